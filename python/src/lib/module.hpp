@@ -1,0 +1,6 @@
+#pragma once
+#include "binding/python.hpp"
+
+namespace tavrilon::py {
+PyObject* init_module();
+}

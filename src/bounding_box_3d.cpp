@@ -1,0 +1,67 @@
+#include "bounding_box_3d.hpp"
+
+namespace tavrilon {
+namespace {
+
+Point3D min_point(Point3D a, Point3D b) noexcept {
+    return {min_ignoring_nan(a.x, b.x), min_ignoring_nan(a.y, b.y), min_ignoring_nan(a.z, b.z)};
+}
+
+Point3D max_point(Point3D a, Point3D b) noexcept {
+    return {max_ignoring_nan(a.x, b.x), max_ignoring_nan(a.y, b.y), max_ignoring_nan(a.z, b.z)};
+}
+
+void enlarge_axis(double& lo, double& hi, double d) noexcept {
+    const double new_lo = lo - d;
+    const double new_hi = hi + d;
+    if (new_hi < new_lo) {
+        lo = hi = (lo + hi) * 0.5;
+    } else {
+        lo = new_lo;
+        hi = new_hi;
+    }
+}
+
+}  // namespace
+
+BoundingBox3D BoundingBox3D::from_corners(Point3D a, Point3D b) noexcept {
+    return {min_point(a, b), max_point(a, b)};
+}
+
+std::optional<BoundingBox3D> BoundingBox3D::of_points(std::span<const Point3D> points) noexcept {
+    if (points.empty()) return std::nullopt;
+    BoundingBox3D box{points.front(), points.front()};
+    for (const Point3D& p : points.subspan(1)) box = box.including(p);
+    return box;
+}
+
+BoundingBox3D BoundingBox3D::including(Point3D p) const noexcept {
+    return {min_point(min, p), max_point(max, p)};
+}
+
+BoundingBox3D BoundingBox3D::union_with(const BoundingBox3D& other) const noexcept {
+    return including(other.min).including(other.max);
+}
+
+Point3D BoundingBox3D::center() const noexcept { return min + (max - min) * 0.5; }
+
+Vector3D BoundingBox3D::diagonal() const noexcept { return max - min; }
+
+bool BoundingBox3D::encloses(Point3D p) const noexcept {
+    return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z && p.z <= max.z;
+}
+
+bool BoundingBox3D::overlaps(const BoundingBox3D& o) const noexcept {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+           o.min.z <= max.z;
+}
+
+BoundingBox3D BoundingBox3D::enlarged(double d) const noexcept {
+    BoundingBox3D box = *this;
+    enlarge_axis(box.min.x, box.max.x, d);
+    enlarge_axis(box.min.y, box.max.y, d);
+    enlarge_axis(box.min.z, box.max.z, d);
+    return box;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,42 @@
+#pragma once
+// The result of turning a curve into a polyline: segment i joins points[i] and
+// points[i + 1] and carries upper bounds on its chord and angle deviation.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "point.hpp"
+
+namespace tavrilon {
+
+template <class P>
+struct Discretization {
+    std::vector<double> parameters;        // increasing, one per point
+    std::vector<P> points;                 // the curve point at each parameter
+    std::vector<double> chord_deviations;  // one per segment
+    std::vector<double> angle_deviations;  // one per segment, radians; pi where no bound exists
+
+    friend bool operator==(const Discretization&, const Discretization&) = default;
+};
+
+using Discretization3D = Discretization<Point3D>;
+using Discretization2D = Discretization<Point2D>;
+
+// Invalid discretization bounds.
+enum class DiscretizationCriteriaError : std::uint8_t {
+    InvalidChordDeviation,
+    InvalidAngleDeviation,
+};
+
+constexpr std::string_view message(DiscretizationCriteriaError e) noexcept {
+    switch (e) {
+        case DiscretizationCriteriaError::InvalidChordDeviation:
+            return "the maximum chord deviation must be positive and finite";
+        case DiscretizationCriteriaError::InvalidAngleDeviation:
+            return "the maximum angle deviation must be positive and finite";
+    }
+    return "";
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,40 @@
+#include "vector.hpp"
+
+namespace tavrilon {
+namespace {
+
+Vector2D divide(Vector2D v, double sq) noexcept {
+    const double len = std::sqrt(sq);
+    return {v.x / len, v.y / len};
+}
+
+Vector3D divide(Vector3D v, double sq) noexcept {
+    const double len = std::sqrt(sq);
+    return {v.x / len, v.y / len, v.z / len};
+}
+
+}  // namespace
+
+std::optional<Vector2D> normalized(Vector2D v) noexcept {
+    const double sq = squared_magnitude(v);
+    if (sq <= MIN_NORMAL) return std::nullopt;
+    if (sq == INFINITY && is_finite(v.x) && is_finite(v.y)) {
+        const double m = std::fmax(std::fabs(v.x), std::fabs(v.y));
+        const Vector2D w{v.x / m, v.y / m};
+        return divide(w, squared_magnitude(w));
+    }
+    return divide(v, sq);
+}
+
+std::optional<Vector3D> normalized(Vector3D v) noexcept {
+    const double sq = squared_magnitude(v);
+    if (sq <= MIN_NORMAL) return std::nullopt;
+    if (sq == INFINITY && is_finite(v.x) && is_finite(v.y) && is_finite(v.z)) {
+        const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
+        const Vector3D w{v.x / m, v.y / m, v.z / m};
+        return divide(w, squared_magnitude(w));
+    }
+    return divide(v, sq);
+}
+
+}  // namespace tavrilon
