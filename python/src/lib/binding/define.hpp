@@ -1,0 +1,275 @@
+#pragma once
+// Declaring Python classes from rows. A row names a member, its parameter list
+// (as text) and the C++ callable it runs; the thunk generated for the row binds
+// and converts the arguments, calls the callable inside the exception guard and
+// converts the result. Docstrings begin with the signature line made from the
+// same parameter list, so `inspect.signature` and the binder always agree.
+//
+//   ClassBuilder<Point3D>("tavrilon", "A point in 3D space ...")
+//       .constructor<"x, y, z", [](double x, double y, double z) { return Point3D{x, y, z}; }>()
+//       .method<"distance", "other", [](const Point3D& self, const Point3D& other) { ... }>("...")
+//       .build();
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "bind.hpp"
+#include "convert.hpp"
+#include "errors.hpp"
+#include "fixed_string.hpp"
+#include "instance.hpp"
+#include "python.hpp"
+#include "to_py.hpp"
+
+namespace tavrilon::py {
+
+// ---- callable signatures ---------------------------------------------------
+
+template <class F>
+struct FnTraits : FnTraits<decltype(&F::operator())> {};
+template <class R, class... A>
+struct FnTraits<R (*)(A...)> {
+    using Result = R;
+    using Args = std::tuple<A...>;
+};
+template <class R, class... A>
+struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...) const> : FnTraits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (*)(A...)> {};
+
+template <auto Fn>
+using ArgsOf = typename FnTraits<std::remove_cvref_t<decltype(Fn)>>::Args;
+
+template <class T>
+using Bare = std::remove_cvref_t<T>;
+
+// Docstrings live for the life of the process.
+const char* keep_text(std::string text);
+
+// The static description of one bound callable.
+template <FixedString FullName, FixedString Params>
+struct Callable {
+    using P = ParamList<Params>;
+    static inline PyObject* interned[P::count > 0 ? P::count : 1] = {};
+    static constexpr CallSpec spec{FullName.c_str(), P::names.data(), P::count, P::required, interned};
+};
+
+// Converts the bound argument objects into the C++ parameters Args[Skip...] and
+// calls fn(leading..., converted...).
+template <auto Fn, std::size_t Skip, class Spec, class... Leading>
+PyObject* convert_and_call(PyObject** slots, Leading&&... leading) {
+    using Args = ArgsOf<Fn>;
+    constexpr std::size_t n = std::tuple_size_v<Args> - Skip;
+    static_assert(n == Spec::P::count, "parameter list and C++ callable disagree on the number of parameters");
+    return [&]<std::size_t... I>(std::index_sequence<I...>) -> PyObject* {
+        std::tuple<Converter<Bare<std::tuple_element_t<Skip + I, Args>>>...> conv;
+        bool ok = true;
+        ((ok = ok && (std::get<I>(conv).load(slots[I]) ||
+                      (prefix_argument_error(Spec::P::names[I]), false))),
+         ...);
+        if (!ok) return nullptr;
+        using R = decltype(Fn(std::forward<Leading>(leading)..., std::get<I>(conv).get()...));
+        if constexpr (std::is_void_v<R>) {
+            Fn(std::forward<Leading>(leading)..., std::get<I>(conv).get()...);
+            Py_INCREF(Py_None);
+            return Py_None;
+        } else {
+            return to_py(Fn(std::forward<Leading>(leading)..., std::get<I>(conv).get()...));
+        }
+    }(std::make_index_sequence<n>{});
+}
+
+// ---- thunks ----------------------------------------------------------------
+
+using FastFunction = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
+template <class T, FixedString FullName, FixedString Params, auto Fn, bool WithSelf>
+PyObject* vector_thunk(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+    using C = Callable<FullName, Params>;
+    return guarded([&]() -> PyObject* {
+        PyObject* slots[C::P::count > 0 ? C::P::count : 1];
+        if (!bind_vector(C::spec, args, nargs, kwnames, slots)) return nullptr;
+        if constexpr (WithSelf) {
+            return convert_and_call<Fn, 1, C>(slots, std::as_const(value_of<T>(self)));
+        } else {
+            return convert_and_call<Fn, 0, C>(slots);
+        }
+    });
+}
+
+template <class T, auto Fn, bool WithSelf>
+PyObject* noargs_thunk(PyObject* self, PyObject*) noexcept {
+    return guarded([&]() -> PyObject* {
+        if constexpr (WithSelf) {
+            return to_py(Fn(std::as_const(value_of<T>(self))));
+        } else {
+            return to_py(Fn());
+        }
+    });
+}
+
+template <class T, FixedString FullName, FixedString Params, auto Fn>
+PyObject* new_thunk(PyTypeObject*, PyObject* args, PyObject* kwargs) noexcept {
+    using C = Callable<FullName, Params>;
+    return guarded([&]() -> PyObject* {
+        PyObject* slots[C::P::count > 0 ? C::P::count : 1];
+        if (!bind_tuple(C::spec, args, kwargs, slots)) return nullptr;
+        return convert_and_call<Fn, 0, C>(slots);
+    });
+}
+
+template <class T, auto Fn>
+PyObject* getter_thunk(PyObject* self, void*) noexcept {
+    return guarded([&]() -> PyObject* { return to_py(Fn(std::as_const(value_of<T>(self)))); });
+}
+
+template <class T, auto Fn>
+PyObject* repr_thunk(PyObject* self) noexcept {
+    return guarded([&]() -> PyObject* { return to_py(std::string(Fn(std::as_const(value_of<T>(self))))); });
+}
+
+// == and != compare the held values; everything else, and any other class, is
+// NotImplemented.
+template <class T>
+PyObject* richcompare_thunk(PyObject* a, PyObject* b, int op) noexcept {
+    return guarded([&]() -> PyObject* {
+        PyTypeObject* type = PyClass<T>::type();
+        if ((op != Py_EQ && op != Py_NE) || Py_TYPE(a) != type || Py_TYPE(b) != type) {
+            Py_INCREF(Py_NotImplemented);
+            return Py_NotImplemented;
+        }
+        const bool equal = value_of<T>(a) == value_of<T>(b);
+        return to_py(op == Py_EQ ? equal : !equal);
+    });
+}
+
+std::string signature_doc(std::string_view name, std::string_view receiver, std::string_view params,
+                          std::string_view body);
+
+// ---- classes ---------------------------------------------------------------
+
+// Collects the rows of one class and creates its type object.
+class TypeRows {
+public:
+    std::vector<PyMethodDef> methods;
+    std::vector<PyGetSetDef> getsets;
+    std::vector<std::pair<const char*, double>> float_attributes;
+    void* tp_new = nullptr;
+    void* tp_repr = nullptr;
+    void* tp_richcompare = nullptr;
+    void* tp_dealloc = nullptr;
+    std::string doc;
+
+    // Creates the heap type "module.name"; nullptr with an error set.
+    PyTypeObject* create(const char* module, std::string_view name, std::size_t basic_size);
+};
+
+template <Wrapped T>
+class ClassBuilder {
+    static constexpr std::string_view name = PyClass<T>::name;
+
+public:
+    ClassBuilder(const char* module, const char* doc) : module_(module), doc_(doc) {
+        rows_.tp_dealloc = reinterpret_cast<void*>(&dealloc<T>);
+        rows_.tp_richcompare = reinterpret_cast<void*>(&richcompare_thunk<T>);
+    }
+
+    // The constructor; its parameter list also becomes the class signature.
+    template <FixedString Params, auto Fn>
+    ClassBuilder& constructor() {
+        static constexpr auto full = class_name() + ".__new__()";
+        rows_.tp_new = reinterpret_cast<void*>(&new_thunk<T, full, Params, Fn>);
+        ctor_params_ = Params.view();
+        has_ctor_ = true;
+        return *this;
+    }
+
+    template <FixedString Name, FixedString Params, auto Fn>
+    ClassBuilder& method(const char* body) {
+        add<Name, Params, Fn, true>(body);
+        return *this;
+    }
+
+    template <FixedString Name, FixedString Params, auto Fn>
+    ClassBuilder& static_method(const char* body) {
+        add<Name, Params, Fn, false>(body);
+        return *this;
+    }
+
+    template <FixedString Name, auto Fn>
+    ClassBuilder& getter(const char* body = nullptr) {
+        rows_.getsets.push_back(PyGetSetDef{Name.c_str(), &getter_thunk<T, Fn>, nullptr, body, nullptr});
+        return *this;
+    }
+
+    template <auto Fn>
+    ClassBuilder& repr() {
+        rows_.tp_repr = reinterpret_cast<void*>(&repr_thunk<T, Fn>);
+        return *this;
+    }
+
+    ClassBuilder& attribute(const char* attr, double value) {
+        rows_.float_attributes.emplace_back(attr, value);
+        return *this;
+    }
+
+    PyTypeObject* build() {
+        rows_.doc = has_ctor_ ? signature_doc(name, "", ctor_params_, doc_) : std::string(doc_);
+        return rows_.create(module_, name, sizeof(Object<T>));
+    }
+
+private:
+    static constexpr auto class_name() {
+        constexpr std::size_t n = name.size();
+        FixedString<n + 1> s;
+        for (std::size_t i = 0; i < n; ++i) s.value[i] = name[i];
+        return s;
+    }
+
+    template <FixedString Name, FixedString Params, auto Fn, bool WithSelf>
+    void add(const char* body) {
+        static constexpr auto full = class_name() + "." + Name + "()";
+        const char* doc = keep_text(signature_doc(Name.view(), WithSelf ? "$self" : "", Params.view(), body));
+        const int kind = WithSelf ? 0 : METH_STATIC;
+        if constexpr (ParamList<Params>::count == 0) {
+            rows_.methods.push_back(PyMethodDef{Name.c_str(),
+                                                reinterpret_cast<PyCFunction>(&noargs_thunk<T, Fn, WithSelf>),
+                                                METH_NOARGS | kind, doc});
+        } else {
+            FastFunction f = &vector_thunk<T, full, Params, Fn, WithSelf>;
+            rows_.methods.push_back(PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),
+                                                METH_FASTCALL | METH_KEYWORDS | kind, doc});
+        }
+    }
+
+    const char* module_;
+    const char* doc_;
+    std::string_view ctor_params_;
+    bool has_ctor_ = false;
+    TypeRows rows_;
+};
+
+// The type object of T's class, created by `create` on first use.
+template <class Create>
+PyTypeObject* cached_type(PyTypeObject*& slot, Create&& create) {
+    if (slot == nullptr) slot = create();
+    return slot;
+}
+
+// ---- module functions ------------------------------------------------------
+
+template <FixedString Name, FixedString Params, auto Fn>
+PyMethodDef module_function(const char* body) {
+    static constexpr auto full = Name + "()";
+    FastFunction f = &vector_thunk<void, full, Params, Fn, false>;
+    return PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),
+                       METH_FASTCALL | METH_KEYWORDS, keep_text(signature_doc(Name.view(), "", Params.view(), body))};
+}
+
+}  // namespace tavrilon::py

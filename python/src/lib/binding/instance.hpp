@@ -1,0 +1,68 @@
+#pragma once
+// Python objects that hold one library value: PyObject_HEAD followed by the
+// value. PyClass<T> names the Python class of library type T; each class file
+// specialises it and defines type(), which creates the type object on first use.
+
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "python.hpp"
+
+namespace tavrilon::py {
+
+template <class T>
+struct PyClass;  // static constexpr std::string_view name; static PyTypeObject* type();
+
+template <class T>
+concept Wrapped = requires {
+    { PyClass<T>::type() } -> std::same_as<PyTypeObject*>;
+    PyClass<T>::name;
+};
+
+// Declares the Python class of library type `Type`, shown under the same name.
+#define TAVRILON_PY_CLASS(Type)                         \
+    template <>                                         \
+    struct PyClass<Type> {                              \
+        static constexpr std::string_view name = #Type; \
+        static PyTypeObject* type();                    \
+    }
+
+template <class T>
+struct Object {
+    PyObject ob_base;
+    T value;
+};
+
+template <class T>
+inline T& value_of(PyObject* obj) noexcept {
+    return reinterpret_cast<Object<T>*>(obj)->value;
+}
+
+// A new object of T's class holding `value`; nullptr with an error set.
+template <Wrapped T, class V>
+PyObject* new_object(V&& value) {
+    PyTypeObject* type = PyClass<T>::type();
+    if (type == nullptr) return nullptr;
+    PyObject* obj = PyType_GenericAlloc(type, 0);
+    if (obj == nullptr) return nullptr;
+    try {
+        ::new (static_cast<void*>(&value_of<T>(obj))) T(std::forward<V>(value));
+    } catch (...) {
+        // The value was never built: release the memory without running ~T.
+        PyObject_Free(obj);
+        Py_DECREF(type);
+        throw;
+    }
+    return obj;
+}
+
+template <class T>
+void dealloc(PyObject* obj) noexcept {
+    PyTypeObject* type = Py_TYPE(obj);
+    value_of<T>(obj).~T();
+    PyObject_Free(obj);
+    Py_DECREF(type);
+}
+
+}  // namespace tavrilon::py

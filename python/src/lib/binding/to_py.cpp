@@ -1,0 +1,17 @@
+#include "to_py.hpp"
+
+namespace tavrilon::py {
+
+PyObject* pack_tuple(PyObject** items, Py_ssize_t n) {
+    bool ok = true;
+    for (Py_ssize_t i = 0; i < n; ++i) ok = ok && items[i] != nullptr;
+    PyObject* tuple = ok ? PyTuple_New(n) : nullptr;
+    if (tuple == nullptr) {
+        for (Py_ssize_t i = 0; i < n; ++i) Py_XDECREF(items[i]);
+        return nullptr;
+    }
+    for (Py_ssize_t i = 0; i < n; ++i) PyTuple_SetItem(tuple, i, items[i]);
+    return tuple;
+}
+
+}  // namespace tavrilon::py

@@ -1,0 +1,150 @@
+#pragma once
+// Conversion of C++ results into new Python objects. ToPy<T>::convert(value)
+// returns a new reference, or nullptr with an error set. Library error values
+// inside std::expected become ValueError.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+#include "instance.hpp"
+#include "python.hpp"
+
+namespace tavrilon::py {
+
+template <class T>
+struct ToPy;
+
+template <class T>
+PyObject* to_py(T&& value) {
+    return ToPy<std::remove_cvref_t<T>>::convert(std::forward<T>(value));
+}
+
+template <>
+struct ToPy<PyObject*> {
+    static PyObject* convert(PyObject* obj) { return obj; }
+};
+
+template <>
+struct ToPy<double> {
+    static PyObject* convert(double v) { return PyFloat_FromDouble(v); }
+};
+
+template <>
+struct ToPy<bool> {
+    static PyObject* convert(bool v) {
+        PyObject* r = v ? Py_True : Py_False;
+        Py_INCREF(r);
+        return r;
+    }
+};
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct ToPy<T> {
+    static PyObject* convert(T v) {
+        if constexpr (std::is_signed_v<T>) {
+            return PyLong_FromLongLong(static_cast<long long>(v));
+        } else {
+            return PyLong_FromUnsignedLongLong(static_cast<unsigned long long>(v));
+        }
+    }
+};
+
+template <>
+struct ToPy<std::string> {
+    static PyObject* convert(const std::string& s) {
+        return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+    }
+};
+
+template <>
+struct ToPy<std::string_view> {
+    static PyObject* convert(std::string_view s) {
+        return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+    }
+};
+
+template <Wrapped T>
+struct ToPy<T> {
+    template <class V>
+    static PyObject* convert(V&& v) {
+        return new_object<T>(std::forward<V>(v));
+    }
+};
+
+template <class T>
+struct ToPy<std::optional<T>> {
+    template <class V>
+    static PyObject* convert(V&& v) {
+        if (!v) {
+            Py_INCREF(Py_None);
+            return Py_None;
+        }
+        return to_py(*std::forward<V>(v));
+    }
+};
+
+template <class T, class E>
+struct ToPy<std::expected<T, E>> {
+    template <class V>
+    static PyObject* convert(V&& v) {
+        if (!v) return val_err(v.error());
+        if constexpr (std::is_void_v<T>) {
+            Py_INCREF(Py_None);
+            return Py_None;
+        } else {
+            return to_py(*std::forward<V>(v));
+        }
+    }
+};
+
+// Builds a tuple from already converted items; steals them, nullptr items mean
+// a failed conversion.
+PyObject* pack_tuple(PyObject** items, Py_ssize_t n);
+
+template <class... Ts>
+struct ToPy<std::tuple<Ts...>> {
+    template <class V>
+    static PyObject* convert(V&& v) {
+        return std::apply(
+            [](auto&&... item) {
+                PyObject* items[] = {to_py(std::forward<decltype(item)>(item))...};
+                return pack_tuple(items, sizeof...(Ts));
+            },
+            std::forward<V>(v));
+    }
+};
+
+template <class A, class B>
+struct ToPy<std::pair<A, B>> {
+    template <class V>
+    static PyObject* convert(V&& v) {
+        PyObject* items[] = {to_py(std::forward<V>(v).first), to_py(std::forward<V>(v).second)};
+        return pack_tuple(items, 2);
+    }
+};
+
+template <class T>
+struct ToPy<std::vector<T>> {
+    static PyObject* convert(const std::vector<T>& v) {
+        PyObject* list = PyList_New(static_cast<Py_ssize_t>(v.size()));
+        if (list == nullptr) return nullptr;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            PyObject* item = to_py(v[i]);
+            if (item == nullptr) {
+                Py_DECREF(list);
+                return nullptr;
+            }
+            PyList_SetItem(list, static_cast<Py_ssize_t>(i), item);
+        }
+        return list;
+    }
+};
+
+}  // namespace tavrilon::py

@@ -1,0 +1,37 @@
+#include "registry.hpp"
+
+#include <array>
+
+#include "values/classes.hpp"
+
+namespace tavrilon::py {
+
+std::span<const ClassEntry> value_classes() {
+    static const ClassEntry entries[] = {
+        {"Point3D", &PyPoint3D::type},
+        {"Point2D", &PyPoint2D::type},
+        {"Vector3D", &PyVector3D::type},
+        {"Vector2D", &PyVector2D::type},
+        {"Axis3D", &PyAxis3D::type},
+        {"Frame3D", &PyFrame3D::type},
+        {"Tolerance", &PyTolerance::type},
+        {"Transform", &PyTransform::type},
+        {"BoundingBox3D", &PyBoundingBox3D::type},
+        {"Discretization2D", &PyDiscretization2D::type},
+        {"Discretization3D", &PyDiscretization3D::type},
+    };
+    return entries;
+}
+
+// Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, BSplineCurve3D, Line2D,
+// Circle2D, TrimmedCurve3D, TrimmedCurve2D join here in this order.
+std::span<const ClassEntry> curve_classes() { return {}; }
+
+// Plane, Cylinder, Cone, Sphere, Torus, BSplineSurface join here in this order.
+std::span<const ClassEntry> surface_classes() { return {}; }
+
+// intersect_curve_surface, intersect_marching, parametrize_numeric,
+// curve_curve_extrema, intersect_curve_curve join here in this order.
+std::span<PyMethodDef> module_functions() { return {}; }
+
+}  // namespace tavrilon::py

@@ -1,0 +1,20 @@
+#pragma once
+// What the module registers, in registration order.
+
+#include <span>
+
+#include "binding/python.hpp"
+
+namespace tavrilon::py {
+
+struct ClassEntry {
+    const char* name;
+    PyTypeObject* (*type)();
+};
+
+std::span<const ClassEntry> value_classes();
+std::span<const ClassEntry> curve_classes();
+std::span<const ClassEntry> surface_classes();
+std::span<PyMethodDef> module_functions();
+
+}  // namespace tavrilon::py

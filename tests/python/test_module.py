@@ -1,0 +1,98 @@
+"""Module initialisation: registration order, submodules, re-import and class traits."""
+import importlib
+import inspect
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import tavrilon
+
+VALUE_CLASSES = [
+    "Point3D", "Point2D", "Vector3D", "Vector2D", "Axis3D", "Frame3D",
+    "Tolerance", "Transform", "BoundingBox3D", "Discretization2D", "Discretization3D",
+]
+
+
+def test_registration_order_and_all():
+    assert tavrilon.__all__[: len(VALUE_CLASSES)] == VALUE_CLASSES
+    assert tavrilon.__all__[len(VALUE_CLASSES):][:2] == ["curves", "surfaces"]
+    for name in tavrilon.__all__:
+        assert hasattr(tavrilon, name)
+
+
+def test_docstrings_and_names():
+    assert tavrilon.__doc__ == ""
+    assert tavrilon.curves.__doc__ is None
+    assert tavrilon.curves.__name__ == "curves"
+    assert tavrilon.surfaces.__name__ == "surfaces"
+    assert tavrilon.Frame3D.__module__ == "tavrilon"
+    assert tavrilon.Frame3D.__doc__ == "A right-handed orthonormal placement frame (origin + x/y/z directions)."
+    assert str(inspect.signature(tavrilon.Frame3D)) == "(origin, z_direction, x_hint)"
+    assert tavrilon.Transform.__doc__ == "A rigid (or mirrored/scaled) affine transformation."
+    assert tavrilon.Transform.__text_signature__ is None
+
+
+def test_submodules_in_sys_modules():
+    assert sys.modules["tavrilon.curves"] is tavrilon.curves
+    assert sys.modules["tavrilon.surfaces"] is tavrilon.surfaces
+    assert importlib.import_module("tavrilon.curves") is tavrilon.curves
+
+
+def test_reimport_returns_same_module():
+    saved = sys.modules.pop("tavrilon")
+    try:
+        again = importlib.import_module("tavrilon")
+        assert again is saved
+    finally:
+        sys.modules["tavrilon"] = saved
+
+
+@pytest.mark.parametrize("name", VALUE_CLASSES)
+def test_classes_are_final_unhashable_without_dict(name):
+    cls = getattr(tavrilon, name)
+    with pytest.raises(TypeError, match="not an acceptable base type"):
+        type("Sub", (cls,), {})
+    assert not hasattr(cls, "__dict__") or "__dict__" not in cls.__dict__
+    assert "__weakref__" not in dir(cls)
+    assert cls.__hash__ is None
+
+
+def test_instances_have_no_attribute_dict():
+    p = tavrilon.Point3D(1, 2, 3)
+    with pytest.raises(AttributeError):
+        p.extra = 1
+    with pytest.raises(TypeError, match="unhashable"):
+        hash(p)
+
+
+def test_signatures_of_every_member():
+    for name in VALUE_CLASSES:
+        cls = getattr(tavrilon, name)
+        for attr, member in vars(cls).items():
+            if attr.startswith("__") or not callable(member):
+                continue
+            func = getattr(cls, attr)
+            sig = inspect.signature(func)
+            assert func.__doc__ is not None and not func.__doc__.startswith(attr + "("), (name, attr)
+            assert sig is not None
+
+
+def test_subinterpreter_import_is_refused():
+    interpreters = pytest.importorskip("_xxsubinterpreters")
+    code = textwrap.dedent(
+        """
+        import _xxsubinterpreters as interpreters
+        import tavrilon
+        interp = interpreters.create()
+        try:
+            interpreters.run_string(interp, "import tavrilon")
+        except Exception as exc:
+            print("refused:", exc)
+        else:
+            print("imported")
+        """
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
+    assert "refused:" in out and "sub-interpreters" in out
