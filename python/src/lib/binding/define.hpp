@@ -267,9 +267,14 @@ PyTypeObject* cached_type(PyTypeObject*& slot, Create&& create) {
 template <FixedString Name, FixedString Params, auto Fn>
 PyMethodDef module_function(const char* body) {
     static constexpr auto full = Name + "()";
-    FastFunction f = &vector_thunk<void, full, Params, Fn, false>;
-    return PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),
-                       METH_FASTCALL | METH_KEYWORDS, keep_text(signature_doc(Name.view(), "", Params.view(), body))};
+    const char* doc = keep_text(signature_doc(Name.view(), "", Params.view(), body));
+    if constexpr (ParamList<Params>::count == 0) {
+        return PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(&noargs_thunk<void, Fn, false>), METH_NOARGS, doc};
+    } else {
+        FastFunction f = &vector_thunk<void, full, Params, Fn, false>;
+        return PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),
+                           METH_FASTCALL | METH_KEYWORDS, doc};
+    }
 }
 
 }  // namespace tavrilon::py
