@@ -62,11 +62,12 @@ Transform Transform::mirror_axis(const Axis3D& axis) noexcept {
 }
 
 Transform Transform::mirror_plane(const Frame3D& frame) noexcept {
+    // I - 2 n n^T entry by entry, so off-diagonal zeros are +0.
     const Vector3D n = frame.z_direction;
     const std::array<double, 9> m{
-        1.0 - 2.0 * n.x * n.x, -2.0 * n.x * n.y,      -2.0 * n.x * n.z,
-        -2.0 * n.y * n.x,      1.0 - 2.0 * n.y * n.y, -2.0 * n.y * n.z,
-        -2.0 * n.z * n.x,      -2.0 * n.z * n.y,      1.0 - 2.0 * n.z * n.z,
+        1.0 - 2.0 * n.x * n.x, 0.0 - 2.0 * n.x * n.y, 0.0 - 2.0 * n.x * n.z,
+        0.0 - 2.0 * n.y * n.x, 1.0 - 2.0 * n.y * n.y, 0.0 - 2.0 * n.y * n.z,
+        0.0 - 2.0 * n.z * n.x, 0.0 - 2.0 * n.z * n.y, 1.0 - 2.0 * n.z * n.z,
     };
     return linear_about(m, frame.origin);
 }
