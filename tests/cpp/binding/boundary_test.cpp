@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "embedded.hpp"
 
 namespace tavrilon::py::testing {
@@ -9,6 +11,8 @@ struct Case {
     const char* code;
     const char* outcome;  // "" for success, else "Type: message"
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.code; }
 
 class Boundary : public ::testing::TestWithParam<Case> {};
 

@@ -41,6 +41,10 @@ std::string run(const std::string& code) {
 
 }  // namespace tavrilon::py::testing
 
+// The embedded interpreter is never finalised, so its allocations outlive the
+// run by design; leak reports would only describe the interpreter.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     PyImport_AppendInittab("tavrilon", &tavrilon::py::init_module);

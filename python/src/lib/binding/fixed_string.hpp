@@ -63,24 +63,28 @@ struct ParamList {
         bool well_formed = true;
     };
 
+    // Index arithmetic only: pointer comparisons inside std::string_view::find
+    // are not constant expressions under the sanitizers.
     static constexpr Parsed parse() {
         Parsed p;
+        const char* s = Text.value;
+        const std::size_t size = Text.size();
         std::size_t start = 0;
         bool seen_optional = false;
         for (std::size_t i = 0; i < count; ++i) {
-            std::size_t end = text.find(',', start);
-            if (end == std::string_view::npos) end = text.size();
-            std::string_view item = text.substr(start, end - start);
-            while (!item.empty() && detail::is_space(item.front())) item.remove_prefix(1);
-            while (!item.empty() && detail::is_space(item.back())) item.remove_suffix(1);
-            const std::size_t eq = item.find('=');
-            const bool optional = eq != std::string_view::npos;
-            std::string_view name = optional ? item.substr(0, eq) : item;
-            while (!name.empty() && detail::is_space(name.back())) name.remove_suffix(1);
-            if (name.empty() || (seen_optional && !optional)) p.well_formed = false;
+            std::size_t end = start;
+            while (end < size && s[end] != ',') ++end;
+            std::size_t first = start;
+            while (first < end && detail::is_space(s[first])) ++first;
+            std::size_t eq = first;
+            while (eq < end && s[eq] != '=') ++eq;
+            const bool optional = eq < end;
+            std::size_t last = eq;
+            while (last > first && detail::is_space(s[last - 1])) --last;
+            if (last == first || (seen_optional && !optional)) p.well_formed = false;
             seen_optional = seen_optional || optional;
             if (!optional) ++p.required;
-            p.names[i] = name;
+            p.names[i] = std::string_view(s + first, last - first);
             start = end + 1;
         }
         return p;
