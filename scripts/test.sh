@@ -13,10 +13,10 @@ if [ ${#need_apt[@]} -gt 0 ]; then
     echo "== installing ${need_apt[*]}"
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need_apt[@]}" >/dev/null
 fi
-python3 -m pip install -q --disable-pip-version-check "cmake>=3.26" pytest numpy
+python3 -m pip install -q --disable-pip-version-check --root-user-action=ignore "cmake>=3.26" pytest numpy
 
 echo "== building and installing the module"
-python3 -m pip install -q --disable-pip-version-check .
+python3 -m pip install -q --disable-pip-version-check --root-user-action=ignore .
 
 echo "== Python tests"
 # Run from the tests folder so that the installed module is imported, not the tree.

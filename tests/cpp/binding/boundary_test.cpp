@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 
 #include "embedded.hpp"
 
@@ -12,7 +14,10 @@ struct Case {
     const char* outcome;  // "" for success, else "Type: message"
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.code; }
+void PrintTo(const Case& c, std::ostream* os) {
+    const std::string code(c.code);
+    *os << code.substr(0, std::min(code.find('\n'), std::size_t{60}));
+}
 
 class Boundary : public ::testing::TestWithParam<Case> {};
 
