@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 #include "math/brent_minimum.hpp"
@@ -26,6 +27,7 @@ struct MonotoneCase {
     double a;
     double b;
     double expected_end;
+    friend void PrintTo(const MonotoneCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BrentMinimumMonotone : public ::testing::TestWithParam<MonotoneCase> {};
@@ -63,6 +65,7 @@ struct SampledCase {
     double a;
     double b;
     double accuracy;
+    friend void PrintTo(const SampledCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BrentMinimumSampled : public ::testing::TestWithParam<SampledCase> {};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct StartCase {
     std::uint32_t max_iterations;
     double expected;
     std::size_t evaluations;
+    friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NewtonMin1DStart : public ::testing::TestWithParam<StartCase> {};
@@ -157,6 +159,7 @@ struct SampledCase {
     double start;
     Bounds1D range;    // sampled range
     bool pass_bounds;  // hand the range to the minimiser
+    friend void PrintTo(const SampledCase& c, std::ostream* os) { *os << c.name; }
 };
 
 Jet1D exp_minus_two_x(double x) { return {std::exp(x) - 2.0 * x, std::exp(x) - 2.0, std::exp(x)}; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ struct StartCase {
     std::optional<Bounds2D> bounds;
     std::uint32_t max_iterations;
     Point2D expected;
+    friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NewtonMin2DStart : public ::testing::TestWithParam<StartCase> {};
@@ -198,6 +200,7 @@ struct SampledCase {
     Bounds1D x_range;
     Bounds1D y_range;
     bool pass_bounds;
+    friend void PrintTo(const SampledCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NewtonMin2DSampled : public ::testing::TestWithParam<SampledCase> {};
