@@ -27,12 +27,12 @@ template <class Objective>
 double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D> bounds,
                      std::uint32_t max_iterations, double tol) {
     using namespace newton_detail;
-    check_bounds(bounds, "newton_min_1d");
+    const Range range = checked_range(bounds, "newton_min_1d");
 
-    double x = clamp(start, bounds);
+    double x = clamp(start, range);
     Jet1D cur = objective(x);
     for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
-        if (held_on_bound(x, cur.slope, bounds)) return x;
+        if (held_on_bound(x, cur.slope, range)) return x;
 
         const double step = -cur.slope / safe_curvature(cur.slope, cur.curvature);
         const double eps = step_threshold(x, tol);
@@ -42,7 +42,7 @@ double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D
         bool accepted = false;
         double lambda = 1.0;
         for (int trial = 0; trial < TRIAL_LIMIT; ++trial, lambda *= 0.5) {
-            const double t = clamp(step * lambda + x, bounds);
+            const double t = clamp(step * lambda + x, range);
             if (std::abs(t - x) <= eps) return x;
             const Jet1D next = objective(t);
             if (next.value < cur.value || (next.value <= level && std::abs(next.slope) < slope_size)) {

@@ -73,10 +73,8 @@ template <class Objective>
 Point2D newton_min_2d(Objective&& objective, Point2D start, std::optional<Bounds2D> bounds,
                       std::uint32_t max_iterations, double tol) {
     using namespace newton_detail;
-    const std::optional<Bounds1D> bx = bounds ? bounds->x : std::nullopt;
-    const std::optional<Bounds1D> by = bounds ? bounds->y : std::nullopt;
-    check_bounds(bx, "newton_min_2d");
-    check_bounds(by, "newton_min_2d");
+    const Range bx = checked_range(bounds ? bounds->x : std::nullopt, "newton_min_2d");
+    const Range by = checked_range(bounds ? bounds->y : std::nullopt, "newton_min_2d");
 
     double x = clamp(start.x, bx);
     double y = clamp(start.y, by);

@@ -34,23 +34,33 @@ inline constexpr int TRIAL_LIMIT = 40;
 inline constexpr double DECREASE_SLACK = 0x1p-49;
 inline constexpr double CURVATURE_FLOOR = 1e-6;
 
-inline void check_bounds(const std::optional<Bounds1D>& bounds, const char* routine) {
-    if (bounds && !(bounds->lo <= bounds->hi)) {
+// A coordinate's range as the iterations use it: unbounded, or [lo, hi].
+struct Range {
+    bool bounded = false;
+    double lo = 0.0;
+    double hi = 0.0;
+};
+
+// Checks the caller's bounds (ordered, no NaN end) and unpacks them.
+inline Range checked_range(const std::optional<Bounds1D>& bounds, const char* routine) {
+    if (!bounds) return {};
+    if (!(bounds->lo <= bounds->hi)) {
         throw InternalFailure(std::string(routine) + ": bounds must be ordered and not NaN");
     }
+    return {true, bounds->lo, bounds->hi};
 }
 
 // Into [lo, hi]; a NaN coordinate stays NaN.
-constexpr double clamp(double x, const std::optional<Bounds1D>& bounds) noexcept {
-    if (!bounds) return x;
-    if (x < bounds->lo) return bounds->lo;
-    if (x > bounds->hi) return bounds->hi;
+constexpr double clamp(double x, const Range& range) noexcept {
+    if (!range.bounded) return x;
+    if (x < range.lo) return range.lo;
+    if (x > range.hi) return range.hi;
     return x;
 }
 
 // The minimum sits on a bound when the slope points out of the range there.
-constexpr bool held_on_bound(double x, double g, const std::optional<Bounds1D>& bounds) noexcept {
-    return bounds && ((x <= bounds->lo && g > 0.0) || (x >= bounds->hi && g < 0.0));
+constexpr bool held_on_bound(double x, double g, const Range& range) noexcept {
+    return range.bounded && ((x <= range.lo && g > 0.0) || (x >= range.hi && g < 0.0));
 }
 
 // h itself when positive; otherwise a small positive curvature on the scale of
