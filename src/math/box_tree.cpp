@@ -1,0 +1,103 @@
+#include "math/box_tree.hpp"
+
+#include <string>
+
+#include "internal_failure.hpp"
+
+namespace tavrilon {
+
+BoxTree BoxTree::make(std::span<const Box> boxes, std::size_t row_length) {
+    if (row_length == 0) throw InternalFailure("BoxTree::make: row length must be at least 1");
+    if (boxes.empty()) throw InternalFailure("BoxTree::make: no boxes");
+    if (boxes.size() % row_length != 0) {
+        throw InternalFailure("BoxTree::make: " + std::to_string(boxes.size()) +
+                              " boxes are not whole rows of " + std::to_string(row_length));
+    }
+    BoxTree tree;
+    tree.nodes_.reserve(2 * boxes.size());
+    tree.build(boxes, row_length, 0, boxes.size() / row_length, 0, row_length);
+    return tree;
+}
+
+std::size_t BoxTree::build(std::span<const Box> boxes, std::size_t row_length, std::size_t r0,
+                           std::size_t r1, std::size_t c0, std::size_t c1) {
+    const std::size_t index = nodes_.size();
+    if (r1 - r0 == 1 && c1 - c0 == 1) {
+        const std::size_t box_index = c0 + row_length * r0;
+        nodes_.push_back({boxes[box_index], Leaf{box_index}});
+        return index;
+    }
+    nodes_.push_back({Box{}, Inner{0, 0}});
+    std::size_t first = 0;
+    std::size_t second = 0;
+    if (r1 - r0 >= c1 - c0) {
+        const std::size_t mid = (r0 + r1) / 2;
+        first = build(boxes, row_length, r0, mid, c0, c1);
+        second = build(boxes, row_length, mid, r1, c0, c1);
+    } else {
+        const std::size_t mid = (c0 + c1) / 2;
+        first = build(boxes, row_length, r0, r1, c0, mid);
+        second = build(boxes, row_length, r0, r1, mid, c1);
+    }
+    const Box& a = nodes_[first].box;
+    const Box& b = nodes_[second].box;
+    Box united;
+    for (std::size_t k = 0; k < 3; ++k) {
+        united[k] = min_ignoring_nan(a[k], b[k]);
+        united[k + 3] = max_ignoring_nan(a[k + 3], b[k + 3]);
+    }
+    nodes_[index] = {united, Inner{first, second}};
+    return index;
+}
+
+double BoxTree::distance_to_box(const Point3D& p, const Box& box) noexcept {
+    const auto axis = [](double x, double lo, double hi) {
+        const double d = max_ignoring_nan(lo - x, x - hi);
+        return d > 0.0 ? d : 0.0;  // inside, or NaN: nothing on this axis
+    };
+    const double dx = axis(p.x, box[0], box[3]);
+    const double dy = axis(p.y, box[1], box[4]);
+    const double dz = axis(p.z, box[2], box[5]);
+    return std::sqrt((dx * dx + dy * dy) + dz * dz);
+}
+
+namespace box_tree_detail {
+
+bool PendingHeap::before(const BoxTree::Pending& a, const BoxTree::Pending& b) noexcept {
+    if (total_order_less(a.distance, b.distance)) return true;
+    if (total_order_less(b.distance, a.distance)) return false;
+    return a.node < b.node;
+}
+
+void PendingHeap::push(BoxTree::Pending item) {
+    items_.push_back(item);
+    std::size_t k = items_.size() - 1;
+    while (k > 0) {
+        const std::size_t parent = (k - 1) / 2;
+        if (!before(items_[k], items_[parent])) break;
+        std::swap(items_[k], items_[parent]);
+        k = parent;
+    }
+}
+
+BoxTree::Pending PendingHeap::pop() {
+    const BoxTree::Pending top = items_.front();
+    items_.front() = items_.back();
+    items_.pop_back();
+    const std::size_t n = items_.size();
+    std::size_t k = 0;
+    for (;;) {
+        const std::size_t l = 2 * k + 1;
+        const std::size_t r = l + 1;
+        std::size_t smallest = k;
+        if (l < n && before(items_[l], items_[smallest])) smallest = l;
+        if (r < n && before(items_[r], items_[smallest])) smallest = r;
+        if (smallest == k) break;
+        std::swap(items_[k], items_[smallest]);
+        k = smallest;
+    }
+    return top;
+}
+
+}  // namespace box_tree_detail
+}  // namespace tavrilon

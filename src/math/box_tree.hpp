@@ -1,0 +1,118 @@
+#pragma once
+// BoxTree: a tree of two-way splits over a row-major grid of axis-aligned boxes
+// (one per B-spline span or patch), searched nearest box first.
+//
+// The node list is read directly by other code, so its layout is fixed: node 0
+// is the root; nodes are in pre-order (an inner node, then its whole first
+// subtree, then its second); a leaf carries its box number r·(row length) + c;
+// an inner node carries the indices of its two children and the union of their
+// boxes, where a NaN bound of one child gives way to the other's. A block of
+// the grid is split across its longer index range (rows on a tie) at
+// floor((start + end) / 2), the lower half becoming the first child.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "fp.hpp"
+#include "point.hpp"
+
+namespace tavrilon {
+
+class BoxTree {
+public:
+    // min x, min y, min z, max x, max y, max z
+    using Box = std::array<double, 6>;
+
+    struct Leaf {
+        std::size_t box_index;  // number of the box in the grid
+        friend bool operator==(const Leaf&, const Leaf&) = default;
+    };
+    struct Inner {
+        std::size_t first;   // node index of the first (lower) half
+        std::size_t second;  // node index of the second (upper) half
+        friend bool operator==(const Inner&, const Inner&) = default;
+    };
+    struct Node {
+        Box box;
+        std::variant<Leaf, Inner> kind;
+
+        bool is_leaf() const noexcept { return std::holds_alternative<Leaf>(kind); }
+    };
+
+    // A node waiting in the search queue with its distance from the point.
+    struct Pending {
+        double distance;
+        std::size_t node;
+    };
+
+    // The tree over `boxes`, a grid of rows of `row_length` boxes. Needs at
+    // least one box, row_length >= 1 and a whole number of rows (a broken
+    // contract throws InternalFailure).
+    static BoxTree make(std::span<const Box> boxes, std::size_t row_length);
+
+    const std::vector<Node>& nodes() const noexcept { return nodes_; }
+
+    // Distance from p to the box: zero inside; a NaN coordinate of the point or
+    // of the box adds nothing on its axis.
+    static double distance_to_box(const Point3D& p, const Box& box) noexcept;
+
+    // Visits the leaves in order of increasing distance from p to their boxes,
+    // calling leaf(box_index), which returns the best distance its own search
+    // has reached so far. Stops at the first queued node whose distance is not
+    // below that bound (a tie stops), or when nothing is left. Equally near
+    // nodes leave the queue in node order.
+    template <class LeafFn>
+    void nearest_first(const Point3D& p, LeafFn&& leaf) const;
+
+private:
+    std::vector<Node> nodes_;
+
+    std::size_t build(std::span<const Box> boxes, std::size_t row_length, std::size_t r0, std::size_t r1,
+                      std::size_t c0, std::size_t c1);
+};
+
+namespace box_tree_detail {
+
+// Min-heap of pending nodes by distance in the IEEE total order, ties by node
+// index, so the visiting order does not depend on the heap's internals.
+class PendingHeap {
+public:
+    explicit PendingHeap(std::size_t capacity) { items_.reserve(capacity); }
+    bool empty() const noexcept { return items_.empty(); }
+    void push(BoxTree::Pending item);
+    BoxTree::Pending pop();
+
+private:
+    std::vector<BoxTree::Pending> items_;
+    static bool before(const BoxTree::Pending& a, const BoxTree::Pending& b) noexcept;
+};
+
+}  // namespace box_tree_detail
+
+template <class LeafFn>
+void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf) const {
+    const std::size_t capacity = std::min<std::size_t>((nodes_.size() + 1) / 2, 64);
+    box_tree_detail::PendingHeap queue(capacity);
+    double bound = std::numeric_limits<double>::infinity();
+    queue.push({distance_to_box(p, nodes_[0].box), 0});
+    while (!queue.empty()) {
+        const Pending next = queue.pop();
+        if (next.distance >= bound) return;
+        const Node& node = nodes_[next.node];
+        if (const Inner* inner = std::get_if<Inner>(&node.kind)) {
+            queue.push({distance_to_box(p, nodes_[inner->first].box), inner->first});
+            queue.push({distance_to_box(p, nodes_[inner->second].box), inner->second});
+        } else {
+            bound = leaf(std::get<Leaf>(node.kind).box_index);
+        }
+    }
+}
+
+}  // namespace tavrilon

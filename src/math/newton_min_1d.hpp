@@ -1,0 +1,60 @@
+#pragma once
+// Damped Newton minimisation of a smooth function of one variable, polishing a
+// minimum that a coarser search found. The caller supplies the value, slope and
+// curvature; optional closed bounds keep the variable in range.
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "math/newton_step.hpp"
+
+namespace tavrilon {
+
+// Value f(x), slope f'(x) and curvature f''(x) at one point.
+struct Jet1D {
+    double value;
+    double slope;
+    double curvature;
+};
+
+// Minimises `objective` (x -> Jet1D) from `start`. Each iteration takes the
+// Newton step (with a safe curvature when f'' <= 0) and halves it until the
+// trial is accepted; the search stops when a step is below (|x| + 1)·tol, when
+// a bound holds the minimum, when no trial is accepted, or after `max_iterations`
+// accepted steps. Never fails: returns the last accepted point.
+template <class Objective>
+double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D> bounds,
+                     std::uint32_t max_iterations, double tol) {
+    using namespace newton_detail;
+    const Range range = checked_range(bounds, "newton_min_1d");
+
+    double x = clamp(start, range);
+    Jet1D cur = objective(x);
+    for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
+        if (held_on_bound(x, cur.slope, range)) return x;
+
+        const double step = -cur.slope / safe_curvature(cur.slope, cur.curvature);
+        const double eps = step_threshold(x, tol);
+        const double level = acceptance_level(cur.value);
+        const double slope_size = std::abs(cur.slope);
+
+        bool accepted = false;
+        double lambda = 1.0;
+        for (int trial = 0; trial < TRIAL_LIMIT; ++trial, lambda *= 0.5) {
+            const double t = clamp(step * lambda + x, range);
+            if (std::abs(t - x) <= eps) return x;
+            const Jet1D next = objective(t);
+            if (next.value < cur.value || (next.value <= level && std::abs(next.slope) < slope_size)) {
+                x = t;
+                cur = next;
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) return x;
+    }
+    return x;
+}
+
+}  // namespace tavrilon
