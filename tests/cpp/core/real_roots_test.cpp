@@ -115,6 +115,20 @@ TEST(RealRoots, NaNOrNegativeToleranceEqualsZero) {
     }
 }
 
+TEST(CompensatedHorner, ResolvesValuesFarBelowPlainRoundoff) {
+    // (x - 1)^4 at 1 + 2^-20 is 2^-80; plain Horner returns rounding noise of
+    // order 2^-52 there, the compensated scheme the value to a few digits.
+    const std::vector<double> p{1, -4, 6, -4, 1};
+    const double x = 1.0 + 0x1p-20;
+    const CompensatedValue v = compensated_horner(p, x);
+    EXPECT_NEAR(v.value, 0x1p-80, 0x1p-90);
+    // The derivative is the plain simultaneous Horner value 4(x - 1)^3.
+    EXPECT_NEAR(v.derivative, 0x1p-58, 0x1p-50);
+    const CompensatedValue lin = compensated_horner(std::vector<double>{3, 2}, 0.5);
+    EXPECT_EQ(lin.value, 4.0);
+    EXPECT_EQ(lin.derivative, 2.0);
+}
+
 TEST(ScaledSolve, ReportsNearMissesAndStrippedZero) {
     const auto unit_circle = Scaled::solve(std::vector<double>{1, 0, 1}, 0);
     ASSERT_TRUE(unit_circle.has_value());
@@ -278,6 +292,16 @@ TEST(RealRootsRandomized, FindsBuiltInRoots) {
             ASSERT_LE(0.5 * (hi - lo), (std::fabs(mid) + 1.0) * tol + 8.0 * rounding_displacement(b, lo, hi))
                 << context;
             if (hi != lo) ++merged_groups;
+            // Exact multiple roots come back whole: all copies in one group.
+            ASSERT_TRUE(next == 0 || b.real_roots[next - 1] != lo) << context;
+            ASSERT_TRUE(next + r.multiplicity == b.real_roots.size() || b.real_roots[next + r.multiplicity] != hi)
+                << context;
+            // A lone simple root is polished to within a few units in the last
+            // place of the root of the rounded polynomial.
+            if (r.multiplicity == 1 && lo != 0.0) {
+                const double ulp = std::nextafter(std::fabs(lo), kInf) - std::fabs(lo);
+                ASSERT_LE(std::fabs(lo - r.value), 4.0 * ulp + 2.0 * rounding_displacement(b, lo, lo)) << context;
+            }
             for (std::size_t k = next; k < next + r.multiplicity; ++k) {
                 const double x = b.real_roots[k];
                 const double allowed = (std::fabs(x) + 1.0) * 1e-9 + (hi - lo) + 4.0 * rounding_displacement(b, x, x);
