@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "math/real_roots.hpp"
+#include "math/scaled.hpp"
 #include "math/touching_roots.hpp"
 #include "root_test_support.hpp"
 
@@ -122,16 +123,36 @@ TEST(TouchingRoots, RejectedNearMissSeparatesItsNeighbours) {
 }
 
 TEST(TouchingRoots, NarrowerNearMissGoesFirst) {
-    // (x^2 + 4)(x^2 - 2x + 1.25): near misses at 0 (half-gap 2) and 1 (half-gap 0.5).
+    // (x^2 + 1)((x - 5)^2 + 0.25): the factorization reports the wide pair at 0
+    // first; the narrow one at 5 is examined first. Accepting everything then
+    // joins the two tangencies across the critical point between them.
+    const std::vector<double> p = poly_from_factors(1, {}, {{0, 1}, {-10, 25.25}});
+    const auto solved = Scaled::solve(p, 1e-9);
+    ASSERT_TRUE(solved.has_value());
+    ASSERT_EQ(solved->near_misses.size(), 2u);
+    ASSERT_GT(solved->near_misses[0].half_gap, solved->near_misses[1].half_gap);
     std::vector<double> asked;
     const auto record = [&](double x) {
         asked.push_back(x);
         return true;
     };
-    const RealRootList r = real_roots_touching(poly_from_factors(1, {}, {{0, 4}, {-2, 1.25}}), 1e-9, record);
-    ASSERT_GE(asked.size(), 1u);
-    EXPECT_NEAR(asked[0], 1.0, 0.3);
-    for (const RealRoot& root : r) EXPECT_EQ(root.multiplicity % 2, 0u);
+    const RealRootList r = real_roots_touching(p, 1e-9, record);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_NEAR(asked[0], 5.0, 0.1);
+    EXPECT_NEAR(asked[1], 0.0, 0.3);
+    EXPECT_GT(asked[2], asked[1]);
+    EXPECT_LT(asked[2], asked[0]);
+    EXPECT_TRUE(roots_near(r, roots_list({{0.5 * (asked[0] + asked[1]), 4}}), 1e-12));
+}
+
+TEST(TouchingRoots, NearMissWithoutGenuineCriticalPointIsNotOffered) {
+    // (x^2 + 1)(x - 0.1)(x + 5): the root at 0.1 limits the search around the
+    // vertex 0 to a radius of 0.05, where p' has no zero; the predicate is
+    // never asked about the near miss.
+    Recorder r;
+    EXPECT_TRUE(roots_near(real_roots_touching(poly_from_factors(1, {0.1, -5}, {{0, 1}}), 1e-9, r),
+                           roots_list({{-5, 1}, {0.1, 1}}), 1e-14));
+    for (double x : r.asked) EXPECT_GT(std::fabs(x), 0.06);
 }
 
 TEST(TouchingRoots, RefusedInputGivesNothing) {
