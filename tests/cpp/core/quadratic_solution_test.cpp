@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The confusion distance is relative above magnitude 1: roots 1e6 ± 0.05.
         QuadCase{"relative_touching", 1, -2e6, 1e12 - 0.0025, 1e-12, 1e-7, Kind::Touching, 1e6},
         QuadCase{"relative_apart", 1, -2e6, 1e12 - 0.04, 1e-12, 1e-7, Kind::Two, 1e6 - 0.2, 1e6 + 0.2, 1e-3}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(QuadraticSolution, RandomTwoRootCasesHaveSmallResiduals) {
     std::mt19937_64 rng(91);

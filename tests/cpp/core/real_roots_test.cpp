@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RootsCase{"all_zero", {0, 0, 0}, 0, {}, 0},
                       RootsCase{"degree_five", {0, 0, 0, 0, 0, 1}, 0, {}, 0},
                       RootsCase{"overflows_on_return", {-1e300, 1e-10}, 0, {}, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Exact, RealRootsTable,
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootsCase{"exact_double", {1, -2, 1}, 0, roots_list({{1, 2}}), 0},
         RootsCase{"complex_pair", {1, 0, 1}, 0, {}, 0},
         RootsCase{"complex_pair_tol", {1, 0, 1}, 1e-3, {}, 0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Tolerance, RealRootsTable,
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootsCase{"tiny_pair_tol", {1e-30, 0, 1}, 1e-12, roots_list({{0, 2}}), 0},
         RootsCase{"nan_tol_as_zero", {-1e-20, 0, 1}, kNaN, roots_list({{-1e-10, 1}, {1e-10, 1}}), 1e-25},
         RootsCase{"negative_tol_as_zero", {-1e-20, 0, 1}, -1.0, roots_list({{-1e-10, 1}, {1e-10, 1}}), 1e-25}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Multiple, RealRootsTable,
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootsCase{"two_doubles", poly_from_factors(2, {-1.5, -1.5, 4, 4}), 0, roots_list({{-1.5, 2}, {4, 2}}), 1e-12},
         RootsCase{"far_magnitudes", {1, -1e200, 1}, 0, roots_list({{1e-200, 1}, {1e200, 1}}), 1e186},
         RootsCase{"tiny_leading", poly_from_factors(1e-250, {-2, 3}), 0, roots_list({{-2, 1}, {3, 1}}), 1e-14}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& param_info) { return param_info.param.name; });
 
 TEST(RealRoots, FourSimpleRootsPolishedToTheLastPlace) {
     const RealRootList r = real_roots(std::vector<double>{24, -50, 35, -10, 1}, 0);
@@ -275,7 +275,9 @@ TEST(RealRootsRandomized, FindsBuiltInRoots) {
         for (std::size_t i = 0; i < got.size(); ++i) {
             ASSERT_GE(got[i].multiplicity, 1u) << context;
             ASSERT_TRUE(std::isfinite(got[i].value)) << context;
-            if (i > 0) ASSERT_LT(got[i - 1].value, got[i].value) << context;
+            if (i > 0) {
+                ASSERT_LT(got[i - 1].value, got[i].value) << context;
+            }
             total += got[i].multiplicity;
         }
         ASSERT_LE(total, static_cast<std::uint32_t>(b.degree)) << context;
