@@ -11,6 +11,7 @@
 #include "math/exact_arithmetic.hpp"
 #include "math/factor_refinement.hpp"
 #include "math/scale_pow2.hpp"
+#include "math/small_sort.hpp"
 
 namespace tavrilon {
 namespace {
@@ -193,7 +194,7 @@ Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth
             cands[cn++] = {std::sqrt(std::fabs(qf.c)), false, 0.0, qf};
         }
     }
-    std::stable_sort(cands.begin(), cands.begin() + cn, [](const Candidate& a, const Candidate& b) {
+    small_stable_sort(cands.begin(), cands.begin() + cn, [](const Candidate& a, const Candidate& b) {
         return total_order_less(b.key, a.key);
     });
 

@@ -9,6 +9,7 @@
 #include "math/exact_arithmetic.hpp"
 #include "math/factorize.hpp"
 #include "math/scaled.hpp"
+#include "math/small_sort.hpp"
 
 namespace tavrilon {
 namespace {
@@ -112,7 +113,7 @@ ScaledRoots Scaled::finish(const ScaledRoots& roots, double tol) const {
     for (std::uint32_t i = 0; i < count; ++i) {
         sorted[i] = {roots.values[i], roots.multiplicities[i], i == 0 && roots.exact_zero_first};
     }
-    std::stable_sort(sorted.begin(), sorted.begin() + count,
+    small_stable_sort(sorted.begin(), sorted.begin() + count,
                      [](const Entry& a, const Entry& b) { return total_order_less(a.value, b.value); });
 
     // Polish simple roots; the step is capped by the gaps between sorted values.

@@ -21,6 +21,7 @@
 #include "fp.hpp"
 #include "math/real_roots.hpp"
 #include "math/scaled.hpp"
+#include "math/small_sort.hpp"
 
 namespace tavrilon {
 
@@ -82,7 +83,7 @@ RealRootList real_roots_touching(std::span<const double> coefficients, double to
         work.try_push({y, accepted ? 2u : 0u});
     }
     if (miss_count > 0 && work.size() >= 2) {
-        std::stable_sort(work.begin(), work.end(),
+        small_stable_sort(work.begin(), work.end(),
                          [](const Entry& a, const Entry& b) { return total_order_less(a.value, b.value); });
     }
 
