@@ -1,0 +1,285 @@
+#include "math/factorize.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "fp.hpp"
+#include "internal_failure.hpp"
+#include "math/cubic.hpp"
+#include "math/exact_arithmetic.hpp"
+#include "math/factor_refinement.hpp"
+#include "math/scale_pow2.hpp"
+#include "math/small_sort.hpp"
+
+namespace tavrilon {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kResolventThreshold = 1e-8;
+constexpr double kIsolation = 16.0;
+constexpr double kMagnitudeGap = 8.0;
+constexpr std::int32_t kMaxDepth = 3;
+
+struct Complex {
+    double re;
+    double im;
+};
+
+// Roots of y^2 + b y + c, the stable way when real.
+std::array<Complex, 2> quadratic_roots(double b, double c) noexcept {
+    const double d = monic_discriminant(b, c);
+    if (d >= 0.0) {
+        const double r1 = -(b + std::copysign(std::sqrt(d), b)) / 2.0;
+        const double r2 = r1 != 0.0 ? c / r1 : 0.0;
+        return {{{r1, 0.0}, {r2, 0.0}}};
+    }
+    const double re = -b / 2.0;
+    const double im = std::sqrt(-d) / 2.0;
+    return {{{re, im}, {re, -im}}};
+}
+
+double squared_distance(const Complex& a, const Complex& b) noexcept {
+    const double dx = a.re - b.re;
+    const double dy = a.im - b.im;
+    return dx * dx + dy * dy;
+}
+
+Factors factor_quartic(const Scaled& s) {
+    const double m0 = s.monic[0], m1 = s.monic[1], m2 = s.monic[2], m3 = s.monic[3];
+    const std::array<double, 4> targets{m0, m1, m2, m3};
+
+    // Depressed quartic u^4 + p u^2 + q u + r, u = x + m3/4.
+    const double m3sq = m3 * m3;
+    const double p = m2 - 0.375 * m3sq;
+    const double q = 0.125 * (m3sq * m3) + (m1 - 0.5 * m3 * m2);
+    const double r = ((m0 - 0.25 * m3 * m1) + 0.0625 * m3sq * m2) - 0.01171875 * (m3sq * m3sq);
+
+    // Largest root of the resolvent cubic z^3 + 2p z^2 + (p^2 - 4r) z - q^2.
+    const double rb = 2.0 * p;
+    const double rc = p * p - 4.0 * r;
+    const double rd = -(q * q);
+    const CubicRoots cr = cubic_closed_form(rb, rc, rd);
+    double z0 = kNaN;
+    for (unsigned i = 0; i < cr.count; ++i) z0 = max_ignoring_nan(z0, cr.roots[i]);
+    const double z = newton_cubic({rd, rc, rb, 1.0}, z0);
+
+    double sc, t1, t2;
+    if (z > (std::sqrt(std::fabs(r)) + std::fabs(p)) * kResolventThreshold && is_finite(z)) {
+        sc = std::sqrt(z);
+        t1 = (p + z - q / sc) / 2.0;
+        t2 = (p + z + q / sc) / 2.0;
+    } else {
+        // Nearly biquadratic: (u^2 + t1)(u^2 + t2).
+        sc = 0.0;
+        t1 = (p + std::copysign(std::sqrt(max_ignoring_nan(p * p - 4.0 * r, 0.0)), p)) / 2.0;
+        t2 = t1 != 0.0 ? r / t1 : 0.0;
+    }
+    const double g = -m3 / 4.0;
+    const std::array<double, 4> start{sc - 2.0 * g, (g * g - g * sc) + t1, -sc - 2.0 * g,
+                                      (g * sc + g * g) + t2};
+    const auto quads = refine_two_quadratics(start, targets);
+
+    const auto ra = quadratic_roots(quads[0], quads[1]);
+    const auto rb2 = quadratic_roots(quads[2], quads[3]);
+    const std::array<Complex, 4> roots{ra[0], ra[1], rb2[0], rb2[1]};
+
+    // A real root much farther from the others than they are from each other.
+    int isolated = -1;
+    double best_near = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        if (roots[i].im != 0.0) continue;
+        double near = kNaN;
+        double spread = kNaN;
+        for (int j = 0; j < 4; ++j) {
+            if (j == i) continue;
+            near = min_ignoring_nan(near, squared_distance(roots[i], roots[j]));
+            for (int k = j + 1; k < 4; ++k) {
+                if (k != i) spread = max_ignoring_nan(spread, squared_distance(roots[j], roots[k]));
+            }
+        }
+        if (near > kIsolation * spread && (isolated < 0 || near > best_near)) {
+            isolated = i;
+            best_near = near;
+        }
+    }
+
+    Factors f;
+    if (isolated >= 0) {
+        const double rho = roots[isolated].re;
+        const double e2 = m3 + rho;
+        const double e1 = m2 + rho * e2;
+        const double e0 = m1 + rho * e1;
+        const auto rc4 = refine_root_and_cubic({rho, e2, e1, e0}, targets);
+        const CubicFactor cf = cubic_factor(rc4[1], rc4[2], rc4[3]);
+        f.linear.try_push(rc4[0]);
+        f.linear.try_push(cf.root);
+        f.quadratics.try_push({cf.b, cf.c});
+    } else {
+        f.quadratics.try_push({quads[0], quads[1]});
+        f.quadratics.try_push({quads[2], quads[3]});
+    }
+    return f;
+}
+
+struct Candidate {
+    double key;
+    bool real;
+    double root;  // real candidate
+    QuadraticFactor quadratic;  // complex candidate
+};
+
+// Separates roots of very different magnitudes with the Newton polygon of the
+// coefficients; the base factorization when no clean split exists.
+Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth) {
+    const unsigned n = s.degree;
+
+    // Upper convex hull of the points (i, log2 |a'_i|) with finite ordinates.
+    std::array<double, 5> hx{}, hy{};
+    unsigned hn = 0;
+    for (unsigned i = 0; i <= n; ++i) {
+        const double y3 = s.log_magnitudes[i];
+        if (!is_finite(y3)) continue;
+        const double x3 = static_cast<double>(i);
+        while (hn >= 2) {
+            const double x1 = hx[hn - 2], y1 = hy[hn - 2], x2 = hx[hn - 1], y2 = hy[hn - 1];
+            if ((y3 - y1) * (x2 - x1) - (x3 - x1) * (y2 - y1) >= 0.0) {
+                --hn;
+            } else {
+                break;
+            }
+        }
+        hx[hn] = x3;
+        hy[hn] = y3;
+        ++hn;
+    }
+    if (hn < 3) return base;
+
+    // From the large-root end: the first vertex where the slope jumps by more
+    // than the gap. R and S are the log2 magnitudes of the roots of the edges.
+    unsigned small_count = 0;
+    double lo_mag = 0.0, hi_mag = 0.0;
+    bool found = false;
+    for (unsigned v = hn - 2; v >= 1; --v) {
+        const double rr = (hy[v - 1] - hy[v]) / (hx[v] - hx[v - 1]);
+        const double ss = (hy[v] - hy[v + 1]) / (hx[v + 1] - hx[v]);
+        if (ss - rr > kMagnitudeGap) {
+            small_count = static_cast<unsigned>(hx[v]);
+            lo_mag = rr;
+            hi_mag = ss;
+            found = true;
+            break;
+        }
+    }
+    if (!found) return base;
+    const double separator = std::exp2((hi_mag + lo_mag) / 2.0);
+    const unsigned big_count = n - small_count;
+
+    // Candidates from the base factorization: real roots by magnitude, complex
+    // pairs by the square root of their product.
+    std::array<Candidate, 4> cands{};
+    unsigned cn = 0;
+    for (double x : base.linear) {
+        if (cn < 4) cands[cn++] = {std::fabs(x), true, x, {}};
+    }
+    for (const QuadraticFactor& qf : base.quadratics) {
+        const double d = monic_discriminant(qf.b, qf.c);
+        if (d > 0.0) {
+            const double q = -(qf.b + std::copysign(std::sqrt(d), qf.b)) / 2.0;
+            const double other = qf.c / q;
+            if (cn < 4) cands[cn++] = {std::fabs(q), true, q, {}};
+            if (cn < 4) cands[cn++] = {std::fabs(other), true, other, {}};
+        } else if (cn < 4) {
+            cands[cn++] = {std::sqrt(std::fabs(qf.c)), false, 0.0, qf};
+        }
+    }
+    small_stable_sort(cands.begin(), cands.begin() + cn, [](const Candidate& a, const Candidate& b) {
+        return total_order_less(b.key, a.key);
+    });
+
+    InlineList<double, 4> big_linear;
+    InlineList<QuadraticFactor, 2> big_quadratics;
+    unsigned collected = 0;
+    const double floor_key = separator * 0x1p-52;
+    for (unsigned i = 0; i < cn; ++i) {
+        if (collected >= big_count) break;
+        const Candidate& c = cands[i];
+        if (c.key != c.key || c.key < floor_key) break;
+        if (c.real) {
+            big_linear.try_push(c.root);
+            collected += 1;
+        } else {
+            big_quadratics.try_push(c.quadratic);
+            collected += 2;
+        }
+    }
+    if (collected != big_count) return base;
+
+    // The big-root factor P, monic of degree big_count.
+    std::array<double, 5> pc{1.0, 0.0, 0.0, 0.0, 0.0};
+    unsigned pdeg = 0;
+    for (double l : big_linear) {
+        for (unsigned j = pdeg + 1; j >= 1; --j) pc[j] = pc[j - 1] - l * pc[j];
+        pc[0] = -l * pc[0];
+        ++pdeg;
+    }
+    for (const QuadraticFactor& qf : big_quadratics) {
+        std::array<double, 5> next{};
+        for (unsigned j = 0; j <= pdeg; ++j) {
+            next[j] += qf.c * pc[j];
+            next[j + 1] += qf.b * pc[j];
+            next[j + 2] += pc[j];
+        }
+        pc = next;
+        pdeg += 2;
+    }
+
+    // Quotient of the monic input by P, from the low end: the small-root factor.
+    std::array<double, 5> quotient{};
+    for (unsigned k = 0; k <= small_count; ++k) {
+        double acc = s.monic[k];
+        for (unsigned j = 1; j <= std::min(k, pdeg); ++j) acc = acc - pc[j] * quotient[k - j];
+        quotient[k] = acc / pc[0];
+    }
+    for (unsigned k = 0; k <= small_count; ++k) {
+        if (!is_finite(quotient[k])) return base;
+    }
+    if (quotient[0] == 0.0 || quotient[small_count] == 0.0) return base;
+
+    const Scaled child = Scaled::make(std::span<const double>(quotient.data(), small_count + 1));
+    const Factors sub = factorize(child, depth + 1);
+    const std::int32_t ce = child.exponent;
+    Factors out;
+    out.linear = big_linear;
+    out.quadratics = big_quadratics;
+    for (double w : sub.linear) out.linear.try_push(scale_pow2(w, ce));
+    for (const QuadraticFactor& qf : sub.quadratics) {
+        out.quadratics.try_push({scale_pow2(qf.b, ce), scale_pow2(qf.c, 2 * ce)});
+    }
+    return out;
+}
+
+}  // namespace
+
+Factors factorize(const Scaled& scaled, std::int32_t depth) {
+    const auto& m = scaled.monic;
+    Factors base;
+    switch (scaled.degree) {
+        case 0: return base;
+        case 1: base.linear.try_push(-m[0]); return base;
+        case 2: base.quadratics.try_push({m[1], m[0]}); return base;
+        case 3: {
+            const CubicFactor cf = cubic_factor(m[2], m[1], m[0]);
+            base.linear.try_push(cf.root);
+            base.quadratics.try_push({cf.b, cf.c});
+            break;
+        }
+        case 4: base = factor_quartic(scaled); break;
+        default: throw InternalFailure("factorize needs a degree of at most 4");
+    }
+    if (depth >= kMaxDepth) return base;
+    return magnitude_split(scaled, base, depth);
+}
+
+}  // namespace tavrilon

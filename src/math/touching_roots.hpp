@@ -1,0 +1,129 @@
+#pragma once
+// Real roots of a polynomial of degree 1 to 4 with tangencies confirmed by a
+// geometric predicate. Floating-point error turns a tangency into two close
+// simple roots or into a complex pair near the real axis (a near miss). Besides
+// what real_roots() finds, this
+//   - turns a near miss into a double root when p has a genuine critical point
+//     there and the predicate accepts it, and
+//   - joins adjacent roots into one when a genuine critical point lies strictly
+//     between them and the predicate accepts it (multiplicities add).
+// The predicate receives a finite value in the caller's variable and says
+// whether the caller's curve point at that parameter lies on the other shape.
+// It is consulted only after the cheap algebraic tests have passed.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <span>
+
+#include "fp.hpp"
+#include "math/real_roots.hpp"
+#include "math/scaled.hpp"
+#include "math/small_sort.hpp"
+
+namespace tavrilon {
+
+namespace touching_detail {
+
+struct Entry {
+    double value;                // scaled variable
+    std::uint32_t multiplicity;  // 0: examined and rejected, kept only as a neighbour
+};
+
+// |p''(y)|·((|y| + unit)·tol) >= |p'(y)|: the Newton step to the critical point
+// is within the tolerance. NaN fails.
+inline bool genuine_critical_point(const Scaled& s, double y, double tol) noexcept {
+    const double d1 = s.derivative(y);
+    const double d2 = s.second_derivative(y);
+    return std::fabs(d2) * ((std::fabs(y) + s.unit) * tol) >= std::fabs(d1);
+}
+
+// |w - y| <= tol·(|y| + unit); a NaN distance counts as close.
+inline bool close_to(double w, double y, double tol, double unit) noexcept {
+    return !(std::fabs(w - y) > tol * (std::fabs(y) + unit));
+}
+
+}  // namespace touching_detail
+
+template <class Predicate>
+    requires std::predicate<Predicate&, double>
+RealRootList real_roots_touching(std::span<const double> coefficients, double tol, Predicate&& accept) {
+    using touching_detail::Entry;
+    RealRootList result;
+    const auto solved = Scaled::solve(coefficients, tol);
+    if (!solved) return result;
+    const double t = tol > 0.0 ? tol : 0.0;
+    const Scaled& s = solved->scaled;
+
+    const ScaledRoots finished = s.finish(solved->roots, t);
+    InlineList<Entry, 4> work;
+    for (std::uint32_t i = 0; i < finished.count; ++i) {
+        work.try_push({finished.values[i], finished.multiplicities[i]});
+    }
+
+    // Near misses, the narrower first.
+    const auto& misses = solved->near_misses;
+    std::array<NearMiss, 2> order{};
+    const std::size_t miss_count = misses.size();
+    for (std::size_t i = 0; i < miss_count; ++i) order[i] = misses[i];
+    if (miss_count == 2 && misses[1].half_gap < misses[0].half_gap) std::swap(order[0], order[1]);
+    for (std::size_t i = 0; i < miss_count; ++i) {
+        const double k = order[i].vertex;
+        double radius = order[i].half_gap;
+        for (const Entry& e : work) radius = min_ignoring_nan(radius, 0.5 * std::fabs(e.value - k));
+        const double y = s.critical_point(k, k - radius, k + radius);
+        if (!touching_detail::genuine_critical_point(s, y, t)) continue;
+        bool close = false;
+        for (const Entry& e : work) close = close || touching_detail::close_to(e.value, y, t, s.unit);
+        if (close) continue;
+        const double x = unscale(s, y);
+        const bool accepted = is_finite(x) && static_cast<bool>(accept(x));
+        work.try_push({y, accepted ? 2u : 0u});
+    }
+    if (miss_count > 0 && work.size() >= 2) {
+        small_stable_sort(work.begin(), work.end(),
+                         [](const Entry& a, const Entry& b) { return total_order_less(a.value, b.value); });
+    }
+
+    // Join runs of adjacent roots across accepted critical points.
+    std::size_t i = 0;
+    while (i < work.size()) {
+        if (work[i].multiplicity == 0) {
+            ++i;
+            continue;
+        }
+        const double first = work[i].value;
+        std::size_t last = i;
+        std::uint32_t mult = work[i].multiplicity;
+        unsigned state = work[i].multiplicity == 1 ? 0 : 1;
+        double representative = first;
+        while (last + 1 < work.size() && work[last + 1].multiplicity != 0) {
+            const double lo = work[last].value;
+            const double hi = work[last + 1].value;
+            const double y = s.critical_point((lo + hi) * 0.5, lo, hi);
+            if (!touching_detail::genuine_critical_point(s, y, t)) break;
+            if (!(lo < y && y < hi)) break;
+            const double x = unscale(s, y);
+            if (!is_finite(x) || !static_cast<bool>(accept(x))) break;
+            const std::uint32_t m = work[last + 1].multiplicity;
+            mult += m;
+            state += m == 1 ? 1 : 2;
+            representative = y;
+            ++last;
+        }
+        double value = first;
+        if (state == 1) {
+            value = representative;
+        } else if (state >= 2) {
+            value = (first + work[last].value) * 0.5;
+        }
+        const double x = unscale(s, value);
+        if (is_finite(x)) result.try_push({x, mult});
+        i = last + 1;
+    }
+    return result;
+}
+
+}  // namespace tavrilon
