@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "fp.hpp"
+#include "math/linear_solve.hpp"
 
 namespace tavrilon {
 
@@ -21,43 +22,6 @@ using Mat3 = std::array<Vec3, 3>;  // row-major
 
 // A step is halved at most 11 times (12 trials) per iteration.
 inline constexpr int TRIAL_LIMIT = 12;
-
-// Gaussian elimination with partial pivoting on copies of A and b. Singular
-// when a pivot is at most max(sum |A_ij|, 2^-1022)·rho; a NaN pivot passes.
-// Kept local to this solver until it shares the library's small dense solver.
-inline std::optional<Vec3> solve_3x3(Mat3 a, Vec3 b, double rho) noexcept {
-    constexpr std::size_t n = 3;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) sum += std::abs(a[i][j]);
-    }
-    // A NaN sum gives way to 2^-1022.
-    const double threshold = max_ignoring_nan(sum, MIN_NORMAL) * rho;
-
-    for (std::size_t k = 0; k < n; ++k) {
-        std::size_t p = k;
-        for (std::size_t r = k + 1; r < n; ++r) {
-            if (std::abs(a[r][k]) > std::abs(a[p][k])) p = r;
-        }
-        if (p != k) {
-            std::swap(a[p], a[k]);
-            std::swap(b[p], b[k]);
-        }
-        if (threshold >= std::abs(a[k][k])) return std::nullopt;
-        for (std::size_t j = k + 1; j < n; ++j) {
-            const double f = a[j][k] / a[k][k];
-            for (std::size_t m = k; m < n; ++m) a[j][m] = a[j][m] - a[k][m] * f;
-            b[j] = b[j] - f * b[k];
-        }
-    }
-    Vec3 x{};
-    for (std::size_t i = n; i-- > 0;) {
-        double s = b[i];
-        for (std::size_t m = i + 1; m < n; ++m) s = s - a[i][m] * x[m];
-        x[i] = s / a[i][i];
-    }
-    return x;
-}
 
 inline double squared_norm(const Vec3& f) noexcept { return f[0] * f[0] + f[1] * f[1] + f[2] * f[2]; }
 
@@ -83,7 +47,7 @@ std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& j
 
     for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
         const Mat3 j = jacobian(cur[0], cur[1], cur[2]);
-        const std::optional<Vec3> delta = solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
+        const std::optional<Vec3> delta = tavrilon::solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
         if (!delta) return std::nullopt;
 
         Vec3 step = *delta;
