@@ -77,9 +77,17 @@ def test_parameter_ranges():
         assert 0 <= u < 2 * math.pi and -math.pi / 2 <= v <= math.pi / 2
 
 
-def test_containment_agrees_with_projection():
+@pytest.mark.parametrize(
+    "point, confusion, inside",
+    [
+        (Point3D(2, 1, 1), 0.0, True),
+        (Point3D(2.25, 1, 1), 0.25, True),
+        (Point3D(2.25, 1, 1), 0.24, False),
+        (Point3D(1, 1, 0.5), 0.5, True),   # inside the ball, half a radius from the surface
+        (Point3D(1, 1, 1), 0.99, False),   # the centre is a radius away
+        (Point3D(1, 1, 1), 1.0, True),
+    ],
+)
+def test_containment(point, confusion, inside):
     s = Sphere(Point3D(1, 1, 1), 1.0)
-    for tol in (Tolerance(confusion=1e-7), Tolerance(confusion=0.5), Tolerance(confusion=0.0)):
-        for p in (Point3D(2, 1, 1), Point3D(2.3, 1, 1), Point3D(1, 1, 1), Point3D(2 + 1e-7, 1, 1)):
-            assert s.contains(p, tol) == (s.project_point(p, tol)[2] == 0.0 and p.distance(
-                s.eval_point(*s.parameters_of(p))) <= tol.confusion)
+    assert s.contains(point, Tolerance(confusion=confusion)) is inside
