@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "surfaces/classes.hpp"
 #include "values/classes.hpp"
 
 namespace tavrilon::py {
@@ -27,8 +28,17 @@ std::span<const ClassEntry> value_classes() {
 // Circle2D, TrimmedCurve3D, TrimmedCurve2D join here in this order.
 std::span<const ClassEntry> curve_classes() { return {}; }
 
-// Plane, Cylinder, Cone, Sphere, Torus, BSplineSurface join here in this order.
-std::span<const ClassEntry> surface_classes() { return {}; }
+// BSplineSurface joins after Torus.
+std::span<const ClassEntry> surface_classes() {
+    static const ClassEntry entries[] = {
+        {"Plane", &PyPlane::type},
+        {"Cylinder", &PyCylinder::type},
+        {"Cone", &PyCone::type},
+        {"Sphere", &PySphere::type},
+        {"Torus", &PyTorus::type},
+    };
+    return entries;
+}
 
 // intersect_curve_surface, intersect_marching, parametrize_numeric,
 // curve_curve_extrema, intersect_curve_curve join here in this order.

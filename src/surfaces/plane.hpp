@@ -1,0 +1,82 @@
+#pragma once
+// Plane: a placement frame; P(u, v) = O + u x + v y, normal z. Neither
+// parameter is bounded or periodic.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frame.hpp"
+#include "projection.hpp"
+#include "surface_math/support.hpp"
+#include "surfaces/surface_d1.hpp"
+#include "tolerance.hpp"
+#include "transform.hpp"
+
+namespace tavrilon {
+
+enum class PlaneConstructionError : std::uint8_t {
+    NullNormal,
+    ConfusedPoints,
+    CollinearPoints,
+    DegenerateEquation,
+    NonFinite,
+};
+
+constexpr std::string_view message(PlaneConstructionError e) noexcept {
+    switch (e) {
+        case PlaneConstructionError::NullNormal: return "normal has zero length";
+        case PlaneConstructionError::ConfusedPoints: return "the points are confused";
+        case PlaneConstructionError::CollinearPoints: return "the points are collinear";
+        case PlaneConstructionError::DegenerateEquation: return "the equation is degenerate";
+        case PlaneConstructionError::NonFinite: return "an input is NaN or infinite";
+    }
+    return "";
+}
+
+struct Plane {
+    Frame3D frame;
+
+    // The frame is Frame3D::from_z(point, normal).
+    static std::expected<Plane, PlaneConstructionError> make(Point3D point, Vector3D normal) noexcept;
+    static constexpr Plane from_frame(const Frame3D& frame) noexcept { return Plane{frame}; }
+    // a x + b y + c z + d = 0, the normal oriented along (a, b, c).
+    static std::expected<Plane, PlaneConstructionError> from_coefficients(double a, double b, double c,
+                                                                          double d) noexcept;
+    // Origin p1, x along p2 - p1, normal along (p2 - p1) x (p3 - p1).
+    static std::expected<Plane, PlaneConstructionError> from_three_points(Point3D p1, Point3D p2,
+                                                                          Point3D p3) noexcept;
+
+    Point3D eval_point(double u, double v) const noexcept { return frame_point(frame, u, v, 0.0); }
+    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
+    Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
+    SurfaceD1 eval_d1(double u, double v) const noexcept {
+        return {eval_point(u, v), frame.x_direction, frame.y_direction};
+    }
+
+    SurfaceParameters parameters_of(Point3D p) const noexcept;
+    SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
+        return project_by_parameters(*this, p, tol);
+    }
+    std::vector<SurfaceProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const {
+        return project_points_of(*this, points, tol);
+    }
+    bool contains(Point3D p, const Tolerance& tol) const noexcept { return contains_by_parameters(*this, p, tol); }
+
+    std::expected<Plane, PlaneConstructionError> transformed(const Transform& t) const noexcept;
+
+    Vector3D normal() const noexcept { return frame.z_direction; }
+
+    static constexpr std::pair<double, double> u_bounds() noexcept { return {-INFINITY, INFINITY}; }
+    static constexpr std::pair<double, double> v_bounds() noexcept { return {-INFINITY, INFINITY}; }
+    static constexpr std::optional<double> u_period() noexcept { return std::nullopt; }
+    static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
+
+    friend bool operator==(const Plane&, const Plane&) = default;
+};
+
+}  // namespace tavrilon

@@ -1,0 +1,56 @@
+#include "surfaces/sphere.hpp"
+
+#include <cmath>
+
+namespace tavrilon {
+namespace {
+
+using SE = SphereConstructionError;
+
+std::expected<Sphere, SE> checked(const Frame3D& frame, double radius) noexcept {
+    if (const auto e = check_lengths(SE::NonFinite, SE::NegativeRadius, radius)) return std::unexpected(*e);
+    return Sphere{frame, radius};
+}
+
+}  // namespace
+
+std::expected<Sphere, SE> Sphere::make(Point3D center, double radius) noexcept {
+    const auto frame = Frame3D::make(center, {0.0, 0.0, 1.0}, {1.0, 0.0, 0.0});
+    if (!frame) return std::unexpected(frame_failure(frame.error(), SE::NonFinite, SE::NullDirection));
+    return checked(*frame, radius);
+}
+
+std::expected<Sphere, SE> Sphere::from_frame(const Frame3D& frame, double radius) noexcept {
+    return checked(frame, radius);
+}
+
+Point3D Sphere::eval_point(double u, double v) const noexcept {
+    double su = 0.0;
+    double cu = 0.0;
+    double sv = 0.0;
+    double cv = 0.0;
+    ::sincos(u, &su, &cu);
+    ::sincos(v, &sv, &cv);
+    const double rc = radius * cv;
+    return frame_point(frame, rc * cu, rc * su, radius * sv);
+}
+
+Vector3D Sphere::eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const {
+    check_derivative_order(du, dv);
+    return sphere_derivative(frame, du, dv, radius, u, v);
+}
+
+SurfaceParameters Sphere::parameters_of(Point3D p) const noexcept {
+    const auto [x, y, h] = frame_coordinates(frame, p);
+    const double planar = std::hypot(x, y);
+    if (planar < 1e-9) return {0.0, h >= 0.0 ? HALF_PI : -HALF_PI};
+    return {wrap_angle(std::atan2(y, x)), std::atan(h / planar)};
+}
+
+std::expected<Sphere, SE> Sphere::transformed(const Transform& t) const noexcept {
+    const auto mapped = t.apply_frame(frame);
+    if (!mapped) return std::unexpected(frame_failure(mapped.error(), SE::NonFinite, SE::NullDirection));
+    return checked(mapped->first, radius * mapped->second);
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,92 @@
+#pragma once
+// Surface: any one of the analytic surfaces, for code that works on "a surface"
+// without knowing its kind. ParametricSurface is the operation set such code
+// relies on; every surface type and Surface itself provide it.
+
+#include <concepts>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "surfaces/cone.hpp"
+#include "surfaces/cylinder.hpp"
+#include "surfaces/plane.hpp"
+#include "surfaces/sphere.hpp"
+#include "surfaces/torus.hpp"
+
+namespace tavrilon {
+
+template <class S>
+concept ParametricSurface = requires(const S& s, double u, double v, Point3D p, const Tolerance& tol,
+                                     std::span<const SurfaceParameters> uvs) {
+    { s.eval_point(u, v) } -> std::same_as<Point3D>;
+    { s.project_point(p, tol) } -> std::same_as<SurfaceProjection>;
+    { s.eval_d1(u, v) } -> std::same_as<SurfaceD1>;
+    { s.u_bounds() } -> std::same_as<std::pair<double, double>>;
+    { s.u_period() } -> std::same_as<std::optional<double>>;
+    { s.v_bounds() } -> std::same_as<std::pair<double, double>>;
+    { s.v_period() } -> std::same_as<std::optional<double>>;
+    { s.eval_points(uvs) } -> std::same_as<std::vector<Point3D>>;
+    { s.contains(p, tol) } -> std::same_as<bool>;
+};
+
+class Surface {
+public:
+    using Variant = std::variant<Plane, Cylinder, Cone, Sphere, Torus>;
+
+    Surface(Plane s) noexcept : value_(std::move(s)) {}
+    Surface(Cylinder s) noexcept : value_(std::move(s)) {}
+    Surface(Cone s) noexcept : value_(std::move(s)) {}
+    Surface(Sphere s) noexcept : value_(std::move(s)) {}
+    Surface(Torus s) noexcept : value_(std::move(s)) {}
+
+    const Variant& variant() const noexcept { return value_; }
+    template <class S>
+    const S* get_if() const noexcept {
+        return std::get_if<S>(&value_);
+    }
+
+    Point3D eval_point(double u, double v) const noexcept {
+        return std::visit([&](const auto& s) { return s.eval_point(u, v); }, value_);
+    }
+    SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
+        return std::visit([&](const auto& s) { return s.project_point(p, tol); }, value_);
+    }
+    SurfaceD1 eval_d1(double u, double v) const noexcept {
+        return std::visit([&](const auto& s) { return s.eval_d1(u, v); }, value_);
+    }
+    std::pair<double, double> u_bounds() const noexcept {
+        return std::visit([](const auto& s) { return s.u_bounds(); }, value_);
+    }
+    std::optional<double> u_period() const noexcept {
+        return std::visit([](const auto& s) { return s.u_period(); }, value_);
+    }
+    std::pair<double, double> v_bounds() const noexcept {
+        return std::visit([](const auto& s) { return s.v_bounds(); }, value_);
+    }
+    std::optional<double> v_period() const noexcept {
+        return std::visit([](const auto& s) { return s.v_period(); }, value_);
+    }
+    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const {
+        return std::visit([&](const auto& s) { return s.eval_points(uvs); }, value_);
+    }
+    bool contains(Point3D p, const Tolerance& tol) const noexcept {
+        return std::visit([&](const auto& s) { return s.contains(p, tol); }, value_);
+    }
+
+    friend bool operator==(const Surface&, const Surface&) = default;
+
+private:
+    Variant value_;
+};
+
+static_assert(ParametricSurface<Plane>);
+static_assert(ParametricSurface<Cylinder>);
+static_assert(ParametricSurface<Cone>);
+static_assert(ParametricSurface<Sphere>);
+static_assert(ParametricSurface<Torus>);
+static_assert(ParametricSurface<Surface>);
+
+}  // namespace tavrilon

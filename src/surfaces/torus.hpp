@@ -1,0 +1,81 @@
+#pragma once
+// Torus: a placement frame, a major radius R and a minor radius r, both >= 0
+// and in any relation; P(u, v) = O + (R + r cos v)(cos u x + sin u y) + r sin v z.
+// u is the angle about the axis z, v the angle around the tube (0 on the outer
+// equator); both have period 2pi.
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frame.hpp"
+#include "projection.hpp"
+#include "surface_math/closed_form.hpp"
+#include "surface_math/support.hpp"
+#include "surfaces/surface_d1.hpp"
+#include "tolerance.hpp"
+#include "transform.hpp"
+
+namespace tavrilon {
+
+enum class TorusConstructionError : std::uint8_t {
+    NegativeRadius,
+    NullNormal,
+    NonFinite,
+};
+
+constexpr std::string_view message(TorusConstructionError e) noexcept {
+    switch (e) {
+        case TorusConstructionError::NegativeRadius: return "radius is negative";
+        case TorusConstructionError::NullNormal: return "normal has zero length";
+        case TorusConstructionError::NonFinite: return "an input is NaN or infinite";
+    }
+    return "";
+}
+
+struct Torus {
+    Frame3D frame;
+    double major_radius = 0.0;
+    double minor_radius = 0.0;
+
+    // The frame is Frame3D::from_z(center, normal); then both radii are tested
+    // for finiteness, then for sign.
+    static std::expected<Torus, TorusConstructionError> make(Point3D center, Vector3D normal, double major_radius,
+                                                             double minor_radius) noexcept;
+    static std::expected<Torus, TorusConstructionError> from_frame(const Frame3D& frame, double major_radius,
+                                                                   double minor_radius) noexcept;
+
+    Point3D eval_point(double u, double v) const noexcept;
+    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
+    Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
+    SurfaceD1 eval_d1(double u, double v) const noexcept {
+        return {eval_point(u, v), torus_derivative(frame, 1, 0, major_radius, minor_radius, u, v),
+                torus_derivative(frame, 0, 1, major_radius, minor_radius, u, v)};
+    }
+
+    SurfaceParameters parameters_of(Point3D p) const noexcept {
+        return torus_parameters(frame, p, major_radius, minor_radius);
+    }
+    SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
+        return project_by_parameters(*this, p, tol);
+    }
+    std::vector<SurfaceProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const {
+        return project_points_of(*this, points, tol);
+    }
+    bool contains(Point3D p, const Tolerance& tol) const noexcept { return contains_by_parameters(*this, p, tol); }
+
+    std::expected<Torus, TorusConstructionError> transformed(const Transform& t) const noexcept;
+
+    static constexpr std::pair<double, double> u_bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr std::pair<double, double> v_bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr std::optional<double> u_period() noexcept { return TWO_PI; }
+    static constexpr std::optional<double> v_period() noexcept { return TWO_PI; }
+
+    friend bool operator==(const Torus&, const Torus&) = default;
+};
+
+}  // namespace tavrilon

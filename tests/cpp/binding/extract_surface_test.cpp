@@ -1,0 +1,73 @@
+// extract_surface: every Python surface object becomes the matching Surface
+// alternative holding a copy of its value; anything else is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "binding/python.hpp"
+#include "surfaces/classes.hpp"
+
+namespace tavrilon::py::testing {
+namespace {
+
+// Evaluates a Python expression with tavrilon's classes in scope; a new reference.
+PyObject* run_code(const char* code, int mode, PyObject* globals) {
+    PyObject* compiled = Py_CompileString(code, "<test>", mode);
+    PyObject* result = compiled != nullptr ? PyEval_EvalCode(compiled, globals, globals) : nullptr;
+    Py_XDECREF(compiled);
+    return result;
+}
+
+PyObject* evaluate(const char* expression) {
+    PyObject* globals = PyDict_New();
+    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+    Py_XDECREF(run_code("from tavrilon import Point3D, Vector3D, Frame3D\nfrom tavrilon.surfaces import *\n",
+                        Py_file_input, globals));
+    PyObject* result = run_code(expression, Py_eval_input, globals);
+    Py_DECREF(globals);
+    return result;
+}
+
+template <class T>
+void expect_alternative(const char* expression, const T& expected) {
+    PyObject* obj = evaluate(expression);
+    ASSERT_NE(obj, nullptr) << expression;
+    const auto surface = extract_surface(obj);
+    Py_DECREF(obj);
+    ASSERT_TRUE(surface.has_value()) << expression;
+    const T* held = surface->get_if<T>();
+    ASSERT_NE(held, nullptr) << expression;
+    EXPECT_TRUE(*held == expected) << expression;
+}
+
+TEST(ExtractSurface, EachClassGivesItsAlternative) {
+    expect_alternative("Plane(Point3D(1, 2, 3), Vector3D(0, 0, 1))", *Plane::make({1, 2, 3}, {0, 0, 1}));
+    expect_alternative("Cylinder(Point3D(0, 0, 0), Vector3D(1, 0, 0), 2.0)", *Cylinder::make({}, {1, 0, 0}, 2.0));
+    expect_alternative("Cone(Point3D(0, 0, 0), Vector3D(0, 1, 0), -0.5, 1.0)", *Cone::make({}, {0, 1, 0}, -0.5, 1.0));
+    expect_alternative("Sphere(Point3D(1, 1, 1), 3.0)", *Sphere::make({1, 1, 1}, 3.0));
+    expect_alternative("Torus(Point3D(0, 0, 0), Vector3D(0, 0, 1), 3.0, 1.0)", *Torus::make({}, {0, 0, 1}, 3.0, 1.0));
+}
+
+TEST(ExtractSurface, OtherObjectsAreRefused) {
+    for (const char* expression : {"Point3D(0, 0, 0)", "None", "3.5", "Frame3D.world()", "Sphere"}) {
+        PyObject* obj = evaluate(expression);
+        ASSERT_NE(obj, nullptr) << expression;
+        EXPECT_FALSE(extract_surface(obj).has_value());
+        Py_DECREF(obj);
+        ASSERT_TRUE(PyErr_ExceptionMatches(PyExc_TypeError));
+        PyObject* type = nullptr;
+        PyObject* value = nullptr;
+        PyObject* traceback = nullptr;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyObject* text = PyObject_Str(value);
+        EXPECT_EQ(std::string(PyUnicode_AsUTF8AndSize(text, nullptr)),
+                  "expected a tavrilon surface (Plane, Cylinder, Cone, Sphere, Torus or BSplineSurface)");
+        Py_XDECREF(text);
+        Py_XDECREF(type);
+        Py_XDECREF(value);
+        Py_XDECREF(traceback);
+    }
+}
+
+}  // namespace
+}  // namespace tavrilon::py::testing

@@ -1,0 +1,122 @@
+"""Cone: construction checks, apex, derivatives and both nappes."""
+import math
+
+import pytest
+
+from tavrilon import Frame3D, Point3D, Transform, Vector3D
+from tavrilon.surfaces import Cone
+
+nan, inf = float("nan"), float("inf")
+O = Point3D(0, 0, 0)
+Z = Vector3D(0, 0, 1)
+QUARTER = 0.7853981633974483
+
+
+@pytest.mark.parametrize(
+    "build, message",
+    [
+        (lambda: Cone(O, Z, 0.0, 1.0), "semi-angle is out of range"),
+        (lambda: Cone(O, Z, 1e-13, 1.0), "semi-angle is out of range"),
+        (lambda: Cone(O, Z, math.pi / 2, 1.0), "semi-angle is out of range"),
+        (lambda: Cone(O, Z, -math.pi / 2, 1.0), "semi-angle is out of range"),
+        (lambda: Cone(O, Z, nan, 1.0), "an input is NaN or infinite"),
+        (lambda: Cone(O, Z, 0.5, -1.0), "radius is negative"),
+        (lambda: Cone(O, Z, 0.0, nan), "an input is NaN or infinite"),
+        (lambda: Cone(O, Z, 0.0, -1.0), "semi-angle is out of range"),
+        (lambda: Cone(O, Vector3D(0, 0, 0), nan, 1.0), "axis direction has zero length"),
+        (lambda: Cone(Point3D(0, inf, 0), Vector3D(0, 0, 0), 0.5, 1.0), "an input is NaN or infinite"),
+        (lambda: Cone.from_frame(Frame3D.world(), 0.0, 1.0), "semi-angle is out of range"),
+        (lambda: Cone.from_frame(Frame3D.world(), 1e-13, 1.0), "semi-angle is out of range"),
+        (lambda: Cone.from_frame(Frame3D.world(), -math.pi / 2, 1.0), "semi-angle is out of range"),
+        (lambda: Cone.from_frame(Frame3D.world(), 0.5, -1.0), "radius is negative"),
+        (lambda: Cone.from_frame(Frame3D.world(), 0.0, inf), "an input is NaN or infinite"),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, 1.0), "semi-angle is null or a right angle"),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-8), 1.0, 2.0), "the two points are confused"),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-8), -1.0, 2.0), "the two points are confused"),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), -1.0, 2.0), "radius is negative"),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, inf), "an input is NaN or infinite"),
+        (lambda: Cone.from_two_points_and_radii(O, O, nan, 1.0), "an input is NaN or infinite"),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-20), 0.0, 1.0), "the two points are confused"),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-3), 0.0, 1e12), "semi-angle is null or a right angle"),
+    ],
+)
+def test_construction_failures(build, message):
+    with pytest.raises(ValueError) as info:
+        build()
+    assert str(info.value) == message
+
+
+def test_semi_angle_keeps_its_sign():
+    c = Cone(O, Z, -0.5, 2.0)
+    assert c.semi_angle() == -0.5 and c.ref_radius() == 2.0
+    assert Cone.from_frame(Frame3D.world(), -QUARTER, 1.0).semi_angle() == -QUARTER
+    # a negative semi-angle narrows the cone towards +z
+    assert c.eval_point(0, 1).x < 2.0 < Cone(O, Z, 0.5, 2.0).eval_point(0, 1).x
+
+
+def test_from_two_points_and_radii():
+    c = Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, 2.0)
+    assert c.semi_angle() == QUARTER and c.ref_radius() == 1.0
+    assert c.eval_point(0, 0) == Point3D(0, -1, 0)
+    assert c.eval_derivative(0, 0, 1, 0) == Vector3D(1, 0, 0)
+    assert c.apex() == Point3D(0, 0, -1.0000000000000002)
+    # the section through p2 has radius r2
+    p = c.eval_point(1.0, 1 / math.cos(c.semi_angle()))
+    assert math.hypot(p.x, p.y) == pytest.approx(2.0, abs=1e-15) and p.z == pytest.approx(1.0, abs=1e-15)
+
+
+def test_apex():
+    assert Cone(Point3D(1, 2, 3), Z, 0.3, 0.0).apex() == Point3D(1, 2, 3)
+    a = Cone(O, Z, 0.5, 2.0).apex()
+    assert (a.x, a.y) == (0.0, 0.0) and a.z == pytest.approx(-2 / math.tan(0.5), abs=1e-15)
+    assert Cone(O, Z, -0.5, 2.0).apex().z == pytest.approx(2 / math.tan(0.5), abs=1e-15)
+
+
+def test_derivatives():
+    c = Cone(O, Z, 0.5, 2.0)
+    sa, ca = math.sin(0.5), math.cos(0.5)
+    u = 0.4
+    su, cu = math.sin(u), math.cos(u)
+    d01 = c.eval_derivative(u, 3, 0, 1).components()
+    assert d01 == pytest.approx((sa * cu, sa * su, ca), abs=1e-15)
+    d10 = c.eval_derivative(u, 3, 1, 0).components()
+    k = 2 + 3 * sa
+    assert d10 == pytest.approx((-k * su, k * cu, 0), abs=1e-15)
+    assert c.eval_derivative(u, 3, 0, 2) == Vector3D(0, 0, 0)
+    assert c.eval_derivative(u, 3, 1, 1) == c.eval_derivative(u, -40, 1, 1)
+
+
+def test_projection_beyond_the_apex_flips_the_angle():
+    c = Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, 2.0)
+    u, v, d = c.project_point(Point3D(1, 0, -3))
+    assert u == pytest.approx(3 * math.pi / 2, abs=1e-15)
+    assert v == pytest.approx(-5 * math.sin(math.pi / 4), abs=1e-14)
+    assert d == pytest.approx(math.sqrt(0.5), abs=1e-14)
+    foot = c.eval_point(u, v)
+    assert foot.distance(Point3D(1.5, 0, -2.5)) < 1e-14
+
+
+def test_points_near_the_axis_get_u_zero():
+    c = Cone(O, Z, 0.5, 1.0)
+    for h in (-10.0, 0.0, 10.0):
+        assert c.parameters_of(Point3D(9e-10, -9e-10, h))[0] == 0.0
+    apex = c.apex()
+    u, v, d = c.project_point(apex)
+    assert (u, d) == (0.0, 0.0) and v == pytest.approx(-1 / math.sin(0.5), abs=1e-15)
+
+
+def test_parameters_cover_both_nappes():
+    c = Cone(Point3D(1, 2, 3), Vector3D(1, 1, 1), 0.4, 1.5)
+    for u in (0.0, 1.0, 3.0, 5.5):
+        for v in (-20.0, -5.0, -1.0, 0.0, 2.0):
+            p = c.eval_point(u, v)
+            assert c.eval_point(*c.parameters_of(p)).distance(p) < 1e-13
+            assert c.contains(p)
+
+
+def test_transformed_keeps_the_semi_angle():
+    c = Cone(O, Z, -0.5, 2.0)
+    t = c.transformed(Transform.scaling(Point3D(1, 1, 1), 3.0))
+    assert (t.semi_angle(), t.ref_radius()) == (-0.5, 6.0)
+    m = c.transformed(Transform.mirror_point(O))
+    assert (m.semi_angle(), m.ref_radius()) == (-0.5, 2.0)

@@ -1,0 +1,125 @@
+"""Plane: construction checks, frames, evaluation, inverse evaluation."""
+import pytest
+
+from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
+from tavrilon.surfaces import Plane
+
+nan, inf = float("nan"), float("inf")
+O = Point3D(0, 0, 0)
+
+
+def frame_of(plane):
+    """(origin, x, y) read back through evaluation."""
+    o = plane.eval_point(0, 0)
+    return o, plane.eval_derivative(0, 0, 1, 0), plane.eval_derivative(0, 0, 0, 1)
+
+
+@pytest.mark.parametrize(
+    "build, message",
+    [
+        (lambda: Plane(O, Vector3D(0, 0, 0)), "normal has zero length"),
+        (lambda: Plane(O, Vector3D(1e-160, 0, 0)), "normal has zero length"),
+        (lambda: Plane(Point3D(nan, 0, 0), Vector3D(0, 0, 0)), "an input is NaN or infinite"),
+        (lambda: Plane(O, Vector3D(0, inf, 1)), "an input is NaN or infinite"),
+        (lambda: Plane.from_coefficients(0, 0, 0, 1), "the equation is degenerate"),
+        (lambda: Plane.from_coefficients(1e-200, 0, 0, 1), "the equation is degenerate"),
+        (lambda: Plane.from_coefficients(0, 0, 1e-300, 1e300), "the equation is degenerate"),
+        (lambda: Plane.from_coefficients(0, 0, 1, nan), "an input is NaN or infinite"),
+        (lambda: Plane.from_coefficients(0, 0, 0, inf), "an input is NaN or infinite"),
+        (lambda: Plane.from_three_points(O, Point3D(1e-8, 0, 0), Point3D(0, 1, 0)), "the points are confused"),
+        (lambda: Plane.from_three_points(O, Point3D(1, 0, 0), O), "the points are collinear"),
+        (lambda: Plane.from_three_points(O, Point3D(1, 1, 1), Point3D(3, 3, 3)), "the points are collinear"),
+        (lambda: Plane.from_three_points(O, Point3D(1, 0, 0), Point3D(nan, 1, 0)), "an input is NaN or infinite"),
+        (lambda: Plane.from_three_points(O, Point3D(inf, 0, 0), Point3D(0, 1, 0)), "an input is NaN or infinite"),
+    ],
+)
+def test_construction_failures(build, message):
+    with pytest.raises(ValueError) as info:
+        build()
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize(
+    "build, name",
+    [
+        (lambda: Plane((0, 0, 0), Vector3D(0, 0, 1)), "point"),
+        (lambda: Plane(O, (0, 0, 1)), "normal"),
+        (lambda: Plane.from_frame(O), "frame"),
+        (lambda: Plane.from_coefficients(0, 0, "1", 0), "c"),
+        (lambda: Plane.from_three_points(O, O, None), "p3"),
+    ],
+)
+def test_argument_errors_name_the_argument(build, name):
+    with pytest.raises(TypeError) as info:
+        build()
+    assert str(info.value).startswith(f"argument '{name}': ")
+
+
+def test_plane_from_point_and_normal():
+    p = Plane(Point3D(1, 2, 3), Vector3D(0, 0, 2))
+    assert p.normal() == Vector3D(0, 0, 1)
+    assert frame_of(p) == (Point3D(1, 2, 3), Vector3D(1, 0, 0), Vector3D(0, 1, 0))
+    assert p == Plane.from_frame(Frame3D.from_z(Point3D(1, 2, 3), Vector3D(0, 0, 1)))
+
+
+@pytest.mark.parametrize(
+    "coefficients, origin, normal, x, y",
+    [
+        ((0, 0, 1, -5), Point3D(0, 0, 5), Vector3D(0, 0, 1), Vector3D(0, 1, 0), Vector3D(-1, 0, 0)),
+        ((2, 0, 0, 4), Point3D(-2, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 0, -1), Vector3D(0, 1, 0)),
+        ((0, -3, 0, 6), Point3D(0, 2, 0), Vector3D(0, -1, 0), Vector3D(0, 0, 1), Vector3D(-1, 0, 0)),
+    ],
+)
+def test_from_coefficients_frames(coefficients, origin, normal, x, y):
+    p = Plane.from_coefficients(*coefficients)
+    assert p.normal() == normal
+    assert frame_of(p) == (origin, x, y)
+
+
+def test_from_coefficients_origin_on_the_largest_coefficient_axis():
+    assert Plane.from_coefficients(1, 1, 1, -3).eval_point(0, 0) == Point3D(0, 0, 3)
+    assert Plane.from_coefficients(1, 2, 1, -4).eval_point(0, 0) == Point3D(0, 2, 0)
+    p = Plane.from_coefficients(1, -2, 3, 4)
+    q = p.eval_point(0.7, -1.3)
+    assert abs(q.x - 2 * q.y + 3 * q.z + 4) < 1e-14
+
+
+def test_from_three_points():
+    p = Plane.from_three_points(Point3D(1, 1, 1), Point3D(3, 1, 1), Point3D(1, 5, 1))
+    assert frame_of(p) == (Point3D(1, 1, 1), Vector3D(1, 0, 0), Vector3D(0, 1, 0))
+    assert p.normal() == Vector3D(0, 0, 1)
+    # the order of the points orients the normal
+    assert Plane.from_three_points(Point3D(1, 1, 1), Point3D(1, 5, 1), Point3D(3, 1, 1)).normal() == Vector3D(0, 0, -1)
+
+
+def test_from_frame_keeps_the_frame():
+    f = Frame3D(Point3D(1, 2, 3), Vector3D(0, 0, 1), Vector3D(1, 1, 0))
+    g = Frame3D(Point3D(1, 2, 3), Vector3D(0, 0, 1), Vector3D(1, 0, 0))
+    a, b = Plane.from_frame(f), Plane.from_frame(g)
+    assert a.normal() == b.normal() and a != b
+    assert frame_of(a) == (f.origin(), f.x_direction(), f.y_direction())
+
+
+def test_evaluation_and_derivatives():
+    p = Plane.from_frame(Frame3D(Point3D(1, 2, 3), Vector3D(0, 0, 1), Vector3D(1, 1, 0)))
+    x, y = p.eval_derivative(0, 0, 1, 0), p.eval_derivative(0, 0, 0, 1)
+    assert p.eval_point(2, -3) == Point3D(1 + 2 * x.components()[0] - 3 * y.components()[0],
+                                          2 + 2 * x.components()[1] - 3 * y.components()[1], 3)
+    for u, v in ((0, 0), (1e6, -5), (nan, inf)):
+        assert p.eval_derivative(u, v, 1, 0) == x and p.eval_derivative(u, v, 0, 1) == y
+        for du, dv in ((2, 0), (1, 1), (0, 2)):
+            assert p.eval_derivative(u, v, du, dv) == Vector3D(0, 0, 0)
+
+
+def test_parameters_of_and_projection():
+    p = Plane(Point3D(0, 0, 1), Vector3D(0, 0, 1))
+    above = Point3D(2, -3, 6)
+    assert p.parameters_of(above) == (2.0, -3.0)
+    assert p.project_point(above) == (2.0, -3.0, 5.0)
+    assert not p.contains(above)
+    # exactly the default confusion away
+    flat = Plane(O, Vector3D(0, 0, 1))
+    assert flat.contains(Point3D(7, 8, 1e-7))
+    assert flat.project_point(Point3D(7, 8, 1e-7)) == (7.0, 8.0, 0.0)
+    assert not flat.contains(Point3D(7, 8, 1.0000001e-7))
+    assert p.contains(Point3D(7, 8, 1.5), Tolerance(confusion=0.5))
