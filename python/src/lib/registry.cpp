@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "curves/classes.hpp"
 #include "values/classes.hpp"
 
 namespace tavrilon::py {
@@ -23,9 +24,17 @@ std::span<const ClassEntry> value_classes() {
     return entries;
 }
 
-// Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, BSplineCurve3D, Line2D,
-// Circle2D, TrimmedCurve3D, TrimmedCurve2D join here in this order.
-std::span<const ClassEntry> curve_classes() { return {}; }
+std::span<const ClassEntry> curve_classes() {
+    static const ClassEntry entries[] = {
+        {"Line3D", &PyLine3D::type},
+        {"Circle3D", &PyCircle3D::type},
+        // Ellipse3D, Parabola3D and Hyperbola3D join here, then BSplineCurve3D.
+        {"Line2D", &PyLine2D::type},
+        {"Circle2D", &PyCircle2D::type},
+        // TrimmedCurve3D and TrimmedCurve2D join here.
+    };
+    return entries;
+}
 
 // Plane, Cylinder, Cone, Sphere, Torus, BSplineSurface join here in this order.
 std::span<const ClassEntry> surface_classes() { return {}; }
