@@ -19,21 +19,6 @@ std::expected<double, CE> check_radius(double radius) noexcept {
     return radius;
 }
 
-// The derivative of a·cos t·x + b·sin t·y of the given order, period 4.
-template <class V>
-V trig_derivative(double t, std::uint32_t order, double a, double b, V x, V y) {
-    require_derivative_order(order);
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
-    switch (order % 4) {
-        case 1: return (-(a * s)) * x + (b * c) * y;
-        case 2: return (-(a * c)) * x + (-(b * s)) * y;
-        case 3: return (a * s) * x + (-(b * c)) * y;
-        default: return (a * c) * x + (b * s) * y;
-    }
-}
-
 }  // namespace
 
 std::expected<Circle3D, CE> Circle3D::make(Point3D center, Vector3D normal, double radius) noexcept {

@@ -36,6 +36,22 @@ inline double into_period(double t) noexcept {
     return r > 0.0 ? r : 0.0;
 }
 
+// The derivative of the given order of a·cos t·x + b·sin t·y, period 4 in
+// the order.
+template <class V>
+V trig_derivative(double t, std::uint32_t order, double a, double b, V x, V y) {
+    require_derivative_order(order);
+    double s = 0.0;
+    double c = 0.0;
+    ::sincos(t, &s, &c);
+    switch (order % 4) {
+        case 1: return (-(a * s)) * x + (b * c) * y;
+        case 2: return (-(a * c)) * x + (-(b * s)) * y;
+        case 3: return (a * s) * x + (-(b * c)) * y;
+        default: return (a * c) * x + (b * s) * y;
+    }
+}
+
 // f applied to each element, in order, into a list allocated once.
 template <class R, class T, class F>
 std::vector<R> map_each(std::span<const T> items, F&& f) {

@@ -32,8 +32,8 @@ def close2(p, q, eps=1e-12):
 # ---- registration, class traits, signatures ------------------------------------
 
 def test_curves_submodule_order():
-    assert tavrilon.curves.__all__[:2] == ["Line3D", "Circle3D"]
-    assert tavrilon.curves.__all__[-2:] == ["Line2D", "Circle2D"]
+    assert tavrilon.curves.__all__ == [
+        "Line3D", "Circle3D", "Ellipse3D", "Parabola3D", "Hyperbola3D", "Line2D", "Circle2D"]
 
 
 @pytest.mark.parametrize(

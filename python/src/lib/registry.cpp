@@ -28,7 +28,10 @@ std::span<const ClassEntry> curve_classes() {
     static const ClassEntry entries[] = {
         {"Line3D", &PyLine3D::type},
         {"Circle3D", &PyCircle3D::type},
-        // Ellipse3D, Parabola3D and Hyperbola3D join here, then BSplineCurve3D.
+        {"Ellipse3D", &PyEllipse3D::type},
+        {"Parabola3D", &PyParabola3D::type},
+        {"Hyperbola3D", &PyHyperbola3D::type},
+        // BSplineCurve3D joins here.
         {"Line2D", &PyLine2D::type},
         {"Circle2D", &PyCircle2D::type},
         // TrimmedCurve3D and TrimmedCurve2D join here.

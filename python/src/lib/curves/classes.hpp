@@ -4,18 +4,27 @@
 #include "binding/instance.hpp"
 #include "binding/to_py.hpp"
 #include "curves/circle.hpp"
+#include "curves/ellipse.hpp"
+#include "curves/hyperbola.hpp"
 #include "curves/line.hpp"
+#include "curves/parabola.hpp"
 #include "projection.hpp"
 
 namespace tavrilon::py {
 
 TAVRILON_PY_CLASS(Line3D);
 TAVRILON_PY_CLASS(Circle3D);
+TAVRILON_PY_CLASS(Ellipse3D);
+TAVRILON_PY_CLASS(Parabola3D);
+TAVRILON_PY_CLASS(Hyperbola3D);
 TAVRILON_PY_CLASS(Line2D);
 TAVRILON_PY_CLASS(Circle2D);
 
 using PyLine3D = PyClass<Line3D>;
 using PyCircle3D = PyClass<Circle3D>;
+using PyEllipse3D = PyClass<Ellipse3D>;
+using PyParabola3D = PyClass<Parabola3D>;
+using PyHyperbola3D = PyClass<Hyperbola3D>;
 using PyLine2D = PyClass<Line2D>;
 using PyCircle2D = PyClass<Circle2D>;
 
