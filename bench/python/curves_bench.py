@@ -13,12 +13,16 @@ difference is the cost of the call boundary.
 import timeit
 
 from tavrilon import Point3D, Tolerance, Vector3D
-from tavrilon.curves import Circle3D
+from tavrilon.curves import Circle3D, Ellipse3D
 
 circle = Circle3D(Point3D(1, 2, 3), Vector3D(0.3, 0.4, 0.5), 2.5)
 p = Point3D(3.0, -1.0, 2.0)
 tol = Tolerance()
+ellipse = Ellipse3D(Point3D(1, 2, 3), Vector3D(0.3, 0.4, 0.5), Vector3D(1, 0, 0), 3.0, 1.25)
+inner = Point3D(1.5, 2.2, 3.1)
 circle_eval = circle.eval_point
+ellipse_project = ellipse.project_point
+ellipse_extrema = ellipse.extrema
 circle_project = circle.project_point
 try:
     from _boundary_baseline import copy_point
@@ -30,6 +34,8 @@ cases = [
     ("Circle3D.eval_point(u)", "circle_eval(0.7)"),
     ("Circle3D.project_point(p)", "circle_project(p)"),
     ("Circle3D.project_point(p, tol)", "circle_project(p, tol)"),
+    ("Ellipse3D.project_point(p)", "ellipse_project(p)"),
+    ("Ellipse3D.extrema(p), 4 entries", "ellipse_extrema(inner)"),
 ]
 env = dict(globals())
 N = 300_000

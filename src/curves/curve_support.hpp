@@ -3,12 +3,16 @@
 // atan2 angles into [0, 2π), the derivative-order contract and the per-element
 // evaluation of parameter and point lists.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
+#include "fp.hpp"
 #include "internal_failure.hpp"
+#include "projection.hpp"
 
 namespace tavrilon {
 
@@ -59,6 +63,40 @@ std::vector<R> map_each(std::span<const T> items, F&& f) {
     out.reserve(items.size());
     for (const T& item : items) out.push_back(f(item));
     return out;
+}
+
+// Stable sort by ascending distance in the IEEE total order.
+inline void sort_by_distance(std::vector<CurveProjection>& list) {
+    std::stable_sort(list.begin(), list.end(), [](const CurveProjection& a, const CurveProjection& b) {
+        return total_order_less(a.distance, b.distance);
+    });
+}
+
+// The first (nearest) entry of a sorted extrema list, or (NaN, NaN).
+inline CurveProjection nearest_or_nan(const std::vector<CurveProjection>& list) noexcept {
+    if (list.empty()) {
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan};
+    }
+    return list.front();
+}
+
+// At most 8 safeguarded Newton steps on g from t: a step is taken only when g
+// at the new point is not NaN and strictly smaller in magnitude; a vanishing
+// g' stops the iteration.
+template <class G, class DG>
+double polish_stationary(double t, G&& g, DG&& dg) {
+    double gt = g(t);
+    for (int step = 0; step < 8; ++step) {
+        const double slope = dg(t);
+        if (slope == 0.0) break;
+        const double next = t - gt / slope;
+        const double g_next = g(next);
+        if (std::isnan(g_next) || !(std::fabs(g_next) < std::fabs(gt))) break;
+        t = next;
+        gt = g_next;
+    }
+    return t;
 }
 
 }  // namespace tavrilon

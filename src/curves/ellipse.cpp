@@ -1,8 +1,11 @@
 #include "curves/ellipse.hpp"
 
+#include <array>
 #include <cmath>
 
+#include "curve_math/conic_proximity.hpp"
 #include "curves/curve_support.hpp"
+#include "math/real_roots.hpp"
 
 namespace tavrilon {
 namespace {
@@ -76,6 +79,95 @@ double Ellipse3D::parameter_of(Point3D p) const noexcept {
         sine = dot(Vector3D{z.x / len, z.y / len, z.z / len}, cross(frame_.x_direction, q));
     }
     return wrap_angle(std::atan2(sine, dot(q, frame_.x_direction)));
+}
+
+std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol) const {
+    if (!is_finite(p)) return {};
+    const Vector3D d = p - frame_.origin;
+    const double a = major_;
+    const double b = minor_;
+    const double ax = a * dot(d, frame_.x_direction);
+    const double by = b * dot(d, frame_.y_direction);
+    const double r = a * a - b * b;
+    // g(t) = (C(t) - p)·C'(t): the stationary points of the distance are its zeros.
+    const auto g = [&](double t) {
+        double s = 0.0;
+        double c = 0.0;
+        ::sincos(t, &s, &c);
+        return ax * s - r * s * c - by * c;
+    };
+    const auto dg = [&](double t) {
+        double s = 0.0;
+        double c = 0.0;
+        ::sincos(t, &s, &c);
+        return ax * c - r * (c * c - s * s) + by * s;
+    };
+
+    // g = 0 as a quartic in u = tan(t/2), and again in w = tan((t - π)/2),
+    // which keeps the angles near π (u unbounded) well conditioned.
+    std::array<double, 8> roots{};
+    std::size_t root_count = 0;
+    const double half_angle[] = {-by, 2.0 * (ax - r), 0.0, 2.0 * (ax + r), by};
+    for (const RealRoot& root : real_roots(half_angle, tol.confusion)) roots[root_count++] = 2.0 * std::atan(root.value);
+    const double shifted[] = {by, -2.0 * (ax + r), 0.0, -2.0 * (ax - r), -by};
+    for (const RealRoot& root : real_roots(shifted, tol.confusion)) {
+        roots[root_count++] = 2.0 * std::atan(root.value) + PI;
+    }
+
+    std::vector<CurveProjection> found;
+    found.reserve(root_count + 2);
+    const auto add = [&](double t) {
+        double param = into_period(t);
+        // The seam rule: b is the speed of the curve at the seam.
+        if ((TWO_PI - param) * b <= tol.confusion) param = 0.0;
+        found.push_back({param, distance(p, eval_point(t))});
+    };
+    for (std::size_t i = 0; i < root_count; ++i) add(polish_stationary(roots[i], g, dg));
+    // The axis ends 0 and π: stationary for points on an axis and whenever the
+    // quartics vanish identically. Newton cannot move a candidate where g' is
+    // 0, so one is kept only where the residual is orthogonal to the tangent
+    // within `confusion`.
+    for (const double start : {0.0, PI}) {
+        const double t = polish_stationary(start, g, dg);
+        const Vector3D tangent = eval_derivative(t, 1);
+        if (std::fabs(g(t)) <= tol.confusion * magnitude(tangent)) add(t);
+    }
+
+    std::stable_sort(found.begin(), found.end(), [](const CurveProjection& x, const CurveProjection& y) {
+        return total_order_less(x.parameter, y.parameter);
+    });
+    std::vector<CurveProjection> kept;
+    kept.reserve(found.size());
+    for (const CurveProjection& c : found) {
+        if (kept.empty() || std::fabs(c.parameter - kept.back().parameter) > (std::fabs(c.parameter) + 1.0) * tol.parametric) {
+            kept.push_back({c.parameter, tol.report_distance(c.distance)});
+        }
+    }
+    sort_by_distance(kept);
+    return kept;
+}
+
+CurveProjection Ellipse3D::project_point(Point3D p, const Tolerance& tol) const {
+    return nearest_or_nan(extrema(p, tol));
+}
+
+std::vector<CurveProjection> Ellipse3D::project_points(std::span<const Point3D> points, const Tolerance& tol) const {
+    return map_each<CurveProjection>(points, [&](Point3D p) { return project_point(p, tol); });
+}
+
+bool Ellipse3D::contains(Point3D p, const Tolerance& tol) const {
+    const double a = major_;
+    const double b = minor_;
+    const double a2 = a * a;
+    const double b2 = b * b;
+    const auto near = conic_proximity(frame_, p, tol.confusion, 2.0 / b2, 2.0 / a, [&](double x, double y) {
+        const double gx = 2.0 * x / a2;
+        const double gy = 2.0 * y / b2;
+        return ImplicitSample{x * x / a2 + y * y / b2 - 1.0, gx * gx + gy * gy};
+    });
+    if (near) return *near;
+    if (distance(p, eval_point(parameter_of(p))) <= tol.confusion) return true;
+    return project_point(p, tol).distance <= tol.confusion;
 }
 
 std::expected<Ellipse3D, EE> Ellipse3D::transformed(const Transform& t) const noexcept {

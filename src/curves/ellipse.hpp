@@ -80,6 +80,14 @@ public:
     // circle of radius a.
     double parameter_of(Point3D p) const noexcept;
 
+    // Every stationary point of the distance from p, minima and maxima alike,
+    // ascending by distance; nothing for a point with a non-finite coordinate.
+    std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
+    // The nearest extremum, or (NaN, NaN) when there is none.
+    CurveProjection project_point(Point3D p, const Tolerance& tol) const;
+    std::vector<CurveProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const;
+    bool contains(Point3D p, const Tolerance& tol) const;
+
     std::expected<Ellipse3D, EllipseConstructionError> transformed(const Transform& t) const noexcept;
     static constexpr std::pair<double, double> bounds() noexcept { return {0.0, 6.283185307179586}; }
 

@@ -1,6 +1,10 @@
 #include "curves/hyperbola.hpp"
 
+#include <cmath>
+
+#include "curve_math/conic_proximity.hpp"
 #include "curves/curve_support.hpp"
+#include "math/real_roots.hpp"
 
 namespace tavrilon {
 namespace {
@@ -61,6 +65,56 @@ Vector3D Hyperbola3D::eval_derivative(double t, std::uint32_t order) const {
     const double sh = std::sinh(t);
     if (order % 2 == 1) return (major_ * sh) * frame_.x_direction + (minor_ * ch) * frame_.y_direction;
     return (major_ * ch) * frame_.x_direction + (minor_ * sh) * frame_.y_direction;
+}
+
+std::vector<CurveProjection> Hyperbola3D::extrema(Point3D p, const Tolerance& tol) const {
+    if (!is_finite(p)) return {};
+    const double a = major_;
+    const double b = minor_;
+    const double s = a * a + b * b;
+    if (s == 0.0) return {{0.0, tol.report_distance(distance(p, frame_.origin))}};
+    const Vector3D d = p - frame_.origin;
+    const double ax = a * dot(d, frame_.x_direction);
+    const double by = b * dot(d, frame_.y_direction);
+    // g(t) = (C(t) - p)·C'(t); times 4u² with u = e^t it is a quartic in u.
+    const auto g = [&](double t) { return s * std::sinh(t) * std::cosh(t) - ax * std::sinh(t) - by * std::cosh(t); };
+    const auto dg = [&](double t) { return s * std::cosh(2.0 * t) - ax * std::cosh(t) - by * std::sinh(t); };
+    const double quartic[] = {-s, 2.0 * (ax - by), 0.0, -2.0 * (ax + by), s};
+    std::vector<CurveProjection> found;
+    for (const RealRoot& root : real_roots(quartic, tol.confusion)) {
+        if (!(root.value > 0.0)) continue;
+        const double t = polish_stationary(std::log(root.value), g, dg);
+        found.push_back({t, tol.report_distance(distance(p, eval_point(t)))});
+    }
+    sort_by_distance(found);
+    return found;
+}
+
+CurveProjection Hyperbola3D::project_point(Point3D p, const Tolerance& tol) const {
+    return nearest_or_nan(extrema(p, tol));
+}
+
+std::vector<CurveProjection> Hyperbola3D::project_points(std::span<const Point3D> points, const Tolerance& tol) const {
+    return map_each<CurveProjection>(points, [&](Point3D p) { return project_point(p, tol); });
+}
+
+bool Hyperbola3D::contains(Point3D p, const Tolerance& tol) const {
+    const double a = major_;
+    const double b = minor_;
+    const double a2 = a * a;
+    const double b2 = b * b;
+    const double smaller = b <= a ? b : a;
+    const double tau = tol.confusion;
+    const auto near = conic_proximity(frame_, p, tau, 2.0 / (smaller * smaller), 2.0 / a, [&](double x, double y) {
+        // Behind the vertex line: the other branch or between the branches.
+        if (x < a - tau) return ImplicitSample{std::numeric_limits<double>::infinity(), 1.0};
+        const double gx = 2.0 * x / a2;
+        const double gy = -2.0 * y / b2;
+        return ImplicitSample{x * x / a2 - y * y / b2 - 1.0, gx * gx + gy * gy};
+    });
+    if (near) return *near;
+    if (distance(p, eval_point(parameter_of(p))) <= tol.confusion) return true;
+    return project_point(p, tol).distance <= tol.confusion;
 }
 
 std::expected<Hyperbola3D, HE> Hyperbola3D::transformed(const Transform& t) const noexcept {

@@ -77,6 +77,14 @@ public:
         return std::asinh(dot(p - frame_.origin, frame_.y_direction) / minor_);
     }
 
+    // Every stationary point of the distance from p, minima and maxima alike,
+    // ascending by distance; nothing for a point with a non-finite coordinate.
+    std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
+    // The nearest extremum, or (NaN, NaN) when there is none.
+    CurveProjection project_point(Point3D p, const Tolerance& tol) const;
+    std::vector<CurveProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const;
+    bool contains(Point3D p, const Tolerance& tol) const;
+
     std::expected<Hyperbola3D, HyperbolaConstructionError> transformed(const Transform& t) const noexcept;
     static constexpr std::pair<double, double> bounds() noexcept {
         return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};

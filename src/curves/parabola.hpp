@@ -61,6 +61,14 @@ public:
     // The coordinate of p along y.
     double parameter_of(Point3D p) const noexcept { return dot(p - frame_.origin, frame_.y_direction); }
 
+    // Every stationary point of the distance from p, minima and maxima alike,
+    // ascending by distance; nothing for a point with a non-finite coordinate.
+    std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
+    // The nearest extremum, or (NaN, NaN) when there is none.
+    CurveProjection project_point(Point3D p, const Tolerance& tol) const;
+    std::vector<CurveProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const;
+    bool contains(Point3D p, const Tolerance& tol) const;
+
     std::expected<Parabola3D, ParabolaConstructionError> transformed(const Transform& t) const noexcept;
     static constexpr std::pair<double, double> bounds() noexcept {
         return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
