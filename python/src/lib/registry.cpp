@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "curves/classes.hpp"
 #include "surfaces/classes.hpp"
 #include "values/classes.hpp"
 
@@ -24,9 +25,20 @@ std::span<const ClassEntry> value_classes() {
     return entries;
 }
 
-// Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, BSplineCurve3D, Line2D,
-// Circle2D, TrimmedCurve3D, TrimmedCurve2D join here in this order.
-std::span<const ClassEntry> curve_classes() { return {}; }
+std::span<const ClassEntry> curve_classes() {
+    static const ClassEntry entries[] = {
+        {"Line3D", &PyLine3D::type},
+        {"Circle3D", &PyCircle3D::type},
+        {"Ellipse3D", &PyEllipse3D::type},
+        {"Parabola3D", &PyParabola3D::type},
+        {"Hyperbola3D", &PyHyperbola3D::type},
+        // BSplineCurve3D joins here.
+        {"Line2D", &PyLine2D::type},
+        {"Circle2D", &PyCircle2D::type},
+        // TrimmedCurve3D and TrimmedCurve2D join here.
+    };
+    return entries;
+}
 
 // BSplineSurface joins after Torus.
 std::span<const ClassEntry> surface_classes() {
