@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ KnotVector knot_vector(std::size_t degree, std::vector<double> knots, std::vecto
 
 struct SpanCase {
     std::string name;
+    friend void PrintTo(const SpanCase& c, std::ostream* os) { *os << c.name; }
     KnotVector kv;
     double u;
     std::size_t first;  // first pole of the span
@@ -184,6 +186,7 @@ TEST(Basis, BezierSpanMatrixIsTheIdentity) {
 
 struct SpanBezierCase {
     std::string name;
+    friend void PrintTo(const SpanBezierCase& c, std::ostream* os) { *os << c.name; }
     std::size_t degree;
     std::vector<double> knots;
     std::vector<std::uint32_t> mults;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,7 @@ TEST(BSplineErrors, MessagesAreExact) {
 
 struct MakeCase {
     std::string name;
+    friend void PrintTo(const MakeCase& c, std::ostream* os) { *os << c.name; }
     std::size_t degree;
     std::vector<double> knots;
     std::vector<std::uint32_t> mults;
@@ -192,6 +194,7 @@ TEST(KnotVector, BezierKnotVector) {
 
 struct BreaksCase {
     std::string name;
+    friend void PrintTo(const BreaksCase& c, std::ostream* os) { *os << c.name; }
     KnotVector kv;
     std::vector<double> breaks;
     std::vector<bool> creases;
@@ -229,6 +232,7 @@ TEST(KnotVector, CreaseFlagOfABreakThatIsNoKnot) {
 
 struct RegionsCase {
     std::string name;
+    friend void PrintTo(const RegionsCase& c, std::ostream* os) { *os << c.name; }
     KnotVector kv;
     std::optional<std::vector<std::pair<double, double>>> regions;
 };
