@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "curves/bspline_curve.hpp"
@@ -135,6 +137,64 @@ inline Reference reference_derivatives(const BSplineCurve3D& curve, double u) {
     r.first = d1;
     r.second = d2;
     return r;
+}
+
+// A catalogue of curves of every kind, with poles (and weights) drawn from a
+// fixed seed.
+struct CatalogueCase {
+    std::string name;
+    friend void PrintTo(const CatalogueCase& c, std::ostream* os) { *os << c.name; }
+    std::size_t degree;
+    std::vector<double> knots;
+    std::vector<std::uint32_t> mults;
+    bool periodic;
+    bool rational;
+};
+
+inline BSplineCurve3D catalogue_curve(const CatalogueCase& c, std::uint64_t seed) {
+    testing_support::Random rng(seed);
+    std::size_t sum = 0;
+    for (auto m : c.mults) sum += m;
+    const std::size_t n = c.periodic ? sum - c.mults.front() : sum - c.degree - 1;
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    for (std::size_t i = 0; i < n; ++i) {
+        poles.push_back(rng.point(5.0));
+        weights.push_back(rng.uniform(0.3, 3.0));
+    }
+    auto curve = BSplineCurve3D::build(c.degree, poles, c.rational ? std::optional(weights) : std::nullopt, c.knots,
+                                       c.mults, c.periodic);
+    if (!curve) throw std::runtime_error(std::string(message(curve.error())));
+    return *curve;
+}
+
+inline std::vector<double> iota_knots(int count, double step = 1.0) {
+    std::vector<double> k;
+    for (int i = 0; i < count; ++i) k.push_back(i * step);
+    return k;
+}
+
+inline const std::vector<CatalogueCase>& catalogue() {
+    static const std::vector<CatalogueCase> cases{
+    {"clamped_cubic", 3, {0, 1, 2, 3, 4}, {4, 1, 1, 1, 4}, false, false},
+    {"clamped_cubic_rational", 3, {0, 0.5, 1.5, 2, 4}, {4, 2, 1, 3, 4}, false, true},
+    {"unclamped_cubic", 3, iota_knots(11), std::vector<std::uint32_t>(11, 1), false, false},
+    {"unclamped_quadratic_rational", 2, {0, 1, 2, 3, 4, 5, 6}, {2, 1, 1, 2, 1, 1, 2}, false, true},
+    {"degree_1", 1, {0, 1, 2, 3.5, 4}, {2, 1, 1, 1, 2}, false, false},
+    {"degree_1_rational_unclamped", 1, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, false, true},
+    {"degree_2_clamped", 2, {-1, 0, 2}, {3, 1, 3}, false, false},
+    {"periodic_cubic_m0_1", 3, iota_knots(7), std::vector<std::uint32_t>(7, 1), true, false},
+    {"periodic_cubic_m0_2", 3, {0, 1, 2, 3, 4, 5}, {2, 1, 2, 1, 1, 2}, true, true},
+    {"periodic_quadratic_rational", 2, {0, 0.5, 1.25, 2, 3}, {1, 1, 2, 1, 1}, true, true},
+    {"periodic_degree_1", 1, {0, 1, 2, 3}, {1, 1, 1, 1}, true, false},
+    {"degree_5_clamped", 5, {0, 1, 2, 3}, {6, 2, 5, 6}, false, false},
+    {"degree_7_rational", 7, {0, 0.5, 1}, {8, 3, 8}, false, true},
+    {"degree_9_clamped_rational", 9, {0, 0.5, 1.2, 2}, {10, 3, 2, 10}, false, true},
+    {"degree_9_periodic", 9, iota_knots(12, 0.5), std::vector<std::uint32_t>(12, 1), true, false},
+    {"degree_25_bezier", 25, {0, 1}, {26, 26}, false, false},
+    {"degree_25_rational", 25, {0, 0.7, 2}, {26, 1, 26}, false, true},
+};
+    return cases;
 }
 
 }  // namespace testing_support
