@@ -58,7 +58,7 @@ std::size_t KnotVector::periodic_span_knots(double u, KnotDifferences<N>& left, 
     std::size_t size = n;
     while (size > 1) {
         const std::size_t half = size / 2;
-        if (k[base + half] <= w) base += half;
+        base = k[base + half] <= w ? base + half : base;
         size -= half;
     }
     const std::size_t count = base + (k[base] <= w ? 1 : 0);
@@ -162,20 +162,30 @@ std::size_t KnotVector::bezier_matrix(double u, BezierMatrix<N>& matrix) const {
     }
 
     // Row i is the blossom at (b repeated i times, a repeated p - i times),
-    // evaluated by de Boor's algorithm on unit vectors.
+    // evaluated by de Boor's algorithm on unit vectors: i stages at b, then
+    // p - i stages at a. The rows share their leading b stages, so the state
+    // after i stages at b is kept and continued.
+    BezierMatrix<N> shared;  // the state after the b stages done so far
     BezierMatrix<N> q;
+    for (std::size_t k = 0; k <= p; ++k) {
+        for (std::size_t c = 0; c <= p; ++c) shared[k][c] = k == c ? 1.0 : 0.0;
+    }
+    const auto stage = [&](BezierMatrix<N>& state, std::size_t r, double t) {
+        for (std::size_t k = p; k >= r; --k) {
+            const double alpha = (t + left[p + 1 - k]) * inv[r][k];
+            const double beta = 1.0 - alpha;
+            for (std::size_t c = 0; c <= p; ++c) state[k][c] = alpha * state[k][c] + beta * state[k - 1][c];
+        }
+    };
     for (std::size_t i = 0; i <= p; ++i) {
-        for (std::size_t k = 0; k <= p; ++k) {
-            for (std::size_t c = 0; c <= p; ++c) q[k][c] = k == c ? 1.0 : 0.0;
+        if (i > 0) stage(shared, i, b);
+        if (i == p) {
+            for (std::size_t c = 0; c <= p; ++c) matrix[i][c] = shared[p][c];
+            break;
         }
-        for (std::size_t r = 1; r <= p; ++r) {
-            const double t = r <= i ? b : a;
-            for (std::size_t k = p; k >= r; --k) {
-                const double alpha = (t + left[p + 1 - k]) * inv[r][k];
-                const double beta = 1.0 - alpha;
-                for (std::size_t c = 0; c <= p; ++c) q[k][c] = alpha * q[k][c] + beta * q[k - 1][c];
-            }
-        }
+        // Only rows r - 1 .. p of the state are read by the stages from r on.
+        for (std::size_t k = i; k <= p; ++k) q[k] = shared[k];
+        for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
         for (std::size_t c = 0; c <= p; ++c) matrix[i][c] = q[p][c];
     }
     return first;

@@ -60,7 +60,7 @@ inline std::size_t open_span(std::span<const double> k, std::size_t p, double& u
     if (size >= 2) {
         while (size > 1) {
             const std::size_t half = size / 2;
-            if (k[base + half] <= u) base += half;
+            base = k[base + half] <= u ? base + half : base;
             size -= half;
         }
         while (base > p && k[base] >= k[base + 1]) --base;

@@ -1,6 +1,5 @@
 #include "curve_math/span_tree.hpp"
 
-#include "curve_math/basis.hpp"
 #include "fp.hpp"
 
 namespace tavrilon {
@@ -41,13 +40,19 @@ template std::vector<BoxTree::Box> span_boxes<SMALL_BASIS>(const KnotVector&, st
 template std::vector<BoxTree::Box> span_boxes<LARGE_BASIS>(const KnotVector&, std::span<const Point3D>,
                                                            std::span<const double>);
 
-SpanTree build_span_tree(const KnotVector& knots, std::span<const Point3D> poles) {
+SpanTree build_span_tree(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights) {
     SpanTree tree;
     tree.breaks = knots.breaks();
     const std::vector<BoxTree::Box> boxes = knots.degree() < SMALL_BASIS
                                                 ? span_boxes<SMALL_BASIS>(knots, poles, tree.breaks)
                                                 : span_boxes<LARGE_BASIS>(knots, poles, tree.breaks);
     tree.boxes = BoxTree::make(boxes, 1);
+    const std::size_t count = knots.degree() + 1;
+    tree.bezier.resize(boxes.size() * count);
+    for (std::size_t i = 0; i + 1 < tree.breaks.size(); ++i) {
+        const std::span<HomogeneousPoint> out(tree.bezier.data() + i * count, count);
+        tavrilon::span_bezier(knots, poles, weights, out, (tree.breaks[i] + tree.breaks[i + 1]) * 0.5);
+    }
     return tree;
 }
 

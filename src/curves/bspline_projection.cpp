@@ -24,14 +24,23 @@ constexpr double COEFFICIENT_TOLERANCE = 2.220446049250313e-13;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_TOLERANCE = 1e-14;
 
-// c_k = C(m, k) as running products, k = 0..m.
-template <std::size_t C>
-void binomials(std::size_t m, std::array<double, C>& c) noexcept {
-    c[0] = 1.0;
-    for (std::size_t k = 0; k < m; ++k) {
-        c[k + 1] = c[k] * static_cast<double>(m - k) / static_cast<double>(k + 1);
+// Binomial coefficients C(m, k) for m up to 3·25 - 1, each row formed as the
+// running product c_0 = 1, c_{k+1} = c_k·(m - k) / (k + 1), at compile time.
+constexpr std::size_t BINOMIAL_ROWS = 3 * MAX_BSPLINE_DEGREE;
+struct BinomialTable {
+    std::array<std::array<double, BINOMIAL_ROWS>, BINOMIAL_ROWS> rows{};
+};
+constexpr BinomialTable make_binomials() {
+    BinomialTable t;
+    for (std::size_t m = 0; m < BINOMIAL_ROWS; ++m) {
+        t.rows[m][0] = 1.0;
+        for (std::size_t k = 0; k < m; ++k) {
+            t.rows[m][k + 1] = t.rows[m][k] * static_cast<double>(m - k) / static_cast<double>(k + 1);
+        }
     }
+    return t;
 }
+constexpr BinomialTable BINOMIALS = make_binomials();
 
 template <std::size_t N>
 Jet1D refine_sized(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
@@ -85,13 +94,12 @@ Jet1D refine_sized(const BSplineCurve3D& curve, double x, Point3D point, double 
     return {0.5 * squared_magnitude(d), dot(d, c1), dot(d, c2) + squared_magnitude(c1)};
 }
 
+// Scans the span [t0, t1] whose homogeneous Bezier points are `bez`.
 template <std::size_t C>
-SpanEnds scan_span_sized(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0,
-                         double t1) {
+SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
+                         std::vector<double>& candidates, double t0, double t1) {
     const std::size_t p = curve.degree();
     const bool rational = curve.is_rational();
-    std::array<HomogeneousPoint, LARGE_BASIS> bez;
-    curve.span_bezier_points(bez, (t0 + t1) * 0.5);
 
     // B_i = A_i - W_i·P: the coefficients of W·(C - P); D and dW their
     // forward differences.
@@ -111,10 +119,8 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, Point3D point, std::vector
 
     // Scaled Bernstein coefficients: multiplied by their binomials, so that a
     // product is the plain convolution.
-    std::array<double, C> bin_p{};
-    std::array<double, C> bin_q{};
-    binomials<C>(p, bin_p);
-    binomials<C>(p - 1, bin_q);
+    const auto& bin_p = BINOMIALS.rows[p];
+    const auto& bin_q = BINOMIALS.rows[p - 1];
     std::array<std::array<double, 3>, LARGE_BASIS> bs;
     std::array<std::array<double, 3>, LARGE_BASIS> ds;
     for (std::size_t i = 0; i <= p; ++i) {
@@ -124,39 +130,56 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, Point3D point, std::vector
         for (std::size_t c = 0; c < 3; ++c) ds[i][c] = (b[i + 1][c] - b[i][c]) * bin_q[i];
     }
 
+    // Products as convolutions, each coefficient summed in a register: the
+    // coordinates in order, within each the first factor's index ascending.
+    const auto convolve = [](std::size_t k, std::size_t len_a, std::size_t len_b, const auto& term) {
+        const std::size_t lo = k + 1 > len_b ? k + 1 - len_b : 0;
+        const std::size_t hi = k < len_a - 1 ? k : len_a - 1;
+        double sum = 0.0;
+        for (std::size_t i = lo; i <= hi; ++i) sum += term(i, k - i);
+        return sum;
+    };
+
     // B·D, degree 2p - 1.
-    std::array<double, C> bd{};
-    for (std::size_t c = 0; c < 3; ++c) {
-        for (std::size_t i = 0; i <= p; ++i) {
-            for (std::size_t j = 0; j < p; ++j) bd[i + j] += bs[i][c] * ds[j][c];
+    std::array<double, C> bd;
+    for (std::size_t k = 0; k < 2 * p; ++k) {
+        double sum = 0.0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const std::size_t lo = k + 1 > p ? k + 1 - p : 0;
+            const std::size_t hi = k < p ? k : p;
+            for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * ds[k - i][c];
         }
+        bd[k] = sum;
     }
 
-    std::array<double, C> coefficients{};
+    std::array<double, C> coefficients;
     std::size_t count = 2 * p;
     if (!rational) {
-        coefficients = bd;
+        for (std::size_t k = 0; k < count; ++k) coefficients[k] = bd[k];
     } else {
         // (B·D)·W - (B·B)·dW, degree 3p - 1.
         count = 3 * p;
-        std::array<double, C> bb{};
-        for (std::size_t c = 0; c < 3; ++c) {
-            for (std::size_t i = 0; i <= p; ++i) {
-                for (std::size_t j = 0; j <= p; ++j) bb[i + j] += bs[i][c] * bs[j][c];
+        std::array<double, C> bb;
+        for (std::size_t k = 0; k <= 2 * p; ++k) {
+            double sum = 0.0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const std::size_t lo = k > p ? k - p : 0;
+                const std::size_t hi = k < p ? k : p;
+                for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * bs[k - i][c];
             }
+            bb[k] = sum;
         }
-        std::array<double, C> first{};
-        std::array<double, C> second{};
-        for (std::size_t i = 0; i < 2 * p; ++i) {
-            for (std::size_t j = 0; j <= p; ++j) first[i + j] += bd[i] * (w[j] * bin_p[j]);
+        std::array<double, LARGE_BASIS> ws;
+        std::array<double, LARGE_BASIS> dws;
+        for (std::size_t j = 0; j <= p; ++j) ws[j] = w[j] * bin_p[j];
+        for (std::size_t j = 0; j < p; ++j) dws[j] = (w[j + 1] - w[j]) * bin_q[j];
+        for (std::size_t k = 0; k < count; ++k) {
+            const double first = convolve(k, 2 * p, p + 1, [&](std::size_t i, std::size_t j) { return bd[i] * ws[j]; });
+            const double second = convolve(k, 2 * p + 1, p, [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
+            coefficients[k] = first - second;
         }
-        for (std::size_t i = 0; i <= 2 * p; ++i) {
-            for (std::size_t j = 0; j < p; ++j) second[i + j] += bb[i] * ((w[j + 1] - w[j]) * bin_q[j]);
-        }
-        for (std::size_t k = 0; k < count; ++k) coefficients[k] = first[k] - second[k];
     }
-    std::array<double, C> bin_n{};
-    binomials<C>(count - 1, bin_n);
+    const auto& bin_n = BINOMIALS.rows[count - 1];
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
 
     const double tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
@@ -196,10 +219,16 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, Point3D point, std::vector
     return ends;
 }
 
+SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
+                          std::vector<double>& candidates, double t0, double t1) {
+    if (curve.degree() < SMALL_BASIS) return scan_span_sized<24>(curve, bez, point, candidates, t0, t1);
+    return scan_span_sized<80>(curve, bez, point, candidates, t0, t1);
+}
+
 }  // namespace
 
 const SpanTree& BSplineCurve3D::span_tree() const {
-    return span_tree_.get_or_init([this] { return build_span_tree(basis_, poles_); });
+    return span_tree_.get_or_init([this] { return build_span_tree(basis_, poles_, weight_span()); });
 }
 
 Jet1D BSplineCurve3D::refine_projection(double x, Point3D point, double upper) const {
@@ -208,8 +237,10 @@ Jet1D BSplineCurve3D::refine_projection(double x, Point3D point, double upper) c
 }
 
 SpanEnds BSplineCurve3D::scan_span(Point3D point, std::vector<double>& candidates, double t0, double t1) const {
-    if (degree() < SMALL_BASIS) return scan_span_sized<24>(*this, point, candidates, t0, t1);
-    return scan_span_sized<80>(*this, point, candidates, t0, t1);
+    std::array<HomogeneousPoint, LARGE_BASIS> bez;
+    span_bezier_points(bez, (t0 + t1) * 0.5);
+    return scan_bezier_span(*this, std::span<const HomogeneousPoint>(bez.data(), degree() + 1), point, candidates,
+                            t0, t1);
 }
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {
@@ -228,7 +259,7 @@ CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& to
         const double t0 = tree.breaks[i];
         const double t1 = tree.breaks[i + 1];
         candidates.clear();
-        const SpanEnds ends = scan_span(point, candidates, t0, t1);
+        const SpanEnds ends = scan_bezier_span(*this, tree.span_bezier(i, degree()), point, candidates, t0, t1);
         offer(ends.start_distance, t0);
         offer(ends.end_distance, t1);
         for (double c : candidates) offer(distance(point, eval_point(c)), c);
@@ -261,7 +292,8 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
     std::vector<SpanEnds> ends;
     ends.reserve(spans);
     for (std::size_t i = 0; i < spans; ++i) {
-        ends.push_back(scan_span(point, candidates, tree.breaks[i], tree.breaks[i + 1]));
+        ends.push_back(scan_bezier_span(*this, tree.span_bezier(i, degree()), point, candidates, tree.breaks[i],
+                                        tree.breaks[i + 1]));
     }
     // A break where the distance stops falling and starts rising.
     for (std::size_t i = 1; i < spans; ++i) {

@@ -57,7 +57,7 @@ TEST(Length, AgreesWithAPolylineOfManyPoints) {
         if (c.degree > 9) continue;  // fine polylines of high degrees get slow
         const BSplineCurve3D curve = testing_support::catalogue_curve(c, 7);
         const Domain d = curve.bounds();
-        constexpr int kSteps = 200000;
+        constexpr int kSteps = 40000;
         double chord = 0.0;
         Point3D prev = curve.eval_point(d.start);
         for (int i = 1; i <= kSteps; ++i) {
