@@ -56,19 +56,24 @@ TEST(Length, AgreesWithAPolylineOfManyPoints) {
     for (const auto& c : testing_support::catalogue()) {
         if (c.degree > 9) continue;  // fine polylines of high degrees get slow
         const BSplineCurve3D curve = testing_support::catalogue_curve(c, 7);
-        const Domain d = curve.bounds();
-        constexpr int kSteps = 40000;
+        // Sample every span on its own, so that corners at breaks are vertices.
+        const std::vector<double> breaks = curve.knot_vector().breaks();
+        constexpr int kSteps = 4000;
         double chord = 0.0;
-        Point3D prev = curve.eval_point(d.start);
-        for (int i = 1; i <= kSteps; ++i) {
-            const Point3D q = curve.eval_point(d.start + (d.end - d.start) * i / kSteps);
-            chord += distance(prev, q);
-            prev = q;
+        for (std::size_t s = 0; s + 1 < breaks.size(); ++s) {
+            Point3D prev = curve.eval_point(breaks[s]);
+            for (int i = 1; i <= kSteps; ++i) {
+                const double t = i == kSteps ? std::nextafter(breaks[s + 1], -kInf)
+                                             : breaks[s] + (breaks[s + 1] - breaks[s]) * i / kSteps;
+                const Point3D q = curve.eval_point(t);
+                chord += distance(prev, q);
+                prev = q;
+            }
         }
         const double length = curve.length(1e-9);
-        // The inscribed polyline is shorter, by O(1/steps^2) away from corners.
+        // The inscribed polyline is shorter, by O(1/steps^2).
         EXPECT_GE(length, chord - 1e-9) << c.name;
-        EXPECT_NEAR(length, chord, 1e-5 * length) << c.name;
+        EXPECT_NEAR(length, chord, 1e-6 * length) << c.name;
     }
 }
 

@@ -103,7 +103,9 @@ TEST_P(ProjectionOracle, AgreesWithDenseSampling) {
         const Domain d = curve.bounds();
         EXPECT_GE(proj.parameter, d.start);
         EXPECT_LE(proj.parameter, d.end);
-        if (curve.is_periodic()) EXPECT_LT(proj.parameter, d.end);
+        if (curve.is_periodic()) {
+            EXPECT_LT(proj.parameter, d.end);
+        }
         EXPECT_EQ(proj.distance, kTol.report_distance(distance(p, curve.eval_point(proj.parameter))));
         // Never worse than sampling, and as good as its polished minimum.
         EXPECT_LE(proj.distance, s.distance + 1e-12 * (1.0 + s.distance)) << "point " << p;
@@ -125,7 +127,9 @@ TEST_P(ProjectionOracle, ExtremaAreLocalMinima) {
         const CurveProjection proj = curve.project_point(p, kTol);
         EXPECT_EQ(ex.front().distance, proj.distance);
         for (std::size_t k = 0; k < ex.size(); ++k) {
-            if (k > 0) EXPECT_LE(ex[k - 1].distance, ex[k].distance);
+            if (k > 0) {
+                EXPECT_LE(ex[k - 1].distance, ex[k].distance);
+            }
             const double t = ex[k].parameter;
             EXPECT_EQ(ex[k].distance, kTol.report_distance(distance(p, curve.eval_point(t))));
             for (std::size_t j = 0; j < k; ++j) {
