@@ -78,8 +78,8 @@ std::size_t KnotVector::periodic_span_knots(double u, KnotDifferences<N>& left, 
 template <std::size_t N>
 Window<N> KnotVector::window(unsigned order, double u) const {
     check_fits<N>(degree_, "KnotVector::window");
-    KnotDifferences<N> left{};
-    KnotDifferences<N> right{};
+    KnotDifferences<N> left;
+    KnotDifferences<N> right;
     Window<N> w;
     w.first = span_knots<N>(u, left, right);
     w.pole_count = pole_count_;
@@ -111,10 +111,10 @@ Window<N> KnotVector::window(unsigned order, double u) const {
     // Degree p - 1 values with their first derivatives, then the last stage
     // for all three rows.
     basis_detail::triangle<N>(p - 2, left, right, n);
-    std::array<double, N> g{};
+    std::array<double, N> g;
     basis_detail::triangle_stage<N>(p - 1, left, right, n, g);
     const double dq = static_cast<double>(p - 1);
-    std::array<double, N> dv{};
+    std::array<double, N> dv;
     {
         double prev = 0.0;
         for (std::size_t r = 0; r + 1 < p; ++r) {
@@ -146,8 +146,8 @@ Window<N> KnotVector::window(unsigned order, double u) const {
 template <std::size_t N>
 std::size_t KnotVector::bezier_matrix(double u, BezierMatrix<N>& matrix) const {
     check_fits<N>(degree_, "KnotVector::bezier_matrix");
-    KnotDifferences<N> left{};
-    KnotDifferences<N> right{};
+    KnotDifferences<N> left;
+    KnotDifferences<N> right;
     const std::size_t first = span_knots<N>(u, left, right);
     const std::size_t p = degree_;
     // Relative to u the span runs from a = -left[1] to b = right[1]; the knots
