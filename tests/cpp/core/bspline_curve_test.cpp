@@ -199,6 +199,27 @@ TEST(BSplineCurve, EvalPoints) {
     EXPECT_EQ(c.eval_points(us), (std::vector<Point3D>{{1, 0.5, 0}, {0.5, 0, 0}}));
 }
 
+TEST(BSplineCurve, BothBufferSizesGiveTheSameDerivatives) {
+    const CatalogueCase c{"c", 5, {0, 0.5, 1.5, 2}, {6, 2, 1, 6}, false, true};
+    const BSplineCurve3D curve = catalogue_curve(c, 8);
+    const std::span<const double> w(*curve.weights());
+    for (double u : {0.0, 0.25, 0.5, 1.2, 2.0}) {
+        const CurveDerivatives small = derivatives_sized<SMALL_BASIS, 2>(curve.knot_vector(), curve.poles(), w, u);
+        const CurveDerivatives large = derivatives_sized<LARGE_BASIS, 2>(curve.knot_vector(), curve.poles(), w, u);
+        EXPECT_EQ(small.point, large.point);
+        EXPECT_EQ(small.first, large.first);
+        EXPECT_EQ(small.second, large.second);
+    }
+}
+
+TEST(BSplineCurve, FromValidatedParts) {
+    const BSplineCurve3D c = BSplineCurve3D::from_validated_parts(1, kThree, std::nullopt, {0, 1, 2}, {2, 1, 2},
+                                                                  {0, 0, 1, 2, 2}, false);
+    EXPECT_TRUE(c == polyline());
+    EXPECT_TRUE(c.knot_vector().has_distinct_cache());
+    EXPECT_FALSE(c.has_span_tree());
+}
+
 // ---- copies, equality, transformation ----
 
 TEST(BSplineCurve, EqualityAndCopies) {

@@ -260,6 +260,49 @@ TEST(Projection, SpanBoxesHoldTheSupportingPoles) {
     }
 }
 
+TEST(Projection, TiesKeepTheFirstOffer) {
+    // Both ends of a symmetric arch are nearest: the span start is offered
+    // first and keeps its place.
+    const auto arch = BSplineCurve3D::make(2, {{-1, 0, 0}, {0, 2, 0}, {1, 0, 0}}, {0, 1}, {3, 3}, false);
+    const CurveProjection proj = arch->project_point({0, -5, 0}, kTol);
+    EXPECT_EQ(proj.parameter, 0.0);
+    EXPECT_EQ(proj.distance, std::sqrt(26.0));
+}
+
+TEST(Projection, ScanSpanReportsEndsAndStationaryPoints) {
+    const auto line = BSplineCurve3D::make(1, {{0, 0, 0}, {10, 0, 0}}, {0, 1}, {2, 2}, false);
+    std::vector<double> candidates;
+    const SpanEnds inside = line->scan_span({3, 4, 0}, candidates, 0.0, 1.0);
+    EXPECT_EQ(inside.start_distance, 5.0);
+    EXPECT_EQ(inside.end_distance, std::sqrt(65.0));
+    EXPECT_FALSE(inside.rising_at_start);
+    EXPECT_FALSE(inside.falling_at_end);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_NEAR(candidates[0], 0.3, 1e-15);
+
+    candidates.clear();
+    const SpanEnds before = line->scan_span({-3, 4, 0}, candidates, 0.0, 1.0);
+    EXPECT_TRUE(before.rising_at_start);
+    EXPECT_FALSE(before.falling_at_end);
+    EXPECT_TRUE(candidates.empty());
+
+    candidates.clear();
+    const SpanEnds after = line->scan_span({13, 4, 0}, candidates, 0.0, 1.0);
+    EXPECT_FALSE(after.rising_at_start);
+    EXPECT_TRUE(after.falling_at_end);
+    EXPECT_TRUE(candidates.empty());
+}
+
+TEST(Projection, RefinementAtAnUpperBoundEvaluatesTheSpanToItsLeft) {
+    const auto corner = BSplineCurve3D::make(1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {2, 1, 2}, false);
+    const Jet1D left = corner->refine_projection(1.0, {0, 0, 0}, 1.0);
+    EXPECT_NEAR(left.slope, 1.0, 1e-15);
+    const Jet1D right = corner->refine_projection(1.0, {0, 0, 0}, 2.0);
+    EXPECT_EQ(right.slope, 0.0);
+    EXPECT_EQ(right.value, 0.5);
+    EXPECT_EQ(right.curvature, 1.0);
+}
+
 TEST(Extrema, OpenCurveListsBothEnds) {
     const auto line = BSplineCurve3D::make(1, {{0, 0, 0}, {10, 0, 0}}, {0, 1}, {2, 2}, false);
     const std::vector<CurveProjection> ex = line->extrema({3, 4, 0}, kTol);
