@@ -220,6 +220,14 @@ TEST(BSplineCurve, FromValidatedParts) {
     EXPECT_FALSE(c.has_span_tree());
 }
 
+TEST(BSplineCurve, FromParts) {
+    const BSplineCurve3D c = BSplineCurve3D::from_parts(KnotVector::bezier(2, 0.0, 1.0), kThree, std::nullopt);
+    EXPECT_EQ(c.eval_point(0.5), (Point3D{0.75, 0.25, 0}));
+    EXPECT_THROW(BSplineCurve3D::from_parts(KnotVector::bezier(2, 0.0, 1.0), kFour, std::nullopt), InternalFailure);
+    EXPECT_THROW(BSplineCurve3D::from_parts(KnotVector::bezier(2, 0.0, 1.0), kThree, std::vector<double>{1, 1}),
+                 InternalFailure);
+}
+
 // ---- copies, equality, transformation ----
 
 TEST(BSplineCurve, EqualityAndCopies) {
