@@ -1,0 +1,296 @@
+#include "curve_math/basis.hpp"
+
+#include <string>
+
+#include "internal_failure.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+template <std::size_t N>
+void check_fits(std::size_t degree, const char* routine) {
+    if (degree >= N) {
+        throw InternalFailure(std::string(routine) + ": degree " + std::to_string(degree) +
+                              " does not fit a buffer of " + std::to_string(N));
+    }
+}
+
+}  // namespace
+
+template <std::size_t N>
+std::size_t KnotVector::span_knots(double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const {
+    check_fits<N>(degree_, "KnotVector::span_knots");
+    if (periodic_) return periodic_span_knots<N>(u, left, right);
+    const std::span<const double> k = flat_;
+    const std::size_t p = degree_;
+    const std::size_t s = basis_detail::open_span(k, p, u);
+    for (std::size_t j = 1; j <= p; ++j) {
+        left[j] = u - k[s + 1 - j];
+        right[j] = k[s + j] - u;
+    }
+    return s - p;
+}
+
+template <std::size_t N>
+std::size_t KnotVector::periodic_span_knots(double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const {
+    check_fits<N>(degree_, "KnotVector::periodic_span_knots");
+    const std::span<const double> k = flat_;
+    const std::size_t n = pole_count_;
+    const std::size_t p = degree_;
+    const double a = k.front();
+    const double b = k.back();
+    const double period = b - a;
+
+    // Wrap into [a, b]; the end stays the end, NaN and infinities go to a.
+    double w;
+    if (u == b) {
+        w = b;
+    } else if (a <= u && u < b) {
+        w = u;
+    } else {
+        w = u + std::ceil((a - u) / period) * period;
+        w = std::isnan(w) ? a : (w < a ? a : w);
+    }
+
+    // Number of the first n knots at or below w, by halving.
+    std::size_t base = 0;
+    std::size_t size = n;
+    while (size > 1) {
+        const std::size_t half = size / 2;
+        base = k[base + half] <= w ? base + half : base;
+        size -= half;
+    }
+    const std::size_t count = base + (k[base] <= w ? 1 : 0);
+    std::size_t s = count == 0 ? 0 : count - 1;
+    if (s > n - 1) s = n - 1;
+
+    const auto sn = static_cast<std::int64_t>(n);
+    const auto ss = static_cast<std::int64_t>(s);
+    for (std::size_t j = 1; j <= p; ++j) {
+        const auto sj = static_cast<std::int64_t>(j);
+        left[j] = w - basis_detail::periodic_knot(k, sn, period, ss + 1 - sj);
+        right[j] = basis_detail::periodic_knot(k, sn, period, ss + sj) - w;
+    }
+    return (s + n + 1 - first_multiplicity_) % n;
+}
+
+template <std::size_t N>
+Window<N> KnotVector::window(unsigned order, double u) const {
+    check_fits<N>(degree_, "KnotVector::window");
+    KnotDifferences<N> left;
+    KnotDifferences<N> right;
+    Window<N> w;
+    w.first = span_knots<N>(u, left, right);
+    w.pole_count = pole_count_;
+    w.periodic = periodic_;
+
+    const std::size_t p = degree_;
+    std::array<double, N>& n = w.values[0];
+    std::array<double, N>& d1 = w.values[1];
+    std::array<double, N>& d2 = w.values[2];
+    std::array<double, N> f{};
+    const double dp = static_cast<double>(p);
+    if (order == 0) {
+        basis_detail::triangle<N>(p, left, right, n);
+        return w;
+    }
+    if (order == 1 || p == 1) {
+        // The last stage of the triangle gives the values and first derivatives.
+        basis_detail::triangle<N>(p - 1, left, right, n);
+        basis_detail::triangle_stage<N>(p, left, right, n, f);
+        double prev = 0.0;
+        for (std::size_t r = 0; r < p; ++r) {
+            d1[r] = dp * (prev - f[r]);
+            prev = f[r];
+        }
+        d1[p] = dp * f[p - 1];
+        return w;
+    }
+
+    // Degree p - 1 values with their first derivatives, then the last stage
+    // for all three rows.
+    basis_detail::triangle<N>(p - 2, left, right, n);
+    std::array<double, N> g;
+    basis_detail::triangle_stage<N>(p - 1, left, right, n, g);
+    const double dq = static_cast<double>(p - 1);
+    std::array<double, N> dv;
+    {
+        double prev = 0.0;
+        for (std::size_t r = 0; r + 1 < p; ++r) {
+            dv[r] = dq * (prev - g[r]);
+            prev = g[r];
+        }
+        dv[p - 1] = dq * g[p - 2];
+    }
+    double saved = 0.0;
+    double prev_f = 0.0;
+    double prev_h = 0.0;
+    for (std::size_t r = 0; r < p; ++r) {
+        const double inv = 1.0 / (right[r + 1] + left[p - r]);
+        const double fr = n[r] * inv;
+        const double hr = dv[r] * inv;
+        n[r] = saved + right[r + 1] * fr;
+        saved = left[p - r] * fr;
+        d1[r] = dp * (prev_f - fr);
+        d2[r] = dp * (prev_h - hr);
+        prev_f = fr;
+        prev_h = hr;
+    }
+    n[p] = saved;
+    d1[p] = dp * prev_f;
+    d2[p] = dp * prev_h;
+    return w;
+}
+
+template <std::size_t N>
+std::size_t KnotVector::bezier_matrix(double u, BezierMatrix<N>& matrix) const {
+    check_fits<N>(degree_, "KnotVector::bezier_matrix");
+    KnotDifferences<N> left;
+    KnotDifferences<N> right;
+    const std::size_t first = span_knots<N>(u, left, right);
+    const std::size_t p = degree_;
+    // Relative to u the span runs from a = -left[1] to b = right[1]; the knots
+    // around it are -left[j] and right[j].
+    const double a = -left[1];
+    const double b = right[1];
+
+    // Reciprocals of the de Boor denominators, inv[r][k] for stage r, row k.
+    BezierMatrix<N> inv;
+    for (std::size_t r = 1; r <= p; ++r) {
+        for (std::size_t k = r; k <= p; ++k) inv[r][k] = 1.0 / (right[1 + k - r] + left[p + 1 - k]);
+    }
+
+    // Row i is the blossom at (b repeated i times, a repeated p - i times),
+    // evaluated by de Boor's algorithm on unit vectors: i stages at b, then
+    // p - i stages at a. The rows share their leading b stages, so the state
+    // after i stages at b is kept and continued.
+    BezierMatrix<N> shared;  // the state after the b stages done so far
+    BezierMatrix<N> q;
+    for (std::size_t k = 0; k <= p; ++k) {
+        for (std::size_t c = 0; c <= p; ++c) shared[k][c] = k == c ? 1.0 : 0.0;
+    }
+    const auto stage = [&](BezierMatrix<N>& state, std::size_t r, double t) {
+        for (std::size_t k = p; k >= r; --k) {
+            const double alpha = (t + left[p + 1 - k]) * inv[r][k];
+            const double beta = 1.0 - alpha;
+            for (std::size_t c = 0; c <= p; ++c) state[k][c] = alpha * state[k][c] + beta * state[k - 1][c];
+        }
+    };
+    for (std::size_t i = 0; i <= p; ++i) {
+        if (i > 0) stage(shared, i, b);
+        if (i == p) {
+            for (std::size_t c = 0; c <= p; ++c) matrix[i][c] = shared[p][c];
+            break;
+        }
+        // Only rows r - 1 .. p of the state are read by the stages from r on.
+        for (std::size_t k = i; k <= p; ++k) q[k] = shared[k];
+        for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
+        for (std::size_t c = 0; c <= p; ++c) matrix[i][c] = q[p][c];
+    }
+    return first;
+}
+
+SpanTable KnotVector::span_bezier_matrices(std::span<const double> breaks) const {
+    SpanTable table;
+    if (breaks.size() < 2) return table;
+    const std::size_t p = degree_;
+    const std::size_t spans = breaks.size() - 1;
+    table.first_poles.reserve(spans);
+    table.matrices.reserve(spans * (p + 1) * (p + 1));
+    const auto append = [&](const auto& matrix, std::size_t first) {
+        table.first_poles.push_back(first);
+        for (std::size_t i = 0; i <= p; ++i) {
+            for (std::size_t c = 0; c <= p; ++c) table.matrices.push_back(matrix[i][c]);
+        }
+    };
+    for (std::size_t i = 0; i < spans; ++i) {
+        const double mid = (breaks[i] + breaks[i + 1]) * 0.5;
+        if (p < SMALL_BASIS) {
+            BezierMatrix<SMALL_BASIS> m{};
+            append(m, bezier_matrix<SMALL_BASIS>(mid, m));
+        } else {
+            BezierMatrix<LARGE_BASIS> m{};
+            append(m, bezier_matrix<LARGE_BASIS>(mid, m));
+        }
+    }
+    return table;
+}
+
+template std::size_t KnotVector::span_knots<SMALL_BASIS>(double, KnotDifferences<SMALL_BASIS>&,
+                                                          KnotDifferences<SMALL_BASIS>&) const;
+template std::size_t KnotVector::span_knots<LARGE_BASIS>(double, KnotDifferences<LARGE_BASIS>&,
+                                                          KnotDifferences<LARGE_BASIS>&) const;
+template std::size_t KnotVector::periodic_span_knots<SMALL_BASIS>(double, KnotDifferences<SMALL_BASIS>&,
+                                                                   KnotDifferences<SMALL_BASIS>&) const;
+template std::size_t KnotVector::periodic_span_knots<LARGE_BASIS>(double, KnotDifferences<LARGE_BASIS>&,
+                                                                   KnotDifferences<LARGE_BASIS>&) const;
+template Window<SMALL_BASIS> KnotVector::window<SMALL_BASIS>(unsigned, double) const;
+template Window<LARGE_BASIS> KnotVector::window<LARGE_BASIS>(unsigned, double) const;
+template std::size_t KnotVector::bezier_matrix<SMALL_BASIS>(double, BezierMatrix<SMALL_BASIS>&) const;
+template std::size_t KnotVector::bezier_matrix<LARGE_BASIS>(double, BezierMatrix<LARGE_BASIS>&) const;
+
+std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDifferences<SMALL_BASIS>& left,
+                                             const KnotDifferences<SMALL_BASIS>& right) {
+    check_fits<SMALL_BASIS>(degree, "basis_values");
+    std::array<double, SMALL_BASIS> n{};
+    basis_detail::triangle<SMALL_BASIS>(degree, left, right, n);
+    return n;
+}
+
+std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots,
+                                         double u, KnotDifferences<LARGE_BASIS>& left,
+                                         KnotDifferences<LARGE_BASIS>& right) {
+    check_fits<LARGE_BASIS>(degree, "basis_at");
+    for (std::size_t j = 1; j <= degree; ++j) {
+        left[j] = u - knots[span + 1 - j];
+        right[j] = knots[span + j] - u;
+    }
+    std::array<double, LARGE_BASIS> n{};
+    basis_detail::triangle<LARGE_BASIS>(degree, left, right, n);
+    return n;
+}
+
+namespace {
+
+template <std::size_t N>
+void span_bezier_sized(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::span<HomogeneousPoint> out, double u) {
+    BezierMatrix<N> m{};
+    const std::size_t first = knots.bezier_matrix<N>(u, m);
+    const std::size_t p = knots.degree();
+    const std::size_t n = knots.pole_count();
+    std::array<HomogeneousPoint, N> local;
+    for (std::size_t k = 0; k <= p; ++k) {
+        std::size_t i = first + k;
+        if (knots.is_periodic() && i >= n) i %= n;
+        const Point3D& q = poles[i];
+        if (weights.empty()) {
+            local[k] = {q.x, q.y, q.z, 1.0};
+        } else {
+            const double w = weights[i];
+            local[k] = {w * q.x, w * q.y, w * q.z, w};
+        }
+    }
+    const std::size_t count = out.size() < p + 1 ? out.size() : p + 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            double sum = m[i][0] * local[0][c];
+            for (std::size_t k = 1; k <= p; ++k) sum += m[i][k] * local[k][c];
+            out[i][c] = sum;
+        }
+    }
+}
+
+}  // namespace
+
+void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                 std::span<HomogeneousPoint> out, double u) {
+    if (knots.degree() < SMALL_BASIS) {
+        span_bezier_sized<SMALL_BASIS>(knots, poles, weights, out, u);
+    } else {
+        span_bezier_sized<LARGE_BASIS>(knots, poles, weights, out, u);
+    }
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,124 @@
+#pragma once
+// Span machinery of B-spline directions: the span search on open and periodic
+// knot vectors, Cox-de Boor basis values and their first two derivatives, and
+// the conversion of one span into Bezier form.
+//
+// Every basis triangle forms the reciprocal of a denominator first and then
+// multiplies by it, so all evaluation paths give the same bits.
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "curve_math/knot_vector.hpp"
+#include "point.hpp"
+
+namespace tavrilon {
+
+// (w·x, w·y, w·z, w): a pole with its weight, or (x, y, z, 1) without one.
+using HomogeneousPoint = std::array<double, 4>;
+
+// Basis data at one parameter. Row 0 holds the p + 1 non-zero basis values,
+// row 1 their first and row 2 their second derivatives; entry k belongs to
+// pole first + k (modulo pole_count when periodic). Unused entries are zero.
+template <std::size_t N>
+struct Window {
+    std::array<std::array<double, N>, 3> values{};
+    std::size_t first = 0;
+    std::size_t pole_count = 0;
+    bool periodic = false;
+
+    std::size_t pole(std::size_t k) const noexcept {
+        const std::size_t i = first + k;
+        return periodic && i >= pole_count ? i - pole_count : i;
+    }
+};
+
+// Extraction matrices of consecutive spans: the first pole index of each span
+// and its (p + 1) x (p + 1) matrix, row by row, matrices in span order.
+struct SpanTable {
+    std::vector<std::size_t> first_poles;
+    std::vector<double> matrices;
+};
+
+namespace basis_detail {
+
+// Knot index s of the open span holding u, u clamped to the domain first (a NaN
+// stays NaN and leaves s at the first span). Searches k[p .. L - 2 - p] by
+// halving, then steps left over empty spans at the domain end.
+inline std::size_t open_span(std::span<const double> k, std::size_t p, double& u) noexcept {
+    const std::size_t last = k.size() - 1 - p;
+    const double lo = k[p];
+    const double hi = k[last];
+    u = u < lo ? lo : u;
+    u = hi < u ? hi : u;
+    std::size_t base = p;
+    std::size_t size = last - p;
+    if (size >= 2) {
+        while (size > 1) {
+            const std::size_t half = size / 2;
+            base = k[base + half] <= u ? base + half : base;
+            size -= half;
+        }
+        while (base > p && k[base] >= k[base + 1]) --base;
+    }
+    return base;
+}
+
+// Knot i of the periodic extension: flat[i mod n] + floor(i / n)·period.
+inline double periodic_knot(std::span<const double> flat, std::int64_t n, double period, std::int64_t i) noexcept {
+    std::int64_t q = i / n;
+    std::int64_t r = i - q * n;
+    if (r < 0) {
+        r += n;
+        --q;
+    }
+    return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
+}
+
+// One stage of the Cox-de Boor triangle, raising the degree j - 1 values in
+// n[0 .. j - 1] to degree j in place; f[r] receives n[r] / (denominator r).
+template <std::size_t N>
+inline void triangle_stage(std::size_t j, const KnotDifferences<N>& left, const KnotDifferences<N>& right,
+                           std::array<double, N>& n, std::array<double, N>& f) noexcept {
+    double saved = 0.0;
+    for (std::size_t r = 0; r < j; ++r) {
+        f[r] = n[r] * (1.0 / (right[r + 1] + left[j - r]));
+        n[r] = saved + right[r + 1] * f[r];
+        saved = left[j - r] * f[r];
+    }
+    n[j] = saved;
+}
+
+// The triangle up to the given degree, starting from n[0] = 1.
+template <std::size_t N>
+inline void triangle(std::size_t degree, const KnotDifferences<N>& left, const KnotDifferences<N>& right,
+                     std::array<double, N>& n) noexcept {
+    std::array<double, N> f;
+    n[0] = 1.0;
+    for (std::size_t j = 1; j <= degree; ++j) triangle_stage<N>(j, left, right, n, f);
+}
+
+}  // namespace basis_detail
+
+// The p + 1 non-zero basis values from the knot differences of a span search
+// (degree 7 or less).
+std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDifferences<SMALL_BASIS>& left,
+                                             const KnotDifferences<SMALL_BASIS>& right);
+
+// The p + 1 non-zero basis values at u on the span with knot index `span` of
+// the flat knots, without search or clamping; left and right are working space.
+std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots,
+                                         double u, KnotDifferences<LARGE_BASIS>& left,
+                                         KnotDifferences<LARGE_BASIS>& right);
+
+// Homogeneous Bezier control points of the span holding u into the first
+// min(out.size(), p + 1) entries of `out`. `weights` is empty for a curve
+// without weights, otherwise one per pole.
+void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                 std::span<HomogeneousPoint> out, double u);
+
+}  // namespace tavrilon

@@ -1,0 +1,59 @@
+// Arc length of B-spline curves: each span in Bezier form, its speed integrated
+// over the Bezier parameter with a share of the error budget proportional to
+// the span's parameter width.
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "curves/bspline_curve.hpp"
+#include "internal_failure.hpp"
+#include "math/quadrature.hpp"
+
+namespace tavrilon {
+
+double bezier_speed(std::span<const HomogeneousPoint> points, double t) {
+    const std::size_t count = points.size();
+    if (count < 2 || count > LARGE_BASIS) {
+        throw InternalFailure("bezier_speed: " + std::to_string(count) + " control points");
+    }
+    std::array<HomogeneousPoint, LARGE_BASIS> q;
+    for (std::size_t i = 0; i < count; ++i) q[i] = points[i];
+    // De Casteljau down to the last two points.
+    for (std::size_t level = count; level > 2; --level) {
+        for (std::size_t i = 0; i + 1 < level; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) q[i][c] = (q[i + 1][c] - q[i][c]) * t + q[i][c];
+        }
+    }
+    const double p = static_cast<double>(count - 1);
+    std::array<double, 3> a;
+    std::array<double, 3> da;
+    for (std::size_t c = 0; c < 3; ++c) {
+        a[c] = q[0][c] + t * (q[1][c] - q[0][c]);
+        da[c] = p * (q[1][c] - q[0][c]);
+    }
+    const double w = q[0][3] + t * (q[1][3] - q[0][3]);
+    const double dw = p * (q[1][3] - q[0][3]);
+    const Vector3D v{da[0] * w - a[0] * dw, da[1] * w - a[1] * dw, da[2] * w - a[2] * dw};
+    return magnitude(v) / (w * w);
+}
+
+double BSplineCurve3D::length(double max_error) const {
+    const Domain domain = bounds();
+    const double width = domain.end - domain.start;
+    const std::vector<double> breaks = basis_.breaks();
+    const std::size_t count = degree() + 1;
+    std::array<HomogeneousPoint, LARGE_BASIS> bez;
+    double total = 0.0;
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+        const double b0 = breaks[i];
+        const double b1 = breaks[i + 1];
+        span_bezier_points(bez, (b0 + b1) * 0.5);
+        const double tau = ((b1 - b0) * max_error) / width;
+        const std::span<const HomogeneousPoint> piece(bez.data(), count);
+        total += integrate_from([&](double t) { return bezier_speed(piece, t); }, 0, 0.0, 1.0, tau);
+    }
+    return total;
+}
+
+}  // namespace tavrilon

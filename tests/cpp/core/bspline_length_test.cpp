@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "bspline_test_support.hpp"
+#include "curves/bspline_curve.hpp"
+
+namespace tavrilon {
+namespace {
+
+using testing_support::kInf;
+using testing_support::kNaN;
+
+constexpr double kPi = 3.141592653589793;
+const double kHalfSqrt2 = std::sqrt(2.0) / 2.0;
+
+BSplineCurve3D quarter_circle(double r) {
+    return *BSplineCurve3D::make_rational(2, {{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3},
+                                          false);
+}
+
+TEST(Length, QuarterCircleWithinTheRequestedError) {
+    for (const double max_error : {1e-3, 1e-6, 1e-10, 1e-13}) {
+        EXPECT_NEAR(quarter_circle(1.0).length(max_error), kPi / 2.0, max_error) << max_error;
+        EXPECT_NEAR(quarter_circle(3.0).length(max_error), 3.0 * kPi / 2.0, max_error) << max_error;
+    }
+}
+
+TEST(Length, FullCircleOfFourQuarters) {
+    const double w = kHalfSqrt2;
+    const auto circle = BSplineCurve3D::make_rational(
+        2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}},
+        {1, w, 1, w, 1, w, 1, w}, {0, 1, 2, 3, 4}, {2, 2, 2, 2, 2}, true);
+    ASSERT_TRUE(circle.has_value());
+    EXPECT_NEAR(circle->length(1e-10), 2.0 * kPi, 1e-10);
+}
+
+TEST(Length, SegmentIsExactForAnyBudget) {
+    const auto segment = BSplineCurve3D::make(1, {{0, 0, 0}, {3, 4, 0}}, {0, 1}, {2, 2}, false);
+    for (const double max_error : {1.0, 1e-12, 0.0, -1.0, kNaN, kInf}) {
+        EXPECT_EQ(segment->length(max_error), 5.0) << max_error;
+    }
+}
+
+TEST(Length, WeightsOfTwoDescribeTheSameCurve) {
+    const std::vector<Point3D> poles{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}, {6, -1, 2}};
+    const auto plain = BSplineCurve3D::make(3, poles, {0, 0.5, 2}, {4, 1, 4}, false);
+    const auto doubled = BSplineCurve3D::make_rational(3, poles, {2, 2, 2, 2, 2}, {0, 0.5, 2}, {4, 1, 4}, false);
+    EXPECT_NEAR(plain->length(1e-12), doubled->length(1e-12), 1e-11);
+}
+
+TEST(Length, AgreesWithAPolylineOfManyPoints) {
+    for (const auto& c : testing_support::catalogue()) {
+        if (c.degree > 9) continue;  // fine polylines of high degrees get slow
+        const BSplineCurve3D curve = testing_support::catalogue_curve(c, 7);
+        // Sample every span on its own, so that corners at breaks are vertices.
+        const std::vector<double> breaks = curve.knot_vector().breaks();
+        constexpr int kSteps = 4000;
+        double chord = 0.0;
+        for (std::size_t s = 0; s + 1 < breaks.size(); ++s) {
+            Point3D prev = curve.eval_point(breaks[s]);
+            for (int i = 1; i <= kSteps; ++i) {
+                const double t = i == kSteps ? std::nextafter(breaks[s + 1], -kInf)
+                                             : breaks[s] + (breaks[s + 1] - breaks[s]) * i / kSteps;
+                const Point3D q = curve.eval_point(t);
+                chord += distance(prev, q);
+                prev = q;
+            }
+        }
+        const double length = curve.length(1e-9);
+        // The inscribed polyline is shorter, by O(1/steps^2).
+        EXPECT_GE(length, chord - 1e-9) << c.name;
+        EXPECT_NEAR(length, chord, 1e-6 * length) << c.name;
+    }
+}
+
+TEST(Length, ZeroNegativeAndNanBudgetsStillEnd) {
+    const BSplineCurve3D c = quarter_circle(1.0);
+    for (const double max_error : {0.0, -1.0, kNaN}) {
+        const double length = c.length(max_error);
+        EXPECT_NEAR(length, kPi / 2.0, 1e-13) << max_error;
+    }
+}
+
+TEST(Length, NonFinitePolesGiveANonFiniteResult) {
+    const auto nan_pole = BSplineCurve3D::make(3, {{0, 0, 0}, {1, kNaN, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}},
+                                               {0, 1, 2}, {4, 1, 4}, false);
+    EXPECT_FALSE(is_finite(nan_pole->length(1e-9)));
+    const auto inf_weight = BSplineCurve3D::make_rational(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kInf, 1}, {0, 1},
+                                                          {3, 3}, false);
+    EXPECT_FALSE(is_finite(inf_weight->length(1e-9)));
+}
+
+TEST(Length, BezierSpeed) {
+    // A straight cubic with uniform control points moves at speed 3·|step|.
+    const std::array<HomogeneousPoint, 4> line{{{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}}};
+    for (double t : {0.0, 0.25, 1.0}) EXPECT_EQ(bezier_speed(line, t), 3.0);
+    // Degree 1: nothing to reduce.
+    const std::array<HomogeneousPoint, 2> seg{{{0, 0, 0, 1}, {3, 4, 0, 1}}};
+    EXPECT_EQ(bezier_speed(seg, 0.3), 5.0);
+    // The rational quarter circle of radius 1 has speed |C'| at its ends:
+    // 2·w1/w0 = sqrt(2).
+    const std::array<HomogeneousPoint, 3> arc{{{1, 0, 0, 1}, {kHalfSqrt2, kHalfSqrt2, 0, kHalfSqrt2}, {0, 1, 0, 1}}};
+    EXPECT_NEAR(bezier_speed(arc, 0.0), std::sqrt(2.0), 1e-15);
+    EXPECT_NEAR(bezier_speed(arc, 1.0), std::sqrt(2.0), 1e-15);
+}
+
+}  // namespace
+}  // namespace tavrilon
