@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "axis.hpp"
+#include "curves/circle.hpp"
 #include "frame.hpp"
 #include "projection.hpp"
 #include "surface_math/support.hpp"
@@ -50,6 +51,9 @@ struct Cylinder {
     static std::expected<Cylinder, CylinderConstructionError> from_axis(const Axis3D& axis, double radius) noexcept;
     // The given frame; only the radius is checked.
     static std::expected<Cylinder, CylinderConstructionError> from_frame(const Frame3D& frame, double radius) noexcept;
+    // The circle's frame and radius as they are: the axis runs through the
+    // centre along the normal and u = 0 lies on the circle's x direction.
+    static Cylinder from_circle(const Circle3D& circle) noexcept { return {circle.frame(), circle.radius()}; }
 
     Point3D eval_point(double u, double v) const noexcept { return cylinder_d0(frame, radius, u, v); }
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }

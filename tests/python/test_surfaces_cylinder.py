@@ -106,3 +106,21 @@ def test_transformed_radius():
     assert c.transformed(Transform.mirror_point(Point3D(4, -2, 0))).radius() == 1.5
     with pytest.raises(ValueError, match="^axis direction has zero length$"):
         c.transformed(Transform.scaling(Point3D(4, -2, 0), 0))
+
+
+@pytest.mark.parametrize(
+    "center, normal, radius",
+    [((0, 0, 0), (0, 0, 1), 2.0), ((1, -2, 3), (1, 1, 0.5), 0.75), ((5, 5, 5), (0, -1, 0), 0.0)],
+)
+def test_from_circle_runs_through_the_circle(center, normal, radius):
+    from tavrilon.curves import Circle3D
+
+    circle = Circle3D(Point3D(*center), Vector3D(*normal), radius)
+    cyl = Cylinder.from_circle(circle)
+    assert cyl.radius() == radius
+    for k in range(12):
+        t = k * 0.5
+        assert cyl.eval_point(t, 0.0) == circle.eval_point(t)
+    with pytest.raises(TypeError) as info:
+        Cylinder.from_circle(cyl)
+    assert str(info.value) == "argument 'circle': 'Cylinder' object cannot be converted to 'Circle3D'"

@@ -1,4 +1,5 @@
 // Cylinder.
+#include "curves/classes.hpp"
 #include "surfaces/queries.hpp"
 
 namespace tavrilon::py {
@@ -12,6 +13,9 @@ PyTypeObject* PyClass<Cylinder>::type() {
         b.constructor<"center, axis_direction, radius", &Cylinder::make>()
             .static_method<"from_axis", "axis, radius", &Cylinder::from_axis>(
                 "Build a cylinder from an axis and a radius.")
+            .static_method<"from_circle", "circle", &Cylinder::from_circle>(
+                "Build the cylinder containing a circle (axis through the circle\n"
+                "center, along its normal).")
             .static_method<"from_frame", "frame, radius", &Cylinder::from_frame>(
                 "Build a cylinder from a placement frame (axis = frame z direction).")
             .method<"radius", "", [](const Cylinder& c) { return c.radius; }>("The cylinder radius.");
