@@ -63,7 +63,7 @@ struct Callable {
 // Converts the bound argument objects into the C++ parameters Args[Skip...] and
 // calls fn(leading..., converted...).
 template <auto Fn, std::size_t Skip, class Spec, class... Leading>
-PyObject* convert_and_call(PyObject** slots, Leading&&... leading) {
+PyObject* convert_and_call(PyObject* const* slots, Leading&&... leading) {
     using Args = ArgsOf<Fn>;
     constexpr std::size_t n = std::tuple_size_v<Args> - Skip;
     static_assert(n == Spec::P::count, "parameter list and C++ callable disagree on the number of parameters");
@@ -94,11 +94,16 @@ PyObject* vector_thunk(PyObject* self, PyObject* const* args, Py_ssize_t nargs, 
     using C = Callable<FullName, Params>;
     return guarded([&]() -> PyObject* {
         PyObject* slots[C::P::count > 0 ? C::P::count : 1];
-        if (!bind_vector(C::spec, args, nargs, kwnames, slots)) return nullptr;
+        PyObject* const* bound = args;
+        // Every parameter passed by position: the arguments are the slots.
+        if (kwnames != nullptr || nargs != static_cast<Py_ssize_t>(C::P::count)) {
+            if (!bind_vector(C::spec, args, nargs, kwnames, slots)) return nullptr;
+            bound = slots;
+        }
         if constexpr (WithSelf) {
-            return convert_and_call<Fn, 1, C>(slots, std::as_const(value_of<T>(self)));
+            return convert_and_call<Fn, 1, C>(bound, std::as_const(value_of<T>(self)));
         } else {
-            return convert_and_call<Fn, 0, C>(slots);
+            return convert_and_call<Fn, 0, C>(bound);
         }
     });
 }
