@@ -67,16 +67,34 @@ def test_instances_have_no_attribute_dict():
         hash(p)
 
 
-def test_signatures_of_every_member():
-    for name in VALUE_CLASSES:
-        cls = getattr(tavrilon, name)
-        for attr, member in vars(cls).items():
-            if attr.startswith("__") or not callable(member):
-                continue
-            func = getattr(cls, attr)
-            sig = inspect.signature(func)
-            assert func.__doc__ is not None and not func.__doc__.startswith(attr + "("), (name, attr)
-            assert sig is not None
+def all_classes():
+    classes = [getattr(tavrilon, name) for name in VALUE_CLASSES]
+    classes += [getattr(tavrilon.curves, name) for name in tavrilon.curves.__all__]
+    classes += [getattr(tavrilon.surfaces, name) for name in tavrilon.surfaces.__all__]
+    return classes
+
+
+@pytest.mark.parametrize("cls", all_classes(), ids=lambda c: c.__name__)
+def test_signatures_of_every_member(cls):
+    # The interpreter takes the signature line off every docstring; a member whose
+    # docstring lacked one would still show it here.
+    for attr, member in vars(cls).items():
+        if attr.startswith("__") or not callable(member):
+            continue
+        func = getattr(cls, attr)
+        assert func.__text_signature__ is not None, (cls.__name__, attr)
+        inspect.signature(func)
+        assert func.__doc__ and not func.__doc__.startswith(attr + "("), (cls.__name__, attr)
+    if cls.__text_signature__ is not None:
+        inspect.signature(cls)
+
+
+@pytest.mark.parametrize("cls", all_classes(), ids=lambda c: c.__name__)
+def test_every_class_is_final_and_unhashable(cls):
+    with pytest.raises(TypeError, match="not an acceptable base type"):
+        type("Sub", (cls,), {})
+    assert cls.__hash__ is None
+    assert "__weakref__" not in dir(cls) and "__dict__" not in dir(cls)
 
 
 def test_subinterpreter_import_is_refused():
