@@ -33,6 +33,7 @@ curve.project_point(points[0])  # builds the span tree once
 eval_point = curve.eval_point
 eval_derivative = curve.eval_derivative
 project_point = curve.project_point
+extrema = curve.extrema
 length = curve.length
 
 
@@ -49,6 +50,7 @@ cases = [
     ("eval_point(u)", "eval_point(next_u())", 200_000, "BM_BSplineEvalPoint"),
     ("eval_derivative(u, 2)", "eval_derivative(next_u(), 2)", 200_000, "BM_BSplineEvalSecondDerivatives"),
     ("project_point(p), warm span tree", "project_point(next_point())", 5_000, "BM_BSplineProjectPointWarm"),
+    ("extrema(p), warm span tree", "extrema(next_point())", 2_000, "BM_BSplineExtremaWarm"),
     ("length(1e-6)", "length(1e-6)", 500, "BM_BSplineLength/6"),
     ("length(1e-9)", "length(1e-9)", 500, "BM_BSplineLength/9"),
 ]

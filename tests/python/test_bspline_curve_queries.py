@@ -467,9 +467,10 @@ def test_length_does_not_validate_max_error(max_error):
     assert value == pytest.approx(math.pi / 2, abs=1e-6) or math.isnan(value)
 
 
-@pytest.mark.parametrize("bad", [Point3D(nan, 0, 0), Point3D(inf, 0, 0)])
+@pytest.mark.parametrize("bad", [[Point3D(nan, 0, 0)], [Point3D(inf, 0, 0)],
+                                 [Point3D(1e308, 0, 0), Point3D(-1e308, 0, 0)]])  # a length beyond the doubles
 def test_length_with_a_non_finite_pole_is_not_finite(bad):
-    poles = [Point3D(0, 0, 0), bad, Point3D(2, 0, 0), Point3D(3, 1, 0)]
+    poles = ([Point3D(0, 0, 0)] + bad + [Point3D(2, 0, 0), Point3D(3, 1, 0)])[:4]
     curve = BSplineCurve3D(3, poles, [0.0, 1.0], [4, 4], False)
     assert not math.isfinite(curve.length(1e-9))
     rational = BSplineCurve3D.new_rational(3, poles, [1.0, 2.0, 1.0, 1.0], [0.0, 1.0], [4, 4], False)
