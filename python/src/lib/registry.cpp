@@ -32,7 +32,7 @@ std::span<const ClassEntry> curve_classes() {
         {"Ellipse3D", &PyEllipse3D::type},
         {"Parabola3D", &PyParabola3D::type},
         {"Hyperbola3D", &PyHyperbola3D::type},
-        // BSplineCurve3D joins here.
+        {"BSplineCurve3D", &PyBSplineCurve3D::type},
         {"Line2D", &PyLine2D::type},
         {"Circle2D", &PyCircle2D::type},
         // TrimmedCurve3D and TrimmedCurve2D join here.

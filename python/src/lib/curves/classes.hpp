@@ -3,6 +3,7 @@
 
 #include "binding/instance.hpp"
 #include "binding/to_py.hpp"
+#include "curves/bspline_curve.hpp"
 #include "curves/circle.hpp"
 #include "curves/ellipse.hpp"
 #include "curves/hyperbola.hpp"
@@ -17,6 +18,7 @@ TAVRILON_PY_CLASS(Circle3D);
 TAVRILON_PY_CLASS(Ellipse3D);
 TAVRILON_PY_CLASS(Parabola3D);
 TAVRILON_PY_CLASS(Hyperbola3D);
+TAVRILON_PY_CLASS(BSplineCurve3D);
 TAVRILON_PY_CLASS(Line2D);
 TAVRILON_PY_CLASS(Circle2D);
 
@@ -25,6 +27,7 @@ using PyCircle3D = PyClass<Circle3D>;
 using PyEllipse3D = PyClass<Ellipse3D>;
 using PyParabola3D = PyClass<Parabola3D>;
 using PyHyperbola3D = PyClass<Hyperbola3D>;
+using PyBSplineCurve3D = PyClass<BSplineCurve3D>;
 using PyLine2D = PyClass<Line2D>;
 using PyCircle2D = PyClass<Circle2D>;
 

@@ -32,17 +32,21 @@ struct QueryDocs {
 inline constexpr const char* eval_point_at_parameter = "Evaluate the point at parameter `u`.";
 inline constexpr const char* eval_point_at_angle = "Evaluate the point at angle `u` (radians).";
 
-// eval_point, eval_points and eval_derivative.
-template <class C>
-ClassBuilder<C>& add_evaluation(ClassBuilder<C>& b, const QueryDocs& docs) {
+inline constexpr const char* eval_derivative_any_order = "Evaluate the derivative of the given order (>= 1) at `u`.";
+
+// eval_point, eval_points and eval_derivative; derivative orders above
+// MaxOrder are refused before the library is called.
+template <class C, std::uint32_t MaxOrder = any_order>
+ClassBuilder<C>& add_evaluation(ClassBuilder<C>& b, const QueryDocs& docs,
+                                const char* derivative_doc = eval_derivative_any_order) {
     return b.template method<"eval_point", "u", [](const C& c, double u) { return c.eval_point(u); }>(docs.eval_point)
         .template method<"eval_points", "us",
                          [](const C& c, const std::vector<double>& us) { return c.eval_points(us); }>(
             "Evaluate many parameters at once.")
         .template method<"eval_derivative", "u, order", [](const C& c, double u, std::uint32_t order) -> PyObject* {
-            if (!check_curve_order(order, any_order)) return nullptr;
+            if (!check_curve_order(order, MaxOrder)) return nullptr;
             return to_py(c.eval_derivative(u, order));
-        }>("Evaluate the derivative of the given order (>= 1) at `u`.");
+        }>(derivative_doc);
 }
 
 // parameter_of.
