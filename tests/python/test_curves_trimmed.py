@@ -460,8 +460,8 @@ def test_containment_and_projection():
     assert arc.contains(arc_at(1.0 + 5e-8, 1.0)) is True
     assert arc.contains(arc_at(1.0 + 2e-7, 1.0)) is False
     assert arc.contains(arc_at(1.0 + 2e-7, 1.0), Tolerance(1e-6, 1e-12, 1e-9)) is True
-    assert arc.project_point(Point3D(-2, 0, 0)) == (HALF_PI, SQRT5) or \
-        abs(arc.project_point(Point3D(-2, 0, 0))[1] - SQRT5) < 1e-15
+    t, d = arc.project_point(Point3D(-2, 0, 0))
+    assert t == HALF_PI and abs(d - SQRT5) <= 1e-15
     points = [Point3D(-2, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0)]
     got = arc.project_points(points)
     assert got[0] == arc.project_point(points[0]) and got[2] == arc.project_point(points[2])
