@@ -1,5 +1,7 @@
 #include "curves/curve_variant.hpp"
 
+#include <type_traits>
+
 #include "curves/curve_support.hpp"
 
 namespace tavrilon {
@@ -20,10 +22,16 @@ Vector2D Curve2D::eval_derivative(double t, std::uint32_t order) const {
 }
 
 std::optional<ElementaryCurve> ElementaryCurve::from_curve(const Curve3D& curve) {
-    // Every alternative of Curve3D but the B-spline is elementary; the
-    // B-spline's visitor returns nothing.
-    return std::visit([](const auto& c) -> std::optional<ElementaryCurve> { return ElementaryCurve(c); },
-                      curve.variant());
+    // Every alternative of Curve3D but the B-spline is elementary.
+    return std::visit(
+        [](const auto& c) -> std::optional<ElementaryCurve> {
+            if constexpr (std::is_constructible_v<ElementaryCurve, decltype(c)>) {
+                return ElementaryCurve(c);
+            } else {
+                return std::nullopt;
+            }
+        },
+        curve.variant());
 }
 
 Curve3D ElementaryCurve::to_curve() const {
