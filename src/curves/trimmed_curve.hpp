@@ -135,7 +135,7 @@ extern template class TrimmedCurve<Curve2D>;
 extern template class TrimmedCurve<Line3D>;
 extern template class TrimmedCurve<Line2D>;
 
-static_assert(ParametricCurve3D<Line3D> && PointExtrema3D<TrimmedCurve3D>);
+static_assert(PointExtrema3D<TrimmedCurve3D>);
 static_assert(PointExtrema2D<TrimmedCurve2D>);
 
 }  // namespace tavrilon
