@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -86,6 +87,7 @@ public:
 
     std::expected<Circle3D, CircleConstructionError> transformed(const Transform& t) const noexcept;
     static constexpr std::pair<double, double> bounds() noexcept { return {0.0, 6.283185307179586}; }
+    static constexpr std::optional<double> period() noexcept { return 6.283185307179586; }
 
     friend bool operator==(const Circle3D&, const Circle3D&) = default;
 
@@ -121,6 +123,9 @@ public:
     std::vector<CurveProjection> project_points(std::span<const Point2D> points, const Tolerance& tol) const;
     bool contains(Point2D p, const Tolerance& tol) const noexcept;
     std::vector<CurveProjection> extrema(Point2D p, const Tolerance& tol) const;
+
+    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, 6.283185307179586}; }
+    static constexpr std::optional<double> period() noexcept { return 6.283185307179586; }
 
     friend bool operator==(const Circle2D&, const Circle2D&) = default;
 

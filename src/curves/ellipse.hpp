@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -90,6 +91,7 @@ public:
 
     std::expected<Ellipse3D, EllipseConstructionError> transformed(const Transform& t) const noexcept;
     static constexpr std::pair<double, double> bounds() noexcept { return {0.0, 6.283185307179586}; }
+    static constexpr std::optional<double> period() noexcept { return 6.283185307179586; }
 
     friend bool operator==(const Ellipse3D&, const Ellipse3D&) = default;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -89,6 +90,7 @@ public:
     static constexpr std::pair<double, double> bounds() noexcept {
         return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     }
+    static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Hyperbola3D&, const Hyperbola3D&) = default;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -70,6 +71,7 @@ public:
 
     std::expected<Line3D, LineConstructionError> transformed(const Transform& t) const noexcept;
     static constexpr std::pair<double, double> bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
+    static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Line3D&, const Line3D&) = default;
 
@@ -84,6 +86,10 @@ class Line2D {
 public:
     // All four inputs finite, then a direction that is not zero.
     static std::expected<Line2D, LineConstructionError> make(double ox, double oy, double dx, double dy) noexcept;
+    // A line whose direction the caller already normalised; stored unchanged.
+    static Line2D with_unit_direction(Point2D origin, Vector2D unit_direction) noexcept {
+        return Line2D(origin, unit_direction);
+    }
 
     Point2D origin() const noexcept { return origin_; }
     Vector2D direction() const noexcept { return direction_; }
@@ -97,6 +103,9 @@ public:
     std::vector<CurveProjection> project_points(std::span<const Point2D> points, const Tolerance& tol) const;
     bool contains(Point2D p, const Tolerance& tol) const noexcept;
     std::vector<CurveProjection> extrema(Point2D p, const Tolerance& tol) const;
+
+    static constexpr std::pair<double, double> bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
+    static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Line2D&, const Line2D&) = default;
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -73,6 +74,7 @@ public:
     static constexpr std::pair<double, double> bounds() noexcept {
         return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     }
+    static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Parabola3D&, const Parabola3D&) = default;
 

@@ -33,7 +33,8 @@ def close2(p, q, eps=1e-12):
 
 def test_curves_submodule_order():
     assert tavrilon.curves.__all__ == [
-        "Line3D", "Circle3D", "Ellipse3D", "Parabola3D", "Hyperbola3D", "BSplineCurve3D", "Line2D", "Circle2D"]
+        "Line3D", "Circle3D", "Ellipse3D", "Parabola3D", "Hyperbola3D", "BSplineCurve3D", "Line2D", "Circle2D",
+        "TrimmedCurve3D", "TrimmedCurve2D"]
 
 
 @pytest.mark.parametrize(

@@ -35,7 +35,8 @@ std::span<const ClassEntry> curve_classes() {
         {"BSplineCurve3D", &PyBSplineCurve3D::type},
         {"Line2D", &PyLine2D::type},
         {"Circle2D", &PyCircle2D::type},
-        // TrimmedCurve3D and TrimmedCurve2D join here.
+        {"TrimmedCurve3D", &PyTrimmedCurve3D::type},
+        {"TrimmedCurve2D", &PyTrimmedCurve2D::type},
     };
     return entries;
 }

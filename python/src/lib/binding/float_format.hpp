@@ -3,6 +3,7 @@
 // (the digits of Python's float repr), laid out without an exponent and without
 // a trailing ".0"; "NaN", "inf", "-inf", "-0".
 
+#include <initializer_list>
 #include <string>
 
 namespace tavrilon::py {
@@ -30,6 +31,20 @@ public:
         text_ += key;
         text_ += '=';
         append_float(text_, v);
+        return *this;
+    }
+    // "key=(a, b, ...)", for points inside keyword-style reprs.
+    ReprBuilder& named_tuple(const char* key, std::initializer_list<double> values) {
+        separate();
+        text_ += key;
+        text_ += "=(";
+        bool first = true;
+        for (const double v : values) {
+            if (!first) text_ += ", ";
+            first = false;
+            append_float(text_, v);
+        }
+        text_ += ')';
         return *this;
     }
     std::string done() {

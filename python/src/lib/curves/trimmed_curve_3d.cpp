@@ -1,0 +1,47 @@
+// TrimmedCurve3D.
+#include "curves/trimmed_rows.hpp"
+
+namespace tavrilon::py {
+namespace {
+
+// The highest derivative order each basis serves: every order for the
+// analytic curves (a B-spline basis serves orders 1 and 2).
+template <class C>
+inline constexpr std::uint32_t basis_max_order = any_order;
+
+std::uint32_t max_order(const TrimmedCurve3D& c) {
+    return std::visit([](const auto& b) { return basis_max_order<std::remove_cvref_t<decltype(b)>>; },
+                      c.basis().variant());
+}
+
+PyObject* make_trimmed(PyObject* basis, double first, double last) {
+    std::optional<Curve3D> curve = extract_curve3d(basis);
+    if (!curve) return nullptr;
+    return to_py(TrimmedCurve3D::make(std::move(*curve), first, last));
+}
+
+}  // namespace
+
+PyTypeObject* PyClass<TrimmedCurve3D>::type() {
+    static PyTypeObject* type = nullptr;
+    return cached_type(type, [] {
+        ClassBuilder<TrimmedCurve3D> b(
+            curves_module,
+            "A 3D curve restricted to the parameter range `[first, last]` of a\n"
+            "basis curve (a line, circle, ellipse, parabola, hyperbola or B-spline).\n"
+            "Geometry only, with no vertices or orientation.\n"
+            "\n"
+            "The basis keeps its parametrisation and `bounds()` is\n"
+            "`(first, last)`. On a periodic basis (circle, ellipse, periodic\n"
+            "B-spline) the range may cross the seam, up to one period.\n"
+            "Passing it to `curve_curve_extrema`, `intersect_curve_curve`,\n"
+            "`intersect_curve_surface` or `parametrize_numeric` searches only\n"
+            "the range.");
+        b.constructor<"basis, first, last", &make_trimmed>();
+        add_trimmed_rows<TrimmedCurve3D, &max_order>(
+            b, "Evaluate the derivative of the given order (>= 1) at `u`, within\nthe orders the basis supports.");
+        return b.build();
+    });
+}
+
+}  // namespace tavrilon::py

@@ -1,0 +1,41 @@
+#include "curves/curve_variant.hpp"
+
+#include <type_traits>
+
+#include "curves/curve_support.hpp"
+
+namespace tavrilon {
+
+Vector3D Curve3D::eval_derivative(double t, std::uint32_t order) const {
+    require_derivative_order(order);
+    return std::visit([&](const auto& c) { return c.eval_derivative(t, order); }, value_);
+}
+
+std::vector<CurveProjection> Curve3D::extrema(Point3D p, const Tolerance& tol) const {
+    if (!is_finite(p)) return {};
+    return std::visit([&](const auto& c) { return c.extrema(p, tol); }, value_);
+}
+
+Vector2D Curve2D::eval_derivative(double t, std::uint32_t order) const {
+    require_derivative_order(order);
+    return std::visit([&](const auto& c) { return c.eval_derivative(t, order); }, value_);
+}
+
+std::optional<ElementaryCurve> ElementaryCurve::from_curve(const Curve3D& curve) {
+    // Every alternative of Curve3D but the B-spline is elementary.
+    return std::visit(
+        [](const auto& c) -> std::optional<ElementaryCurve> {
+            if constexpr (std::is_constructible_v<ElementaryCurve, decltype(c)>) {
+                return ElementaryCurve(c);
+            } else {
+                return std::nullopt;
+            }
+        },
+        curve.variant());
+}
+
+Curve3D ElementaryCurve::to_curve() const {
+    return std::visit([](const auto& c) { return Curve3D(c); }, value_);
+}
+
+}  // namespace tavrilon
