@@ -43,6 +43,8 @@ struct SpanTable;
 struct Domain {
     double start = 0.0;
     double end = 0.0;
+    // The (first, last) pair that generic curve code works with.
+    operator std::pair<double, double>() const noexcept { return {start, end}; }
     friend bool operator==(const Domain&, const Domain&) = default;
 };
 

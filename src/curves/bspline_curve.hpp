@@ -81,6 +81,8 @@ public:
     bool is_rational() const noexcept { return weights_.has_value(); }
     // The parameter domain (start, end).
     Domain bounds() const noexcept { return basis_.domain(); }
+    // The knot period of a periodic curve, nothing for an open one.
+    std::optional<double> period() const noexcept { return basis_.period(); }
 
     Point3D eval_point(double u) const noexcept;
     std::vector<Point3D> eval_points(std::span<const double> parameters) const;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "curves/bspline_curve.hpp"
 #include "curves/circle.hpp"
 #include "curves/ellipse.hpp"
 #include "curves/hyperbola.hpp"
@@ -26,7 +27,7 @@ concept ParametricCurve3D = requires(const C& c, double t, std::uint32_t order, 
     { c.eval_point(t) } -> std::same_as<Point3D>;
     { c.eval_points(ts) } -> std::same_as<std::vector<Point3D>>;
     { c.eval_derivative(t, order) } -> std::same_as<Vector3D>;
-    { c.bounds() } -> std::same_as<std::pair<double, double>>;
+    { c.bounds() } -> std::convertible_to<std::pair<double, double>>;
     { c.period() } -> std::same_as<std::optional<double>>;
 };
 
@@ -47,19 +48,18 @@ concept PointExtrema2D = requires(const C& c, Point2D p, const Tolerance& tol) {
     { c.extrema(p, tol) } -> std::same_as<std::vector<CurveProjection>>;
 };
 
-// Any space curve. The alternatives are listed in the order every caller uses;
-// BSplineCurve3D joins as the sixth, after Hyperbola3D: it serves the same
-// members (its period being the knot period of a periodic curve), so adding it
-// is one more alternative and one more constructor.
+// Any space curve, the alternatives in the order every caller uses. The
+// B-spline's period is the knot period of a periodic curve.
 class Curve3D {
 public:
-    using Variant = std::variant<Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D>;
+    using Variant = std::variant<Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, BSplineCurve3D>;
 
     Curve3D(Line3D c) noexcept : value_(std::move(c)) {}
     Curve3D(Circle3D c) noexcept : value_(std::move(c)) {}
     Curve3D(Ellipse3D c) noexcept : value_(std::move(c)) {}
     Curve3D(Parabola3D c) noexcept : value_(std::move(c)) {}
     Curve3D(Hyperbola3D c) noexcept : value_(std::move(c)) {}
+    Curve3D(BSplineCurve3D c) noexcept : value_(std::move(c)) {}
 
     const Variant& variant() const noexcept { return value_; }
     template <class C>
@@ -76,7 +76,7 @@ public:
     // Order 0 is a broken caller contract for every alternative.
     Vector3D eval_derivative(double t, std::uint32_t order) const;
     std::pair<double, double> bounds() const noexcept {
-        return std::visit([](const auto& c) { return c.bounds(); }, value_);
+        return std::visit([](const auto& c) -> std::pair<double, double> { return c.bounds(); }, value_);
     }
     std::optional<double> period() const noexcept {
         return std::visit([](const auto& c) { return c.period(); }, value_);
@@ -164,6 +164,7 @@ static_assert(ParametricCurve3D<Circle3D> && PointExtrema3D<Circle3D>);
 static_assert(ParametricCurve3D<Ellipse3D> && PointExtrema3D<Ellipse3D>);
 static_assert(ParametricCurve3D<Parabola3D> && PointExtrema3D<Parabola3D>);
 static_assert(ParametricCurve3D<Hyperbola3D> && PointExtrema3D<Hyperbola3D>);
+static_assert(ParametricCurve3D<BSplineCurve3D> && PointExtrema3D<BSplineCurve3D>);
 static_assert(ParametricCurve3D<Curve3D> && PointExtrema3D<Curve3D>);
 static_assert(ParametricCurve2D<Line2D> && PointExtrema2D<Line2D>);
 static_assert(ParametricCurve2D<Circle2D> && PointExtrema2D<Circle2D>);

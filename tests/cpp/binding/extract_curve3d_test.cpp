@@ -51,6 +51,9 @@ TEST(ExtractCurve3D, EachClassGivesItsAlternative) {
                        *Parabola3D::make({}, {0, 0, 1}, {1, 0, 0}, 0.5), 3);
     expect_alternative("Hyperbola3D(Point3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(1, 0, 0), 2.0, 1.0)",
                        *Hyperbola3D::make({}, {0, 0, 1}, {1, 0, 0}, 2.0, 1.0), 4);
+    expect_alternative(
+        "BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(1, 2, 3)], [0.0, 1.0], [2, 2], False)",
+        *BSplineCurve3D::make(1, {{0, 0, 0}, {1, 2, 3}}, {0.0, 1.0}, {2, 2}, false), 5);
 }
 
 TEST(ExtractCurve3D, OtherObjectsAreRefused) {

@@ -16,9 +16,9 @@ bool try_extract(PyObject* obj, std::optional<Curve3D>& out) {
 
 std::optional<Curve3D> extract_curve3d(PyObject* obj) {
     std::optional<Curve3D> out;
-    // BSplineCurve3D is tried after Hyperbola3D once it joins Curve3D.
     if (try_extract<Line3D>(obj, out) || try_extract<Circle3D>(obj, out) || try_extract<Ellipse3D>(obj, out) ||
-        try_extract<Parabola3D>(obj, out) || try_extract<Hyperbola3D>(obj, out)) {
+        try_extract<Parabola3D>(obj, out) || try_extract<Hyperbola3D>(obj, out) ||
+        try_extract<BSplineCurve3D>(obj, out)) {
         return out;
     }
     if (!PyErr_Occurred()) {

@@ -5,9 +5,11 @@ namespace tavrilon::py {
 namespace {
 
 // The highest derivative order each basis serves: every order for the
-// analytic curves (a B-spline basis serves orders 1 and 2).
+// analytic curves, orders 1 and 2 for a B-spline.
 template <class C>
 inline constexpr std::uint32_t basis_max_order = any_order;
+template <>
+inline constexpr std::uint32_t basis_max_order<BSplineCurve3D> = 2;
 
 std::uint32_t max_order(const TrimmedCurve3D& c) {
     return std::visit([](const auto& b) { return basis_max_order<std::remove_cvref_t<decltype(b)>>; },
