@@ -57,6 +57,8 @@ auto TrimmedCurve<B>::segment(Point start, Point end) noexcept
     const auto d = end - start;
     if (squared_magnitude(d) <= MIN_NORMAL) return std::unexpected(E::ConfusedPoints);
     const double length = magnitude(d);
+    // A difference whose length overflows cannot bound a range.
+    if (!is_finite(length)) return std::unexpected(E::NonFinite);
     const auto u = trimmed_detail::divided(d, length);
     if (!is_finite(u)) return std::unexpected(E::NonFinite);
     const auto unit = normalized(u);

@@ -333,6 +333,8 @@ SEGMENT_ERRORS = [
     (TrimmedCurve3D, Point3D, (0, 0, 0), (inf, 0, 0), "an input is NaN or infinite"),
     (TrimmedCurve3D, Point3D, (nan, 0, 0), (nan, 0, 0), "an input is NaN or infinite"),
     (TrimmedCurve3D, Point3D, (-1.7e308, 0, 0), (1.7e308, 0, 0), "an input is NaN or infinite"),
+    (TrimmedCurve3D, Point3D, (-1e200, 0, 0), (1e200, 0, 0), "an input is NaN or infinite"),
+    (TrimmedCurve2D, Point2D, (0, -1e200), (0, 1e200), "an input is NaN or infinite"),
     (TrimmedCurve2D, Point2D, (1, 2), (1, 2), "the two points are confused"),
     (TrimmedCurve2D, Point2D, (0, inf), (0, inf), "an input is NaN or infinite"),
     (TrimmedCurve2D, Point2D, (nan, 0), (1, 0), "an input is NaN or infinite"),

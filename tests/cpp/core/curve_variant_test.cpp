@@ -306,9 +306,9 @@ TEST(TrimmedSegment, FailuresInOrder) {
     EXPECT_EQ(TrimmedCurve2D::segment({1, 2}, {1, 2}).error(), LE::ConfusedPoints);
     // A difference that overflows is not finite.
     EXPECT_EQ(TrimmedCurve3D::segment({-kMax, 0, 0}, {kMax, 0, 0}).error(), LE::NonFinite);
-    // A finite difference whose squared length overflows has an infinite
-    // length, and the direction it gives is zero.
-    EXPECT_EQ(TrimmedCurve3D::segment({-1e200, 0, 0}, {1e200, 0, 0}).error(), LE::ConfusedPoints);
+    // So is a finite difference whose length overflows.
+    EXPECT_EQ(TrimmedCurve3D::segment({-1e200, 0, 0}, {1e200, 0, 0}).error(), LE::NonFinite);
+    EXPECT_EQ(TrimmedCurve2D::segment({0, -1e200}, {0, 1e200}).error(), LE::NonFinite);
 }
 
 // ---- range restriction ---------------------------------------------------------
