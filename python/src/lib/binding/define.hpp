@@ -260,13 +260,6 @@ private:
     TypeRows rows_;
 };
 
-// The type object of T's class, created by `create` on first use.
-template <class Create>
-PyTypeObject* cached_type(PyTypeObject*& slot, Create&& create) {
-    if (slot == nullptr) slot = create();
-    return slot;
-}
-
 // ---- module functions ------------------------------------------------------
 
 template <FixedString Name, FixedString Params, auto Fn>

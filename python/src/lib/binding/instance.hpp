@@ -12,7 +12,7 @@
 namespace tavrilon::py {
 
 template <class T>
-struct PyClass;  // static constexpr std::string_view name; static PyTypeObject* type();
+struct PyClass;  // declared through TAVRILON_PY_CLASS
 
 template <class T>
 concept Wrapped = requires {
@@ -21,11 +21,15 @@ concept Wrapped = requires {
 };
 
 // Declares the Python class of library type `Type`, shown under the same name.
-#define TAVRILON_PY_CLASS(Type)                         \
-    template <>                                         \
-    struct PyClass<Type> {                              \
-        static constexpr std::string_view name = #Type; \
-        static PyTypeObject* type();                    \
+// The class file defines build(); type() creates the type object on first use
+// and is inline, so the hot paths check argument types without a call.
+#define TAVRILON_PY_CLASS(Type)                                                          \
+    template <>                                                                          \
+    struct PyClass<Type> {                                                               \
+        static constexpr std::string_view name = #Type;                                  \
+        static PyTypeObject* build();                                                    \
+        static PyTypeObject* type() { return cached != nullptr ? cached : (cached = build()); } \
+        static inline PyTypeObject* cached = nullptr;                                    \
     }
 
 template <class T>

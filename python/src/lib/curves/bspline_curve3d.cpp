@@ -15,57 +15,54 @@ std::vector<T> to_list(std::span<const T> items) {
 
 }  // namespace
 
-PyTypeObject* PyClass<BSplineCurve3D>::type() {
-    static PyTypeObject* type = nullptr;
-    return cached_type(type, [] {
-        using C = BSplineCurve3D;
-        static constexpr QueryDocs docs{
-            eval_point_at_parameter,
-            "Projects `point` onto the curve, returning `(parameter, distance)`.",
-            "Projects each point in `points` onto the curve, returning a\n`(parameter, distance)` tuple per point.",
-            nullptr,
-        };
-        ClassBuilder<C> b(curves_module, "A B-spline (optionally rational, optionally periodic) curve in 3D.");
-        // The library checks everything; the binding only converts.
-        b.constructor<"degree, poles, knots, multiplicities, periodic",
-                      [](std::uint64_t degree, const std::vector<Point3D>& poles, const std::vector<double>& knots,
-                         const std::vector<std::uint32_t>& multiplicities, bool periodic) {
-                          return C::make(degree, poles, knots, multiplicities, periodic);
-                      }>()
-            .static_method<"new_rational", "degree, poles, weights, knots, multiplicities, periodic",
-                           [](std::uint64_t degree, const std::vector<Point3D>& poles,
-                              const std::vector<double>& weights, const std::vector<double>& knots,
-                              const std::vector<std::uint32_t>& multiplicities, bool periodic) {
-                               return C::make_rational(degree, poles, weights, knots, multiplicities, periodic);
-                           }>("Build a rational B-spline (NURBS) curve with a weight per pole.")
-            .method<"knots", "", [](const C& c) { return to_list(c.knots()); }>("The distinct knots.")
-            .method<"multiplicities", "", [](const C& c) { return to_list(c.multiplicities()); }>(
-                "The multiplicity of each knot.")
-            .method<"poles", "", [](const C& c) { return to_list(c.poles()); }>("The control poles.")
-            .method<"weights", "", [](const C& c) { return c.weights(); }>(
-                "The per-pole weights, or `None` when the curve is not rational.")
-            .method<"degree", "", [](const C& c) { return static_cast<std::uint64_t>(c.degree()); }>(
-                "The polynomial degree.")
-            .method<"is_periodic", "", [](const C& c) { return c.is_periodic(); }>("Whether the curve is periodic.")
-            .method<"is_rational", "", [](const C& c) { return c.is_rational(); }>(
-                "Whether the curve carries rational weights.")
-            .method<"bounds", "",
-                    [](const C& c) {
-                        const Domain d = c.bounds();
-                        return std::pair<double, double>(d.start, d.end);
-                    }>("The (first, last) parameter bounds.")
-            .method<"length", "max_error", [](const C& c, double max_error) { return c.length(max_error); }>(
-                "The arc length, integrating the speed to within `max_error`.");
-        add_evaluation<C, 2>(b, docs, "Evaluate the derivative at `u`; orders 1 and 2 are supported.");
-        add_point_queries<C, Point3D>(b, docs);
-        add_extrema<C, Point3D>(b,
-                                "The local minima of the distance from `point` to the curve (plus\n"
-                                "the interval ends of an open curve), as `(parameter, distance)`\n"
-                                "tuples ordered by ascending distance.");
-        b.method<"transformed", "transform", [](const C& c, const Transform& t) { return c.transformed(t); }>(
-            "Image of this curve under `transform` (maps every control pole).");
-        return b.build();
-    });
+PyTypeObject* PyClass<BSplineCurve3D>::build() {
+    using C = BSplineCurve3D;
+    static constexpr QueryDocs docs{
+        eval_point_at_parameter,
+        "Projects `point` onto the curve, returning `(parameter, distance)`.",
+        "Projects each point in `points` onto the curve, returning a\n`(parameter, distance)` tuple per point.",
+        nullptr,
+    };
+    ClassBuilder<C> b(curves_module, "A B-spline (optionally rational, optionally periodic) curve in 3D.");
+    // The library checks everything; the binding only converts.
+    b.constructor<"degree, poles, knots, multiplicities, periodic",
+                  [](std::uint64_t degree, const std::vector<Point3D>& poles, const std::vector<double>& knots,
+                     const std::vector<std::uint32_t>& multiplicities, bool periodic) {
+                      return C::make(degree, poles, knots, multiplicities, periodic);
+                  }>()
+        .static_method<"new_rational", "degree, poles, weights, knots, multiplicities, periodic",
+                       [](std::uint64_t degree, const std::vector<Point3D>& poles,
+                          const std::vector<double>& weights, const std::vector<double>& knots,
+                          const std::vector<std::uint32_t>& multiplicities, bool periodic) {
+                           return C::make_rational(degree, poles, weights, knots, multiplicities, periodic);
+                       }>("Build a rational B-spline (NURBS) curve with a weight per pole.")
+        .method<"knots", "", [](const C& c) { return to_list(c.knots()); }>("The distinct knots.")
+        .method<"multiplicities", "", [](const C& c) { return to_list(c.multiplicities()); }>(
+            "The multiplicity of each knot.")
+        .method<"poles", "", [](const C& c) { return to_list(c.poles()); }>("The control poles.")
+        .method<"weights", "", [](const C& c) { return c.weights(); }>(
+            "The per-pole weights, or `None` when the curve is not rational.")
+        .method<"degree", "", [](const C& c) { return static_cast<std::uint64_t>(c.degree()); }>(
+            "The polynomial degree.")
+        .method<"is_periodic", "", [](const C& c) { return c.is_periodic(); }>("Whether the curve is periodic.")
+        .method<"is_rational", "", [](const C& c) { return c.is_rational(); }>(
+            "Whether the curve carries rational weights.")
+        .method<"bounds", "",
+                [](const C& c) {
+                    const Domain d = c.bounds();
+                    return std::pair<double, double>(d.start, d.end);
+                }>("The (first, last) parameter bounds.")
+        .method<"length", "max_error", [](const C& c, double max_error) { return c.length(max_error); }>(
+            "The arc length, integrating the speed to within `max_error`.");
+    add_evaluation<C, 2>(b, docs, "Evaluate the derivative at `u`; orders 1 and 2 are supported.");
+    add_point_queries<C, Point3D>(b, docs);
+    add_extrema<C, Point3D>(b,
+                            "The local minima of the distance from `point` to the curve (plus\n"
+                            "the interval ends of an open curve), as `(parameter, distance)`\n"
+                            "tuples ordered by ascending distance.");
+    b.method<"transformed", "transform", [](const C& c, const Transform& t) { return c.transformed(t); }>(
+        "Image of this curve under `transform` (maps every control pole).");
+    return b.build();
 }
 
 }  // namespace tavrilon::py

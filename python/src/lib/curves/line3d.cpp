@@ -3,32 +3,29 @@
 
 namespace tavrilon::py {
 
-PyTypeObject* PyClass<Line3D>::type() {
-    static PyTypeObject* type = nullptr;
-    return cached_type(type, [] {
-        static constexpr QueryDocs docs{
-            eval_point_at_parameter,
-            "Projects `point` onto the curve, returning `(parameter, distance)`.",
-            "Projects each point in `points` onto the curve, returning a\n`(parameter, distance)` tuple per point.",
-            "Recover the parameter of a point lying on the line.",
-        };
-        ClassBuilder<Line3D> b(curves_module,
-                               "An infinite straight line in 3D, parametrized by arc length from its origin.");
-        b.constructor<"origin, direction", &Line3D::make>()
-            .static_method<"from_axis", "axis", &Line3D::from_axis>("Build a line from an axis.")
-            .static_method<"from_two_points", "p1, p2", &Line3D::from_two_points>(
-                "Build a line through two distinct points.")
-            .method<"origin", "", [](const Line3D& l) { return l.origin(); }>(
-                "The line origin (point at parameter 0).")
-            .method<"direction", "", [](const Line3D& l) { return l.direction(); }>("The unit direction of the line.");
-        add_evaluation(b, docs);
-        add_point_queries<Line3D, Point3D>(b, docs);
-        add_parameter_of<Line3D, Point3D>(b, docs);
-        add_bounds_and_transformed(b, unbounded_doc,
-                                   "Image of this line under `transform` (raises ValueError for a\n"
-                                   "collapsing transform).");
-        return b.build();
-    });
+PyTypeObject* PyClass<Line3D>::build() {
+    static constexpr QueryDocs docs{
+        eval_point_at_parameter,
+        "Projects `point` onto the curve, returning `(parameter, distance)`.",
+        "Projects each point in `points` onto the curve, returning a\n`(parameter, distance)` tuple per point.",
+        "Recover the parameter of a point lying on the line.",
+    };
+    ClassBuilder<Line3D> b(curves_module,
+                           "An infinite straight line in 3D, parametrized by arc length from its origin.");
+    b.constructor<"origin, direction", &Line3D::make>()
+        .static_method<"from_axis", "axis", &Line3D::from_axis>("Build a line from an axis.")
+        .static_method<"from_two_points", "p1, p2", &Line3D::from_two_points>(
+            "Build a line through two distinct points.")
+        .method<"origin", "", [](const Line3D& l) { return l.origin(); }>(
+            "The line origin (point at parameter 0).")
+        .method<"direction", "", [](const Line3D& l) { return l.direction(); }>("The unit direction of the line.");
+    add_evaluation(b, docs);
+    add_point_queries<Line3D, Point3D>(b, docs);
+    add_parameter_of<Line3D, Point3D>(b, docs);
+    add_bounds_and_transformed(b, unbounded_doc,
+                               "Image of this line under `transform` (raises ValueError for a\n"
+                               "collapsing transform).");
+    return b.build();
 }
 
 }  // namespace tavrilon::py

@@ -24,26 +24,23 @@ PyObject* make_trimmed(PyObject* basis, double first, double last) {
 
 }  // namespace
 
-PyTypeObject* PyClass<TrimmedCurve3D>::type() {
-    static PyTypeObject* type = nullptr;
-    return cached_type(type, [] {
-        ClassBuilder<TrimmedCurve3D> b(
-            curves_module,
-            "A 3D curve restricted to the parameter range `[first, last]` of a\n"
-            "basis curve (a line, circle, ellipse, parabola, hyperbola or B-spline).\n"
-            "Geometry only, with no vertices or orientation.\n"
-            "\n"
-            "The basis keeps its parametrisation and `bounds()` is\n"
-            "`(first, last)`. On a periodic basis (circle, ellipse, periodic\n"
-            "B-spline) the range may cross the seam, up to one period.\n"
-            "Passing it to `curve_curve_extrema`, `intersect_curve_curve`,\n"
-            "`intersect_curve_surface` or `parametrize_numeric` searches only\n"
-            "the range.");
-        b.constructor<"basis, first, last", &make_trimmed>();
-        add_trimmed_rows<TrimmedCurve3D, &max_order>(
-            b, "Evaluate the derivative of the given order (>= 1) at `u`, within\nthe orders the basis supports.");
-        return b.build();
-    });
+PyTypeObject* PyClass<TrimmedCurve3D>::build() {
+    ClassBuilder<TrimmedCurve3D> b(
+        curves_module,
+        "A 3D curve restricted to the parameter range `[first, last]` of a\n"
+        "basis curve (a line, circle, ellipse, parabola, hyperbola or B-spline).\n"
+        "Geometry only, with no vertices or orientation.\n"
+        "\n"
+        "The basis keeps its parametrisation and `bounds()` is\n"
+        "`(first, last)`. On a periodic basis (circle, ellipse, periodic\n"
+        "B-spline) the range may cross the seam, up to one period.\n"
+        "Passing it to `curve_curve_extrema`, `intersect_curve_curve`,\n"
+        "`intersect_curve_surface` or `parametrize_numeric` searches only\n"
+        "the range.");
+    b.constructor<"basis, first, last", &make_trimmed>();
+    add_trimmed_rows<TrimmedCurve3D, &max_order>(
+        b, "Evaluate the derivative of the given order (>= 1) at `u`, within\nthe orders the basis supports.");
+    return b.build();
 }
 
 }  // namespace tavrilon::py

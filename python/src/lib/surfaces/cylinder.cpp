@@ -4,23 +4,20 @@
 
 namespace tavrilon::py {
 
-PyTypeObject* PyClass<Cylinder>::type() {
-    static PyTypeObject* type = nullptr;
-    return cached_type(type, [] {
-        ClassBuilder<Cylinder> b("tavrilon.surfaces",
-                                 "An infinite circular cylinder; u is the angle around the axis, v the\n"
-                                 "height along it.");
-        b.constructor<"center, axis_direction, radius", &Cylinder::make>()
-            .static_method<"from_axis", "axis, radius", &Cylinder::from_axis>(
-                "Build a cylinder from an axis and a radius.")
-            .static_method<"from_circle", "circle", &Cylinder::from_circle>(
-                "Build the cylinder containing a circle (axis through the circle\n"
-                "center, along its normal).")
-            .static_method<"from_frame", "frame, radius", &Cylinder::from_frame>(
-                "Build a cylinder from a placement frame (axis = frame z direction).")
-            .method<"radius", "", [](const Cylinder& c) { return c.radius; }>("The cylinder radius.");
-        return add_surface_queries(b, {"cylinder", WHOLE_TURN, UNBOUNDED}).build();
-    });
+PyTypeObject* PyClass<Cylinder>::build() {
+    ClassBuilder<Cylinder> b("tavrilon.surfaces",
+                             "An infinite circular cylinder; u is the angle around the axis, v the\n"
+                             "height along it.");
+    b.constructor<"center, axis_direction, radius", &Cylinder::make>()
+        .static_method<"from_axis", "axis, radius", &Cylinder::from_axis>(
+            "Build a cylinder from an axis and a radius.")
+        .static_method<"from_circle", "circle", &Cylinder::from_circle>(
+            "Build the cylinder containing a circle (axis through the circle\n"
+            "center, along its normal).")
+        .static_method<"from_frame", "frame, radius", &Cylinder::from_frame>(
+            "Build a cylinder from a placement frame (axis = frame z direction).")
+        .method<"radius", "", [](const Cylinder& c) { return c.radius; }>("The cylinder radius.");
+    return add_surface_queries(b, {"cylinder", WHOLE_TURN, UNBOUNDED}).build();
 }
 
 }  // namespace tavrilon::py

@@ -3,20 +3,17 @@
 
 namespace tavrilon::py {
 
-PyTypeObject* PyClass<Plane>::type() {
-    static PyTypeObject* type = nullptr;
-    return cached_type(type, [] {
-        ClassBuilder<Plane> b("tavrilon.surfaces", "An infinite plane, parametrized by in-plane coordinates (u, v).");
-        b.constructor<"point, normal", &Plane::make>()
-            .static_method<"from_frame", "frame", &Plane::from_frame>(
-                "Build a plane from a placement frame (normal = frame z direction).")
-            .static_method<"from_coefficients", "a, b, c, d", &Plane::from_coefficients>(
-                "Build a plane from the equation `a*x + b*y + c*z + d = 0`.")
-            .static_method<"from_three_points", "p1, p2, p3", &Plane::from_three_points>(
-                "Build a plane through three non-collinear points.")
-            .method<"normal", "", [](const Plane& p) { return p.normal(); }>("The unit normal of the plane.");
-        return add_surface_queries(b, {"plane", UNBOUNDED, UNBOUNDED}).build();
-    });
+PyTypeObject* PyClass<Plane>::build() {
+    ClassBuilder<Plane> b("tavrilon.surfaces", "An infinite plane, parametrized by in-plane coordinates (u, v).");
+    b.constructor<"point, normal", &Plane::make>()
+        .static_method<"from_frame", "frame", &Plane::from_frame>(
+            "Build a plane from a placement frame (normal = frame z direction).")
+        .static_method<"from_coefficients", "a, b, c, d", &Plane::from_coefficients>(
+            "Build a plane from the equation `a*x + b*y + c*z + d = 0`.")
+        .static_method<"from_three_points", "p1, p2, p3", &Plane::from_three_points>(
+            "Build a plane through three non-collinear points.")
+        .method<"normal", "", [](const Plane& p) { return p.normal(); }>("The unit normal of the plane.");
+    return add_surface_queries(b, {"plane", UNBOUNDED, UNBOUNDED}).build();
 }
 
 }  // namespace tavrilon::py

@@ -3,21 +3,18 @@
 
 namespace tavrilon::py {
 
-PyTypeObject* PyClass<Sphere>::type() {
-    static PyTypeObject* type = nullptr;
-    return cached_type(type, [] {
-        ClassBuilder<Sphere> b("tavrilon.surfaces",
-                               "A sphere; u is the longitude in [0, 2*pi), v the latitude in [-pi/2, pi/2].");
-        b.constructor<"center, radius", &Sphere::make>()
-            .static_method<"from_frame", "frame, radius", &Sphere::from_frame>(
-                "Build a sphere from a placement frame and radius.")
-            .method<"center", "", [](const Sphere& s) { return s.center(); }>("The sphere center.")
-            .method<"radius", "", [](const Sphere& s) { return s.radius; }>("The sphere radius.")
-            .method<"area", "", [](const Sphere& s) { return s.area(); }>("The surface area (`4*PI*radius^2`).")
-            .method<"volume", "", [](const Sphere& s) { return s.volume(); }>(
-                "The enclosed volume (`4/3*PI*radius^3`).");
-        return add_surface_queries(b, {"sphere", WHOLE_TURN, "."}).build();
-    });
+PyTypeObject* PyClass<Sphere>::build() {
+    ClassBuilder<Sphere> b("tavrilon.surfaces",
+                           "A sphere; u is the longitude in [0, 2*pi), v the latitude in [-pi/2, pi/2].");
+    b.constructor<"center, radius", &Sphere::make>()
+        .static_method<"from_frame", "frame, radius", &Sphere::from_frame>(
+            "Build a sphere from a placement frame and radius.")
+        .method<"center", "", [](const Sphere& s) { return s.center(); }>("The sphere center.")
+        .method<"radius", "", [](const Sphere& s) { return s.radius; }>("The sphere radius.")
+        .method<"area", "", [](const Sphere& s) { return s.area(); }>("The surface area (`4*PI*radius^2`).")
+        .method<"volume", "", [](const Sphere& s) { return s.volume(); }>(
+            "The enclosed volume (`4/3*PI*radius^3`).");
+    return add_surface_queries(b, {"sphere", WHOLE_TURN, "."}).build();
 }
 
 }  // namespace tavrilon::py
