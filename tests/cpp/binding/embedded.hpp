@@ -4,10 +4,16 @@
 
 #include <string>
 
+#include "binding/python.hpp"
+
 namespace tavrilon::py::testing {
 
 // Executes `code` in a fresh namespace; returns "" on success, otherwise the
 // text of the exception it raised ("TypeError: ...").
 std::string run(const std::string& code);
+
+// Evaluates a Python expression with every class of tavrilon and its
+// submodules in scope; a new reference, or nullptr with the error set.
+PyObject* evaluate(const char* expression);
 
 }  // namespace tavrilon::py::testing

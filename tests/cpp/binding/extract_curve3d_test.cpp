@@ -6,28 +6,11 @@
 #include <string>
 
 #include "binding/python.hpp"
+#include "embedded.hpp"
 #include "curves/classes.hpp"
 
 namespace tavrilon::py::testing {
 namespace {
-
-PyObject* run_code(const char* code, int mode, PyObject* globals) {
-    PyObject* compiled = Py_CompileString(code, "<test>", mode);
-    PyObject* result = compiled != nullptr ? PyEval_EvalCode(compiled, globals, globals) : nullptr;
-    Py_XDECREF(compiled);
-    return result;
-}
-
-// Evaluates a Python expression with tavrilon's classes in scope; a new reference.
-PyObject* evaluate(const char* expression) {
-    PyObject* globals = PyDict_New();
-    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-    Py_XDECREF(run_code("from tavrilon import Point2D, Point3D, Vector2D, Vector3D\nfrom tavrilon.curves import *\n",
-                        Py_file_input, globals));
-    PyObject* result = run_code(expression, Py_eval_input, globals);
-    Py_DECREF(globals);
-    return result;
-}
 
 template <class T>
 void expect_alternative(const char* expression, const T& expected, std::size_t index) {

@@ -5,28 +5,11 @@
 #include <string>
 
 #include "binding/python.hpp"
+#include "embedded.hpp"
 #include "surfaces/classes.hpp"
 
 namespace tavrilon::py::testing {
 namespace {
-
-// Evaluates a Python expression with tavrilon's classes in scope; a new reference.
-PyObject* run_code(const char* code, int mode, PyObject* globals) {
-    PyObject* compiled = Py_CompileString(code, "<test>", mode);
-    PyObject* result = compiled != nullptr ? PyEval_EvalCode(compiled, globals, globals) : nullptr;
-    Py_XDECREF(compiled);
-    return result;
-}
-
-PyObject* evaluate(const char* expression) {
-    PyObject* globals = PyDict_New();
-    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-    Py_XDECREF(run_code("from tavrilon import Point3D, Vector3D, Frame3D\nfrom tavrilon.surfaces import *\n",
-                        Py_file_input, globals));
-    PyObject* result = run_code(expression, Py_eval_input, globals);
-    Py_DECREF(globals);
-    return result;
-}
 
 template <class T>
 void expect_alternative(const char* expression, const T& expected) {

@@ -9,12 +9,31 @@ namespace tavrilon::py::testing {
 
 PyObject* make_probe_module();
 
+namespace {
+
+PyObject* run_code(const char* code, int mode, PyObject* globals) {
+    PyObject* compiled = Py_CompileString(code, "<test>", mode);
+    PyObject* result = compiled != nullptr ? PyEval_EvalCode(compiled, globals, globals) : nullptr;
+    Py_XDECREF(compiled);
+    return result;
+}
+
+}  // namespace
+
+PyObject* evaluate(const char* expression) {
+    PyObject* globals = PyDict_New();
+    PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+    Py_XDECREF(run_code("from tavrilon import *\nfrom tavrilon.curves import *\nfrom tavrilon.surfaces import *\n",
+                        Py_file_input, globals));
+    PyObject* result = run_code(expression, Py_eval_input, globals);
+    Py_DECREF(globals);
+    return result;
+}
+
 std::string run(const std::string& code) {
     PyObject* globals = PyDict_New();
     PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-    PyObject* compiled = Py_CompileString(code.c_str(), "<test>", Py_file_input);
-    PyObject* result = compiled != nullptr ? PyEval_EvalCode(compiled, globals, globals) : nullptr;
-    Py_XDECREF(compiled);
+    PyObject* result = run_code(code.c_str(), Py_file_input, globals);
     Py_DECREF(globals);
     if (result != nullptr) {
         Py_DECREF(result);
