@@ -21,7 +21,7 @@ std::string signature_doc(std::string_view name, std::string_view receiver, std:
 }
 
 PyTypeObject* TypeRows::create(const char* module, std::string_view name, std::size_t basic_size) {
-    // The spec and its tables must outlive the type: keep them for the process.
+    // The type slots point into these tables: keep them for the process.
     static std::deque<TypeRows> kept;
     kept.push_back(std::move(*this));
     TypeRows& rows = kept.back();
