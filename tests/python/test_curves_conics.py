@@ -169,6 +169,9 @@ def test_parabola_and_hyperbola_construction():
     assert through.eval_point(0) == Point3D(2, 1, 1)
     # s2 on the conjugate axis gives the same hyperbola, which misses s2
     assert Hyperbola3D.from_center_and_points(c, Point3D(2, 1, 1), Point3D(1, 2, 1)) == through
+    # the minor radius may exceed the major one here too
+    wide = Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(0.5, 3, 0))
+    assert (wide.major_radius(), wide.minor_radius()) == (1.0, 3.0)
     flipped = Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(0, -1, 0))
     assert close3(flipped.eval_point(math.asinh(1.0)), Point3D(math.sqrt(2), -1, 0), 1e-15)
 

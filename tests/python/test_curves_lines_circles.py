@@ -154,7 +154,9 @@ def test_circle_construction():
     assert c.eval_point(0) == Point3D(2, 0, 0)
     assert (c.center(), c.normal(), c.radius()) == (O, Z, 2.0)
     assert close3(Circle3D(O, Vector3D(1, 0, 0), 2).eval_point(0), Point3D(0, 2, 0))
-    assert Circle3D(O, Z, 0).radius() == 0.0
+    # radius 0 is a valid degenerate circle for every constructor that takes one
+    for degenerate in (Circle3D(O, Z, 0), Circle3D.from_axis(Axis3D(O, Z), 0.0), Circle3D.from_frame(Frame3D.world(), 0)):
+        assert degenerate.radius() == 0.0 and degenerate.eval_point(1.0) == O
     neg_zero = Circle3D.from_frame(Frame3D.world(), -0.0)
     assert math.copysign(1, neg_zero.radius()) == -1
     assert Circle3D.from_axis(Axis3D(O, Vector3D(0, 0, 5)), 2) == c

@@ -142,6 +142,63 @@ TEST(Curve3DEquality, SameAlternativeAndEqualFields) {
     EXPECT_NE(nan_circle, nan_circle);
 }
 
+// ---- the B-spline alternative ---------------------------------------------
+
+// A periodic quadratic whose flat knots run from -1 to 3, and an open cubic.
+BSplineCurve3D periodic_bspline() {
+    return *BSplineCurve3D::make(2, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {-1, 0, 1, 2, 3},
+                                 {1, 1, 1, 1, 1}, true);
+}
+BSplineCurve3D open_bspline(bool rational) {
+    std::vector<Point3D> poles{{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}};
+    if (rational) return *BSplineCurve3D::make_rational(3, poles, {1, 1, 1, 1}, {0, 1}, {4, 4}, false);
+    return *BSplineCurve3D::make(3, poles, {0, 1}, {4, 4}, false);
+}
+
+TEST(Curve3DBSpline, BoundsAndPeriodOfTheKnotVector) {
+    const Curve3D periodic(periodic_bspline());
+    EXPECT_EQ(periodic.variant().index(), 5u);
+    EXPECT_EQ(periodic.period(), std::optional<double>(4.0));
+    EXPECT_EQ(periodic.bounds(), (std::pair<double, double>{-1.0, 3.0}));
+    const Curve3D open(open_bspline(false));
+    EXPECT_EQ(open.period(), std::nullopt);
+    EXPECT_EQ(open.bounds(), (std::pair<double, double>{0.0, 1.0}));
+    EXPECT_FALSE(ElementaryCurve::from_curve(open).has_value());
+}
+
+// A non-finite point gives no extrema, and the curve is not consulted: its
+// span tree stays unbuilt.
+TEST(Curve3DBSpline, NonFinitePointLeavesTheCurveAlone) {
+    const Curve3D v(open_bspline(false));
+    const Tolerance tol;
+    for (const Point3D p : {Point3D{kNaN, 0, 0}, Point3D{0, -kInf, 0}}) {
+        EXPECT_TRUE(v.extrema(p, tol).empty());
+        EXPECT_FALSE(v.get_if<BSplineCurve3D>()->has_span_tree());
+    }
+    EXPECT_FALSE(v.extrema({0.5, 3, 0}, tol).empty());
+    EXPECT_TRUE(v.get_if<BSplineCurve3D>()->has_span_tree());
+}
+
+TEST(Curve3DBSpline, EqualityComparesWeightsAsWell) {
+    EXPECT_EQ(Curve3D(open_bspline(false)), Curve3D(open_bspline(false)));
+    EXPECT_EQ(Curve3D(open_bspline(true)), Curve3D(open_bspline(true)));
+    // Same knots and poles, weights present on one side only.
+    EXPECT_NE(Curve3D(open_bspline(true)), Curve3D(open_bspline(false)));
+    EXPECT_NE(Curve3D(periodic_bspline()), Curve3D(open_bspline(false)));
+}
+
+TEST(Curve3DBSpline, DerivativeOrdersAboveTwoAreAnInternalFailure) {
+    const Curve3D v(open_bspline(false));
+    EXPECT_TRUE(same_bits(v.eval_derivative(0.3, 2), open_bspline(false).eval_derivative(0.3, 2)));
+    try {
+        (void)v.eval_derivative(0.3, 3);
+        ADD_FAILURE() << "order 3 accepted";
+    } catch (const InternalFailure& e) {
+        EXPECT_STREQ(e.what(),
+                     "eval_derivative: order 3 is not supported (only first and second derivatives are supported)");
+    }
+}
+
 // ---- Curve2D dispatch --------------------------------------------------------
 
 TEST(Curve2DDispatch, LineAndCircle) {
