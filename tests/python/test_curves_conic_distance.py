@@ -97,6 +97,47 @@ def test_ellipse_parametric_tolerance_merges():
     assert 1 <= len(merged) < 4
 
 
+def merge_by_parameter(entries, parametric):
+    """The merge rule: walk by ascending parameter, keep an entry farther than
+    (|t| + 1)·parametric from the last kept one, then order by distance."""
+    kept = []
+    for t, d in sorted(entries, key=lambda e: e[0]):
+        if not kept or abs(t - kept[-1][0]) > (abs(t) + 1) * parametric:
+            kept.append((t, d))
+    return sorted(kept, key=lambda e: e[1])
+
+
+@pytest.mark.parametrize("parametric", [1e-3, 0.2, 0.5, 1.0, 3.0])
+@pytest.mark.parametrize("point", [Point3D(0.5, 1e-3, 0), Point3D(0.3, -0.2, 0.1), O, Point3D(1.2, 0.01, 0)])
+def test_ellipse_merge_keeps_the_first_of_each_cluster(point, parametric):
+    # The parametric tolerance only merges: the stationary points themselves do
+    # not depend on it, and of each cluster the smallest parameter stands.
+    full = ellipse().extrema(point)
+    assert len(full) == 4
+    assert ellipse().extrema(point, Tolerance(parametric=parametric)) == merge_by_parameter(full, parametric)
+
+
+def test_ellipse_equal_distances_stay_in_parameter_order():
+    # From the center of a = 2, b = 1: the minor-axis ends at distance 1, then
+    # the major-axis ends at distance 2, each pair by ascending parameter.
+    assert ellipse().extrema(O) == [(math.pi / 2, 1.0), (3 * math.pi / 2, 1.0), (0.0, 2.0), (math.pi, 2.0)]
+
+
+@pytest.mark.parametrize("curve, point", [
+    (parabola(), Point3D(5, 0, 0)),
+    (parabola(), Point3D(1.0001, 0, 0)),  # two of the three 0.0141 from the apex
+    (hyperbola(1.0, 1.0), Point3D(5, 0, 0)),
+    (hyperbola(1.0, 1.0), Point3D(2.01, 0, 0)),
+])
+def test_open_conics_keep_every_stationary_point(curve, point):
+    # No merging, whatever the parametric tolerance: the vertex between the two
+    # symmetric minima is listed last, as the maximum of the three.
+    found = curve.extrema(point, Tolerance(parametric=10.0))
+    assert found == curve.extrema(point)
+    (ta, da), (tb, db), (tc, dc) = found
+    assert ta < 0 < tb and abs(ta + tb) <= 1e-12 and abs(da - db) <= 1e-12 and db < dc and tc == 0.0
+
+
 # ---- the parabola and the hyperbola ----------------------------------------------
 
 def test_parabola_extrema():
