@@ -122,6 +122,11 @@ TEST(PlaneFrames, FromCoefficientsAndThreePoints) {
     // -d / c overflows.
     EXPECT_EQ(Plane::from_coefficients(0, 0, 1e-300, 1e300).error(), PlaneConstructionError::DegenerateEquation);
     EXPECT_TRUE(is_right_handed_unit(Plane::from_coefficients(1, -2, 3, 4)->frame));
+    // a^2 + b^2 + c^2 overflows although every coefficient is finite.
+    const Plane huge = *Plane::from_coefficients(1e300, -2e300, 3e300, 4e300);
+    EXPECT_TRUE(is_right_handed_unit(huge.frame));
+    EXPECT_EQ(huge.frame.origin, (Point3D{0, 0, -4e300 / 3e300}));
+    EXPECT_EQ(Plane::from_coefficients(1e200, 0, 0, 1)->frame.z_direction, (Vector3D{1, 0, 0}));
 
     const Plane t = *Plane::from_three_points({1, 1, 1}, {3, 1, 1}, {1, 5, 1});
     EXPECT_EQ(t.frame.origin, (Point3D{1, 1, 1}));
