@@ -194,6 +194,28 @@ TEST(SurfaceVariant, DispatchMatchesTheShapes) {
     }
 }
 
+TEST(SurfaceVariant, SphereContainmentEntryPointsAgree) {
+    // The sphere's own test and the one generic code reaches through Surface,
+    // for points at, inside and outside the surface and tolerances around
+    // their distance.
+    const Sphere s = *Sphere::from_frame(*Frame3D::make({1, -2, 0.5}, {0.3, -0.4, 0.8}, {1, 0, 0}), 3.0);
+    const Surface generic(s);
+    Random rng(19);
+    int inside = 0;
+    for (int k = 0; k < 200; ++k) {
+        const Point3D p = s.eval_point(rng.uniform(0, 7), rng.uniform(-1.6, 1.6)) + rng.vector(0.5) * (k % 3);
+        const double d = s.project_point(p, Tolerance{0.0, 1e-12, 1e-9}).distance;
+        for (double confusion : {0.0, d * 0.999, d, d * 1.001, 1e-7, kInf, kNaN}) {
+            const Tolerance tol{confusion, 1e-12, 1e-9};
+            EXPECT_EQ(generic.contains(p, tol), s.contains(p, tol));
+            inside += s.contains(p, tol) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(generic.contains(s.center(), Tolerance{3.0, 1e-12, 1e-9}), true);
+    EXPECT_EQ(generic.contains(s.center(), Tolerance{2.9, 1e-12, 1e-9}), false);
+}
+
 TEST(SurfaceVariant, ConeBelowApexTurnsTheUTangent) {
     const Cone c = *Cone::from_frame(Frame3D::world(), 0.5, 1.0);
     const double below = -1.0 / std::sin(0.5) - 1.0;
