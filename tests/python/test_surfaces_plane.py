@@ -1,4 +1,6 @@
 """Plane: construction checks, frames, evaluation, inverse evaluation."""
+import math
+
 import pytest
 
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
@@ -114,6 +116,13 @@ def test_evaluation_and_derivatives():
         assert p.eval_derivative(u, v, 1, 0) == x and p.eval_derivative(u, v, 0, 1) == y
         for du, dv in ((2, 0), (1, 1), (0, 2)):
             assert p.eval_derivative(u, v, du, dv) == Vector3D(0, 0, 0)
+
+
+def test_evaluation_keeps_negative_zero_coordinates():
+    # O + u x + v y, summed without a z term
+    p = Plane.from_frame(Frame3D(Point3D(-0.0, -0.0, -0.0), Vector3D(0, 0, 1), Vector3D(1, 0, 0)))
+    q = p.eval_point(-0.0, -0.0)
+    assert [math.copysign(1.0, c) for c in (q.x, q.y, q.z)] == [-1.0, -1.0, -1.0]
 
 
 def test_parameters_of_and_projection():
