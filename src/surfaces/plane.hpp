@@ -52,13 +52,7 @@ struct Plane {
                                                                           Point3D p3) noexcept;
 
     // O + u x + v y: no z term, which would turn a -0 coordinate into +0.
-    Point3D eval_point(double u, double v) const noexcept {
-        return {
-            (frame.origin.x + u * frame.x_direction.x) + v * frame.y_direction.x,
-            (frame.origin.y + u * frame.x_direction.y) + v * frame.y_direction.y,
-            (frame.origin.z + u * frame.x_direction.z) + v * frame.y_direction.z,
-        };
-    }
+    Point3D eval_point(double u, double v) const noexcept { return frame_point(frame, u, v); }
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept {

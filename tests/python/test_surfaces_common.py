@@ -198,6 +198,31 @@ def test_admitted_orders_return_vectors(surface, du, dv):
     assert isinstance(surface.eval_derivative(0.1, 0.2, du, dv), Vector3D)
 
 
+WORLD = Frame3D.world()
+
+
+@pytest.mark.parametrize(
+    "surface, u, v, du, dv",
+    [
+        (Cylinder.from_frame(WORLD, 2.0), 2.0, 0.0, 1, 0),
+        (Cylinder.from_frame(WORLD, 2.0), 0.3, 0.0, 2, 0),
+        (Cone.from_frame(WORLD, 0.5, 1.0), 2.0, 1.0, 1, 0),
+        (Cone.from_frame(WORLD, 0.5, 1.0), 0.3, 1.0, 2, 0),
+        (Cone.from_frame(WORLD, 0.5, 1.0), 2.0, 1.0, 1, 1),
+        (Sphere.from_frame(WORLD, 2.0), 2.0, 0.3, 1, 0),
+        (Sphere.from_frame(WORLD, 2.0), 0.3, 0.3, 2, 0),
+        (Sphere.from_frame(WORLD, 2.0), -0.3, 0.3, 1, 1),
+        (Torus.from_frame(WORLD, 3.0, 1.0), 2.0, 0.3, 1, 0),
+        (Torus.from_frame(WORLD, 3.0, 1.0), 0.3, 0.3, 2, 0),
+        (Torus.from_frame(WORLD, 3.0, 1.0), -0.3, 0.3, 1, 1),
+    ],
+)
+def test_derivatives_along_the_frame_plane_have_no_z_term(surface, u, v, du, dv):
+    # a x + b y with a, b < 0 has the z component (-0) + (-0) = -0; a z term
+    # with a zero coefficient would make it +0
+    assert math.copysign(1.0, surface.eval_derivative(u, v, du, dv).components()[2]) == -1.0
+
+
 # ---- call protocol of the queries --------------------------------------------
 
 def test_tolerance_argument(surface):
