@@ -91,6 +91,11 @@ TEST(ConeParameters, AxisApexAndNappes) {
     // Below the apex the opposite angle is taken.
     EXPECT_NEAR(cone_parameters(f, {1, 0, apex_h - 1}, 1.0, a).first, kPi, 1e-15);
     EXPECT_EQ(cone_parameters(f, {1, 0, apex_h + 1}, 1.0, a).first, 0.0);
+    // -R == tan a * H (the apex's height) counts as the reference side: with
+    // R = 0 a point beside the apex keeps its own angle, for H = +0 and -0.
+    EXPECT_EQ(cone_parameters(f, {1, 0, 0.0}, 0.0, a), (SurfaceParameters{0.0, std::sin(a)}));
+    EXPECT_EQ(cone_parameters(f, {1, 0, -0.0}, 0.0, a).first, 0.0);
+    EXPECT_EQ(cone_parameters(f, {1, 0, -1e-300}, 0.0, a).first, kPi);
     // A comparison with NaN keeps the reference side.
     EXPECT_EQ(cone_parameters(f, {1, 0, -50}, kNaN, a).first, 0.0);
 }
