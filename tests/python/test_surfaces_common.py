@@ -335,11 +335,29 @@ def test_transformed_failures(name, collapsed):
         s.transformed(Transform.scaling(O, nan))
     assert str(info.value) == "an input is NaN or infinite"
     if name != "plane":
-        # a finite frame whose lengths overflow
+        # a frame that leaves the model
         huge = Transform.scaling(O, 1e200).then(Transform.scaling(O, 1e200))
         with pytest.raises(ValueError) as info:
             s.transformed(huge)
         assert str(info.value) == "an input is NaN or infinite"
+
+
+@pytest.mark.parametrize(
+    "surface",
+    [
+        Cylinder.from_frame(WORLD, 1e200),
+        Cone.from_frame(WORLD, -0.5, 1e200),
+        Sphere.from_frame(WORLD, 1e200),
+        Torus.from_frame(WORLD, 1e200, 1.0),
+        Torus.from_frame(WORLD, 1.0, 1e200),
+    ],
+)
+def test_transformed_lengths_that_overflow_are_not_finite(surface):
+    # the mapped frame stays finite; only the scaled length overflows
+    with pytest.raises(ValueError) as info:
+        surface.transformed(Transform.scaling(O, 1e150))
+    assert str(info.value) == "an input is NaN or infinite"
+    assert surface.transformed(Transform.scaling(O, 1e100)) is not None
 
 
 TRANSFORMS = [
