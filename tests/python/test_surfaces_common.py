@@ -398,13 +398,23 @@ def test_transformed_lengths():
     assert (torus.major_radius(), torus.minor_radius()) == (4.0, 1.25)
 
 
-def test_mirror_reverses_the_angle_parameter():
-    # The rebuilt frame is right-handed again, so the image of angle u is at -u.
-    s = Sphere(Point3D(1, 2, 3), 2.0)
-    mirror = Transform.mirror_plane(Frame3D.world())
+MIRRORS = [
+    Transform.mirror_plane(Frame3D.world()),
+    Transform.mirror_point(Point3D(0.5, 0.5, 0.5)),
+    Transform.mirror_plane(TILTED),
+]
+
+
+@pytest.mark.parametrize("name", list(SURFACES))
+@pytest.mark.parametrize("mirror", MIRRORS)
+def test_orientation_reversal_turns_the_angle_parameter(name, mirror):
+    # The rebuilt frame is right-handed again, so the image of the point at
+    # angle u lies at angle -u (on a plane, the image of (u, v) is at (u, -v)).
+    s = SURFACES[name]
     image = s.transformed(mirror)
-    for u in (0.3, 1.0, 2.5):
-        assert mirror.apply_point(s.eval_point(u, 0.4)).distance(image.eval_point(-u, 0.4)) < 1e-14
+    for u, v in ((0.3, 0.4), (1.0, -0.2), (2.5, 1.1)):
+        expected = image.eval_point(u, -v) if name == "plane" else image.eval_point(-u, v)
+        assert mirror.apply_point(s.eval_point(u, v)).distance(expected) < 1e-13
 
 
 # ---- properties --------------------------------------------------------------
