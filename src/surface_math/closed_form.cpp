@@ -64,10 +64,10 @@ Vector3D sphere_derivative(const Frame3D& frame, std::uint32_t du, std::uint32_t
     const auto [sv, cv] = sin_cos(v);
     const double r = radius;
     switch (order_code(du, dv)) {
-        case 10: return frame_vector(frame, -(r * cv) * su, (r * cv) * cu, 0.0);
+        case 10: return frame_vector(frame, -(r * cv) * su, (r * cv) * cu);
         case 1: return frame_vector(frame, -(r * sv) * cu, -(r * sv) * su, r * cv);
-        case 20: return frame_vector(frame, -(r * cv) * cu, -(r * cv) * su, 0.0);
-        case 11: return frame_vector(frame, (r * sv) * su, -(r * sv) * cu, 0.0);
+        case 20: return frame_vector(frame, -(r * cv) * cu, -(r * cv) * su);
+        case 11: return frame_vector(frame, (r * sv) * su, -(r * sv) * cu);
         case 2: return frame_vector(frame, -(r * cv) * cu, -(r * cv) * su, -(r * sv));
         default: return {};
     }
@@ -80,10 +80,10 @@ Vector3D torus_derivative(const Frame3D& frame, std::uint32_t du, std::uint32_t 
     const double r = minor_radius;
     const double k = major_radius + r * cv;
     switch (order_code(du, dv)) {
-        case 10: return frame_vector(frame, -k * su, k * cu, 0.0);
+        case 10: return frame_vector(frame, -k * su, k * cu);
         case 1: return frame_vector(frame, -(r * sv) * cu, -(r * sv) * su, r * cv);
-        case 20: return frame_vector(frame, -k * cu, -k * su, 0.0);
-        case 11: return frame_vector(frame, (r * sv) * su, -(r * sv) * cu, 0.0);
+        case 20: return frame_vector(frame, -k * cu, -k * su);
+        case 11: return frame_vector(frame, (r * sv) * su, -(r * sv) * cu);
         case 2: return frame_vector(frame, -(r * cv) * cu, -(r * cv) * su, -(r * sv));
         default: return {};
     }

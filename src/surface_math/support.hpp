@@ -47,12 +47,31 @@ constexpr Point3D frame_point(const Frame3D& f, double a, double b, double c) no
     };
 }
 
+// O + a x + b y, for the plane (no z term, see frame_vector below).
+constexpr Point3D frame_point(const Frame3D& f, double a, double b) noexcept {
+    return {
+        (f.origin.x + a * f.x_direction.x) + b * f.y_direction.x,
+        (f.origin.y + a * f.x_direction.y) + b * f.y_direction.y,
+        (f.origin.z + a * f.x_direction.z) + b * f.y_direction.z,
+    };
+}
+
 // a x + b y + c z.
 constexpr Vector3D frame_vector(const Frame3D& f, double a, double b, double c) noexcept {
     return {
         (a * f.x_direction.x + b * f.y_direction.x) + c * f.z_direction.x,
         (a * f.x_direction.y + b * f.y_direction.y) + c * f.z_direction.y,
         (a * f.x_direction.z + b * f.y_direction.z) + c * f.z_direction.z,
+    };
+}
+
+// a x + b y, for the vectors without a z term (no 0 z is added, which would
+// turn a -0 component into +0).
+constexpr Vector3D frame_vector(const Frame3D& f, double a, double b) noexcept {
+    return {
+        a * f.x_direction.x + b * f.y_direction.x,
+        a * f.x_direction.y + b * f.y_direction.y,
+        a * f.x_direction.z + b * f.y_direction.z,
     };
 }
 

@@ -81,17 +81,17 @@ Vector3D Cone::eval_derivative(double u, double v, std::uint32_t du, std::uint32
     const auto [su, cu] = sin_cos(u);
     const auto [sa, ca] = sin_cos(semi_angle);
     const double k = ref_radius + v * sa;
-    if (du == 1 && dv == 0) return frame_vector(frame, -k * su, k * cu, 0.0);
+    if (du == 1 && dv == 0) return frame_vector(frame, -k * su, k * cu);
     if (du == 0) return frame_vector(frame, sa * cu, sa * su, ca);
-    if (dv == 0) return frame_vector(frame, -k * cu, -k * su, 0.0);
-    return frame_vector(frame, -sa * su, sa * cu, 0.0);
+    if (dv == 0) return frame_vector(frame, -k * cu, -k * su);
+    return frame_vector(frame, -sa * su, sa * cu);
 }
 
 SurfaceD1 Cone::eval_d1(double u, double v) const noexcept {
     const auto [su, cu] = sin_cos(u);
     const auto [sa, ca] = sin_cos(semi_angle);
     const double k = ref_radius + v * sa;
-    return {frame_point(frame, k * cu, k * su, v * ca), frame_vector(frame, -k * su, k * cu, 0.0),
+    return {frame_point(frame, k * cu, k * su, v * ca), frame_vector(frame, -k * su, k * cu),
             frame_vector(frame, sa * cu, sa * su, ca)};
 }
 

@@ -42,15 +42,15 @@ Vector3D Cylinder::eval_derivative(double u, double, std::uint32_t du, std::uint
     double s = 0.0;
     double c = 0.0;
     ::sincos(u, &s, &c);
-    if (du == 1) return frame_vector(frame, radius * -s, radius * c, 0.0);
-    return frame_vector(frame, -radius * c, -radius * s, 0.0);
+    if (du == 1) return frame_vector(frame, radius * -s, radius * c);
+    return frame_vector(frame, -radius * c, -radius * s);
 }
 
 SurfaceD1 Cylinder::eval_d1(double u, double v) const noexcept {
     double s = 0.0;
     double c = 0.0;
     ::sincos(u, &s, &c);
-    return {frame_point(frame, radius * c, radius * s, v), frame_vector(frame, radius * -s, radius * c, 0.0),
+    return {frame_point(frame, radius * c, radius * s, v), frame_vector(frame, radius * -s, radius * c),
             frame.z_direction};
 }
 

@@ -39,8 +39,10 @@ std::expected<Plane, PlaneConstructionError> Plane::from_coefficients(double a, 
     }
     if (!is_finite(along)) return std::unexpected(PlaneConstructionError::DegenerateEquation);
 
-    const double len = std::sqrt(s);
-    const Vector3D n{a / len, b / len, c / len};
+    // (a, b, c) / sqrt(s); when s overflows although the coefficients are
+    // finite, the scaled normalisation still gives the unit normal (a plain
+    // division would give the zero vector).
+    const Vector3D n = *normalized(Vector3D{a, b, c});
     // x from a component swap of n: the smallest component (ties: x, then y)
     // becomes 0 and the other two are exchanged with one sign flipped.
     const double nx = std::fabs(n.x);

@@ -51,7 +51,8 @@ struct Plane {
     static std::expected<Plane, PlaneConstructionError> from_three_points(Point3D p1, Point3D p2,
                                                                           Point3D p3) noexcept;
 
-    Point3D eval_point(double u, double v) const noexcept { return frame_point(frame, u, v, 0.0); }
+    // O + u x + v y: no z term, which would turn a -0 coordinate into +0.
+    Point3D eval_point(double u, double v) const noexcept { return frame_point(frame, u, v); }
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept {

@@ -65,21 +65,22 @@ def test_instances_are_plain_and_unhashable(surface):
 
 
 @pytest.mark.parametrize(
-    "cls, signature, first_line",
+    "cls, signature, doc",
     [
         (Plane, "(point, normal)", "An infinite plane, parametrized by in-plane coordinates (u, v)."),
         (Cylinder, "(center, axis_direction, radius)",
-         "An infinite circular cylinder; u is the angle around the axis, v the"),
+         "An infinite circular cylinder; u is the angle around the axis, v the\nheight along it."),
         (Cone, "(center, axis_direction, semi_angle, ref_radius)",
-         "An infinite cone; u is the angle around the axis, v the distance along a"),
+         "An infinite cone; u is the angle around the axis, v the distance along a\n"
+         "generator from the reference circle."),
         (Sphere, "(center, radius)", "A sphere; u is the longitude in [0, 2*pi), v the latitude in [-pi/2, pi/2]."),
         (Torus, "(center, normal, major_radius, minor_radius)",
          "A torus; u is the angle around the main axis, v the angle around the tube."),
     ],
 )
-def test_class_signatures_and_docstrings(cls, signature, first_line):
+def test_class_signatures_and_docstrings(cls, signature, doc):
     assert str(inspect.signature(cls)) == signature
-    assert cls.__doc__.splitlines()[0] == first_line
+    assert cls.__doc__ == doc
 
 
 @pytest.mark.parametrize(
@@ -102,6 +103,67 @@ def test_query_docstrings(cls, noun, u_doc, v_doc):
     assert cls.project_points.__text_signature__ == "($self, points, tol=None)"
     assert cls.contains.__doc__ == (
         "Returns whether `point` lies on the surface within `tol`\n(`Tolerance.default()` when omitted).")
+
+
+SHARED_DOCS = [
+    ("eval_point", "($self, u, v)", "Evaluate the point at surface parameters (u, v)."),
+    ("eval_points", "($self, uvs)", "Evaluate many (u, v) pairs at once."),
+    ("eval_derivative", "($self, u, v, du, dv)",
+     "Evaluate the partial derivative of order (du, dv), with 1 <= du+dv <= 2."),
+    ("contains", "($self, point, tol=None)",
+     "Returns whether `point` lies on the surface within `tol`\n(`Tolerance.default()` when omitted)."),
+    ("project_point", "($self, point, tol=None)",
+     "Projects `point` onto the surface, returning `(u, v, distance)`."),
+    ("project_points", "($self, points, tol=None)",
+     "Projects each point in `points` onto the surface, returning a\n`(u, v, distance)` tuple per point."),
+    ("parameters_of", "($self, point)", None),
+    ("u_bounds", "($self)", None),
+    ("v_bounds", "($self)", None),
+    ("transformed", "($self, transform)", None),
+]
+
+OWN_DOCS = [
+    (Plane, "from_frame", "(frame)", "Build a plane from a placement frame (normal = frame z direction)."),
+    (Plane, "from_coefficients", "(a, b, c, d)", "Build a plane from the equation `a*x + b*y + c*z + d = 0`."),
+    (Plane, "from_three_points", "(p1, p2, p3)", "Build a plane through three non-collinear points."),
+    (Plane, "normal", "($self)", "The unit normal of the plane."),
+    (Cylinder, "from_axis", "(axis, radius)", "Build a cylinder from an axis and a radius."),
+    (Cylinder, "from_circle", "(circle)",
+     "Build the cylinder containing a circle (axis through the circle\ncenter, along its normal)."),
+    (Cylinder, "from_frame", "(frame, radius)", "Build a cylinder from a placement frame (axis = frame z direction)."),
+    (Cylinder, "radius", "($self)", "The cylinder radius."),
+    (Cone, "from_frame", "(frame, semi_angle, ref_radius)",
+     "Build a cone from a placement frame, half-angle and reference radius."),
+    (Cone, "from_two_points_and_radii", "(p1, p2, r1, r2)",
+     "Build a cone through two circular sections given by axis points and radii."),
+    (Cone, "apex", "($self)", "The cone apex."),
+    (Cone, "semi_angle", "($self)", "The half-angle in radians."),
+    (Cone, "ref_radius", "($self)", "The radius of the reference section at v = 0."),
+    (Sphere, "from_frame", "(frame, radius)", "Build a sphere from a placement frame and radius."),
+    (Sphere, "center", "($self)", "The sphere center."),
+    (Sphere, "radius", "($self)", "The sphere radius."),
+    (Sphere, "area", "($self)", "The surface area (`4*PI*radius^2`)."),
+    (Sphere, "volume", "($self)", "The enclosed volume (`4/3*PI*radius^3`)."),
+    (Torus, "from_frame", "(frame, major_radius, minor_radius)",
+     "Build a torus from a placement frame and the two radii."),
+    (Torus, "major_radius", "($self)", "The distance from the center to the tube center line."),
+    (Torus, "minor_radius", "($self)", "The tube radius."),
+] + [(cls, name, sig, doc) for cls in (Plane, Cylinder, Cone, Sphere, Torus) for name, sig, doc in SHARED_DOCS]
+
+
+@pytest.mark.parametrize("cls, name, signature, doc", OWN_DOCS)
+def test_member_signatures_and_docstrings(cls, name, signature, doc):
+    member = getattr(cls, name)
+    assert member.__text_signature__ == signature
+    if doc is not None:
+        assert member.__doc__ == doc
+
+
+@pytest.mark.parametrize("cls", [Plane, Cylinder, Cone, Sphere, Torus])
+def test_public_members_are_exactly_the_listed_ones(cls):
+    # no frame accessor and nothing beyond the listed members
+    listed = {name for owner, name, _, _ in OWN_DOCS if owner is cls}
+    assert {name for name in dir(cls) if not name.startswith("_")} == listed
 
 
 def test_methods_left_for_later_are_absent(surface):
@@ -134,6 +196,31 @@ def test_derivative_order_rules(surface, du, dv, error, message):
 @pytest.mark.parametrize("du, dv", [(1, 0), (0, 1), (2, 0), (1, 1), (0, 2), (True, False)])
 def test_admitted_orders_return_vectors(surface, du, dv):
     assert isinstance(surface.eval_derivative(0.1, 0.2, du, dv), Vector3D)
+
+
+WORLD = Frame3D.world()
+
+
+@pytest.mark.parametrize(
+    "surface, u, v, du, dv",
+    [
+        (Cylinder.from_frame(WORLD, 2.0), 2.0, 0.0, 1, 0),
+        (Cylinder.from_frame(WORLD, 2.0), 0.3, 0.0, 2, 0),
+        (Cone.from_frame(WORLD, 0.5, 1.0), 2.0, 1.0, 1, 0),
+        (Cone.from_frame(WORLD, 0.5, 1.0), 0.3, 1.0, 2, 0),
+        (Cone.from_frame(WORLD, 0.5, 1.0), 2.0, 1.0, 1, 1),
+        (Sphere.from_frame(WORLD, 2.0), 2.0, 0.3, 1, 0),
+        (Sphere.from_frame(WORLD, 2.0), 0.3, 0.3, 2, 0),
+        (Sphere.from_frame(WORLD, 2.0), -0.3, 0.3, 1, 1),
+        (Torus.from_frame(WORLD, 3.0, 1.0), 2.0, 0.3, 1, 0),
+        (Torus.from_frame(WORLD, 3.0, 1.0), 0.3, 0.3, 2, 0),
+        (Torus.from_frame(WORLD, 3.0, 1.0), -0.3, 0.3, 1, 1),
+    ],
+)
+def test_derivatives_along_the_frame_plane_have_no_z_term(surface, u, v, du, dv):
+    # a x + b y with a, b < 0 has the z component (-0) + (-0) = -0; a z term
+    # with a zero coefficient would make it +0
+    assert math.copysign(1.0, surface.eval_derivative(u, v, du, dv).components()[2]) == -1.0
 
 
 # ---- call protocol of the queries --------------------------------------------
@@ -248,11 +335,29 @@ def test_transformed_failures(name, collapsed):
         s.transformed(Transform.scaling(O, nan))
     assert str(info.value) == "an input is NaN or infinite"
     if name != "plane":
-        # a finite frame whose lengths overflow
+        # a frame that leaves the model
         huge = Transform.scaling(O, 1e200).then(Transform.scaling(O, 1e200))
         with pytest.raises(ValueError) as info:
             s.transformed(huge)
         assert str(info.value) == "an input is NaN or infinite"
+
+
+@pytest.mark.parametrize(
+    "surface",
+    [
+        Cylinder.from_frame(WORLD, 1e200),
+        Cone.from_frame(WORLD, -0.5, 1e200),
+        Sphere.from_frame(WORLD, 1e200),
+        Torus.from_frame(WORLD, 1e200, 1.0),
+        Torus.from_frame(WORLD, 1.0, 1e200),
+    ],
+)
+def test_transformed_lengths_that_overflow_are_not_finite(surface):
+    # the mapped frame stays finite; only the scaled length overflows
+    with pytest.raises(ValueError) as info:
+        surface.transformed(Transform.scaling(O, 1e150))
+    assert str(info.value) == "an input is NaN or infinite"
+    assert surface.transformed(Transform.scaling(O, 1e100)) is not None
 
 
 TRANSFORMS = [
@@ -293,13 +398,23 @@ def test_transformed_lengths():
     assert (torus.major_radius(), torus.minor_radius()) == (4.0, 1.25)
 
 
-def test_mirror_reverses_the_angle_parameter():
-    # The rebuilt frame is right-handed again, so the image of angle u is at -u.
-    s = Sphere(Point3D(1, 2, 3), 2.0)
-    mirror = Transform.mirror_plane(Frame3D.world())
+MIRRORS = [
+    Transform.mirror_plane(Frame3D.world()),
+    Transform.mirror_point(Point3D(0.5, 0.5, 0.5)),
+    Transform.mirror_plane(TILTED),
+]
+
+
+@pytest.mark.parametrize("name", list(SURFACES))
+@pytest.mark.parametrize("mirror", MIRRORS)
+def test_orientation_reversal_turns_the_angle_parameter(name, mirror):
+    # The rebuilt frame is right-handed again, so the image of the point at
+    # angle u lies at angle -u (on a plane, the image of (u, v) is at (u, -v)).
+    s = SURFACES[name]
     image = s.transformed(mirror)
-    for u in (0.3, 1.0, 2.5):
-        assert mirror.apply_point(s.eval_point(u, 0.4)).distance(image.eval_point(-u, 0.4)) < 1e-14
+    for u, v in ((0.3, 0.4), (1.0, -0.2), (2.5, 1.1)):
+        expected = image.eval_point(u, -v) if name == "plane" else image.eval_point(-u, v)
+        assert mirror.apply_point(s.eval_point(u, v)).distance(expected) < 1e-13
 
 
 # ---- properties --------------------------------------------------------------

@@ -28,6 +28,9 @@ QUARTER = 0.7853981633974483
         (lambda: Cone.from_frame(Frame3D.world(), 0.0, 1.0), "semi-angle is out of range"),
         (lambda: Cone.from_frame(Frame3D.world(), 1e-13, 1.0), "semi-angle is out of range"),
         (lambda: Cone.from_frame(Frame3D.world(), -math.pi / 2, 1.0), "semi-angle is out of range"),
+        (lambda: Cone.from_frame(Frame3D.world(), math.pi / 2, 1.0), "semi-angle is out of range"),
+        (lambda: Cone.from_frame(Frame3D.world(), -9.9e-13, 1.0), "semi-angle is out of range"),
+        (lambda: Cone.from_frame(Frame3D.world(), nan, -1.0), "an input is NaN or infinite"),
         (lambda: Cone.from_frame(Frame3D.world(), 0.5, -1.0), "radius is negative"),
         (lambda: Cone.from_frame(Frame3D.world(), 0.0, inf), "an input is NaN or infinite"),
         (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, 1.0), "semi-angle is null or a right angle"),
@@ -46,10 +49,14 @@ def test_construction_failures(build, message):
     assert str(info.value) == message
 
 
-def test_semi_angle_keeps_its_sign():
+@pytest.mark.parametrize("angle", [-0.5, -QUARTER, 1e-12, -1e-12, 1.5707963267948966 - 2e-12, -1.5])
+def test_accepted_semi_angles_keep_their_sign(angle):
+    for c in (Cone(O, Z, angle, 2.0), Cone.from_frame(Frame3D.world(), angle, 2.0)):
+        assert c.semi_angle() == angle and c.ref_radius() == 2.0
+
+
+def test_semi_angle_sign_orients_the_cone():
     c = Cone(O, Z, -0.5, 2.0)
-    assert c.semi_angle() == -0.5 and c.ref_radius() == 2.0
-    assert Cone.from_frame(Frame3D.world(), -QUARTER, 1.0).semi_angle() == -QUARTER
     # a negative semi-angle narrows the cone towards +z
     assert c.eval_point(0, 1).x < 2.0 < Cone(O, Z, 0.5, 2.0).eval_point(0, 1).x
 

@@ -1,4 +1,6 @@
 """Plane: construction checks, frames, evaluation, inverse evaluation."""
+import math
+
 import pytest
 
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
@@ -68,6 +70,9 @@ def test_plane_from_point_and_normal():
         ((0, 0, 1, -5), Point3D(0, 0, 5), Vector3D(0, 0, 1), Vector3D(0, 1, 0), Vector3D(-1, 0, 0)),
         ((2, 0, 0, 4), Point3D(-2, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 0, -1), Vector3D(0, 1, 0)),
         ((0, -3, 0, 6), Point3D(0, 2, 0), Vector3D(0, -1, 0), Vector3D(0, 0, 1), Vector3D(-1, 0, 0)),
+        # a^2 + b^2 + c^2 overflows, the coefficients do not: still a unit normal
+        ((1e200, 0, 0, 1), Point3D(-1e-200, 0, 0), Vector3D(1, 0, 0), Vector3D(0, 0, -1), Vector3D(0, 1, 0)),
+        ((0, 0, -1e300, 1e300), Point3D(0, 0, 1), Vector3D(0, 0, -1), Vector3D(0, -1, 0), Vector3D(-1, 0, 0)),
     ],
 )
 def test_from_coefficients_frames(coefficients, origin, normal, x, y):
@@ -79,9 +84,11 @@ def test_from_coefficients_frames(coefficients, origin, normal, x, y):
 def test_from_coefficients_origin_on_the_largest_coefficient_axis():
     assert Plane.from_coefficients(1, 1, 1, -3).eval_point(0, 0) == Point3D(0, 0, 3)
     assert Plane.from_coefficients(1, 2, 1, -4).eval_point(0, 0) == Point3D(0, 2, 0)
-    p = Plane.from_coefficients(1, -2, 3, 4)
-    q = p.eval_point(0.7, -1.3)
-    assert abs(q.x - 2 * q.y + 3 * q.z + 4) < 1e-14
+    for scale in (1.0, 1e300):
+        p = Plane.from_coefficients(scale, -2 * scale, 3 * scale, 4 * scale)
+        q = p.eval_point(0.7, -1.3)
+        assert abs(q.x - 2 * q.y + 3 * q.z + 4) < 1e-14
+        assert p.normal().components() == pytest.approx([c / 14**0.5 for c in (1, -2, 3)], abs=1e-15)
 
 
 def test_from_three_points():
@@ -109,6 +116,13 @@ def test_evaluation_and_derivatives():
         assert p.eval_derivative(u, v, 1, 0) == x and p.eval_derivative(u, v, 0, 1) == y
         for du, dv in ((2, 0), (1, 1), (0, 2)):
             assert p.eval_derivative(u, v, du, dv) == Vector3D(0, 0, 0)
+
+
+def test_evaluation_keeps_negative_zero_coordinates():
+    # O + u x + v y, summed without a z term
+    p = Plane.from_frame(Frame3D(Point3D(-0.0, -0.0, -0.0), Vector3D(0, 0, 1), Vector3D(1, 0, 0)))
+    q = p.eval_point(-0.0, -0.0)
+    assert [math.copysign(1.0, c) for c in (q.x, q.y, q.z)] == [-1.0, -1.0, -1.0]
 
 
 def test_parameters_of_and_projection():

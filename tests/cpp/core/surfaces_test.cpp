@@ -91,6 +91,11 @@ TEST(ConeParameters, AxisApexAndNappes) {
     // Below the apex the opposite angle is taken.
     EXPECT_NEAR(cone_parameters(f, {1, 0, apex_h - 1}, 1.0, a).first, kPi, 1e-15);
     EXPECT_EQ(cone_parameters(f, {1, 0, apex_h + 1}, 1.0, a).first, 0.0);
+    // -R == tan a * H (the apex's height) counts as the reference side: with
+    // R = 0 a point beside the apex keeps its own angle, for H = +0 and -0.
+    EXPECT_EQ(cone_parameters(f, {1, 0, 0.0}, 0.0, a), (SurfaceParameters{0.0, std::sin(a)}));
+    EXPECT_EQ(cone_parameters(f, {1, 0, -0.0}, 0.0, a).first, 0.0);
+    EXPECT_EQ(cone_parameters(f, {1, 0, -1e-300}, 0.0, a).first, kPi);
     // A comparison with NaN keeps the reference side.
     EXPECT_EQ(cone_parameters(f, {1, 0, -50}, kNaN, a).first, 0.0);
 }
@@ -122,6 +127,11 @@ TEST(PlaneFrames, FromCoefficientsAndThreePoints) {
     // -d / c overflows.
     EXPECT_EQ(Plane::from_coefficients(0, 0, 1e-300, 1e300).error(), PlaneConstructionError::DegenerateEquation);
     EXPECT_TRUE(is_right_handed_unit(Plane::from_coefficients(1, -2, 3, 4)->frame));
+    // a^2 + b^2 + c^2 overflows although every coefficient is finite.
+    const Plane huge = *Plane::from_coefficients(1e300, -2e300, 3e300, 4e300);
+    EXPECT_TRUE(is_right_handed_unit(huge.frame));
+    EXPECT_EQ(huge.frame.origin, (Point3D{0, 0, -4e300 / 3e300}));
+    EXPECT_EQ(Plane::from_coefficients(1e200, 0, 0, 1)->frame.z_direction, (Vector3D{1, 0, 0}));
 
     const Plane t = *Plane::from_three_points({1, 1, 1}, {3, 1, 1}, {1, 5, 1});
     EXPECT_EQ(t.frame.origin, (Point3D{1, 1, 1}));
@@ -187,6 +197,28 @@ TEST(SurfaceVariant, DispatchMatchesTheShapes) {
         const std::vector<SurfaceParameters> uvs{{0.1, 0.2}, {1.0, -0.5}};
         EXPECT_EQ(s.eval_points(uvs), (std::vector<Point3D>{s.eval_point(0.1, 0.2), s.eval_point(1.0, -0.5)}));
     }
+}
+
+TEST(SurfaceVariant, SphereContainmentEntryPointsAgree) {
+    // The sphere's own test and the one generic code reaches through Surface,
+    // for points at, inside and outside the surface and tolerances around
+    // their distance.
+    const Sphere s = *Sphere::from_frame(*Frame3D::make({1, -2, 0.5}, {0.3, -0.4, 0.8}, {1, 0, 0}), 3.0);
+    const Surface generic(s);
+    Random rng(19);
+    int inside = 0;
+    for (int k = 0; k < 200; ++k) {
+        const Point3D p = s.eval_point(rng.uniform(0, 7), rng.uniform(-1.6, 1.6)) + rng.vector(0.5) * (k % 3);
+        const double d = s.project_point(p, Tolerance{0.0, 1e-12, 1e-9}).distance;
+        for (double confusion : {0.0, d * 0.999, d, d * 1.001, 1e-7, kInf, kNaN}) {
+            const Tolerance tol{confusion, 1e-12, 1e-9};
+            EXPECT_EQ(generic.contains(p, tol), s.contains(p, tol));
+            inside += s.contains(p, tol) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(generic.contains(s.center(), Tolerance{3.0, 1e-12, 1e-9}), true);
+    EXPECT_EQ(generic.contains(s.center(), Tolerance{2.9, 1e-12, 1e-9}), false);
 }
 
 TEST(SurfaceVariant, ConeBelowApexTurnsTheUTangent) {
