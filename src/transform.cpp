@@ -110,7 +110,7 @@ std::expected<std::pair<Frame3D, double>, FrameConstructionError> Transform::app
     const Vector3D z = apply_vector(frame.z_direction);
     auto mapped = Frame3D::make(origin, z, x);
     if (!mapped) return std::unexpected(mapped.error());
-    return std::pair{*mapped, magnitude(x)};
+    return std::pair{*mapped, magnitude_without_overflow(x)};
 }
 
 }  // namespace tavrilon

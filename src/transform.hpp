@@ -31,7 +31,8 @@ struct Transform {
     Point3D apply_point(Point3D p) const noexcept;
     Vector3D apply_vector(Vector3D v) const noexcept;
     // The frame rebuilt from the mapped origin, z and x (always right-handed and
-    // unit), with the length scale measured on the mapped x direction.
+    // unit), with the length scale measured on the mapped x direction (finite
+    // for a finite mapped direction, even when its squared length overflows).
     std::expected<std::pair<Frame3D, double>, FrameConstructionError> apply_frame(const Frame3D& frame) const noexcept;
 
     friend bool operator==(const Transform&, const Transform&) = default;

@@ -15,6 +15,16 @@ Vector3D divide(Vector3D v, double sq) noexcept {
 
 }  // namespace
 
+double magnitude_without_overflow(Vector3D v) noexcept {
+    const double sq = squared_magnitude(v);
+    if (sq == INFINITY && is_finite(v.x) && is_finite(v.y) && is_finite(v.z)) {
+        const double m = std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
+        const Vector3D w{v.x / m, v.y / m, v.z / m};
+        return m * std::sqrt(squared_magnitude(w));
+    }
+    return std::sqrt(sq);
+}
+
 std::optional<Vector2D> normalized(Vector2D v) noexcept {
     const double sq = squared_magnitude(v);
     if (sq <= MIN_NORMAL) return std::nullopt;

@@ -49,6 +49,11 @@ constexpr double squared_magnitude(Vector3D v) noexcept { return (v.x * v.x + v.
 inline double magnitude(Vector2D v) noexcept { return std::sqrt(squared_magnitude(v)); }
 inline double magnitude(Vector3D v) noexcept { return std::sqrt(squared_magnitude(v)); }
 
+// The magnitude by the plain formula, except that a finite vector whose squared
+// length overflows is measured after dividing by its largest |component|, so
+// its finite length is not reported as +inf.
+double magnitude_without_overflow(Vector3D v) noexcept;
+
 // Zero-vector rule: squared length at most 2^-1022.
 constexpr bool is_zero(Vector2D v) noexcept { return squared_magnitude(v) <= MIN_NORMAL; }
 constexpr bool is_zero(Vector3D v) noexcept { return squared_magnitude(v) <= MIN_NORMAL; }

@@ -534,3 +534,10 @@ def test_distance_at_exactly_the_confusion_counts_as_zero():
     assert s.project_point(p, Tolerance(confusion=0.125)) == (0.25, -3.0, 0.0)
     assert not s.contains(p, Tolerance(confusion=0.124))
     assert s.project_point(p, Tolerance(confusion=0.124)) == (0.25, -3.0, 0.125)
+
+
+@pytest.mark.parametrize("factor", [1e200, -1e200])
+def test_transformed_by_a_huge_finite_scaling(factor):
+    # the mapped directions' squared lengths overflow, their lengths do not
+    image = Cylinder.from_frame(WORLD, 1.0).transformed(Transform.scaling(O, factor))
+    assert image.radius() == abs(factor)

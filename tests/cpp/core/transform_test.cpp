@@ -387,3 +387,23 @@ TEST(ApplyFrame, TinyScalingBelowTheZeroRuleFails) {
 
 }  // namespace
 }  // namespace tavrilon
+
+namespace tavrilon {
+namespace {
+
+// A scale whose mapped x direction has an overflowing squared length is still
+// measured as the finite factor it is.
+TEST(ApplyFrame, HugeScalingKeepsAFiniteScale) {
+    for (const double factor : {1e200, -1e200, 1.5e300}) {
+        const auto mapped = Transform::scaling({0, 0, 0}, factor).apply_frame(Frame3D::world());
+        ASSERT_TRUE(mapped.has_value()) << factor;
+        EXPECT_EQ(mapped->second, std::fabs(factor));
+        EXPECT_EQ(mapped->first.y_direction, (Vector3D{0, 1, 0}));
+    }
+    // Ordinary scales keep the plain formula's bits.
+    const auto two = Transform::scaling({1, 2, 3}, 2.0).apply_frame(Frame3D::world());
+    EXPECT_EQ(two->second, 2.0);
+}
+
+}  // namespace
+}  // namespace tavrilon
