@@ -137,6 +137,8 @@ def catalogue():
     add("degree 1", 1, 5, [0.0, 1.0, 1.5, 3.0, 4.0], [2, 1, 1, 1, 2], False)
     add("degree 9 unclamped", 9, 12, [float(i) for i in range(22)], [1] * 22, False)
     add("degree 25 clamped rational", 25, 28, [0.0, 0.3, 1.0], [26, 2, 26], False, True)
+    # Fewer poles than a span needs: pole indices wrap more than once.
+    add("periodic cubic rational two poles", 3, 2, [0.0, 1.0, 2.5], [1, 1, 1], True, True)
     return out
 
 
