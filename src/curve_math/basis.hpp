@@ -31,9 +31,11 @@ struct Window {
     std::size_t pole_count = 0;
     bool periodic = false;
 
+    // A periodic vector may carry fewer poles than a span needs (p + 1), so
+    // the index can pass the pole count more than once: reduce it modulo.
     std::size_t pole(std::size_t k) const noexcept {
         const std::size_t i = first + k;
-        return periodic && i >= pole_count ? i - pole_count : i;
+        return periodic && i >= pole_count ? i % pole_count : i;
     }
 };
 

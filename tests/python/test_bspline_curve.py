@@ -4,7 +4,7 @@ import inspect
 import numpy
 import pytest
 
-from tavrilon import Point3D, Vector3D
+from tavrilon import Point3D, Transform, Vector3D
 from tavrilon.curves import BSplineCurve3D
 
 nan, inf = float("nan"), float("inf")
@@ -131,16 +131,22 @@ def test_accessors_do_not_share_the_constructor_arguments():
 @pytest.mark.parametrize("message, changes", [
     (DEGREE, dict(degree=0)),
     (DEGREE, dict(degree=26)),
+    # The degree is checked before anything else.
+    (DEGREE, dict(degree=0, knots=[0.0, 0.0, 1.0], multiplicities=[1])),
+    (DEGREE, dict(degree=26, poles=[], periodic=True)),
     (DEGREE, dict(degree=2**64 - 1)),
     (FEW_KNOTS, dict(knots=[0.0, 1.0, 2.0])),
     (FEW_KNOTS, dict(knots=[0.0], multiplicities=[4])),
     (FEW_KNOTS, dict(knots=[], multiplicities=[])),
+    (FEW_KNOTS, dict(degree=1, poles=pts(5), knots=[0, 1, 2, 3, 4, 5], multiplicities=[2, 1, 1, 1, 2])),
     (NOT_INCREASING, dict(knots=[0.0, 0.0, 1.0], multiplicities=[4, 1, 4])),
     (NOT_INCREASING, dict(knots=[0.0, nan, 1.0], multiplicities=[4, 1, 4])),
     (NOT_INCREASING, dict(knots=[nan, 1.0])),
     (NOT_INCREASING, dict(knots=[1.0, 0.0])),
     (MULT_TOO_LARGE, dict(periodic=True)),
     (ENDS_DIFFER, dict(multiplicities=[4, 3], periodic=True)),
+    (ENDS_DIFFER, dict(degree=2, poles=pts(4), knots=[0, 1, 2, 3], multiplicities=[2, 1, 1, 1], periodic=True)),
+    (MULT_TOO_LARGE, dict(degree=2, poles=pts(5), knots=[0, 1, 2, 3], multiplicities=[3, 1, 1, 3], periodic=True)),
     (MULT_TOO_LARGE, dict(multiplicities=[5, 4])),
     (MULT_TOO_LARGE, dict(knots=[0.0, 0.5, 1.0], multiplicities=[4, 4, 4])),
     (POLE_COUNT, dict(knots=[0.0, 1.0, 2.0], multiplicities=[4, 1, 4])),
@@ -198,6 +204,9 @@ def test_nan_and_infinite_weights_are_accepted():
 def test_bounds_of_open_and_periodic_vectors():
     unclamped = BSplineCurve3D(2, pts(5), [0, 1, 2, 3, 4, 5, 6, 7], [1] * 8, False)
     assert unclamped.bounds() == (2.0, 5.0)
+    assert BSplineCurve3D(2, pts(3), [0, 1, 2, 3], [2, 1, 1, 2], False).bounds() == (1.0, 2.0)
+    quadratic = BSplineCurve3D(2, pts(3), [0, 1, 2, 3], [1, 1, 1, 1], True)
+    assert quadratic.bounds() == (0.0, 3.0) and quadratic.knots() == [0.0, 1.0, 2.0, 3.0]
     periodic = BSplineCurve3D(3, pts(6), [0.5, 1, 2, 3, 4, 5, 6.5], [1] * 7, True)
     assert periodic.bounds() == (0.5, 6.5)
     assert periodic.is_periodic() is True
@@ -307,6 +316,11 @@ def test_equality():
     assert a != Point3D(0, 0, 0)
     with pytest.raises(TypeError):
         a < a  # noqa: B015
+    # A projection builds the curve's search tree, which takes no part.
+    a.project_point(Point3D(1, 1, 1))
+    assert a == BSplineCurve3D(**bezier3())
+    assert a.transformed(Transform.identity()) == a
+    assert rational.transformed(Transform.identity()) == rational
 
 
 @pytest.mark.parametrize("other", [

@@ -137,6 +137,8 @@ def catalogue():
     add("degree 1", 1, 5, [0.0, 1.0, 1.5, 3.0, 4.0], [2, 1, 1, 1, 2], False)
     add("degree 9 unclamped", 9, 12, [float(i) for i in range(22)], [1] * 22, False)
     add("degree 25 clamped rational", 25, 28, [0.0, 0.3, 1.0], [26, 2, 26], False, True)
+    # Fewer poles than a span needs: pole indices wrap more than once.
+    add("periodic cubic rational two poles", 3, 2, [0.0, 1.0, 2.5], [1, 1, 1], True, True)
     return out
 
 
@@ -234,6 +236,61 @@ def test_open_curve_clamps_and_periodic_curve_wraps():
     assert_near(coords(periodic.eval_point(a)), coords(periodic.eval_point(b)), 1e-12)
 
 
+def polyline():
+    return BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0)], [0.0, 1.0, 2.0], [2, 1, 2],
+                          False)
+
+
+@pytest.mark.parametrize("u, expected", [
+    (0.5, (0.5, 0.0, 0.0)),
+    (1.0, (1.0, 0.0, 0.0)),  # an interior knot starts the next span
+    (1.5, (1.0, 0.5, 0.0)),
+    (-3.0, (0.0, 0.0, 0.0)),
+    (9.0, (1.0, 1.0, 0.0)),
+])
+def test_polyline_points(u, expected):
+    assert coords(polyline().eval_point(u)) == expected
+
+
+def test_polyline_derivatives():
+    curve = polyline()
+    assert curve.eval_derivative(0.5, 1).components() == (1.0, 0.0, 0.0)
+    assert curve.eval_derivative(0.5, 2).components() == (0.0, 0.0, 0.0)
+    assert curve.eval_derivative(1.5, 1).components() == (0.0, 1.0, 0.0)
+
+
+def test_rational_quarter_circle_points():
+    curve = quarter_circle()
+    for i in range(101):
+        p = curve.eval_point(i / 100)
+        assert math.hypot(p.x, p.y) == pytest.approx(1.0, abs=1e-15) and p.z == 0.0
+    assert_near(coords(curve.eval_point(0.5)), (HALF_SQRT2, HALF_SQRT2, 0.0), 1e-15)
+
+
+def test_nan_weight_spoils_only_the_spans_it_supports():
+    poles = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0)]
+    curve = BSplineCurve3D.new_rational(1, poles, [1.0, 1.0, nan], [0.0, 1.0, 2.0], [2, 1, 2], False)
+    assert coords(curve.eval_point(0.5)) == (0.5, 0.0, 0.0)
+    assert all(math.isnan(c) for c in coords(curve.eval_point(1.5)))
+
+
+def test_nan_and_infinite_parameters():
+    open_ = build(CURVES["clamped cubic rational"])
+    assert all(math.isnan(c) for c in coords(open_.eval_point(nan)))
+    for name in ("periodic cubic m0=1", "periodic quadratic m0=2"):
+        periodic = build(CURVES[name])
+        start = periodic.eval_point(periodic.bounds()[0])
+        for u in (nan, inf, -inf):
+            assert periodic.eval_point(u) == start
+
+
+def test_periodic_quadratic_repeats_after_its_period():
+    curve = BSplineCurve3D(2, [Point3D(0, 0, 0), Point3D(2, 0, 1), Point3D(1, 3, -1)], [0.0, 1.0, 2.0, 3.0],
+                           [1, 1, 1, 1], True)
+    assert_near(coords(curve.eval_point(3.0)), coords(curve.eval_point(0.0)), 1e-15)
+    assert_near(coords(curve.eval_point(4.0)), coords(curve.eval_point(1.0)), 1e-15)
+
+
 def test_periodic_curve_is_smooth_across_the_seam():
     periodic = build(CURVES["periodic cubic m0=1"])
     a, b = periodic.bounds()
@@ -283,7 +340,8 @@ def distance(curve, u, point):
 
 
 @pytest.mark.parametrize("name", ["clamped cubic", "clamped cubic rational", "unclamped rational cubic",
-                                  "periodic cubic m0=1", "periodic quadratic m0=2", "degree 1"])
+                                  "periodic cubic m0=1", "periodic quadratic m0=2", "degree 1",
+                                  "degree 9 unclamped", "degree 25 clamped rational"])
 def test_project_point_against_dense_sampling(name):
     curve = build(CURVES[name])
     rng = random.Random(11)
@@ -297,6 +355,53 @@ def test_project_point_against_dense_sampling(name):
         assert d == pytest.approx(distance(curve, u, point), abs=1e-9)
         if curve.is_periodic():
             assert u < b
+
+
+def arc():
+    poles = [Point3D(0, 0, 0), Point3D(1, 2, 0), Point3D(3, 2, 0), Point3D(4, 0, 0), Point3D(6, -1, 0)]
+    return BSplineCurve3D(3, poles, [0.0, 1.0, 2.0], [4, 1, 4], False)
+
+
+@pytest.mark.parametrize("point, expected", [
+    # Nearest at an end of an open curve: exactly the bound, with that end's distance.
+    (Point3D(-1, -1, 0), (0.0, math.sqrt(2.0))),
+    (Point3D(8, -2, 0), (2.0, math.sqrt(5.0))),
+    # Non-finite points: the search ends at once, or visits everything and accepts nothing.
+    (Point3D(inf, 0, 0), (0.0, inf)),
+    (Point3D(0, -inf, 1), (0.0, inf)),
+])
+def test_project_point_special_results(point, expected):
+    curve = arc()
+    assert curve.project_point(point) == expected
+    assert curve.contains(point) is False
+
+
+def test_project_point_of_a_nan_point():
+    curve = arc()
+    u, d = curve.project_point(Point3D(1, nan, 0))
+    assert u == 0.0 and math.isnan(d)
+    assert curve.contains(Point3D(1, nan, 0)) is False
+
+
+@pytest.mark.parametrize("degree, poles, knots, mults, expected", [
+    # Both ends of a symmetric arch are nearest: the span start is offered first.
+    (2, [Point3D(-1, 0, 0), Point3D(0, 2, 0), Point3D(1, 0, 0)], [0.0, 1.0], [3, 3], (0.0, math.sqrt(26.0))),
+    # Both ends of a polyline are at distance 5 from the point, on the first and last spans; the last span's
+    # box is nearer, so it is searched first and its end is kept.
+    (1, [Point3D(3, 4, 0), Point3D(-20, 30, 0), Point3D(-5, -40, 0), Point3D(4, -3, 0)], [0.0, 1.0, 2.0, 3.0],
+     [2, 1, 1, 2], (3.0, 5.0)),
+])
+def test_equal_distances_keep_the_first_offer(degree, poles, knots, mults, expected):
+    curve = BSplineCurve3D(degree, poles, knots, mults, False)
+    point = Point3D(0, -5, 0) if degree == 2 else Point3D(0, 0, 0)
+    assert curve.project_point(point) == expected
+
+
+def test_degree_one_projects_onto_the_foot_of_the_perpendicular():
+    curve = BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(4, 0, 0), Point3D(4, 4, 0)], [0.0, 1.0, 2.0], [2, 1, 2],
+                           False)
+    u, d = curve.project_point(Point3D(1.5, 2, 1))
+    assert u == pytest.approx(0.375, abs=1e-15) and d == pytest.approx(math.sqrt(5.0), abs=1e-15)
 
 
 def test_project_point_residual_is_orthogonal_inside():
@@ -398,6 +503,70 @@ def test_extrema_of_a_wavy_curve_lists_every_valley():
     assert curve.extrema(Point3D(4, -100, 0), None) == entries
 
 
+def test_extrema_of_an_open_curve_list_both_ends_once():
+    line = BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(10, 0, 0)], [0.0, 1.0], [2, 2], False)
+    (u, d), start, end = line.extrema(Point3D(3, 4, 0))
+    assert u == pytest.approx(0.3, abs=1e-15) and d == 4.0
+    assert start == (0.0, 5.0) and end == (1.0, math.sqrt(65.0))
+    # The projection is the start: the start is not listed a second time.
+    assert line.extrema(Point3D(-3, 4, 0)) == [(0.0, 5.0), (1.0, math.sqrt(185.0))]
+    # The end lies within confusion of the projected point: dropped as the same point.
+    (u, d), start = line.extrema(Point3D(10 - 5e-8, 1, 0))
+    assert 1.0 - 1e-8 < u < 1.0 and d == pytest.approx(1.0, abs=1e-12)
+    assert start == (0.0, math.hypot(10 - 5e-8, 1))
+
+
+def test_extrema_with_equal_distances_keep_the_candidate_order():
+    # The projection (the last end) comes first, then the first end at the same distance.
+    poles = [Point3D(3, 4, 0), Point3D(-20, 30, 0), Point3D(-5, -40, 0), Point3D(4, -3, 0)]
+    curve = BSplineCurve3D(1, poles, [0.0, 1.0, 2.0, 3.0], [2, 1, 1, 2], False)
+    entries = curve.extrema(Point3D(0, 0, 0))
+    assert entries[:2] == [(3.0, 5.0), (0.0, 5.0)]
+    assert len(entries) == 3 and 1.0 < entries[2][0] < 2.0
+
+
+def tall_ellipse():
+    """x^2 + (y / 4)^2 = 1 as a periodic rational quadratic, its seam at (1, 0, 0)."""
+    poles = [Point3D(1, 0, 0), Point3D(1, 4, 0), Point3D(0, 4, 0), Point3D(-1, 4, 0), Point3D(-1, 0, 0),
+             Point3D(-1, -4, 0), Point3D(0, -4, 0), Point3D(1, -4, 0)]
+    knots = [0.0, 0.5 * math.pi, math.pi, 1.5 * math.pi, 2 * math.pi]
+    return BSplineCurve3D.new_rational(2, poles, [1.0, HALF_SQRT2] * 4, knots, [2] * 5, True)
+
+
+@pytest.mark.parametrize("point, expected", [
+    # The seam is a local minimum that no span scan finds inside a span.
+    (Point3D(-0.5, 0, 0), [(math.pi, 0.5), (0.0, 1.5)]),
+    # The seam is the nearest point: listed once, as the first bound.
+    (Point3D(0.5, 0, 0), [(0.0, 0.5), (math.pi, 1.5)]),
+])
+def test_extrema_at_the_seam_of_a_periodic_curve(point, expected):
+    entries = tall_ellipse().extrema(point)
+    assert [u for u, _ in entries] == [u for u, _ in expected]
+    assert_near([d for _, d in entries], [d for _, d in expected], 1e-15)
+
+
+def test_extrema_of_a_periodic_curve_never_list_the_last_bound():
+    curve = tall_ellipse()
+    # The distance rises through the seam: the seam is no candidate.
+    entries = curve.extrema(Point3D(0, -0.5, 0))
+    assert all(0.0 < u < 2 * math.pi for u, _ in entries)
+    rng = random.Random(14)
+    for _ in range(20):
+        point = Point3D(rng.uniform(-3, 3), rng.uniform(-6, 6), rng.uniform(-1, 1))
+        assert all(0.0 <= u < 2 * math.pi for u, _ in curve.extrema(point))
+
+
+def test_extrema_argument_order():
+    curve = build(CURVES["clamped cubic"])
+    with pytest.raises(TypeError, match="^argument 'point': "):
+        curve.extrema(Vector3D(0, 0, 0), 5)
+    with pytest.raises(TypeError) as info:
+        curve.extrema(Point3D(0, 0, 0), 1e-7)
+    assert str(info.value) == "argument 'tol': 'float' object cannot be converted to 'Tolerance'"
+    entries = curve.extrema(point=Point3D(1, 2, 3), tol=Tolerance(1e-3, 1e-12, 1e-9))
+    assert all(type(e) is tuple and len(e) == 2 and all(type(x) is float for x in e) for e in entries)
+
+
 def test_extrema_of_an_empty_argument_list_is_a_type_error():
     curve = build(CURVES["clamped cubic"])
     with pytest.raises(TypeError) as info:
@@ -463,8 +632,31 @@ def test_length_tracks_the_reference_curve():
 
 @pytest.mark.parametrize("max_error", [0.0, -1.0, nan])
 def test_length_does_not_validate_max_error(max_error):
-    value = quarter_circle().length(max_error)
-    assert value == pytest.approx(math.pi / 2, abs=1e-6) or math.isnan(value)
+    # The quadrature falls back on its relative accuracy.
+    assert quarter_circle().length(max_error) == pytest.approx(math.pi / 2, abs=1e-13)
+
+
+@pytest.mark.parametrize("max_error", [1.0, 1e-12, 0.0, -1.0, nan, inf])
+def test_length_of_a_segment_is_exact_for_any_budget(max_error):
+    segment = BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(3, 4, 0)], [0.0, 1.0], [2, 2], False)
+    assert segment.length(max_error) == 5.0
+
+
+def test_length_of_weights_all_two_is_the_plain_length():
+    poles = [Point3D(0, 0, 0), Point3D(1, 2, 0), Point3D(3, 2, 1), Point3D(4, 0, 0), Point3D(6, -1, 2)]
+    plain = BSplineCurve3D(3, poles, [0.0, 0.5, 2.0], [4, 1, 4], False)
+    doubled = BSplineCurve3D.new_rational(3, poles, [2.0] * 5, [0.0, 0.5, 2.0], [4, 1, 4], False)
+    assert doubled.length(1e-12) == pytest.approx(plain.length(1e-12), abs=1e-11)
+
+
+@pytest.mark.parametrize("max_error", [1e-4, 1e-8, 1e-12])
+def test_length_budget_is_shared_by_spans_of_unequal_width(max_error):
+    # Four quarter arcs over knot spans of widths 0.1, 5, 0.4 and 1.5.
+    r = 3.0
+    poles = [Point3D(r, 0, 0), Point3D(r, r, 0), Point3D(0, r, 0), Point3D(-r, r, 0), Point3D(-r, 0, 0),
+             Point3D(-r, -r, 0), Point3D(0, -r, 0), Point3D(r, -r, 0)]
+    curve = BSplineCurve3D.new_rational(2, poles, [1.0, HALF_SQRT2] * 4, [0.0, 0.1, 5.1, 5.5, 7.0], [2] * 5, True)
+    assert abs(curve.length(max_error) - 2 * math.pi * r) <= max_error
 
 
 @pytest.mark.parametrize("bad", [[Point3D(nan, 0, 0)], [Point3D(inf, 0, 0)],

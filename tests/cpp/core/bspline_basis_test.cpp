@@ -160,6 +160,22 @@ TEST(Basis, WindowsAgreeAcrossSizesAndOrders) {
     }
 }
 
+// A periodic vector may hold fewer poles than a span needs: the window's pole
+// indices wrap modulo the pole count, as often as needed.
+TEST(Basis, WindowPolesWrapModuloThePoleCount) {
+    const KnotVector one = knot_vector(3, {0, 1}, {1, 1}, true);
+    ASSERT_EQ(one.pole_count(), 1u);
+    const Window<SMALL_BASIS> w1 = one.window<SMALL_BASIS>(2, 0.25);
+    for (std::size_t k = 0; k <= 3; ++k) EXPECT_EQ(w1.pole(k), 0u) << k;
+
+    const KnotVector three = knot_vector(4, {0, 1, 2.5, 3}, {1, 1, 1, 1}, true);
+    ASSERT_EQ(three.pole_count(), 3u);
+    const Window<LARGE_BASIS> w3 = three.window<LARGE_BASIS>(1, 2.75);
+    ASSERT_EQ(w3.first, 2u);
+    const std::size_t expected[] = {2, 0, 1, 2, 0};
+    for (std::size_t k = 0; k <= 4; ++k) EXPECT_EQ(w3.pole(k), expected[k]) << k;
+}
+
 TEST(Basis, BasisAtMatchesTheSearchedValues) {
     const KnotVector kv = knot_vector(4, {0, 1, 2, 4}, {5, 2, 1, 5}, false);
     const double u = 2.7;

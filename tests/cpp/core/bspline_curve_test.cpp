@@ -307,6 +307,68 @@ TEST_P(PeriodicCatalogue, RepeatsEveryPeriod) {
     EXPECT_TRUE(near(curve.eval_point(d.end), curve.eval_point(d.start), 1e-12));
 }
 
+// Points are the basis values combined with the poles in pole order, a
+// rational point as (sum c_k P_k) * (1 / sum c_k); derivatives follow the
+// quotient rule with the reciprocal of W formed once. Every path gives exactly
+// these bits.
+template <std::size_t N>
+void expect_combination_bits(const BSplineCurve3D& curve, double u) {
+    const Window<N> w = curve.knot_vector().window<N>(2, u);
+    const std::size_t p = curve.degree();
+    const auto poles = curve.poles();
+    const auto& weights = curve.weights();
+    const std::size_t n = poles.size();
+    double x = 0, y = 0, z = 0, sw = 0;
+    Vector3D a{}, a1{}, a2{};
+    double w0 = 0, w1 = 0, w2 = 0;
+    for (std::size_t k = 0; k <= p; ++k) {
+        const std::size_t i = curve.is_periodic() ? (w.first + k) % n : w.first + k;
+        const Point3D& q = poles[i];
+        const double wk = weights ? (*weights)[i] : 1.0;
+        const double ck = weights ? w.values[0][k] * wk : w.values[0][k];
+        if (k == 0) {
+            x = ck * q.x, y = ck * q.y, z = ck * q.z, sw = ck;
+        } else {
+            x += ck * q.x, y += ck * q.y, z += ck * q.z, sw += ck;
+        }
+        const Vector3D v{q.x, q.y, q.z};
+        a = a + (w.values[0][k] * wk) * v;
+        a1 = a1 + (w.values[1][k] * wk) * v;
+        a2 = a2 + (w.values[2][k] * wk) * v;
+        w0 += w.values[0][k] * wk;
+        w1 += w.values[1][k] * wk;
+        w2 += w.values[2][k] * wk;
+    }
+    Point3D point{x, y, z};
+    Vector3D first = a1;
+    Vector3D second = a2;
+    if (weights) {
+        const double r = 1.0 / sw;
+        point = {x * r, y * r, z * r};
+        const double rw = 1.0 / w0;
+        first = (a1 - (a * rw) * w1) * rw;
+        second = ((a2 - first * (w1 + w1)) - (a * rw) * w2) * rw;
+    }
+    EXPECT_EQ(curve.eval_point(u), point) << "u = " << u;
+    EXPECT_EQ(curve.eval_derivative(u, 1), first) << "u = " << u;
+    EXPECT_EQ(curve.eval_derivative(u, 2), second) << "u = " << u;
+}
+
+TEST_P(Catalogue, CombinesInPoleOrderToTheBit) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 31);
+    const Domain d = curve.bounds();
+    testing_support::Random rng(5);
+    std::vector<double> us = curve.knot_vector().breaks();
+    for (int i = 0; i < 60; ++i) us.push_back(rng.uniform(d.start - 1.0, d.end + 1.0));
+    for (double u : us) {
+        if (curve.degree() < SMALL_BASIS) {
+            expect_combination_bits<SMALL_BASIS>(curve, u);
+        } else {
+            expect_combination_bits<LARGE_BASIS>(curve, u);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Catalogue, ::testing::ValuesIn(testing_support::catalogue()), ParamName{});
 INSTANTIATE_TEST_SUITE_P(Table, PeriodicCatalogue, ::testing::ValuesIn(periodic_cases()), ParamName{});
 

@@ -7,6 +7,7 @@
 
 #include "bspline_test_support.hpp"
 #include "curves/bspline_curve.hpp"
+#include "math/quadrature.hpp"
 
 namespace tavrilon {
 namespace {
@@ -92,6 +93,29 @@ TEST(Length, NonFinitePolesGiveANonFiniteResult) {
     const auto inf_weight = BSplineCurve3D::make_rational(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kInf, 1}, {0, 1},
                                                           {3, 3}, false);
     EXPECT_FALSE(is_finite(inf_weight->length(1e-9)));
+}
+
+// Each span gets the budget ((b1 - b0) * max_error) / W and its integral is
+// added in span order: the length is exactly that sum.
+TEST(Length, SpansShareTheBudgetByWidth) {
+    const double w = kHalfSqrt2;
+    const auto circle = BSplineCurve3D::make_rational(
+        2, {{3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {-3, 3, 0}, {-3, 0, 0}, {-3, -3, 0}, {0, -3, 0}, {3, -3, 0}},
+        {1, w, 1, w, 1, w, 1, w}, {0, 0.1, 5.1, 5.5, 7}, {2, 2, 2, 2, 2}, true);
+    ASSERT_TRUE(circle.has_value());
+    const std::vector<double> breaks = circle->knot_vector().breaks();
+    for (const double max_error : {1e-3, 1e-9, 1e-14}) {
+        double total = 0.0;
+        for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+            std::array<HomogeneousPoint, 26> bez{};
+            circle->span_bezier_points(bez, (breaks[i] + breaks[i + 1]) * 0.5);
+            const std::span<const HomogeneousPoint> piece(bez.data(), 3);
+            const double tau = ((breaks[i + 1] - breaks[i]) * max_error) / (breaks.back() - breaks.front());
+            total += integrate_from([&](double t) { return bezier_speed(piece, t); }, 0, 0.0, 1.0, tau);
+        }
+        EXPECT_EQ(circle->length(max_error), total) << max_error;
+        EXPECT_NEAR(total, 6.0 * kPi, max_error);
+    }
 }
 
 TEST(Length, BezierSpeed) {

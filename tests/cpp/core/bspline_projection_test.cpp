@@ -260,6 +260,17 @@ TEST(Projection, SpanBoxesHoldTheSupportingPoles) {
     }
 }
 
+TEST(Projection, SpanBoxesSkipNanCoordinates) {
+    const auto c =
+        BSplineCurve3D::make(1, {{0, 0, 0}, {kNaN, 1, kNaN}, {2, 2, 0}}, {0, 1, 2}, {2, 1, 2}, false);
+    const std::vector<double> breaks{0, 1, 2};
+    const std::vector<BoxTree::Box> boxes = span_boxes<SMALL_BASIS>(c->knot_vector(), c->poles(), breaks);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], (BoxTree::Box{0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(boxes[1], (BoxTree::Box{2, 1, 0, 2, 2, 0}));
+    EXPECT_EQ(span_boxes<LARGE_BASIS>(c->knot_vector(), c->poles(), breaks), boxes);
+}
+
 TEST(Projection, TiesKeepTheFirstOffer) {
     // Both ends of a symmetric arch are nearest: the span start is offered
     // first and keeps its place.

@@ -187,6 +187,8 @@ inline const std::vector<CatalogueCase>& catalogue() {
     {"periodic_cubic_m0_2", 3, {0, 1, 2, 3, 4, 5}, {2, 1, 2, 1, 1, 2}, true, true},
     {"periodic_quadratic_rational", 2, {0, 0.5, 1.25, 2, 3}, {1, 1, 2, 1, 1}, true, true},
     {"periodic_degree_1", 1, {0, 1, 2, 3}, {1, 1, 1, 1}, true, false},
+    // Fewer poles than a span needs: pole indices wrap past the count twice.
+    {"periodic_quartic_rational_three_poles", 4, {0, 1, 2.5, 3}, {1, 1, 1, 1}, true, true},
     {"degree_5_clamped", 5, {0, 1, 2, 3}, {6, 2, 5, 6}, false, false},
     {"degree_7_rational", 7, {0, 0.5, 1}, {8, 3, 8}, false, true},
     {"degree_9_clamped_rational", 9, {0, 0.5, 1.2, 2}, {10, 3, 2, 10}, false, true},
