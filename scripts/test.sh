@@ -23,6 +23,6 @@ echo "== Python tests"
 (cd tests/python && python3 -m pytest -q -p no:cacheprovider .)
 
 echo "== C++ tests"
-cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRILON_WERROR=ON >/dev/null
 cmake --build build/tests -j "$(nproc)"
 ctest --test-dir build/tests --output-on-failure --no-tests=error -j "$(nproc)"

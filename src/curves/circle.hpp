@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "angles.hpp"
 #include "axis.hpp"
 #include "frame.hpp"
 #include "point.hpp"
@@ -67,8 +68,8 @@ public:
     Point3D center() const noexcept { return frame_.origin; }
     Vector3D normal() const noexcept { return frame_.z_direction; }
     double radius() const noexcept { return radius_; }
-    double circumference() const noexcept { return radius_ * 6.283185307179586; }
-    double disk_area() const noexcept { return 3.141592653589793 * radius_ * radius_; }
+    double circumference() const noexcept { return radius_ * TWO_PI; }
+    double disk_area() const noexcept { return PI * radius_ * radius_; }
 
     Point3D eval_point(double t) const noexcept;
     std::vector<Point3D> eval_points(std::span<const double> ts) const;
@@ -86,8 +87,8 @@ public:
     std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
 
     std::expected<Circle3D, CircleConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, 6.283185307179586}; }
-    static constexpr std::optional<double> period() noexcept { return 6.283185307179586; }
+    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr std::optional<double> period() noexcept { return TWO_PI; }
 
     friend bool operator==(const Circle3D&, const Circle3D&) = default;
 
@@ -124,8 +125,8 @@ public:
     bool contains(Point2D p, const Tolerance& tol) const noexcept;
     std::vector<CurveProjection> extrema(Point2D p, const Tolerance& tol) const;
 
-    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, 6.283185307179586}; }
-    static constexpr std::optional<double> period() noexcept { return 6.283185307179586; }
+    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr std::optional<double> period() noexcept { return TWO_PI; }
 
     friend bool operator==(const Circle2D&, const Circle2D&) = default;
 

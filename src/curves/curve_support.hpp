@@ -1,7 +1,7 @@
 #pragma once
-// Helpers shared by the analytic curves: the angle constants, the wrap of
-// atan2 angles into [0, 2π), the derivative-order contract and the per-element
-// evaluation of parameter and point lists.
+// Helpers shared by the analytic curves: the derivative-order contract, the
+// trigonometric derivatives and the per-element evaluation of parameter and
+// point lists.
 
 #include <algorithm>
 #include <cmath>
@@ -10,34 +10,16 @@
 #include <span>
 #include <vector>
 
+#include "angles.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 #include "projection.hpp"
 
 namespace tavrilon {
 
-inline constexpr double PI = 3.141592653589793;
-inline constexpr double TWO_PI = 6.283185307179586;
-
 // Derivative orders start at 1; order 0 is a broken caller contract.
 inline void require_derivative_order(std::uint32_t order) {
     if (order == 0) throw InternalFailure("eval_derivative: order must be >= 1 (use eval_point for order 0)");
-}
-
-// An atan2 result taken into [0, 2π): 2π added to a negative angle, and a sum
-// that rounds up to 2π replaced by 0.
-inline double wrap_angle(double angle) noexcept {
-    if (angle < 0.0) angle += TWO_PI;
-    if (angle >= TWO_PI) angle = 0.0;
-    return angle;
-}
-
-// Any angle brought into [0, 2π) by whole turns; a result that is not above 0
-// (NaN included) becomes 0.
-inline double into_period(double t) noexcept {
-    if (t >= 0.0 && t < TWO_PI) return t;
-    const double r = t + TWO_PI * std::ceil(-t / TWO_PI);
-    return r > 0.0 ? r : 0.0;
 }
 
 // The derivative of the given order of a·cos t·x + b·sin t·y, period 4 in

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "angles.hpp"
 #include "frame.hpp"
 #include "point.hpp"
 #include "projection.hpp"
@@ -70,7 +71,7 @@ public:
     Point3D center() const noexcept { return frame_.origin; }
     double major_radius() const noexcept { return major_; }
     double minor_radius() const noexcept { return minor_; }
-    double area() const noexcept { return major_ * 3.141592653589793 * minor_; }
+    double area() const noexcept { return major_ * PI * minor_; }
 
     Point3D eval_point(double t) const noexcept;
     std::vector<Point3D> eval_points(std::span<const double> ts) const;
@@ -90,8 +91,8 @@ public:
     bool contains(Point3D p, const Tolerance& tol) const;
 
     std::expected<Ellipse3D, EllipseConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, 6.283185307179586}; }
-    static constexpr std::optional<double> period() noexcept { return 6.283185307179586; }
+    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr std::optional<double> period() noexcept { return TWO_PI; }
 
     friend bool operator==(const Ellipse3D&, const Ellipse3D&) = default;
 

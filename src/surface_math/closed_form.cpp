@@ -5,18 +5,6 @@
 namespace tavrilon {
 namespace {
 
-constexpr double PI = 3.141592653589793;
-
-struct SinCos {
-    double s;
-    double c;
-};
-SinCos sin_cos(double a) noexcept {
-    SinCos r{};
-    ::sincos(a, &r.s, &r.c);
-    return r;
-}
-
 // The order as one number: 10 du + dv for the five admissible orders, -1 else.
 constexpr int order_code(std::uint32_t du, std::uint32_t dv) noexcept {
     if (du <= 2 && dv <= 2 && du + dv >= 1 && du + dv <= 2) return static_cast<int>(10 * du + dv);

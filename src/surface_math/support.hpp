@@ -1,5 +1,5 @@
 #pragma once
-// Conventions shared by the analytic surfaces: the angle wrap, the admissible
+// Conventions shared by the analytic surfaces: the admissible
 // derivative orders, points and vectors spelled in a frame, projection through
 // an inverse evaluation, batches, and the mapping of frame failures and length
 // checks onto each surface's own error type.
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "angles.hpp"
 #include "frame.hpp"
 #include "point.hpp"
 #include "projection.hpp"
@@ -19,19 +20,8 @@
 
 namespace tavrilon {
 
-inline constexpr double TWO_PI = 6.283185307179586;
-inline constexpr double HALF_PI = 1.5707963267948966;
-
 // Surface parameters (u, v).
 using SurfaceParameters = std::pair<double, double>;
-
-// An atan2 angle brought into [0, 2pi): 2pi is added to a negative value, and a
-// result that then rounds to 2pi or more becomes 0. NaN stays NaN.
-constexpr double wrap_angle(double a) noexcept {
-    if (a < 0.0) a += TWO_PI;
-    if (a >= TWO_PI) a = 0.0;
-    return a;
-}
 
 // The orders eval_derivative supports: 1 <= du + dv <= 2. Anything else is a
 // broken precondition (the Python layer rejects it first) and throws

@@ -14,16 +14,6 @@ std::expected<Cone, CE> checked(const Frame3D& frame, double semi_angle, double 
     return Cone{frame, semi_angle, ref_radius};
 }
 
-struct SinCos {
-    double s = 0.0;
-    double c = 0.0;
-};
-SinCos sin_cos(double a) noexcept {
-    SinCos r;
-    ::sincos(a, &r.s, &r.c);
-    return r;
-}
-
 }  // namespace
 
 std::expected<Cone, CE> Cone::make(Point3D center, Vector3D axis_direction, double semi_angle,

@@ -1,41 +1,15 @@
 // The root solvers work on fixed buffers: none of them may touch the heap.
-// Global operator new is replaced here to count allocations made by this thread.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "math/linear_solve.hpp"
 #include "math/quadratic_solution.hpp"
 #include "math/real_roots.hpp"
 #include "math/touching_roots.hpp"
 #include "math/trig_equation.hpp"
-
-namespace {
-thread_local long allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-// The non-throwing forms too (std::stable_sort's temporary buffer uses them), so
-// that every allocation and release in the program pairs malloc with free.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace tavrilon {
 namespace {
@@ -48,7 +22,7 @@ TEST(NoAllocation, RootSolversUseFixedBuffers) {
     const SquareMatrix<4> m{{{4, 1, 2, 0}, {1, 5, -1, 1}, {2, -1, 6, 2}, {0, 1, 2, 7}}};
     const std::array<double, 4> rhs{1, 2, 3, 4};
     long seen = 0;
-    const long before = allocations;
+    const long before = allocations_so_far();
     for (const auto& p : polys) {
         seen += static_cast<long>(real_roots(p, 1e-9).size());
         seen += static_cast<long>(real_roots_touching(p, 1e-9, [](double) { return true; }).size());
@@ -57,7 +31,7 @@ TEST(NoAllocation, RootSolversUseFixedBuffers) {
     seen += static_cast<long>(solve_trig(0, 0, 1, 0, 1, Tolerance{}, [](double) { return true; }).size());
     seen += solve_4x4(m, rhs, 1e-12).has_value();
     seen += QuadraticSolution::solve(1, -3, 2, 1e-12, 1e-7).kind == QuadraticSolution::Kind::Two;
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(allocations_so_far() - before, 0);
     EXPECT_GT(seen, 0);
 }
 
