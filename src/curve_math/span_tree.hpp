@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "curve_math/basis.hpp"
-#include "curve_math/knot_vector.hpp"
+#include "bspline/basis.hpp"
+#include "bspline/knot_vector.hpp"
 #include "math/box_tree.hpp"
 #include "point.hpp"
 

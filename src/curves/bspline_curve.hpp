@@ -13,10 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "curve_math/basis.hpp"
-#include "curve_math/knot_vector.hpp"
+#include "bspline/basis.hpp"
+#include "bspline/knot_vector.hpp"
 #include "curve_math/span_tree.hpp"
-#include "curves/bspline_errors.hpp"
+#include "bspline/bspline_errors.hpp"
 #include "math/lazy.hpp"
 #include "math/newton_min_1d.hpp"
 #include "point.hpp"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "curves/bspline_curve.hpp"
-#include "curves/bspline_errors.hpp"
+#include "bspline/bspline_errors.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon {

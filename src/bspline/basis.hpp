@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "curve_math/knot_vector.hpp"
+#include "bspline/knot_vector.hpp"
 #include "point.hpp"
 
 namespace tavrilon {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bspline_test_support.hpp"
-#include "curve_math/knot_vector.hpp"
-#include "curves/bspline_errors.hpp"
+#include "bspline/knot_vector.hpp"
+#include "bspline/bspline_errors.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {

@@ -1,4 +1,4 @@
-#include "curve_math/knot_vector.hpp"
+#include "bspline/knot_vector.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "curve_math/basis.hpp"
+#include "bspline/basis.hpp"
 
 #include <string>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bspline_test_support.hpp"
-#include "curve_math/basis.hpp"
-#include "curve_math/knot_vector.hpp"
+#include "bspline/basis.hpp"
+#include "bspline/knot_vector.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {

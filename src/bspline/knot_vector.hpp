@@ -5,7 +5,7 @@
 // being the two sides of the seam with equal multiplicities.
 //
 // The span search, basis functions and span conversion are declared here and
-// live in curve_math/basis.hpp and basis.cpp.
+// live in bspline/basis.hpp and basis.cpp.
 
 #include <array>
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "curves/bspline_errors.hpp"
+#include "bspline/bspline_errors.hpp"
 #include "math/lazy.hpp"
 
 namespace tavrilon {
