@@ -12,9 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "fixed_string.hpp"
-
 #include "errors.hpp"
+#include "fixed_string.hpp"
 #include "instance.hpp"
 #include "python.hpp"
 
