@@ -84,7 +84,54 @@ def test_conversion_messages(call, message):
     with pytest.raises(TypeError) as info:
         call()
     assert str(info.value) == message
-    assert isinstance(info.value.__cause__, TypeError)
+    # The conversion's own error had no cause, so neither has the prefixed one.
+    assert info.value.__cause__ is None
+
+
+class _InnerFloat:
+    """A float conversion failing with TypeError("inner") caused by KeyError("root")."""
+
+    def __float__(self):
+        raise TypeError("inner") from KeyError("root")
+
+
+class _InnerIndex:
+    def __index__(self):
+        raise TypeError("inner") from KeyError("root")
+
+
+class _OwnTypeError(TypeError):
+    pass
+
+
+class _SubclassFloat:
+    def __float__(self):
+        raise _OwnTypeError("own")
+
+
+@pytest.mark.parametrize(
+    "call, name",
+    [
+        (lambda: Point3D(0, 0, _InnerFloat()), "z"),
+        (lambda: Tolerance().angular_for_extent(extent=_InnerFloat()), "extent"),
+        (lambda: tavrilon.curves.Line3D(O, X).eval_points([0.0, _InnerFloat()]), "us"),
+        (lambda: tavrilon.curves.Circle3D(O, Z, 1.0).eval_derivative(0.0, _InnerIndex()), "order"),
+    ],
+)
+def test_prefixed_error_keeps_the_conversions_cause(call, name):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert type(info.value) is TypeError
+    assert str(info.value) == f"argument '{name}': inner"
+    cause = info.value.__cause__
+    assert type(cause) is KeyError and cause.args == ("root",)
+    assert info.value.__suppress_context__
+
+
+def test_type_error_subclass_of_a_conversion_passes_unchanged():
+    with pytest.raises(_OwnTypeError) as info:
+        Point3D(_SubclassFloat(), 0, 0)
+    assert str(info.value) == "own"
 
 
 def test_float_conversion_accepts_numbers():

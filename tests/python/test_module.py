@@ -114,3 +114,96 @@ def test_subinterpreter_import_is_refused():
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
     assert "refused:" in out and "sub-interpreters" in out
+
+
+def _member_names(cls):
+    return [attr for attr in vars(cls) if not attr.startswith("__")]
+
+
+@pytest.mark.parametrize("cls", all_classes(), ids=lambda c: c.__name__)
+def test_every_class_is_immutable(cls):
+    assert cls.__flags__ & (1 << 8)  # Py_TPFLAGS_IMMUTABLETYPE
+    before = dict(vars(cls))
+    for attr in _member_names(cls) + ["__new__", "__doc__", "__name__", "__module__", "__repr__", "__eq__"]:
+        with pytest.raises(TypeError, match="immutable type"):
+            setattr(cls, attr, lambda *args: None)
+        if attr in vars(cls):
+            with pytest.raises(TypeError, match="immutable type"):
+                delattr(cls, attr)
+    with pytest.raises(TypeError, match="immutable type"):
+        cls.added_later = 1
+    with pytest.raises(TypeError):
+        type.__setattr__(cls, "added_later", 1)
+    with pytest.raises(TypeError):
+        object.__setattr__(cls, "added_later", 1)
+    assert dict(vars(cls)) == before
+
+
+@pytest.mark.parametrize("cls", all_classes(), ids=lambda c: c.__name__)
+def test_no_instance_without_a_constructor(cls):
+    import copyreg
+
+    with pytest.raises(TypeError, match="is not safe"):
+        object.__new__(cls)
+    with pytest.raises(TypeError, match="is not safe"):
+        copyreg._reconstructor(cls, object, None)
+    # The constructor itself, called without arguments, binds as ever: only a
+    # class whose parameters all have defaults builds an instance.
+    try:
+        made = cls.__new__(cls)
+    except TypeError:
+        pass
+    else:
+        assert made == cls()
+
+
+def test_instances_cannot_change_class_or_gain_attributes():
+    p = tavrilon.Point3D(1, 2, 3)
+    with pytest.raises(TypeError, match="__class__ assignment"):
+        p.__class__ = tavrilon.Vector3D
+    with pytest.raises(AttributeError):
+        p.distance = 1
+    with pytest.raises(AttributeError):
+        p.x = 5
+    assert p == tavrilon.Point3D(1, 2, 3) and type(p) is tavrilon.Point3D
+
+
+def test_model_size_is_a_readable_class_constant():
+    t = tavrilon.Tolerance
+    assert type(t.__dict__["MODEL_SIZE"]) is float
+    assert t.MODEL_SIZE == t().MODEL_SIZE == 100000.0
+    with pytest.raises(TypeError, match="immutable type"):
+        t.MODEL_SIZE = 1.0
+    with pytest.raises(AttributeError):
+        t().MODEL_SIZE = 1.0
+    assert t.MODEL_SIZE == 100000.0
+
+
+def test_replacing_new_cannot_hand_out_unbuilt_instances():
+    # Once allowed, this made zero-filled instances whose first use read out of
+    # range; run apart so that a regression cannot take the test run down.
+    code = textwrap.dedent(
+        """
+        import tavrilon
+        from tavrilon import Frame3D, Transform
+        from tavrilon.curves import BSplineCurve3D
+        for cls in (BSplineCurve3D, Frame3D, Transform):
+            try:
+                cls.__new__ = lambda c: object.__new__(c)
+            except TypeError as exc:
+                print("refused:", exc)
+        try:
+            BSplineCurve3D().bounds()
+        except TypeError as exc:
+            print("unbuilt:", exc)
+        """
+    )
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert lines[:3] == [
+        "refused: cannot set '__new__' attribute of immutable type 'tavrilon.curves.BSplineCurve3D'",
+        "refused: cannot set '__new__' attribute of immutable type 'tavrilon.Frame3D'",
+        "refused: cannot set '__new__' attribute of immutable type 'tavrilon.Transform'",
+    ]
+    assert lines[3].startswith("unbuilt: BSplineCurve3D.__new__() missing 5 required positional arguments")

@@ -10,33 +10,33 @@ namespace tavrilon::py {
 
 std::span<const ClassEntry> value_classes() {
     static const ClassEntry entries[] = {
-        {"Point3D", &PyPoint3D::type},
-        {"Point2D", &PyPoint2D::type},
-        {"Vector3D", &PyVector3D::type},
-        {"Vector2D", &PyVector2D::type},
-        {"Axis3D", &PyAxis3D::type},
-        {"Frame3D", &PyFrame3D::type},
-        {"Tolerance", &PyTolerance::type},
-        {"Transform", &PyTransform::type},
-        {"BoundingBox3D", &PyBoundingBox3D::type},
-        {"Discretization2D", &PyDiscretization2D::type},
-        {"Discretization3D", &PyDiscretization3D::type},
+        entry_of<Point3D>(),
+        entry_of<Point2D>(),
+        entry_of<Vector3D>(),
+        entry_of<Vector2D>(),
+        entry_of<Axis3D>(),
+        entry_of<Frame3D>(),
+        entry_of<Tolerance>(),
+        entry_of<Transform>(),
+        entry_of<BoundingBox3D>(),
+        entry_of<Discretization2D>(),
+        entry_of<Discretization3D>(),
     };
     return entries;
 }
 
 std::span<const ClassEntry> curve_classes() {
     static const ClassEntry entries[] = {
-        {"Line3D", &PyLine3D::type},
-        {"Circle3D", &PyCircle3D::type},
-        {"Ellipse3D", &PyEllipse3D::type},
-        {"Parabola3D", &PyParabola3D::type},
-        {"Hyperbola3D", &PyHyperbola3D::type},
-        {"BSplineCurve3D", &PyBSplineCurve3D::type},
-        {"Line2D", &PyLine2D::type},
-        {"Circle2D", &PyCircle2D::type},
-        {"TrimmedCurve3D", &PyTrimmedCurve3D::type},
-        {"TrimmedCurve2D", &PyTrimmedCurve2D::type},
+        entry_of<Line3D>(),
+        entry_of<Circle3D>(),
+        entry_of<Ellipse3D>(),
+        entry_of<Parabola3D>(),
+        entry_of<Hyperbola3D>(),
+        entry_of<BSplineCurve3D>(),
+        entry_of<Line2D>(),
+        entry_of<Circle2D>(),
+        entry_of<TrimmedCurve3D>(),
+        entry_of<TrimmedCurve2D>(),
     };
     return entries;
 }
@@ -44,11 +44,11 @@ std::span<const ClassEntry> curve_classes() {
 // BSplineSurface joins after Torus.
 std::span<const ClassEntry> surface_classes() {
     static const ClassEntry entries[] = {
-        {"Plane", &PyPlane::type},
-        {"Cylinder", &PyCylinder::type},
-        {"Cone", &PyCone::type},
-        {"Sphere", &PySphere::type},
-        {"Torus", &PyTorus::type},
+        entry_of<Plane>(),
+        entry_of<Cylinder>(),
+        entry_of<Cone>(),
+        entry_of<Sphere>(),
+        entry_of<Torus>(),
     };
     return entries;
 }

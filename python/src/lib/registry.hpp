@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "binding/instance.hpp"
 #include "binding/python.hpp"
 
 namespace tavrilon::py {
@@ -11,6 +12,12 @@ struct ClassEntry {
     const char* name;
     PyTypeObject* (*type)();
 };
+
+// The entry of T's class, under the name its declaration gives it.
+template <Wrapped T>
+constexpr ClassEntry entry_of() {
+    return {PyClass<T>::name.data(), &PyClass<T>::type};
+}
 
 std::span<const ClassEntry> value_classes();
 std::span<const ClassEntry> curve_classes();

@@ -106,5 +106,138 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"_probe.disc3(0.5).points = []", "AttributeError: attribute 'points' of 'tavrilon.Discretization3D' objects is not writable"},
         Case{"hash(_probe.disc2())", "TypeError: unhashable type: 'tavrilon.Discretization2D'"}));
 
+// Library variants of shapes as parameters: each class gives its alternative;
+// a shape is classified after the other parameters and its refusal carries no
+// argument prefix and no cause.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Boundary,
+    ::testing::Values(
+        Case{"from tavrilon.curves import *\nfrom tavrilon import *\nO, Z, X = Point3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(1, 0, 0)\n"
+             "curves = [Line3D(O, X), Circle3D(O, Z, 1.0), Ellipse3D(O, Z, X, 2.0, 1.0), Parabola3D(O, Z, X, 0.5),\n"
+             "          Hyperbola3D(O, Z, X, 2.0, 1.0), BSplineCurve3D(1, [O, Point3D(1, 2, 3)], [0.0, 1.0], [2, 2], False)]\n"
+             "for i, c in enumerate(curves):\n"
+             "    assert _probe.curve_index(c, 1) == (i, 1.0)\n"
+             "    back = _probe.same_curve(c)\n"
+             "    assert type(back) is type(c) and back == c and back is not c",
+             ""},
+        Case{"from tavrilon.curves import *\nfrom tavrilon import *\n"
+             "l, c = Line2D(Point2D(0, 0), Vector2D(1, 0)), Circle2D(Point2D(1, 1), 2.0)\n"
+             "assert _probe.curve2d_index(l) == 0 and _probe.curve2d_index(c) == 1\n"
+             "assert _probe.same_curve2d(c) == c and type(_probe.same_curve2d(l)) is Line2D",
+             ""},
+        Case{"from tavrilon.surfaces import *\nfrom tavrilon import *\nO, Z = Point3D(0, 0, 0), Vector3D(0, 0, 1)\n"
+             "for s in [Plane(O, Z), Cylinder(O, Z, 1.0), Cone(O, Z, 0.5, 1.0), Sphere(O, 2.0), Torus(O, Z, 3.0, 1.0)]:\n"
+             "    back = _probe.same_surface(s)\n"
+             "    assert type(back) is type(s) and back == s and back is not s\n"
+             "    assert _probe.maybe_surface(s) == s\n"
+             "assert _probe.maybe_surface() is None and _probe.maybe_surface(None) is None",
+             ""},
+        Case{"_probe.curve_index(tavrilon.Point3D(0, 0, 0), 0.0)",
+             "TypeError: expected a tavrilon 3D curve (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D or "
+             "BSplineCurve3D)"},
+        Case{"from tavrilon.curves import *\nfrom tavrilon import *\n"
+             "_probe.curve_index(TrimmedCurve3D(Line3D(Point3D(0, 0, 0), Vector3D(1, 0, 0)), 0.0, 1.0), 0.0)",
+             "TypeError: expected a tavrilon 3D curve (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D or "
+             "BSplineCurve3D)"},
+        Case{"from tavrilon.curves import *\nfrom tavrilon import *\n"
+             "_probe.curve2d_index(Line3D(Point3D(0, 0, 0), Vector3D(1, 0, 0)))",
+             "TypeError: expected a tavrilon 2D curve (Line2D or Circle2D)"},
+        Case{"_probe.same_surface(None)",
+             "TypeError: expected a tavrilon surface (Plane, Cylinder, Cone, Sphere, Torus or BSplineSurface)"},
+        Case{"_probe.maybe_surface(3)",
+             "TypeError: expected a tavrilon surface (Plane, Cylinder, Cone, Sphere, Torus or BSplineSurface)"},
+        // The shape comes first in the signature but is classified last.
+        Case{"_probe.curve_index(None, 'x')", "TypeError: argument 'first': must be real number, not str"},
+        Case{"_probe.same_surface(None, 0.5)",
+             "TypeError: argument 'tol': 'float' object cannot be converted to 'Tolerance'"},
+        Case{"try:\n    _probe.curve_index(3, 1)\nexcept TypeError as e:\n"
+             "    assert e.__cause__ is None and not str(e).startswith('argument')",
+             ""}));
+
+// Variant results: each alternative converted as it is; kinds as (name, payload).
+INSTANTIATE_TEST_SUITE_P(
+    VariantResults, Boundary,
+    ::testing::Values(
+        Case{"assert _probe.pick(0) == 2.5 and type(_probe.pick(0)) is float", ""},
+        Case{"assert _probe.pick(1) == tavrilon.Point2D(1, 2)", ""},
+        Case{"assert _probe.pick(2) == 'text'", ""},
+        Case{"r = _probe.pick(3)\nassert type(r) is tuple and r == ('point', (0.5, tavrilon.Point2D(3, 4)))", ""},
+        Case{"r = _probe.pick(4)\nassert type(r) is tuple and r == ('empty', None)", ""},
+        Case{"kind, hits = _probe.pick(5)\nassert kind == 'hits' and type(hits) is list\n"
+             "assert hits == [(0.25, tavrilon.Point2D(1, 1)), (0.75, tavrilon.Point2D(2, 2))]",
+             ""},
+        Case{"assert _probe.pick(4) is not _probe.pick(4) and _probe.pick(3)[1][1] is not _probe.pick(3)[1][1]", ""}));
+
+// A parameter with a default is honoured when omitted.
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, Boundary,
+    ::testing::Values(Case{"assert _probe.length(2) == (2.0, 1e-6) and _probe.length(2, 0.5) == (2.0, 0.5)\n"
+                           "assert _probe.length(max_error=0.25, u=1) == (1.0, 0.25)",
+                           ""},
+                      Case{"_probe.length(2, None)", "TypeError: argument 'max_error': must be real number, not NoneType"}));
+
+// Deprecated aliases: arguments first, then exactly one warning naming the
+// alias, then the forwarded computation, whose result is returned unchanged.
+INSTANTIATE_TEST_SUITE_P(
+    Aliases, Boundary,
+    ::testing::Values(
+        Case{"import warnings\nfrom tavrilon.curves import Circle2D\nfrom tavrilon import Point2D, Tolerance\n"
+             "s, c = _probe.ProbeShape(2.0), Circle2D(Point2D(0, 0), 3.0)\n"
+             "with warnings.catch_warnings(record=True) as w:\n"
+             "    warnings.simplefilter('always')\n"
+             "    r = s.intersect_circle(c)\n"
+             "    assert r == s.meet(c) == ('sizes', (2.0, 3.0, 1e-7))\n"
+             "    assert s.intersect_circle(other=c, tol=Tolerance(0.5)) == ('sizes', (2.0, 3.0, 0.5))\n"
+             "    assert _probe.ProbeShape(-1.0).intersect_circle(c, None) == ('empty', None)\n"
+             "assert len(w) == 3 and all(x.category is DeprecationWarning for x in w)\n"
+             "assert [str(x.message) for x in w] == ['ProbeShape.intersect_circle is deprecated since 0.29.0; use "
+             "intersect'] * 3\n"
+             "assert w[0].filename == '<test>'",
+             ""},
+        Case{"import warnings\nfrom tavrilon.curves import Circle2D\nfrom tavrilon import Point2D\n"
+             "s, c = _probe.ProbeShape(2.0), Circle2D(Point2D(0, 0), 3.0)\n"
+             "before = _probe.ProbeShape.calls()\n"
+             "with warnings.catch_warnings():\n"
+             "    warnings.simplefilter('error')\n"
+             "    try:\n"
+             "        s.intersect_circle(c)\n"
+             "    except DeprecationWarning as e:\n"
+             "        assert str(e) == 'ProbeShape.intersect_circle is deprecated since 0.29.0; use intersect'\n"
+             "    else:\n"
+             "        raise AssertionError('no warning raised')\n"
+             "assert _probe.ProbeShape.calls() == before",
+             ""},
+        Case{"import warnings\nfrom tavrilon.curves import Circle2D, Line2D\nfrom tavrilon import Point2D, Vector2D\n"
+             "s = _probe.ProbeShape(2.0)\nbefore = _probe.ProbeShape.calls()\n"
+             "bad = [((Line2D(Point2D(0, 0), Vector2D(1, 0)),), \"argument 'other': 'Line2D' object cannot be "
+             "converted to 'Circle2D'\"),\n"
+             "       ((Circle2D(Point2D(0, 0), 1.0), 0.5), \"argument 'tol': 'float' object cannot be converted to "
+             "'Tolerance'\"),\n"
+             "       ((), \"ProbeShape.intersect_circle() missing 1 required positional argument: 'other'\")]\n"
+             "for args, text in bad:\n"
+             "    with warnings.catch_warnings(record=True) as w:\n"
+             "        warnings.simplefilter('error')\n"
+             "        try:\n"
+             "            s.intersect_circle(*args)\n"
+             "        except TypeError as e:\n"
+             "            assert str(e) == text, str(e)\n"
+             "        else:\n"
+             "            raise AssertionError('accepted')\n"
+             "    assert w == []\n"
+             "assert _probe.ProbeShape.calls() == before",
+             ""},
+        Case{"import warnings\ns = _probe.ProbeShape(1.0)\nbefore = _probe.ProbeShape.calls()\n"
+             "with warnings.catch_warnings(record=True) as w:\n"
+             "    warnings.simplefilter('always')\n"
+             "    assert s.touch_old() is None\n"
+             "assert [str(x.message) for x in w] == ['ProbeShape.touch_old is deprecated since 0.29.0; use intersect']\n"
+             "assert _probe.ProbeShape.calls() == before + 1",
+             ""},
+        Case{"f = _probe.ProbeShape.intersect_circle\n"
+             "assert f.__text_signature__ == '($self, other, tol=None)'\n"
+             "assert f.__doc__ == 'Intersects this probe with a 2D circle.\\n\\nDeprecated since 0.29.0: use "
+             "`intersect`, which returns the same\\nresult.'",
+             ""}));
+
 }  // namespace
 }  // namespace tavrilon::py::testing

@@ -1,14 +1,69 @@
 // A test-only module whose functions exercise each conversion kind, the error
-// paths and the result shapes of the binding layer.
+// paths and the result shapes of the binding layer, and a test-only class
+// `ProbeShape` whose rows exercise the deprecated-alias row kind.
 #include <new>
 #include <stdexcept>
+#include <variant>
 
 #include "binding/define.hpp"
+#include "curves/classes.hpp"
 #include "internal_failure.hpp"
+#include "surfaces/classes.hpp"
 #include "values/classes.hpp"
 
-namespace tavrilon::py::testing {
+namespace tavrilon::py {
+
+// A value of the test-only class: one number.
+struct ProbeShape {
+    double size = 0.0;
+    friend bool operator==(const ProbeShape&, const ProbeShape&) = default;
+};
+
+TAVRILON_PY_CLASS(ProbeShape);
+
 namespace {
+
+// How often the callables the aliases forward to have run.
+std::uint64_t forwarded_calls = 0;
+
+using MeetResult = std::variant<Kind<"sizes", std::tuple<double, double, double>>, Kind<"empty">>;
+
+MeetResult meet(const ProbeShape& self, const Circle2D& other, const Tol& tol) {
+    ++forwarded_calls;
+    if (self.size < 0.0) return Kind<"empty">{};
+    return Kind<"sizes", std::tuple<double, double, double>>{{self.size, other.radius(), tol.value.confusion}};
+}
+
+void touch(const ProbeShape&) { ++forwarded_calls; }
+
+}  // namespace
+
+PyTypeObject* PyClass<ProbeShape>::build() {
+    return ClassBuilder<ProbeShape>("_probe", "A test-only shape.")
+        .constructor<"size", [](double size) { return ProbeShape{size}; }>()
+        .method<"meet", "other, tol=None", &meet>("Meets a 2D circle.")
+        .deprecated_alias<"intersect_circle", "other, tol=None", &meet>("Intersects this probe with a 2D circle.")
+        .deprecated_alias<"touch_old", "", &touch>("Touches this probe.")
+        .static_method<"calls", "", [] { return forwarded_calls; }>("How often the forwarded callables ran.")
+        .build();
+}
+
+namespace testing {
+namespace {
+
+using Pick = std::variant<double, Point2D, std::string, Kind<"point", std::tuple<double, Point2D>>, Kind<"empty">,
+                          Kind<"hits", std::vector<std::tuple<double, Point2D>>>>;
+
+Pick pick(std::uint32_t i) {
+    switch (i) {
+        case 0: return 2.5;
+        case 1: return Point2D{1, 2};
+        case 2: return std::string("text");
+        case 3: return Kind<"point", std::tuple<double, Point2D>>{{0.5, Point2D{3, 4}}};
+        case 4: return Kind<"empty">{};
+        default: return Kind<"hits", std::vector<std::tuple<double, Point2D>>>{{{0.25, {1, 1}}, {0.75, {2, 2}}}};
+    }
+}
 
 enum class ProbeError : std::uint8_t { Broken };
 constexpr std::string_view message(ProbeError) { return "the probe is broken"; }
@@ -52,6 +107,21 @@ PyMethodDef probe_functions[] = {
                         return Discretization2D{{0.0, 1.0}, {{0, 0}, {1, 1}}, {0.5}, {0.25}};
                     }>(""),
     module_function<"nested", "", [] { return std::tuple{std::vector<Point2D>{{1, 2}}, std::optional<double>{}}; }>(""),
+    module_function<"pick", "i", &pick>(""),
+    module_function<"length", "u, max_error=1e-6",
+                    [](double u, std::optional<double> max_error) { return std::tuple{u, max_error.value_or(1e-6)}; }>(
+        ""),
+    module_function<"curve_index", "curve, first",
+                    [](const Curve3D& c, double first) {
+                        return std::tuple{static_cast<std::uint64_t>(c.variant().index()), first};
+                    }>(""),
+    module_function<"curve2d_index", "curve",
+                    [](const Curve2D& c) { return static_cast<std::uint64_t>(c.variant().index()); }>(""),
+    module_function<"same_curve", "curve", [](Curve3D c) { return c; }>(""),
+    module_function<"same_curve2d", "curve", [](const Curve2D& c) { return c; }>(""),
+    module_function<"same_surface", "surface, tol=None", [](const Surface& s, const Tol&) { return s; }>(""),
+    module_function<"maybe_surface", "surface=None",
+                    [](const OrNone<Surface>& s) -> std::optional<Surface> { return s.value; }>(""),
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -60,6 +130,16 @@ PyModuleDef probe_def = {PyModuleDef_HEAD_INIT, "_probe", nullptr, -1, probe_fun
 
 }  // namespace
 
-PyObject* make_probe_module() { return PyModule_Create(&probe_def); }
+PyObject* make_probe_module() {
+    PyObject* module = PyModule_Create(&probe_def);
+    PyTypeObject* shape = module != nullptr ? PyClass<ProbeShape>::type() : nullptr;
+    if (shape == nullptr ||
+        PyModule_AddObjectRef(module, PyClass<ProbeShape>::name.data(), reinterpret_cast<PyObject*>(shape)) != 0) {
+        Py_XDECREF(module);
+        return nullptr;
+    }
+    return module;
+}
 
-}  // namespace tavrilon::py::testing
+}  // namespace testing
+}  // namespace tavrilon::py

@@ -3,6 +3,10 @@
 // load(obj) -> bool (false with a Python error set; obj is nullptr when an
 // optional parameter was not passed) and get(). A TypeError raised here is later
 // prefixed with the parameter's name by the caller.
+//
+// Two optional traits of a converter: `can_be_absent` (it accepts a parameter
+// that was not passed, so the parameter may carry a default) and `deferred`
+// (it runs after every other parameter and its errors keep their own text).
 
 #include <cstdint>
 #include <optional>
@@ -35,6 +39,12 @@ struct OrNone {
 
 template <class T>
 struct Converter;
+
+template <class C>
+inline constexpr bool absent_allowed = requires { requires C::can_be_absent; };
+
+template <class C>
+inline constexpr bool converts_late = requires { requires C::deferred; };
 
 [[noreturn]] inline void missing_default() {
     throw InternalFailure("an optional parameter has no default in C++");
@@ -142,6 +152,7 @@ struct Converter<T> {
 
 template <>
 struct Converter<Tol> {
+    static constexpr bool can_be_absent = true;
     Tol v;
     bool load(PyObject* obj) {
         if (obj == nullptr || obj == Py_None) return true;
@@ -236,6 +247,8 @@ struct Converter<std::vector<T>> {
 // (None included, so None is refused where T refuses it).
 template <class T>
 struct Converter<std::optional<T>> {
+    static constexpr bool can_be_absent = true;
+    static constexpr bool deferred = converts_late<Converter<T>>;
     std::optional<T> v;
     bool load(PyObject* obj) {
         if (obj == nullptr) return true;
@@ -249,6 +262,8 @@ struct Converter<std::optional<T>> {
 
 template <class T>
 struct Converter<OrNone<T>> {
+    static constexpr bool can_be_absent = true;
+    static constexpr bool deferred = converts_late<Converter<T>>;
     OrNone<T> v;
     bool load(PyObject* obj) {
         if (obj == nullptr || obj == Py_None) return true;

@@ -39,15 +39,23 @@ PyTypeObject* TypeRows::create(const char* module, std::string_view name, std::s
     slots.push_back({0, nullptr});
 
     const char* full_name = keep_text(std::string(module) + "." + std::string(name));
-    unsigned int flags = Py_TPFLAGS_DEFAULT;
+    // Immutable: no member of the class can be replaced, added or removed from
+    // Python, so no instance can be made but by the constructor.
+    unsigned int flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
     if (rows.tp_new == nullptr) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
     PyType_Spec spec{full_name, static_cast<int>(basic_size), 0, flags, slots.data()};
     PyObject* type = PyType_FromSpec(&spec);
     if (type == nullptr) return nullptr;
+    // Class constants go straight into the new type's dictionary: the generic
+    // attribute setter writes through the type's dict slot, which the setter of
+    // an immutable type would refuse. Nothing has seen the type yet.
     for (const auto& [attr, value] : rows.float_attributes) {
         PyObject* number = PyFloat_FromDouble(value);
-        const int rc = number != nullptr ? PyObject_SetAttrString(type, attr, number) : -1;
+        PyObject* key = number != nullptr ? PyUnicode_InternFromString(attr) : nullptr;
+        const int rc = key != nullptr ? PyObject_GenericSetAttr(type, key, number) : -1;
+        Py_XDECREF(key);
         Py_XDECREF(number);
+        if (rc == 0) PyType_Modified(reinterpret_cast<PyTypeObject*>(type));
         if (rc != 0) {
             Py_DECREF(type);
             return nullptr;

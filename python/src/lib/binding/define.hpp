@@ -60,19 +60,33 @@ struct Callable {
     static constexpr CallSpec spec{FullName.c_str(), P::names.data(), P::count, P::required, interned};
 };
 
+// Whether every parameter written with a default in the parameter list P has a
+// C++ type whose converter accepts an absent argument (std::optional, OrNone,
+// Tol): a plain double behind "max_error=1e-6" would have no value to take.
+template <class P, class... Ts>
+inline constexpr bool defaults_fit = []<std::size_t... I>(std::index_sequence<I...>) {
+    return ((I < P::required || absent_allowed<Converter<Bare<Ts>>>) && ...);
+}(std::index_sequence_for<Ts...>{});
+
 // Converts the bound argument objects into the C++ parameters Args[Skip...] and
-// calls fn(leading..., converted...).
+// calls fn(leading..., converted...). Parameters convert in order, a TypeError
+// prefixed with the parameter's name; the shapes the callable classifies itself
+// (deferred converters) follow, their errors unchanged.
 template <auto Fn, std::size_t Skip, class Spec, class... Leading>
 PyObject* convert_and_call(PyObject* const* slots, Leading&&... leading) {
     using Args = ArgsOf<Fn>;
     constexpr std::size_t n = std::tuple_size_v<Args> - Skip;
     static_assert(n == Spec::P::count, "parameter list and C++ callable disagree on the number of parameters");
     return [&]<std::size_t... I>(std::index_sequence<I...>) -> PyObject* {
-        std::tuple<Converter<Bare<std::tuple_element_t<Skip + I, Args>>>...> conv;
+        static_assert(defaults_fit<typename Spec::P, std::tuple_element_t<Skip + I, Args>...>,
+                      "a parameter with a default needs a C++ type that can be absent (std::optional, OrNone, Tol)");
+        using Conv = std::tuple<Converter<Bare<std::tuple_element_t<Skip + I, Args>>>...>;
+        Conv conv;
         bool ok = true;
-        ((ok = ok && (std::get<I>(conv).load(slots[I]) ||
+        ((ok = ok && (converts_late<std::tuple_element_t<I, Conv>> || std::get<I>(conv).load(slots[I]) ||
                       (prefix_argument_error(Spec::P::names[I]), false))),
          ...);
+        ((ok = ok && (!converts_late<std::tuple_element_t<I, Conv>> || std::get<I>(conv).load(slots[I]))), ...);
         if (!ok) return nullptr;
         using R = decltype(Fn(std::forward<Leading>(leading)..., std::get<I>(conv).get()...));
         if constexpr (std::is_void_v<R>) {
@@ -84,6 +98,30 @@ PyObject* convert_and_call(PyObject* const* slots, Leading&&... leading) {
         }
     }(std::make_index_sequence<n>{});
 }
+
+// The callable of a deprecated alias: the parameters of Fn, the method it
+// forwards to; once the arguments are converted it issues the deprecation
+// warning for `Warned` and computes only when the warning did not raise.
+template <auto Warned, auto Fn, class Args = ArgsOf<Fn>>
+struct WarnThenCall;
+
+template <auto Warned, auto Fn, class... A>
+struct WarnThenCall<Warned, Fn, std::tuple<A...>> {
+    static PyObject* call(A... args) {
+        if (!warn_deprecated(Warned.view())) return nullptr;
+        if constexpr (std::is_void_v<decltype(Fn(std::forward<A>(args)...))>) {
+            Fn(std::forward<A>(args)...);
+            Py_INCREF(Py_None);
+            return Py_None;
+        } else {
+            return to_py(Fn(std::forward<A>(args)...));
+        }
+    }
+};
+
+// Closes the docstring of every deprecated alias.
+inline constexpr std::string_view deprecated_alias_note =
+    "\n\nDeprecated since 0.29.0: use `intersect`, which returns the same\nresult.";
 
 // ---- thunks ----------------------------------------------------------------
 
@@ -216,6 +254,18 @@ public:
     template <auto Fn>
     ClassBuilder& repr() {
         rows_.tp_repr = reinterpret_cast<void*>(&repr_thunk<T, Fn>);
+        return *this;
+    }
+
+    // A deprecated alias of a method: its name, its parameter list, the
+    // callable of the method it forwards to (receiver first) and the first
+    // sentence of its docstring. Each call converts the arguments, then warns
+    // "{class}.{name} is deprecated since 0.29.0; use intersect", then forwards.
+    template <FixedString Name, FixedString Params, auto Fn>
+    ClassBuilder& deprecated_alias(std::string_view sentence) {
+        static constexpr auto warned = class_name() + "." + Name;
+        const std::string body = std::string(sentence) + std::string(deprecated_alias_note);
+        add<Name, Params, &WarnThenCall<warned, Fn>::call, true>(body.c_str());
         return *this;
     }
 

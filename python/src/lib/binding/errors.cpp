@@ -106,8 +106,10 @@ void prefix_argument_error(std::string_view name) {
         Py_XDECREF(traceback);
         return;
     }
-    PyException_SetCause(wrapped, value);  // steals the reference to value
+    // The new error keeps the cause of the conversion's error, not that error.
+    if (PyObject* cause = PyException_GetCause(value)) PyException_SetCause(wrapped, cause);  // steals cause
     Py_XDECREF(type);
+    Py_XDECREF(value);
     Py_XDECREF(traceback);
     PyErr_SetObject(PyExc_TypeError, wrapped);
     Py_DECREF(wrapped);

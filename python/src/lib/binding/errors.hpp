@@ -55,7 +55,7 @@ auto guarded(F&& f) noexcept -> decltype(f()) {
 }
 
 // When the pending exception is exactly TypeError, replaces it with
-// TypeError("argument '{name}': {text}") whose cause is the original.
+// TypeError("argument '{name}': {text}") whose cause is the original's cause.
 void prefix_argument_error(std::string_view name);
 
 // TypeError "'{type}' object cannot be converted to '{target}'".

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace tavrilon::py {
 
@@ -14,7 +15,7 @@ std::string format_float(double value);
 // Builds "Name(a, b, c)" style texts.
 class ReprBuilder {
 public:
-    explicit ReprBuilder(const char* name) : text_(name) { text_ += '('; }
+    explicit ReprBuilder(std::string_view name) : text_(name) { text_ += '('; }
     ReprBuilder& num(double v) {
         separate();
         append_float(text_, v);

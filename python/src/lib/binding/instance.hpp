@@ -20,7 +20,8 @@ concept Wrapped = requires {
     PyClass<T>::name;
 };
 
-// Declares the Python class of library type `Type`, shown under the same name.
+// Declares the Python class of library type `Type`, shown under the same name;
+// the name is declared here only (a literal, so name.data() ends in a NUL).
 // The class file defines build(); type() creates the type object on first use
 // and is inline, so the hot paths check argument types without a call.
 #define TAVRILON_PY_CLASS(Type)                                                          \

@@ -14,4 +14,9 @@ PyObject* pack_tuple(PyObject** items, Py_ssize_t n) {
     return tuple;
 }
 
+PyObject* kind_tuple(std::string_view name, PyObject* payload) {
+    PyObject* items[] = {PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size())), payload};
+    return pack_tuple(items, 2);
+}
+
 }  // namespace tavrilon::py

@@ -9,9 +9,11 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "errors.hpp"
+#include "fixed_string.hpp"
 #include "instance.hpp"
 #include "python.hpp"
 
@@ -127,6 +129,48 @@ struct ToPy<std::pair<A, B>> {
     static PyObject* convert(V&& v) {
         PyObject* items[] = {to_py(std::forward<V>(v).first), to_py(std::forward<V>(v).second)};
         return pack_tuple(items, 2);
+    }
+};
+
+// A variant result: the held alternative, converted as that alternative is.
+template <class... Ts>
+struct ToPy<std::variant<Ts...>> {
+    template <class V>
+    static PyObject* convert(V&& v) {
+        return std::visit([](auto&& alternative) { return to_py(std::forward<decltype(alternative)>(alternative)); },
+                          std::forward<V>(v));
+    }
+};
+
+// One kind of a structured result, reaching Python as the 2-tuple
+// (name, payload); without a payload type the payload is None. A variant of
+// kinds gives the `(kind, payload)` results:
+//   std::variant<Kind<"point", std::tuple<double, Point3D>>, Kind<"empty">>
+template <FixedString Name, class Payload = void>
+struct Kind {
+    static constexpr std::string_view name = Name.view();
+    Payload payload;
+};
+
+template <FixedString Name>
+struct Kind<Name, void> {
+    static constexpr std::string_view name = Name.view();
+};
+
+// The tuple (name, payload), stealing `payload`; nullptr with an error set when
+// `payload` is nullptr (a failed conversion) or the tuple cannot be made.
+PyObject* kind_tuple(std::string_view name, PyObject* payload);
+
+template <FixedString Name, class Payload>
+struct ToPy<Kind<Name, Payload>> {
+    template <class V>
+    static PyObject* convert(V&& v) {
+        if constexpr (std::is_void_v<Payload>) {
+            Py_INCREF(Py_None);
+            return kind_tuple(Name.view(), Py_None);
+        } else {
+            return kind_tuple(Name.view(), to_py(std::forward<V>(v).payload));
+        }
     }
 };
 

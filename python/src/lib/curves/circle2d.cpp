@@ -16,7 +16,8 @@ PyTypeObject* PyClass<Circle2D>::build() {
         .method<"center", "", [](const Circle2D& c) { return c.center(); }>("The circle center.")
         .method<"radius", "", [](const Circle2D& c) { return c.radius(); }>("The circle radius.")
         .repr<[](const Circle2D& c) {
-            std::string s = "Circle2D(center=(";
+            std::string s(PyClass<Circle2D>::name);
+            s += "(center=(";
             append_float(s, c.center().x);
             s += ", ";
             append_float(s, c.center().y);

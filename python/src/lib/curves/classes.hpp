@@ -3,10 +3,11 @@
 // extraction of any 3D curve object as a library Curve3D.
 
 #include <optional>
-#include <variant>
+#include <string_view>
 
 #include "binding/instance.hpp"
 #include "binding/to_py.hpp"
+#include "binding/variant.hpp"
 #include "curves/bspline_curve.hpp"
 #include "curves/circle.hpp"
 #include "curves/ellipse.hpp"
@@ -49,20 +50,21 @@ struct ToPy<CurveProjection> {
     }
 };
 
-// A curve variant reaches Python as a new object of the held curve's class.
-template <class V>
-    requires(std::is_same_v<V, Curve3D> || std::is_same_v<V, Curve2D>)
-struct ToPy<V> {
-    static PyObject* convert(const V& curve) {
-        return std::visit([](const auto& c) { return new_object<std::remove_cvref_t<decltype(c)>>(c); },
-                          curve.variant());
-    }
+// The curve variants, as parameters and as results.
+template <>
+struct ShapeClasses<Curve3D> {
+    static constexpr std::string_view refusal =
+        "expected a tavrilon 3D curve (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D or BSplineCurve3D)";
 };
 
-// Any Python 3D curve object as a library Curve3D holding a copy of its value,
-// tried in the order Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D
-// (BSplineCurve3D joins last); nothing, with a TypeError set, for any other
-// object, a TrimmedCurve3D included.
-std::optional<Curve3D> extract_curve3d(PyObject* obj);
+template <>
+struct ShapeClasses<Curve2D> {
+    static constexpr std::string_view refusal = "expected a tavrilon 2D curve (Line2D or Circle2D)";
+};
+
+// Any Python 3D curve object as a library Curve3D holding a copy of its value;
+// nothing, with a TypeError set, for any other object, a TrimmedCurve3D
+// included.
+inline std::optional<Curve3D> extract_curve3d(PyObject* obj) { return extract_shape<Curve3D>(obj); }
 
 }  // namespace tavrilon::py

@@ -18,7 +18,8 @@ PyTypeObject* PyClass<Line2D>::build() {
             "The line origin (point at parameter 0).")
         .method<"direction", "", [](const Line2D& l) { return l.direction(); }>("The unit direction of the line.")
         .repr<[](const Line2D& l) {
-            std::string s = "Line2D(origin=(";
+            std::string s(PyClass<Line2D>::name);
+            s += "(origin=(";
             append_float(s, l.origin().x);
             s += ", ";
             append_float(s, l.origin().y);

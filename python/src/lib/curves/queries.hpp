@@ -83,7 +83,7 @@ ClassBuilder<C>& add_extrema(ClassBuilder<C>& b, const char* doc) {
 // bounds and transformed of the 3D analytic curves.
 template <class C>
 ClassBuilder<C>& add_bounds_and_transformed(ClassBuilder<C>& b, const char* bounds_doc, const char* transformed_doc) {
-    return b.template method<"bounds", "", [](const C&) { return C::bounds(); }>(bounds_doc)
+    return b.template method<"bounds", "", [](const C& c) { return c.bounds(); }>(bounds_doc)
         .template method<"transformed", "transform",
                          [](const C& c, const Transform& t) { return c.transformed(t); }>(transformed_doc);
 }

@@ -4,28 +4,11 @@
 namespace tavrilon::py {
 namespace {
 
-template <class T>
-bool try_extract(PyObject* obj, std::optional<Curve2D>& out) {
-    PyTypeObject* type = PyClass<T>::type();
-    if (type == nullptr || Py_TYPE(obj) != type) return false;
-    out.emplace(value_of<T>(obj));
-    return true;
-}
-
-// A Line2D or Circle2D object as a library Curve2D holding a copy of its value.
-std::optional<Curve2D> extract_curve2d(PyObject* obj) {
-    std::optional<Curve2D> out;
-    if (try_extract<Line2D>(obj, out) || try_extract<Circle2D>(obj, out)) return out;
-    if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "expected a tavrilon 2D curve (Line2D or Circle2D)");
-    return std::nullopt;
-}
-
 std::uint32_t max_order(const TrimmedCurve2D&) { return any_order; }
 
-PyObject* make_trimmed(PyObject* basis, double first, double last) {
-    std::optional<Curve2D> curve = extract_curve2d(basis);
-    if (!curve) return nullptr;
-    return to_py(TrimmedCurve2D::make(std::move(*curve), first, last));
+// `basis` is classified after `first` and `last` are converted.
+auto make_trimmed(Curve2D basis, double first, double last) {
+    return TrimmedCurve2D::make(std::move(basis), first, last);
 }
 
 }  // namespace

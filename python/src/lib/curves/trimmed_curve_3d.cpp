@@ -16,10 +16,9 @@ std::uint32_t max_order(const TrimmedCurve3D& c) {
                       c.basis().variant());
 }
 
-PyObject* make_trimmed(PyObject* basis, double first, double last) {
-    std::optional<Curve3D> curve = extract_curve3d(basis);
-    if (!curve) return nullptr;
-    return to_py(TrimmedCurve3D::make(std::move(*curve), first, last));
+// `basis` is classified after `first` and `last` are converted.
+auto make_trimmed(Curve3D basis, double first, double last) {
+    return TrimmedCurve3D::make(std::move(basis), first, last);
 }
 
 }  // namespace

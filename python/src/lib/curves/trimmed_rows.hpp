@@ -27,7 +27,7 @@ std::string trimmed_repr(const T& c) {
     using P = typename T::Point;
     const P s = c.start_point();
     const P e = c.end_point();
-    ReprBuilder r(PyClass<T>::name.data());
+    ReprBuilder r(PyClass<T>::name);
     r.named("first", c.first()).named("last", c.last());
     if constexpr (std::is_same_v<P, Point3D>) {
         r.named_tuple("start", {s.x, s.y, s.z}).named_tuple("end", {e.x, e.y, e.z});

@@ -3,9 +3,11 @@
 // Torus) and the extraction of any of them as a library Surface.
 
 #include <optional>
+#include <string_view>
 
 #include "binding/instance.hpp"
 #include "binding/python.hpp"
+#include "binding/variant.hpp"
 #include "surfaces/surface.hpp"
 
 namespace tavrilon::py {
@@ -22,9 +24,16 @@ using PyCone = PyClass<Cone>;
 using PySphere = PyClass<Sphere>;
 using PyTorus = PyClass<Torus>;
 
-// Any Python surface object as a library Surface holding a copy of its value,
-// tried in the order Plane, Cylinder, Cone, Sphere, Torus; nothing, with a
-// TypeError set, for any other object.
-std::optional<Surface> extract_surface(PyObject* obj);
+// The surface variant, as a parameter and as a result. BSplineSurface is named
+// already: it joins the alternatives after Torus.
+template <>
+struct ShapeClasses<Surface> {
+    static constexpr std::string_view refusal =
+        "expected a tavrilon surface (Plane, Cylinder, Cone, Sphere, Torus or BSplineSurface)";
+};
+
+// Any Python surface object as a library Surface holding a copy of its value;
+// nothing, with a TypeError set, for any other object.
+inline std::optional<Surface> extract_surface(PyObject* obj) { return extract_shape<Surface>(obj); }
 
 }  // namespace tavrilon::py

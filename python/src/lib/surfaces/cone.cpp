@@ -4,7 +4,7 @@
 namespace tavrilon::py {
 
 PyTypeObject* PyClass<Cone>::build() {
-    ClassBuilder<Cone> b("tavrilon.surfaces",
+    ClassBuilder<Cone> b(surfaces_module,
                          "An infinite cone; u is the angle around the axis, v the distance along a\n"
                          "generator from the reference circle.");
     b.constructor<"center, axis_direction, semi_angle, ref_radius", &Cone::make>()
@@ -16,7 +16,7 @@ PyTypeObject* PyClass<Cone>::build() {
         .method<"semi_angle", "", [](const Cone& c) { return c.semi_angle; }>("The half-angle in radians.")
         .method<"ref_radius", "", [](const Cone& c) { return c.ref_radius; }>(
             "The radius of the reference section at v = 0.");
-    return add_surface_queries(b, {"cone", WHOLE_TURN, UNBOUNDED}).build();
+    return add_analytic_surface_queries(b, "cone", WHOLE_TURN, UNBOUNDED).build();
 }
 
 }  // namespace tavrilon::py

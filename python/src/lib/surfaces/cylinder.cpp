@@ -5,7 +5,7 @@
 namespace tavrilon::py {
 
 PyTypeObject* PyClass<Cylinder>::build() {
-    ClassBuilder<Cylinder> b("tavrilon.surfaces",
+    ClassBuilder<Cylinder> b(surfaces_module,
                              "An infinite circular cylinder; u is the angle around the axis, v the\n"
                              "height along it.");
     b.constructor<"center, axis_direction, radius", &Cylinder::make>()
@@ -17,7 +17,7 @@ PyTypeObject* PyClass<Cylinder>::build() {
         .static_method<"from_frame", "frame, radius", &Cylinder::from_frame>(
             "Build a cylinder from a placement frame (axis = frame z direction).")
         .method<"radius", "", [](const Cylinder& c) { return c.radius; }>("The cylinder radius.");
-    return add_surface_queries(b, {"cylinder", WHOLE_TURN, UNBOUNDED}).build();
+    return add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED).build();
 }
 
 }  // namespace tavrilon::py

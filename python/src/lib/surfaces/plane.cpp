@@ -4,7 +4,7 @@
 namespace tavrilon::py {
 
 PyTypeObject* PyClass<Plane>::build() {
-    ClassBuilder<Plane> b("tavrilon.surfaces", "An infinite plane, parametrized by in-plane coordinates (u, v).");
+    ClassBuilder<Plane> b(surfaces_module, "An infinite plane, parametrized by in-plane coordinates (u, v).");
     b.constructor<"point, normal", &Plane::make>()
         .static_method<"from_frame", "frame", &Plane::from_frame>(
             "Build a plane from a placement frame (normal = frame z direction).")
@@ -13,7 +13,7 @@ PyTypeObject* PyClass<Plane>::build() {
         .static_method<"from_three_points", "p1, p2, p3", &Plane::from_three_points>(
             "Build a plane through three non-collinear points.")
         .method<"normal", "", [](const Plane& p) { return p.normal(); }>("The unit normal of the plane.");
-    return add_surface_queries(b, {"plane", UNBOUNDED, UNBOUNDED}).build();
+    return add_analytic_surface_queries(b, "plane", UNBOUNDED, UNBOUNDED).build();
 }
 
 }  // namespace tavrilon::py

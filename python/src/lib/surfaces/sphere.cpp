@@ -4,7 +4,7 @@
 namespace tavrilon::py {
 
 PyTypeObject* PyClass<Sphere>::build() {
-    ClassBuilder<Sphere> b("tavrilon.surfaces",
+    ClassBuilder<Sphere> b(surfaces_module,
                            "A sphere; u is the longitude in [0, 2*pi), v the latitude in [-pi/2, pi/2].");
     b.constructor<"center, radius", &Sphere::make>()
         .static_method<"from_frame", "frame, radius", &Sphere::from_frame>(
@@ -14,7 +14,7 @@ PyTypeObject* PyClass<Sphere>::build() {
         .method<"area", "", [](const Sphere& s) { return s.area(); }>("The surface area (`4*PI*radius^2`).")
         .method<"volume", "", [](const Sphere& s) { return s.volume(); }>(
             "The enclosed volume (`4/3*PI*radius^3`).");
-    return add_surface_queries(b, {"sphere", WHOLE_TURN, "."}).build();
+    return add_analytic_surface_queries(b, "sphere", WHOLE_TURN, ".").build();
 }
 
 }  // namespace tavrilon::py

@@ -4,7 +4,7 @@
 namespace tavrilon::py {
 
 PyTypeObject* PyClass<Torus>::build() {
-    ClassBuilder<Torus> b("tavrilon.surfaces",
+    ClassBuilder<Torus> b(surfaces_module,
                           "A torus; u is the angle around the main axis, v the angle around the tube.");
     b.constructor<"center, normal, major_radius, minor_radius", &Torus::make>()
         .static_method<"from_frame", "frame, major_radius, minor_radius", &Torus::from_frame>(
@@ -12,7 +12,7 @@ PyTypeObject* PyClass<Torus>::build() {
         .method<"major_radius", "", [](const Torus& t) { return t.major_radius; }>(
             "The distance from the center to the tube center line.")
         .method<"minor_radius", "", [](const Torus& t) { return t.minor_radius; }>("The tube radius.");
-    return add_surface_queries(b, {"torus", WHOLE_TURN, WHOLE_TURN}).build();
+    return add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN).build();
 }
 
 }  // namespace tavrilon::py

@@ -30,7 +30,7 @@ PyTypeObject* PyClass<Discretization3D>::build() {
         "bound exists).");
     return with_sequences(builder)
         .repr<[](const Discretization3D& d) {
-            return "Discretization3D(" + std::to_string(d.points.size()) + " points)";
+            return std::string(PyClass<Discretization3D>::name) + "(" + std::to_string(d.points.size()) + " points)";
         }>()
         .build();
 }
@@ -43,7 +43,7 @@ PyTypeObject* PyClass<Discretization2D>::build() {
         "being distances in the plane.");
     return with_sequences(builder)
         .repr<[](const Discretization2D& d) {
-            return "Discretization2D(" + std::to_string(d.points.size()) + " points)";
+            return std::string(PyClass<Discretization2D>::name) + "(" + std::to_string(d.points.size()) + " points)";
         }>()
         .build();
 }

@@ -32,7 +32,7 @@ PyTypeObject* PyClass<Point3D>::build() {
         .static_method<"origin", "", [] { return Point3D{0.0, 0.0, 0.0}; }>("The origin (0, 0, 0).")
         .method<"distance", "other", &point_distance<Point3D>>("Euclidean distance to another point.")
         .method<"coincides", "other, tol=None", &coincides<Point3D>>(coincides_doc)
-        .repr<[](const Point3D& p) { return ReprBuilder("Point3D").num(p.x).num(p.y).num(p.z).done(); }>()
+        .repr<[](const Point3D& p) { return ReprBuilder(PyClass<Point3D>::name).num(p.x).num(p.y).num(p.z).done(); }>()
         .build();
 }
 
@@ -45,7 +45,7 @@ PyTypeObject* PyClass<Point2D>::build() {
         .static_method<"origin", "", [] { return Point2D{0.0, 0.0}; }>("The origin (0, 0).")
         .method<"distance", "other", &point_distance<Point2D>>("Euclidean distance to another point.")
         .method<"coincides", "other, tol=None", &coincides<Point2D>>(coincides_doc)
-        .repr<[](const Point2D& p) { return ReprBuilder("Point2D").num(p.x).num(p.y).done(); }>()
+        .repr<[](const Point2D& p) { return ReprBuilder(PyClass<Point2D>::name).num(p.x).num(p.y).done(); }>()
         .build();
 }
 

@@ -32,7 +32,7 @@ PyTypeObject* PyClass<Tolerance>::build() {
             "geometry reaching `extent` from the pivot of the turn: turning by it\n"
             "moves that geometry by at most `confusion`; never below `angular`.")
         .repr<[](const Tolerance& t) {
-            return ReprBuilder("Tolerance")
+            return ReprBuilder(PyClass<Tolerance>::name)
                 .named("confusion", t.confusion)
                 .named("angular", t.angular)
                 .named("parametric", t.parametric)
@@ -44,7 +44,8 @@ PyTypeObject* PyClass<Tolerance>::build() {
 namespace {
 
 std::string box_repr(const BoundingBox3D& b) {
-    std::string s = "BoundingBox3D(min=(";
+    std::string s(PyClass<BoundingBox3D>::name);
+    s += "(min=(";
     append_float(s, b.min.x);
     s += ", ";
     append_float(s, b.min.y);

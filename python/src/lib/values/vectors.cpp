@@ -22,7 +22,7 @@ PyTypeObject* PyClass<Vector3D>::build() {
         .method<"cross", "other", [](const Vector3D& a, const Vector3D& b) { return cross(a, b); }>(
             "Cross product with another vector.")
         .method<"magnitude", "", [](const Vector3D& v) { return magnitude(v); }>("Euclidean length of the vector.")
-        .repr<[](const Vector3D& v) { return ReprBuilder("Vector3D").num(v.x).num(v.y).num(v.z).done(); }>()
+        .repr<[](const Vector3D& v) { return ReprBuilder(PyClass<Vector3D>::name).num(v.x).num(v.y).num(v.z).done(); }>()
         .build();
 }
 
@@ -34,7 +34,7 @@ PyTypeObject* PyClass<Vector2D>::build() {
         .method<"dot", "other", [](const Vector2D& a, const Vector2D& b) { return dot(a, b); }>(
             "Dot product with another vector.")
         .method<"magnitude", "", [](const Vector2D& v) { return magnitude(v); }>("Euclidean length of the vector.")
-        .repr<[](const Vector2D& v) { return ReprBuilder("Vector2D").num(v.x).num(v.y).done(); }>()
+        .repr<[](const Vector2D& v) { return ReprBuilder(PyClass<Vector2D>::name).num(v.x).num(v.y).done(); }>()
         .build();
 }
 
