@@ -10,7 +10,7 @@ std::expected<Plane, PlaneConstructionError> Plane::make(Point3D point, Vector3D
         return std::unexpected(
             frame_failure(frame.error(), PlaneConstructionError::NonFinite, PlaneConstructionError::NullNormal));
     }
-    return Plane{*frame};
+    return Plane(*frame);
 }
 
 std::expected<Plane, PlaneConstructionError> Plane::from_coefficients(double a, double b, double c,
@@ -61,7 +61,7 @@ std::expected<Plane, PlaneConstructionError> Plane::from_coefficients(double a, 
         return std::unexpected(frame_failure(frame.error(), PlaneConstructionError::NonFinite,
                                              PlaneConstructionError::DegenerateEquation));
     }
-    return Plane{*frame};
+    return Plane(*frame);
 }
 
 std::expected<Plane, PlaneConstructionError> Plane::from_three_points(Point3D p1, Point3D p2, Point3D p3) noexcept {
@@ -79,28 +79,28 @@ std::expected<Plane, PlaneConstructionError> Plane::from_three_points(Point3D p1
         return std::unexpected(frame_failure(frame.error(), PlaneConstructionError::NonFinite,
                                              PlaneConstructionError::CollinearPoints));
     }
-    return Plane{*frame};
+    return Plane(*frame);
 }
 
 Vector3D Plane::eval_derivative(double, double, std::uint32_t du, std::uint32_t dv) const {
     check_derivative_order(du, dv);
-    if (du == 1 && dv == 0) return frame.x_direction;
-    if (du == 0 && dv == 1) return frame.y_direction;
+    if (du == 1 && dv == 0) return frame_.x_direction;
+    if (du == 0 && dv == 1) return frame_.y_direction;
     return {};
 }
 
 SurfaceParameters Plane::parameters_of(Point3D p) const noexcept {
-    const Vector3D d = p - frame.origin;
-    return {dot(d, frame.x_direction), dot(d, frame.y_direction)};
+    const Vector3D d = p - frame_.origin;
+    return {dot(d, frame_.x_direction), dot(d, frame_.y_direction)};
 }
 
 std::expected<Plane, PlaneConstructionError> Plane::transformed(const Transform& t) const noexcept {
-    const auto mapped = t.apply_frame(frame);
+    const auto mapped = t.apply_frame(frame_);
     if (!mapped) {
         return std::unexpected(
             frame_failure(mapped.error(), PlaneConstructionError::NonFinite, PlaneConstructionError::NullNormal));
     }
-    return Plane{mapped->first};
+    return Plane(mapped->first);
 }
 
 }  // namespace tavrilon
