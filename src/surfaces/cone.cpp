@@ -30,7 +30,8 @@ std::expected<Cone, CE> Cone::from_frame(const Frame3D& frame, double semi_angle
 std::expected<Cone, CE> Cone::from_two_points_and_radii(Point3D p1, Point3D p2, double r1, double r2) noexcept {
     if (!is_finite(p1) || !is_finite(p2) || !is_finite(r1) || !is_finite(r2)) return std::unexpected(CE::NonFinite);
     const Vector3D axis = p2 - p1;
-    const double m = magnitude(axis);
+    // Points about 1e154 or more apart still get their finite distance.
+    const double m = magnitude_without_overflow(axis);
     if (m < 1e-7) return std::unexpected(CE::ConfusedPoints);
     if (r1 < 0.0 || r2 < 0.0) return std::unexpected(CE::NegativeRadius);
     const double a = std::atan((r2 - r1) / m);

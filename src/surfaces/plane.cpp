@@ -69,11 +69,24 @@ std::expected<Plane, PlaneConstructionError> Plane::from_three_points(Point3D p1
     const double l1 = magnitude(e1);
     if (l1 < 1e-7) return std::unexpected(PlaneConstructionError::ConfusedPoints);
     const Vector3D e2 = p3 - p1;
-    const Vector3D n = cross(e1, e2);
-    if (magnitude(n) <= 1e-7 * max_ignoring_nan(l1, magnitude(e2))) {
+    const double l2 = magnitude(e2);
+    Vector3D n = cross(e1, e2);
+    if ((l1 == INFINITY || l2 == INFINITY) && is_finite(e1) && is_finite(e2)) {
+        // A squared edge length overflows although both edges are finite (the
+        // points lie about 1e154 or more apart). The same test on the unit
+        // edges: |n| = |e1| |e2| |u1 x u2|, so |n| <= 1e-7 max(|e1|, |e2|)
+        // reads min(|e1|, |e2|) |u1 x u2| <= 1e-7. The normal is u1 x u2.
+        const auto u1 = normalized(e1);
+        const auto u2 = normalized(e2);  // empty when p3 is p1
+        if (!u1 || !u2) return std::unexpected(PlaneConstructionError::CollinearPoints);
+        n = cross(*u1, *u2);
+        const double shorter = std::fmin(magnitude_without_overflow(e1), magnitude_without_overflow(e2));
+        if (shorter * magnitude(n) <= 1e-7) return std::unexpected(PlaneConstructionError::CollinearPoints);
+    } else if (magnitude(n) <= 1e-7 * max_ignoring_nan(l1, l2)) {
         return std::unexpected(PlaneConstructionError::CollinearPoints);
     }
     // A NaN coordinate fails neither test above and is reported by the frame.
+    // The frame normalises n and e1 without overflow.
     const auto frame = Frame3D::make(p1, n, e1);
     if (!frame) {
         return std::unexpected(frame_failure(frame.error(), PlaneConstructionError::NonFinite,
