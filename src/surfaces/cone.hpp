@@ -49,11 +49,8 @@ constexpr bool semi_angle_in_range(double a) noexcept {
     return m >= 1e-12 && HALF_PI - m >= 1e-12;
 }
 
-struct Cone {
-    Frame3D frame;
-    double semi_angle = 0.7853981633974483;
-    double ref_radius = 0.0;
-
+class Cone {
+public:
     // The frame is Frame3D::from_z(center, axis_direction); checks: frame,
     // finiteness of both scalars, the semi-angle's range, the radius's sign.
     static std::expected<Cone, ConeConstructionError> make(Point3D center, Vector3D axis_direction,
@@ -66,6 +63,9 @@ struct Cone {
     static std::expected<Cone, ConeConstructionError> from_two_points_and_radii(Point3D p1, Point3D p2, double r1,
                                                                                 double r2) noexcept;
 
+    const Frame3D& frame() const noexcept { return frame_; }
+    double semi_angle() const noexcept { return semi_angle_; }
+    double ref_radius() const noexcept { return ref_radius_; }
     Point3D apex() const noexcept;
 
     Point3D eval_point(double u, double v) const noexcept;
@@ -74,7 +74,7 @@ struct Cone {
     SurfaceD1 eval_d1(double u, double v) const noexcept;
 
     SurfaceParameters parameters_of(Point3D p) const noexcept {
-        return cone_parameters(frame, p, ref_radius, semi_angle);
+        return cone_parameters(frame_, p, ref_radius_, semi_angle_);
     }
     SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
         return project_by_parameters(*this, p, tol);
@@ -92,6 +92,17 @@ struct Cone {
     static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Cone&, const Cone&) = default;
+
+private:
+    Cone(const Frame3D& frame, double semi_angle, double ref_radius) noexcept
+        : frame_(frame), semi_angle_(semi_angle), ref_radius_(ref_radius) {}
+    // The cone once both scalars pass the constructors' checks.
+    static std::expected<Cone, ConeConstructionError> checked(const Frame3D& frame, double semi_angle,
+                                                              double ref_radius) noexcept;
+
+    Frame3D frame_;
+    double semi_angle_;
+    double ref_radius_;
 };
 
 }  // namespace tavrilon

@@ -7,12 +7,12 @@ namespace {
 
 using CE = CylinderConstructionError;
 
-std::expected<Cylinder, CE> checked(const Frame3D& frame, double radius) noexcept {
-    if (const auto e = check_lengths(CE::NonFinite, CE::NegativeRadius, radius)) return std::unexpected(*e);
-    return Cylinder{frame, radius};
-}
-
 }  // namespace
+
+std::expected<Cylinder, CE> Cylinder::checked(const Frame3D& frame, double radius) noexcept {
+    if (const auto e = check_lengths(CE::NonFinite, CE::NegativeRadius, radius)) return std::unexpected(*e);
+    return Cylinder(frame, radius);
+}
 
 Point3D cylinder_d0(const Frame3D& frame, double radius, double u, double v) noexcept {
     double s = 0.0;
@@ -37,32 +37,32 @@ std::expected<Cylinder, CE> Cylinder::from_frame(const Frame3D& frame, double ra
 
 Vector3D Cylinder::eval_derivative(double u, double, std::uint32_t du, std::uint32_t dv) const {
     check_derivative_order(du, dv);
-    if (du == 0 && dv == 1) return frame.z_direction;
+    if (du == 0 && dv == 1) return frame_.z_direction;
     if (dv != 0) return {};
     double s = 0.0;
     double c = 0.0;
     ::sincos(u, &s, &c);
-    if (du == 1) return frame_vector(frame, radius * -s, radius * c);
-    return frame_vector(frame, -radius * c, -radius * s);
+    if (du == 1) return frame_vector(frame_, radius_ * -s, radius_ * c);
+    return frame_vector(frame_, -radius_ * c, -radius_ * s);
 }
 
 SurfaceD1 Cylinder::eval_d1(double u, double v) const noexcept {
     double s = 0.0;
     double c = 0.0;
     ::sincos(u, &s, &c);
-    return {frame_point(frame, radius * c, radius * s, v), frame_vector(frame, radius * -s, radius * c),
-            frame.z_direction};
+    return {frame_point(frame_, radius_ * c, radius_ * s, v), frame_vector(frame_, radius_ * -s, radius_ * c),
+            frame_.z_direction};
 }
 
 SurfaceParameters Cylinder::parameters_of(Point3D p) const noexcept {
-    const auto [x, y, h] = frame_coordinates(frame, p);
+    const auto [x, y, h] = frame_coordinates(frame_, p);
     return {wrap_angle(std::atan2(y, x)), h};
 }
 
 std::expected<Cylinder, CE> Cylinder::transformed(const Transform& t) const noexcept {
-    const auto mapped = t.apply_frame(frame);
+    const auto mapped = t.apply_frame(frame_);
     if (!mapped) return std::unexpected(frame_failure(mapped.error(), CE::NonFinite, CE::NullDirection));
-    return checked(mapped->first, radius * mapped->second);
+    return checked(mapped->first, radius_ * mapped->second);
 }
 
 }  // namespace tavrilon

@@ -40,10 +40,8 @@ constexpr std::string_view message(CylinderConstructionError e) noexcept {
 // The cylinder's point formula, shared by eval_point and eval_points.
 Point3D cylinder_d0(const Frame3D& frame, double radius, double u, double v) noexcept;
 
-struct Cylinder {
-    Frame3D frame;
-    double radius = 0.0;
-
+class Cylinder {
+public:
     // The frame is Frame3D::from_z(center, axis_direction); the frame is
     // judged before the radius.
     static std::expected<Cylinder, CylinderConstructionError> make(Point3D center, Vector3D axis_direction,
@@ -53,9 +51,12 @@ struct Cylinder {
     static std::expected<Cylinder, CylinderConstructionError> from_frame(const Frame3D& frame, double radius) noexcept;
     // The circle's frame and radius as they are: the axis runs through the
     // centre along the normal and u = 0 lies on the circle's x direction.
-    static Cylinder from_circle(const Circle3D& circle) noexcept { return {circle.frame(), circle.radius()}; }
+    static Cylinder from_circle(const Circle3D& circle) noexcept { return Cylinder(circle.frame(), circle.radius()); }
 
-    Point3D eval_point(double u, double v) const noexcept { return cylinder_d0(frame, radius, u, v); }
+    const Frame3D& frame() const noexcept { return frame_; }
+    double radius() const noexcept { return radius_; }
+
+    Point3D eval_point(double u, double v) const noexcept { return cylinder_d0(frame_, radius_, u, v); }
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept;
@@ -77,6 +78,14 @@ struct Cylinder {
     static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Cylinder&, const Cylinder&) = default;
+
+private:
+    Cylinder(const Frame3D& frame, double radius) noexcept : frame_(frame), radius_(radius) {}
+    // The cylinder once the radius passes the constructors' checks.
+    static std::expected<Cylinder, CylinderConstructionError> checked(const Frame3D& frame, double radius) noexcept;
+
+    Frame3D frame_;
+    double radius_;
 };
 
 }  // namespace tavrilon

@@ -10,7 +10,7 @@ std::expected<Plane, PlaneConstructionError> Plane::make(Point3D point, Vector3D
         return std::unexpected(
             frame_failure(frame.error(), PlaneConstructionError::NonFinite, PlaneConstructionError::NullNormal));
     }
-    return Plane{*frame};
+    return Plane(*frame);
 }
 
 std::expected<Plane, PlaneConstructionError> Plane::from_coefficients(double a, double b, double c,
@@ -61,7 +61,7 @@ std::expected<Plane, PlaneConstructionError> Plane::from_coefficients(double a, 
         return std::unexpected(frame_failure(frame.error(), PlaneConstructionError::NonFinite,
                                              PlaneConstructionError::DegenerateEquation));
     }
-    return Plane{*frame};
+    return Plane(*frame);
 }
 
 std::expected<Plane, PlaneConstructionError> Plane::from_three_points(Point3D p1, Point3D p2, Point3D p3) noexcept {
@@ -69,38 +69,51 @@ std::expected<Plane, PlaneConstructionError> Plane::from_three_points(Point3D p1
     const double l1 = magnitude(e1);
     if (l1 < 1e-7) return std::unexpected(PlaneConstructionError::ConfusedPoints);
     const Vector3D e2 = p3 - p1;
-    const Vector3D n = cross(e1, e2);
-    if (magnitude(n) <= 1e-7 * max_ignoring_nan(l1, magnitude(e2))) {
+    const double l2 = magnitude(e2);
+    Vector3D n = cross(e1, e2);
+    if ((l1 == INFINITY || l2 == INFINITY) && is_finite(e1) && is_finite(e2)) {
+        // A squared edge length overflows although both edges are finite (the
+        // points lie about 1e154 or more apart). The same test on the unit
+        // edges: |n| = |e1| |e2| |u1 x u2|, so |n| <= 1e-7 max(|e1|, |e2|)
+        // reads min(|e1|, |e2|) |u1 x u2| <= 1e-7. The normal is u1 x u2.
+        const auto u1 = normalized(e1);
+        const auto u2 = normalized(e2);  // empty when p3 is p1
+        if (!u1 || !u2) return std::unexpected(PlaneConstructionError::CollinearPoints);
+        n = cross(*u1, *u2);
+        const double shorter = std::fmin(magnitude_without_overflow(e1), magnitude_without_overflow(e2));
+        if (shorter * magnitude(n) <= 1e-7) return std::unexpected(PlaneConstructionError::CollinearPoints);
+    } else if (magnitude(n) <= 1e-7 * max_ignoring_nan(l1, l2)) {
         return std::unexpected(PlaneConstructionError::CollinearPoints);
     }
     // A NaN coordinate fails neither test above and is reported by the frame.
+    // The frame normalises n and e1 without overflow.
     const auto frame = Frame3D::make(p1, n, e1);
     if (!frame) {
         return std::unexpected(frame_failure(frame.error(), PlaneConstructionError::NonFinite,
                                              PlaneConstructionError::CollinearPoints));
     }
-    return Plane{*frame};
+    return Plane(*frame);
 }
 
 Vector3D Plane::eval_derivative(double, double, std::uint32_t du, std::uint32_t dv) const {
     check_derivative_order(du, dv);
-    if (du == 1 && dv == 0) return frame.x_direction;
-    if (du == 0 && dv == 1) return frame.y_direction;
+    if (du == 1 && dv == 0) return frame_.x_direction;
+    if (du == 0 && dv == 1) return frame_.y_direction;
     return {};
 }
 
 SurfaceParameters Plane::parameters_of(Point3D p) const noexcept {
-    const Vector3D d = p - frame.origin;
-    return {dot(d, frame.x_direction), dot(d, frame.y_direction)};
+    const Vector3D d = p - frame_.origin;
+    return {dot(d, frame_.x_direction), dot(d, frame_.y_direction)};
 }
 
 std::expected<Plane, PlaneConstructionError> Plane::transformed(const Transform& t) const noexcept {
-    const auto mapped = t.apply_frame(frame);
+    const auto mapped = t.apply_frame(frame_);
     if (!mapped) {
         return std::unexpected(
             frame_failure(mapped.error(), PlaneConstructionError::NonFinite, PlaneConstructionError::NullNormal));
     }
-    return Plane{mapped->first};
+    return Plane(mapped->first);
 }
 
 }  // namespace tavrilon

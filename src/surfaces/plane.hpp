@@ -38,12 +38,11 @@ constexpr std::string_view message(PlaneConstructionError e) noexcept {
     return "";
 }
 
-struct Plane {
-    Frame3D frame;
-
+class Plane {
+public:
     // The frame is Frame3D::from_z(point, normal).
     static std::expected<Plane, PlaneConstructionError> make(Point3D point, Vector3D normal) noexcept;
-    static constexpr Plane from_frame(const Frame3D& frame) noexcept { return Plane{frame}; }
+    static constexpr Plane from_frame(const Frame3D& frame) noexcept { return Plane(frame); }
     // a x + b y + c z + d = 0, the normal oriented along (a, b, c).
     static std::expected<Plane, PlaneConstructionError> from_coefficients(double a, double b, double c,
                                                                           double d) noexcept;
@@ -51,12 +50,15 @@ struct Plane {
     static std::expected<Plane, PlaneConstructionError> from_three_points(Point3D p1, Point3D p2,
                                                                           Point3D p3) noexcept;
 
+    const Frame3D& frame() const noexcept { return frame_; }
+    Vector3D normal() const noexcept { return frame_.z_direction; }
+
     // O + u x + v y: no z term, which would turn a -0 coordinate into +0.
-    Point3D eval_point(double u, double v) const noexcept { return frame_point(frame, u, v); }
+    Point3D eval_point(double u, double v) const noexcept { return frame_point(frame_, u, v); }
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept {
-        return {eval_point(u, v), frame.x_direction, frame.y_direction};
+        return {eval_point(u, v), frame_.x_direction, frame_.y_direction};
     }
 
     SurfaceParameters parameters_of(Point3D p) const noexcept;
@@ -70,14 +72,17 @@ struct Plane {
 
     std::expected<Plane, PlaneConstructionError> transformed(const Transform& t) const noexcept;
 
-    Vector3D normal() const noexcept { return frame.z_direction; }
-
     static constexpr std::pair<double, double> u_bounds() noexcept { return {-INFINITY, INFINITY}; }
     static constexpr std::pair<double, double> v_bounds() noexcept { return {-INFINITY, INFINITY}; }
     static constexpr std::optional<double> u_period() noexcept { return std::nullopt; }
     static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Plane&, const Plane&) = default;
+
+private:
+    constexpr explicit Plane(const Frame3D& frame) noexcept : frame_(frame) {}
+
+    Frame3D frame_;
 };
 
 }  // namespace tavrilon

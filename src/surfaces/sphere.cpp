@@ -7,12 +7,12 @@ namespace {
 
 using SE = SphereConstructionError;
 
-std::expected<Sphere, SE> checked(const Frame3D& frame, double radius) noexcept {
-    if (const auto e = check_lengths(SE::NonFinite, SE::NegativeRadius, radius)) return std::unexpected(*e);
-    return Sphere{frame, radius};
-}
-
 }  // namespace
+
+std::expected<Sphere, SE> Sphere::checked(const Frame3D& frame, double radius) noexcept {
+    if (const auto e = check_lengths(SE::NonFinite, SE::NegativeRadius, radius)) return std::unexpected(*e);
+    return Sphere(frame, radius);
+}
 
 std::expected<Sphere, SE> Sphere::make(Point3D center, double radius) noexcept {
     const auto frame = Frame3D::make(center, {0.0, 0.0, 1.0}, {1.0, 0.0, 0.0});
@@ -31,26 +31,26 @@ Point3D Sphere::eval_point(double u, double v) const noexcept {
     double cv = 0.0;
     ::sincos(u, &su, &cu);
     ::sincos(v, &sv, &cv);
-    const double rc = radius * cv;
-    return frame_point(frame, rc * cu, rc * su, radius * sv);
+    const double rc = radius_ * cv;
+    return frame_point(frame_, rc * cu, rc * su, radius_ * sv);
 }
 
 Vector3D Sphere::eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const {
     check_derivative_order(du, dv);
-    return sphere_derivative(frame, du, dv, radius, u, v);
+    return sphere_derivative(frame_, du, dv, radius_, u, v);
 }
 
 SurfaceParameters Sphere::parameters_of(Point3D p) const noexcept {
-    const auto [x, y, h] = frame_coordinates(frame, p);
+    const auto [x, y, h] = frame_coordinates(frame_, p);
     const double planar = std::hypot(x, y);
     if (planar < 1e-9) return {0.0, h >= 0.0 ? HALF_PI : -HALF_PI};
     return {wrap_angle(std::atan2(y, x)), std::atan(h / planar)};
 }
 
 std::expected<Sphere, SE> Sphere::transformed(const Transform& t) const noexcept {
-    const auto mapped = t.apply_frame(frame);
+    const auto mapped = t.apply_frame(frame_);
     if (!mapped) return std::unexpected(frame_failure(mapped.error(), SE::NonFinite, SE::NullDirection));
-    return checked(mapped->first, radius * mapped->second);
+    return checked(mapped->first, radius_ * mapped->second);
 }
 
 }  // namespace tavrilon

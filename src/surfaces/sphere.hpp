@@ -36,20 +36,22 @@ constexpr std::string_view message(SphereConstructionError e) noexcept {
     return "";
 }
 
-struct Sphere {
-    Frame3D frame;
-    double radius = 0.0;
-
+class Sphere {
+public:
     // World-aligned frame at the centre.
     static std::expected<Sphere, SphereConstructionError> make(Point3D center, double radius) noexcept;
     static std::expected<Sphere, SphereConstructionError> from_frame(const Frame3D& frame, double radius) noexcept;
+
+    const Frame3D& frame() const noexcept { return frame_; }
+    Point3D center() const noexcept { return frame_.origin; }
+    double radius() const noexcept { return radius_; }
 
     Point3D eval_point(double u, double v) const noexcept;
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept {
-        return {eval_point(u, v), sphere_derivative(frame, 1, 0, radius, u, v),
-                sphere_derivative(frame, 0, 1, radius, u, v)};
+        return {eval_point(u, v), sphere_derivative(frame_, 1, 0, radius_, u, v),
+                sphere_derivative(frame_, 0, 1, radius_, u, v)};
     }
 
     // Longitude in [0, 2pi) and latitude in [-pi/2, pi/2]; a point within 1e-9
@@ -66,10 +68,9 @@ struct Sphere {
 
     std::expected<Sphere, SphereConstructionError> transformed(const Transform& t) const noexcept;
 
-    Point3D center() const noexcept { return frame.origin; }
     // (4 pi r) r and ((r r) r)(4 pi / 3).
-    double area() const noexcept { return (12.566370614359172 * radius) * radius; }
-    double volume() const noexcept { return ((radius * radius) * radius) * 4.1887902047863905; }
+    double area() const noexcept { return (12.566370614359172 * radius_) * radius_; }
+    double volume() const noexcept { return ((radius_ * radius_) * radius_) * 4.1887902047863905; }
 
     static constexpr std::pair<double, double> u_bounds() noexcept { return {0.0, TWO_PI}; }
     static constexpr std::pair<double, double> v_bounds() noexcept { return {-HALF_PI, HALF_PI}; }
@@ -77,6 +78,14 @@ struct Sphere {
     static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Sphere&, const Sphere&) = default;
+
+private:
+    Sphere(const Frame3D& frame, double radius) noexcept : frame_(frame), radius_(radius) {}
+    // The sphere once the radius passes the constructors' checks.
+    static std::expected<Sphere, SphereConstructionError> checked(const Frame3D& frame, double radius) noexcept;
+
+    Frame3D frame_;
+    double radius_;
 };
 
 }  // namespace tavrilon

@@ -2,6 +2,10 @@
 // Surface: any one of the analytic surfaces, for code that works on "a surface"
 // without knowing its kind. ParametricSurface is the operation set such code
 // relies on; every surface type and Surface itself provide it.
+//
+// The dispatchers are not noexcept: a shape that builds a cache on first use
+// may run out of memory, and std::bad_alloc (or an InternalFailure) must reach
+// the caller rather than terminate the process.
 
 #include <concepts>
 #include <optional>
@@ -48,31 +52,31 @@ public:
         return std::get_if<S>(&value_);
     }
 
-    Point3D eval_point(double u, double v) const noexcept {
+    Point3D eval_point(double u, double v) const {
         return std::visit([&](const auto& s) { return s.eval_point(u, v); }, value_);
     }
-    SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
+    SurfaceProjection project_point(Point3D p, const Tolerance& tol) const {
         return std::visit([&](const auto& s) { return s.project_point(p, tol); }, value_);
     }
-    SurfaceD1 eval_d1(double u, double v) const noexcept {
+    SurfaceD1 eval_d1(double u, double v) const {
         return std::visit([&](const auto& s) { return s.eval_d1(u, v); }, value_);
     }
-    std::pair<double, double> u_bounds() const noexcept {
+    std::pair<double, double> u_bounds() const {
         return std::visit([](const auto& s) { return s.u_bounds(); }, value_);
     }
-    std::optional<double> u_period() const noexcept {
+    std::optional<double> u_period() const {
         return std::visit([](const auto& s) { return s.u_period(); }, value_);
     }
-    std::pair<double, double> v_bounds() const noexcept {
+    std::pair<double, double> v_bounds() const {
         return std::visit([](const auto& s) { return s.v_bounds(); }, value_);
     }
-    std::optional<double> v_period() const noexcept {
+    std::optional<double> v_period() const {
         return std::visit([](const auto& s) { return s.v_period(); }, value_);
     }
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const {
         return std::visit([&](const auto& s) { return s.eval_points(uvs); }, value_);
     }
-    bool contains(Point3D p, const Tolerance& tol) const noexcept {
+    bool contains(Point3D p, const Tolerance& tol) const {
         return std::visit([&](const auto& s) { return s.contains(p, tol); }, value_);
     }
 

@@ -7,14 +7,14 @@ namespace {
 
 using TE = TorusConstructionError;
 
-std::expected<Torus, TE> checked(const Frame3D& frame, double major_radius, double minor_radius) noexcept {
+}  // namespace
+
+std::expected<Torus, TE> Torus::checked(const Frame3D& frame, double major_radius, double minor_radius) noexcept {
     if (const auto e = check_lengths(TE::NonFinite, TE::NegativeRadius, major_radius, minor_radius)) {
         return std::unexpected(*e);
     }
-    return Torus{frame, major_radius, minor_radius};
+    return Torus(frame, major_radius, minor_radius);
 }
-
-}  // namespace
 
 std::expected<Torus, TE> Torus::make(Point3D center, Vector3D normal, double major_radius,
                                      double minor_radius) noexcept {
@@ -34,20 +34,20 @@ Point3D Torus::eval_point(double u, double v) const noexcept {
     double cv = 0.0;
     ::sincos(u, &su, &cu);
     ::sincos(v, &sv, &cv);
-    const double k = major_radius + minor_radius * cv;
-    return frame_point(frame, k * cu, k * su, minor_radius * sv);
+    const double k = major_radius_ + minor_radius_ * cv;
+    return frame_point(frame_, k * cu, k * su, minor_radius_ * sv);
 }
 
 Vector3D Torus::eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const {
     check_derivative_order(du, dv);
-    return torus_derivative(frame, du, dv, major_radius, minor_radius, u, v);
+    return torus_derivative(frame_, du, dv, major_radius_, minor_radius_, u, v);
 }
 
 std::expected<Torus, TE> Torus::transformed(const Transform& t) const noexcept {
-    const auto mapped = t.apply_frame(frame);
+    const auto mapped = t.apply_frame(frame_);
     if (!mapped) return std::unexpected(frame_failure(mapped.error(), TE::NonFinite, TE::NullNormal));
     const double scale = mapped->second;
-    return checked(mapped->first, major_radius * scale, minor_radius * scale);
+    return checked(mapped->first, major_radius_ * scale, minor_radius_ * scale);
 }
 
 }  // namespace tavrilon

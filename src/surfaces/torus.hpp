@@ -37,11 +37,8 @@ constexpr std::string_view message(TorusConstructionError e) noexcept {
     return "";
 }
 
-struct Torus {
-    Frame3D frame;
-    double major_radius = 0.0;
-    double minor_radius = 0.0;
-
+class Torus {
+public:
     // The frame is Frame3D::from_z(center, normal); then both radii are tested
     // for finiteness, then for sign.
     static std::expected<Torus, TorusConstructionError> make(Point3D center, Vector3D normal, double major_radius,
@@ -49,16 +46,20 @@ struct Torus {
     static std::expected<Torus, TorusConstructionError> from_frame(const Frame3D& frame, double major_radius,
                                                                    double minor_radius) noexcept;
 
+    const Frame3D& frame() const noexcept { return frame_; }
+    double major_radius() const noexcept { return major_radius_; }
+    double minor_radius() const noexcept { return minor_radius_; }
+
     Point3D eval_point(double u, double v) const noexcept;
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept {
-        return {eval_point(u, v), torus_derivative(frame, 1, 0, major_radius, minor_radius, u, v),
-                torus_derivative(frame, 0, 1, major_radius, minor_radius, u, v)};
+        return {eval_point(u, v), torus_derivative(frame_, 1, 0, major_radius_, minor_radius_, u, v),
+                torus_derivative(frame_, 0, 1, major_radius_, minor_radius_, u, v)};
     }
 
     SurfaceParameters parameters_of(Point3D p) const noexcept {
-        return torus_parameters(frame, p, major_radius, minor_radius);
+        return torus_parameters(frame_, p, major_radius_, minor_radius_);
     }
     SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
         return project_by_parameters(*this, p, tol);
@@ -76,6 +77,17 @@ struct Torus {
     static constexpr std::optional<double> v_period() noexcept { return TWO_PI; }
 
     friend bool operator==(const Torus&, const Torus&) = default;
+
+private:
+    Torus(const Frame3D& frame, double major_radius, double minor_radius) noexcept
+        : frame_(frame), major_radius_(major_radius), minor_radius_(minor_radius) {}
+    // The torus once both radii pass the constructors' checks.
+    static std::expected<Torus, TorusConstructionError> checked(const Frame3D& frame, double major_radius,
+                                                                double minor_radius) noexcept;
+
+    Frame3D frame_;
+    double major_radius_;
+    double minor_radius_;
 };
 
 }  // namespace tavrilon

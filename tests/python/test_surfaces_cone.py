@@ -127,3 +127,84 @@ def test_transformed_keeps_the_semi_angle():
     assert (t.semi_angle(), t.ref_radius()) == (-0.5, 6.0)
     m = c.transformed(Transform.mirror_point(O))
     assert (m.semi_angle(), m.ref_radius()) == (-0.5, 2.0)
+
+
+def vector(a, b):
+    return [y - x for x, y in zip(a, b)]
+
+
+@pytest.mark.parametrize(
+    "p1, p2, r1, r2",
+    [
+        ((1e200, 0, 0), (4e200, 4e200, 0), 1e200, 3e200),
+        ((-2e300, 1e300, 5e299), (1e300, -3e300, 5e299), 4e300, 1e300),
+        ((0, 0, 0), (0, 0, 1e200), 1.0, 1e200),
+        ((3, -4, 5), (-2e160, 7e159, 1.5e160), 2.0, 0.5e160),
+    ],
+)
+def test_from_two_points_and_radii_far_apart(p1, p2, r1, r2):
+    # the distance of the points has an overflowing square; the cone still has
+    # the right semi-angle and passes through both sections
+    c = Cone.from_two_points_and_radii(Point3D(*p1), Point3D(*p2), r1, r2)
+    m = math.dist(p1, p2)
+    assert c.semi_angle() == pytest.approx(math.atan((r2 - r1) / m), rel=1e-15)
+    assert c.ref_radius() == r1
+    axis = [x / m for x in vector(p1, p2)]
+    for u in (0.0, 1.0, 2.5, 4.0):
+        for v, centre, radius in ((0.0, p1, r1), (m / math.cos(c.semi_angle()), p2, r2)):
+            q = c.eval_point(u, v)
+            offset = vector(centre, (q.x, q.y, q.z))
+            assert math.hypot(*offset) == pytest.approx(radius, rel=1e-14)
+            # the section lies across the axis
+            assert abs(sum(a * x for a, x in zip(axis, offset))) <= 1e-14 * max(radius, m)
+    # the generator directions are those of the same cone at unit scale
+    scale = max(abs(x) for x in p1 + p2)
+    small = Cone.from_two_points_and_radii(
+        Point3D(*(x / scale for x in p1)), Point3D(*(x / scale for x in p2)), r1 / scale, r2 / scale
+    )
+    for u in (0.0, 1.0, 2.5, 4.0):
+        assert c.eval_derivative(u, 0, 0, 1).components() == pytest.approx(
+            small.eval_derivative(u, 0, 0, 1).components(), abs=1e-15
+        )
+
+
+def test_from_two_points_and_radii_far_apart_still_rejects_a_degenerate_angle():
+    far = Point3D(3e200, 4e200, 0)
+    for r1, r2 in ((1e200, 1e200), (0.0, 1e180), (1.0, 2.0)):
+        with pytest.raises(ValueError, match="^semi-angle is null or a right angle$"):
+            Cone.from_two_points_and_radii(O, far, r1, r2)
+
+
+def bits(v):
+    return [c.hex() for c in v.components()]
+
+
+def bits_of(hex_texts):
+    return [float.fromhex(h).hex() for h in hex_texts]
+
+
+@pytest.mark.parametrize(
+    "p1, p2, r1, r2, semi_angle, d_u, d_v",
+    [
+        (
+            (0, 0, 0), (0, 0, 1), 1.0, 2.0, "0x1.921fb54442d18p-1",
+            ("0x1.0p+0", "0x0.0p+0", "-0x0.0p+0"),
+            ("0x0.0p+0", "-0x1.6a09e667f3bccp-1", "0x1.6a09e667f3bcdp-1"),
+        ),
+        (
+            (0.3, -1.7, 2.9), (4.1, 2.2, -0.6), 0.75, 3.5, "0x1.9b60831a6e3c4p-2",
+            ("0x1.21cbf75f01708p-2", "0x1.296c47fc74010p-2", "0x1.43067b31992f0p-1"),
+            ("0x1.0a8083c15b4cep-2", "0x1.a7a20fe1f6f90p-1", "-0x1.fd99c3e599f37p-2"),
+        ),
+        (
+            (1e150, 2e150, -3e149), (-4e150, 1e150, 2e150), 1e150, 5e149, "-0x1.6d27176cfe5acp-4",
+            ("0x1.9673d0d1f1538p+495", "-0x1.33c93cc8f68d6p+498", "-0x1.75efaba26d616p+494"),
+            ("-0x1.b4c96fb33fb89p-1", "-0x1.6cab51fc0d830p-3", "0x1.f631b8faf18f2p-2"),
+        ),
+    ],
+)
+def test_from_two_points_and_radii_keeps_its_bits_on_ordinary_inputs(p1, p2, r1, r2, semi_angle, d_u, d_v):
+    c = Cone.from_two_points_and_radii(Point3D(*p1), Point3D(*p2), r1, r2)
+    assert c.semi_angle().hex() == float.fromhex(semi_angle).hex()
+    assert bits(c.eval_derivative(0, 0, 1, 0)) == bits_of(d_u)
+    assert bits(c.eval_derivative(0, 0, 0, 1)) == bits_of(d_v)

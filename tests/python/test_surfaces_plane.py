@@ -137,3 +137,100 @@ def test_parameters_of_and_projection():
     assert flat.project_point(Point3D(7, 8, 1e-7)) == (7.0, 8.0, 0.0)
     assert not flat.contains(Point3D(7, 8, 1.0000001e-7))
     assert p.contains(Point3D(7, 8, 1.5), Tolerance(confusion=0.5))
+
+
+def unit(v):
+    n = math.hypot(*v)
+    return [c / n for c in v]
+
+
+def cross(a, b):
+    return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+
+@pytest.mark.parametrize(
+    "points, scale",
+    [
+        (((1e200, -3e199, 2e199), (-5e199, 2e200, 1e199), (3e199, 1e199, -2e200)), 1e200),
+        (((1e160, 1e160, 1e160), (-1e160, 2e160, 0), (5e159, -1e160, 3e160)), 1e160),
+        (((3e300, 0, 0), (0, 5e300, 0), (0, 0, 7e300)), 1e300),
+        # one short edge and one whose squared length overflows, either way round
+        (((0, 0, 0), (1, 0, 0), (0, 1e200, 0)), 1e200),
+        (((0, 0, 0), (1e200, 0, 0), (0, 1, 0)), 1e200),
+        (((5, -2, 1), (5, 1e180, 1), (6, -2, 3e190)), 1e190),
+    ],
+)
+def test_from_three_points_far_apart(points, scale):
+    # squared distances overflow; the plane still passes through all three points
+    p1, p2, p3 = (Point3D(*q) for q in points)
+    plane = Plane.from_three_points(p1, p2, p3)
+    assert plane.eval_point(0, 0) == p1
+    shrunk = [[c / scale for c in q] for q in points]
+    e1 = [b - a for a, b in zip(shrunk[0], shrunk[1])]
+    e2 = [b - a for a, b in zip(shrunk[0], shrunk[2])]
+    normal = plane.normal().components()
+    assert math.hypot(*normal) == pytest.approx(1.0, abs=1e-15)
+    assert normal == pytest.approx(unit(cross(e1, e2)), abs=1e-15)
+    assert plane.eval_derivative(0, 0, 1, 0).components() == pytest.approx(unit(e1), abs=1e-15)
+    size = max(abs(c) for q in points for c in q)
+    for q, q_shrunk in zip(points, shrunk):
+        height = sum((c - o) * n for c, o, n in zip(q_shrunk, shrunk[0], normal))
+        assert abs(height) <= 1e-15 * size / scale
+        back = plane.eval_point(*plane.parameters_of(Point3D(*q)))
+        assert math.dist((back.x, back.y, back.z), q) <= 1e-15 * size
+
+
+@pytest.mark.parametrize(
+    "points",
+    [
+        ((0, 0, 0), (1e200, 1e200, 0), (3e200, 3e200, 0)),
+        ((0, 0, 0), (1e200, 0, 0), (0, 0, 0)),
+        ((0, 0, 0), (1e200, 0, 0), (1e200, 0, 0)),
+        ((0, 0, 0), (1, 1, 1), (3e200, 3e200, 3e200)),
+        ((-1e300, 2e300, 0), (1e300, -2e300, 0), (5e299, -1e300, 0)),
+    ],
+)
+def test_from_three_points_far_apart_and_collinear(points):
+    with pytest.raises(ValueError, match="^the points are collinear$"):
+        Plane.from_three_points(*(Point3D(*q) for q in points))
+
+
+def bits(v):
+    return [c.hex() for c in v.components()]
+
+
+def bits_of(hex_texts):
+    return [float.fromhex(h).hex() for h in hex_texts]
+
+
+@pytest.mark.parametrize(
+    "points, normal, x",
+    [
+        (((1, 1, 1), (3, 1, 1), (1, 5, 1)), ("0x0.0p+0", "0x0.0p+0", "0x1.0p+0"), ("0x1.0p+0", "0x0.0p+0", "0x0.0p+0")),
+        (
+            ((0.1, -2.3, 4.7), (5.9, 1.25, -3.3), (-7.7, 0.3, 2.2)),
+            ("0x1.13087cf302a69p-3", "0x1.bb65b36f1572ap-1", "0x1.ed36efbde0cbbp-2"),
+            ("0x1.1ad42392c353dp-1", "0x1.5a38a72200c34p-2", "-0x1.861bc722b5241p-1"),
+        ),
+        (
+            ((1e-3, 2e-3, -5e-4), (4e-3, -1e-3, 7e-4), (-2e-3, 6e-3, 3e-3)),
+            ("-0x1.74a604dc1b026p-1", "-0x1.576bd24855204p-1", "0x1.2445f9c5bad4ap-3"),
+            ("0x1.5c5f332b4cf88p-1", "-0x1.5c5f332b4cf89p-1", "0x1.16b28f55d72d4p-2"),
+        ),
+        # the cross product's squared length overflows, the edges' do not
+        (
+            ((1e150, -3e149, 2e149), (-5e149, 2e150, 1e149), (3e149, 1e149, -2e150)),
+            ("-0x1.a889b8c98842dp-1", "-0x1.1128ad7673b8dp-1", "0x1.55a8f8aa59431p-3"),
+            ("-0x1.1780fa324a40cp-1", "0x1.ac9290b382ebbp-1", "-0x1.2a232d027155ep-5"),
+        ),
+        (
+            ((3e153, 0, 0), (0, 5e153, 0), (0, 0, 7e153)),
+            ("0x1.9c171481602d6p-1", "0x1.ee82189b40367p-2", "0x1.61385ab8094b8p-2"),
+            ("-0x1.076bfcd6fbeccp-1", "0x1.b7095010f9354p-1", "0x0.0p+0"),
+        ),
+    ],
+)
+def test_from_three_points_keeps_its_bits_on_ordinary_inputs(points, normal, x):
+    plane = Plane.from_three_points(*(Point3D(*q) for q in points))
+    assert bits(plane.normal()) == bits_of(normal)
+    assert bits(plane.eval_derivative(0, 0, 1, 0)) == bits_of(x)

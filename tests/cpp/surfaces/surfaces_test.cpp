@@ -115,43 +115,43 @@ TEST(TorusParameters, OppositeTubeOnlyWhenMajorBelowMinor) {
 
 TEST(PlaneFrames, FromCoefficientsAndThreePoints) {
     const Plane p = *Plane::from_coefficients(0, 0, 1, -5);
-    EXPECT_EQ(p.frame.origin, (Point3D{0, 0, 5}));
-    EXPECT_EQ(p.frame.x_direction, (Vector3D{0, 1, 0}));
-    EXPECT_EQ(p.frame.y_direction, (Vector3D{-1, 0, 0}));
+    EXPECT_EQ(p.frame().origin, (Point3D{0, 0, 5}));
+    EXPECT_EQ(p.frame().x_direction, (Vector3D{0, 1, 0}));
+    EXPECT_EQ(p.frame().y_direction, (Vector3D{-1, 0, 0}));
     const Plane q = *Plane::from_coefficients(2, 0, 0, 4);
-    EXPECT_EQ(q.frame.origin, (Point3D{-2, 0, 0}));
-    EXPECT_EQ(q.frame.z_direction, (Vector3D{1, 0, 0}));
-    EXPECT_EQ(q.frame.x_direction, (Vector3D{0, 0, -1}));
-    EXPECT_EQ(q.frame.y_direction, (Vector3D{0, 1, 0}));
-    EXPECT_EQ(Plane::from_coefficients(1, 1, 1, -3)->frame.origin, (Point3D{0, 0, 3}));
+    EXPECT_EQ(q.frame().origin, (Point3D{-2, 0, 0}));
+    EXPECT_EQ(q.frame().z_direction, (Vector3D{1, 0, 0}));
+    EXPECT_EQ(q.frame().x_direction, (Vector3D{0, 0, -1}));
+    EXPECT_EQ(q.frame().y_direction, (Vector3D{0, 1, 0}));
+    EXPECT_EQ(Plane::from_coefficients(1, 1, 1, -3)->frame().origin, (Point3D{0, 0, 3}));
     // -d / c overflows.
     EXPECT_EQ(Plane::from_coefficients(0, 0, 1e-300, 1e300).error(), PlaneConstructionError::DegenerateEquation);
-    EXPECT_TRUE(is_right_handed_unit(Plane::from_coefficients(1, -2, 3, 4)->frame));
+    EXPECT_TRUE(is_right_handed_unit(Plane::from_coefficients(1, -2, 3, 4)->frame()));
     // a^2 + b^2 + c^2 overflows although every coefficient is finite.
     const Plane huge = *Plane::from_coefficients(1e300, -2e300, 3e300, 4e300);
-    EXPECT_TRUE(is_right_handed_unit(huge.frame));
-    EXPECT_EQ(huge.frame.origin, (Point3D{0, 0, -4e300 / 3e300}));
-    EXPECT_EQ(Plane::from_coefficients(1e200, 0, 0, 1)->frame.z_direction, (Vector3D{1, 0, 0}));
+    EXPECT_TRUE(is_right_handed_unit(huge.frame()));
+    EXPECT_EQ(huge.frame().origin, (Point3D{0, 0, -4e300 / 3e300}));
+    EXPECT_EQ(Plane::from_coefficients(1e200, 0, 0, 1)->frame().z_direction, (Vector3D{1, 0, 0}));
 
     const Plane t = *Plane::from_three_points({1, 1, 1}, {3, 1, 1}, {1, 5, 1});
-    EXPECT_EQ(t.frame.origin, (Point3D{1, 1, 1}));
-    EXPECT_EQ(t.frame.x_direction, (Vector3D{1, 0, 0}));
-    EXPECT_EQ(t.frame.z_direction, (Vector3D{0, 0, 1}));
+    EXPECT_EQ(t.frame().origin, (Point3D{1, 1, 1}));
+    EXPECT_EQ(t.frame().x_direction, (Vector3D{1, 0, 0}));
+    EXPECT_EQ(t.frame().z_direction, (Vector3D{0, 0, 1}));
     EXPECT_EQ(Plane::from_three_points({0, 0, 0}, {1, 0, 0}, {kNaN, 1, 0}).error(), PlaneConstructionError::NonFinite);
 }
 
 TEST(ConeFrames, FromTwoPointsUsesTheNegatedSwapHint) {
     const Cone c = *Cone::from_two_points_and_radii({0, 0, 0}, {0, 0, 1}, 1, 2);
-    EXPECT_EQ(c.semi_angle, 0.7853981633974483);
-    EXPECT_EQ(c.ref_radius, 1.0);
-    EXPECT_EQ(c.frame.x_direction, (Vector3D{0, -1, 0}));
-    EXPECT_EQ(c.frame.y_direction, (Vector3D{1, 0, 0}));
+    EXPECT_EQ(c.semi_angle(), 0.7853981633974483);
+    EXPECT_EQ(c.ref_radius(), 1.0);
+    EXPECT_EQ(c.frame().x_direction, (Vector3D{0, -1, 0}));
+    EXPECT_EQ(c.frame().y_direction, (Vector3D{1, 0, 0}));
     EXPECT_EQ(c.apex(), (Point3D{0, 0, -1.0000000000000002}));
     const Cone d = *Cone::from_two_points_and_radii({0, 0, 0}, {3, 0, 0}, 2, 1);
-    EXPECT_EQ(d.frame.x_direction, (Vector3D{0, 0, 1}));  // y smallest: (-z_z, 0, z_x)
-    EXPECT_LT(d.semi_angle, 0.0);
+    EXPECT_EQ(d.frame().x_direction, (Vector3D{0, 0, 1}));  // y smallest: (-z_z, 0, z_x)
+    EXPECT_LT(d.semi_angle(), 0.0);
     // The section through p2 lies at v = |p2 - p1| / cos a with radius r2.
-    const Point3D q = d.eval_point(0.7, 3.0 / std::cos(d.semi_angle));
+    const Point3D q = d.eval_point(0.7, 3.0 / std::cos(d.semi_angle()));
     EXPECT_NEAR(q.x, 3.0, 1e-14);
     EXPECT_NEAR(std::hypot(q.y, q.z), 1.0, 1e-14);
 }
@@ -240,8 +240,8 @@ TEST(Transformed, FrameFailuresAndScaledLengths) {
     EXPECT_EQ(std::get<Torus>(all[4].variant()).transformed(collapse).error(), TorusConstructionError::NullNormal);
     EXPECT_EQ(std::get<Torus>(all[4].variant()).transformed(blow_up).error(), TorusConstructionError::NonFinite);
     const Torus doubled = *std::get<Torus>(all[4].variant()).transformed(Transform::scaling({5, 5, 5}, 2.0));
-    EXPECT_EQ(doubled.major_radius, 8.0);
-    EXPECT_EQ(doubled.minor_radius, 2.5);
+    EXPECT_EQ(doubled.major_radius(), 8.0);
+    EXPECT_EQ(doubled.minor_radius(), 2.5);
 }
 
 }  // namespace

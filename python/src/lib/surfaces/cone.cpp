@@ -13,8 +13,8 @@ PyTypeObject* PyClass<Cone>::build() {
         .static_method<"from_two_points_and_radii", "p1, p2, r1, r2", &Cone::from_two_points_and_radii>(
             "Build a cone through two circular sections given by axis points and radii.")
         .method<"apex", "", [](const Cone& c) { return c.apex(); }>("The cone apex.")
-        .method<"semi_angle", "", [](const Cone& c) { return c.semi_angle; }>("The half-angle in radians.")
-        .method<"ref_radius", "", [](const Cone& c) { return c.ref_radius; }>(
+        .method<"semi_angle", "", [](const Cone& c) { return c.semi_angle(); }>("The half-angle in radians.")
+        .method<"ref_radius", "", [](const Cone& c) { return c.ref_radius(); }>(
             "The radius of the reference section at v = 0.");
     return add_analytic_surface_queries(b, "cone", WHOLE_TURN, UNBOUNDED).build();
 }

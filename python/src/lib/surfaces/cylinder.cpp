@@ -16,7 +16,7 @@ PyTypeObject* PyClass<Cylinder>::build() {
             "center, along its normal).")
         .static_method<"from_frame", "frame, radius", &Cylinder::from_frame>(
             "Build a cylinder from a placement frame (axis = frame z direction).")
-        .method<"radius", "", [](const Cylinder& c) { return c.radius; }>("The cylinder radius.");
+        .method<"radius", "", [](const Cylinder& c) { return c.radius(); }>("The cylinder radius.");
     return add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED).build();
 }
 

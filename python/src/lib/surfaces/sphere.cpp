@@ -10,7 +10,7 @@ PyTypeObject* PyClass<Sphere>::build() {
         .static_method<"from_frame", "frame, radius", &Sphere::from_frame>(
             "Build a sphere from a placement frame and radius.")
         .method<"center", "", [](const Sphere& s) { return s.center(); }>("The sphere center.")
-        .method<"radius", "", [](const Sphere& s) { return s.radius; }>("The sphere radius.")
+        .method<"radius", "", [](const Sphere& s) { return s.radius(); }>("The sphere radius.")
         .method<"area", "", [](const Sphere& s) { return s.area(); }>("The surface area (`4*PI*radius^2`).")
         .method<"volume", "", [](const Sphere& s) { return s.volume(); }>(
             "The enclosed volume (`4/3*PI*radius^3`).");

@@ -9,9 +9,9 @@ PyTypeObject* PyClass<Torus>::build() {
     b.constructor<"center, normal, major_radius, minor_radius", &Torus::make>()
         .static_method<"from_frame", "frame, major_radius, minor_radius", &Torus::from_frame>(
             "Build a torus from a placement frame and the two radii.")
-        .method<"major_radius", "", [](const Torus& t) { return t.major_radius; }>(
+        .method<"major_radius", "", [](const Torus& t) { return t.major_radius(); }>(
             "The distance from the center to the tube center line.")
-        .method<"minor_radius", "", [](const Torus& t) { return t.minor_radius; }>("The tube radius.");
+        .method<"minor_radius", "", [](const Torus& t) { return t.minor_radius(); }>("The tube radius.");
     return add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN).build();
 }
 
