@@ -10,6 +10,7 @@
 #include "curves/circle.hpp"
 #include "fp.hpp"
 #include "intersect/hit_records.hpp"
+#include "math/small_sort.hpp"
 #include "point.hpp"
 
 namespace tavrilon::isect {
@@ -131,7 +132,7 @@ using CircleCircleIntersection = std::variant<isect::Points<Point3D>, isect::Tan
 template <class Result, class Hit>
 Result hits_result(HitList<Hit> hits) {
     if (hits.empty()) return isect::Empty{};
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    small_stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if constexpr (requires { a.parameter; }) {
             return total_order_less(a.parameter, b.parameter);
         } else {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "intersect/shape_access.hpp"
+#include "math/small_sort.hpp"
 #include "math/touching_roots.hpp"
 
 namespace tavrilon {
@@ -43,7 +44,7 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
         hits.push({u, v, t, p, root.multiplicity});
     }
     if (hits.empty()) return isect::Empty{};
-    std::stable_sort(hits.begin(), hits.end(), [](const LineTorusHit& a, const LineTorusHit& b) { return a.t < b.t; });
+    small_stable_sort(hits.begin(), hits.end(), [](const LineTorusHit& a, const LineTorusHit& b) { return a.t < b.t; });
     return isect::Hits<LineTorusHit>{hits};
 }
 

@@ -10,6 +10,7 @@
 #include "intersect/result_curves.hpp"
 #include "intersect/shape_access.hpp"
 #include "math/quadratic_solution.hpp"
+#include "math/small_sort.hpp"
 
 namespace tavrilon {
 
@@ -182,7 +183,7 @@ TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tole
         }
     }
     if (rings.empty()) return isect::Empty{};
-    std::stable_sort(rings.begin(), rings.end(), [&](const LatitudeRing& x, const LatitudeRing& y) {
+    small_stable_sort(rings.begin(), rings.end(), [&](const LatitudeRing& x, const LatitudeRing& y) {
         return total_order_less(dot(x.circle.center() - t.centre, t.axis), dot(y.circle.center() - t.centre, t.axis));
     });
     return isect::Rings{std::move(rings)};
