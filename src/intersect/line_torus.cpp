@@ -39,8 +39,9 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
     for (const RealRoot& root : roots) {
         const double t = t0 + root.value;
         const Point3D p = line.eval_point(t);
-        if (!torus.contains(p, tol)) continue;
+        // The torus point test, keeping the parameters it computes.
         const auto [u, v] = torus.parameters_of(p);
+        if (distance(p, torus.eval_point(u, v)) > tol.confusion) continue;
         hits.push({u, v, t, p, root.multiplicity});
     }
     if (hits.empty()) return isect::Empty{};
