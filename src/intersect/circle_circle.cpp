@@ -1,0 +1,63 @@
+#include "intersect/circle_circle.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrilon {
+
+namespace {
+
+double plane_distance(const Frame3D& f, Point3D p) {
+    const Vector3D e = p - f.origin;
+    return magnitude((e - dot(e, f.x_direction) * f.x_direction) - dot(e, f.y_direction) * f.y_direction);
+}
+
+}  // namespace
+
+CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const Tolerance& tol) {
+    const Frame3D& fa = a.frame();
+    const Frame3D& fb = b.frame();
+    const double ra = a.radius();
+    const double rb = b.radius();
+    const double c = magnitude(cross(fa.z_direction, fb.z_direction));
+    const Frame3D* work = nullptr;
+    if (c <= tol.angular_for_extent(rb) && plane_distance(fa, fb.origin) <= tol.confusion) {
+        work = &fa;
+    } else if (c <= tol.angular_for_extent(ra) && plane_distance(fb, fa.origin) <= tol.confusion) {
+        work = &fb;
+    } else if (c <= tol.angular) {
+        return isect::Empty{};
+    } else {
+        return isect::NotAnalytic{};
+    }
+    if (distance(fa.origin, fb.origin) <= tol.confusion && std::fabs(ra - rb) <= tol.confusion) {
+        return isect::Coincident{};
+    }
+    const Frame3D& f = *work;
+    auto in_plane = [&](Point3D p) {
+        const Vector3D e = p - f.origin;
+        return Point2D{dot(e, f.x_direction), dot(e, f.y_direction)};
+    };
+    auto in_space = [&](Point2D p) { return (f.origin + p.x * f.x_direction) + p.y * f.y_direction; };
+    const Point2D ca = in_plane(fa.origin);
+    const Point2D cb = in_plane(fb.origin);
+    const Vector2D dv = cb - ca;
+    const double d = magnitude(dv);
+    if (d <= tol.confusion) {
+        if (std::fabs(ra - rb) <= tol.confusion) return isect::Coincident{};
+        return isect::Empty{};
+    }
+    if (d > tol.confusion + (ra + rb)) return isect::Empty{};
+    if (std::fabs(ra - rb) - tol.confusion > d) return isect::Empty{};
+    const Vector2D e{dv.x / d, dv.y / d};
+    const double k = (d * d + ra * ra - rb * rb) / (2.0 * d);
+    const Point2D foot = ca + k * e;
+    if (std::fabs(d - (ra + rb)) <= tol.confusion || std::fabs(d - std::fabs(ra - rb)) <= tol.confusion) {
+        return isect::Tangent<Point3D>{in_space(foot)};
+    }
+    const double w = std::sqrt(max_ignoring_nan(ra * ra - k * k, 0.0));
+    const Vector2D left{-e.y, e.x};
+    return isect::Points<Point3D>{in_space(foot + w * left), in_space(foot - w * left)};
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,139 @@
+#include "intersect/line_quadric.hpp"
+
+#include <cmath>
+
+#include "intersect/shape_access.hpp"
+#include "intersect/touching.hpp"
+#include "math/quadratic_solution.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+using K = QuadraticSolution::Kind;
+
+// Solves the quadratic rebased at t0 (leading coefficient a, b and c at the
+// base point) and applies the vertex test.
+template <class Accept>
+QuadraticSolution solve_rebased(double a, double b, double c, double threshold, const Tolerance& tol,
+                                Accept&& accept) {
+    const QuadraticSolution s = QuadraticSolution::solve(a, b, c, threshold, tol.confusion);
+    return touching_at(s, -b / (2.0 * a), accept);
+}
+
+// The outcome of a 3D pair as a result; `on_surface` decides a degenerate
+// (line along the surface) equation.
+LineQuadricIntersection line_result(const Line3D& line, const QuadraticSolution& s, double t0, bool on_surface) {
+    auto at = [&](double root) {
+        const double t = t0 + root;
+        return LinePoint<Point3D>{t, line.eval_point(t)};
+    };
+    switch (s.kind) {
+        case K::Two: return isect::TwoPoints{at(s.first), at(s.second)};
+        case K::Touching: return isect::Tangent<LinePoint<Point3D>>{at(s.first)};
+        case K::One: return isect::OnePoint{at(s.first)};
+        case K::Degenerate:
+            if (on_surface) return isect::Coincident{};
+            return isect::Empty{};
+        case K::None: break;
+    }
+    return isect::Empty{};
+}
+
+// The vertex of the quadratic at the line origin, when it is a usable base.
+double rebase_parameter(double a, double b0, double threshold) {
+    const double t0 = -b0 / (2.0 * a);
+    return (is_finite(t0) && threshold < std::fabs(a)) ? t0 : 0.0;
+}
+
+}  // namespace
+
+LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, const Tolerance& tol) {
+    const Point3D o = line.origin();
+    const Vector3D d = line.direction();
+    const Point3D centre = shape::frame(sphere).origin;
+    const double r = shape::radius(sphere);
+    const double t0 = -dot(o - centre, d);
+    const Vector3D w = line.eval_point(t0) - centre;
+    const double b = 2.0 * dot(d, w);
+    const double c = squared_magnitude(w) - r * r;
+    const QuadraticSolution s = solve_rebased(1.0, b, c, 0.0, tol, [&](double v) {
+        return sphere.contains(line.eval_point(t0 + v), tol);
+    });
+    return line_result(line, s, t0, false);
+}
+
+LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, const Tolerance& tol) {
+    const Point3D o = line.origin();
+    const Vector3D d = line.direction();
+    const Frame3D& f = shape::frame(cylinder);
+    const Vector3D z = f.z_direction;
+    const double r = shape::radius(cylinder);
+    const double q = dot(d, z);
+    // sin² of the angle to the axis, from the cross product: 1 - q² loses
+    // all its digits for a line nearly along the axis.
+    const double a = squared_magnitude(cross(d, z));
+    const double threshold = tol.angular * tol.angular;
+    const Vector3D w0 = o - f.origin;
+    const double b0 = 2.0 * (dot(w0, d) - q * dot(w0, z));
+    const double t0 = rebase_parameter(a, b0, threshold);
+    const Vector3D w = line.eval_point(t0) - f.origin;
+    const double wz = dot(w, z);
+    const double b = 2.0 * (dot(w, d) - q * wz);
+    const double c = (squared_magnitude(w) - wz * wz) - r * r;
+    if (!is_finite(b) || !is_finite(c)) return isect::Empty{};
+    const QuadraticSolution s = solve_rebased(a, b, c, threshold, tol, [&](double v) {
+        return cylinder.contains(line.eval_point(t0 + v), tol);
+    });
+    return line_result(line, s, t0, s.kind == K::Degenerate && cylinder.contains(o, tol));
+}
+
+LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const Tolerance& tol) {
+    const Point3D o = line.origin();
+    const Vector3D d = line.direction();
+    const Frame3D& f = shape::frame(cone);
+    const Vector3D z = f.z_direction;
+    const Point3D apex = cone.apex();
+    const double cos_a = std::cos(shape::semi_angle(cone));
+    const double k = cos_a * cos_a;
+    const double q = dot(d, z);
+    const double a = q * q - k;
+    const double threshold = tol.angular;
+    const Vector3D w0 = o - apex;
+    const double b0 = 2.0 * (q * dot(w0, z) - k * dot(w0, d));
+    const double t0 = rebase_parameter(a, b0, threshold);
+    const Vector3D w = line.eval_point(t0) - apex;
+    const double wz = dot(w, z);
+    const double b = 2.0 * (q * wz - k * dot(w, d));
+    const double c = wz * wz - k * squared_magnitude(w);
+    // An apex out of the double range (a nearly flat cone far out) leaves
+    // nothing to solve.
+    if (!is_finite(b) || !is_finite(c)) return isect::Empty{};
+    const QuadraticSolution s = solve_rebased(a, b, c, threshold, tol, [&](double v) {
+        return cone.contains(line.eval_point(t0 + v), tol);
+    });
+    return line_result(line, s, t0, s.kind == K::Degenerate && cone.contains(o, tol));
+}
+
+LineCircle2DIntersection intersect(const Line2D& line, const Circle2D& circle, const Tolerance& tol) {
+    const Point2D o = line.origin();
+    const Vector2D d = line.direction();
+    const Point2D centre = circle.center();
+    const double r = circle.radius();
+    const double t0 = -dot(o - centre, d);
+    const Vector2D w = line.eval_point(t0) - centre;
+    const double b = 2.0 * dot(d, w);
+    const double c = squared_magnitude(w) - r * r;
+    const QuadraticSolution s = solve_rebased(1.0, b, c, 0.0, tol, [&](double v) {
+        return circle.contains(line.eval_point(t0 + v), tol);
+    });
+    auto at = [&](double root) {
+        const double t = t0 + root;
+        return LinePoint<Point2D>{t, line.eval_point(t)};
+    };
+    if (s.kind == K::Two) return isect::Points<LinePoint<Point2D>>{at(s.first), at(s.second)};
+    if (s.kind == K::Touching) return isect::Tangent<LinePoint<Point2D>>{at(s.first)};
+    return isect::Empty{};
+}
+
+}  // namespace tavrilon

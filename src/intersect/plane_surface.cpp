@@ -1,0 +1,197 @@
+#include "intersect/plane_surface.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "angles.hpp"
+#include "intersect/required.hpp"
+#include "intersect/result_curves.hpp"
+#include "intersect/shape_access.hpp"
+
+namespace tavrilon {
+
+namespace rc = result_curve;
+
+namespace {
+
+Vector3D divided(Vector3D v, double s) noexcept { return {v.x / s, v.y / s, v.z / s}; }
+
+}  // namespace
+
+PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const Tolerance& tol) {
+    const Frame3D& f = shape::frame(plane);
+    const Frame3D& g = shape::frame(other);
+    const Vector3D n = f.z_direction;
+    const Vector3D m = g.z_direction;
+    const Point3D p = f.origin;
+    const Point3D q = g.origin;
+    const Vector3D k = cross(n, m);
+    if (magnitude(k) > tol.angular) {
+        // The line's point where the coordinate of k's largest component is 0.
+        const double np = dot(n, p - Point3D{});
+        const double mq = dot(m, q - Point3D{});
+        const double ax = std::fabs(k.x);
+        const double ay = std::fabs(k.y);
+        const double az = std::fabs(k.z);
+        Point3D origin;
+        if (ax >= ay && ax >= az) {
+            origin = {0.0, (np * m.z - n.z * mq) / k.x, (n.y * mq - m.y * np) / k.x};
+        } else if (ay >= az) {
+            const double det = n.x * m.z - m.x * n.z;
+            origin = {(np * m.z - n.z * mq) / det, 0.0, (n.x * mq - m.x * np) / det};
+        } else {
+            origin = {(np * m.y - n.y * mq) / k.z, (n.x * mq - m.x * np) / k.z, 0.0};
+        }
+        if (const auto l = rc::line(origin, k)) return isect::Line{*l};
+    }
+    const Vector3D w = p - q;
+    const Point3D foot = (q + dot(w, g.x_direction) * g.x_direction) + dot(w, g.y_direction) * g.y_direction;
+    if (distance(p, foot) > tol.confusion) return isect::Parallel{};
+    return isect::Coincident{};
+}
+
+PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, const Tolerance& tol) {
+    const Frame3D& f = shape::frame(plane);
+    const Vector3D n = f.z_direction;
+    const Point3D c = shape::frame(sphere).origin;
+    const double r = shape::radius(sphere);
+    const double h = dot(n, c - f.origin);
+    const Point3D foot = c - h * n;
+    if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
+    if (std::fabs(h) < r - tol.confusion) {
+        return isect::Circle{rc::required(rc::circle(foot, n, std::sqrt(r * r - h * h)), "section circle")};
+    }
+    return isect::TangentPoint{foot};
+}
+
+PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder, const Tolerance& tol) {
+    const Frame3D& f = shape::frame(plane);
+    const Frame3D& g = shape::frame(cylinder);
+    const Vector3D n = f.z_direction;
+    const Vector3D d = g.z_direction;
+    const Point3D t = g.origin;
+    const double r = shape::radius(cylinder);
+    const Vector3D nxd = cross(n, d);
+    const double s = magnitude(nxd);
+    const double c = dot(n, d);
+    if (s <= tol.angular) {
+        const Point3D centre = t + (dot(n, f.origin - t) / c) * d;
+        return isect::Circle{rc::required(rc::circle(centre, n, r), "section circle")};
+    }
+    const double h = dot(n, t - f.origin);
+    const Point3D foot = t - h * n;
+    if (std::fabs(c) > tol.angular) {
+        const Vector3D e = divided(d - c * n, s);
+        const Point3D centre = foot + (-h * s / c) * e;
+        // Rounding in unit vectors can push |n·d| just above 1.
+        const double cosine = std::min(std::fabs(c), 1.0);
+        if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) return isect::Ellipse{*ellipse};
+        // A cylinder of radius 0 is its axis: the plane meets it in one point.
+        return isect::Circle{rc::required(rc::circle(centre, n, 0.0), "section point")};
+    }
+    if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
+    if (std::fabs(h) < r - tol.confusion) {
+        const Vector3D side = (std::sqrt(r * r - h * h) / s) * nxd;
+        return isect::TwoLines{rc::required(rc::line(foot + side, d), "section line"),
+                               rc::required(rc::line(foot - side, d), "section line")};
+    }
+    return isect::TangentLine{rc::required(rc::line(foot, d), "tangent line")};
+}
+
+namespace {
+
+// The sections of a double cone by a plane that misses its apex.
+PlaneConeIntersection cone_conic(Vector3D n, Vector3D d, Point3D apex, double alpha, double delta, double c,
+                                 double s, double theta, double beta, const Tolerance& tol) {
+    const double tan_a = std::tan(alpha);
+    const double cos_a = std::cos(alpha);
+    const Vector3D e1 = divided(d - c * n, s);
+    const Point3D foot = apex + delta * n;
+    const double A = c * c - (tan_a * tan_a) * (s * s);
+    const double L = -2.0 * delta * c * s / (cos_a * cos_a);
+    const double N = (delta * delta) * (s * s - (tan_a * tan_a) * (c * c));
+    const double x0 = -L / (2.0 * A);
+    // M equals δ²·tan²α / A exactly; that form stands in when the expanded one
+    // lost its sign or value to cancellation near the parabola band.
+    const double m_expanded = (L * L) / (4.0 * A) - N;
+    const double m_direct = (delta * delta) * (tan_a * tan_a) / A;
+    const Point3D centre = foot + x0 * e1;
+    if (theta < beta - tol.angular) {
+        for (const double M : {m_expanded, m_direct}) {
+            const double mp = std::max(M, 0.0);
+            const double along = std::sqrt(mp / A);
+            const double across = std::sqrt(mp);
+            const auto ellipse = along >= across ? rc::ellipse(centre, n, e1, along, across)
+                                                 : rc::ellipse(centre, n, cross(n, e1), across, along);
+            if (ellipse) return isect::Ellipse{*ellipse};
+        }
+        return isect::NotAnalytic{};
+    }
+    if (std::fabs(theta - beta) > tol.angular) {
+        for (const double M : {m_expanded, m_direct}) {
+            const double mm = std::min(M, 0.0);
+            const double major = std::sqrt(std::max(mm / A, 0.0));
+            const double minor = std::sqrt(-mm);
+            const auto first = rc::hyperbola(centre, n, e1, major, minor);
+            const auto second = rc::hyperbola(centre, n, -e1, major, minor);
+            if (first && second) return isect::Hyperbola{*first, *second};
+        }
+        return isect::NotAnalytic{};
+    }
+    const Point3D vertex = foot + (-N / L) * e1;
+    const auto parabola = rc::parabola(vertex, n, L < 0.0 ? e1 : -e1, std::fabs(L) / 4.0);
+    if (parabola) return isect::Parabola{*parabola};
+    return isect::NotAnalytic{};
+}
+
+}  // namespace
+
+PlaneConeIntersection intersect(const Plane& plane, const Cone& cone, const Tolerance& tol) {
+    const Frame3D& f = shape::frame(plane);
+    const Frame3D& g = shape::frame(cone);
+    const Vector3D n = f.z_direction;
+    const Vector3D d = g.z_direction;
+    const double alpha = shape::semi_angle(cone);
+    const double abs_alpha = std::fabs(alpha);
+    const Point3D apex = cone.apex();
+    if (!is_finite(apex)) return isect::NotAnalytic{};
+    const double c = dot(n, d);
+    const double s = magnitude(cross(n, d));
+    const double theta = std::atan2(s, std::fabs(c));
+    const double beta = HALF_PI - abs_alpha;
+    const double delta = dot(n, f.origin - apex);
+
+    if (std::fabs(delta) <= tol.confusion) {
+        if (theta < beta - tol.angular) return isect::ApexPoint{apex};
+        const Vector3D u = divided(n - c * d, s);
+        // A plane normal to the axis of a cone flat within the angular
+        // tolerance leaves no direction in the plane to follow.
+        if (!is_finite(u) || is_zero(u)) return isect::ApexPoint{apex};
+        const double cos_a = std::cos(alpha);
+        const double sin_a = std::sin(abs_alpha);
+        if (theta <= beta + tol.angular) {
+            const double sigma = std::signbit(c) ? -1.0 : 1.0;
+            if (const auto l = rc::line(apex, cos_a * d - (sigma * sin_a) * u)) return isect::TangentLine{*l};
+            return isect::NotAnalytic{};
+        }
+        const double cos_phi = std::clamp(-c * cos_a / (s * sin_a), -1.0, 1.0);
+        const double phi = std::acos(cos_phi);
+        const Vector3D w = cross(d, u);
+        const double sp = std::sin(phi);
+        const auto g1 = rc::line(apex, cos_a * d + sin_a * (cos_phi * u + sp * w));
+        const auto g2 = rc::line(apex, cos_a * d + sin_a * (cos_phi * u - sp * w));
+        if (g1 && g2) return isect::TwoLines{*g1, *g2};
+        return isect::NotAnalytic{};
+    }
+    if (s <= tol.angular) {
+        const double j = delta / c;
+        if (const auto circle = rc::circle(apex + j * d, n, std::fabs(j) * std::tan(abs_alpha))) {
+            return isect::Circle{*circle};
+        }
+        return isect::NotAnalytic{};
+    }
+    return cone_conic(n, d, apex, alpha, delta, c, s, theta, beta, tol);
+}
+
+}  // namespace tavrilon
