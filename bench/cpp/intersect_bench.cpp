@@ -24,7 +24,7 @@ BENCHMARK(BM_PlaneCylinderEllipse);
 // A line through the hole of a torus in its equatorial plane: four points.
 void BM_LineTorusFourPoints(benchmark::State& state) {
     const Torus torus = *Torus::make({0.1, 0.2, 0.3}, {0.3, -0.4, 0.8}, 3.0, 1.0);
-    const Frame3D& f = torus.frame;
+    const Frame3D& f = torus.frame();
     const Line3D line = *Line3D::make(f.origin + (-10.0 * f.x_direction + 0.3 * f.y_direction), f.x_direction);
     const Tolerance tol;
     for (auto _ : state) {

@@ -6,7 +6,6 @@
 
 #include "intersect/required.hpp"
 #include "intersect/result_curves.hpp"
-#include "intersect/shape_access.hpp"
 
 namespace tavrilon {
 
@@ -28,11 +27,11 @@ std::optional<Circle3D> ring(Point3D a, Vector3D d, double s, double radius) {
 }  // namespace
 
 CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder& other, const Tolerance& tol) {
-    const Frame3D& f1 = shape::frame(cylinder);
-    const Frame3D& f2 = shape::frame(other);
+    const Frame3D& f1 = cylinder.frame();
+    const Frame3D& f2 = other.frame();
     const Vector3D e1 = f1.z_direction;
-    const double r1 = shape::radius(cylinder);
-    const double r2 = shape::radius(other);
+    const double r1 = cylinder.radius();
+    const double r2 = other.radius();
     if (magnitude(cross(e1, f2.z_direction)) > tol.angular) return isect::NotAnalytic{};
     const Vector3D w = f2.origin - f1.origin;
     const Vector3D p = w - dot(e1, w) * e1;
@@ -57,16 +56,16 @@ CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder&
 }
 
 ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolerance& tol) {
-    const Vector3D d1 = shape::frame(cone).z_direction;
+    const Vector3D d1 = cone.frame().z_direction;
     const Point3D v1 = cone.apex();
     const Point3D v2 = other.apex();
     if (!is_finite(v1) || !is_finite(v2)) return isect::NotAnalytic{};
-    if (magnitude(cross(d1, shape::frame(other).z_direction)) > tol.angular) return isect::NotAnalytic{};
+    if (magnitude(cross(d1, other.frame().z_direction)) > tol.angular) return isect::NotAnalytic{};
     const Vector3D w = v2 - v1;
     const double h = dot(d1, w);
     if (magnitude(w - h * d1) > tol.confusion) return isect::NotAnalytic{};
-    const double a1 = std::fabs(shape::semi_angle(cone));
-    const double a2 = std::fabs(shape::semi_angle(other));
+    const double a1 = std::fabs(cone.semi_angle());
+    const double a2 = std::fabs(other.semi_angle());
     const bool same_opening = std::fabs(a1 - a2) <= tol.angular;
     if (std::fabs(h) <= tol.confusion) {
         if (same_opening) return isect::Coincident{};
@@ -88,15 +87,15 @@ ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolera
 }
 
 ConeCylinderIntersection intersect(const Cone& cone, const Cylinder& cylinder, const Tolerance& tol) {
-    const Vector3D d = shape::frame(cone).z_direction;
+    const Vector3D d = cone.frame().z_direction;
     const Point3D v = cone.apex();
     if (!is_finite(v)) return isect::NotAnalytic{};
-    const Frame3D& g = shape::frame(cylinder);
+    const Frame3D& g = cylinder.frame();
     if (magnitude(cross(d, g.z_direction)) > tol.angular) return isect::NotAnalytic{};
     if (axis_distance(g.origin, v, d) > tol.confusion) return isect::NotAnalytic{};
-    const double r = shape::radius(cylinder);
+    const double r = cylinder.radius();
     if (r <= tol.confusion) return isect::ApexPoint{v};
-    const double s = r / std::fabs(std::tan(shape::semi_angle(cone)));
+    const double s = r / std::fabs(std::tan(cone.semi_angle()));
     const auto lower = ring(v, d, -s, r);
     const auto upper = ring(v, d, s, r);
     if (lower && upper) return isect::TwoCircles{*lower, *upper};
@@ -104,11 +103,11 @@ ConeCylinderIntersection intersect(const Cone& cone, const Cylinder& cylinder, c
 }
 
 SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylinder, const Tolerance& tol) {
-    const Point3D c = shape::frame(sphere).origin;
-    const double big = shape::radius(sphere);
-    const Frame3D& g = shape::frame(cylinder);
+    const Point3D c = sphere.frame().origin;
+    const double big = sphere.radius();
+    const Frame3D& g = cylinder.frame();
     const Vector3D e = g.z_direction;
-    const double r = shape::radius(cylinder);
+    const double r = cylinder.radius();
     if (axis_distance(c, g.origin, e) > tol.confusion) return isect::NotAnalytic{};
     if (r > big + tol.confusion) return isect::Empty{};
     if (r >= big - tol.confusion) return isect::Circle{rc::required(rc::circle(c, e, r), "ring")};
@@ -117,15 +116,15 @@ SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylin
 }
 
 SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const Tolerance& tol) {
-    const Point3D c = shape::frame(sphere).origin;
-    const double big = shape::radius(sphere);
-    const Vector3D d = shape::frame(cone).z_direction;
+    const Point3D c = sphere.frame().origin;
+    const double big = sphere.radius();
+    const Vector3D d = cone.frame().z_direction;
     const Point3D v = cone.apex();
     if (!is_finite(v)) return isect::NotAnalytic{};
     const Vector3D w = c - v;
     const double h = dot(d, w);
     if (magnitude(w - h * d) > tol.confusion) return isect::NotAnalytic{};
-    const double alpha = shape::semi_angle(cone);
+    const double alpha = cone.semi_angle();
     const double cos_a = std::cos(alpha);
     const double k = cos_a * cos_a;
     const double tan_a = std::fabs(std::tan(alpha));
@@ -145,10 +144,10 @@ SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const T
 }
 
 SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, const Tolerance& tol) {
-    const Point3D c1 = shape::frame(sphere).origin;
-    const Point3D c2 = shape::frame(other).origin;
-    const double r1 = shape::radius(sphere);
-    const double r2 = shape::radius(other);
+    const Point3D c1 = sphere.frame().origin;
+    const Point3D c2 = other.frame().origin;
+    const double r1 = sphere.radius();
+    const double r2 = other.radius();
     const Vector3D w = c2 - c1;
     const double gap = magnitude(w);
     if (gap <= tol.confusion) {

@@ -5,7 +5,6 @@
 
 #include "intersect/conic_section.hpp"
 #include "intersect/conic_surface.hpp"
-#include "intersect/shape_access.hpp"
 #include "intersect/touching.hpp"
 #include "math/quadratic_solution.hpp"
 
@@ -52,7 +51,7 @@ Candidates trig_linear(double A, double B, double C0, double tau) {
 template <class Conic>
 CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, const Tolerance& tol) {
     const Frame3D& f = conic.frame();
-    const Frame3D& pf = shape::frame(plane);
+    const Frame3D& pf = plane.frame();
     const Vector3D n = pf.z_direction;
     const double threshold = tol.angular_for_extent(extent_of(conic));
     const bool parallel = threshold >= magnitude(cross(f.z_direction, n));

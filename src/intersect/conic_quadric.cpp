@@ -7,7 +7,6 @@
 
 #include "intersect/conic_section.hpp"
 #include "intersect/conic_surface.hpp"
-#include "intersect/shape_access.hpp"
 #include "math/touching_roots.hpp"
 #include "math/trig_equation.hpp"
 
@@ -26,13 +25,13 @@ struct QuadricTerms {
     double c2 = 0.0;      // cone: cos²α
 };
 
-QuadricTerms terms(const Sphere& s) { return {shape::frame(s).origin, shape::frame(s).z_direction, shape::radius(s)}; }
+QuadricTerms terms(const Sphere& s) { return {s.frame().origin, s.frame().z_direction, s.radius()}; }
 QuadricTerms terms(const Cylinder& s) {
-    return {shape::frame(s).origin, shape::frame(s).z_direction, shape::radius(s)};
+    return {s.frame().origin, s.frame().z_direction, s.radius()};
 }
 QuadricTerms terms(const Cone& s) {
-    const double c = std::cos(shape::semi_angle(s));
-    return {s.apex(), shape::frame(s).z_direction, 0.0, c * c};
+    const double c = std::cos(s.semi_angle());
+    return {s.apex(), s.frame().z_direction, 0.0, c * c};
 }
 
 // The conic's parameters at which the coincidence probes are taken; an empty

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "intersect/shape_access.hpp"
 #include "intersect/touching.hpp"
 #include "math/quadratic_solution.hpp"
 
@@ -51,8 +50,8 @@ double rebase_parameter(double a, double b0, double threshold) {
 LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, const Tolerance& tol) {
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
-    const Point3D centre = shape::frame(sphere).origin;
-    const double r = shape::radius(sphere);
+    const Point3D centre = sphere.frame().origin;
+    const double r = sphere.radius();
     const double t0 = -dot(o - centre, d);
     const Vector3D w = line.eval_point(t0) - centre;
     const double b = 2.0 * dot(d, w);
@@ -66,9 +65,9 @@ LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, cons
 LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, const Tolerance& tol) {
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
-    const Frame3D& f = shape::frame(cylinder);
+    const Frame3D& f = cylinder.frame();
     const Vector3D z = f.z_direction;
-    const double r = shape::radius(cylinder);
+    const double r = cylinder.radius();
     const double q = dot(d, z);
     // sin² of the angle to the axis, from the cross product: 1 - q² loses
     // all its digits for a line nearly along the axis.
@@ -91,10 +90,10 @@ LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, 
 LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const Tolerance& tol) {
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
-    const Frame3D& f = shape::frame(cone);
+    const Frame3D& f = cone.frame();
     const Vector3D z = f.z_direction;
     const Point3D apex = cone.apex();
-    const double cos_a = std::cos(shape::semi_angle(cone));
+    const double cos_a = std::cos(cone.semi_angle());
     const double k = cos_a * cos_a;
     const double q = dot(d, z);
     const double a = q * q - k;

@@ -4,18 +4,17 @@
 #include <array>
 #include <span>
 
-#include "intersect/shape_access.hpp"
 #include "math/small_sort.hpp"
 #include "math/touching_roots.hpp"
 
 namespace tavrilon {
 
 LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const Tolerance& tol) {
-    const Frame3D& f = shape::frame(torus);
+    const Frame3D& f = torus.frame();
     const Vector3D d = line.direction();
     const Vector3D z = f.z_direction;
-    const double big = shape::major_radius(torus);
-    const double small = shape::minor_radius(torus);
+    const double big = torus.major_radius();
+    const double small = torus.minor_radius();
     // The quartic in τ = t - t0, around the line point closest to the centre.
     const double t0 = -dot(line.origin() - f.origin, d);
     const Vector3D w = line.eval_point(t0) - f.origin;

@@ -7,7 +7,6 @@
 #include "angles.hpp"
 #include "intersect/required.hpp"
 #include "intersect/result_curves.hpp"
-#include "intersect/shape_access.hpp"
 
 namespace tavrilon {
 
@@ -20,8 +19,8 @@ Vector3D divided(Vector3D v, double s) noexcept { return {v.x / s, v.y / s, v.z 
 }  // namespace
 
 PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const Tolerance& tol) {
-    const Frame3D& f = shape::frame(plane);
-    const Frame3D& g = shape::frame(other);
+    const Frame3D& f = plane.frame();
+    const Frame3D& g = other.frame();
     const Vector3D n = f.z_direction;
     const Vector3D m = g.z_direction;
     const Point3D p = f.origin;
@@ -52,10 +51,10 @@ PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const T
 }
 
 PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, const Tolerance& tol) {
-    const Frame3D& f = shape::frame(plane);
+    const Frame3D& f = plane.frame();
     const Vector3D n = f.z_direction;
-    const Point3D c = shape::frame(sphere).origin;
-    const double r = shape::radius(sphere);
+    const Point3D c = sphere.frame().origin;
+    const double r = sphere.radius();
     const double h = dot(n, c - f.origin);
     const Point3D foot = c - h * n;
     if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
@@ -66,12 +65,12 @@ PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, cons
 }
 
 PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder, const Tolerance& tol) {
-    const Frame3D& f = shape::frame(plane);
-    const Frame3D& g = shape::frame(cylinder);
+    const Frame3D& f = plane.frame();
+    const Frame3D& g = cylinder.frame();
     const Vector3D n = f.z_direction;
     const Vector3D d = g.z_direction;
     const Point3D t = g.origin;
-    const double r = shape::radius(cylinder);
+    const double r = cylinder.radius();
     const Vector3D nxd = cross(n, d);
     const double s = magnitude(nxd);
     const double c = dot(n, d);
@@ -148,11 +147,11 @@ PlaneConeIntersection cone_conic(Vector3D n, Vector3D d, Point3D apex, double al
 }  // namespace
 
 PlaneConeIntersection intersect(const Plane& plane, const Cone& cone, const Tolerance& tol) {
-    const Frame3D& f = shape::frame(plane);
-    const Frame3D& g = shape::frame(cone);
+    const Frame3D& f = plane.frame();
+    const Frame3D& g = cone.frame();
     const Vector3D n = f.z_direction;
     const Vector3D d = g.z_direction;
-    const double alpha = shape::semi_angle(cone);
+    const double alpha = cone.semi_angle();
     const double abs_alpha = std::fabs(alpha);
     const Point3D apex = cone.apex();
     if (!is_finite(apex)) return isect::NotAnalytic{};

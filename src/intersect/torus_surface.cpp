@@ -8,7 +8,6 @@
 #include "fp.hpp"
 #include "intersect/required.hpp"
 #include "intersect/result_curves.hpp"
-#include "intersect/shape_access.hpp"
 #include "math/quadratic_solution.hpp"
 #include "math/small_sort.hpp"
 
@@ -27,8 +26,8 @@ struct TorusAxis {
 };
 
 TorusAxis axis_of(const Torus& t) {
-    const Frame3D& f = shape::frame(t);
-    return {f.origin, f.z_direction, shape::major_radius(t), shape::minor_radius(t)};
+    const Frame3D& f = t.frame();
+    return {f.origin, f.z_direction, t.major_radius(), t.minor_radius()};
 }
 
 bool too_thin(const TorusAxis& t, const Tolerance& tol) { return t.big <= tol.confusion || t.small <= tol.confusion; }
@@ -74,7 +73,7 @@ Result rings_of(const TorusAxis& t, const QuadraticSolution& s, Radius&& rho, co
 TorusPlaneIntersection intersect(const Torus& torus, const Plane& plane, const Tolerance& tol) {
     const TorusAxis t = axis_of(torus);
     if (too_thin(t, tol)) return isect::NotAnalytic{};
-    const Frame3D& f = shape::frame(plane);
+    const Frame3D& f = plane.frame();
     const Vector3D n = f.z_direction;
     const Vector3D k = cross(n, t.axis);
     const double k_len = magnitude(k);
@@ -113,8 +112,8 @@ TorusSphereIntersection intersect(const Torus& torus, const Sphere& sphere, cons
     const TorusAxis t = axis_of(torus);
     if (too_thin(t, tol)) return isect::NotAnalytic{};
     double e = 0.0;
-    if (off_axis(shape::frame(sphere).origin, t, e) > tol.confusion) return isect::NotAnalytic{};
-    const double rs = shape::radius(sphere);
+    if (off_axis(sphere.frame().origin, t, e) > tol.confusion) return isect::NotAnalytic{};
+    const double rs = sphere.radius();
     const double big = t.big;
     const double g = ((big * big - t.small * t.small) - e * e) + rs * rs;
     auto rho = [&](double z) { return (g + 2.0 * e * z) / (2.0 * big); };
@@ -127,12 +126,12 @@ TorusSphereIntersection intersect(const Torus& torus, const Sphere& sphere, cons
 TorusCylinderIntersection intersect(const Torus& torus, const Cylinder& cylinder, const Tolerance& tol) {
     const TorusAxis t = axis_of(torus);
     if (too_thin(t, tol)) return isect::NotAnalytic{};
-    const Frame3D& g = shape::frame(cylinder);
+    const Frame3D& g = cylinder.frame();
     const Vector3D e = g.z_direction;
     if (magnitude(cross(t.axis, e)) > tol.angular_for_extent(t.big + t.small)) return isect::NotAnalytic{};
     const Vector3D w = t.centre - g.origin;
     if (magnitude(w - dot(e, w) * e) > tol.confusion) return isect::NotAnalytic{};
-    const double rc_ = shape::radius(cylinder);
+    const double rc_ = cylinder.radius();
     const double offset = rc_ - t.big;
     if (std::fabs(offset) > t.small + tol.confusion) return isect::Empty{};
     if (std::fabs(offset) >= t.small - tol.confusion) {
@@ -147,14 +146,14 @@ TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tole
     if (too_thin(t, tol)) return isect::NotAnalytic{};
     const Point3D apex = cone.apex();
     if (!is_finite(apex)) return isect::NotAnalytic{};
-    const Vector3D d = shape::frame(cone).z_direction;
+    const Vector3D d = cone.frame().z_direction;
     const Vector3D w = apex - t.centre;
     if (magnitude(cross(t.axis, d)) > tol.angular_for_extent((t.big + magnitude(w)) + t.small)) {
         return isect::NotAnalytic{};
     }
     const double e = dot(t.axis, w);
     if (magnitude(w - e * t.axis) > tol.confusion) return isect::NotAnalytic{};
-    const double slope = std::fabs(std::tan(shape::semi_angle(cone)));
+    const double slope = std::fabs(std::tan(cone.semi_angle()));
     const double a = slope * slope + 1.0;
     const double r2 = t.small * t.small;
 

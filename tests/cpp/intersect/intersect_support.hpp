@@ -68,26 +68,26 @@ std::string_view kind_of(const Variant& v) {
 }
 
 // Signed implicit functions, scaled to about a distance near the surface.
-inline double signed_distance(const Plane& s, Point3D p) { return dot(p - s.frame.origin, s.frame.z_direction); }
-inline double signed_distance(const Sphere& s, Point3D p) { return distance(p, s.frame.origin) - s.radius; }
+inline double signed_distance(const Plane& s, Point3D p) { return dot(p - s.frame().origin, s.frame().z_direction); }
+inline double signed_distance(const Sphere& s, Point3D p) { return distance(p, s.frame().origin) - s.radius(); }
 inline double signed_distance(const Cylinder& s, Point3D p) {
-    const Vector3D w = p - s.frame.origin;
-    const Vector3D radial = w - dot(w, s.frame.z_direction) * s.frame.z_direction;
-    return magnitude(radial) - s.radius;
+    const Vector3D w = p - s.frame().origin;
+    const Vector3D radial = w - dot(w, s.frame().z_direction) * s.frame().z_direction;
+    return magnitude(radial) - s.radius();
 }
 // Zero on both nappes; negative inside either.
 inline double signed_distance(const Cone& s, Point3D p) {
     const Vector3D w = p - s.apex();
-    const double h = dot(w, s.frame.z_direction);
-    const Vector3D radial = w - h * s.frame.z_direction;
-    const double a = std::fabs(s.semi_angle);
+    const double h = dot(w, s.frame().z_direction);
+    const Vector3D radial = w - h * s.frame().z_direction;
+    const double a = std::fabs(s.semi_angle());
     return magnitude(radial) * std::cos(a) - std::fabs(h) * std::sin(a);
 }
 inline double signed_distance(const Torus& s, Point3D p) {
-    const Vector3D w = p - s.frame.origin;
-    const double h = dot(w, s.frame.z_direction);
-    const double rho = magnitude(w - h * s.frame.z_direction);
-    return std::hypot(rho - s.major_radius, h) - s.minor_radius;
+    const Vector3D w = p - s.frame().origin;
+    const double h = dot(w, s.frame().z_direction);
+    const double rho = magnitude(w - h * s.frame().z_direction);
+    return std::hypot(rho - s.major_radius(), h) - s.minor_radius();
 }
 
 // Surface distance: the distance to the surface point at the point's own parameters.
