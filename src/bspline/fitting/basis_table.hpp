@@ -29,7 +29,22 @@ public:
 
     // The fitted point of a row: Σ values[k]·poles[first + k] over the poles
     // that exist, summed in index order.
-    Point3D point(std::size_t row, std::span<const Point3D> poles) const noexcept;
+    Point3D point(std::size_t row, std::span<const Point3D> poles) const noexcept {
+        const std::size_t first = first_poles_[row];
+        const std::size_t available = first < poles.size() ? poles.size() - first : 0;
+        const std::size_t count = order_ < available ? order_ : available;
+        const double* v = values_.data() + row * order_;
+        const Point3D* q = poles.data() + first;
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        for (std::size_t k = 0; k < count; ++k) {
+            x += v[k] * q[k].x;
+            y += v[k] * q[k].y;
+            z += v[k] * q[k].z;
+        }
+        return {x, y, z};
+    }
 
 private:
     std::vector<std::size_t> first_poles_;
