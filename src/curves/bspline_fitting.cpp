@@ -25,11 +25,11 @@ BSplineCurve3D curve_of(std::size_t degree, Fit fit) {
     return BSplineCurve3D::from_parts(std::move(knots), std::move(fit.poles), std::nullopt);
 }
 
-// Interpolation needs strictly increasing parameters.
 std::expected<BSplineCurve3D, E> interpolating_curve(std::span<const Point3D> points,
                                                      std::span<const double> parameters, std::size_t degree) {
-    if (auto ok = require_increasing(parameters); !ok) return std::unexpected(ok.error());
-    return curve_of(degree, interpolated(points, parameters, degree));
+    auto fit = interpolated(points, parameters, degree);
+    if (!fit) return std::unexpected(fit.error());
+    return curve_of(degree, std::move(*fit));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // serves all lines).
 
 #include <cstddef>
+#include <expected>
 #include <span>
 #include <vector>
 
+#include "bspline/bspline_errors.hpp"
 #include "bspline/fitting/band_lu.hpp"
 #include "bspline/fitting/basis_table.hpp"
 #include "point.hpp"
@@ -19,10 +21,12 @@ struct Fit {
     std::vector<Point3D> poles;
 };
 
-// The curve of degree p through n points at their parameters (strictly
-// increasing, 1 <= p <= n - 1): averaged knots, the banded collocation system,
-// and the end poles set to the end points exactly.
-Fit interpolated(std::span<const Point3D> points, std::span<const double> parameters, std::size_t degree);
+// The curve of degree p (1 <= p <= n - 1) through n points at their
+// parameters: averaged knots, the banded collocation system, and the end poles
+// set to the end points exactly. Parameters that do not increase strictly
+// would make the system singular: CoincidentPoints.
+std::expected<Fit, BSplineConstructionError> interpolated(std::span<const Point3D> points,
+                                                          std::span<const double> parameters, std::size_t degree);
 
 // The poles of `line_count` lines through their points on one square table,
 // line after line; `point(line, k)` gives data point k of a line. Each line's

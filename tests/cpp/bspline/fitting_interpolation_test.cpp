@@ -99,7 +99,7 @@ TEST_P(FittingInterpolationOracle, PassesThroughEveryPoint) {
     for (const auto mode : {Parametrization::Chordal, Parametrization::Centripetal}) {
         const auto pts = random_points(count, 1000 + count * 31 + degree);
         const auto t = *point_parameters(pts, mode);
-        const Fit fit = interpolated(pts, t, degree);
+        const Fit fit = *interpolated(pts, t, degree);
         ASSERT_EQ(fit.poles.size(), count);
         ASSERT_EQ(fit.knots.size(), count + degree + 1);
         EXPECT_EQ(fit.poles.front(), pts.front());
@@ -182,6 +182,11 @@ TEST(FittingInterpolation, VanishingParameterStepIsRefused) {
     EXPECT_EQ(interpolate_curve(pts, 3, Parametrization::Chordal).error(), E::CoincidentPoints);
     // Centripetal steps keep them apart here.
     EXPECT_TRUE(interpolate_curve(pts, 3, Parametrization::Centripetal));
+    // The kernel itself refuses such parameters, for every caller.
+    const std::vector<double> t{0.0, 0.5, 0.5, 1.0};
+    EXPECT_EQ(interpolated(pts, t, 1).error(), E::CoincidentPoints);
+    const std::vector<double> backwards{0.0, 0.6, 0.4, 1.0};
+    EXPECT_EQ(interpolated(pts, backwards, 2).error(), E::CoincidentPoints);
 }
 
 TEST(FittingInterpolation, NonFinitePointsAreAccepted) {
@@ -205,7 +210,7 @@ TEST(FittingInterpolation, GridLinesShareOneFactorisation) {
     const auto all = interpolation(table, 3, [&](std::size_t line, std::size_t k) { return (*lines[line])[k]; });
     ASSERT_EQ(all.size(), 36u);
     for (std::size_t line = 0; line < 3; ++line) {
-        const Fit one = interpolated(*lines[line], t, 3);
+        const Fit one = *interpolated(*lines[line], t, 3);
         for (std::size_t k = 0; k < 12; ++k) EXPECT_EQ(all[line * 12 + k], one.poles[k]);
     }
 }

@@ -125,6 +125,38 @@ TEST(FittingWithin, RunsQualifyingTogetherGetKnotsInOneStep) {
     EXPECT_EQ(spans[2], (std::vector<std::size_t>{0, 0, 1, 1, 2, 2, 3, 3, 3}));
 }
 
+TEST(FittingWithin, SecondPassMarksWhenOnlyIsolatedSinglePointsQualify) {
+    // Deviations chosen per call steer the knots until the data point 1 sits
+    // alone between two single-point spans; then only that point qualifies in
+    // pass 1, which marks nothing, and pass 2 marks the wide run that exceeds
+    // the bound.
+    const std::vector<double> t{0.0, 0.01, 0.02, 0.5, 0.6, 0.7, 0.98, 0.99, 1.0};
+    std::vector<std::size_t> counts;
+    std::vector<std::vector<std::size_t>> spans;
+    const auto fit = [&](std::size_t knot_count, const BasisTable& table,
+                         std::span<double> deviations) -> FitCallback::Result {
+        counts.push_back(knot_count - 2);
+        spans.emplace_back(table.first_poles().begin(), table.first_poles().end());
+        const std::size_t call = counts.size();
+        for (std::size_t i = 0; i < deviations.size(); ++i) {
+            double d = 0.0;
+            if (call <= 2) d = 1.0;                 // split everything
+            if (call == 3 && i == 0) d = 1.0;       // isolate point 0
+            if (call == 4 && i == 2) d = 1.0;       // isolate point 2
+            if (call == 5 && i == 1) d = 10.0;      // lone worst point
+            if (call == 5 && i == 7) d = 0.6;       // a wide run above the bound
+            deviations[i] = d;
+        }
+        return std::vector<Point3D>(knot_count - 2);
+    };
+    const auto found = fit_within(FitSearch{t, 1, fit, 0.5});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(counts, (std::vector<std::size_t>{2, 3, 5, 6, 7, 8}));
+    EXPECT_EQ(spans[4], (std::vector<std::size_t>{0, 1, 2, 3, 4, 4, 5, 5, 5}));
+    EXPECT_EQ(spans[5], (std::vector<std::size_t>{0, 1, 2, 3, 4, 4, 5, 6, 6}));
+    EXPECT_EQ(found->poles.size(), 8u);
+}
+
 // ---- the curve entry ----
 
 TEST(FittingApproximateWithin, ChecksInOrder) {
