@@ -51,6 +51,8 @@ std::vector<double> bezier_knots(std::size_t degree) {
 
 CompressedKnots compress_knots(std::span<const double> flat) {
     CompressedKnots out;
+    out.knots.reserve(flat.size());
+    out.multiplicities.reserve(flat.size());
     for (const double k : flat) {
         if (!out.knots.empty() && k == out.knots.back()) {
             ++out.multiplicities.back();
