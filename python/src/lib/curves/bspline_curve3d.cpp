@@ -1,7 +1,10 @@
 // BSplineCurve3D: construction, accessors and queries.
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
+#include "curves/bspline_fitting.hpp"
 #include "curves/queries.hpp"
 
 namespace tavrilon::py {
@@ -11,6 +14,15 @@ namespace {
 template <class T>
 std::vector<T> to_list(std::span<const T> items) {
     return std::vector<T>(items.begin(), items.end());
+}
+
+// The `parametrization` option of the fitting methods: "centripetal" when
+// omitted; any other text than the two names raises ValueError.
+std::optional<Parametrization> parametrization_of(const std::optional<std::string>& text) {
+    if (!text || *text == "centripetal") return Parametrization::Centripetal;
+    if (*text == "chordal") return Parametrization::Chordal;
+    raise_value_error("parametrization must be 'chordal' or 'centripetal'");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -62,6 +74,36 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                             "tuples ordered by ascending distance.");
     b.method<"transformed", "transform", [](const C& c, const Transform& t) { return c.transformed(t); }>(
         "Image of this curve under `transform` (maps every control pole).");
+    b.static_method<"interpolate", "points, degree, parametrization=\"centripetal\"",
+                    [](const std::vector<Point3D>& points, std::uint64_t degree,
+                       const std::optional<std::string>& parametrization) -> PyObject* {
+                        const auto mode = parametrization_of(parametrization);
+                        if (!mode) return nullptr;
+                        return to_py(interpolate_curve(points, degree, *mode));
+                    }>(
+         "Interpolate a clamped B-spline through `points`.\n\n"
+         "`parametrization` is `\"centripetal\"` (the default, tamer at sharp\n"
+         "turns) or `\"chordal\"`.")
+        .static_method<"approximate", "points, degree, num_poles, parametrization=\"centripetal\"",
+                       [](const std::vector<Point3D>& points, std::uint64_t degree, std::uint64_t num_poles,
+                          const std::optional<std::string>& parametrization) -> PyObject* {
+                           const auto mode = parametrization_of(parametrization);
+                           if (!mode) return nullptr;
+                           return to_py(approximate_curve(points, degree, num_poles, *mode));
+                       }>(
+            "Least-squares B-spline fit through `points` with `num_poles` poles.\n\n"
+            "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.")
+        .static_method<"approximate_within", "points, degree, max_deviation, parametrization=\"centripetal\"",
+                       [](const std::vector<Point3D>& points, std::uint64_t degree, double max_deviation,
+                          const std::optional<std::string>& parametrization) -> PyObject* {
+                           const auto mode = parametrization_of(parametrization);
+                           if (!mode) return nullptr;
+                           return to_py(approximate_curve_within(points, degree, max_deviation, *mode));
+                       }>(
+            "Least-squares B-spline fit through `points` with as few poles as\n"
+            "keep every point within `max_deviation` of the curve at its\n"
+            "parameter.\n\n"
+            "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.");
     return b.build();
 }
 

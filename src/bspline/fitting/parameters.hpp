@@ -1,0 +1,75 @@
+#pragma once
+// Curve parameters of data points for fitting: one list for a run of points,
+// and one shared list for all lines of one direction of a point grid.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+#include "bspline/bspline_errors.hpp"
+#include "point.hpp"
+
+namespace tavrilon {
+
+// How parameter steps follow the distances between consecutive points.
+enum class Parametrization : std::uint8_t {
+    Chordal = 0,      // proportional to the distances
+    Centripetal = 1,  // proportional to their square roots
+};
+
+// Consecutive points closer than this (absolute) cannot be fitted apart.
+inline constexpr double COINCIDENCE_DISTANCE = 1e-7;
+
+// 0 for the first point, the running sum of steps over their total for the
+// others, exactly 1 for the last. Consecutive points within
+// COINCIDENCE_DISTANCE give CoincidentPoints. Zero or one point give [1].
+std::expected<std::vector<double>, BSplineConstructionError> point_parameters(std::span<const Point3D> points,
+                                                                              Parametrization parametrization);
+
+// CoincidentPoints unless every parameter is greater than the one before. A
+// step can vanish beside a large total length even though the points are apart,
+// and interpolation needs distinct parameters. NaN parameters (from non-finite
+// points) are let through.
+std::expected<void, BSplineConstructionError> require_increasing(std::span<const double> parameters);
+
+// One parameter list for `line_count` lines of `length` points each: the
+// average of each line's normalised cumulative steps, lines whose plain length
+// is at most COINCIDENCE_DISTANCE left out. `point(line, k)` gives point k of a
+// line. CoincidentPoints when no line counts, or the average does not increase
+// strictly.
+template <class LinePoint>
+std::expected<std::vector<double>, BSplineConstructionError> shared_parameters(std::size_t line_count,
+                                                                               std::size_t length,
+                                                                               Parametrization parametrization,
+                                                                               LinePoint&& point) {
+    if (line_count == 0 || length <= 1) return std::unexpected(BSplineConstructionError::CoincidentPoints);
+    std::vector<double> acc(length, 0.0);
+    std::vector<double> run(length, 0.0);
+    std::size_t used = 0;
+    for (std::size_t line = 0; line < line_count; ++line) {
+        double plain = 0.0;
+        run[0] = 0.0;
+        for (std::size_t k = 1; k < length; ++k) {
+            const double c = distance(point(line, k - 1), point(line, k));
+            plain += c;
+            run[k] = run[k - 1] + (parametrization == Parametrization::Centripetal ? std::sqrt(c) : c);
+        }
+        if (plain <= COINCIDENCE_DISTANCE) continue;
+        ++used;
+        const double r = 1.0 / run[length - 1];
+        for (std::size_t k = 1; k < length; ++k) acc[k] += run[k] * r;
+    }
+    if (used == 0) return std::unexpected(BSplineConstructionError::CoincidentPoints);
+    const double r = 1.0 / static_cast<double>(used);
+    for (std::size_t k = 1; k < length; ++k) acc[k] *= r;
+    acc[length - 1] = 1.0;
+    for (std::size_t k = 0; k + 1 < length; ++k) {
+        if (acc[k] >= acc[k + 1]) return std::unexpected(BSplineConstructionError::CoincidentPoints);
+    }
+    return acc;
+}
+
+}  // namespace tavrilon

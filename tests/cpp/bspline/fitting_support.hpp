@@ -1,0 +1,115 @@
+#pragma once
+// Helpers of the fitting tests: an independent basis function (the recursive
+// definition), dense matrices built from it, a dense solver, and the curve of
+// a fit's flat knots and poles.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "bspline/fitting/interpolation.hpp"
+#include "bspline/knot_vector.hpp"
+#include "bspline_test_support.hpp"
+#include "curves/bspline_curve.hpp"
+
+namespace tavrilon::testing_support {
+
+// N_{i,p}(t) on clamped flat knots by the recursion, 0/0 taken as 0; at the
+// end of the domain the last non-empty span holds t.
+inline double basis_recursive(std::span<const double> k, std::size_t i, std::size_t p, double t) {
+    if (p == 0) {
+        const double end = k[k.size() - 1];
+        if (t == end) {
+            // The last non-empty span owns the domain end.
+            std::size_t last = k.size() - 2;
+            while (last > 0 && !(k[last] < k[last + 1])) --last;
+            return i == last ? 1.0 : 0.0;
+        }
+        return k[i] <= t && t < k[i + 1] ? 1.0 : 0.0;
+    }
+    double a = 0.0;
+    double b = 0.0;
+    const double da = k[i + p] - k[i];
+    const double db = k[i + p + 1] - k[i + 1];
+    if (da > 0.0) a = (t - k[i]) / da * basis_recursive(k, i, p - 1, t);
+    if (db > 0.0) b = (k[i + p + 1] - t) / db * basis_recursive(k, i + 1, p - 1, t);
+    return a + b;
+}
+
+// A[i][j] = N_j(t_i), rows of n.
+inline std::vector<std::vector<double>> dense_basis(std::span<const double> knots, std::size_t degree,
+                                                    std::span<const double> t) {
+    const std::size_t n = knots.size() - degree - 1;
+    std::vector<std::vector<double>> a(t.size(), std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        for (std::size_t j = 0; j < n; ++j) a[i][j] = basis_recursive(knots, j, degree, t[i]);
+    }
+    return a;
+}
+
+// Gaussian elimination with partial pivoting, three right-hand sides at once.
+inline std::vector<Point3D> dense_solve(std::vector<std::vector<double>> a, std::vector<Point3D> b) {
+    const std::size_t n = b.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        std::size_t piv = k;
+        for (std::size_t i = k + 1; i < n; ++i) {
+            if (std::abs(a[i][k]) > std::abs(a[piv][k])) piv = i;
+        }
+        std::swap(a[k], a[piv]);
+        std::swap(b[k], b[piv]);
+        for (std::size_t i = k + 1; i < n; ++i) {
+            const double m = a[i][k] / a[k][k];
+            for (std::size_t j = k; j < n; ++j) a[i][j] -= m * a[k][j];
+            b[i].x -= m * b[k].x;
+            b[i].y -= m * b[k].y;
+            b[i].z -= m * b[k].z;
+        }
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        Point3D s = b[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            s.x -= a[i][j] * b[j].x;
+            s.y -= a[i][j] * b[j].y;
+            s.z -= a[i][j] * b[j].z;
+        }
+        b[i] = {s.x / a[i][i], s.y / a[i][i], s.z / a[i][i]};
+    }
+    return b;
+}
+
+// The clamped curve of flat knots and poles.
+inline BSplineCurve3D curve_of(std::size_t degree, const Fit& fit) {
+    return BSplineCurve3D::from_parts(KnotVector::from_flat(degree, fit.knots, false), fit.poles, std::nullopt);
+}
+
+// The largest |coordinate| of the points, at least 1.
+inline double scale_of(std::span<const Point3D> points) {
+    double s = 1.0;
+    for (const Point3D& q : points) s = std::max({s, std::abs(q.x), std::abs(q.y), std::abs(q.z)});
+    return s;
+}
+
+// Points of a smooth space curve, t in [0, 1].
+inline std::vector<Point3D> helix_points(std::size_t count) {
+    std::vector<Point3D> pts;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(count - 1);
+        pts.push_back({std::cos(6.0 * t) * (1.0 + 0.3 * t), std::sin(6.0 * t), 2.0 * t + 0.2 * std::sin(17.0 * t)});
+    }
+    return pts;
+}
+
+inline std::vector<Point3D> random_points(std::size_t count, std::uint64_t seed) {
+    Random rng(seed);
+    std::vector<Point3D> pts;
+    for (std::size_t i = 0; i < count; ++i) pts.push_back(rng.point(10.0));
+    return pts;
+}
+
+}  // namespace tavrilon::testing_support

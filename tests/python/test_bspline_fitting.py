@@ -1,0 +1,316 @@
+"""BSplineCurve3D.interpolate, approximate and approximate_within."""
+import inspect
+import math
+
+import pytest
+
+from tavrilon import Point3D, Vector3D
+from tavrilon.curves import BSplineCurve3D
+
+nan, inf = float("nan"), float("inf")
+
+FEW_POINTS = "interpolation needs at least two points"
+DEGREE = "degree must be between 1 and 25"
+DEGREE_HIGH = "interpolation degree exceeds pole count minus one"
+COINCIDENT = "two consecutive interpolation points coincide"
+TOO_MANY = "more poles requested than data points"
+SINGULAR = "pole count is inconsistent with knots and multiplicities"
+OPTION = "parametrization must be 'chordal' or 'centripetal'"
+
+
+def helix(n):
+    pts = []
+    for i in range(n):
+        t = i / (n - 1)
+        pts.append(Point3D(math.cos(6 * t) * (1 + 0.3 * t), math.sin(6 * t), 2 * t + 0.2 * math.sin(17 * t)))
+    return pts
+
+
+def zigzag(n):
+    return [Point3D(i, (i * 7) % 5, (i * 3) % 4) for i in range(n)]
+
+
+def parameters(points, mode):
+    steps = [a.distance(b) for a, b in zip(points, points[1:])]
+    if mode == "centripetal":
+        steps = [math.sqrt(s) for s in steps]
+    total = sum(steps)
+    t, s = [0.0], 0.0
+    for step in steps:
+        s += step
+        t.append(s / total)
+    t[-1] = 1.0
+    return t
+
+
+def value_error(message, call):
+    with pytest.raises(ValueError) as info:
+        call()
+    assert str(info.value) == message
+
+
+# ---- signatures and docstrings ----
+
+DOCS = {
+    "interpolate": ("(points, degree, parametrization='centripetal')",
+                    "Interpolate a clamped B-spline through `points`."),
+    "approximate": ("(points, degree, num_poles, parametrization='centripetal')",
+                    "Least-squares B-spline fit through `points` with `num_poles` poles."),
+    "approximate_within": ("(points, degree, max_deviation, parametrization='centripetal')",
+                           "Least-squares B-spline fit through `points` with as few poles as\n"
+                           "keep every point within `max_deviation` of the curve at its\n"
+                           "parameter."),
+}
+
+
+@pytest.mark.parametrize("name", sorted(DOCS))
+def test_signature_and_docstring(name):
+    signature, first = DOCS[name]
+    method = getattr(BSplineCurve3D, name)
+    assert str(inspect.signature(method)) == signature
+    paragraphs = method.__doc__.split("\n\n")
+    assert paragraphs[0] == first
+    assert '"centripetal"' in paragraphs[1] and "default" in paragraphs[1] and '"chordal"' in paragraphs[1]
+    if name == "interpolate":
+        assert "tamer at sharp\nturns" in paragraphs[1]
+
+
+def test_static_methods_by_position_keyword_and_instance():
+    pts = helix(12)
+    a = BSplineCurve3D.interpolate(pts, 3)
+    b = BSplineCurve3D.interpolate(points=pts, degree=3, parametrization="centripetal")
+    c = a.interpolate(tuple(pts), 3)
+    assert a == b == c
+    assert BSplineCurve3D.approximate(pts, degree=2, num_poles=5) == a.approximate(pts, 2, 5, "centripetal")
+    assert BSplineCurve3D.approximate_within(pts, 3, max_deviation=0.1) == a.approximate_within(pts, 3, 0.1)
+
+
+def test_binding_errors():
+    with pytest.raises(TypeError) as info:
+        BSplineCurve3D.interpolate(helix(4))
+    assert str(info.value) == "BSplineCurve3D.interpolate() missing 1 required positional argument: 'degree'"
+    with pytest.raises(TypeError) as info:
+        BSplineCurve3D.approximate(helix(4), 1, 2, "chordal", 5)
+    assert str(info.value) == "BSplineCurve3D.approximate() takes from 3 to 4 positional arguments but 5 were given"
+    with pytest.raises(TypeError, match="^argument 'points': "):
+        BSplineCurve3D.interpolate("abc", 1)
+    with pytest.raises(TypeError, match="^argument 'points': "):
+        BSplineCurve3D.interpolate([Point3D(0, 0, 0), (1, 1, 1)], 1)
+    with pytest.raises(OverflowError):
+        BSplineCurve3D.interpolate(helix(4), -1)
+    with pytest.raises(OverflowError):
+        BSplineCurve3D.approximate(helix(4), 1, -1)
+    with pytest.raises(TypeError, match="^argument 'max_deviation': "):
+        BSplineCurve3D.approximate_within(helix(4), 1, "x")
+
+
+# ---- the option string ----
+
+CALLS = {
+    "interpolate": lambda pts, mode: BSplineCurve3D.interpolate(pts, 0, mode),
+    "approximate": lambda pts, mode: BSplineCurve3D.approximate(pts, 0, 0, mode),
+    "approximate_within": lambda pts, mode: BSplineCurve3D.approximate_within(pts, 0, 1.0, mode),
+}
+
+
+@pytest.mark.parametrize("name", sorted(CALLS))
+@pytest.mark.parametrize("mode", ["CHORDAL", "Chordal", " chordal", "chordal ", "", "uniform", "centripetal\0"])
+def test_refused_option_wins_over_every_library_error(name, mode):
+    value_error(OPTION, lambda: CALLS[name]([], mode))
+
+
+@pytest.mark.parametrize("name", sorted(CALLS))
+def test_none_is_not_an_option(name):
+    with pytest.raises(TypeError) as info:
+        CALLS[name]([], None)
+    assert str(info.value).startswith("argument 'parametrization': ")
+
+
+def test_omitted_option_is_centripetal():
+    pts = zigzag(9)
+    assert BSplineCurve3D.interpolate(pts, 3) == BSplineCurve3D.interpolate(pts, 3, "centripetal")
+    assert BSplineCurve3D.interpolate(pts, 3) != BSplineCurve3D.interpolate(pts, 3, "chordal")
+    assert BSplineCurve3D.approximate(pts, 2, 5) == BSplineCurve3D.approximate(pts, 2, 5, "centripetal")
+
+
+# ---- errors in order ----
+
+TWO = [Point3D(0, 0, 0), Point3D(1, 0, 0)]
+REPEATED = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)]
+CLOSE = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1e-8, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)]
+
+
+@pytest.mark.parametrize("message, args", [
+    (FEW_POINTS, ([], 0)),
+    (FEW_POINTS, ([Point3D(0, 0, 0)], 0)),
+    (FEW_POINTS, ([Point3D(0, 0, 0)], 1)),
+    (DEGREE, (REPEATED, 0)),
+    (DEGREE, (REPEATED, 26)),
+    (DEGREE_HIGH, (REPEATED[:3], 3)),
+    (DEGREE_HIGH, (REPEATED, 5)),
+    (COINCIDENT, (REPEATED, 4)),
+    (COINCIDENT, (CLOSE, 1)),
+])
+def test_interpolate_errors(message, args):
+    value_error(message, lambda: BSplineCurve3D.interpolate(*args))
+
+
+@pytest.mark.parametrize("message, args", [
+    (FEW_POINTS, ([], 0, 0)),
+    (FEW_POINTS, ([Point3D(0, 0, 0)], 0, 5)),
+    (DEGREE, (REPEATED, 0, 0)),
+    (DEGREE, (REPEATED, 26, 100)),
+    (DEGREE_HIGH, (REPEATED, 1, 0)),
+    (DEGREE_HIGH, (REPEATED, 3, 3)),
+    (DEGREE_HIGH, (TWO, 3, 3)),
+    (TOO_MANY, (REPEATED, 1, 6)),
+    (TOO_MANY, (TWO, 1, 3)),
+    (COINCIDENT, (REPEATED, 1, 5)),
+    (COINCIDENT, (CLOSE, 3, 4)),
+    (SINGULAR, ([Point3D(0, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)], 1, 3)),
+])
+def test_approximate_errors(message, args):
+    value_error(message, lambda: BSplineCurve3D.approximate(*args))
+
+
+@pytest.mark.parametrize("message, args", [
+    (FEW_POINTS, ([], 0, 1.0)),
+    (FEW_POINTS, ([Point3D(0, 0, 0)], 0, -1.0)),
+    (DEGREE, (REPEATED, 0, 1.0)),
+    (DEGREE, (REPEATED, 26, 1.0)),
+    (DEGREE_HIGH, (REPEATED[:3], 3, 1.0)),
+    (COINCIDENT, (REPEATED, 4, 1.0)),
+    (COINCIDENT, (CLOSE, 1, 1.0)),
+])
+def test_approximate_within_errors(message, args):
+    value_error(message, lambda: BSplineCurve3D.approximate_within(*args))
+
+
+def test_repeated_point_with_another_between_is_accepted():
+    pts = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(0, 0, 0), Point3D(1, 1, 0)]
+    assert BSplineCurve3D.interpolate(pts, 2).poles()[0] == pts[0]
+    assert BSplineCurve3D.approximate(pts, 1, 3).degree() == 1
+    assert BSplineCurve3D.approximate_within(pts, 1, 0.1).bounds() == (0.0, 1.0)
+
+
+def test_vanishing_parameter_step_is_refused_before_interpolating():
+    # Points 1e-3 apart beside a length of 2e20: their normalised parameters coincide.
+    pts = [Point3D(0, 0, 0), Point3D(1e20, 0, 0), Point3D(1e20, 1e-3, 0), Point3D(2e20, 1e-3, 0)]
+    value_error(COINCIDENT, lambda: BSplineCurve3D.interpolate(pts, 3, "chordal"))
+    value_error(COINCIDENT, lambda: BSplineCurve3D.approximate_within(pts, 1, -1.0, "chordal"))
+    assert BSplineCurve3D.approximate(pts, 1, 3, "chordal").poles()
+
+
+# ---- results ----
+
+def assert_fit_shape(curve, degree, poles):
+    assert curve.degree() == degree
+    assert len(curve.poles()) == poles
+    assert curve.bounds() == (0.0, 1.0)
+    assert not curve.is_periodic()
+    assert not curve.is_rational()
+    assert curve.weights() is None
+    multiplicities = curve.multiplicities()
+    assert multiplicities[0] == multiplicities[-1] == degree + 1
+    assert sum(multiplicities) == poles + degree + 1
+
+
+@pytest.mark.parametrize("mode", ["chordal", "centripetal"])
+@pytest.mark.parametrize("degree", [1, 2, 3, 5])
+def test_interpolate_passes_through_every_point_at_its_parameter(mode, degree):
+    pts = zigzag(17)
+    curve = BSplineCurve3D.interpolate(pts, degree, mode)
+    assert_fit_shape(curve, degree, len(pts))
+    for t, p in zip(parameters(pts, mode), pts):
+        assert curve.eval_point(t).distance(p) < 1e-12
+    assert curve.poles()[0] == pts[0] and curve.poles()[-1] == pts[-1]
+    assert curve.eval_point(0.0) == pts[0]
+
+
+def test_interpolate_four_points_cubic_is_one_bezier_span():
+    pts = zigzag(4)
+    curve = BSplineCurve3D.interpolate(pts, 3)
+    assert curve.knots() == [0.0, 1.0]
+    assert curve.multiplicities() == [4, 4]
+    assert curve.eval_point(0.0) == pts[0]
+    assert curve.eval_point(1.0).distance(pts[-1]) < 1e-15
+
+
+def test_interpolate_two_points_degree_one():
+    pts = [Point3D(1, 2, 3), Point3D(4, 6, 3)]
+    curve = BSplineCurve3D.interpolate(pts, 1)
+    assert curve.poles() == pts
+    assert curve.knots() == [0.0, 1.0] and curve.multiplicities() == [2, 2]
+
+
+def test_interpolate_accepts_non_finite_points():
+    pts = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(nan, 0, 0), Point3D(3, 1, inf)]
+    assert len(BSplineCurve3D.interpolate(pts, 2).poles()) == 4
+
+
+@pytest.mark.parametrize("mode", ["chordal", "centripetal"])
+def test_approximate_has_the_requested_poles(mode):
+    pts = helix(60)
+    for poles in (4, 9, 30, 60):
+        curve = BSplineCurve3D.approximate(pts, 3, poles, mode)
+        assert_fit_shape(curve, 3, poles)
+    bezier = BSplineCurve3D.approximate(pts, 3, 4, mode)
+    assert bezier.knots() == [0.0, 1.0]
+    # Least squares does not pin the ends.
+    assert bezier.eval_point(0.0) != pts[0]
+
+
+def test_approximate_with_as_many_poles_as_points_interpolates():
+    pts = zigzag(12)
+    curve = BSplineCurve3D.approximate(pts, 3, 12, "chordal")
+    for t, p in zip(parameters(pts, "chordal"), pts):
+        assert curve.eval_point(t).distance(p) < 1e-9
+
+
+def test_approximate_collinear_points_give_collinear_poles():
+    pts = [Point3D(1 + 2 * s, -1 + s, 3 - 0.5 * s) for s in (i + 0.3 * math.sin(i) for i in range(25))]
+    curve = BSplineCurve3D.approximate(pts, 3, 7)
+    a, b = pts[0], pts[-1]
+    direction = Vector3D(b.x - a.x, b.y - a.y, b.z - a.z)
+    for q in curve.poles():
+        d = Vector3D(q.x - a.x, q.y - a.y, q.z - a.z)
+        assert d.cross(direction).magnitude() < 1e-9 * (1 + d.magnitude()) * direction.magnitude()
+
+
+def test_approximate_within_straight_line_degree_one_has_two_poles():
+    pts = [Point3D(1 + i * i, 2 - 0.5 * i * i, 0.25 * i * i) for i in range(20)]
+    curve = BSplineCurve3D.approximate_within(pts, 1, 1e-6, "chordal")
+    assert_fit_shape(curve, 1, 2)
+
+
+@pytest.mark.parametrize("bound", [-1.0, 0.0, nan])
+def test_approximate_within_unreachable_bound_interpolates(bound):
+    pts = zigzag(15)
+    curve = BSplineCurve3D.approximate_within(pts, 3, bound)
+    assert curve == BSplineCurve3D.interpolate(pts, 3)
+    assert len(curve.poles()) == 15
+
+
+@pytest.mark.parametrize("count, degree, bound, mode, poles", [
+    (40, 3, 1e-2, "chordal", 16),
+    (40, 3, 1e-2, "centripetal", 13),
+    (100, 3, 1e-3, "chordal", 29),
+    (100, 3, 1e-3, "centripetal", 22),
+    (1000, 3, 1e-3, "chordal", 30),
+    (1000, 3, 1e-3, "centripetal", 23),
+    (300, 1, 1e-3, "chordal", 74),
+    (300, 5, 1e-5, "centripetal", 42),
+])
+def test_approximate_within_pole_counts_and_bound(count, degree, bound, mode, poles):
+    pts = helix(count)
+    curve = BSplineCurve3D.approximate_within(pts, degree, bound, mode)
+    assert_fit_shape(curve, degree, poles)
+    for t, p in zip(parameters(pts, mode), pts):
+        assert curve.eval_point(t).distance(p) <= bound * (1 + 1e-9)
+
+
+def test_approximate_within_bezier_when_one_span_fits():
+    pts = [Point3D(s, 2 * s, 1 - s) for s in (i * i / 24 for i in range(25))]
+    curve = BSplineCurve3D.approximate_within(pts, 3, 1e-6, "chordal")
+    assert_fit_shape(curve, 3, 4)
+    assert curve.knots() == [0.0, 1.0]
