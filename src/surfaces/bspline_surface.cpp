@@ -120,6 +120,15 @@ BSplineSurface BSplineSurface::transformed(const Transform& transform) const {
     return BSplineSurface(u_basis_, v_basis_, std::move(poles), weights_);
 }
 
+const PatchTree& BSplineSurface::patch_tree() const {
+    return patch_tree_.get_or_init([this] { return build_patch_tree(grid()); });
+}
+
+void BSplineSurface::write_patch_net(const PatchTree& tree, std::size_t k, std::span<double> scratch,
+                                     std::span<double> net) const {
+    tavrilon::write_patch_net(grid(), tree, k, scratch, net);
+}
+
 bool operator==(const BSplineSurface& a, const BSplineSurface& b) noexcept {
     if (!(a.u_basis_ == b.u_basis_) || !(a.v_basis_ == b.v_basis_) || a.poles_.size() != b.poles_.size()) {
         return false;

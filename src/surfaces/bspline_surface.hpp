@@ -21,6 +21,7 @@
 #include "math/lazy.hpp"
 #include "point.hpp"
 #include "projection.hpp"
+#include "surface_math/patch_tree.hpp"
 #include "surface_math/support.hpp"
 #include "surface_math/surface_derivatives.hpp"
 #include "surface_math/surface_grid.hpp"
@@ -100,6 +101,15 @@ public:
     // Every pole mapped by `transform`; weights and knots kept.
     BSplineSurface transformed(const Transform& transform) const;
 
+    // The patch tree, built on first access; and its box tree.
+    const PatchTree& patch_tree() const;
+    bool has_patch_tree() const noexcept { return patch_tree_.has_value(); }
+    const BoxTree& patch_boxes() const { return patch_tree().box_tree; }
+    // Writes the Bezier net of patch k of `tree` (this surface's tree) into the
+    // start of `net`; `scratch` is overwritten. Both hold at least one net.
+    void write_patch_net(const PatchTree& tree, std::size_t k, std::span<double> scratch,
+                         std::span<double> net) const;
+
     // Equal knot vectors, poles and weights; patch trees are not compared.
     friend bool operator==(const BSplineSurface& a, const BSplineSurface& b) noexcept;
 
@@ -115,6 +125,7 @@ private:
     KnotVector v_basis_;
     std::vector<Point3D> poles_;
     std::optional<std::vector<double>> weights_;
+    Lazy<PatchTree> patch_tree_;
 };
 
 }  // namespace tavrilon
