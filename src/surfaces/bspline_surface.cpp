@@ -4,6 +4,8 @@
 
 #include "internal_failure.hpp"
 #include "surface_math/surface_point.hpp"
+#include "surface_math/surface_projection.hpp"
+#include "surface_math/surface_refine.hpp"
 
 namespace tavrilon {
 
@@ -127,6 +129,30 @@ const PatchTree& BSplineSurface::patch_tree() const {
 void BSplineSurface::write_patch_net(const PatchTree& tree, std::size_t k, std::span<double> scratch,
                                      std::span<double> net) const {
     tavrilon::write_patch_net(grid(), tree, k, scratch, net);
+}
+
+SurfaceProjection BSplineSurface::project_point(Point3D point, const Tolerance& tol) const {
+    return project_onto_surface(grid(), patch_tree(), point, tol);
+}
+
+std::vector<SurfaceProjection> BSplineSurface::project_points(std::span<const Point3D> points,
+                                                              const Tolerance& tol) const {
+    std::vector<SurfaceProjection> out;
+    out.reserve(points.size());
+    for (const Point3D& q : points) out.push_back(project_point(q, tol));
+    return out;
+}
+
+bool BSplineSurface::contains(Point3D point, const Tolerance& tol) const {
+    return tol.confusion >= project_point(point, tol).distance;
+}
+
+std::vector<SurfaceProjection> BSplineSurface::extrema(Point3D point, const Tolerance& tol) const {
+    return surface_extrema(grid(), patch_tree(), point, tol);
+}
+
+Point2D BSplineSurface::refine_projection(Point3D point, const Bounds2D& domain, double u, double v) const {
+    return refine_surface_projection(grid(), point, domain, u, v);
 }
 
 bool operator==(const BSplineSurface& a, const BSplineSurface& b) noexcept {

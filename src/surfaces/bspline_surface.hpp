@@ -19,6 +19,7 @@
 #include "bspline/bspline_errors.hpp"
 #include "bspline/knot_vector.hpp"
 #include "math/lazy.hpp"
+#include "math/newton_min_2d.hpp"
 #include "point.hpp"
 #include "projection.hpp"
 #include "surface_math/patch_tree.hpp"
@@ -109,6 +110,18 @@ public:
     // start of `net`; `scratch` is overwritten. Both hold at least one net.
     void write_patch_net(const PatchTree& tree, std::size_t k, std::span<double> scratch,
                          std::span<double> net) const;
+
+    // A nearest surface point: its parameters and distance (0 when within
+    // tol.confusion). Builds the patch tree on first use.
+    SurfaceProjection project_point(Point3D point, const Tolerance& tol) const;
+    std::vector<SurfaceProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const;
+    bool contains(Point3D point, const Tolerance& tol) const;
+    // Local minima of the distance to `point`: the closest point first, then
+    // the others by ascending distance; never empty.
+    std::vector<SurfaceProjection> extrema(Point3D point, const Tolerance& tol) const;
+    // Bounded Newton minimisation of ½|S - point|² from (u, v) inside `domain`;
+    // periodic results wrapped into the period.
+    Point2D refine_projection(Point3D point, const Bounds2D& domain, double u, double v) const;
 
     // Equal knot vectors, poles and weights; patch trees are not compared.
     friend bool operator==(const BSplineSurface& a, const BSplineSurface& b) noexcept;
