@@ -7,15 +7,6 @@
 
 namespace tavrilon {
 
-Interval operator*(Interval a, Interval b) noexcept {
-    const double p0 = a.lo * b.lo;
-    const double p1 = a.lo * b.hi;
-    const double p2 = a.hi * b.lo;
-    const double p3 = a.hi * b.hi;
-    return {min_ignoring_nan(min_ignoring_nan(p0, p1), min_ignoring_nan(p2, p3)),
-            max_ignoring_nan(max_ignoring_nan(p0, p1), max_ignoring_nan(p2, p3))};
-}
-
 Interval square_bound(Interval a) noexcept {
     const double lo2 = a.lo * a.lo;
     const double hi2 = a.hi * a.hi;
@@ -28,36 +19,42 @@ double magnitude_bound(Interval a) noexcept { return max_ignoring_nan(std::abs(a
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// Largest net: degree 25 in both directions, homogeneous.
+constexpr std::size_t MAX_NET = 26 * 26 * 4;
 
 inline Interval scaled(Interval a, double x) noexcept { return {a.lo * x, a.hi * x}; }
 inline Interval doubled(Interval a) noexcept { return {a.lo * 2.0, a.hi * 2.0}; }
 
-// Running minimum and maximum, NaN ignored.
+// Running minimum and maximum; a NaN never enters.
 struct Range {
     double lo = kInf;
     double hi = -kInf;
     void add(double x) noexcept {
-        lo = min_ignoring_nan(lo, x);
-        hi = max_ignoring_nan(hi, x);
+        if (x < lo) lo = x;
+        if (x > hi) hi = x;
     }
     Interval interval() const noexcept { return {lo, hi}; }
 };
 
-// Difference boxes of one kind, one range per component.
 using Ranges = std::array<Range, 4>;
 
-inline std::array<Interval, 4> finish(const Ranges& r, double factor, std::size_t coords) noexcept {
-    std::array<Interval, 4> out{};
-    for (std::size_t k = 0; k < coords; ++k) out[k] = scaled(r[k].interval(), factor);
-    return out;
+// Ranges of the differences of one kind over the working net `a` (C numbers
+// per point, `cols` points per row); diff(i, j, k) forms one difference.
+template <std::size_t C, class Diff>
+inline Ranges difference_ranges(std::size_t i_end, std::size_t j_end, Diff diff) noexcept {
+    Ranges r{};
+    for (std::size_t i = 0; i < i_end; ++i) {
+        for (std::size_t j = 0; j < j_end; ++j) {
+            for (std::size_t k = 0; k < C; ++k) r[k].add(diff(i, j, k));
+        }
+    }
+    return r;
 }
 
-}  // namespace
-
-DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
-                                   std::size_t cols, std::size_t coords, bool second) noexcept {
+template <std::size_t C>
+DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
+                              std::size_t cols, bool second) noexcept {
     DerivativeBounds b{};
-    // Point box and its centre.
     Ranges box{};
     for (const Point3D& q : points) {
         box[0].add(q.x);
@@ -69,57 +66,70 @@ DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const 
                               (b.s[2].lo + b.s[2].hi) * 0.5};
 
     // The working net: the homogeneous net moved by -centre, or the net itself.
-    const auto at = [&](std::size_t i, std::size_t j, std::size_t k) {
-        const double* c = net.data() + (i * cols + j) * coords;
-        if (coords == 3 || k == 3) return c[k];
-        return c[k] - centre[k] * c[3];
-    };
+    std::array<double, MAX_NET> work;
+    const std::size_t count = rows * cols;
+    const double* a = net.data();
+    if constexpr (C == 4) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const double* c = net.data() + m * 4;
+            double* w = work.data() + m * 4;
+            w[0] = c[0] - centre[0] * c[3];
+            w[1] = c[1] - centre[1] * c[3];
+            w[2] = c[2] - centre[2] * c[3];
+            w[3] = c[3];
+        }
+        a = work.data();
+    }
+    const std::size_t row = cols * C;
+    const auto at = [&](std::size_t i, std::size_t j, std::size_t k) { return a[i * row + j * C + k]; };
     const std::size_t p = rows - 1;
     const std::size_t q = cols - 1;
-    Ranges du{};
-    Ranges dv{};
-    Ranges duu{};
-    Ranges duv{};
-    Ranges dvv{};
-    for (std::size_t k = 0; k < coords; ++k) {
-        for (std::size_t i = 0; i + 1 < rows; ++i) {
-            for (std::size_t j = 0; j < cols; ++j) du[k].add(at(i + 1, j, k) - at(i, j, k));
-        }
-        for (std::size_t i = 0; i < rows; ++i) {
-            for (std::size_t j = 0; j + 1 < cols; ++j) dv[k].add(at(i, j + 1, k) - at(i, j, k));
-        }
-        if (!second) continue;
-        for (std::size_t i = 0; i + 2 < rows; ++i) {
-            for (std::size_t j = 0; j < cols; ++j) {
-                duu[k].add((at(i + 2, j, k) - at(i + 1, j, k)) - (at(i + 1, j, k) - at(i, j, k)));
-            }
-        }
-        for (std::size_t i = 0; i + 1 < rows; ++i) {
-            for (std::size_t j = 0; j + 1 < cols; ++j) {
-                duv[k].add((at(i + 1, j + 1, k) - at(i, j + 1, k)) - (at(i + 1, j, k) - at(i, j, k)));
-            }
-        }
-        for (std::size_t i = 0; i < rows; ++i) {
-            for (std::size_t j = 0; j + 2 < cols; ++j) {
-                dvv[k].add((at(i, j + 2, k) - at(i, j + 1, k)) - (at(i, j + 1, k) - at(i, j, k)));
-            }
-        }
-    }
-    // A kind without differences (degree 1, or no second pass) is [0, 0].
-    const auto kind = [&](const Ranges& r, bool present, double factor) {
-        std::array<Interval, 4> out{};
-        if (present) out = finish(r, factor, coords);
-        return out;
-    };
     const double dp = static_cast<double>(p);
     const double dq = static_cast<double>(q);
-    const auto nu = kind(du, p >= 1, dp);
-    const auto nv = kind(dv, q >= 1, dq);
-    const auto nuu = kind(duu, second && p >= 2, dp * (dp - 1.0));
-    const auto nuv = kind(duv, second && p >= 1 && q >= 1, dp * dq);
-    const auto nvv = kind(dvv, second && q >= 2, dq * (dq - 1.0));
+    const auto finish = [](const Ranges& r, bool present, double factor) {
+        std::array<Interval, 4> out{};
+        if (present) {
+            for (std::size_t k = 0; k < C; ++k) out[k] = scaled(r[k].interval(), factor);
+        }
+        return out;
+    };
+    const auto nu = finish(difference_ranges<C>(p, cols, [&](std::size_t i, std::size_t j, std::size_t k) {
+                               return at(i + 1, j, k) - at(i, j, k);
+                           }),
+                           p >= 1, dp);
+    const auto nv = finish(difference_ranges<C>(rows, q, [&](std::size_t i, std::size_t j, std::size_t k) {
+                               return at(i, j + 1, k) - at(i, j, k);
+                           }),
+                           q >= 1, dq);
+    std::array<Interval, 4> nuu{};
+    std::array<Interval, 4> nuv{};
+    std::array<Interval, 4> nvv{};
+    if (second) {
+        if (p >= 2) {
+            nuu = finish(difference_ranges<C>(p - 1, cols,
+                                              [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                  return (at(i + 2, j, k) - at(i + 1, j, k)) -
+                                                         (at(i + 1, j, k) - at(i, j, k));
+                                              }),
+                         true, dp * (dp - 1.0));
+        }
+        nuv = finish(difference_ranges<C>(p, q,
+                                          [&](std::size_t i, std::size_t j, std::size_t k) {
+                                              return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
+                                                     (at(i + 1, j, k) - at(i, j, k));
+                                          }),
+                     p >= 1 && q >= 1, dp * dq);
+        if (q >= 2) {
+            nvv = finish(difference_ranges<C>(rows, q - 1,
+                                              [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                  return (at(i, j + 2, k) - at(i, j + 1, k)) -
+                                                         (at(i, j + 1, k) - at(i, j, k));
+                                              }),
+                         true, dq * (dq - 1.0));
+        }
+    }
 
-    if (coords == 3) {
+    if constexpr (C == 3) {
         for (std::size_t k = 0; k < 3; ++k) {
             b.su[k] = nu[k];
             b.sv[k] = nv[k];
@@ -131,14 +141,9 @@ DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const 
     }
 
     // Quotient rule in interval arithmetic around the centre.
-    double w_min = kInf;
-    double w_max = -kInf;
-    for (std::size_t m = 0; m < rows * cols; ++m) {
-        const double w = net[m * coords + 3];
-        w_min = min_ignoring_nan(w_min, w);
-        w_max = max_ignoring_nan(w_max, w);
-    }
-    const Interval r{1.0 / w_max, 1.0 / w_min};
+    Range weights;
+    for (std::size_t m = 0; m < count; ++m) weights.add(net[m * 4 + 3]);
+    const Interval r{1.0 / weights.hi, 1.0 / weights.lo};
     for (std::size_t k = 0; k < 3; ++k) {
         const Interval d{b.s[k].lo - centre[k], b.s[k].hi - centre[k]};
         b.su[k] = (nu[k] - nu[3] * d) * r;
@@ -149,6 +154,14 @@ DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const 
         b.svv[k] = ((nvv[k] - doubled(nv[3] * b.sv[k])) - nvv[3] * d) * r;
     }
     return b;
+}
+
+}  // namespace
+
+DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
+                                   std::size_t cols, std::size_t coords, bool second) noexcept {
+    if (coords == 4) return bounds_sized<4>(net, points, rows, cols, second);
+    return bounds_sized<3>(net, points, rows, cols, second);
 }
 
 DistanceBounds distance_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
@@ -198,8 +211,8 @@ double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std
         const Vector3D d = q - point;
         const double c[3] = {d.x, d.y, d.z};
         for (std::size_t k = 0; k < 3; ++k) {
-            lo[k] = min_ignoring_nan(lo[k], c[k]);
-            hi[k] = max_ignoring_nan(hi[k], c[k]);
+            if (c[k] < lo[k]) lo[k] = c[k];
+            if (c[k] > hi[k]) hi[k] = c[k];
         }
     }
     const double axis_bound = origin_to_box(lo, hi);
@@ -241,8 +254,8 @@ double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std
         const Vector3D d = q - point;
         const double c[3] = {dot(d, e), dot(d, n), dot(d, b)};
         for (std::size_t k = 0; k < 3; ++k) {
-            olo[k] = min_ignoring_nan(olo[k], c[k]);
-            ohi[k] = max_ignoring_nan(ohi[k], c[k]);
+            if (c[k] < olo[k]) olo[k] = c[k];
+            if (c[k] > ohi[k]) ohi[k] = c[k];
         }
     }
     return max_ignoring_nan(origin_to_box(olo, ohi), axis_bound);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 
+#include "fp.hpp"
 #include "point.hpp"
 
 namespace tavrilon {
@@ -24,7 +25,14 @@ struct Interval {
 // the four end products.
 constexpr Interval operator+(Interval a, Interval b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
 constexpr Interval operator-(Interval a, Interval b) noexcept { return {a.lo - b.hi, a.hi - b.lo}; }
-Interval operator*(Interval a, Interval b) noexcept;
+constexpr Interval operator*(Interval a, Interval b) noexcept {
+    const double p0 = a.lo * b.lo;
+    const double p1 = a.lo * b.hi;
+    const double p2 = a.hi * b.lo;
+    const double p3 = a.hi * b.hi;
+    return {min_ignoring_nan(min_ignoring_nan(p0, p1), min_ignoring_nan(p2, p3)),
+            max_ignoring_nan(max_ignoring_nan(p0, p1), max_ignoring_nan(p2, p3))};
+}
 // Bounds of x² for x in a, and the largest |x|.
 Interval square_bound(Interval a) noexcept;
 double magnitude_bound(Interval a) noexcept;
