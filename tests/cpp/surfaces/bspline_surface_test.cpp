@@ -14,9 +14,13 @@
 #include "internal_failure.hpp"
 #include "param_name.hpp"
 #include "surfaces/bspline_surface.hpp"
+#include "surfaces/surface.hpp"
 
 namespace tavrilon {
 namespace {
+
+// The operation set generic surface code relies on.
+static_assert(ParametricSurface<BSplineSurface>);
 
 using testing_support::catalogue_surface;
 using testing_support::kInf;
