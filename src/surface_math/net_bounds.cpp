@@ -1,0 +1,264 @@
+#include "surface_math/net_bounds.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "fp.hpp"
+
+namespace tavrilon {
+
+Interval square_bound(Interval a) noexcept {
+    const double lo2 = a.lo * a.lo;
+    const double hi2 = a.hi * a.hi;
+    const double lower = a.lo <= 0.0 && 0.0 <= a.hi ? 0.0 : min_ignoring_nan(lo2, hi2);
+    return {lower, max_ignoring_nan(lo2, hi2)};
+}
+
+double magnitude_bound(Interval a) noexcept { return max_ignoring_nan(std::abs(a.lo), std::abs(a.hi)); }
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+// Largest net: degree 25 in both directions, homogeneous.
+constexpr std::size_t MAX_NET = 26 * 26 * 4;
+
+inline Interval scaled(Interval a, double x) noexcept { return {a.lo * x, a.hi * x}; }
+inline Interval doubled(Interval a) noexcept { return {a.lo * 2.0, a.hi * 2.0}; }
+
+// Running minimum and maximum; a NaN never enters.
+struct Range {
+    double lo = kInf;
+    double hi = -kInf;
+    void add(double x) noexcept {
+        if (x < lo) lo = x;
+        if (x > hi) hi = x;
+    }
+    Interval interval() const noexcept { return {lo, hi}; }
+};
+
+using Ranges = std::array<Range, 4>;
+
+// Ranges of the differences of one kind over the working net `a` (C numbers
+// per point, `cols` points per row); diff(i, j, k) forms one difference.
+template <std::size_t C, class Diff>
+inline Ranges difference_ranges(std::size_t i_end, std::size_t j_end, Diff diff) noexcept {
+    Ranges r{};
+    for (std::size_t i = 0; i < i_end; ++i) {
+        for (std::size_t j = 0; j < j_end; ++j) {
+            for (std::size_t k = 0; k < C; ++k) r[k].add(diff(i, j, k));
+        }
+    }
+    return r;
+}
+
+template <std::size_t C>
+DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
+                              std::size_t cols, bool second) noexcept {
+    DerivativeBounds b{};
+    Ranges box{};
+    for (const Point3D& q : points) {
+        box[0].add(q.x);
+        box[1].add(q.y);
+        box[2].add(q.z);
+    }
+    for (std::size_t k = 0; k < 3; ++k) b.s[k] = box[k].interval();
+    const double centre[3] = {(b.s[0].lo + b.s[0].hi) * 0.5, (b.s[1].lo + b.s[1].hi) * 0.5,
+                              (b.s[2].lo + b.s[2].hi) * 0.5};
+
+    // The working net: the homogeneous net moved by -centre, or the net itself.
+    std::array<double, MAX_NET> work;
+    const std::size_t count = rows * cols;
+    const double* a = net.data();
+    if constexpr (C == 4) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const double* c = net.data() + m * 4;
+            double* w = work.data() + m * 4;
+            w[0] = c[0] - centre[0] * c[3];
+            w[1] = c[1] - centre[1] * c[3];
+            w[2] = c[2] - centre[2] * c[3];
+            w[3] = c[3];
+        }
+        a = work.data();
+    }
+    const std::size_t row = cols * C;
+    const auto at = [&](std::size_t i, std::size_t j, std::size_t k) { return a[i * row + j * C + k]; };
+    const std::size_t p = rows - 1;
+    const std::size_t q = cols - 1;
+    const double dp = static_cast<double>(p);
+    const double dq = static_cast<double>(q);
+    const auto finish = [](const Ranges& r, bool present, double factor) {
+        std::array<Interval, 4> out{};
+        if (present) {
+            for (std::size_t k = 0; k < C; ++k) out[k] = scaled(r[k].interval(), factor);
+        }
+        return out;
+    };
+    const auto nu = finish(difference_ranges<C>(p, cols, [&](std::size_t i, std::size_t j, std::size_t k) {
+                               return at(i + 1, j, k) - at(i, j, k);
+                           }),
+                           p >= 1, dp);
+    const auto nv = finish(difference_ranges<C>(rows, q, [&](std::size_t i, std::size_t j, std::size_t k) {
+                               return at(i, j + 1, k) - at(i, j, k);
+                           }),
+                           q >= 1, dq);
+    std::array<Interval, 4> nuu{};
+    std::array<Interval, 4> nuv{};
+    std::array<Interval, 4> nvv{};
+    if (second) {
+        if (p >= 2) {
+            nuu = finish(difference_ranges<C>(p - 1, cols,
+                                              [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                  return (at(i + 2, j, k) - at(i + 1, j, k)) -
+                                                         (at(i + 1, j, k) - at(i, j, k));
+                                              }),
+                         true, dp * (dp - 1.0));
+        }
+        nuv = finish(difference_ranges<C>(p, q,
+                                          [&](std::size_t i, std::size_t j, std::size_t k) {
+                                              return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
+                                                     (at(i + 1, j, k) - at(i, j, k));
+                                          }),
+                     p >= 1 && q >= 1, dp * dq);
+        if (q >= 2) {
+            nvv = finish(difference_ranges<C>(rows, q - 1,
+                                              [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                  return (at(i, j + 2, k) - at(i, j + 1, k)) -
+                                                         (at(i, j + 1, k) - at(i, j, k));
+                                              }),
+                         true, dq * (dq - 1.0));
+        }
+    }
+
+    if constexpr (C == 3) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            b.su[k] = nu[k];
+            b.sv[k] = nv[k];
+            b.suu[k] = nuu[k];
+            b.suv[k] = nuv[k];
+            b.svv[k] = nvv[k];
+        }
+        return b;
+    }
+
+    // Quotient rule in interval arithmetic around the centre.
+    Range weights;
+    for (std::size_t m = 0; m < count; ++m) weights.add(net[m * 4 + 3]);
+    const Interval r{1.0 / weights.hi, 1.0 / weights.lo};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Interval d{b.s[k].lo - centre[k], b.s[k].hi - centre[k]};
+        b.su[k] = (nu[k] - nu[3] * d) * r;
+        b.sv[k] = (nv[k] - nv[3] * d) * r;
+        if (!second) continue;
+        b.suu[k] = ((nuu[k] - doubled(nu[3] * b.su[k])) - nuu[3] * d) * r;
+        b.suv[k] = (((nuv[k] - nu[3] * b.sv[k]) - nv[3] * b.su[k]) - nuv[3] * d) * r;
+        b.svv[k] = ((nvv[k] - doubled(nv[3] * b.sv[k])) - nvv[3] * d) * r;
+    }
+    return b;
+}
+
+}  // namespace
+
+DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
+                                   std::size_t cols, std::size_t coords, bool second) noexcept {
+    if (coords == 4) return bounds_sized<4>(net, points, rows, cols, second);
+    return bounds_sized<3>(net, points, rows, cols, second);
+}
+
+DistanceBounds distance_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
+                               std::size_t cols, std::size_t coords, Point3D point, bool second) noexcept {
+    const DerivativeBounds b = derivative_bounds(net, points, rows, cols, coords, second);
+    const double pc[3] = {point.x, point.y, point.z};
+    DistanceBounds out{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Interval d{b.s[k].lo - pc[k], b.s[k].hi - pc[k]};
+        out.g_u = out.g_u + d * b.su[k];
+        out.g_v = out.g_v + d * b.sv[k];
+        out.h_uu = (out.h_uu + square_bound(b.su[k])) + d * b.suu[k];
+        out.h_uv = (out.h_uv + b.su[k] * b.sv[k]) + d * b.suv[k];
+        out.h_vv = (out.h_vv + square_bound(b.sv[k])) + d * b.svv[k];
+        const double mu = magnitude_bound(b.su[k]);
+        const double mv = magnitude_bound(b.sv[k]);
+        out.su_max_sq += mu * mu;
+        out.sv_max_sq += mv * mv;
+    }
+    return out;
+}
+
+namespace {
+
+// Distance from the origin to the box [lo, hi] along three axes.
+inline double origin_to_box(const double lo[3], const double hi[3]) noexcept {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double d = max_ignoring_nan(max_ignoring_nan(lo[k], -hi[k]), 0.0);
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+inline Vector3D unit_or(Vector3D v, Vector3D fallback) noexcept {
+    const double sq = squared_magnitude(v);
+    return sq > 0.0 ? v * (1.0 / std::sqrt(sq)) : fallback;
+}
+
+}  // namespace
+
+double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
+                          Point3D point) noexcept {
+    double lo[3] = {kInf, kInf, kInf};
+    double hi[3] = {-kInf, -kInf, -kInf};
+    for (const Point3D& q : points) {
+        const Vector3D d = q - point;
+        const double c[3] = {d.x, d.y, d.z};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (c[k] < lo[k]) lo[k] = c[k];
+            if (c[k] > hi[k]) hi[k] = c[k];
+        }
+    }
+    const double axis_bound = origin_to_box(lo, hi);
+
+    const Point3D c00 = points[0];
+    const Point3D c01 = points[cols - 1];
+    const Point3D c10 = points[(rows - 1) * cols];
+    const Point3D c11 = points[rows * cols - 1];
+    const Vector3D eu = (c11 - c01) + (c10 - c00);
+    const Vector3D ev = (c11 - c10) + (c01 - c00);
+    Vector3D e;
+    if (squared_magnitude(eu) > 0.0) {
+        e = eu * (1.0 / std::sqrt(squared_magnitude(eu)));
+    } else if (squared_magnitude(ev) > 0.0) {
+        e = ev * (1.0 / std::sqrt(squared_magnitude(ev)));
+    } else {
+        return max_ignoring_nan(0.0, axis_bound);
+    }
+    Vector3D n = cross(eu, ev);
+    if (squared_magnitude(n) > 0.0) {
+        n = n * (1.0 / std::sqrt(squared_magnitude(n)));
+    } else {
+        // The world axis along which e is smallest (the earlier on ties).
+        const double ax = std::abs(e.x);
+        const double ay = std::abs(e.y);
+        const double az = std::abs(e.z);
+        Vector3D a{1, 0, 0};
+        if (ay < ax && ay <= az) {
+            a = {0, 1, 0};
+        } else if (az < ax && az < ay) {
+            a = {0, 0, 1};
+        }
+        n = unit_or(cross(e, a), a);
+    }
+    const Vector3D b = cross(n, e);
+    double olo[3] = {kInf, kInf, kInf};
+    double ohi[3] = {-kInf, -kInf, -kInf};
+    for (const Point3D& q : points) {
+        const Vector3D d = q - point;
+        const double c[3] = {dot(d, e), dot(d, n), dot(d, b)};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (c[k] < olo[k]) olo[k] = c[k];
+            if (c[k] > ohi[k]) ohi[k] = c[k];
+        }
+    }
+    return max_ignoring_nan(origin_to_box(olo, ohi), axis_bound);
+}
+
+}  // namespace tavrilon

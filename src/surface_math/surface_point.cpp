@@ -1,0 +1,186 @@
+#include "surface_math/surface_point.hpp"
+
+#include <array>
+
+#include "bspline/basis.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// Basis values of an open direction of degree D at u, by the triangle written
+// out (the operations of the general triangle, in its order); returns the first
+// pole index.
+template <std::size_t D>
+inline std::size_t open_basis(std::span<const double> k, double u, double* n) noexcept {
+    const std::size_t s = basis_detail::open_span(k, D, u);
+    const double l1 = u - k[s];
+    const double r1 = k[s + 1] - u;
+    const double sc = 1.0 / (r1 + l1);
+    const double a = r1 * sc;
+    const double b = l1 * sc;
+    if constexpr (D == 1) {
+        n[0] = a;
+        n[1] = b;
+    } else {
+        const double l2 = u - k[s - 1];
+        const double r2 = k[s + 2] - u;
+        const double t0 = a * (1.0 / (r1 + l2));
+        const double t1 = b * (1.0 / (r2 + l1));
+        if constexpr (D == 2) {
+            n[0] = r1 * t0;
+            n[1] = l2 * t0 + r2 * t1;
+            n[2] = l1 * t1;
+        } else {
+            const double l3 = u - k[s - 2];
+            const double r3 = k[s + 3] - u;
+            const double q0 = r1 * t0;
+            const double q1 = l2 * t0 + r2 * t1;
+            const double q2 = l1 * t1;
+            const double u0 = q0 * (1.0 / (r1 + l3));
+            const double u1 = q1 * (1.0 / (r2 + l2));
+            const double u2 = q2 * (1.0 / (r3 + l1));
+            n[0] = r1 * u0;
+            n[1] = l3 * u0 + r2 * u1;
+            n[2] = l2 * u1 + r3 * u2;
+            n[3] = l1 * u2;
+        }
+    }
+    return s - D;
+}
+
+// The double sum over (p + 1) x (q + 1) poles; row(i) and col(j) give the pole
+// indices. Each sum starts with its first term. With constant degrees the
+// loops unroll.
+template <class Row, class Col>
+inline Point3D combine(const SurfaceGrid& g, std::size_t p, std::size_t q, Row row, Col col, const double* nu,
+                       const double* nv) noexcept {
+    const std::size_t stride = g.v.pole_count();
+    const Point3D* poles = g.poles.data();
+    if (g.weights.empty()) {
+        double x = 0.0;
+        double y = 0.0;
+        double z = 0.0;
+        for (std::size_t i = 0; i <= p; ++i) {
+            const std::size_t base = row(i) * stride;
+            const Point3D& q0 = poles[base + col(0)];
+            double rx = nv[0] * q0.x;
+            double ry = nv[0] * q0.y;
+            double rz = nv[0] * q0.z;
+            for (std::size_t j = 1; j <= q; ++j) {
+                const Point3D& pj = poles[base + col(j)];
+                rx += nv[j] * pj.x;
+                ry += nv[j] * pj.y;
+                rz += nv[j] * pj.z;
+            }
+            if (i == 0) {
+                x = nu[0] * rx;
+                y = nu[0] * ry;
+                z = nu[0] * rz;
+            } else {
+                x += nu[i] * rx;
+                y += nu[i] * ry;
+                z += nu[i] * rz;
+            }
+        }
+        return {x, y, z};
+    }
+    const double* weights = g.weights.data();
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    double w = 0.0;
+    for (std::size_t i = 0; i <= p; ++i) {
+        const std::size_t base = row(i) * stride;
+        std::size_t at = base + col(0);
+        double c = nv[0] * weights[at];
+        double rx = c * poles[at].x;
+        double ry = c * poles[at].y;
+        double rz = c * poles[at].z;
+        double rw = c;
+        for (std::size_t j = 1; j <= q; ++j) {
+            at = base + col(j);
+            c = nv[j] * weights[at];
+            rx += c * poles[at].x;
+            ry += c * poles[at].y;
+            rz += c * poles[at].z;
+            rw += c;
+        }
+        if (i == 0) {
+            x = nu[0] * rx;
+            y = nu[0] * ry;
+            z = nu[0] * rz;
+            w = nu[0] * rw;
+        } else {
+            x += nu[i] * rx;
+            y += nu[i] * ry;
+            z += nu[i] * rz;
+            w += nu[i] * rw;
+        }
+    }
+    const double r = 1.0 / w;
+    return {x * r, y * r, z * r};
+}
+
+template <std::size_t DU, std::size_t DV>
+inline Point3D closed_form(const SurfaceGrid& g, double u, double v) noexcept {
+    double nu[DU + 1];
+    double nv[DV + 1];
+    const std::size_t fu = open_basis<DU>(g.u.flat(), u, nu);
+    const std::size_t fv = open_basis<DV>(g.v.flat(), v, nv);
+    return combine(
+        g, DU, DV, [fu](std::size_t i) { return fu + i; }, [fv](std::size_t j) { return fv + j; }, nu, nv);
+}
+
+template <std::size_t DU>
+inline Point3D closed_form_v(const SurfaceGrid& g, double u, double v) noexcept {
+    switch (g.v.degree()) {
+        case 1: return closed_form<DU, 1>(g, u, v);
+        case 2: return closed_form<DU, 2>(g, u, v);
+        default: return closed_form<DU, 3>(g, u, v);
+    }
+}
+
+// Pole index of entry k of a span starting at `first`; a periodic direction
+// wraps once the index reaches the pole count.
+inline std::size_t wrapped(std::size_t first, std::size_t k, std::size_t count, bool periodic) noexcept {
+    const std::size_t i = first + k;
+    return periodic && i >= count ? i % count : i;
+}
+
+template <std::size_t N>
+Point3D general(const SurfaceGrid& g, double u, double v) noexcept {
+    KnotDifferences<N> left;
+    KnotDifferences<N> right;
+    std::array<double, N> nu;
+    std::array<double, N> nv;
+    const std::size_t fu = g.u.span_knots<N>(u, left, right);
+    basis_detail::triangle<N>(g.u.degree(), left, right, nu);
+    const std::size_t fv = g.v.span_knots<N>(v, left, right);
+    basis_detail::triangle<N>(g.v.degree(), left, right, nv);
+    const std::size_t cu = g.u.pole_count();
+    const std::size_t cv = g.v.pole_count();
+    const bool pu = g.u.is_periodic();
+    const bool pv = g.v.is_periodic();
+    return combine(
+        g, g.u.degree(), g.v.degree(), [=](std::size_t i) { return wrapped(fu, i, cu, pu); },
+        [=](std::size_t j) { return wrapped(fv, j, cv, pv); }, nu.data(), nv.data());
+}
+
+}  // namespace
+
+Point3D surface_point(const SurfaceGrid& grid, double u, double v) noexcept {
+    const std::size_t p = grid.u.degree();
+    const std::size_t q = grid.v.degree();
+    if (!grid.u.is_periodic() && !grid.v.is_periodic() && p <= 3 && q <= 3) {
+        switch (p) {
+            case 1: return closed_form_v<1>(grid, u, v);
+            case 2: return closed_form_v<2>(grid, u, v);
+            default: return closed_form_v<3>(grid, u, v);
+        }
+    }
+    if (grid.small_buffers()) return general<SMALL_BASIS>(grid, u, v);
+    return general<LARGE_BASIS>(grid, u, v);
+}
+
+}  // namespace tavrilon
