@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "curves/queries.hpp"
+#include "curves/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -62,6 +63,8 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                             "tuples ordered by ascending distance.");
     b.method<"transformed", "transform", [](const C& c, const Transform& t) { return c.transformed(t); }>(
         "Image of this curve under `transform` (maps every control pole).");
+    add_bounding_box(b);
+    add_parametrize_unavailable(b, "Not available for B-spline curves in this release; always raises `ValueError`.");
     return b.build();
 }
 
