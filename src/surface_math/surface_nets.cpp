@@ -32,9 +32,11 @@ std::optional<BSplineConversionError> check_latitudes(double a, double b) noexce
 
 SurfaceNetResult failure(BSplineConversionError e) { return std::unexpected(e); }
 
-// R + w, or exactly 0 when it is rounding noise of the two terms.
+// R + w, or exactly 0 when it is rounding noise of the two terms. An
+// overflowing sum stays infinite (its bound is infinite too).
 double snapped_radius(double big, double w) noexcept {
     const double rho = big + w;
+    if (!is_finite(rho)) return rho;
     return std::fabs(rho) <= (std::fabs(w) + std::fabs(big)) * SNAP ? 0.0 : rho;
 }
 
