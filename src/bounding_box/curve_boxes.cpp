@@ -196,8 +196,8 @@ BoundingBox3D range_box(const BSplineCurve3D& curve, double first, double last) 
     const std::size_t n = kv.pole_count();
     const std::size_t p = kv.degree();
     const std::span<const double> flat = kv.flat();
-    if (n == 0 || flat.size() < 2 * p + 2) return box;
     const bool periodic = kv.is_periodic();
+    if (n == 0 || flat.size() < (periodic ? n + 1 : 2 * p + 2)) return box;
     const Domain domain = kv.domain();
     const double a = domain.start;
     const double period = domain.end - domain.start;
