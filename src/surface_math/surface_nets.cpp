@@ -66,7 +66,7 @@ PlaneNet segment(Point2D p0, Point2D p1, double t0, double t1) {
 
 SurfaceNetResult revolve(const Frame3D& frame, PlaneNet meridian, double ua, double ub) {
     // The whole turn [0, 2π] is the cached unit circle, the same bits.
-    PlaneNet angular = ua == 0.0 && ub == TWO_PI ? full_circle() : circle_arc(ua, ub);
+    PlaneNet angular = ua == 0.0 && !std::signbit(ua) && ub == TWO_PI ? full_circle() : circle_arc(ua, ub);
     if (!angular.periodic && ub - ua >= FULL_TURN_SPAN) {
         close_net(angular);
         make_periodic(angular);
