@@ -66,8 +66,10 @@ def test_class_traits(cls):
     assert cls.__hash__ is None
     with pytest.raises(TypeError, match="not an acceptable base type"):
         type("Sub", (cls,), {})
-    for name in ["to_bspline", "bounding_box", "parametrize_on", "transformed", "parameter_of", "intersect"]:
+    for name in ["parametrize_on", "transformed", "parameter_of", "intersect"]:
         assert not hasattr(cls, name)
+    for name in ["to_bspline", "bounding_box"]:
+        assert hasattr(cls, name) == (cls is TrimmedCurve3D)
 
 
 def test_class_docstrings():

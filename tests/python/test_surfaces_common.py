@@ -120,6 +120,7 @@ SHARED_DOCS = [
     ("u_bounds", "($self)", None),
     ("v_bounds", "($self)", None),
     ("transformed", "($self, transform)", None),
+    ("bounding_box", "($self)", "The axis-aligned box around the shape (`None` when unbounded)."),
 ]
 
 OWN_DOCS = [
@@ -167,7 +168,7 @@ def test_public_members_are_exactly_the_listed_ones(cls):
 
 
 def test_methods_left_for_later_are_absent(surface):
-    for name in ("to_bspline", "to_bspline_patch", "bounding_box", "intersect", "intersect_plane"):
+    for name in ("to_bspline", "to_bspline_patch", "intersect", "intersect_plane"):
         assert not hasattr(surface, name)
 
 

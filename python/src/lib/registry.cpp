@@ -3,6 +3,7 @@
 #include <array>
 
 #include "curves/classes.hpp"
+#include "functions/functions.hpp"
 #include "surfaces/classes.hpp"
 #include "values/classes.hpp"
 
@@ -53,8 +54,14 @@ std::span<const ClassEntry> surface_classes() {
     return entries;
 }
 
-// intersect_curve_surface, intersect_marching, parametrize_numeric,
-// curve_curve_extrema, intersect_curve_curve join here in this order.
-std::span<PyMethodDef> module_functions() { return {}; }
+// The module functions in their order: intersect_curve_surface,
+// intersect_marching, parametrize_numeric, curve_curve_extrema,
+// intersect_curve_curve (the others join at their places).
+std::span<PyMethodDef> module_functions() {
+    static PyMethodDef entries[] = {
+        parametrize_numeric_function(),
+    };
+    return entries;
+}
 
 }  // namespace tavrilon::py

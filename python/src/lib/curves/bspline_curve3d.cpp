@@ -6,6 +6,7 @@
 
 #include "curves/bspline_fitting.hpp"
 #include "curves/queries.hpp"
+#include "curves/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -74,6 +75,8 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                             "tuples ordered by ascending distance.");
     b.method<"transformed", "transform", [](const C& c, const Transform& t) { return c.transformed(t); }>(
         "Image of this curve under `transform` (maps every control pole).");
+    add_bounding_box(b);
+    add_parametrize_unavailable(b, "Not available for B-spline curves in this release; always raises `ValueError`.");
     b.static_method<"interpolate", "points, degree, parametrization=\"centripetal\"",
                     [](const std::vector<Point3D>& points, std::uint64_t degree,
                        const std::optional<std::string>& parametrization) -> PyObject* {

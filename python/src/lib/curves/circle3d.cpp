@@ -1,5 +1,6 @@
 // Circle3D.
 #include "curves/queries.hpp"
+#include "curves/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -32,6 +33,16 @@ PyTypeObject* PyClass<Circle3D>::build() {
     add_bounds_and_transformed(b, one_turn_doc,
                                "Image of this circle under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_bounding_box(b);
+    add_to_bspline(b, "The circle as an exact periodic rational quadratic B-spline over\n`[0, 2π]`.");
+    b.method<"parametrize_on", "surface, tol=None", [](const Circle3D& c, const Surface& s, const Tol& tol) {
+        return circle_on_surface(c, s, tol);
+    }>(
+        "Compute this circle's 2D representation in a surface's (u, v) space.\n"
+        "\n"
+        "Raises `ValueError` if no closed-form representation exists for the\n"
+        "pair, or if the circle does not lie on the surface within `tol`\n"
+        "(`Tolerance.default()` when omitted).");
     return b.build();
 }
 

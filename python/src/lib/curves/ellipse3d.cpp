@@ -1,5 +1,6 @@
 // Ellipse3D.
 #include "curves/queries.hpp"
+#include "curves/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -30,6 +31,9 @@ PyTypeObject* PyClass<Ellipse3D>::build() {
     add_bounds_and_transformed(b, one_turn_doc,
                                "Image of this ellipse under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_bounding_box(b);
+    add_to_bspline(b, "The ellipse as an exact periodic rational quadratic B-spline over\n`[0, 2π]`.");
+    add_parametrize_unavailable(b, "Not available for ellipses in this release; always raises `ValueError`.");
     return b.build();
 }
 

@@ -1,5 +1,6 @@
 // Hyperbola3D.
 #include "curves/queries.hpp"
+#include "curves/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -31,6 +32,8 @@ PyTypeObject* PyClass<Hyperbola3D>::build() {
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this hyperbola under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_no_bounding_box(b);
+    add_parametrize_unavailable(b, "Not available for hyperbolas in this release; always raises `ValueError`.");
     return b.build();
 }
 

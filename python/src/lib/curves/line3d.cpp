@@ -1,5 +1,6 @@
 // Line3D.
 #include "curves/queries.hpp"
+#include "curves/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -25,6 +26,15 @@ PyTypeObject* PyClass<Line3D>::build() {
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this line under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_no_bounding_box(b);
+    b.method<"parametrize_on", "surface, tol=None", [](const Line3D& l, const Surface& s, const Tol& tol) {
+        return line_on_surface(l, s, tol);
+    }>(
+        "Compute this line's 2D representation in a surface's (u, v) space.\n"
+        "\n"
+        "Raises `ValueError` if no closed-form representation exists for the\n"
+        "pair, or if the line does not lie on the surface within `tol`\n"
+        "(`Tolerance.default()` when omitted).");
     return b.build();
 }
 

@@ -1,5 +1,6 @@
 // Parabola3D.
 #include "curves/queries.hpp"
+#include "curves/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -24,6 +25,8 @@ PyTypeObject* PyClass<Parabola3D>::build() {
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this parabola under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_no_bounding_box(b);
+    add_parametrize_unavailable(b, "Not available for parabolas in this release; always raises `ValueError`.");
     return b.build();
 }
 

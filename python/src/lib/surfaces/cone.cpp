@@ -1,5 +1,6 @@
 // Cone.
 #include "surfaces/queries.hpp"
+#include "surfaces/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -16,7 +17,8 @@ PyTypeObject* PyClass<Cone>::build() {
         .method<"semi_angle", "", [](const Cone& c) { return c.semi_angle(); }>("The half-angle in radians.")
         .method<"ref_radius", "", [](const Cone& c) { return c.ref_radius(); }>(
             "The radius of the reference section at v = 0.");
-    return add_analytic_surface_queries(b, "cone", WHOLE_TURN, UNBOUNDED).build();
+    add_analytic_surface_queries(b, "cone", WHOLE_TURN, UNBOUNDED);
+    return add_no_surface_box(b).build();
 }
 
 }  // namespace tavrilon::py

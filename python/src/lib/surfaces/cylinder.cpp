@@ -1,6 +1,7 @@
 // Cylinder.
 #include "curves/classes.hpp"
 #include "surfaces/queries.hpp"
+#include "surfaces/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -17,7 +18,8 @@ PyTypeObject* PyClass<Cylinder>::build() {
         .static_method<"from_frame", "frame, radius", &Cylinder::from_frame>(
             "Build a cylinder from a placement frame (axis = frame z direction).")
         .method<"radius", "", [](const Cylinder& c) { return c.radius(); }>("The cylinder radius.");
-    return add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED).build();
+    add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED);
+    return add_no_surface_box(b).build();
 }
 
 }  // namespace tavrilon::py

@@ -1,5 +1,6 @@
 // Plane.
 #include "surfaces/queries.hpp"
+#include "surfaces/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -13,7 +14,8 @@ PyTypeObject* PyClass<Plane>::build() {
         .static_method<"from_three_points", "p1, p2, p3", &Plane::from_three_points>(
             "Build a plane through three non-collinear points.")
         .method<"normal", "", [](const Plane& p) { return p.normal(); }>("The unit normal of the plane.");
-    return add_analytic_surface_queries(b, "plane", UNBOUNDED, UNBOUNDED).build();
+    add_analytic_surface_queries(b, "plane", UNBOUNDED, UNBOUNDED);
+    return add_no_surface_box(b).build();
 }
 
 }  // namespace tavrilon::py

@@ -1,5 +1,6 @@
 // Torus.
 #include "surfaces/queries.hpp"
+#include "surfaces/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -12,7 +13,8 @@ PyTypeObject* PyClass<Torus>::build() {
         .method<"major_radius", "", [](const Torus& t) { return t.major_radius(); }>(
             "The distance from the center to the tube center line.")
         .method<"minor_radius", "", [](const Torus& t) { return t.minor_radius(); }>("The tube radius.");
-    return add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN).build();
+    add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN);
+    return add_surface_box(b).build();
 }
 
 }  // namespace tavrilon::py

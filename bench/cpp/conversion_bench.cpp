@@ -1,0 +1,73 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "bounding_box/curve_boxes.hpp"
+#include "curves/conversion.hpp"
+#include "surface_math/surface_nets.hpp"
+
+namespace tavrilon {
+namespace {
+
+// The clamped rational cubic of bspline_bench.cpp: 20 poles over 17 spans.
+BSplineCurve3D box_curve() {
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> coord(-10.0, 10.0);
+    std::uniform_real_distribution<double> weight(0.5, 2.0);
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    for (int i = 0; i < 20; ++i) {
+        poles.push_back({i * 1.0 + coord(rng) * 0.3, coord(rng), coord(rng)});
+        weights.push_back(weight(rng));
+    }
+    std::vector<double> knots;
+    std::vector<std::uint32_t> mults;
+    for (int i = 0; i <= 17; ++i) {
+        knots.push_back(i);
+        mults.push_back(i == 0 || i == 17 ? 4 : 1);
+    }
+    return *BSplineCurve3D::make_rational(3, poles, weights, knots, mults, false);
+}
+
+void BM_CircleToBSpline(benchmark::State& state) {
+    const Circle3D circle = *Circle3D::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0);
+    for (auto _ : state) benchmark::DoNotOptimize(to_bspline(circle));
+}
+BENCHMARK(BM_CircleToBSpline);
+
+void BM_CircleArcToBSpline(benchmark::State& state) {
+    const ElementaryCurve circle(*Circle3D::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0));
+    for (auto _ : state) benchmark::DoNotOptimize(bspline_range(circle, 0.3, 4.0));
+}
+BENCHMARK(BM_CircleArcToBSpline);
+
+// The whole torus as the net of an exact rational B-spline surface (the
+// surface object itself is not built here).
+void BM_TorusNet(benchmark::State& state) {
+    const Frame3D frame = *Frame3D::from_z({1, 2, 3}, {0.3, 0.4, 0.5});
+    for (auto _ : state) benchmark::DoNotOptimize(torus_net(frame, 5.0, 1.5));
+}
+BENCHMARK(BM_TorusNet);
+
+void BM_BSplineBoundingBox(benchmark::State& state) {
+    const BSplineCurve3D curve = box_curve();
+    for (auto _ : state) benchmark::DoNotOptimize(bounding_box(curve));
+}
+BENCHMARK(BM_BSplineBoundingBox);
+
+void BM_BSplineRangeBox(benchmark::State& state) {
+    const BSplineCurve3D curve = box_curve();
+    for (auto _ : state) benchmark::DoNotOptimize(range_box(curve, 2.3, 14.6));
+}
+BENCHMARK(BM_BSplineRangeBox);
+
+void BM_CircleArcBox(benchmark::State& state) {
+    const Circle3D circle = *Circle3D::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0);
+    for (auto _ : state) benchmark::DoNotOptimize(circle_box(circle, std::pair{0.3, 4.0}));
+}
+BENCHMARK(BM_CircleArcBox);
+
+}  // namespace
+}  // namespace tavrilon

@@ -1,0 +1,107 @@
+#include "curves/conversion.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "angles.hpp"
+#include "fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+std::expected<BSplineCurve3D, BSplineConversionError> not_representable() {
+    return std::unexpected(BSplineConversionError::NotRepresentable);
+}
+
+std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D& frame, double scale_x,
+                                                                   double scale_y, double first, double last) {
+    PlaneNet net = circle_arc(first, last);
+    if (last - first >= FULL_TURN_SPAN) close_net(net);
+    return place(std::move(net), frame, scale_x, scale_y);
+}
+
+}  // namespace
+
+std::expected<BSplineCurve3D, BSplineConversionError> place(PlaneNet net, const Frame3D& frame, double scale_x,
+                                                            double scale_y) {
+    const Point3D o = frame.origin;
+    const Vector3D x = frame.x_direction;
+    const Vector3D y = frame.y_direction;
+    std::vector<Point3D> poles;
+    poles.reserve(net.poles.size());
+    for (const Point2D& q : net.poles) {
+        const double a = q.x * scale_x;
+        const double b = q.y * scale_y;
+        const Point3D p = o + a * x + b * y;
+        if (!is_finite(p)) return not_representable();
+        poles.push_back(p);
+    }
+    if (net.weights) {
+        for (double w : *net.weights) {
+            if (!is_finite(w)) return not_representable();
+        }
+    }
+    auto curve = BSplineCurve3D::build(net.degree, std::move(poles), std::move(net.weights), std::move(net.knots),
+                                       std::move(net.multiplicities), net.periodic);
+    if (!curve) return not_representable();
+    return std::move(*curve);
+}
+
+std::expected<BSplineCurve3D, BSplineConversionError> to_bspline(const Circle3D& circle) {
+    return place(full_circle(), circle.frame(), circle.radius(), circle.radius());
+}
+
+std::expected<BSplineCurve3D, BSplineConversionError> to_bspline(const Ellipse3D& ellipse) {
+    return place(full_circle(), ellipse.frame(), ellipse.major_radius(), ellipse.minor_radius());
+}
+
+std::expected<BSplineCurve3D, BSplineConversionError> bspline_range(const Line3D& line, double first, double last) {
+    const Point3D p0 = line.origin() + first * line.direction();
+    const Point3D p1 = line.origin() + last * line.direction();
+    if (!is_finite(p0) || !is_finite(p1)) return not_representable();
+    auto curve = BSplineCurve3D::build(1, {p0, p1}, std::nullopt, {first, last}, {2u, 2u}, false);
+    if (!curve) return not_representable();
+    return std::move(*curve);
+}
+
+std::expected<BSplineCurve3D, BSplineConversionError> bspline_range(const ElementaryCurve& curve, double first,
+                                                                    double last) {
+    struct Visitor {
+        double first;
+        double last;
+        std::expected<BSplineCurve3D, BSplineConversionError> operator()(const Line3D& c) const {
+            return bspline_range(c, first, last);
+        }
+        std::expected<BSplineCurve3D, BSplineConversionError> operator()(const Circle3D& c) const {
+            return circle_range(c.frame(), c.radius(), c.radius(), first, last);
+        }
+        std::expected<BSplineCurve3D, BSplineConversionError> operator()(const Ellipse3D& c) const {
+            return circle_range(c.frame(), c.major_radius(), c.minor_radius(), first, last);
+        }
+        std::expected<BSplineCurve3D, BSplineConversionError> operator()(const Parabola3D& c) const {
+            return place(parabola_arc(c.focal(), first, last), c.frame(), 1.0, 1.0);
+        }
+        std::expected<BSplineCurve3D, BSplineConversionError> operator()(const Hyperbola3D& c) const {
+            return place(hyperbola_arc(first, last), c.frame(), c.major_radius(), c.minor_radius());
+        }
+    };
+    return std::visit(Visitor{first, last}, curve.variant());
+}
+
+std::expected<BSplineCurve3D, TrimmedConversionError> elementary_piece_to_bspline(const ElementaryCurve& basis,
+                                                                                  double first, double last) {
+    if (!is_finite(first) || !is_finite(last)) {
+        return std::unexpected(TrimmedConversionError(TrimmedCurveConstructionError::NonFiniteRange));
+    }
+    if (first >= last) return std::unexpected(TrimmedConversionError(TrimmedCurveConstructionError::InvertedRange));
+    const bool closed = basis.get_if<Circle3D>() != nullptr || basis.get_if<Ellipse3D>() != nullptr;
+    if (closed && last - first > MAX_TURN_SPAN) {
+        return std::unexpected(TrimmedConversionError(TrimmedCurveConstructionError::RangeExceedsPeriod));
+    }
+    auto curve = bspline_range(basis, first, last);
+    if (!curve) return std::unexpected(TrimmedConversionError(curve.error()));
+    return std::move(*curve);
+}
+
+}  // namespace tavrilon

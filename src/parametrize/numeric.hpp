@@ -1,0 +1,24 @@
+#pragma once
+// The sampled image of any curve in a surface's parameter space: the curve is
+// sampled uniformly over its range and every sample projected onto the
+// surface. Works for every curve and surface pair and never fails; whether the
+// curve lies on the surface is not judged.
+
+#include <cstddef>
+#include <vector>
+
+#include "curves/curve_arg.hpp"
+#include "point.hpp"
+#include "surfaces/surface.hpp"
+#include "tolerance.hpp"
+
+namespace tavrilon {
+
+// max(n, 2) samples at t_i = (i·(b − a))/(m − 1) + a over the curve's range,
+// a non-finite start taken as −10 and a non-finite end as +10; one (u, v) per
+// sample, in order. A sample count that cannot be allocated throws
+// std::bad_alloc.
+std::vector<Point2D> parametrize_numeric(const CurveArg& curve, const Surface& surface, std::size_t n,
+                                         const Tolerance& tol);
+
+}  // namespace tavrilon
