@@ -28,7 +28,7 @@ BSplineCurve3D bench_curve() {
         knots.push_back(i);
         mults.push_back(i == 0 || i == 17 ? 4 : 1);
     }
-    return *BSplineCurve3D::make_rational(3, poles, weights, knots, mults, false);
+    return *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
 }
 
 std::vector<double> random_parameters(std::size_t count) {

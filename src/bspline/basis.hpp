@@ -13,13 +13,11 @@
 #include <span>
 #include <vector>
 
+#include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
 #include "point.hpp"
 
 namespace tavrilon {
-
-// (w·x, w·y, w·z, w): a pole with its weight, or (x, y, z, 1) without one.
-using HomogeneousPoint = std::array<double, 4>;
 
 // Basis data at one parameter. Row 0 holds the p + 1 non-zero basis values,
 // row 1 their first and row 2 their second derivatives; entry k belongs to
@@ -31,12 +29,7 @@ struct Window {
     std::size_t pole_count = 0;
     bool periodic = false;
 
-    // A periodic vector may carry fewer poles than a span needs (p + 1), so
-    // the index can pass the pole count more than once: reduce it modulo.
-    std::size_t pole(std::size_t k) const noexcept {
-        const std::size_t i = first + k;
-        return periodic && i >= pole_count ? i % pole_count : i;
-    }
+    std::size_t pole(std::size_t k) const noexcept { return wrap_pole(first + k, pole_count, periodic); }
 };
 
 // Extraction matrices of consecutive spans: the first pole index of each span
@@ -68,6 +61,31 @@ inline std::size_t open_span(std::span<const double> k, std::size_t p, double& u
         while (base > p && k[base] >= k[base + 1]) --base;
     }
     return base;
+}
+
+// A parameter wrapped into the period [a, b]: the end stays the end, NaN and
+// infinities go to a.
+inline double periodic_wrap(double a, double b, double u) noexcept {
+    if (u == b) return b;
+    if (a <= u && u < b) return u;
+    const double period = b - a;
+    const double w = u + std::ceil((a - u) / period) * period;
+    return std::isnan(w) ? a : (w < a ? a : w);
+}
+
+// Knot index of the periodic span holding w (already wrapped): the last of the
+// first n flat knots at or below w, found by halving.
+inline std::size_t periodic_span(std::span<const double> k, std::size_t n, double w) noexcept {
+    std::size_t base = 0;
+    std::size_t size = n;
+    while (size > 1) {
+        const std::size_t half = size / 2;
+        base = k[base + half] <= w ? base + half : base;
+        size -= half;
+    }
+    const std::size_t count = base + (k[base] <= w ? 1 : 0);
+    const std::size_t s = count == 0 ? 0 : count - 1;
+    return s > n - 1 ? n - 1 : s;
 }
 
 // Knot i of the periodic extension: flat[i mod n] + floor(i / n)·period.
@@ -122,5 +140,9 @@ std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, s
 // without weights, otherwise one per pole.
 void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                  std::span<HomogeneousPoint> out, double u);
+// The same for the span with first knot index `span` (KnotVector::span_starts),
+// the knot differences taken at u.
+void span_bezier_at(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
+                    std::span<const double> weights, std::span<HomogeneousPoint> out, double u);
 
 }  // namespace tavrilon

@@ -9,92 +9,33 @@ namespace tavrilon {
 
 namespace {
 
-// Sum of n[k]·P[k] over the first Count poles (k in order), or with weights
-// (Σ c_k·P_k)·(1 / Σ c_k), c_k = n[k]·w[k]. Poles and weights are contiguous.
-template <std::size_t Count>
-inline Point3D combine_contiguous(const Point3D* q, const double* w, const double* n) noexcept {
-    if (w == nullptr) {
-        double x = n[0] * q[0].x;
-        double y = n[0] * q[0].y;
-        double z = n[0] * q[0].z;
-        for (std::size_t k = 1; k < Count; ++k) {
-            x += n[k] * q[k].x;
-            y += n[k] * q[k].y;
-            z += n[k] * q[k].z;
-        }
-        return {x, y, z};
-    }
-    double c = n[0] * w[0];
-    double x = c * q[0].x;
-    double y = c * q[0].y;
-    double z = c * q[0].z;
-    double sw = c;
-    for (std::size_t k = 1; k < Count; ++k) {
-        c = n[k] * w[k];
-        x += c * q[k].x;
-        y += c * q[k].y;
-        z += c * q[k].z;
-        sw += c;
-    }
-    const double r = 1.0 / sw;
-    return {x * r, y * r, z * r};
-}
+// Pole indices of an open span: contiguous from the first.
+struct Contiguous {
+    std::size_t first;
+    std::size_t operator()(std::size_t k) const noexcept { return first + k; }
+};
 
-// The same combination over p + 1 poles from `first`, wrapping past the last
-// pole on a periodic curve.
-inline Point3D combine_wrapped(std::span<const Point3D> poles, std::span<const double> weights, std::size_t first,
-                               std::size_t p, bool periodic, const double* n) noexcept {
-    const std::size_t count = poles.size();
-    const auto index = [&](std::size_t k) {
-        const std::size_t i = first + k;
-        return periodic && i >= count ? i % count : i;
-    };
-    if (weights.empty()) {
-        const Point3D& q0 = poles[index(0)];
-        double x = n[0] * q0.x;
-        double y = n[0] * q0.y;
-        double z = n[0] * q0.z;
-        for (std::size_t k = 1; k <= p; ++k) {
-            const Point3D& q = poles[index(k)];
-            x += n[k] * q.x;
-            y += n[k] * q.y;
-            z += n[k] * q.z;
-        }
-        return {x, y, z};
-    }
-    std::size_t i = index(0);
-    double c = n[0] * weights[i];
-    double x = c * poles[i].x;
-    double y = c * poles[i].y;
-    double z = c * poles[i].z;
-    double sw = c;
-    for (std::size_t k = 1; k <= p; ++k) {
-        i = index(k);
-        c = n[k] * weights[i];
-        x += c * poles[i].x;
-        y += c * poles[i].y;
-        z += c * poles[i].z;
-        sw += c;
-    }
-    const double r = 1.0 / sw;
-    return {x * r, y * r, z * r};
-}
+// Pole indices of any span, wrapped on a periodic curve.
+struct Wrapped {
+    std::size_t first;
+    std::size_t count;
+    bool periodic;
+    std::size_t operator()(std::size_t k) const noexcept { return wrap_pole(first + k, count, periodic); }
+};
 
-// Open curves of degree 1 to 3: the triangle written out, same operations.
-inline Point3D eval_open_1(std::span<const double> k, const Point3D* poles, const double* weights,
+// Open curves of degree 1 to 3 on the span with knot index s: the triangle
+// written out, same operations.
+inline Point3D eval_open_1(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
                            double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, 1, u);
     const double l1 = u - k[s];
     const double r1 = k[s + 1] - u;
     const double sc = 1.0 / (r1 + l1);
     const double n[2] = {r1 * sc, l1 * sc};
-    const std::size_t f = s - 1;
-    return combine_contiguous<2>(poles + f, weights ? weights + f : nullptr, n);
+    return combine_point(n, 2, poles, weights, Contiguous{s - 1});
 }
 
-inline Point3D eval_open_2(std::span<const double> k, const Point3D* poles, const double* weights,
+inline Point3D eval_open_2(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
                            double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, 2, u);
     const double l1 = u - k[s];
     const double l2 = u - k[s - 1];
     const double r1 = k[s + 1] - u;
@@ -105,13 +46,11 @@ inline Point3D eval_open_2(std::span<const double> k, const Point3D* poles, cons
     const double t0 = a * (1.0 / (r1 + l2));
     const double t1 = b * (1.0 / (r2 + l1));
     const double n[3] = {r1 * t0, l2 * t0 + r2 * t1, l1 * t1};
-    const std::size_t f = s - 2;
-    return combine_contiguous<3>(poles + f, weights ? weights + f : nullptr, n);
+    return combine_point(n, 3, poles, weights, Contiguous{s - 2});
 }
 
-inline Point3D eval_open_3(std::span<const double> k, const Point3D* poles, const double* weights,
+inline Point3D eval_open_3(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
                            double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, 3, u);
     const double l1 = u - k[s];
     const double l2 = u - k[s - 1];
     const double l3 = u - k[s - 2];
@@ -130,24 +69,90 @@ inline Point3D eval_open_3(std::span<const double> k, const Point3D* poles, cons
     const double u1 = q1 * (1.0 / (r2 + l2));
     const double u2 = q2 * (1.0 / (r3 + l1));
     const double n[4] = {r1 * u0, l3 * u0 + r2 * u1, l2 * u1 + r3 * u2, l1 * u2};
-    const std::size_t f = s - 3;
-    return combine_contiguous<4>(poles + f, weights ? weights + f : nullptr, n);
+    return combine_point(n, 4, poles, weights, Contiguous{s - 3});
 }
 
 template <std::size_t N>
-Point3D eval_general(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Point3D> poles, const double* weights,
                      double u) {
     KnotDifferences<N> left;
     KnotDifferences<N> right;
-    const std::size_t first = kv.span_knots<N>(u, left, right);
+    const std::size_t first = kv.span_knots_at<N>(span, u, left, right);
     std::array<double, N> n;
     basis_detail::triangle<N>(kv.degree(), left, right, n);
-    return combine_wrapped(poles, weights, first, kv.degree(), kv.is_periodic(), n.data());
+    return combine_point(n.data(), kv.degree() + 1, poles.data(), weights,
+                         Wrapped{first, poles.size(), kv.is_periodic()});
 }
+
+// Last of k[base .. base + size - 1] at or below u, by halving; base when
+// none is (or u is NaN).
+inline std::size_t last_at_or_below(std::span<const double> k, std::size_t base, std::size_t size,
+                                    double u) noexcept {
+    while (size > 1) {
+        const std::size_t half = size / 2;
+        base = k[base + half] <= u ? base + half : base;
+        size -= half;
+    }
+    return base;
+}
+
+// The span search of eval_point for a run of parameters: while they ascend,
+// the span is found by stepping forward from the previous one; otherwise it is
+// searched afresh. Gives the span and the clamped or wrapped parameter that
+// eval_point's search gives.
+class SpanWalker {
+public:
+    explicit SpanWalker(const KnotVector& kv) noexcept
+        : k_(kv.flat()),
+          p_(kv.degree()),
+          n_(kv.pole_count()),
+          periodic_(kv.is_periodic()),
+          low_(periodic_ ? 0 : p_),
+          raw_(low_) {}
+
+    std::size_t locate(double& u) noexcept {
+        if (periodic_) {
+            u = basis_detail::periodic_wrap(k_.front(), k_.back(), u);
+        } else {
+            const double lo = k_[p_];
+            const double hi = k_[n_];
+            u = u < lo ? lo : u;
+            u = hi < u ? hi : u;
+        }
+        // The last knot in [low, n - 1] at or below u.
+        if (!(k_[raw_] <= u)) {
+            raw_ = last_at_or_below(k_, low_, n_ - low_, u);
+        } else {
+            int steps = 0;
+            while (raw_ + 1 < n_ && k_[raw_ + 1] <= u) {
+                if (++steps > 4) {
+                    raw_ = last_at_or_below(k_, raw_, n_ - raw_, u);
+                    break;
+                }
+                ++raw_;
+            }
+        }
+        if (periodic_) return raw_;
+        // At the domain end, step left over empty spans.
+        std::size_t s = raw_;
+        if (n_ - p_ >= 2) {
+            while (s > p_ && k_[s] >= k_[s + 1]) --s;
+        }
+        return s;
+    }
+
+private:
+    std::span<const double> k_;
+    std::size_t p_;
+    std::size_t n_;
+    bool periodic_;
+    std::size_t low_;
+    std::size_t raw_;
+};
 
 }  // namespace
 
-std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::build(
+std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(
     std::size_t degree, std::vector<Point3D> poles, std::optional<std::vector<double>> weights,
     std::vector<double> knots, std::vector<std::uint32_t> multiplicities, bool periodic) {
     if (weights) {
@@ -166,24 +171,7 @@ std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(std
                                                                              std::vector<double> knots,
                                                                              std::vector<std::uint32_t> multiplicities,
                                                                              bool periodic) {
-    return build(degree, std::move(poles), std::nullopt, std::move(knots), std::move(multiplicities), periodic);
-}
-
-std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make_rational(
-    std::size_t degree, std::vector<Point3D> poles, std::vector<double> weights, std::vector<double> knots,
-    std::vector<std::uint32_t> multiplicities, bool periodic) {
-    return build(degree, std::move(poles), std::move(weights), std::move(knots), std::move(multiplicities),
-                 periodic);
-}
-
-BSplineCurve3D BSplineCurve3D::from_validated_parts(std::size_t degree, std::vector<Point3D> poles,
-                                                    std::optional<std::vector<double>> weights,
-                                                    std::vector<double> knots,
-                                                    std::vector<std::uint32_t> multiplicities,
-                                                    std::vector<double> flat, bool periodic) {
-    return BSplineCurve3D(
-        KnotVector::from_validated(degree, std::move(knots), std::move(multiplicities), std::move(flat), periodic),
-        std::move(poles), std::move(weights));
+    return make(degree, std::move(poles), std::nullopt, std::move(knots), std::move(multiplicities), periodic);
 }
 
 BSplineCurve3D BSplineCurve3D::from_parts(KnotVector knots, std::vector<Point3D> poles,
@@ -194,25 +182,34 @@ BSplineCurve3D BSplineCurve3D::from_parts(KnotVector knots, std::vector<Point3D>
     return BSplineCurve3D(std::move(knots), std::move(poles), std::move(weights));
 }
 
-Point3D BSplineCurve3D::eval_point(double u) const noexcept {
+Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept {
     const std::size_t p = basis_.degree();
     const double* w = weights_ ? weights_->data() : nullptr;
     if (!basis_.is_periodic()) {
         switch (p) {
-            case 1: return eval_open_1(basis_.flat(), poles_.data(), w, u);
-            case 2: return eval_open_2(basis_.flat(), poles_.data(), w, u);
-            case 3: return eval_open_3(basis_.flat(), poles_.data(), w, u);
+            case 1: return eval_open_1(basis_.flat(), span, poles_.data(), w, u);
+            case 2: return eval_open_2(basis_.flat(), span, poles_.data(), w, u);
+            case 3: return eval_open_3(basis_.flat(), span, poles_.data(), w, u);
             default: break;
         }
     }
-    if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, poles_, weight_span(), u);
-    return eval_general<LARGE_BASIS>(basis_, poles_, weight_span(), u);
+    if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, span, poles_, w, u);
+    return eval_general<LARGE_BASIS>(basis_, span, poles_, w, u);
+}
+
+Point3D BSplineCurve3D::eval_point(double u) const noexcept {
+    const std::size_t span = basis_.span_index(u);
+    return eval_on_span(span, u);
 }
 
 std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> parameters) const {
-    std::vector<Point3D> out;
-    out.reserve(parameters.size());
-    for (double u : parameters) out.push_back(eval_point(u));
+    std::vector<Point3D> out(parameters.size());
+    SpanWalker walker(basis_);
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        double u = parameters[i];
+        const std::size_t span = walker.locate(u);
+        out[i] = eval_on_span(span, u);
+    }
     return out;
 }
 
@@ -221,45 +218,12 @@ CurveDerivatives derivatives_sized(const KnotVector& knots, std::span<const Poin
                                    std::span<const double> weights, double u) {
     static_assert(Order == 1 || Order == 2);
     const Window<N> win = knots.window<N>(Order, u);
-    const std::size_t p = knots.degree();
-    const auto& n0 = win.values[0];
-    const auto& n1 = win.values[1];
-    const auto& n2 = win.values[2];
-    Vector3D a{};
-    Vector3D a1{};
-    Vector3D a2{};
-    if (weights.empty()) {
-        for (std::size_t k = 0; k <= p; ++k) {
-            const Point3D& q = poles[win.pole(k)];
-            const Vector3D v{q.x, q.y, q.z};
-            a = a + n0[k] * v;
-            a1 = a1 + n1[k] * v;
-            if constexpr (Order == 2) a2 = a2 + n2[k] * v;
-        }
-        return {Point3D{a.x, a.y, a.z}, a1, a2};
-    }
-    double ws = 0.0;
-    double ws1 = 0.0;
-    double ws2 = 0.0;
-    for (std::size_t k = 0; k <= p; ++k) {
-        const std::size_t i = win.pole(k);
-        const Vector3D v{poles[i].x, poles[i].y, poles[i].z};
-        const double w = weights[i];
-        a = a + (n0[k] * w) * v;
-        a1 = a1 + (n1[k] * w) * v;
-        ws += n0[k] * w;
-        ws1 += n1[k] * w;
-        if constexpr (Order == 2) {
-            a2 = a2 + (n2[k] * w) * v;
-            ws2 += n2[k] * w;
-        }
-    }
-    const double r = 1.0 / ws;
-    const Vector3D c = a * r;
-    const Vector3D c1 = (a1 - (a * r) * ws1) * r;
-    Vector3D c2{};
-    if constexpr (Order == 2) c2 = ((a2 - c1 * (ws1 + ws1)) - (a * r) * ws2) * r;
-    return {Point3D{c.x, c.y, c.z}, c1, c2};
+    const Wrapped index{win.first, win.pole_count, win.periodic};
+    const double* w = weights.empty() ? nullptr : weights.data();
+    std::array<const double*, Order + 1> rows;
+    for (std::size_t d = 0; d <= Order; ++d) rows[d] = win.values[d].data();
+    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, knots.degree() + 1, poles.data(), w, index),
+                                    w != nullptr);
 }
 
 template CurveDerivatives derivatives_sized<SMALL_BASIS, 1>(const KnotVector&, std::span<const Point3D>,

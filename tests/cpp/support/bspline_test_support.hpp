@@ -162,7 +162,7 @@ inline BSplineCurve3D catalogue_curve(const CatalogueCase& c, std::uint64_t seed
         poles.push_back(rng.point(5.0));
         weights.push_back(rng.uniform(0.3, 3.0));
     }
-    auto curve = BSplineCurve3D::build(c.degree, poles, c.rational ? std::optional(weights) : std::nullopt, c.knots,
+    auto curve = BSplineCurve3D::make(c.degree, poles, c.rational ? std::optional(weights) : std::nullopt, c.knots,
                                        c.mults, c.periodic);
     if (!curve) throw std::runtime_error(std::string(message(curve.error())));
     return *curve;
