@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
-
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -58,6 +58,16 @@ void BM_BSplineEvalPoint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BSplineEvalPoint);
+
+// Points at ascending parameters, as a discretisation asks for them.
+void BM_BSplineEvalPointsAscending(benchmark::State& state) {
+    const BSplineCurve3D curve = bench_curve();
+    std::vector<double> us = random_parameters(1024);
+    std::sort(us.begin(), us.end());
+    for (auto _ : state) benchmark::DoNotOptimize(curve.eval_points(us));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(us.size()));
+}
+BENCHMARK(BM_BSplineEvalPointsAscending);
 
 void BM_BSplineEvalSecondDerivatives(benchmark::State& state) {
     const BSplineCurve3D curve = bench_curve();
