@@ -91,61 +91,7 @@ Window<N> KnotVector::window(unsigned order, double u) const {
     w.pole_count = pole_count_;
     w.periodic = periodic_;
 
-    const std::size_t p = degree_;
-    std::array<double, N>& n = w.values[0];
-    std::array<double, N>& d1 = w.values[1];
-    std::array<double, N>& d2 = w.values[2];
-    std::array<double, N> f{};
-    const double dp = static_cast<double>(p);
-    if (order == 0) {
-        basis_detail::triangle<N>(p, left, right, n);
-        return w;
-    }
-    if (order == 1 || p == 1) {
-        // The last stage of the triangle gives the values and first derivatives.
-        basis_detail::triangle<N>(p - 1, left, right, n);
-        basis_detail::triangle_stage<N>(p, left, right, n, f);
-        double prev = 0.0;
-        for (std::size_t r = 0; r < p; ++r) {
-            d1[r] = dp * (prev - f[r]);
-            prev = f[r];
-        }
-        d1[p] = dp * f[p - 1];
-        return w;
-    }
-
-    // Degree p - 1 values with their first derivatives, then the last stage
-    // for all three rows.
-    basis_detail::triangle<N>(p - 2, left, right, n);
-    std::array<double, N> g;
-    basis_detail::triangle_stage<N>(p - 1, left, right, n, g);
-    const double dq = static_cast<double>(p - 1);
-    std::array<double, N> dv;
-    {
-        double prev = 0.0;
-        for (std::size_t r = 0; r + 1 < p; ++r) {
-            dv[r] = dq * (prev - g[r]);
-            prev = g[r];
-        }
-        dv[p - 1] = dq * g[p - 2];
-    }
-    double saved = 0.0;
-    double prev_f = 0.0;
-    double prev_h = 0.0;
-    for (std::size_t r = 0; r < p; ++r) {
-        const double inv = 1.0 / (right[r + 1] + left[p - r]);
-        const double fr = n[r] * inv;
-        const double hr = dv[r] * inv;
-        n[r] = saved + right[r + 1] * fr;
-        saved = left[p - r] * fr;
-        d1[r] = dp * (prev_f - fr);
-        d2[r] = dp * (prev_h - hr);
-        prev_f = fr;
-        prev_h = hr;
-    }
-    n[p] = saved;
-    d1[p] = dp * prev_f;
-    d2[p] = dp * prev_h;
+    basis_detail::window_rows<N>(degree_, order, left, right, w);
     return w;
 }
 

@@ -122,6 +122,69 @@ inline void triangle(std::size_t degree, const KnotDifferences<N>& left, const K
     for (std::size_t j = 1; j <= degree; ++j) triangle_stage<N>(j, left, right, n, f);
 }
 
+// The basis rows of a window from the knot differences of its span: values
+// and, up to `order` (at most 2), derivatives. `degree` may be a compile-time
+// constant (std::integral_constant), which unrolls every loop.
+template <std::size_t N, class Degree>
+inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>& left,
+                        const KnotDifferences<N>& right, Window<N>& w) noexcept {
+    const std::size_t p = degree;
+    std::array<double, N>& n = w.values[0];
+    std::array<double, N>& d1 = w.values[1];
+    std::array<double, N>& d2 = w.values[2];
+    std::array<double, N> f{};
+    const double dp = static_cast<double>(p);
+    if (order == 0) {
+        triangle<N>(p, left, right, n);
+        return;
+    }
+    if (order == 1 || p == 1) {
+        // The last stage of the triangle gives the values and first derivatives.
+        triangle<N>(p - 1, left, right, n);
+        triangle_stage<N>(p, left, right, n, f);
+        double prev = 0.0;
+        for (std::size_t r = 0; r < p; ++r) {
+            d1[r] = dp * (prev - f[r]);
+            prev = f[r];
+        }
+        d1[p] = dp * f[p - 1];
+        return;
+    }
+
+    // Degree p - 1 values with their first derivatives, then the last stage
+    // for all three rows.
+    triangle<N>(p - 2, left, right, n);
+    std::array<double, N> g;
+    triangle_stage<N>(p - 1, left, right, n, g);
+    const double dq = static_cast<double>(p - 1);
+    std::array<double, N> dv;
+    {
+        double prev = 0.0;
+        for (std::size_t r = 0; r + 1 < p; ++r) {
+            dv[r] = dq * (prev - g[r]);
+            prev = g[r];
+        }
+        dv[p - 1] = dq * g[p - 2];
+    }
+    double saved = 0.0;
+    double prev_f = 0.0;
+    double prev_h = 0.0;
+    for (std::size_t r = 0; r < p; ++r) {
+        const double inv = 1.0 / (right[r + 1] + left[p - r]);
+        const double fr = n[r] * inv;
+        const double hr = dv[r] * inv;
+        n[r] = saved + right[r + 1] * fr;
+        saved = left[p - r] * fr;
+        d1[r] = dp * (prev_f - fr);
+        d2[r] = dp * (prev_h - hr);
+        prev_f = fr;
+        prev_h = hr;
+    }
+    n[p] = saved;
+    d1[p] = dp * prev_f;
+    d2[p] = dp * prev_h;
+}
+
 }  // namespace basis_detail
 
 // The p + 1 non-zero basis values from the knot differences of a span search

@@ -1,6 +1,7 @@
 #include "curves/bspline_curve.hpp"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "internal_failure.hpp"
@@ -82,6 +83,42 @@ Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Poi
     basis_detail::triangle<N>(kv.degree(), left, right, n);
     return combine_point(n.data(), kv.degree() + 1, poles.data(), weights,
                          Wrapped{first, poles.size(), kv.is_periodic()});
+}
+
+// Open curves of degree P up to 3: the general window and combination with
+// the degree fixed at compile time, so every loop unrolls; same operations.
+template <std::size_t P, unsigned Order>
+CurveDerivatives derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights,
+                                  double u) noexcept {
+    const std::size_t s = basis_detail::open_span(k, P, u);
+    KnotDifferences<SMALL_BASIS> left;
+    KnotDifferences<SMALL_BASIS> right;
+    for (std::size_t j = 1; j <= P; ++j) {
+        left[j] = u - k[s + 1 - j];
+        right[j] = k[s + j] - u;
+    }
+    Window<SMALL_BASIS> w;
+    basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, w);
+    std::array<const double*, Order + 1> rows;
+    for (std::size_t d = 0; d <= Order; ++d) rows[d] = w.values[d].data();
+    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, P + 1, poles, weights, Contiguous{s - P}),
+                                    weights != nullptr);
+}
+
+template <unsigned Order>
+CurveDerivatives derivatives_of(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                                double u) {
+    if (!kv.is_periodic()) {
+        const double* w = weights.empty() ? nullptr : weights.data();
+        switch (kv.degree()) {
+            case 1: return derivatives_open<1, Order>(kv.flat(), poles.data(), w, u);
+            case 2: return derivatives_open<2, Order>(kv.flat(), poles.data(), w, u);
+            case 3: return derivatives_open<3, Order>(kv.flat(), poles.data(), w, u);
+            default: break;
+        }
+    }
+    return kv.degree() < SMALL_BASIS ? derivatives_sized<SMALL_BASIS, Order>(kv, poles, weights, u)
+                                     : derivatives_sized<LARGE_BASIS, Order>(kv, poles, weights, u);
 }
 
 // Last of k[base .. base + size - 1] at or below u, by halving; base when
@@ -198,6 +235,22 @@ Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept 
 }
 
 Point3D BSplineCurve3D::eval_point(double u) const noexcept {
+    const std::size_t p = basis_.degree();
+    if (!basis_.is_periodic() && p <= 3) {
+        const std::span<const double> k = basis_.flat();
+        const double* w = weights_ ? weights_->data() : nullptr;
+        // The search clamps u, so it runs before u is passed on.
+        if (p == 1) {
+            const std::size_t s = basis_detail::open_span(k, 1, u);
+            return eval_open_1(k, s, poles_.data(), w, u);
+        }
+        if (p == 2) {
+            const std::size_t s = basis_detail::open_span(k, 2, u);
+            return eval_open_2(k, s, poles_.data(), w, u);
+        }
+        const std::size_t s = basis_detail::open_span(k, 3, u);
+        return eval_open_3(k, s, poles_.data(), w, u);
+    }
     const std::size_t span = basis_.span_index(u);
     return eval_on_span(span, u);
 }
@@ -236,15 +289,8 @@ template CurveDerivatives derivatives_sized<LARGE_BASIS, 2>(const KnotVector&, s
                                                             std::span<const double>, double);
 
 CurveDerivatives BSplineCurve3D::derivatives(double u, std::uint32_t highest_order) const {
-    const bool small = basis_.degree() < SMALL_BASIS;
-    if (highest_order == 1) {
-        return small ? derivatives_sized<SMALL_BASIS, 1>(basis_, poles_, weight_span(), u)
-                     : derivatives_sized<LARGE_BASIS, 1>(basis_, poles_, weight_span(), u);
-    }
-    if (highest_order == 2) {
-        return small ? derivatives_sized<SMALL_BASIS, 2>(basis_, poles_, weight_span(), u)
-                     : derivatives_sized<LARGE_BASIS, 2>(basis_, poles_, weight_span(), u);
-    }
+    if (highest_order == 1) return derivatives_of<1>(basis_, poles_, weight_span(), u);
+    if (highest_order == 2) return derivatives_of<2>(basis_, poles_, weight_span(), u);
     throw InternalFailure("derivatives: highest order " + std::to_string(highest_order) + " is not 1 or 2");
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "curves/bspline_projection.hpp"
 #include "fp.hpp"
@@ -42,15 +43,12 @@ constexpr BinomialTable make_binomials() {
 }
 constexpr BinomialTable BINOMIALS = make_binomials();
 
-template <std::size_t N>
-Jet1D refine_sized(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
+Jet1D refine_at(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
     // At the upper bound, evaluate the span to the left of it.
     const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
                           ? std::nextafter(x, -std::numeric_limits<double>::infinity())
                           : x;
-    const std::span<const double> weights =
-        curve.weights() ? std::span<const double>(*curve.weights()) : std::span<const double>();
-    const CurveDerivatives j = derivatives_sized<N, 2>(curve.knot_vector(), curve.poles(), weights, at);
+    const CurveDerivatives j = curve.derivatives(at, 2);
     const Vector3D d = j.point - point;
     return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
 }
@@ -66,10 +64,12 @@ struct SpanPolynomial {
 };
 
 // The polynomial of the span whose homogeneous Bezier points are `bez`.
-template <std::size_t C>
-void projection_polynomial(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
-                           SpanPolynomial<C>& out) {
-    const std::size_t p = curve.degree();
+// `degree` may be a compile-time constant (std::integral_constant), which
+// unrolls the convolutions; the operations are the same.
+template <std::size_t C, class Degree>
+void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span<const HomogeneousPoint> bez,
+                           Point3D point, SpanPolynomial<C>& out) {
+    const std::size_t p = degree;
     const bool rational = curve.is_rational();
 
     // B_i = A_i - W_i·P: the coefficients of W·(C - P); D and dW their
@@ -107,17 +107,21 @@ void projection_polynomial(const BSplineCurve3D& curve, std::span<const Homogene
         const std::size_t lo = k + 1 > len_b ? k + 1 - len_b : 0;
         const std::size_t hi = k < len_a - 1 ? k : len_a - 1;
         double sum = 0.0;
+        #pragma GCC unroll 32
         for (std::size_t i = lo; i <= hi; ++i) sum += term(i, k - i);
         return sum;
     };
 
     // B·D, degree 2p - 1.
     std::array<double, C> bd;
+    #pragma GCC unroll 32
     for (std::size_t k = 0; k < 2 * p; ++k) {
         double sum = 0.0;
+        #pragma GCC unroll 32
         for (std::size_t c = 0; c < 3; ++c) {
             const std::size_t lo = k + 1 > p ? k + 1 - p : 0;
             const std::size_t hi = k < p ? k : p;
+            #pragma GCC unroll 32
             for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * ds[k - i][c];
         }
         bd[k] = sum;
@@ -131,11 +135,14 @@ void projection_polynomial(const BSplineCurve3D& curve, std::span<const Homogene
         // (B·D)·W - (B·B)·dW, degree 3p - 1.
         count = 3 * p;
         std::array<double, C> bb;
+        #pragma GCC unroll 32
         for (std::size_t k = 0; k <= 2 * p; ++k) {
             double sum = 0.0;
+            #pragma GCC unroll 32
             for (std::size_t c = 0; c < 3; ++c) {
                 const std::size_t lo = k > p ? k - p : 0;
                 const std::size_t hi = k < p ? k : p;
+                #pragma GCC unroll 32
                 for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * bs[k - i][c];
             }
             bb[k] = sum;
@@ -144,6 +151,7 @@ void projection_polynomial(const BSplineCurve3D& curve, std::span<const Homogene
         std::array<double, LARGE_BASIS> dws;
         for (std::size_t j = 0; j <= p; ++j) ws[j] = w[j] * bin_p[j];
         for (std::size_t j = 0; j < p; ++j) dws[j] = (w[j + 1] - w[j]) * bin_q[j];
+        #pragma GCC unroll 32
         for (std::size_t k = 0; k < count; ++k) {
             const double first = convolve(k, 2 * p, p + 1, [&](std::size_t i, std::size_t j) { return bd[i] * ws[j]; });
             const double second = convolve(k, 2 * p + 1, p, [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
@@ -151,6 +159,7 @@ void projection_polynomial(const BSplineCurve3D& curve, std::span<const Homogene
         }
     }
     const auto& bin_n = BINOMIALS.rows[count - 1];
+    #pragma GCC unroll 32
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
     out.count = count;
     out.tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
@@ -201,18 +210,24 @@ void refine_minima(const BSplineCurve3D& curve, const SpanPolynomial<C>& poly, P
 template <class OnEnds, class Sink>
 SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
                           double t0, double t1, OnEnds&& on_ends, Sink&& sink) {
-    const auto run = [&](auto& poly) {
-        projection_polynomial(curve, bez, point, poly);
+    const auto run = [&](auto& poly, auto degree) {
+        projection_polynomial(curve, degree, bez, point, poly);
         on_ends(poly.ends);
         refine_minima(curve, poly, point, t0, t1, sink);
         return poly.ends;
     };
-    if (curve.degree() < SMALL_BASIS) {
+    const std::size_t p = curve.degree();
+    if (p < SMALL_BASIS) {
         SpanPolynomial<24> poly;
-        return run(poly);
+        switch (p) {
+            case 1: return run(poly, std::integral_constant<std::size_t, 1>{});
+            case 2: return run(poly, std::integral_constant<std::size_t, 2>{});
+            case 3: return run(poly, std::integral_constant<std::size_t, 3>{});
+            default: return run(poly, p);
+        }
     }
     SpanPolynomial<80> poly;
-    return run(poly);
+    return run(poly, p);
 }
 
 }  // namespace
@@ -222,8 +237,7 @@ const SpanTree& BSplineCurve3D::span_tree() const {
 }
 
 Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
-    if (curve.degree() < SMALL_BASIS) return refine_sized<SMALL_BASIS>(curve, x, point, upper);
-    return refine_sized<LARGE_BASIS>(curve, x, point, upper);
+    return refine_at(curve, x, point, upper);
 }
 
 SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bezier, Point3D point,
