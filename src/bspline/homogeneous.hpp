@@ -35,24 +35,24 @@ struct PointJet {
 template <std::size_t Rows>
 using HomogeneousSums = std::array<HomogeneousPoint, Rows>;
 
-// Sums of the basis rows `n` (row d holds the d-th derivatives of the basis
-// values) times the poles index(0), ..., index(count - 1), in that order, the
-// first term starting each sum. `weights` is null for a curve without weights;
-// the w sums are then left unset.
-template <std::size_t Rows, class PoleIndex>
-inline HomogeneousSums<Rows> accumulate_poles(const std::array<const double*, Rows>& n, std::size_t count,
-                                              const Point3D* poles, const double* weights,
-                                              PoleIndex&& index) noexcept {
+// Sums of the basis rows n(d, k) (row d holds the d-th derivatives of the
+// basis values) times the poles index(0), ..., index(count - 1), in that
+// order, the first term starting each sum. `weights` is null for a curve
+// without weights; the w sums are then left unset.
+template <std::size_t Rows, class Basis, class PoleIndex>
+inline HomogeneousSums<Rows> accumulate_poles(const Basis& basis, std::size_t count, const Point3D* poles,
+                                              const double* weights, PoleIndex&& index) noexcept {
+    const auto n = [&](std::size_t d, std::size_t k) { return basis(d, k); };
     HomogeneousSums<Rows> s;
     if (weights == nullptr) {
         const Point3D& q = poles[index(0)];
-        for (std::size_t d = 0; d < Rows; ++d) s[d] = {n[d][0] * q.x, n[d][0] * q.y, n[d][0] * q.z, 0.0};
+        for (std::size_t d = 0; d < Rows; ++d) s[d] = {n(d, 0) * q.x, n(d, 0) * q.y, n(d, 0) * q.z, 0.0};
         for (std::size_t k = 1; k < count; ++k) {
             const Point3D& r = poles[index(k)];
             for (std::size_t d = 0; d < Rows; ++d) {
-                s[d][0] += n[d][k] * r.x;
-                s[d][1] += n[d][k] * r.y;
-                s[d][2] += n[d][k] * r.z;
+                s[d][0] += n(d, k) * r.x;
+                s[d][1] += n(d, k) * r.y;
+                s[d][2] += n(d, k) * r.z;
             }
         }
         return s;
@@ -61,7 +61,7 @@ inline HomogeneousSums<Rows> accumulate_poles(const std::array<const double*, Ro
         const std::size_t i = index(0);
         const Point3D& q = poles[i];
         for (std::size_t d = 0; d < Rows; ++d) {
-            const double c = n[d][0] * weights[i];
+            const double c = n(d, 0) * weights[i];
             s[d] = {c * q.x, c * q.y, c * q.z, c};
         }
     }
@@ -69,7 +69,7 @@ inline HomogeneousSums<Rows> accumulate_poles(const std::array<const double*, Ro
         const std::size_t i = index(k);
         const Point3D& q = poles[i];
         for (std::size_t d = 0; d < Rows; ++d) {
-            const double c = n[d][k] * weights[i];
+            const double c = n(d, k) * weights[i];
             s[d][0] += c * q.x;
             s[d][1] += c * q.y;
             s[d][2] += c * q.z;
@@ -113,7 +113,8 @@ inline PointJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noe
 template <class PoleIndex>
 inline Point3D combine_point(const double* n, std::size_t count, const Point3D* poles, const double* weights,
                              PoleIndex&& index) noexcept {
-    return quotient_rule<1>(accumulate_poles<1>({n}, count, poles, weights, index), weights != nullptr).point;
+    const auto basis = [n](std::size_t, std::size_t k) { return n[k]; };
+    return quotient_rule<1>(accumulate_poles<1>(basis, count, poles, weights, index), weights != nullptr).point;
 }
 
 }  // namespace tavrilon

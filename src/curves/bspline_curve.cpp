@@ -24,53 +24,70 @@ struct Wrapped {
     std::size_t operator()(std::size_t k) const noexcept { return wrap_pole(first + k, count, periodic); }
 };
 
-// Open curves of degree 1 to 3 on the span with knot index s: the triangle
-// written out, same operations.
-inline Point3D eval_open_1(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
-                           double u) noexcept {
-    const double l1 = u - k[s];
-    const double r1 = k[s + 1] - u;
-    const double sc = 1.0 / (r1 + l1);
-    const double n[2] = {r1 * sc, l1 * sc};
-    return combine_point(n, 2, poles, weights, Contiguous{s - 1});
+// Two parameters evaluated side by side: each lane does exactly the scalar
+// operations, two at a time.
+using Pair = double __attribute__((vector_size(16)));
+
+// Basis values of an open span of degree 1 to 3 at u: the triangle written
+// out, with the knots around the span given as knot(j) = k[s + j]. T is double
+// or Pair; both give the same bits per lane.
+template <std::size_t P, class T, class Knot>
+inline std::array<T, P + 1> open_basis(T u, const Knot& knot) noexcept {
+    static_assert(P >= 1 && P <= 3);
+    const T l1 = u - knot(0);
+    const T r1 = knot(1) - u;
+    const T sc = 1.0 / (r1 + l1);
+    if constexpr (P == 1) {
+        return {r1 * sc, l1 * sc};
+    } else {
+        const T l2 = u - knot(-1);
+        const T r2 = knot(2) - u;
+        const T a = r1 * sc;
+        const T b = l1 * sc;
+        const T t0 = a * (1.0 / (r1 + l2));
+        const T t1 = b * (1.0 / (r2 + l1));
+        if constexpr (P == 2) {
+            return {r1 * t0, l2 * t0 + r2 * t1, l1 * t1};
+        } else {
+            const T l3 = u - knot(-2);
+            const T r3 = knot(3) - u;
+            const T q0 = r1 * t0;
+            const T q1 = l2 * t0 + r2 * t1;
+            const T q2 = l1 * t1;
+            const T u0 = q0 * (1.0 / (r1 + l3));
+            const T u1 = q1 * (1.0 / (r2 + l2));
+            const T u2 = q2 * (1.0 / (r3 + l1));
+            return {r1 * u0, l3 * u0 + r2 * u1, l2 * u1 + r3 * u2, l1 * u2};
+        }
+    }
 }
 
-inline Point3D eval_open_2(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
-                           double u) noexcept {
-    const double l1 = u - k[s];
-    const double l2 = u - k[s - 1];
-    const double r1 = k[s + 1] - u;
-    const double r2 = k[s + 2] - u;
-    const double sc = 1.0 / (r1 + l1);
-    const double a = r1 * sc;
-    const double b = l1 * sc;
-    const double t0 = a * (1.0 / (r1 + l2));
-    const double t1 = b * (1.0 / (r2 + l1));
-    const double n[3] = {r1 * t0, l2 * t0 + r2 * t1, l1 * t1};
-    return combine_point(n, 3, poles, weights, Contiguous{s - 2});
+// Open curves of degree 1 to 3 on the span with knot index s.
+template <std::size_t P>
+inline Point3D eval_open(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
+                         double u) noexcept {
+    const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
+    const std::array<double, P + 1> n = open_basis<P>(u, knot);
+    return combine_point(n.data(), P + 1, poles, weights, Contiguous{s - P});
 }
 
-inline Point3D eval_open_3(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
-                           double u) noexcept {
-    const double l1 = u - k[s];
-    const double l2 = u - k[s - 1];
-    const double l3 = u - k[s - 2];
-    const double r1 = k[s + 1] - u;
-    const double r2 = k[s + 2] - u;
-    const double r3 = k[s + 3] - u;
-    const double sc = 1.0 / (r1 + l1);
-    const double a = r1 * sc;
-    const double b = l1 * sc;
-    const double t0 = a * (1.0 / (r1 + l2));
-    const double t1 = b * (1.0 / (r2 + l1));
-    const double q0 = r1 * t0;
-    const double q1 = l2 * t0 + r2 * t1;
-    const double q2 = l1 * t1;
-    const double u0 = q0 * (1.0 / (r1 + l3));
-    const double u1 = q1 * (1.0 / (r2 + l2));
-    const double u2 = q2 * (1.0 / (r3 + l1));
-    const double n[4] = {r1 * u0, l3 * u0 + r2 * u1, l2 * u1 + r3 * u2, l1 * u2};
-    return combine_point(n, 4, poles, weights, Contiguous{s - 3});
+// Two points of an open curve of degree 1 to 3, spans s0 and s1.
+template <std::size_t P>
+inline void eval_open_pair(std::span<const double> k, std::size_t s0, std::size_t s1, const Point3D* poles,
+                           const double* weights, double u0, double u1, Point3D* out) noexcept {
+    const auto knot = [&](std::ptrdiff_t j) {
+        return Pair{k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s0) + j)],
+                    k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s1) + j)]};
+    };
+    const std::array<Pair, P + 1> n = open_basis<P>(Pair{u0, u1}, knot);
+    std::array<double, P + 1> n0;
+    std::array<double, P + 1> n1;
+    for (std::size_t i = 0; i <= P; ++i) {
+        n0[i] = n[i][0];
+        n1[i] = n[i][1];
+    }
+    out[0] = combine_point(n0.data(), P + 1, poles, weights, Contiguous{s0 - P});
+    out[1] = combine_point(n1.data(), P + 1, poles, weights, Contiguous{s1 - P});
 }
 
 template <std::size_t N>
@@ -99,8 +116,7 @@ CurveDerivatives derivatives_open(std::span<const double> k, const Point3D* pole
     }
     Window<SMALL_BASIS> w;
     basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, w);
-    std::array<const double*, Order + 1> rows;
-    for (std::size_t d = 0; d <= Order; ++d) rows[d] = w.values[d].data();
+    const auto rows = [&w](std::size_t d, std::size_t j) { return w.values[d][j]; };
     return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, P + 1, poles, weights, Contiguous{s - P}),
                                     weights != nullptr);
 }
@@ -224,9 +240,9 @@ Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept 
     const double* w = weights_ ? weights_->data() : nullptr;
     if (!basis_.is_periodic()) {
         switch (p) {
-            case 1: return eval_open_1(basis_.flat(), span, poles_.data(), w, u);
-            case 2: return eval_open_2(basis_.flat(), span, poles_.data(), w, u);
-            case 3: return eval_open_3(basis_.flat(), span, poles_.data(), w, u);
+            case 1: return eval_open<1>(basis_.flat(), span, poles_.data(), w, u);
+            case 2: return eval_open<2>(basis_.flat(), span, poles_.data(), w, u);
+            case 3: return eval_open<3>(basis_.flat(), span, poles_.data(), w, u);
             default: break;
         }
     }
@@ -242,14 +258,14 @@ Point3D BSplineCurve3D::eval_point(double u) const noexcept {
         // The search clamps u, so it runs before u is passed on.
         if (p == 1) {
             const std::size_t s = basis_detail::open_span(k, 1, u);
-            return eval_open_1(k, s, poles_.data(), w, u);
+            return eval_open<1>(k, s, poles_.data(), w, u);
         }
         if (p == 2) {
             const std::size_t s = basis_detail::open_span(k, 2, u);
-            return eval_open_2(k, s, poles_.data(), w, u);
+            return eval_open<2>(k, s, poles_.data(), w, u);
         }
         const std::size_t s = basis_detail::open_span(k, 3, u);
-        return eval_open_3(k, s, poles_.data(), w, u);
+        return eval_open<3>(k, s, poles_.data(), w, u);
     }
     const std::size_t span = basis_.span_index(u);
     return eval_on_span(span, u);
@@ -258,7 +274,26 @@ Point3D BSplineCurve3D::eval_point(double u) const noexcept {
 std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> parameters) const {
     std::vector<Point3D> out(parameters.size());
     SpanWalker walker(basis_);
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const std::size_t count = parameters.size();
+    std::size_t i = 0;
+    const std::size_t p = basis_.degree();
+    if (!basis_.is_periodic() && p <= 3) {
+        // Two points at a time.
+        const std::span<const double> k = basis_.flat();
+        const double* w = weights_ ? weights_->data() : nullptr;
+        for (; i + 1 < count; i += 2) {
+            double u0 = parameters[i];
+            double u1 = parameters[i + 1];
+            const std::size_t s0 = walker.locate(u0);
+            const std::size_t s1 = walker.locate(u1);
+            switch (p) {
+                case 1: eval_open_pair<1>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+                case 2: eval_open_pair<2>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+                default: eval_open_pair<3>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+            }
+        }
+    }
+    for (; i < count; ++i) {
         double u = parameters[i];
         const std::size_t span = walker.locate(u);
         out[i] = eval_on_span(span, u);
@@ -273,8 +308,7 @@ CurveDerivatives derivatives_sized(const KnotVector& knots, std::span<const Poin
     const Window<N> win = knots.window<N>(Order, u);
     const Wrapped index{win.first, win.pole_count, win.periodic};
     const double* w = weights.empty() ? nullptr : weights.data();
-    std::array<const double*, Order + 1> rows;
-    for (std::size_t d = 0; d <= Order; ++d) rows[d] = win.values[d].data();
+    const auto rows = [&win](std::size_t d, std::size_t j) { return win.values[d][j]; };
     return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, knots.degree() + 1, poles.data(), w, index),
                                     w != nullptr);
 }
