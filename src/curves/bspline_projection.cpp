@@ -43,16 +43,6 @@ constexpr BinomialTable make_binomials() {
 }
 constexpr BinomialTable BINOMIALS = make_binomials();
 
-Jet1D refine_at(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
-    // At the upper bound, evaluate the span to the left of it.
-    const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
-                          ? std::nextafter(x, -std::numeric_limits<double>::infinity())
-                          : x;
-    const CurveDerivatives j = curve.derivatives(at, 2);
-    const Vector3D d = j.point - point;
-    return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
-}
-
 // The projection polynomial of one span, its zero tolerance and what it tells
 // about the span's ends.
 template <std::size_t C>
@@ -237,7 +227,13 @@ const SpanTree& BSplineCurve3D::span_tree() const {
 }
 
 Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
-    return refine_at(curve, x, point, upper);
+    // At the upper bound, evaluate the span to the left of it.
+    const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
+                          ? std::nextafter(x, -std::numeric_limits<double>::infinity())
+                          : x;
+    const CurveDerivatives j = curve.derivatives(at, 2);
+    const Vector3D d = j.point - point;
+    return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
 }
 
 SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bezier, Point3D point,
