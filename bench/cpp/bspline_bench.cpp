@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
-
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -28,7 +28,7 @@ BSplineCurve3D bench_curve() {
         knots.push_back(i);
         mults.push_back(i == 0 || i == 17 ? 4 : 1);
     }
-    return *BSplineCurve3D::make_rational(3, poles, weights, knots, mults, false);
+    return *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
 }
 
 std::vector<double> random_parameters(std::size_t count) {
@@ -58,6 +58,16 @@ void BM_BSplineEvalPoint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BSplineEvalPoint);
+
+// Points at ascending parameters, as a discretisation asks for them.
+void BM_BSplineEvalPointsAscending(benchmark::State& state) {
+    const BSplineCurve3D curve = bench_curve();
+    std::vector<double> us = random_parameters(1024);
+    std::sort(us.begin(), us.end());
+    for (auto _ : state) benchmark::DoNotOptimize(curve.eval_points(us));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(us.size()));
+}
+BENCHMARK(BM_BSplineEvalPointsAscending);
 
 void BM_BSplineEvalSecondDerivatives(benchmark::State& state) {
     const BSplineCurve3D curve = bench_curve();

@@ -18,61 +18,67 @@ void check_fits(std::size_t degree, const char* routine) {
 
 }  // namespace
 
+std::size_t KnotVector::span_index(double& u) const noexcept {
+    const std::span<const double> k = flat_;
+    if (!periodic_) return basis_detail::open_span(k, degree_, u);
+    u = basis_detail::periodic_wrap(k.front(), k.back(), u);
+    return basis_detail::periodic_span(k, pole_count_, u);
+}
+
+std::vector<std::size_t> KnotVector::span_starts() const {
+    // The non-empty spans [k[s], k[s + 1]] of the domain, which are the spans
+    // between consecutive breaks: s from p to L - p - 2 when open, from 0 to
+    // n - 1 when periodic.
+    const std::span<const double> k = flat_;
+    const std::size_t from = periodic_ ? 0 : degree_;
+    const std::size_t to = pole_count_;
+    std::vector<std::size_t> out;
+    out.reserve(to > from ? to - from : 0);
+    for (std::size_t s = from; s < to; ++s) {
+        if (k[s] < k[s + 1]) out.push_back(s);
+    }
+    return out;
+}
+
+template <std::size_t N>
+std::size_t KnotVector::span_knots_at(std::size_t span, double u, KnotDifferences<N>& left,
+                                      KnotDifferences<N>& right) const {
+    check_fits<N>(degree_, "KnotVector::span_knots_at");
+    const std::span<const double> k = flat_;
+    const std::size_t p = degree_;
+    if (!periodic_) {
+        for (std::size_t j = 1; j <= p; ++j) {
+            left[j] = u - k[span + 1 - j];
+            right[j] = k[span + j] - u;
+        }
+        return first_pole(span);
+    }
+    const std::size_t n = pole_count_;
+    const double period = k.back() - k.front();
+    const auto sn = static_cast<std::int64_t>(n);
+    const auto ss = static_cast<std::int64_t>(span);
+    for (std::size_t j = 1; j <= p; ++j) {
+        const auto sj = static_cast<std::int64_t>(j);
+        left[j] = u - basis_detail::periodic_knot(k, sn, period, ss + 1 - sj);
+        right[j] = basis_detail::periodic_knot(k, sn, period, ss + sj) - u;
+    }
+    return first_pole(span);
+}
+
 template <std::size_t N>
 std::size_t KnotVector::span_knots(double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const {
     check_fits<N>(degree_, "KnotVector::span_knots");
-    if (periodic_) return periodic_span_knots<N>(u, left, right);
-    const std::span<const double> k = flat_;
-    const std::size_t p = degree_;
-    const std::size_t s = basis_detail::open_span(k, p, u);
-    for (std::size_t j = 1; j <= p; ++j) {
-        left[j] = u - k[s + 1 - j];
-        right[j] = k[s + j] - u;
-    }
-    return s - p;
+    const std::size_t s = span_index(u);
+    return span_knots_at<N>(s, u, left, right);
 }
 
 template <std::size_t N>
 std::size_t KnotVector::periodic_span_knots(double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const {
     check_fits<N>(degree_, "KnotVector::periodic_span_knots");
     const std::span<const double> k = flat_;
-    const std::size_t n = pole_count_;
-    const std::size_t p = degree_;
-    const double a = k.front();
-    const double b = k.back();
-    const double period = b - a;
-
-    // Wrap into [a, b]; the end stays the end, NaN and infinities go to a.
-    double w;
-    if (u == b) {
-        w = b;
-    } else if (a <= u && u < b) {
-        w = u;
-    } else {
-        w = u + std::ceil((a - u) / period) * period;
-        w = std::isnan(w) ? a : (w < a ? a : w);
-    }
-
-    // Number of the first n knots at or below w, by halving.
-    std::size_t base = 0;
-    std::size_t size = n;
-    while (size > 1) {
-        const std::size_t half = size / 2;
-        base = k[base + half] <= w ? base + half : base;
-        size -= half;
-    }
-    const std::size_t count = base + (k[base] <= w ? 1 : 0);
-    std::size_t s = count == 0 ? 0 : count - 1;
-    if (s > n - 1) s = n - 1;
-
-    const auto sn = static_cast<std::int64_t>(n);
-    const auto ss = static_cast<std::int64_t>(s);
-    for (std::size_t j = 1; j <= p; ++j) {
-        const auto sj = static_cast<std::int64_t>(j);
-        left[j] = w - basis_detail::periodic_knot(k, sn, period, ss + 1 - sj);
-        right[j] = basis_detail::periodic_knot(k, sn, period, ss + sj) - w;
-    }
-    return (s + n + 1 - first_multiplicity_) % n;
+    const double w = basis_detail::periodic_wrap(k.front(), k.back(), u);
+    const std::size_t s = basis_detail::periodic_span(k, pole_count_, w);
+    return span_knots_at<N>(s, w, left, right);
 }
 
 template <std::size_t N>
@@ -85,70 +91,23 @@ Window<N> KnotVector::window(unsigned order, double u) const {
     w.pole_count = pole_count_;
     w.periodic = periodic_;
 
-    const std::size_t p = degree_;
-    std::array<double, N>& n = w.values[0];
-    std::array<double, N>& d1 = w.values[1];
-    std::array<double, N>& d2 = w.values[2];
-    std::array<double, N> f{};
-    const double dp = static_cast<double>(p);
-    if (order == 0) {
-        basis_detail::triangle<N>(p, left, right, n);
-        return w;
-    }
-    if (order == 1 || p == 1) {
-        // The last stage of the triangle gives the values and first derivatives.
-        basis_detail::triangle<N>(p - 1, left, right, n);
-        basis_detail::triangle_stage<N>(p, left, right, n, f);
-        double prev = 0.0;
-        for (std::size_t r = 0; r < p; ++r) {
-            d1[r] = dp * (prev - f[r]);
-            prev = f[r];
-        }
-        d1[p] = dp * f[p - 1];
-        return w;
-    }
-
-    // Degree p - 1 values with their first derivatives, then the last stage
-    // for all three rows.
-    basis_detail::triangle<N>(p - 2, left, right, n);
-    std::array<double, N> g;
-    basis_detail::triangle_stage<N>(p - 1, left, right, n, g);
-    const double dq = static_cast<double>(p - 1);
-    std::array<double, N> dv;
-    {
-        double prev = 0.0;
-        for (std::size_t r = 0; r + 1 < p; ++r) {
-            dv[r] = dq * (prev - g[r]);
-            prev = g[r];
-        }
-        dv[p - 1] = dq * g[p - 2];
-    }
-    double saved = 0.0;
-    double prev_f = 0.0;
-    double prev_h = 0.0;
-    for (std::size_t r = 0; r < p; ++r) {
-        const double inv = 1.0 / (right[r + 1] + left[p - r]);
-        const double fr = n[r] * inv;
-        const double hr = dv[r] * inv;
-        n[r] = saved + right[r + 1] * fr;
-        saved = left[p - r] * fr;
-        d1[r] = dp * (prev_f - fr);
-        d2[r] = dp * (prev_h - hr);
-        prev_f = fr;
-        prev_h = hr;
-    }
-    n[p] = saved;
-    d1[p] = dp * prev_f;
-    d2[p] = dp * prev_h;
+    basis_detail::window_rows<N>(degree_, order, left, right, w);
     return w;
 }
 
 template <std::size_t N>
 std::size_t KnotVector::bezier_matrix(double u, BezierMatrix<N>& matrix) const {
     check_fits<N>(degree_, "KnotVector::bezier_matrix");
+    const std::size_t s = span_index(u);
+    return bezier_matrix_at<N>(s, u, matrix);
+}
+
+template <std::size_t N>
+std::size_t KnotVector::bezier_matrix_at(std::size_t span, double u, BezierMatrix<N>& matrix) const {
+    check_fits<N>(degree_, "KnotVector::bezier_matrix_at");
     KnotDifferences<N> left;
     KnotDifferences<N> right;
-    const std::size_t first = span_knots<N>(u, left, right);
+    const std::size_t first = span_knots_at<N>(span, u, left, right);
     const std::size_t p = degree_;
     // Relative to u the span runs from a = -left[1] to b = right[1]; the knots
     // around it are -left[j] and right[j].
@@ -204,14 +163,19 @@ SpanTable KnotVector::span_bezier_matrices(std::span<const double> breaks) const
             for (std::size_t c = 0; c <= p; ++c) table.matrices.push_back(matrix[i][c]);
         }
     };
+    // The spans between the given breaks are the knot vector's own spans
+    // when the breaks are its breaks; otherwise each is located by its midpoint.
+    const std::vector<std::size_t> starts = span_starts();
+    const bool own = starts.size() == spans;
     for (std::size_t i = 0; i < spans; ++i) {
-        const double mid = (breaks[i] + breaks[i + 1]) * 0.5;
+        double mid = (breaks[i] + breaks[i + 1]) * 0.5;
+        const std::size_t s = own ? starts[i] : span_index(mid);
         if (p < SMALL_BASIS) {
             BezierMatrix<SMALL_BASIS> m{};
-            append(m, bezier_matrix<SMALL_BASIS>(mid, m));
+            append(m, bezier_matrix_at<SMALL_BASIS>(s, mid, m));
         } else {
             BezierMatrix<LARGE_BASIS> m{};
-            append(m, bezier_matrix<LARGE_BASIS>(mid, m));
+            append(m, bezier_matrix_at<LARGE_BASIS>(s, mid, m));
         }
     }
     return table;
@@ -229,6 +193,12 @@ template Window<SMALL_BASIS> KnotVector::window<SMALL_BASIS>(unsigned, double) c
 template Window<LARGE_BASIS> KnotVector::window<LARGE_BASIS>(unsigned, double) const;
 template std::size_t KnotVector::bezier_matrix<SMALL_BASIS>(double, BezierMatrix<SMALL_BASIS>&) const;
 template std::size_t KnotVector::bezier_matrix<LARGE_BASIS>(double, BezierMatrix<LARGE_BASIS>&) const;
+template std::size_t KnotVector::bezier_matrix_at<SMALL_BASIS>(std::size_t, double, BezierMatrix<SMALL_BASIS>&) const;
+template std::size_t KnotVector::bezier_matrix_at<LARGE_BASIS>(std::size_t, double, BezierMatrix<LARGE_BASIS>&) const;
+template std::size_t KnotVector::span_knots_at<SMALL_BASIS>(std::size_t, double, KnotDifferences<SMALL_BASIS>&,
+                                                             KnotDifferences<SMALL_BASIS>&) const;
+template std::size_t KnotVector::span_knots_at<LARGE_BASIS>(std::size_t, double, KnotDifferences<LARGE_BASIS>&,
+                                                             KnotDifferences<LARGE_BASIS>&) const;
 
 std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDifferences<SMALL_BASIS>& left,
                                              const KnotDifferences<SMALL_BASIS>& right) {
@@ -254,16 +224,15 @@ std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, s
 namespace {
 
 template <std::size_t N>
-void span_bezier_sized(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::span<HomogeneousPoint> out, double u) {
+void span_bezier_sized(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
+                       std::span<const double> weights, std::span<HomogeneousPoint> out, double u) {
     BezierMatrix<N> m{};
-    const std::size_t first = knots.bezier_matrix<N>(u, m);
+    const std::size_t first = knots.bezier_matrix_at<N>(span, u, m);
     const std::size_t p = knots.degree();
     const std::size_t n = knots.pole_count();
     std::array<HomogeneousPoint, N> local;
     for (std::size_t k = 0; k <= p; ++k) {
-        std::size_t i = first + k;
-        if (knots.is_periodic() && i >= n) i %= n;
+        const std::size_t i = wrap_pole(first + k, n, knots.is_periodic());
         const Point3D& q = poles[i];
         if (weights.empty()) {
             local[k] = {q.x, q.y, q.z, 1.0};
@@ -286,10 +255,16 @@ void span_bezier_sized(const KnotVector& knots, std::span<const Point3D> poles, 
 
 void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                  std::span<HomogeneousPoint> out, double u) {
+    const std::size_t span = knots.span_index(u);
+    span_bezier_at(knots, span, poles, weights, out, u);
+}
+
+void span_bezier_at(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
+                    std::span<const double> weights, std::span<HomogeneousPoint> out, double u) {
     if (knots.degree() < SMALL_BASIS) {
-        span_bezier_sized<SMALL_BASIS>(knots, poles, weights, out, u);
+        span_bezier_sized<SMALL_BASIS>(knots, span, poles, weights, out, u);
     } else {
-        span_bezier_sized<LARGE_BASIS>(knots, poles, weights, out, u);
+        span_bezier_sized<LARGE_BASIS>(knots, span, poles, weights, out, u);
     }
 }
 

@@ -13,13 +13,11 @@
 #include <span>
 #include <vector>
 
+#include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
 #include "point.hpp"
 
 namespace tavrilon {
-
-// (w·x, w·y, w·z, w): a pole with its weight, or (x, y, z, 1) without one.
-using HomogeneousPoint = std::array<double, 4>;
 
 // Basis data at one parameter. Row 0 holds the p + 1 non-zero basis values,
 // row 1 their first and row 2 their second derivatives; entry k belongs to
@@ -31,12 +29,7 @@ struct Window {
     std::size_t pole_count = 0;
     bool periodic = false;
 
-    // A periodic vector may carry fewer poles than a span needs (p + 1), so
-    // the index can pass the pole count more than once: reduce it modulo.
-    std::size_t pole(std::size_t k) const noexcept {
-        const std::size_t i = first + k;
-        return periodic && i >= pole_count ? i % pole_count : i;
-    }
+    std::size_t pole(std::size_t k) const noexcept { return wrap_pole(first + k, pole_count, periodic); }
 };
 
 // Extraction matrices of consecutive spans: the first pole index of each span
@@ -68,6 +61,31 @@ inline std::size_t open_span(std::span<const double> k, std::size_t p, double& u
         while (base > p && k[base] >= k[base + 1]) --base;
     }
     return base;
+}
+
+// A parameter wrapped into the period [a, b]: the end stays the end, NaN and
+// infinities go to a.
+inline double periodic_wrap(double a, double b, double u) noexcept {
+    if (u == b) return b;
+    if (a <= u && u < b) return u;
+    const double period = b - a;
+    const double w = u + std::ceil((a - u) / period) * period;
+    return std::isnan(w) ? a : (w < a ? a : w);
+}
+
+// Knot index of the periodic span holding w (already wrapped): the last of the
+// first n flat knots at or below w, found by halving.
+inline std::size_t periodic_span(std::span<const double> k, std::size_t n, double w) noexcept {
+    std::size_t base = 0;
+    std::size_t size = n;
+    while (size > 1) {
+        const std::size_t half = size / 2;
+        base = k[base + half] <= w ? base + half : base;
+        size -= half;
+    }
+    const std::size_t count = base + (k[base] <= w ? 1 : 0);
+    const std::size_t s = count == 0 ? 0 : count - 1;
+    return s > n - 1 ? n - 1 : s;
 }
 
 // Knot i of the periodic extension: flat[i mod n] + floor(i / n)·period.
@@ -104,6 +122,69 @@ inline void triangle(std::size_t degree, const KnotDifferences<N>& left, const K
     for (std::size_t j = 1; j <= degree; ++j) triangle_stage<N>(j, left, right, n, f);
 }
 
+// The basis rows of a window from the knot differences of its span: values
+// and, up to `order` (at most 2), derivatives. `degree` may be a compile-time
+// constant (std::integral_constant), which unrolls every loop.
+template <std::size_t N, class Degree>
+inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>& left,
+                        const KnotDifferences<N>& right, Window<N>& w) noexcept {
+    const std::size_t p = degree;
+    std::array<double, N>& n = w.values[0];
+    std::array<double, N>& d1 = w.values[1];
+    std::array<double, N>& d2 = w.values[2];
+    std::array<double, N> f{};
+    const double dp = static_cast<double>(p);
+    if (order == 0) {
+        triangle<N>(p, left, right, n);
+        return;
+    }
+    if (order == 1 || p == 1) {
+        // The last stage of the triangle gives the values and first derivatives.
+        triangle<N>(p - 1, left, right, n);
+        triangle_stage<N>(p, left, right, n, f);
+        double prev = 0.0;
+        for (std::size_t r = 0; r < p; ++r) {
+            d1[r] = dp * (prev - f[r]);
+            prev = f[r];
+        }
+        d1[p] = dp * f[p - 1];
+        return;
+    }
+
+    // Degree p - 1 values with their first derivatives, then the last stage
+    // for all three rows.
+    triangle<N>(p - 2, left, right, n);
+    std::array<double, N> g;
+    triangle_stage<N>(p - 1, left, right, n, g);
+    const double dq = static_cast<double>(p - 1);
+    std::array<double, N> dv;
+    {
+        double prev = 0.0;
+        for (std::size_t r = 0; r + 1 < p; ++r) {
+            dv[r] = dq * (prev - g[r]);
+            prev = g[r];
+        }
+        dv[p - 1] = dq * g[p - 2];
+    }
+    double saved = 0.0;
+    double prev_f = 0.0;
+    double prev_h = 0.0;
+    for (std::size_t r = 0; r < p; ++r) {
+        const double inv = 1.0 / (right[r + 1] + left[p - r]);
+        const double fr = n[r] * inv;
+        const double hr = dv[r] * inv;
+        n[r] = saved + right[r + 1] * fr;
+        saved = left[p - r] * fr;
+        d1[r] = dp * (prev_f - fr);
+        d2[r] = dp * (prev_h - hr);
+        prev_f = fr;
+        prev_h = hr;
+    }
+    n[p] = saved;
+    d1[p] = dp * prev_f;
+    d2[p] = dp * prev_h;
+}
+
 }  // namespace basis_detail
 
 // The p + 1 non-zero basis values from the knot differences of a span search
@@ -122,5 +203,9 @@ std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, s
 // without weights, otherwise one per pole.
 void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                  std::span<HomogeneousPoint> out, double u);
+// The same for the span with first knot index `span` (KnotVector::span_starts),
+// the knot differences taken at u.
+void span_bezier_at(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
+                    std::span<const double> weights, std::span<HomogeneousPoint> out, double u);
 
 }  // namespace tavrilon

@@ -110,6 +110,21 @@ public:
     std::size_t span_knots(double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const;
     template <std::size_t N>
     std::size_t periodic_span_knots(double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const;
+    // The span search alone: the flat index s of the first knot of the span
+    // holding u, with u clamped (open) or wrapped (periodic) as above.
+    std::size_t span_index(double& u) const noexcept;
+    // Flat index of the first knot of every span between consecutive breaks,
+    // in order: span i of breaks() is [flat[s_i], flat[s_i + 1]].
+    std::vector<std::size_t> span_starts() const;
+    // Knot differences at u for the span whose first knot has flat index
+    // `span` (as span_index gives it), without any search; returns the span's
+    // first pole index. u is taken as it is: no clamping or wrapping.
+    // First pole index of the span whose first knot has flat index `span`.
+    std::size_t first_pole(std::size_t span) const noexcept {
+        return periodic_ ? (span + pole_count_ + 1 - first_multiplicity_) % pole_count_ : span - degree_;
+    }
+    template <std::size_t N>
+    std::size_t span_knots_at(std::size_t span, double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const;
     // Basis values at u and, up to `order` (at most 2), their derivatives.
     template <std::size_t N>
     Window<N> window(unsigned order, double u) const;
@@ -117,6 +132,10 @@ public:
     // block of `matrix`; returns the span's first pole index.
     template <std::size_t N>
     std::size_t bezier_matrix(double u, BezierMatrix<N>& matrix) const;
+    // The same for the span with first knot index `span`, the knot
+    // differences taken at u (the span's midpoint when the span is known).
+    template <std::size_t N>
+    std::size_t bezier_matrix_at(std::size_t span, double u, BezierMatrix<N>& matrix) const;
     // Extraction matrices of the spans between consecutive breaks.
     SpanTable span_bezier_matrices(std::span<const double> breaks) const;
 

@@ -17,6 +17,8 @@ namespace tavrilon {
 struct SpanTree {
     // Domain start, distinct knots strictly inside the domain, domain end.
     std::vector<double> breaks;
+    // Flat index of the first knot of each span (KnotVector::span_starts).
+    std::vector<std::size_t> starts;
     // One leaf per span; the leaf of span i carries box index i.
     BoxTree boxes;
     // Homogeneous Bezier control points of every span, p + 1 per span in span
@@ -28,12 +30,11 @@ struct SpanTree {
     }
 };
 
-// The box of the supporting poles of each span between consecutive breaks,
-// found with the span search of buffer size N at the span's midpoint. A NaN
-// coordinate enters neither the minimum nor the maximum.
-template <std::size_t N>
+// The box of the supporting poles of each span whose first knot index is in
+// `starts` (KnotVector::span_starts). A NaN coordinate enters neither the
+// minimum nor the maximum.
 std::vector<BoxTree::Box> span_boxes(const KnotVector& knots, std::span<const Point3D> poles,
-                                     std::span<const double> breaks);
+                                     std::span<const std::size_t> starts);
 
 // Breaks, box tree and Bezier points of a curve with these knots, poles and
 // weights (empty for a curve without weights); needs a knot vector with at

@@ -1,6 +1,7 @@
 #include "curves/bspline_curve.hpp"
 
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "internal_failure.hpp"
@@ -9,145 +10,202 @@ namespace tavrilon {
 
 namespace {
 
-// Sum of n[k]·P[k] over the first Count poles (k in order), or with weights
-// (Σ c_k·P_k)·(1 / Σ c_k), c_k = n[k]·w[k]. Poles and weights are contiguous.
-template <std::size_t Count>
-inline Point3D combine_contiguous(const Point3D* q, const double* w, const double* n) noexcept {
-    if (w == nullptr) {
-        double x = n[0] * q[0].x;
-        double y = n[0] * q[0].y;
-        double z = n[0] * q[0].z;
-        for (std::size_t k = 1; k < Count; ++k) {
-            x += n[k] * q[k].x;
-            y += n[k] * q[k].y;
-            z += n[k] * q[k].z;
+// Pole indices of an open span: contiguous from the first.
+struct Contiguous {
+    std::size_t first;
+    std::size_t operator()(std::size_t k) const noexcept { return first + k; }
+};
+
+// Pole indices of any span, wrapped on a periodic curve.
+struct Wrapped {
+    std::size_t first;
+    std::size_t count;
+    bool periodic;
+    std::size_t operator()(std::size_t k) const noexcept { return wrap_pole(first + k, count, periodic); }
+};
+
+// Two parameters evaluated side by side: each lane does exactly the scalar
+// operations, two at a time.
+using Pair = double __attribute__((vector_size(16)));
+
+// Basis values of an open span of degree 1 to 3 at u: the triangle written
+// out, with the knots around the span given as knot(j) = k[s + j]. T is double
+// or Pair; both give the same bits per lane.
+template <std::size_t P, class T, class Knot>
+inline std::array<T, P + 1> open_basis(T u, const Knot& knot) noexcept {
+    static_assert(P >= 1 && P <= 3);
+    const T l1 = u - knot(0);
+    const T r1 = knot(1) - u;
+    const T sc = 1.0 / (r1 + l1);
+    if constexpr (P == 1) {
+        return {r1 * sc, l1 * sc};
+    } else {
+        const T l2 = u - knot(-1);
+        const T r2 = knot(2) - u;
+        const T a = r1 * sc;
+        const T b = l1 * sc;
+        const T t0 = a * (1.0 / (r1 + l2));
+        const T t1 = b * (1.0 / (r2 + l1));
+        if constexpr (P == 2) {
+            return {r1 * t0, l2 * t0 + r2 * t1, l1 * t1};
+        } else {
+            const T l3 = u - knot(-2);
+            const T r3 = knot(3) - u;
+            const T q0 = r1 * t0;
+            const T q1 = l2 * t0 + r2 * t1;
+            const T q2 = l1 * t1;
+            const T u0 = q0 * (1.0 / (r1 + l3));
+            const T u1 = q1 * (1.0 / (r2 + l2));
+            const T u2 = q2 * (1.0 / (r3 + l1));
+            return {r1 * u0, l3 * u0 + r2 * u1, l2 * u1 + r3 * u2, l1 * u2};
         }
-        return {x, y, z};
     }
-    double c = n[0] * w[0];
-    double x = c * q[0].x;
-    double y = c * q[0].y;
-    double z = c * q[0].z;
-    double sw = c;
-    for (std::size_t k = 1; k < Count; ++k) {
-        c = n[k] * w[k];
-        x += c * q[k].x;
-        y += c * q[k].y;
-        z += c * q[k].z;
-        sw += c;
-    }
-    const double r = 1.0 / sw;
-    return {x * r, y * r, z * r};
 }
 
-// The same combination over p + 1 poles from `first`, wrapping past the last
-// pole on a periodic curve.
-inline Point3D combine_wrapped(std::span<const Point3D> poles, std::span<const double> weights, std::size_t first,
-                               std::size_t p, bool periodic, const double* n) noexcept {
-    const std::size_t count = poles.size();
-    const auto index = [&](std::size_t k) {
-        const std::size_t i = first + k;
-        return periodic && i >= count ? i % count : i;
+// Open curves of degree 1 to 3 on the span with knot index s.
+template <std::size_t P>
+inline Point3D eval_open(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
+                         double u) noexcept {
+    const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
+    const std::array<double, P + 1> n = open_basis<P>(u, knot);
+    return combine_point(n.data(), P + 1, poles, weights, Contiguous{s - P});
+}
+
+// Two points of an open curve of degree 1 to 3, spans s0 and s1.
+template <std::size_t P>
+inline void eval_open_pair(std::span<const double> k, std::size_t s0, std::size_t s1, const Point3D* poles,
+                           const double* weights, double u0, double u1, Point3D* out) noexcept {
+    const auto knot = [&](std::ptrdiff_t j) {
+        return Pair{k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s0) + j)],
+                    k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s1) + j)]};
     };
-    if (weights.empty()) {
-        const Point3D& q0 = poles[index(0)];
-        double x = n[0] * q0.x;
-        double y = n[0] * q0.y;
-        double z = n[0] * q0.z;
-        for (std::size_t k = 1; k <= p; ++k) {
-            const Point3D& q = poles[index(k)];
-            x += n[k] * q.x;
-            y += n[k] * q.y;
-            z += n[k] * q.z;
-        }
-        return {x, y, z};
+    const std::array<Pair, P + 1> n = open_basis<P>(Pair{u0, u1}, knot);
+    std::array<double, P + 1> n0;
+    std::array<double, P + 1> n1;
+    for (std::size_t i = 0; i <= P; ++i) {
+        n0[i] = n[i][0];
+        n1[i] = n[i][1];
     }
-    std::size_t i = index(0);
-    double c = n[0] * weights[i];
-    double x = c * poles[i].x;
-    double y = c * poles[i].y;
-    double z = c * poles[i].z;
-    double sw = c;
-    for (std::size_t k = 1; k <= p; ++k) {
-        i = index(k);
-        c = n[k] * weights[i];
-        x += c * poles[i].x;
-        y += c * poles[i].y;
-        z += c * poles[i].z;
-        sw += c;
-    }
-    const double r = 1.0 / sw;
-    return {x * r, y * r, z * r};
-}
-
-// Open curves of degree 1 to 3: the triangle written out, same operations.
-inline Point3D eval_open_1(std::span<const double> k, const Point3D* poles, const double* weights,
-                           double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, 1, u);
-    const double l1 = u - k[s];
-    const double r1 = k[s + 1] - u;
-    const double sc = 1.0 / (r1 + l1);
-    const double n[2] = {r1 * sc, l1 * sc};
-    const std::size_t f = s - 1;
-    return combine_contiguous<2>(poles + f, weights ? weights + f : nullptr, n);
-}
-
-inline Point3D eval_open_2(std::span<const double> k, const Point3D* poles, const double* weights,
-                           double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, 2, u);
-    const double l1 = u - k[s];
-    const double l2 = u - k[s - 1];
-    const double r1 = k[s + 1] - u;
-    const double r2 = k[s + 2] - u;
-    const double sc = 1.0 / (r1 + l1);
-    const double a = r1 * sc;
-    const double b = l1 * sc;
-    const double t0 = a * (1.0 / (r1 + l2));
-    const double t1 = b * (1.0 / (r2 + l1));
-    const double n[3] = {r1 * t0, l2 * t0 + r2 * t1, l1 * t1};
-    const std::size_t f = s - 2;
-    return combine_contiguous<3>(poles + f, weights ? weights + f : nullptr, n);
-}
-
-inline Point3D eval_open_3(std::span<const double> k, const Point3D* poles, const double* weights,
-                           double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, 3, u);
-    const double l1 = u - k[s];
-    const double l2 = u - k[s - 1];
-    const double l3 = u - k[s - 2];
-    const double r1 = k[s + 1] - u;
-    const double r2 = k[s + 2] - u;
-    const double r3 = k[s + 3] - u;
-    const double sc = 1.0 / (r1 + l1);
-    const double a = r1 * sc;
-    const double b = l1 * sc;
-    const double t0 = a * (1.0 / (r1 + l2));
-    const double t1 = b * (1.0 / (r2 + l1));
-    const double q0 = r1 * t0;
-    const double q1 = l2 * t0 + r2 * t1;
-    const double q2 = l1 * t1;
-    const double u0 = q0 * (1.0 / (r1 + l3));
-    const double u1 = q1 * (1.0 / (r2 + l2));
-    const double u2 = q2 * (1.0 / (r3 + l1));
-    const double n[4] = {r1 * u0, l3 * u0 + r2 * u1, l2 * u1 + r3 * u2, l1 * u2};
-    const std::size_t f = s - 3;
-    return combine_contiguous<4>(poles + f, weights ? weights + f : nullptr, n);
+    out[0] = combine_point(n0.data(), P + 1, poles, weights, Contiguous{s0 - P});
+    out[1] = combine_point(n1.data(), P + 1, poles, weights, Contiguous{s1 - P});
 }
 
 template <std::size_t N>
-Point3D eval_general(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Point3D> poles, const double* weights,
                      double u) {
     KnotDifferences<N> left;
     KnotDifferences<N> right;
-    const std::size_t first = kv.span_knots<N>(u, left, right);
+    const std::size_t first = kv.span_knots_at<N>(span, u, left, right);
     std::array<double, N> n;
     basis_detail::triangle<N>(kv.degree(), left, right, n);
-    return combine_wrapped(poles, weights, first, kv.degree(), kv.is_periodic(), n.data());
+    return combine_point(n.data(), kv.degree() + 1, poles.data(), weights,
+                         Wrapped{first, poles.size(), kv.is_periodic()});
 }
+
+// Open curves of degree P up to 3: the general window and combination with
+// the degree fixed at compile time, so every loop unrolls; same operations.
+template <std::size_t P, unsigned Order>
+CurveDerivatives derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights,
+                                  double u) noexcept {
+    const std::size_t s = basis_detail::open_span(k, P, u);
+    KnotDifferences<SMALL_BASIS> left;
+    KnotDifferences<SMALL_BASIS> right;
+    for (std::size_t j = 1; j <= P; ++j) {
+        left[j] = u - k[s + 1 - j];
+        right[j] = k[s + j] - u;
+    }
+    Window<SMALL_BASIS> w;
+    basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, w);
+    const auto rows = [&w](std::size_t d, std::size_t j) { return w.values[d][j]; };
+    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, P + 1, poles, weights, Contiguous{s - P}),
+                                    weights != nullptr);
+}
+
+template <unsigned Order>
+CurveDerivatives derivatives_of(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                                double u) {
+    if (!kv.is_periodic()) {
+        const double* w = weights.empty() ? nullptr : weights.data();
+        switch (kv.degree()) {
+            case 1: return derivatives_open<1, Order>(kv.flat(), poles.data(), w, u);
+            case 2: return derivatives_open<2, Order>(kv.flat(), poles.data(), w, u);
+            case 3: return derivatives_open<3, Order>(kv.flat(), poles.data(), w, u);
+            default: break;
+        }
+    }
+    return kv.degree() < SMALL_BASIS ? derivatives_sized<SMALL_BASIS, Order>(kv, poles, weights, u)
+                                     : derivatives_sized<LARGE_BASIS, Order>(kv, poles, weights, u);
+}
+
+// Last of k[base .. base + size - 1] at or below u, by halving; base when
+// none is (or u is NaN).
+inline std::size_t last_at_or_below(std::span<const double> k, std::size_t base, std::size_t size,
+                                    double u) noexcept {
+    while (size > 1) {
+        const std::size_t half = size / 2;
+        base = k[base + half] <= u ? base + half : base;
+        size -= half;
+    }
+    return base;
+}
+
+// The span search of eval_point for a run of parameters: while they ascend,
+// the span is found by stepping forward from the previous one; otherwise it is
+// searched afresh. Gives the span and the clamped or wrapped parameter that
+// eval_point's search gives.
+class SpanWalker {
+public:
+    explicit SpanWalker(const KnotVector& kv) noexcept
+        : k_(kv.flat()),
+          p_(kv.degree()),
+          n_(kv.pole_count()),
+          periodic_(kv.is_periodic()),
+          low_(periodic_ ? 0 : p_),
+          raw_(low_) {}
+
+    std::size_t locate(double& u) noexcept {
+        if (periodic_) {
+            u = basis_detail::periodic_wrap(k_.front(), k_.back(), u);
+        } else {
+            const double lo = k_[p_];
+            const double hi = k_[n_];
+            u = u < lo ? lo : u;
+            u = hi < u ? hi : u;
+        }
+        // The last knot in [low, n - 1] at or below u.
+        if (!(k_[raw_] <= u)) {
+            raw_ = last_at_or_below(k_, low_, n_ - low_, u);
+        } else {
+            int steps = 0;
+            while (raw_ + 1 < n_ && k_[raw_ + 1] <= u) {
+                if (++steps > 4) {
+                    raw_ = last_at_or_below(k_, raw_, n_ - raw_, u);
+                    break;
+                }
+                ++raw_;
+            }
+        }
+        if (periodic_) return raw_;
+        // At the domain end, step left over empty spans.
+        std::size_t s = raw_;
+        if (n_ - p_ >= 2) {
+            while (s > p_ && k_[s] >= k_[s + 1]) --s;
+        }
+        return s;
+    }
+
+private:
+    std::span<const double> k_;
+    std::size_t p_;
+    std::size_t n_;
+    bool periodic_;
+    std::size_t low_;
+    std::size_t raw_;
+};
 
 }  // namespace
 
-std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::build(
+std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(
     std::size_t degree, std::vector<Point3D> poles, std::optional<std::vector<double>> weights,
     std::vector<double> knots, std::vector<std::uint32_t> multiplicities, bool periodic) {
     if (weights) {
@@ -166,24 +224,7 @@ std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(std
                                                                              std::vector<double> knots,
                                                                              std::vector<std::uint32_t> multiplicities,
                                                                              bool periodic) {
-    return build(degree, std::move(poles), std::nullopt, std::move(knots), std::move(multiplicities), periodic);
-}
-
-std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make_rational(
-    std::size_t degree, std::vector<Point3D> poles, std::vector<double> weights, std::vector<double> knots,
-    std::vector<std::uint32_t> multiplicities, bool periodic) {
-    return build(degree, std::move(poles), std::move(weights), std::move(knots), std::move(multiplicities),
-                 periodic);
-}
-
-BSplineCurve3D BSplineCurve3D::from_validated_parts(std::size_t degree, std::vector<Point3D> poles,
-                                                    std::optional<std::vector<double>> weights,
-                                                    std::vector<double> knots,
-                                                    std::vector<std::uint32_t> multiplicities,
-                                                    std::vector<double> flat, bool periodic) {
-    return BSplineCurve3D(
-        KnotVector::from_validated(degree, std::move(knots), std::move(multiplicities), std::move(flat), periodic),
-        std::move(poles), std::move(weights));
+    return make(degree, std::move(poles), std::nullopt, std::move(knots), std::move(multiplicities), periodic);
 }
 
 BSplineCurve3D BSplineCurve3D::from_parts(KnotVector knots, std::vector<Point3D> poles,
@@ -194,25 +235,69 @@ BSplineCurve3D BSplineCurve3D::from_parts(KnotVector knots, std::vector<Point3D>
     return BSplineCurve3D(std::move(knots), std::move(poles), std::move(weights));
 }
 
-Point3D BSplineCurve3D::eval_point(double u) const noexcept {
+Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept {
     const std::size_t p = basis_.degree();
     const double* w = weights_ ? weights_->data() : nullptr;
     if (!basis_.is_periodic()) {
         switch (p) {
-            case 1: return eval_open_1(basis_.flat(), poles_.data(), w, u);
-            case 2: return eval_open_2(basis_.flat(), poles_.data(), w, u);
-            case 3: return eval_open_3(basis_.flat(), poles_.data(), w, u);
+            case 1: return eval_open<1>(basis_.flat(), span, poles_.data(), w, u);
+            case 2: return eval_open<2>(basis_.flat(), span, poles_.data(), w, u);
+            case 3: return eval_open<3>(basis_.flat(), span, poles_.data(), w, u);
             default: break;
         }
     }
-    if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, poles_, weight_span(), u);
-    return eval_general<LARGE_BASIS>(basis_, poles_, weight_span(), u);
+    if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, span, poles_, w, u);
+    return eval_general<LARGE_BASIS>(basis_, span, poles_, w, u);
+}
+
+Point3D BSplineCurve3D::eval_point(double u) const noexcept {
+    const std::size_t p = basis_.degree();
+    if (!basis_.is_periodic() && p <= 3) {
+        const std::span<const double> k = basis_.flat();
+        const double* w = weights_ ? weights_->data() : nullptr;
+        // The search clamps u, so it runs before u is passed on.
+        if (p == 1) {
+            const std::size_t s = basis_detail::open_span(k, 1, u);
+            return eval_open<1>(k, s, poles_.data(), w, u);
+        }
+        if (p == 2) {
+            const std::size_t s = basis_detail::open_span(k, 2, u);
+            return eval_open<2>(k, s, poles_.data(), w, u);
+        }
+        const std::size_t s = basis_detail::open_span(k, 3, u);
+        return eval_open<3>(k, s, poles_.data(), w, u);
+    }
+    const std::size_t span = basis_.span_index(u);
+    return eval_on_span(span, u);
 }
 
 std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> parameters) const {
-    std::vector<Point3D> out;
-    out.reserve(parameters.size());
-    for (double u : parameters) out.push_back(eval_point(u));
+    std::vector<Point3D> out(parameters.size());
+    SpanWalker walker(basis_);
+    const std::size_t count = parameters.size();
+    std::size_t i = 0;
+    const std::size_t p = basis_.degree();
+    if (!basis_.is_periodic() && p <= 3) {
+        // Two points at a time.
+        const std::span<const double> k = basis_.flat();
+        const double* w = weights_ ? weights_->data() : nullptr;
+        for (; i + 1 < count; i += 2) {
+            double u0 = parameters[i];
+            double u1 = parameters[i + 1];
+            const std::size_t s0 = walker.locate(u0);
+            const std::size_t s1 = walker.locate(u1);
+            switch (p) {
+                case 1: eval_open_pair<1>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+                case 2: eval_open_pair<2>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+                default: eval_open_pair<3>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        double u = parameters[i];
+        const std::size_t span = walker.locate(u);
+        out[i] = eval_on_span(span, u);
+    }
     return out;
 }
 
@@ -221,45 +306,11 @@ CurveDerivatives derivatives_sized(const KnotVector& knots, std::span<const Poin
                                    std::span<const double> weights, double u) {
     static_assert(Order == 1 || Order == 2);
     const Window<N> win = knots.window<N>(Order, u);
-    const std::size_t p = knots.degree();
-    const auto& n0 = win.values[0];
-    const auto& n1 = win.values[1];
-    const auto& n2 = win.values[2];
-    Vector3D a{};
-    Vector3D a1{};
-    Vector3D a2{};
-    if (weights.empty()) {
-        for (std::size_t k = 0; k <= p; ++k) {
-            const Point3D& q = poles[win.pole(k)];
-            const Vector3D v{q.x, q.y, q.z};
-            a = a + n0[k] * v;
-            a1 = a1 + n1[k] * v;
-            if constexpr (Order == 2) a2 = a2 + n2[k] * v;
-        }
-        return {Point3D{a.x, a.y, a.z}, a1, a2};
-    }
-    double ws = 0.0;
-    double ws1 = 0.0;
-    double ws2 = 0.0;
-    for (std::size_t k = 0; k <= p; ++k) {
-        const std::size_t i = win.pole(k);
-        const Vector3D v{poles[i].x, poles[i].y, poles[i].z};
-        const double w = weights[i];
-        a = a + (n0[k] * w) * v;
-        a1 = a1 + (n1[k] * w) * v;
-        ws += n0[k] * w;
-        ws1 += n1[k] * w;
-        if constexpr (Order == 2) {
-            a2 = a2 + (n2[k] * w) * v;
-            ws2 += n2[k] * w;
-        }
-    }
-    const double r = 1.0 / ws;
-    const Vector3D c = a * r;
-    const Vector3D c1 = (a1 - (a * r) * ws1) * r;
-    Vector3D c2{};
-    if constexpr (Order == 2) c2 = ((a2 - c1 * (ws1 + ws1)) - (a * r) * ws2) * r;
-    return {Point3D{c.x, c.y, c.z}, c1, c2};
+    const Wrapped index{win.first, win.pole_count, win.periodic};
+    const double* w = weights.empty() ? nullptr : weights.data();
+    const auto rows = [&win](std::size_t d, std::size_t j) { return win.values[d][j]; };
+    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, knots.degree() + 1, poles.data(), w, index),
+                                    w != nullptr);
 }
 
 template CurveDerivatives derivatives_sized<SMALL_BASIS, 1>(const KnotVector&, std::span<const Point3D>,
@@ -272,15 +323,8 @@ template CurveDerivatives derivatives_sized<LARGE_BASIS, 2>(const KnotVector&, s
                                                             std::span<const double>, double);
 
 CurveDerivatives BSplineCurve3D::derivatives(double u, std::uint32_t highest_order) const {
-    const bool small = basis_.degree() < SMALL_BASIS;
-    if (highest_order == 1) {
-        return small ? derivatives_sized<SMALL_BASIS, 1>(basis_, poles_, weight_span(), u)
-                     : derivatives_sized<LARGE_BASIS, 1>(basis_, poles_, weight_span(), u);
-    }
-    if (highest_order == 2) {
-        return small ? derivatives_sized<SMALL_BASIS, 2>(basis_, poles_, weight_span(), u)
-                     : derivatives_sized<LARGE_BASIS, 2>(basis_, poles_, weight_span(), u);
-    }
+    if (highest_order == 1) return derivatives_of<1>(basis_, poles_, weight_span(), u);
+    if (highest_order == 2) return derivatives_of<2>(basis_, poles_, weight_span(), u);
     throw InternalFailure("derivatives: highest order " + std::to_string(highest_order) + " is not 1 or 2");
 }
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bspline/basis.hpp"
+#include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
 #include "curve_math/span_tree.hpp"
 #include "bspline/bspline_errors.hpp"
 #include "math/lazy.hpp"
-#include "math/newton_min_1d.hpp"
 #include "point.hpp"
 #include "projection.hpp"
 #include "tolerance.hpp"
@@ -29,43 +29,32 @@ namespace tavrilon {
 
 // The point and its first two derivatives at one parameter; `second` is zero
 // when only the first derivative was asked for.
-struct CurveDerivatives {
-    Point3D point;
-    Vector3D first;
-    Vector3D second;
-};
-
-// What scanning one span [t0, t1] for a point tells about its ends.
-struct SpanEnds {
-    double start_distance = 0.0;  // |C(t0) - P|
-    double end_distance = 0.0;    // |C(t1) - P|
-    bool rising_at_start = false;  // the distance does not fall leaving t0
-    bool falling_at_end = false;   // the distance does not rise reaching t1
-};
+using CurveDerivatives = PointJet;
 
 class BSplineCurve3D {
 public:
-    // Validated construction: weights are checked first (count, then sign),
-    // then the knot vector. Non-finite poles and weights are accepted.
-    static std::expected<BSplineCurve3D, BSplineConstructionError> build(std::size_t degree,
-                                                                         std::vector<Point3D> poles,
-                                                                         std::optional<std::vector<double>> weights,
-                                                                         std::vector<double> knots,
-                                                                         std::vector<std::uint32_t> multiplicities,
-                                                                         bool periodic);
+    // Validated construction: weights (when given) are checked first (count,
+    // then sign), then the knot vector. Non-finite poles and weights are
+    // accepted. A weight list, even of ones, makes the curve rational.
     static std::expected<BSplineCurve3D, BSplineConstructionError> make(std::size_t degree, std::vector<Point3D> poles,
                                                                         std::vector<double> knots,
                                                                         std::vector<std::uint32_t> multiplicities,
                                                                         bool periodic);
-    static std::expected<BSplineCurve3D, BSplineConstructionError> make_rational(
-        std::size_t degree, std::vector<Point3D> poles, std::vector<double> weights, std::vector<double> knots,
-        std::vector<std::uint32_t> multiplicities, bool periodic);
-    // Unchecked construction from parts the caller made consistent.
-    static BSplineCurve3D from_validated_parts(std::size_t degree, std::vector<Point3D> poles,
-                                               std::optional<std::vector<double>> weights, std::vector<double> knots,
-                                               std::vector<std::uint32_t> multiplicities, std::vector<double> flat,
-                                               bool periodic);
-    // Takes over a knot vector and poles (and weights) that agree with it.
+    static std::expected<BSplineCurve3D, BSplineConstructionError> make(std::size_t degree, std::vector<Point3D> poles,
+                                                                        std::optional<std::vector<double>> weights,
+                                                                        std::vector<double> knots,
+                                                                        std::vector<std::uint32_t> multiplicities,
+                                                                        bool periodic);
+    static std::expected<BSplineCurve3D, BSplineConstructionError> make(std::size_t degree, std::vector<Point3D> poles,
+                                                                        std::vector<double> weights,
+                                                                        std::vector<double> knots,
+                                                                        std::vector<std::uint32_t> multiplicities,
+                                                                        bool periodic) {
+        return make(degree, std::move(poles), std::optional<std::vector<double>>(std::move(weights)),
+                    std::move(knots), std::move(multiplicities), periodic);
+    }
+    // Takes over a knot vector and poles (and weights) that agree with it; a
+    // count that does not match throws InternalFailure.
     static BSplineCurve3D from_parts(KnotVector knots, std::vector<Point3D> poles,
                                      std::optional<std::vector<double>> weights);
 
@@ -85,6 +74,8 @@ public:
     std::optional<double> period() const noexcept { return basis_.period(); }
 
     Point3D eval_point(double u) const noexcept;
+    // eval_point of each parameter, in order; ascending runs walk the spans
+    // forward instead of searching each one.
     std::vector<Point3D> eval_points(std::span<const double> parameters) const;
     // The derivative of order 1 or 2; other orders throw InternalFailure.
     Vector3D eval_derivative(double u, std::uint32_t order) const;
@@ -106,13 +97,6 @@ public:
     // Local minima of the distance to `point` (with both ends of an open
     // curve), ascending by distance; never empty.
     std::vector<CurveProjection> extrema(Point3D point, const Tolerance& tol) const;
-    // Scans the span [t0, t1] for stationary points of the distance to `point`,
-    // appending the refined parameters to `candidates`.
-    SpanEnds scan_span(Point3D point, std::vector<double>& candidates, double t0, double t1) const;
-    // Half the squared distance to `point` with its first two derivatives at x;
-    // at or above `upper` the curve is evaluated just below x.
-    Jet1D refine_projection(double x, Point3D point, double upper) const;
-
     // Arc length over the whole domain, integrated to within `max_error`.
     double length(double max_error) const;
 
@@ -126,6 +110,9 @@ private:
     std::span<const double> weight_span() const noexcept {
         return weights_ ? std::span<const double>(*weights_) : std::span<const double>();
     }
+    // The point at u (already clamped or wrapped) on the span with first knot
+    // index `span`.
+    Point3D eval_on_span(std::size_t span, double u) const noexcept;
 
     KnotVector basis_;
     std::vector<Point3D> poles_;

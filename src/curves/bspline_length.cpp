@@ -42,13 +42,14 @@ double BSplineCurve3D::length(double max_error) const {
     const Domain domain = bounds();
     const double width = domain.end - domain.start;
     const std::vector<double> breaks = basis_.breaks();
+    const std::vector<std::size_t> starts = basis_.span_starts();
     const std::size_t count = degree() + 1;
     std::array<HomogeneousPoint, LARGE_BASIS> bez;
     double total = 0.0;
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
         const double b0 = breaks[i];
         const double b1 = breaks[i + 1];
-        span_bezier_points(bez, (b0 + b1) * 0.5);
+        span_bezier_at(basis_, starts[i], poles_, weight_span(), bez, (b0 + b1) * 0.5);
         const double tau = ((b1 - b0) * max_error) / width;
         const std::span<const HomogeneousPoint> piece(bez.data(), count);
         total += integrate_from([&](double t) { return bezier_speed(piece, t); }, 0, 0.0, 1.0, tau);

@@ -10,8 +10,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
-#include "curves/bspline_curve.hpp"
+#include "curves/bspline_projection.hpp"
 #include "fp.hpp"
 #include "math/bernstein_bracket.hpp"
 
@@ -42,63 +43,23 @@ constexpr BinomialTable make_binomials() {
 }
 constexpr BinomialTable BINOMIALS = make_binomials();
 
-template <std::size_t N>
-Jet1D refine_sized(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
-    // At the upper bound, evaluate the span to the left of it.
-    const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
-                          ? std::nextafter(x, -std::numeric_limits<double>::infinity())
-                          : x;
-    const Window<N> win = curve.knot_vector().window<N>(2, at);
-    const std::size_t p = curve.degree();
-    const std::span<const Point3D> poles = curve.poles();
-    const auto& n0 = win.values[0];
-    const auto& n1 = win.values[1];
-    const auto& n2 = win.values[2];
-    Vector3D c{};
-    Vector3D c1{};
-    Vector3D c2{};
-    if (!curve.weights()) {
-        for (std::size_t k = 0; k <= p; ++k) {
-            const Point3D& q = poles[win.pole(k)];
-            const Vector3D v{q.x, q.y, q.z};
-            c = c + n0[k] * v;
-            c1 = c1 + n1[k] * v;
-            c2 = c2 + n2[k] * v;
-        }
-    } else {
-        const std::vector<double>& weights = *curve.weights();
-        Vector3D a{};
-        Vector3D a1{};
-        Vector3D a2{};
-        double w = 0.0;
-        double w1 = 0.0;
-        double w2 = 0.0;
-        for (std::size_t k = 0; k <= p; ++k) {
-            const std::size_t i = win.pole(k);
-            const double wk = weights[i];
-            const Vector3D h{wk * poles[i].x, wk * poles[i].y, wk * poles[i].z};
-            a = a + n0[k] * h;
-            a1 = a1 + n1[k] * h;
-            a2 = a2 + n2[k] * h;
-            w += n0[k] * wk;
-            w1 += n1[k] * wk;
-            w2 += n2[k] * wk;
-        }
-        c = Vector3D{a.x / w, a.y / w, a.z / w};
-        const Vector3D t1 = a1 - w1 * c;
-        c1 = Vector3D{t1.x / w, t1.y / w, t1.z / w};
-        const Vector3D t2 = (a2 - (2.0 * w1) * c1) - w2 * c;
-        c2 = Vector3D{t2.x / w, t2.y / w, t2.z / w};
-    }
-    const Vector3D d = c - Vector3D{point.x, point.y, point.z};
-    return {0.5 * squared_magnitude(d), dot(d, c1), dot(d, c2) + squared_magnitude(c1)};
-}
-
-// Scans the span [t0, t1] whose homogeneous Bezier points are `bez`.
+// The projection polynomial of one span, its zero tolerance and what it tells
+// about the span's ends.
 template <std::size_t C>
-SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
-                         std::vector<double>& candidates, double t0, double t1) {
-    const std::size_t p = curve.degree();
+struct SpanPolynomial {
+    std::array<double, C> coefficients;
+    std::size_t count = 0;
+    double tol = 0.0;
+    SpanEnds ends;
+};
+
+// The polynomial of the span whose homogeneous Bezier points are `bez`.
+// `degree` may be a compile-time constant (std::integral_constant), which
+// unrolls the convolutions; the operations are the same.
+template <std::size_t C, class Degree>
+void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span<const HomogeneousPoint> bez,
+                           Point3D point, SpanPolynomial<C>& out) {
+    const std::size_t p = degree;
     const bool rational = curve.is_rational();
 
     // B_i = A_i - W_i·P: the coefficients of W·(C - P); D and dW their
@@ -136,23 +97,27 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const Homogeneou
         const std::size_t lo = k + 1 > len_b ? k + 1 - len_b : 0;
         const std::size_t hi = k < len_a - 1 ? k : len_a - 1;
         double sum = 0.0;
+        #pragma GCC unroll 32
         for (std::size_t i = lo; i <= hi; ++i) sum += term(i, k - i);
         return sum;
     };
 
     // B·D, degree 2p - 1.
     std::array<double, C> bd;
+    #pragma GCC unroll 32
     for (std::size_t k = 0; k < 2 * p; ++k) {
         double sum = 0.0;
+        #pragma GCC unroll 32
         for (std::size_t c = 0; c < 3; ++c) {
             const std::size_t lo = k + 1 > p ? k + 1 - p : 0;
             const std::size_t hi = k < p ? k : p;
+            #pragma GCC unroll 32
             for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * ds[k - i][c];
         }
         bd[k] = sum;
     }
 
-    std::array<double, C> coefficients;
+    std::array<double, C>& coefficients = out.coefficients;
     std::size_t count = 2 * p;
     if (!rational) {
         for (std::size_t k = 0; k < count; ++k) coefficients[k] = bd[k];
@@ -160,11 +125,14 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const Homogeneou
         // (B·D)·W - (B·B)·dW, degree 3p - 1.
         count = 3 * p;
         std::array<double, C> bb;
+        #pragma GCC unroll 32
         for (std::size_t k = 0; k <= 2 * p; ++k) {
             double sum = 0.0;
+            #pragma GCC unroll 32
             for (std::size_t c = 0; c < 3; ++c) {
                 const std::size_t lo = k > p ? k - p : 0;
                 const std::size_t hi = k < p ? k : p;
+                #pragma GCC unroll 32
                 for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * bs[k - i][c];
             }
             bb[k] = sum;
@@ -173,6 +141,7 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const Homogeneou
         std::array<double, LARGE_BASIS> dws;
         for (std::size_t j = 0; j <= p; ++j) ws[j] = w[j] * bin_p[j];
         for (std::size_t j = 0; j < p; ++j) dws[j] = (w[j + 1] - w[j]) * bin_q[j];
+        #pragma GCC unroll 32
         for (std::size_t k = 0; k < count; ++k) {
             const double first = convolve(k, 2 * p, p + 1, [&](std::size_t i, std::size_t j) { return bd[i] * ws[j]; });
             const double second = convolve(k, 2 * p + 1, p, [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
@@ -180,13 +149,29 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const Homogeneou
         }
     }
     const auto& bin_n = BINOMIALS.rows[count - 1];
+    #pragma GCC unroll 32
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
+    out.count = count;
+    out.tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
 
-    const double tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
+    const auto offset = [&](std::size_t i) {
+        return magnitude(Vector3D{b[i][0] / w[i], b[i][1] / w[i], b[i][2] / w[i]});
+    };
+    out.ends.start_distance = offset(0);
+    out.ends.end_distance = offset(p);
+    out.ends.rising_at_start = coefficients[0] >= -out.tol;
+    out.ends.falling_at_end = coefficients[count - 1] <= out.tol;
+}
+
+// Brackets the minima of the distance in [t0, t1] and hands each refined
+// parameter to `sink`, in the order the bracketing finds them.
+template <std::size_t C, class Sink>
+void refine_minima(const BSplineCurve3D& curve, const SpanPolynomial<C>& poly, Point3D point, double t0, double t1,
+                   Sink&& sink) {
     const Domain domain = curve.bounds();
     const bool periodic = curve.is_periodic();
     bernstein::bracket<C>(
-        std::span<const double>(coefficients.data(), count), 0,
+        std::span<const double>(poly.coefficients.data(), poly.count), 0,
         [&](double s, double a, double bnd) {
             const double width = t1 - t0;
             const double start = t0 + s * width;
@@ -195,7 +180,7 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const Homogeneou
             if (lower > upper) lower = upper;
             double t = start;
             if (lower <= upper) {
-                t = newton_min_1d([&](double x) { return curve.refine_projection(x, point, upper); }, start,
+                t = newton_min_1d([&](double x) { return refine_projection(curve, x, point, upper); }, start,
                                   Bounds1D{lower, upper}, NEWTON_ITERATIONS, NEWTON_TOLERANCE);
             }
             if (periodic) {
@@ -204,25 +189,35 @@ SpanEnds scan_span_sized(const BSplineCurve3D& curve, std::span<const Homogeneou
                 const double r = std::fmod(t - domain.start, period);
                 t = r < 0.0 ? domain.start + r + std::abs(period) : domain.start + r;
             }
-            candidates.push_back(t);
+            sink(t);
         },
-        0.0, 1.0, tol);
-
-    const auto offset = [&](std::size_t i) {
-        return magnitude(Vector3D{b[i][0] / w[i], b[i][1] / w[i], b[i][2] / w[i]});
-    };
-    SpanEnds ends;
-    ends.start_distance = offset(0);
-    ends.end_distance = offset(p);
-    ends.rising_at_start = coefficients[0] >= -tol;
-    ends.falling_at_end = coefficients[count - 1] <= tol;
-    return ends;
+        0.0, 1.0, poly.tol);
 }
 
+// Scans one span: `on_ends` receives what the span's ends tell, then `sink`
+// each refined stationary parameter. Fixed buffers of 24 coefficients for
+// degree 7 or less, 80 above.
+template <class OnEnds, class Sink>
 SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
-                          std::vector<double>& candidates, double t0, double t1) {
-    if (curve.degree() < SMALL_BASIS) return scan_span_sized<24>(curve, bez, point, candidates, t0, t1);
-    return scan_span_sized<80>(curve, bez, point, candidates, t0, t1);
+                          double t0, double t1, OnEnds&& on_ends, Sink&& sink) {
+    const auto run = [&](auto& poly, auto degree) {
+        projection_polynomial(curve, degree, bez, point, poly);
+        on_ends(poly.ends);
+        refine_minima(curve, poly, point, t0, t1, sink);
+        return poly.ends;
+    };
+    const std::size_t p = curve.degree();
+    if (p < SMALL_BASIS) {
+        SpanPolynomial<24> poly;
+        switch (p) {
+            case 1: return run(poly, std::integral_constant<std::size_t, 1>{});
+            case 2: return run(poly, std::integral_constant<std::size_t, 2>{});
+            case 3: return run(poly, std::integral_constant<std::size_t, 3>{});
+            default: return run(poly, p);
+        }
+    }
+    SpanPolynomial<80> poly;
+    return run(poly, p);
 }
 
 }  // namespace
@@ -231,38 +226,52 @@ const SpanTree& BSplineCurve3D::span_tree() const {
     return span_tree_.get_or_init([this] { return build_span_tree(basis_, poles_, weight_span()); });
 }
 
-Jet1D BSplineCurve3D::refine_projection(double x, Point3D point, double upper) const {
-    if (degree() < SMALL_BASIS) return refine_sized<SMALL_BASIS>(*this, x, point, upper);
-    return refine_sized<LARGE_BASIS>(*this, x, point, upper);
+Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, double upper) {
+    // At the upper bound, evaluate the span to the left of it.
+    const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
+                          ? std::nextafter(x, -std::numeric_limits<double>::infinity())
+                          : x;
+    const CurveDerivatives j = curve.derivatives(at, 2);
+    const Vector3D d = j.point - point;
+    return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
 }
 
-SpanEnds BSplineCurve3D::scan_span(Point3D point, std::vector<double>& candidates, double t0, double t1) const {
+SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bezier, Point3D point,
+                   std::vector<double>& candidates, double t0, double t1) {
+    return scan_bezier_span(
+        curve, bezier, point, t0, t1, [](const SpanEnds&) {}, [&](double t) { candidates.push_back(t); });
+}
+
+SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0,
+                   double t1) {
     std::array<HomogeneousPoint, LARGE_BASIS> bez;
-    span_bezier_points(bez, (t0 + t1) * 0.5);
-    return scan_bezier_span(*this, std::span<const HomogeneousPoint>(bez.data(), degree() + 1), point, candidates,
-                            t0, t1);
+    curve.span_bezier_points(bez, (t0 + t1) * 0.5);
+    return scan_span(curve, std::span<const HomogeneousPoint>(bez.data(), curve.degree() + 1), point, candidates,
+                     t0, t1);
 }
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {
     const SpanTree& tree = span_tree();
     double best_distance = std::numeric_limits<double>::infinity();
     double best_parameter = tree.breaks.front();
-    std::vector<double> candidates;
-    candidates.reserve(8);
     const auto offer = [&](double d, double t) {
         if (best_distance > d) {
             best_distance = d;
             best_parameter = t;
         }
     };
+    // Offers in order: the span start, the span end, then the refined
+    // parameters as they are found; nothing is buffered.
     tree.boxes.nearest_first(point, [&](std::size_t i) {
         const double t0 = tree.breaks[i];
         const double t1 = tree.breaks[i + 1];
-        candidates.clear();
-        const SpanEnds ends = scan_bezier_span(*this, tree.span_bezier(i, degree()), point, candidates, t0, t1);
-        offer(ends.start_distance, t0);
-        offer(ends.end_distance, t1);
-        for (double c : candidates) offer(distance(point, eval_point(c)), c);
+        scan_bezier_span(
+            *this, tree.span_bezier(i, degree()), point, t0, t1,
+            [&](const SpanEnds& ends) {
+                offer(ends.start_distance, t0);
+                offer(ends.end_distance, t1);
+            },
+            [&](double c) { offer(distance(point, eval_point(c)), c); });
         return best_distance;
     });
     double t = best_parameter;
@@ -292,8 +301,8 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
     std::vector<SpanEnds> ends;
     ends.reserve(spans);
     for (std::size_t i = 0; i < spans; ++i) {
-        ends.push_back(scan_bezier_span(*this, tree.span_bezier(i, degree()), point, candidates, tree.breaks[i],
-                                        tree.breaks[i + 1]));
+        ends.push_back(scan_span(*this, tree.span_bezier(i, degree()), point, candidates, tree.breaks[i],
+                                 tree.breaks[i + 1]));
     }
     // A break where the distance stops falling and starts rising.
     for (std::size_t i = 1; i < spans; ++i) {

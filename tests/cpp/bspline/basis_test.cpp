@@ -225,7 +225,7 @@ TEST_P(SpanBezier, EndsReproduceTheCurve) {
         poles.push_back(rng.point());
         weights.push_back(rng.uniform(0.5, 2.0));
     }
-    const auto curve = BSplineCurve3D::build(c.degree, poles, c.rational ? std::optional(weights) : std::nullopt,
+    const auto curve = BSplineCurve3D::make(c.degree, poles, c.rational ? std::optional(weights) : std::nullopt,
                                              c.knots, c.mults, c.periodic);
     ASSERT_TRUE(curve.has_value());
     const std::vector<double> breaks = curve->knot_vector().breaks();

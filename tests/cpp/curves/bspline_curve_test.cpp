@@ -31,7 +31,7 @@ BSplineCurve3D polyline() {
 }
 
 BSplineCurve3D quarter_circle() {
-    return *BSplineCurve3D::make_rational(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3},
+    return *BSplineCurve3D::make(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3},
                                           false);
 }
 
@@ -54,7 +54,7 @@ class CurveBuild : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(CurveBuild, ChecksInOrderWithExactMessages) {
     const BuildCase& c = GetParam();
-    const auto curve = BSplineCurve3D::build(c.degree, c.poles, c.weights, c.knots, c.mults, c.periodic);
+    const auto curve = BSplineCurve3D::make(c.degree, c.poles, c.weights, c.knots, c.mults, c.periodic);
     if (!c.error) {
         ASSERT_TRUE(curve.has_value()) << message(curve.error());
         return;
@@ -155,7 +155,7 @@ TEST(BSplineCurve, QuarterCircleLiesOnTheUnitCircle) {
 }
 
 TEST(BSplineCurve, NonFiniteInputsPropagate) {
-    const auto c = BSplineCurve3D::make_rational(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}},
+    const auto c = BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}},
                                                  {1, 1, kNaN, 1}, {0, 1, 2}, {3, 1, 3}, false);
     ASSERT_TRUE(c.has_value());
     // The NaN weight supports both spans.
@@ -213,8 +213,8 @@ TEST(BSplineCurve, BothBufferSizesGiveTheSameDerivatives) {
 }
 
 TEST(BSplineCurve, FromValidatedParts) {
-    const BSplineCurve3D c = BSplineCurve3D::from_validated_parts(1, kThree, std::nullopt, {0, 1, 2}, {2, 1, 2},
-                                                                  {0, 0, 1, 2, 2}, false);
+    const BSplineCurve3D c = BSplineCurve3D::from_parts(
+        KnotVector::from_validated(1, {0, 1, 2}, {2, 1, 2}, {0, 0, 1, 2, 2}, false), kThree, std::nullopt);
     EXPECT_TRUE(c == polyline());
     EXPECT_TRUE(c.knot_vector().has_distinct_cache());
     EXPECT_FALSE(c.has_span_tree());
@@ -239,7 +239,7 @@ TEST(BSplineCurve, EqualityAndCopies) {
     EXPECT_TRUE(copy.has_span_tree());
     EXPECT_FALSE(BSplineCurve3D(b).has_span_tree());
 
-    const auto ones = BSplineCurve3D::make_rational(1, kThree, {1, 1, 1}, {0, 1, 2}, {2, 1, 2}, false);
+    const auto ones = BSplineCurve3D::make(1, kThree, {1, 1, 1}, {0, 1, 2}, {2, 1, 2}, false);
     EXPECT_FALSE(*ones == a);
     const auto nan_pole = BSplineCurve3D::make(1, {{kNaN, 0, 0}, {1, 0, 0}}, {0, 1}, {2, 2}, false);
     EXPECT_FALSE(*nan_pole == *nan_pole);

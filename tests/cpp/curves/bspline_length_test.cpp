@@ -19,7 +19,7 @@ constexpr double kPi = 3.141592653589793;
 const double kHalfSqrt2 = std::sqrt(2.0) / 2.0;
 
 BSplineCurve3D quarter_circle(double r) {
-    return *BSplineCurve3D::make_rational(2, {{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3},
+    return *BSplineCurve3D::make(2, {{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3},
                                           false);
 }
 
@@ -32,7 +32,7 @@ TEST(Length, QuarterCircleWithinTheRequestedError) {
 
 TEST(Length, FullCircleOfFourQuarters) {
     const double w = kHalfSqrt2;
-    const auto circle = BSplineCurve3D::make_rational(
+    const auto circle = BSplineCurve3D::make(
         2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}, {0, -1, 0}, {1, -1, 0}},
         {1, w, 1, w, 1, w, 1, w}, {0, 1, 2, 3, 4}, {2, 2, 2, 2, 2}, true);
     ASSERT_TRUE(circle.has_value());
@@ -49,7 +49,7 @@ TEST(Length, SegmentIsExactForAnyBudget) {
 TEST(Length, WeightsOfTwoDescribeTheSameCurve) {
     const std::vector<Point3D> poles{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}, {6, -1, 2}};
     const auto plain = BSplineCurve3D::make(3, poles, {0, 0.5, 2}, {4, 1, 4}, false);
-    const auto doubled = BSplineCurve3D::make_rational(3, poles, {2, 2, 2, 2, 2}, {0, 0.5, 2}, {4, 1, 4}, false);
+    const auto doubled = BSplineCurve3D::make(3, poles, {2, 2, 2, 2, 2}, {0, 0.5, 2}, {4, 1, 4}, false);
     EXPECT_NEAR(plain->length(1e-12), doubled->length(1e-12), 1e-11);
 }
 
@@ -90,7 +90,7 @@ TEST(Length, NonFinitePolesGiveANonFiniteResult) {
     const auto nan_pole = BSplineCurve3D::make(3, {{0, 0, 0}, {1, kNaN, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}},
                                                {0, 1, 2}, {4, 1, 4}, false);
     EXPECT_FALSE(is_finite(nan_pole->length(1e-9)));
-    const auto inf_weight = BSplineCurve3D::make_rational(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kInf, 1}, {0, 1},
+    const auto inf_weight = BSplineCurve3D::make(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kInf, 1}, {0, 1},
                                                           {3, 3}, false);
     EXPECT_FALSE(is_finite(inf_weight->length(1e-9)));
 }
@@ -99,7 +99,7 @@ TEST(Length, NonFinitePolesGiveANonFiniteResult) {
 // added in span order: the length is exactly that sum.
 TEST(Length, SpansShareTheBudgetByWidth) {
     const double w = kHalfSqrt2;
-    const auto circle = BSplineCurve3D::make_rational(
+    const auto circle = BSplineCurve3D::make(
         2, {{3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {-3, 3, 0}, {-3, 0, 0}, {-3, -3, 0}, {0, -3, 0}, {3, -3, 0}},
         {1, w, 1, w, 1, w, 1, w}, {0, 0.1, 5.1, 5.5, 7}, {2, 2, 2, 2, 2}, true);
     ASSERT_TRUE(circle.has_value());

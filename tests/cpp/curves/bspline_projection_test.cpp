@@ -10,6 +10,7 @@
 
 #include "bspline_test_support.hpp"
 #include "curves/bspline_curve.hpp"
+#include "curves/bspline_projection.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {
@@ -263,12 +264,12 @@ TEST(Projection, SpanBoxesHoldTheSupportingPoles) {
 TEST(Projection, SpanBoxesSkipNanCoordinates) {
     const auto c =
         BSplineCurve3D::make(1, {{0, 0, 0}, {kNaN, 1, kNaN}, {2, 2, 0}}, {0, 1, 2}, {2, 1, 2}, false);
-    const std::vector<double> breaks{0, 1, 2};
-    const std::vector<BoxTree::Box> boxes = span_boxes<SMALL_BASIS>(c->knot_vector(), c->poles(), breaks);
+    const std::vector<std::size_t> starts = c->knot_vector().span_starts();
+    ASSERT_EQ(starts, (std::vector<std::size_t>{1, 2}));
+    const std::vector<BoxTree::Box> boxes = span_boxes(c->knot_vector(), c->poles(), starts);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], (BoxTree::Box{0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(boxes[1], (BoxTree::Box{2, 1, 0, 2, 2, 0}));
-    EXPECT_EQ(span_boxes<LARGE_BASIS>(c->knot_vector(), c->poles(), breaks), boxes);
 }
 
 TEST(Projection, TiesKeepTheFirstOffer) {
@@ -283,7 +284,7 @@ TEST(Projection, TiesKeepTheFirstOffer) {
 TEST(Projection, ScanSpanReportsEndsAndStationaryPoints) {
     const auto line = BSplineCurve3D::make(1, {{0, 0, 0}, {10, 0, 0}}, {0, 1}, {2, 2}, false);
     std::vector<double> candidates;
-    const SpanEnds inside = line->scan_span({3, 4, 0}, candidates, 0.0, 1.0);
+    const SpanEnds inside = scan_span(*line, {3, 4, 0}, candidates, 0.0, 1.0);
     EXPECT_EQ(inside.start_distance, 5.0);
     EXPECT_EQ(inside.end_distance, std::sqrt(65.0));
     EXPECT_FALSE(inside.rising_at_start);
@@ -292,13 +293,13 @@ TEST(Projection, ScanSpanReportsEndsAndStationaryPoints) {
     EXPECT_NEAR(candidates[0], 0.3, 1e-15);
 
     candidates.clear();
-    const SpanEnds before = line->scan_span({-3, 4, 0}, candidates, 0.0, 1.0);
+    const SpanEnds before = scan_span(*line, {-3, 4, 0}, candidates, 0.0, 1.0);
     EXPECT_TRUE(before.rising_at_start);
     EXPECT_FALSE(before.falling_at_end);
     EXPECT_TRUE(candidates.empty());
 
     candidates.clear();
-    const SpanEnds after = line->scan_span({13, 4, 0}, candidates, 0.0, 1.0);
+    const SpanEnds after = scan_span(*line, {13, 4, 0}, candidates, 0.0, 1.0);
     EXPECT_FALSE(after.rising_at_start);
     EXPECT_TRUE(after.falling_at_end);
     EXPECT_TRUE(candidates.empty());
@@ -306,9 +307,9 @@ TEST(Projection, ScanSpanReportsEndsAndStationaryPoints) {
 
 TEST(Projection, RefinementAtAnUpperBoundEvaluatesTheSpanToItsLeft) {
     const auto corner = BSplineCurve3D::make(1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {2, 1, 2}, false);
-    const Jet1D left = corner->refine_projection(1.0, {0, 0, 0}, 1.0);
+    const Jet1D left = refine_projection(*corner, 1.0, {0, 0, 0}, 1.0);
     EXPECT_NEAR(left.slope, 1.0, 1e-15);
-    const Jet1D right = corner->refine_projection(1.0, {0, 0, 0}, 2.0);
+    const Jet1D right = refine_projection(*corner, 1.0, {0, 0, 0}, 2.0);
     EXPECT_EQ(right.slope, 0.0);
     EXPECT_EQ(right.value, 0.5);
     EXPECT_EQ(right.curvature, 1.0);
@@ -367,7 +368,7 @@ TEST(Extrema, HighDegreeBuffers) {
             weights.push_back(rng.uniform(0.5, 2.0));
         }
         const auto u32 = static_cast<std::uint32_t>(degree + 1);
-        const auto c = BSplineCurve3D::make_rational(degree, poles, weights, {0, 1}, {u32, u32}, false);
+        const auto c = BSplineCurve3D::make(degree, poles, weights, {0, 1}, {u32, u32}, false);
         ASSERT_TRUE(c.has_value());
         const Point3D p = rng.point(3.0);
         const CurveProjection proj = c->project_point(p, kTol);

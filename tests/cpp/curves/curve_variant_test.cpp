@@ -151,7 +151,7 @@ BSplineCurve3D periodic_bspline() {
 }
 BSplineCurve3D open_bspline(bool rational) {
     std::vector<Point3D> poles{{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}};
-    if (rational) return *BSplineCurve3D::make_rational(3, poles, {1, 1, 1, 1}, {0, 1}, {4, 4}, false);
+    if (rational) return *BSplineCurve3D::make(3, poles, {1, 1, 1, 1}, {0, 1}, {4, 4}, false);
     return *BSplineCurve3D::make(3, poles, {0, 1}, {4, 4}, false);
 }
 

@@ -47,7 +47,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                        [](std::uint64_t degree, const std::vector<Point3D>& poles,
                           const std::vector<double>& weights, const std::vector<double>& knots,
                           const std::vector<std::uint32_t>& multiplicities, bool periodic) {
-                           return C::make_rational(degree, poles, weights, knots, multiplicities, periodic);
+                           return C::make(degree, poles, weights, knots, multiplicities, periodic);
                        }>("Build a rational B-spline (NURBS) curve with a weight per pole.")
         .method<"knots", "", [](const C& c) { return to_list(c.knots()); }>("The distinct knots.")
         .method<"multiplicities", "", [](const C& c) { return to_list(c.multiplicities()); }>(
