@@ -28,7 +28,7 @@ BSplineCurve3D box_curve() {
         knots.push_back(i);
         mults.push_back(i == 0 || i == 17 ? 4 : 1);
     }
-    return *BSplineCurve3D::make_rational(3, poles, weights, knots, mults, false);
+    return *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
 }
 
 void BM_CircleToBSpline(benchmark::State& state) {

@@ -42,7 +42,7 @@ std::expected<BSplineCurve3D, BSplineConversionError> place(PlaneNet net, const 
             if (!is_finite(w)) return not_representable();
         }
     }
-    auto curve = BSplineCurve3D::build(net.degree, std::move(poles), std::move(net.weights), std::move(net.knots),
+    auto curve = BSplineCurve3D::make(net.degree, std::move(poles), std::move(net.weights), std::move(net.knots),
                                        std::move(net.multiplicities), net.periodic);
     if (!curve) return not_representable();
     return std::move(*curve);
@@ -60,7 +60,7 @@ std::expected<BSplineCurve3D, BSplineConversionError> bspline_range(const Line3D
     const Point3D p0 = line.origin() + first * line.direction();
     const Point3D p1 = line.origin() + last * line.direction();
     if (!is_finite(p0) || !is_finite(p1)) return not_representable();
-    auto curve = BSplineCurve3D::build(1, {p0, p1}, std::nullopt, {first, last}, {2u, 2u}, false);
+    auto curve = BSplineCurve3D::make(1, {p0, p1}, std::nullopt, {first, last}, {2u, 2u}, false);
     if (!curve) return not_representable();
     return std::move(*curve);
 }
