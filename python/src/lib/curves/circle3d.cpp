@@ -1,5 +1,6 @@
 // Circle3D.
 #include "curves/queries.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -32,6 +33,7 @@ PyTypeObject* PyClass<Circle3D>::build() {
     add_bounds_and_transformed(b, one_turn_doc,
                                "Image of this circle under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_intersect_rows(b);
     return b.build();
 }
 

@@ -1,5 +1,6 @@
 // Ellipse3D.
 #include "curves/queries.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -30,6 +31,7 @@ PyTypeObject* PyClass<Ellipse3D>::build() {
     add_bounds_and_transformed(b, one_turn_doc,
                                "Image of this ellipse under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_intersect_rows(b);
     return b.build();
 }
 

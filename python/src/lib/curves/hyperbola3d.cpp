@@ -1,5 +1,6 @@
 // Hyperbola3D.
 #include "curves/queries.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -31,6 +32,7 @@ PyTypeObject* PyClass<Hyperbola3D>::build() {
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this hyperbola under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_intersect_rows(b);
     return b.build();
 }
 

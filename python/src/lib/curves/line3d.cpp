@@ -1,5 +1,6 @@
 // Line3D.
 #include "curves/queries.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -25,6 +26,7 @@ PyTypeObject* PyClass<Line3D>::build() {
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this line under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_intersect_rows(b);
     return b.build();
 }
 

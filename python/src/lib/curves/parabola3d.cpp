@@ -1,5 +1,6 @@
 // Parabola3D.
 #include "curves/queries.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -24,6 +25,7 @@ PyTypeObject* PyClass<Parabola3D>::build() {
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this parabola under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_intersect_rows(b);
     return b.build();
 }
 
