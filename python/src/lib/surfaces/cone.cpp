@@ -1,4 +1,5 @@
 // Cone.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 
 namespace tavrilon::py {
@@ -16,7 +17,9 @@ PyTypeObject* PyClass<Cone>::build() {
         .method<"semi_angle", "", [](const Cone& c) { return c.semi_angle(); }>("The half-angle in radians.")
         .method<"ref_radius", "", [](const Cone& c) { return c.ref_radius(); }>(
             "The radius of the reference section at v = 0.");
-    return add_analytic_surface_queries(b, "cone", WHOLE_TURN, UNBOUNDED).build();
+    add_analytic_surface_queries(b, "cone", WHOLE_TURN, UNBOUNDED);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

@@ -1,5 +1,6 @@
 // Cylinder.
 #include "curves/classes.hpp"
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 
 namespace tavrilon::py {
@@ -17,7 +18,9 @@ PyTypeObject* PyClass<Cylinder>::build() {
         .static_method<"from_frame", "frame, radius", &Cylinder::from_frame>(
             "Build a cylinder from a placement frame (axis = frame z direction).")
         .method<"radius", "", [](const Cylinder& c) { return c.radius(); }>("The cylinder radius.");
-    return add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED).build();
+    add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

@@ -1,4 +1,5 @@
 // Plane.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 
 namespace tavrilon::py {
@@ -13,7 +14,9 @@ PyTypeObject* PyClass<Plane>::build() {
         .static_method<"from_three_points", "p1, p2, p3", &Plane::from_three_points>(
             "Build a plane through three non-collinear points.")
         .method<"normal", "", [](const Plane& p) { return p.normal(); }>("The unit normal of the plane.");
-    return add_analytic_surface_queries(b, "plane", UNBOUNDED, UNBOUNDED).build();
+    add_analytic_surface_queries(b, "plane", UNBOUNDED, UNBOUNDED);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

@@ -1,4 +1,5 @@
 // Sphere.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 
 namespace tavrilon::py {
@@ -14,7 +15,9 @@ PyTypeObject* PyClass<Sphere>::build() {
         .method<"area", "", [](const Sphere& s) { return s.area(); }>("The surface area (`4*PI*radius^2`).")
         .method<"volume", "", [](const Sphere& s) { return s.volume(); }>(
             "The enclosed volume (`4/3*PI*radius^3`).");
-    return add_analytic_surface_queries(b, "sphere", WHOLE_TURN, ".").build();
+    add_analytic_surface_queries(b, "sphere", WHOLE_TURN, ".");
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

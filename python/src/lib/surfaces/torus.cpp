@@ -1,4 +1,5 @@
 // Torus.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 
 namespace tavrilon::py {
@@ -12,7 +13,9 @@ PyTypeObject* PyClass<Torus>::build() {
         .method<"major_radius", "", [](const Torus& t) { return t.major_radius(); }>(
             "The distance from the center to the tube center line.")
         .method<"minor_radius", "", [](const Torus& t) { return t.minor_radius(); }>("The tube radius.");
-    return add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN).build();
+    add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py
