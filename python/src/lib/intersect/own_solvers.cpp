@@ -1,6 +1,5 @@
 #include "intersect/own_solvers.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tavrilon::py {
