@@ -163,12 +163,23 @@ def test_member_signatures_and_docstrings(cls, name, signature, doc):
 @pytest.mark.parametrize("cls", [Plane, Cylinder, Cone, Sphere, Torus])
 def test_public_members_are_exactly_the_listed_ones(cls):
     # no frame accessor and nothing beyond the listed members
-    listed = {name for owner, name, _, _ in OWN_DOCS if owner is cls}
+    listed = {name for owner, name, _, _ in OWN_DOCS if owner is cls} | INTERSECT_MEMBERS[cls]
     assert {name for name in dir(cls) if not name.startswith("_")} == listed
 
 
+# `intersect` and its deprecated aliases (their docstrings are tested with the
+# intersections).
+INTERSECT_MEMBERS = {
+    Plane: {"intersect", "intersect_plane", "intersect_sphere", "intersect_cylinder", "intersect_cone"},
+    Cylinder: {"intersect", "intersect_cylinder"},
+    Cone: {"intersect", "intersect_cone", "intersect_cylinder"},
+    Sphere: {"intersect", "intersect_sphere", "intersect_cone", "intersect_cylinder"},
+    Torus: {"intersect", "intersect_plane", "intersect_sphere", "intersect_cylinder", "intersect_cone", "intersect_torus"},
+}
+
+
 def test_methods_left_for_later_are_absent(surface):
-    for name in ("to_bspline", "to_bspline_patch", "intersect", "intersect_plane"):
+    for name in ("to_bspline", "to_bspline_patch"):
         assert not hasattr(surface, name)
 
 

@@ -1,6 +1,7 @@
 // Circle2D.
 #include "binding/float_format.hpp"
 #include "curves/queries.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -29,6 +30,7 @@ PyTypeObject* PyClass<Circle2D>::build() {
     add_evaluation(b, docs);
     add_point_queries<Circle2D, Point2D>(b, docs);
     add_parameter_of<Circle2D, Point2D>(b, docs);
+    add_intersect_rows(b);
     return b.build();
 }
 

@@ -1,6 +1,7 @@
 // Circle3D.
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -43,6 +44,7 @@ PyTypeObject* PyClass<Circle3D>::build() {
         "Raises `ValueError` if no closed-form representation exists for the\n"
         "pair, or if the circle does not lie on the surface within `tol`\n"
         "(`Tolerance.default()` when omitted).");
+    add_intersect_rows(b);
     return b.build();
 }
 

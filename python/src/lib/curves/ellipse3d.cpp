@@ -1,6 +1,7 @@
 // Ellipse3D.
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -34,6 +35,7 @@ PyTypeObject* PyClass<Ellipse3D>::build() {
     add_bounding_box(b);
     add_to_bspline(b, "The ellipse as an exact periodic rational quadratic B-spline over\n`[0, 2π]`.");
     add_parametrize_unavailable(b, "Not available for ellipses in this release; always raises `ValueError`.");
+    add_intersect_rows(b);
     return b.build();
 }
 

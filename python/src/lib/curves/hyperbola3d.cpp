@@ -1,6 +1,7 @@
 // Hyperbola3D.
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -34,6 +35,7 @@ PyTypeObject* PyClass<Hyperbola3D>::build() {
                                "collapsing transform).");
     add_no_bounding_box(b);
     add_parametrize_unavailable(b, "Not available for hyperbolas in this release; always raises `ValueError`.");
+    add_intersect_rows(b);
     return b.build();
 }
 

@@ -1,6 +1,7 @@
 // Line2D.
 #include "binding/float_format.hpp"
 #include "curves/queries.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -33,6 +34,7 @@ PyTypeObject* PyClass<Line2D>::build() {
     add_evaluation(b, docs);
     add_point_queries<Line2D, Point2D>(b, docs);
     add_parameter_of<Line2D, Point2D>(b, docs);
+    add_intersect_rows(b);
     return b.build();
 }
 

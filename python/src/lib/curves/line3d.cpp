@@ -1,6 +1,7 @@
 // Line3D.
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -35,6 +36,7 @@ PyTypeObject* PyClass<Line3D>::build() {
         "Raises `ValueError` if no closed-form representation exists for the\n"
         "pair, or if the line does not lie on the surface within `tol`\n"
         "(`Tolerance.default()` when omitted).");
+    add_intersect_rows(b);
     return b.build();
 }
 

@@ -1,6 +1,7 @@
 // Parabola3D.
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
+#include "intersect/rows.hpp"
 
 namespace tavrilon::py {
 
@@ -27,6 +28,7 @@ PyTypeObject* PyClass<Parabola3D>::build() {
                                "collapsing transform).");
     add_no_bounding_box(b);
     add_parametrize_unavailable(b, "Not available for parabolas in this release; always raises `ValueError`.");
+    add_intersect_rows(b);
     return b.build();
 }
 

@@ -1,4 +1,5 @@
 // Cone.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 #include "surfaces/shape_rows.hpp"
 
@@ -18,7 +19,9 @@ PyTypeObject* PyClass<Cone>::build() {
         .method<"ref_radius", "", [](const Cone& c) { return c.ref_radius(); }>(
             "The radius of the reference section at v = 0.");
     add_analytic_surface_queries(b, "cone", WHOLE_TURN, UNBOUNDED);
-    return add_no_surface_box(b).build();
+    add_no_surface_box(b);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

@@ -1,5 +1,6 @@
 // Cylinder.
 #include "curves/classes.hpp"
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 #include "surfaces/shape_rows.hpp"
 
@@ -19,7 +20,9 @@ PyTypeObject* PyClass<Cylinder>::build() {
             "Build a cylinder from a placement frame (axis = frame z direction).")
         .method<"radius", "", [](const Cylinder& c) { return c.radius(); }>("The cylinder radius.");
     add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED);
-    return add_no_surface_box(b).build();
+    add_no_surface_box(b);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

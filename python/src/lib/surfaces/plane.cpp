@@ -1,4 +1,5 @@
 // Plane.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 #include "surfaces/shape_rows.hpp"
 
@@ -15,7 +16,9 @@ PyTypeObject* PyClass<Plane>::build() {
             "Build a plane through three non-collinear points.")
         .method<"normal", "", [](const Plane& p) { return p.normal(); }>("The unit normal of the plane.");
     add_analytic_surface_queries(b, "plane", UNBOUNDED, UNBOUNDED);
-    return add_no_surface_box(b).build();
+    add_no_surface_box(b);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

@@ -1,4 +1,5 @@
 // Sphere.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 #include "surfaces/shape_rows.hpp"
 
@@ -16,7 +17,9 @@ PyTypeObject* PyClass<Sphere>::build() {
         .method<"volume", "", [](const Sphere& s) { return s.volume(); }>(
             "The enclosed volume (`4/3*PI*radius^3`).");
     add_analytic_surface_queries(b, "sphere", WHOLE_TURN, ".");
-    return add_surface_box(b).build();
+    add_surface_box(b);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py

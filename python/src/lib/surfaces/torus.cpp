@@ -1,4 +1,5 @@
 // Torus.
+#include "intersect/rows.hpp"
 #include "surfaces/queries.hpp"
 #include "surfaces/shape_rows.hpp"
 
@@ -14,7 +15,9 @@ PyTypeObject* PyClass<Torus>::build() {
             "The distance from the center to the tube center line.")
         .method<"minor_radius", "", [](const Torus& t) { return t.minor_radius(); }>("The tube radius.");
     add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN);
-    return add_surface_box(b).build();
+    add_surface_box(b);
+    add_intersect_rows(b);
+    return b.build();
 }
 
 }  // namespace tavrilon::py
