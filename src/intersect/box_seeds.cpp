@@ -1,6 +1,7 @@
 #include "intersect/box_seeds.hpp"
 
 #include "fp.hpp"
+#include "intersect/curve_evaluator.hpp"
 #include "intersect/grid_minima.hpp"
 #include "intersect/straight_curve.hpp"
 
@@ -16,10 +17,11 @@ struct Samples {
     std::vector<Point3D> points;
 };
 
-Samples sample(const CurveArg& curve, const ParamDomain& domain, std::size_t n, double size) {
+Samples sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t n, double size) {
     Samples s;
-    s.params = domain.seeds(curve, n, size);
-    s.points = curve.curve().eval_points(s.params);
+    s.params = domain.seeds(curve.curve(), n, size);
+    s.points.reserve(s.params.size());
+    for (double t : s.params) s.points.push_back(curve.point(t));
     return s;
 }
 
@@ -29,8 +31,8 @@ bool unbounded(const ParamDomain& domain) noexcept {
 
 // The curve size, and for a bounded or periodic domain the coarse samples it
 // was measured on (the same 32 parameters the grid uses).
-double size_and_coarse(const CurveArg& curve, const ParamDomain& domain, Samples& coarse) {
-    if (unbounded(domain)) return curve_size(curve, domain);
+double size_and_coarse(const CurveEvaluator& curve, const ParamDomain& domain, Samples& coarse) {
+    if (unbounded(domain)) return curve_size(curve.curve(), domain);
     coarse = sample(curve, domain, COARSE, 1.0);
     double size = 0.0;
     for (const Point3D& p : coarse.points) size = max_ignoring_nan(size, distance(p, coarse.points.front()));
@@ -53,14 +55,16 @@ void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                 const ParamDomain& domain_b) {
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
     const double gap = distance(b.eval_point(domain_b.base()), a.eval_point(domain_a.base()));
     Samples coarse_a;
     Samples coarse_b;
-    const double size_a = size_and_coarse(a, domain_a, coarse_a);
-    const double size_b = size_and_coarse(b, domain_b, coarse_b);
+    const double size_a = size_and_coarse(ea, domain_a, coarse_a);
+    const double size_b = size_and_coarse(eb, domain_b, coarse_b);
     const double scale = positive_or_one((size_a + gap) + size_b);
-    if (coarse_a.params.empty()) coarse_a = sample(a, domain_a, COARSE, scale);
-    if (coarse_b.params.empty()) coarse_b = sample(b, domain_b, COARSE, scale);
+    if (coarse_a.params.empty()) coarse_a = sample(ea, domain_a, COARSE, scale);
+    if (coarse_b.params.empty()) coarse_b = sample(eb, domain_b, COARSE, scale);
 
     const std::size_t rows = coarse_a.params.size();
     const std::size_t cols = coarse_b.params.size();
@@ -78,14 +82,14 @@ std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, 
     const InlineList<double, 2> ends_a = domain_a.finite_ends();
     const InlineList<double, 2> ends_b = domain_b.finite_ends();
     if (!ends_a.empty()) {
-        const Samples fine_b = sample(b, domain_b, FINE, scale);
+        const Samples fine_b = sample(eb, domain_b, FINE, scale);
         for (double e : ends_a) {
             end_seeds(a.eval_point(e), fine_b, domain_b.is_periodic(), values, seeds,
                       [e](double t) { return SeedPair{e, t}; });
         }
     }
     if (!ends_b.empty()) {
-        const Samples fine_a = sample(a, domain_a, FINE, scale);
+        const Samples fine_a = sample(ea, domain_a, FINE, scale);
         for (double e : ends_b) {
             end_seeds(b.eval_point(e), fine_a, domain_a.is_periodic(), values, seeds,
                       [e](double s) { return SeedPair{s, e}; });

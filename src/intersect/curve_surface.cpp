@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "fp.hpp"
-#include "intersect/curve_jet.hpp"
+#include "intersect/curve_evaluator.hpp"
 #include "intersect/param_domain.hpp"
 #include "math/brent_minimum.hpp"
 #include "math/newton_3d.hpp"
@@ -25,7 +25,7 @@ constexpr double UNBOUNDED_REACH = 10.0;
 // C(t) − S(u, v) and its Jacobian, sharing the evaluations of the last point.
 class MeetingSystem {
 public:
-    MeetingSystem(const CurveArg& curve, const Surface& surface) noexcept : curve_(curve), surface_(surface) {}
+    MeetingSystem(const CurveEvaluator& curve, const Surface& surface) noexcept : curve_(curve), surface_(surface) {}
 
     std::array<double, 3> residual(double t, double u, double v) {
         evaluate(t, u, v);
@@ -44,7 +44,7 @@ public:
 private:
     void evaluate(double t, double u, double v) {
         if (valid_ && t == t_ && u == u_ && v == v_) return;
-        curve_at_ = curve_point_tangent(curve_, t);
+        curve_at_ = curve_.point_tangent(t);
         surface_at_ = surface_.eval_d1(u, v);
         t_ = t;
         u_ = u;
@@ -52,7 +52,7 @@ private:
         valid_ = true;
     }
 
-    const CurveArg& curve_;
+    const CurveEvaluator& curve_;
     const Surface& surface_;
     bool valid_ = false;
     double t_ = 0.0;
@@ -103,13 +103,14 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
     if (!is_finite(lo)) lo = -UNBOUNDED_REACH;
     if (!is_finite(hi)) hi = UNBOUNDED_REACH;
     const double step = (hi - lo) / static_cast<double>(SAMPLES - 1);
+    const CurveEvaluator fast(curve);
 
     std::array<double, SAMPLES> ts{};
     std::array<double, SAMPLES> ds{};
     std::array<SurfaceProjection, SAMPLES> projections{};
     for (std::size_t i = 0; i < SAMPLES; ++i) {
         ts[i] = i + 1 == SAMPLES ? hi : lo + static_cast<double>(i) * step;
-        projections[i] = surface.project_point(curve.eval_point(ts[i]), tol);
+        projections[i] = surface.project_point(fast.point(ts[i]), tol);
         ds[i] = projections[i].distance;
     }
     std::array<std::size_t, SAMPLES> order{};
@@ -118,7 +119,7 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
                      [&](std::size_t x, std::size_t y) { return total_order_less(ds[x], ds[y]); });
 
     const HitRange range(curve, tol);
-    MeetingSystem system(curve, surface);
+    MeetingSystem system(fast, surface);
     const auto residual = [&](double t, double u, double v) { return system.residual(t, u, v); };
     const auto jacobian = [&](double t, double u, double v) { return system.jacobian(t, u, v); };
 
@@ -141,7 +142,7 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
         const bool local_minimum = (i == 0 || ds[i - 1] >= ds[i]) && (i + 1 == SAMPLES || ds[i + 1] >= ds[i]);
         if (!local_minimum) continue;
         const auto gap = [&](double t) {
-            const Point3D c = curve.eval_point(t);
+            const Point3D c = fast.point(t);
             const SurfaceProjection q = surface.project_point(c, tol);
             return distance(c, surface.eval_point(q.u, q.v));
         };

@@ -33,6 +33,11 @@ std::vector<GridCell> grid_minima(std::span<const double> values, std::size_t ro
         for (std::size_t j = 0; j < cols; ++j) {
             const double v = values[i * cols + j];
             if (!is_finite(v)) continue;
+            // Most cells have a lower neighbour in their own row or column.
+            if ((j > 0 && values[i * cols + j - 1] < v) || (j + 1 < cols && values[i * cols + j + 1] < v) ||
+                (i > 0 && values[(i - 1) * cols + j] < v) || (i + 1 < rows && values[(i + 1) * cols + j] < v)) {
+                continue;
+            }
             bool lowest = true;
             for (int di = -1; di <= 1 && lowest; ++di) {
                 const std::size_t r = neighbour(i, di, rows, rows_wrap);

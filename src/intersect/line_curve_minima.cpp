@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "intersect/curve_jet.hpp"
+#include "intersect/curve_evaluator.hpp"
 #include "intersect/grid_minima.hpp"
 #include "intersect/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
@@ -33,11 +33,11 @@ struct Offset {
 struct LineValleys {
     const CurveArg& line;
     const Straight& straight;
-    const CurveArg& curve;
+    const CurveEvaluator& curve;
     const ParamDomain& domain;
 
     double probe(const CurveCurveExtremum& k, double f, double, double dt) const {
-        const Point3D p = curve.eval_point(k.second_param + f * dt);
+        const Point3D p = curve.point(k.second_param + f * dt);
         return magnitude(p - line.eval_point(straight.parameter_of(p)));
     }
     double first_difference(double s, double sk) const noexcept { return s - sk; }
@@ -45,7 +45,7 @@ struct LineValleys {
 
     ValleyAnchor anchor(const CurveCurveExtremum& k) const {
         const double tb = domain.base();
-        const Point3D q = curve.eval_point(tb);
+        const Point3D q = curve.point(tb);
         const double sb = straight.parameter_of(q);
         const double db = magnitude(q - line.eval_point(sb));
         return {{sb, tb, db}, sb - k.first_param, domain.difference(tb, k.second_param)};
@@ -60,17 +60,18 @@ std::vector<CurveCurveExtremum> line_curve_minima(const CurveArg& line, const St
     const double speed = magnitude(v);
     const Offset offset{straight.origin, Vector3D{v.x / speed, v.y / speed, v.z / speed}};
     const double c = tol.confusion;
+    const CurveEvaluator eq(curve);
 
     const double gap = magnitude(offset.of_point(curve.eval_point(domain.base())));
     const double scale = positive_or_one(curve_size(curve, domain) + gap);
     const std::vector<double> samples = domain.seeds(curve, SAMPLES, scale);
     std::vector<double> values;
     values.reserve(samples.size());
-    for (double t : samples) values.push_back(0.5 * squared_magnitude(offset.of_point(curve.eval_point(t))));
+    for (double t : samples) values.push_back(0.5 * squared_magnitude(offset.of_point(eq.point(t))));
 
     const std::optional<Bounds1D> bounds = domain.search_bounds();
     const auto objective = [&](double t) {
-        const CurveJet j = curve_jet(curve, t);
+        const CurveJet j = eq.jet(t);
         const Vector3D r = offset.of_point(j.point);
         return Jet1D{0.5 * squared_magnitude(r), dot(j.first, r),
                      dot(j.second, r) + squared_magnitude(offset.of_vector(j.first))};
@@ -81,7 +82,7 @@ std::vector<CurveCurveExtremum> line_curve_minima(const CurveArg& line, const St
         const double t = domain.wrap(newton_min_1d(objective, samples[cell.row], bounds, NEWTON_ITERATIONS,
                                                    NEWTON_STEP_TOLERANCE));
         if (!is_finite(t) || !(c * 0.0 >= 0.0)) continue;
-        const CurveJet j = curve_jet(curve, t);
+        const CurveJet j = eq.jet(t);
         const Vector3D r = offset.of_point(j.point);
         const double m = dot(j.first, r);
         const bool free = std::abs(m) <= c * magnitude(j.first);
@@ -97,11 +98,11 @@ std::vector<CurveCurveExtremum> line_curve_minima(const CurveArg& line, const St
         } else if (q != q) {
             continue;
         }
-        const Point3D p = curve.eval_point(t);
+        const Point3D p = eq.point(t);
         const double s = straight.parameter_of(p);
         found.push_back({s, t, magnitude(p - line.eval_point(s))});
     }
-    return merge_valleys(LineValleys{line, straight, curve, domain}, std::move(found), tol);
+    return merge_valleys(LineValleys{line, straight, eq, domain}, std::move(found), tol);
 }
 
 }  // namespace tavrilon

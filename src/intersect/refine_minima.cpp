@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "intersect/curve_jet.hpp"
+#include "intersect/curve_evaluator.hpp"
 #include "intersect/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
@@ -18,28 +18,28 @@ constexpr double SECOND_ORDER_SLACK = 1e-6;
 
 // Valleys of two general curves, anchored on the first curve's base parameter.
 struct GeneralValleys {
-    const CurveArg& a;
+    const CurveEvaluator& a;
     const ParamDomain& domain_a;
-    const CurveArg& b;
+    const CurveEvaluator& b;
     const ParamDomain& domain_b;
 
     double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
-        return magnitude(a.eval_point(k.first_param + f * ds) - b.eval_point(k.second_param + f * dt));
+        return magnitude(a.point(k.first_param + f * ds) - b.point(k.second_param + f * dt));
     }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
 
     ValleyAnchor anchor(const CurveCurveExtremum& k) const {
         const double sb = domain_a.base();
-        const Point3D p = a.eval_point(sb);
+        const Point3D p = a.point(sb);
         const auto objective = [&](double t) {
-            const CurveJet j = curve_jet(b, t);
+            const CurveJet j = b.jet(t);
             const Vector3D d = j.point - p;
             return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
         };
         const double tb = domain_b.wrap(newton_min_1d(objective, k.second_param, domain_b.search_bounds(),
                                                       NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE));
-        const double db = magnitude(b.eval_point(tb) - a.eval_point(sb));
+        const double db = magnitude(b.point(tb) - a.point(sb));
         return {{sb, tb, db}, domain_a.difference(sb, k.first_param), domain_b.difference(tb, k.second_param)};
     }
 };
@@ -68,10 +68,12 @@ std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDoma
     const std::optional<Bounds2D> bounds =
         bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b}) : std::nullopt;
     const double c = tol.confusion;
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
 
     const auto objective = [&](double s, double t) {
-        const CurveJet ja = curve_jet(a, s);
-        const CurveJet jb = curve_jet(b, t);
+        const CurveJet ja = ea.jet(s);
+        const CurveJet jb = eb.jet(t);
         const Vector3D d = ja.point - jb.point;
         const double x = -dot(ja.first, jb.first);
         return Jet2D{0.5 * squared_magnitude(d),
@@ -92,8 +94,8 @@ std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDoma
         const double t = domain_b.wrap(m.y);
         if (!is_finite(s) || !is_finite(t)) continue;
 
-        const CurveJet ja = curve_jet(a, s);
-        const CurveJet jb = curve_jet(b, t);
+        const CurveJet ja = ea.jet(s);
+        const CurveJet jb = eb.jet(t);
         const Vector3D d = ja.point - jb.point;
         const double n = dot(ja.first, d);
         const double o = dot(jb.first, d);
@@ -118,7 +120,7 @@ std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDoma
         if (!convex) continue;
         found.push_back({s, t, magnitude(jb.point - ja.point)});
     }
-    return merge_valleys(GeneralValleys{a, domain_a, b, domain_b}, std::move(found), tol);
+    return merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b}, std::move(found), tol);
 }
 
 }  // namespace tavrilon

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "intersect/box_seeds.hpp"
+#include "intersect/curve_evaluator.hpp"
 #include "intersect/grid_minima.hpp"
 #include "intersect/param_domain.hpp"
 #include "intersect/straight_curve.hpp"
@@ -213,6 +214,50 @@ TEST(BoxSeedsTest, ClosedCurvesGiveGridSeedsOnlyAndSegmentsAddEndSeeds) {
     EXPECT_GE(with_second(0.0), 1);
     EXPECT_GE(with_second(1.0), 1);
     EXPECT_LE(segs.size(), 320u);
+}
+
+
+// The span-wise evaluation agrees with the curve's own at knots, inside spans
+// and outside the domain (clamped, or wrapped by whole periods), for every
+// degree path, rational or not, open or periodic.
+TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
+    Random rng(4);
+    std::vector<BSplineCurve3D> curves;
+    for (std::size_t degree : {1u, 2u, 3u, 5u, 9u}) {
+        const std::size_t count = degree + 4;
+        std::vector<Point3D> poles;
+        std::vector<double> weights;
+        for (std::size_t i = 0; i < count; ++i) {
+            poles.push_back(rng.point(3.0));
+            weights.push_back(rng.uniform(0.5, 2.0));
+        }
+        curves.push_back(bspline(degree, poles, clamped_uniform(count, degree), weights));
+        curves.push_back(bspline(degree, poles, clamped_uniform(count, degree)));
+    }
+    curves.push_back(BSplineCurve3D::make(3, {P(0, 0, 0), P(1, 2, 0), P(3, 1, 1), P(2, -1, 0), P(0, -2, 1)},
+                                          {0, 0.5, 1.5, 2, 3, 4}, {1, 1, 1, 1, 1, 1}, true)
+                         .value());
+    for (const BSplineCurve3D& spline : curves) {
+        const CurveArg arg = whole(spline);
+        const CurveEvaluator fast(arg);
+        const auto [lo, hi] = spline.bounds();
+        std::vector<double> ts;
+        for (double k : spline.knots()) ts.push_back(k);
+        for (int i = -20; i <= 140; ++i) ts.push_back(lo + (hi - lo) * i / 120.0);
+        for (double t : ts) {
+            const CurveDerivatives d = spline.derivatives(t, 2);
+            const double scale = 1.0 + magnitude(d.first) + magnitude(d.second);
+            EXPECT_TRUE(near(fast.point(t), spline.eval_point(t), 1e-12 * scale)) << "t = " << t;
+            const CurveJet j = fast.jet(t);
+            EXPECT_TRUE(near(j.point, d.point, 1e-12 * scale));
+            EXPECT_TRUE(near(j.first, d.first, 1e-10 * scale)) << "t = " << t;
+            EXPECT_TRUE(near(j.second, d.second, 1e-9 * scale)) << "t = " << t;
+            EXPECT_TRUE(near(fast.point_tangent(t).first, d.first, 1e-10 * scale));
+        }
+    }
+    // Other curves pass straight through.
+    const CurveArg c = whole(kUnitCircle);
+    EXPECT_TRUE(near(CurveEvaluator(c).jet(0.7).second, kUnitCircle.eval_derivative(0.7, 2), 0.0));
 }
 
 }  // namespace
