@@ -20,8 +20,7 @@ struct Samples {
 Samples sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t n, double size) {
     Samples s;
     s.params = domain.seeds(curve.curve(), n, size);
-    s.points.reserve(s.params.size());
-    for (double t : s.params) s.points.push_back(curve.point(t));
+    curve.points(s.params, s.points);
     return s;
 }
 

@@ -126,6 +126,35 @@ Point3D CurveEvaluator::point(double t) const {
     return {h.value[0] / w, h.value[1] / w, h.value[2] / w};
 }
 
+void CurveEvaluator::points(std::span<const double> ts, std::vector<Point3D>& out) const {
+    out.reserve(out.size() + ts.size());
+    if (tree_ == nullptr || degree_ != 3) {
+        for (double t : ts) out.push_back(point(t));
+        return;
+    }
+    // Per span, the cubic in powers of the local parameter.
+    std::size_t span = tree_->breaks.size();
+    std::array<H, 4> c{};
+    for (double t : ts) {
+        double x = 0.0;
+        double inv = 0.0;
+        locate(t, x, inv);
+        if (span_ != span) {
+            span = span_;
+            const std::span<const H> b = tree_->span_bezier(span, 3);
+            for (std::size_t k = 0; k < 4; ++k) {
+                c[0][k] = b[0][k];
+                c[1][k] = 3.0 * (b[1][k] - b[0][k]);
+                c[2][k] = 3.0 * ((b[0][k] - 2.0 * b[1][k]) + b[2][k]);
+                c[3][k] = ((b[3][k] - 3.0 * b[2][k]) + 3.0 * b[1][k]) - b[0][k];
+            }
+        }
+        H v;
+        for (std::size_t k = 0; k < 4; ++k) v[k] = c[0][k] + x * (c[1][k] + x * (c[2][k] + x * c[3][k]));
+        out.push_back({v[0] / v[3], v[1] / v[3], v[2] / v[3]});
+    }
+}
+
 CurveJet CurveEvaluator::point_tangent(double t) const {
     if (tree_ == nullptr) return curve_point_tangent(curve_, t);
     const Homogeneous h = homogeneous(t, 1);

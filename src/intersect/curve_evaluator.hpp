@@ -5,6 +5,8 @@
 // curve's own evaluation to rounding.
 
 #include <cstddef>
+#include <span>
+#include <vector>
 
 #include "curve_math/span_tree.hpp"
 #include "intersect/curve_jet.hpp"
@@ -19,6 +21,9 @@ public:
     const CurveArg& curve() const noexcept { return curve_; }
 
     Point3D point(double t) const;
+    // The points at many parameters, appended to `out`; fastest when the
+    // parameters ascend.
+    void points(std::span<const double> ts, std::vector<Point3D>& out) const;
     // Point and first derivative (`second` is zero).
     CurveJet point_tangent(double t) const;
     // Point, first and second derivatives.

@@ -244,6 +244,12 @@ TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
         std::vector<double> ts;
         for (double k : spline.knots()) ts.push_back(k);
         for (int i = -20; i <= 140; ++i) ts.push_back(lo + (hi - lo) * i / 120.0);
+        std::vector<Point3D> batch;
+        fast.points(ts, batch);
+        ASSERT_EQ(batch.size(), ts.size());
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            EXPECT_TRUE(near(batch[i], spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
+        }
         for (double t : ts) {
             const CurveDerivatives d = spline.derivatives(t, 2);
             const double scale = 1.0 + magnitude(d.first) + magnitude(d.second);
