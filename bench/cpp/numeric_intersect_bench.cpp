@@ -1,0 +1,101 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "intersect/curve_curve.hpp"
+#include "intersect/curve_curve_minima.hpp"
+#include "intersect/curve_surface.hpp"
+
+namespace {
+
+using namespace tavrilon;
+
+BSplineCurve3D clamped_cubic(std::vector<Point3D> poles, std::vector<double> weights) {
+    const std::size_t spans = poles.size() - 3;
+    std::vector<double> knots;
+    std::vector<std::uint32_t> mults;
+    for (std::size_t i = 0; i <= spans; ++i) {
+        knots.push_back(static_cast<double>(i) / static_cast<double>(spans));
+        mults.push_back(i == 0 || i == spans ? 4 : 1);
+    }
+    return *BSplineCurve3D::make_rational(3, std::move(poles), std::move(weights), std::move(knots), std::move(mults),
+                                          false);
+}
+
+// A point of the plane through the origin spanned by (0.8, 0.36, 0.48) and
+// (-0.6, 0.48, 0.64).
+Point3D in_plane(double s, double t) { return {s * 0.8 + t * -0.6, s * 0.36 + t * 0.48, s * 0.48 + t * 0.64}; }
+
+// Two planar rational cubics of 15 and 8 poles crossing five times, once at
+// their shared start.
+BSplineCurve3D weaving_curve() {
+    const double t[15] = {0.0, 1.5, 1.5, 1.5, -1.5, -1.5, -1.5, 1.5, 1.5, 1.5, -1.5, -1.5, -1.5, 1.5, 1.5};
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    for (int i = 0; i < 15; ++i) {
+        poles.push_back(in_plane(10.0 * i / 14.0, t[i]));
+        weights.push_back(1.0 + 0.25 * std::sin(1.3 * i));
+    }
+    return clamped_cubic(std::move(poles), std::move(weights));
+}
+
+BSplineCurve3D gentle_arc() {
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    for (int k = 0; k < 8; ++k) {
+        poles.push_back(in_plane(10.0 * k / 7.0, 0.3 * std::sin(0.7 * k)));
+        weights.push_back(1.0 + 0.2 * std::cos(0.9 * k));
+    }
+    return clamped_cubic(std::move(poles), std::move(weights));
+}
+
+void BM_CurveCurveFiveCrossings(benchmark::State& state) {
+    const CurveArg a{Curve3D(weaving_curve())};
+    const CurveArg b{Curve3D(gentle_arc())};
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const CurveCurveHits hits = intersect_curve_curve(a, b, tol);
+        found = hits.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["crossings"] = static_cast<double>(found);
+}
+BENCHMARK(BM_CurveCurveFiveCrossings)->Unit(benchmark::kMicrosecond);
+
+void BM_CurveCurveMinimaSpatial(benchmark::State& state) {
+    const CurveArg a{Curve3D(weaving_curve())};
+    const CurveArg b{Curve3D(*Circle3D::make({5.0, 1.0, 2.0}, {0.2, -0.3, 1.0}, 3.0))};
+    const Tolerance tol;
+    for (auto _ : state) benchmark::DoNotOptimize(curve_curve_minima(a, b, tol));
+}
+BENCHMARK(BM_CurveCurveMinimaSpatial)->Unit(benchmark::kMicrosecond);
+
+// A line through the tube of a torus four times.
+void BM_CurveSurfaceLineTorus(benchmark::State& state) {
+    const CurveArg line{Curve3D(*Line3D::make({-3.0, 0.3, 0.2}, {1.0, 0.05, 0.02}))};
+    const Surface torus{*Torus::make({0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}, 2.0, 0.6)};
+    const Tolerance tol;
+    for (auto _ : state) benchmark::DoNotOptimize(intersect_curve_surface(line, torus, tol));
+}
+BENCHMARK(BM_CurveSurfaceLineTorus)->Unit(benchmark::kMicrosecond);
+
+// The weaving curve through a plane across its weave.
+void BM_CurveSurfaceSplinePlane(benchmark::State& state) {
+    const CurveArg curve{Curve3D(weaving_curve())};
+    const Surface plane{*Plane::make({0.0, 0.0, 0.0}, {-0.6, 0.48, 0.64})};
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const CurveSurfaceHits hits = intersect_curve_surface(curve, plane, tol);
+        found = hits.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = static_cast<double>(found);
+}
+BENCHMARK(BM_CurveSurfaceSplinePlane)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "intersect/curve_curve_minima.hpp"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "intersect/box_seeds.hpp"
+#include "intersect/line_curve_minima.hpp"
+#include "intersect/refine_minima.hpp"
+#include "intersect/straight_curve.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+bool whole_line(const ParamDomain& d) noexcept { return !d.is_periodic() && !is_finite(d.lo()) && !is_finite(d.hi()); }
+
+CurveCurveExtremum at(const CurveArg& a, double s, const CurveArg& b, double t) {
+    return {s, t, magnitude(a.eval_point(s) - b.eval_point(t))};
+}
+
+// The one minimum of two straight curves: the common perpendicular when both
+// feet lie inside the domains, else the best pairing of a finite end with its
+// clamped foot on the other curve.
+CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const Straight& la, const CurveArg& b,
+                                 const ParamDomain& db, const Straight& lb, const Tolerance& tol) {
+    const Vector3D ua = la.direction;
+    const Vector3D ub = lb.direction;
+    const double alpha = squared_magnitude(ua);
+    const double beta = dot(ua, ub);
+    const double gamma = squared_magnitude(ub);
+    const Vector3D w = la.origin - lb.origin;
+    const double delta = dot(ua, w);
+    const double epsilon = dot(ub, w);
+    const double n2 = squared_magnitude(cross(ua, ub));
+    if (n2 > tol.angular * tol.angular * alpha * gamma) {
+        const double s = la.base + (beta * epsilon - gamma * delta) / n2;
+        const double t = lb.base + (alpha * epsilon - beta * delta) / n2;
+        if (da.wrap(s) == s && db.wrap(t) == t) return at(a, s, b, t);
+    }
+
+    std::optional<CurveCurveExtremum> best;
+    const auto consider = [&](double s, double t) {
+        const CurveCurveExtremum e = at(a, s, b, t);
+        if (!best || e.distance < best->distance) best = e;
+    };
+    for (double s : da.finite_ends()) consider(s, db.wrap(lb.parameter_of(la.point_at(s))));
+    for (double t : db.finite_ends()) consider(da.wrap(la.parameter_of(lb.point_at(t))), t);
+    if (best) return *best;
+
+    const double s = da.base();
+    return at(a, s, b, lb.parameter_of(la.point_at(s)));
+}
+
+}  // namespace
+
+CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    const std::optional<Straight> la = Straight::of(a, da);
+    const std::optional<Straight> lb = Straight::of(b, db);
+
+    std::vector<CurveCurveExtremum> minima;
+    if (la && lb) {
+        minima.push_back(straight_pair(a, da, *la, b, db, *lb, tol));
+    } else if (la && whole_line(da)) {
+        minima = line_curve_minima(a, *la, b, db, tol);
+    } else if (lb && whole_line(db)) {
+        minima = line_curve_minima(b, *lb, a, da, tol);
+        for (CurveCurveExtremum& e : minima) std::swap(e.first_param, e.second_param);
+    } else {
+        const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
+        minima = refine_minima(a, da, b, db, seeds, tol);
+    }
+    return CurveCurveExtrema::sampled(std::move(minima));
+}
+
+}  // namespace tavrilon

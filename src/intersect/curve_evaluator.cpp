@@ -1,0 +1,181 @@
+#include "intersect/curve_evaluator.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrilon {
+
+namespace {
+
+using H = HomogeneousPoint;
+
+constexpr H lerp(const H& a, const H& b, double x) noexcept {
+    const double y = 1.0 - x;
+    return {y * a[0] + x * b[0], y * a[1] + x * b[1], y * a[2] + x * b[2], y * a[3] + x * b[3]};
+}
+constexpr H difference(const H& a, const H& b, double scale) noexcept {
+    return {(a[0] - b[0]) * scale, (a[1] - b[1]) * scale, (a[2] - b[2]) * scale, (a[3] - b[3]) * scale};
+}
+
+}  // namespace
+
+CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
+    const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>();
+    if (spline == nullptr) return;
+    tree_ = &spline->span_tree();
+    degree_ = spline->degree();
+    periodic_ = spline->is_periodic();
+    const auto [lo, hi] = spline->bounds();
+    start_ = lo;
+    end_ = hi;
+}
+
+void CurveEvaluator::locate(double t, double& local, double& inverse_width) const {
+    const std::vector<double>& breaks = tree_->breaks;
+    if (periodic_) {
+        const double period = end_ - start_;
+        double r = std::fmod(t - start_, period);
+        if (r < 0.0) r += period;
+        t = start_ + r;
+    }
+    if (t < start_) t = start_;
+    if (t > end_) t = end_;
+    const std::size_t spans = breaks.size() - 1;
+    std::size_t k = span_;
+    if (!(breaks[k] <= t && (t < breaks[k + 1] || (k + 1 == spans && t <= breaks[k + 1])))) {
+        k = static_cast<std::size_t>(std::upper_bound(breaks.begin(), breaks.end(), t) - breaks.begin());
+        k = k == 0 ? 0 : k - 1;
+        if (k >= spans) k = spans - 1;
+        span_ = k;
+    }
+    inverse_width = 1.0 / (breaks[k + 1] - breaks[k]);
+    local = (t - breaks[k]) * inverse_width;
+}
+
+namespace {
+
+// De Casteljau on the p + 1 points of `net` at x down to the value and the
+// first two derivatives (per unit of x); N is the working size.
+template <std::size_t N>
+void bezier_derivatives(std::span<const H> net, std::size_t p, double x, int order, H& value, H& first, H& second) {
+    std::array<H, N> work;
+    for (std::size_t i = 0; i <= p; ++i) work[i] = net[i];
+    const std::size_t keep = p >= 2 ? 3 : 2;
+    for (std::size_t level = p + 1; level > keep; --level) {
+        for (std::size_t i = 0; i + 1 < level; ++i) work[i] = lerp(work[i], work[i + 1], x);
+    }
+    const double dp = static_cast<double>(p);
+    if (keep == 3) {
+        if (order >= 2) {
+            const H d1 = difference(work[1], work[0], 1.0);
+            const H d2 = difference(work[2], work[1], 1.0);
+            second = difference(d2, d1, dp * (dp - 1.0));
+        }
+        work[0] = lerp(work[0], work[1], x);
+        work[1] = lerp(work[1], work[2], x);
+    }
+    if (order >= 1) first = difference(work[1], work[0], dp);
+    value = lerp(work[0], work[1], x);
+}
+
+// The same for a cubic, unrolled.
+void cubic_derivatives(std::span<const H> net, double x, int order, H& value, H& first, H& second) {
+    const H a = lerp(net[0], net[1], x);
+    const H b = lerp(net[1], net[2], x);
+    const H c = lerp(net[2], net[3], x);
+    if (order >= 2) second = difference(difference(c, b, 1.0), difference(b, a, 1.0), 6.0);
+    const H d = lerp(a, b, x);
+    const H e = lerp(b, c, x);
+    if (order >= 1) first = difference(e, d, 3.0);
+    value = lerp(d, e, x);
+}
+
+}  // namespace
+
+CurveEvaluator::Homogeneous CurveEvaluator::homogeneous(double t, int order) const {
+    double x = 0.0;
+    double inv = 0.0;
+    locate(t, x, inv);
+    const std::span<const H> net = tree_->span_bezier(span_, degree_);
+    Homogeneous out{};
+    switch (degree_) {
+        case 1: bezier_derivatives<2>(net, 1, x, order, out.value, out.first, out.second); break;
+        case 2: bezier_derivatives<3>(net, 2, x, order, out.value, out.first, out.second); break;
+        case 3: cubic_derivatives(net, x, order, out.value, out.first, out.second); break;
+        default:
+            if (degree_ < 8) {
+                bezier_derivatives<8>(net, degree_, x, order, out.value, out.first, out.second);
+            } else {
+                bezier_derivatives<26>(net, degree_, x, order, out.value, out.first, out.second);
+            }
+    }
+    if (order >= 1) {
+        for (double& c : out.first) c *= inv;
+    }
+    if (order >= 2) {
+        const double inv2 = inv * inv;
+        for (double& c : out.second) c *= inv2;
+    }
+    return out;
+}
+
+Point3D CurveEvaluator::point(double t) const {
+    if (tree_ == nullptr) return curve_.eval_point(t);
+    const Homogeneous h = homogeneous(t, 0);
+    const double w = h.value[3];
+    return {h.value[0] / w, h.value[1] / w, h.value[2] / w};
+}
+
+void CurveEvaluator::points(std::span<const double> ts, std::vector<Point3D>& out) const {
+    out.reserve(out.size() + ts.size());
+    if (tree_ == nullptr || degree_ != 3) {
+        for (double t : ts) out.push_back(point(t));
+        return;
+    }
+    // Per span, the cubic in powers of the local parameter.
+    std::size_t span = tree_->breaks.size();
+    std::array<H, 4> c{};
+    for (double t : ts) {
+        double x = 0.0;
+        double inv = 0.0;
+        locate(t, x, inv);
+        if (span_ != span) {
+            span = span_;
+            const std::span<const H> b = tree_->span_bezier(span, 3);
+            for (std::size_t k = 0; k < 4; ++k) {
+                c[0][k] = b[0][k];
+                c[1][k] = 3.0 * (b[1][k] - b[0][k]);
+                c[2][k] = 3.0 * ((b[0][k] - 2.0 * b[1][k]) + b[2][k]);
+                c[3][k] = ((b[3][k] - 3.0 * b[2][k]) + 3.0 * b[1][k]) - b[0][k];
+            }
+        }
+        H v;
+        for (std::size_t k = 0; k < 4; ++k) v[k] = c[0][k] + x * (c[1][k] + x * (c[2][k] + x * c[3][k]));
+        out.push_back({v[0] / v[3], v[1] / v[3], v[2] / v[3]});
+    }
+}
+
+CurveJet CurveEvaluator::point_tangent(double t) const {
+    if (tree_ == nullptr) return curve_point_tangent(curve_, t);
+    const Homogeneous h = homogeneous(t, 1);
+    const double w = h.value[3];
+    const Point3D c{h.value[0] / w, h.value[1] / w, h.value[2] / w};
+    const double w1 = h.first[3];
+    const Vector3D d1{(h.first[0] - w1 * c.x) / w, (h.first[1] - w1 * c.y) / w, (h.first[2] - w1 * c.z) / w};
+    return {c, d1, Vector3D{}};
+}
+
+CurveJet CurveEvaluator::jet(double t) const {
+    if (tree_ == nullptr) return curve_jet(curve_, t);
+    const Homogeneous h = homogeneous(t, 2);
+    const double w = h.value[3];
+    const Point3D c{h.value[0] / w, h.value[1] / w, h.value[2] / w};
+    const double w1 = h.first[3];
+    const double w2 = h.second[3];
+    const Vector3D d1{(h.first[0] - w1 * c.x) / w, (h.first[1] - w1 * c.y) / w, (h.first[2] - w1 * c.z) / w};
+    const Vector3D d2{(h.second[0] - 2.0 * w1 * d1.x - w2 * c.x) / w, (h.second[1] - 2.0 * w1 * d1.y - w2 * c.y) / w,
+                      (h.second[2] - 2.0 * w1 * d1.z - w2 * c.z) / w};
+    return {c, d1, d2};
+}
+
+}  // namespace tavrilon

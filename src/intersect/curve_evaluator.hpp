@@ -1,0 +1,51 @@
+#pragma once
+// Fast repeated evaluation of one curve argument: a B-spline is evaluated on
+// the Bézier form of its spans (kept in the curve's span tree), remembering the
+// span last used; other curves are evaluated directly. Values agree with the
+// curve's own evaluation to rounding.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "curve_math/span_tree.hpp"
+#include "intersect/curve_jet.hpp"
+
+namespace tavrilon {
+
+class CurveEvaluator {
+public:
+    // Keeps a reference to `curve`, which must outlive the evaluator.
+    explicit CurveEvaluator(const CurveArg& curve);
+
+    const CurveArg& curve() const noexcept { return curve_; }
+
+    Point3D point(double t) const;
+    // The points at many parameters, appended to `out`; fastest when the
+    // parameters ascend.
+    void points(std::span<const double> ts, std::vector<Point3D>& out) const;
+    // Point and first derivative (`second` is zero).
+    CurveJet point_tangent(double t) const;
+    // Point, first and second derivatives.
+    CurveJet jet(double t) const;
+
+private:
+    // The homogeneous value and its first two derivatives at t.
+    struct Homogeneous {
+        HomogeneousPoint value;
+        HomogeneousPoint first;
+        HomogeneousPoint second;
+    };
+    Homogeneous homogeneous(double t, int order) const;
+    void locate(double t, double& local, double& inverse_width) const;
+
+    const CurveArg& curve_;
+    const SpanTree* tree_ = nullptr;
+    std::size_t degree_ = 0;
+    bool periodic_ = false;
+    double start_ = 0.0;
+    double end_ = 0.0;
+    mutable std::size_t span_ = 0;
+};
+
+}  // namespace tavrilon

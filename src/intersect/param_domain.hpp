@@ -1,0 +1,62 @@
+#pragma once
+// The parameter domain of one curve argument as the numeric curve–curve search
+// sees it: a closed curve traced once (parameters taken modulo the period) or
+// an interval whose ends may be infinite.
+
+#include <optional>
+#include <vector>
+
+#include "curves/curve_arg.hpp"
+#include "math/inline_list.hpp"
+#include "math/newton_step.hpp"
+
+namespace tavrilon {
+
+class ParamDomain {
+public:
+    // A whole curve with a period, traced once from `start`.
+    static ParamDomain periodic(double start, double period) noexcept { return {true, start, period}; }
+    // [lo, hi]; either end may be infinite.
+    static ParamDomain range(double lo, double hi) noexcept { return {false, lo, hi}; }
+
+    // Periodic for a whole curve with a period, a finite lower bound and bounds
+    // spanning the period (to 1e-12 relative); a trimmed curve is always a range.
+    static ParamDomain of(const CurveArg& curve) noexcept;
+
+    bool is_periodic() const noexcept { return periodic_; }
+    // Periodic: the start and the period. Range: lo and hi.
+    double start() const noexcept { return a_; }
+    double period() const noexcept { return b_; }
+    double lo() const noexcept { return a_; }
+    double hi() const noexcept { return b_; }
+
+    // The parameter the search measures from: the start, a finite lo, a
+    // negative hi, else 0.
+    double base() const noexcept;
+    // The finite ends of a range, lo first; none for a periodic domain.
+    InlineList<double, 2> finite_ends() const noexcept;
+    // [lo, hi] for a range with at least one finite end.
+    std::optional<Bounds1D> search_bounds() const noexcept;
+    // a − b, reduced into (−period/2, period/2] on a periodic domain.
+    double difference(double a, double b) const noexcept;
+    // x snapped to a finite end within (|end| + 1)·2e-14 and clamped into a
+    // range, or reduced into [start, start + period).
+    double wrap(double x) const noexcept;
+    // Samples of the domain: n evenly spaced values (a periodic domain does not
+    // repeat its end; a finite range hits both ends exactly); on an unbounded
+    // range, walks from the base in growing steps until the curve is 64·size
+    // away, sorted without repeats.
+    std::vector<double> seeds(const CurveArg& curve, std::size_t n, double size) const;
+
+private:
+    ParamDomain(bool periodic, double a, double b) noexcept : periodic_(periodic), a_(a), b_(b) {}
+
+    bool periodic_;
+    double a_;
+    double b_;
+};
+
+// A step or scale that is not a positive finite number becomes 1.
+double positive_or_one(double x) noexcept;
+
+}  // namespace tavrilon
