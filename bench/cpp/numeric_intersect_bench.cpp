@@ -21,7 +21,7 @@ BSplineCurve3D clamped_cubic(std::vector<Point3D> poles, std::vector<double> wei
         knots.push_back(static_cast<double>(i) / static_cast<double>(spans));
         mults.push_back(i == 0 || i == spans ? 4 : 1);
     }
-    return *BSplineCurve3D::make_rational(3, std::move(poles), std::move(weights), std::move(knots), std::move(mults),
+    return *BSplineCurve3D::make(3, std::move(poles), std::move(weights), std::move(knots), std::move(mults),
                                           false);
 }
 
