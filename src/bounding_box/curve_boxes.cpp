@@ -1,4 +1,5 @@
 #include "bounding_box/curve_boxes.hpp"
+#include "bounding_box/pole_box.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -182,17 +183,7 @@ BoundingBox3D box_through(const Hyperbola3D& hyperbola, const std::array<double,
     return through([&](double t) { return hyperbola_point(hyperbola, t); }, candidates, t0, t1);
 }
 
-std::optional<BoundingBox3D> bounding_box(const BSplineCurve3D& curve) {
-    const std::span<const Point3D> poles = curve.poles();
-    if (poles.empty()) return std::nullopt;
-    Point3D lo = poles.front();
-    Point3D hi = lo;
-    for (const Point3D& p : poles.subspan(1)) {
-        lo = {min_ignoring_nan(lo.x, p.x), min_ignoring_nan(lo.y, p.y), min_ignoring_nan(lo.z, p.z)};
-        hi = {max_ignoring_nan(hi.x, p.x), max_ignoring_nan(hi.y, p.y), max_ignoring_nan(hi.z, p.z)};
-    }
-    return BoundingBox3D{lo, hi};
-}
+std::optional<BoundingBox3D> bounding_box(const BSplineCurve3D& curve) { return pole_box(curve.poles()); }
 
 BoundingBox3D bounding_box(const Circle3D& circle) { return circle_box(circle); }
 BoundingBox3D bounding_box(const Ellipse3D& ellipse) { return ellipse_box(ellipse); }

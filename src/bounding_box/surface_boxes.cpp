@@ -1,4 +1,5 @@
 #include "bounding_box/surface_boxes.hpp"
+#include "bounding_box/pole_box.hpp"
 
 #include <cmath>
 #include <type_traits>
@@ -29,6 +30,8 @@ std::optional<BoundingBox3D> bounding_box(const Surface& surface) {
             using S = std::remove_cvref_t<decltype(s)>;
             if constexpr (std::is_same_v<S, Sphere> || std::is_same_v<S, Torus>) {
                 return bounding_box(s);
+            } else if constexpr (std::is_same_v<S, BSplineSurface>) {
+                return pole_box(s.poles());
             } else {
                 // Every other kind must be named here, so that a new one is
                 // not silently left without a box.

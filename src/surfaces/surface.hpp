@@ -1,6 +1,6 @@
 #pragma once
-// Surface: any one of the analytic surfaces, for code that works on "a surface"
-// without knowing its kind. ParametricSurface is the operation set such code
+// Surface: any one of the analytic surfaces or a B-spline surface, for code
+// that works on "a surface" without knowing its kind. ParametricSurface is the operation set such code
 // relies on; every surface type and Surface itself provide it.
 //
 // The dispatchers are not noexcept: a shape that builds a cache on first use
@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "surfaces/bspline_surface.hpp"
 #include "surfaces/cone.hpp"
 #include "surfaces/cylinder.hpp"
 #include "surfaces/plane.hpp"
@@ -38,13 +39,16 @@ concept ParametricSurface = requires(const S& s, double u, double v, Point3D p, 
 
 class Surface {
 public:
-    using Variant = std::variant<Plane, Cylinder, Cone, Sphere, Torus>;
+    using Variant = std::variant<Plane, Cylinder, Cone, Sphere, Torus, BSplineSurface>;
 
     Surface(Plane s) noexcept : value_(std::move(s)) {}
     Surface(Cylinder s) noexcept : value_(std::move(s)) {}
     Surface(Cone s) noexcept : value_(std::move(s)) {}
     Surface(Sphere s) noexcept : value_(std::move(s)) {}
     Surface(Torus s) noexcept : value_(std::move(s)) {}
+    // Holds its own copy; the copy keeps the patch tree only when the source
+    // had already built it.
+    Surface(BSplineSurface s) : value_(std::move(s)) {}
 
     const Variant& variant() const noexcept { return value_; }
     template <class S>
@@ -91,6 +95,7 @@ static_assert(ParametricSurface<Cylinder>);
 static_assert(ParametricSurface<Cone>);
 static_assert(ParametricSurface<Sphere>);
 static_assert(ParametricSurface<Torus>);
+static_assert(ParametricSurface<BSplineSurface>);
 static_assert(ParametricSurface<Surface>);
 
 }  // namespace tavrilon

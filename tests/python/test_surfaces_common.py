@@ -46,7 +46,7 @@ def surface(request):
 # ---- module and class objects -------------------------------------------------
 
 def test_registration_order_and_module():
-    assert tavrilon.surfaces.__all__ == ["Plane", "Cylinder", "Cone", "Sphere", "Torus"]
+    assert tavrilon.surfaces.__all__ == ["Plane", "Cylinder", "Cone", "Sphere", "Torus", "BSplineSurface"]
     import sys
     assert sys.modules["tavrilon.surfaces"] is tavrilon.surfaces
     for cls in (Plane, Cylinder, Cone, Sphere, Torus):

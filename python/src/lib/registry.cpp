@@ -42,7 +42,6 @@ std::span<const ClassEntry> curve_classes() {
     return entries;
 }
 
-// BSplineSurface joins after Torus.
 std::span<const ClassEntry> surface_classes() {
     static const ClassEntry entries[] = {
         entry_of<Plane>(),
@@ -50,6 +49,7 @@ std::span<const ClassEntry> surface_classes() {
         entry_of<Cone>(),
         entry_of<Sphere>(),
         entry_of<Torus>(),
+        entry_of<BSplineSurface>(),
     };
     return entries;
 }

@@ -445,5 +445,48 @@ TEST(BSplineSurfaceEval, EvaluationAllocatesNothing) {
     EXPECT_FALSE(std::isinf(sink));
 }
 
+// ---------------------------------------------------------------- Surface variant
+
+TEST(BSplineSurfaceVariant, DispatchesToTheSurfaceItHolds) {
+    // Periodic in u (period 3), open degree 2 in v with knots 0..5 (domain [2, 3]).
+    auto s = BSplineSurface::make_rational(1, 2, grid_of(3, 4), Weights{{1, 2, 1, 1}, {1, 1, 3, 1}, {2, 1, 1, 1}},
+                                           {0, 1, 2, 3}, {1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1},
+                                           true, false);
+    ASSERT_TRUE(s.has_value());
+    const Surface any(*s);
+    ASSERT_EQ(any.variant().index(), 5u);
+    ASSERT_NE(any.get_if<BSplineSurface>(), nullptr);
+    EXPECT_TRUE(*any.get_if<BSplineSurface>() == *s);
+    EXPECT_EQ(any.u_bounds(), (std::pair<double, double>{0, 3}));
+    EXPECT_EQ(any.u_period(), 3.0);
+    EXPECT_EQ(any.v_bounds(), (std::pair<double, double>{2, 4}));
+    EXPECT_EQ(any.v_period(), std::nullopt);
+    const Tolerance tol{};
+    Random rng(17);
+    for (int k = 0; k < 20; ++k) {
+        const double u = rng.uniform(-1, 4);
+        const double v = rng.uniform(1.5, 4.5);
+        EXPECT_EQ(any.eval_point(u, v), s->eval_point(u, v));
+        const SurfaceD1 d1 = any.eval_d1(u, v);
+        const SurfaceDerivatives d = s->derivatives(u, v, 1);
+        EXPECT_EQ(d1.d_u, d.su);
+        EXPECT_EQ(d1.d_v, d.sv);
+        const Point3D p{rng.uniform(-1, 3), rng.uniform(-1, 4), rng.uniform(-2, 8)};
+        EXPECT_EQ(any.project_point(p, tol), s->project_point(p, tol));
+        EXPECT_EQ(any.contains(p, tol), s->contains(p, tol));
+    }
+    const std::vector<SurfaceParameters> uvs{{0.5, 2.5}, {2.9, 3.1}};
+    EXPECT_EQ(any.eval_points(uvs), s->eval_points(uvs));
+}
+
+TEST(BSplineSurfaceVariant, CopyCarriesTheTreeOnlyWhenBuilt) {
+    const BSplineSurface s = catalogue_surface(surface_catalogue()[4], 7);
+    EXPECT_FALSE(Surface(s).get_if<BSplineSurface>()->has_patch_tree());
+    (void)s.patch_tree();
+    const Surface with_tree(s);
+    EXPECT_TRUE(with_tree.get_if<BSplineSurface>()->has_patch_tree());
+    EXPECT_TRUE(with_tree == Surface(s));
+}
+
 }  // namespace
 }  // namespace tavrilon

@@ -1,6 +1,6 @@
 #pragma once
-// The Python classes of the analytic surfaces (Plane, Cylinder, Cone, Sphere,
-// Torus) and the extraction of any of them as a library Surface.
+// The Python classes of the surfaces (Plane, Cylinder, Cone, Sphere, Torus,
+// BSplineSurface) and the extraction of any of them as a library Surface.
 
 #include <optional>
 #include <string_view>
@@ -17,15 +17,16 @@ TAVRILON_PY_CLASS(Cylinder);
 TAVRILON_PY_CLASS(Cone);
 TAVRILON_PY_CLASS(Sphere);
 TAVRILON_PY_CLASS(Torus);
+TAVRILON_PY_CLASS(BSplineSurface);
 
 using PyPlane = PyClass<Plane>;
 using PyCylinder = PyClass<Cylinder>;
 using PyCone = PyClass<Cone>;
 using PySphere = PyClass<Sphere>;
 using PyTorus = PyClass<Torus>;
+using PyBSplineSurface = PyClass<BSplineSurface>;
 
-// The surface variant, as a parameter and as a result. BSplineSurface is named
-// already: it joins the alternatives after Torus.
+// The surface variant, as a parameter and as a result.
 template <>
 struct ShapeClasses<Surface> {
     static constexpr std::string_view refusal =
