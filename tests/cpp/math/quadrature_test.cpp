@@ -115,6 +115,41 @@ INSTANTIATE_TEST_SUITE_P(
                      2000}),
     testing_support::ParamName());
 
+// Results of ordinary integrals, to the bit: a change of the acceptance rule
+// must leave integrals whose tolerance the rules can meet as they were.
+struct PinnedCase {
+    std::string name;
+    double (*f)(double);
+    double a;
+    double b;
+    double tol;
+    double bits;
+    friend void PrintTo(const PinnedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IntegrateFromPinned : public ::testing::TestWithParam<PinnedCase> {};
+
+TEST_P(IntegrateFromPinned, KeepsItsBits) {
+    const PinnedCase& c = GetParam();
+    EXPECT_EQ(integrate_from(c.f, 0, c.a, c.b, c.tol), c.bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntegrateFromPinned,
+    ::testing::Values(
+        PinnedCase{"exp_zero_tolerance", [](double s) { return std::exp(s); }, 0.0, 1.0, 0.0, 0x1.b7e151628aed2p+0},
+        PinnedCase{"exp", [](double s) { return std::exp(s); }, 0.0, 1.0, 1e-12, 0x1.b7e151628aed2p+0},
+        PinnedCase{"runge", [](double s) { return 1.0 / (1.0 + 25.0 * s * s); }, -1.0, 1.0, 1e-10,
+                   0x1.1945c10eaa046p-1},
+        PinnedCase{"runge_zero_tolerance", [](double s) { return 1.0 / (1.0 + 25.0 * s * s); }, -1.0, 1.0, 0.0,
+                   0x1.1945c10eaa046p-1},
+        PinnedCase{"sqrt_endpoint", [](double s) { return std::sqrt(s); }, 0.0, 1.0, 1e-10, 0x1.5555555555556p-1},
+        PinnedCase{"kink", [](double s) { return std::abs(s - 1.0 / 3.0); }, 0.0, 1.0, 1e-12, 0x1.1c71c71c71c72p-2},
+        PinnedCase{"changing_sign", [](double s) { return std::cos(3.0 * s) * s; }, 0.0, 2.0, 1e-11,
+                   -0x1.868f0b4b61eccp-3},
+        PinnedCase{"log_endpoint", [](double s) { return std::log(s); }, 0.0, 1.0, 1e-9, -0x1.fffffffffc88ap-1}),
+    testing_support::ParamName());
+
 TEST(IntegrateFrom, LeftHalfIsRefinedFirst) {
     std::vector<double> abscissae;
     integrate_from(Counted{[](double s) { return std::abs(s - 0.3); }, &abscissae}, 0, 0.0, 1.0, 1e-3);
