@@ -12,7 +12,14 @@
 
 namespace tavrilon {
 
-double bezier_speed(std::span<const HomogeneousPoint> points, double t) {
+namespace {
+
+// The speed at t and the size of the terms it comes from. Far from the origin,
+// or on a piece much shorter than its coordinates, the speed is a small
+// difference of large homogeneous values, and its rounding error is set by
+// those values (and, where w is a small difference of large weights, by 1/w),
+// not by the speed itself.
+IntegrandSample speed_sample(std::span<const HomogeneousPoint> points, double t) {
     const std::size_t count = points.size();
     if (count < 2 || count > LARGE_BASIS) {
         throw InternalFailure("bezier_speed: " + std::to_string(count) + " control points");
@@ -35,8 +42,23 @@ double bezier_speed(std::span<const HomogeneousPoint> points, double t) {
     const double w = q[0][3] + t * (q[1][3] - q[0][3]);
     const double dw = p * (q[1][3] - q[0][3]);
     const Vector3D v{da[0] * w - a[0] * dw, da[1] * w - a[1] * dw, da[2] * w - a[2] * dw};
-    return magnitude(v) / (w * w);
+    const double speed = magnitude(v) / (w * w);
+
+    double q_size = 0.0;
+    double a_size = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        q_size += std::abs(q[0][c]) + std::abs(q[1][c]);
+        a_size += std::abs(a[c]);
+    }
+    const double w_size = std::abs(q[0][3]) + std::abs(q[1][3]);
+    const double aw = std::abs(w);
+    const double terms = p * (aw * q_size + a_size * w_size) / (w * w) + speed * (1.0 + 2.0 * w_size / aw);
+    return {speed, terms};
 }
+
+}  // namespace
+
+double bezier_speed(std::span<const HomogeneousPoint> points, double t) { return speed_sample(points, t).value; }
 
 double BSplineCurve3D::length(double max_error) const {
     const Domain domain = bounds();
@@ -51,7 +73,7 @@ double BSplineCurve3D::length(double max_error) const {
         span_bezier_points(bez, (b0 + b1) * 0.5);
         const double tau = ((b1 - b0) * max_error) / width;
         const std::span<const HomogeneousPoint> piece(bez.data(), count);
-        total += integrate_from([&](double t) { return bezier_speed(piece, t); }, 0, 0.0, 1.0, tau);
+        total += integrate_from([&](double t) { return speed_sample(piece, t); }, 0, 0.0, 1.0, tau);
     }
     return total;
 }

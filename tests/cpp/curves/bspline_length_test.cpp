@@ -137,6 +137,85 @@ TEST(Length, ZeroNegativeAndNanBudgetsStillEnd) {
     }
 }
 
+// Length of a polyline through many points of each span, refined once by
+// Richardson extrapolation (the chord error falls as 1/steps^2): a reference
+// that shares nothing with the quadrature.
+double polyline_length(const BSplineCurve3D& curve, int steps) {
+    const std::vector<double> breaks = curve.knot_vector().breaks();
+    const auto chords = [&](int n) {
+        double sum = 0.0;
+        for (std::size_t s = 0; s + 1 < breaks.size(); ++s) {
+            Point3D prev = curve.eval_point(breaks[s]);
+            for (int i = 1; i <= n; ++i) {
+                const double t = i == n ? std::nextafter(breaks[s + 1], -kInf)
+                                        : breaks[s] + (breaks[s + 1] - breaks[s]) * i / n;
+                const Point3D q = curve.eval_point(t);
+                sum += distance(prev, q);
+                prev = q;
+            }
+        }
+        return sum;
+    };
+    return (4.0 * chords(2 * steps) - chords(steps)) / 3.0;
+}
+
+// Budgets below what the integrand's rounding allows: each call ends at once
+// (a hang would show as a time-out) with about the best attainable value.
+const std::vector<double> kUnattainableBudgets{0.0, -1.0, kNaN, 1e-30};
+
+TEST(Length, RationalSegmentWithFarApartWeightsEnds) {
+    // All of the length sits where w is a small difference of large weights.
+    const auto segment = BSplineCurve3D::make_rational(1, {{1, 2, 3}, {4, 6, 3}}, {8.73, 0.001}, {0, 1}, {2, 2}, false);
+    ASSERT_TRUE(segment.has_value());
+    for (const double max_error : kUnattainableBudgets) {
+        EXPECT_NEAR(segment->length(max_error), 5.0, 1e-10) << max_error;
+    }
+}
+
+TEST(Length, ZeroLengthRationalCurveEnds) {
+    // The speed is rounding noise of 3·(1 + t) − (3 + 3t) everywhere.
+    const auto point = BSplineCurve3D::make_rational(1, {{3, 0, 0}, {3, 0, 0}}, {1.0, 2.0}, {0, 1}, {2, 2}, false);
+    ASSERT_TRUE(point.has_value());
+    for (const double max_error : {0.0, -1.0, kNaN, 1e-30, 1e-9}) {
+        const double length = point->length(max_error);
+        EXPECT_GE(length, 0.0) << max_error;
+        EXPECT_LE(length, 1e-14) << max_error;
+    }
+}
+
+TEST(Length, SmallCubicFarFromTheOriginEnds) {
+    // A cubic 4e-3 long around (1e6, 1e6, 1e6); the reference is the same
+    // curve moved back to the origin (exact subtractions).
+    const std::vector<Point3D> shape{{0, 0, 0}, {1e-3, 1e-3, 0}, {2e-3, -1e-3, 1e-3}, {3e-3, 0, 0}};
+    std::vector<Point3D> far;
+    std::vector<Point3D> back;
+    for (const Point3D& p : shape) {
+        far.push_back({p.x + 1e6, p.y + 1e6, p.z + 1e6});
+        back.push_back({far.back().x - 1e6, far.back().y - 1e6, far.back().z - 1e6});
+    }
+    const auto curve = BSplineCurve3D::make(3, far, {0, 1}, {4, 4}, false);
+    const auto reference = BSplineCurve3D::make(3, back, {0, 1}, {4, 4}, false);
+    ASSERT_TRUE(curve.has_value() && reference.has_value());
+    const double expected = polyline_length(*reference, 2000);
+    EXPECT_NEAR(reference->length(1e-15), expected, 1e-15);
+    for (const double max_error : {1e-12, 0.0, -1.0, kNaN, 1e-30}) {
+        EXPECT_NEAR(curve->length(max_error), expected, 1e-7 * expected) << max_error;
+    }
+}
+
+TEST(Length, HighDegreeCurveWithANarrowSpanEnds) {
+    // Degree 11 with a span 1e-9 wide between two ordinary ones.
+    const std::vector<Point3D> poles{{0, 0, 0},  {1, 2, 0},   {2, 1, 1},  {3, 3, 0},  {4, 0, 2},
+                                     {5, 2, 1},  {6, -1, 0},  {7, 1, 1},  {8, 3, 2},  {9, 0, 0},
+                                     {10, 2, 1}, {11, -1, 2}, {12, 1, 0}, {13, 0, 1}};
+    const auto curve = BSplineCurve3D::make(11, poles, {0, 0.5, 0.5 + 1e-9, 1}, {12, 1, 1, 12}, false);
+    ASSERT_TRUE(curve.has_value());
+    const double expected = polyline_length(*curve, 2000);
+    for (const double max_error : {1e-9, 1e-12, 0.0, -1.0, kNaN, 1e-30}) {
+        EXPECT_NEAR(curve->length(max_error), expected, 1e-9 * expected) << max_error;
+    }
+}
+
 TEST(Length, NonFinitePolesGiveANonFiniteResult) {
     const auto nan_pole = BSplineCurve3D::make(3, {{0, 0, 0}, {1, kNaN, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}},
                                                {0, 1, 2}, {4, 1, 4}, false);
