@@ -24,10 +24,18 @@ IntegrandSample speed_sample(std::span<const HomogeneousPoint> points, double t)
     if (count < 2 || count > LARGE_BASIS) {
         throw InternalFailure("bezier_speed: " + std::to_string(count) + " control points");
     }
+    // De Casteljau down to the last two points, the first level read straight
+    // from the control points.
     std::array<HomogeneousPoint, LARGE_BASIS> q;
-    for (std::size_t i = 0; i < count; ++i) q[i] = points[i];
-    // De Casteljau down to the last two points.
-    for (std::size_t level = count; level > 2; --level) {
+    if (count == 2) {
+        q[0] = points[0];
+        q[1] = points[1];
+    } else {
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) q[i][c] = (points[i + 1][c] - points[i][c]) * t + points[i][c];
+        }
+    }
+    for (std::size_t level = count - 1; level > 2; --level) {
         for (std::size_t i = 0; i + 1 < level; ++i) {
             for (std::size_t c = 0; c < 4; ++c) q[i][c] = (q[i + 1][c] - q[i][c]) * t + q[i][c];
         }
@@ -44,15 +52,14 @@ IntegrandSample speed_sample(std::span<const HomogeneousPoint> points, double t)
     const Vector3D v{da[0] * w - a[0] * dw, da[1] * w - a[1] * dw, da[2] * w - a[2] * dw};
     const double speed = magnitude(v) / (w * w);
 
+    // The positions (and through w', the weights) meet in a difference of
+    // terms of the size of Q0 and Q1; a small w carries the error of its own
+    // difference of weights, doubled by the square.
     double q_size = 0.0;
-    double a_size = 0.0;
-    for (std::size_t c = 0; c < 3; ++c) {
-        q_size += std::abs(q[0][c]) + std::abs(q[1][c]);
-        a_size += std::abs(a[c]);
-    }
+    for (std::size_t c = 0; c < 3; ++c) q_size += std::abs(q[0][c]) + std::abs(q[1][c]);
     const double w_size = std::abs(q[0][3]) + std::abs(q[1][3]);
     const double aw = std::abs(w);
-    const double terms = p * (aw * q_size + a_size * w_size) / (w * w) + speed * (1.0 + 2.0 * w_size / aw);
+    const double terms = ((p * q_size + 2.0 * speed * aw) * (aw + w_size)) / (w * w);
     return {speed, terms};
 }
 
