@@ -1,5 +1,6 @@
 #include "math/box_tree.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "internal_failure.hpp"
@@ -69,9 +70,21 @@ bool PendingHeap::before(const BoxTree::Pending& a, const BoxTree::Pending& b) n
     return a.node < b.node;
 }
 
+void PendingHeap::grow() {
+    // At least double, into the overflow storage; entries already there move
+    // with it.
+    const std::size_t wanted = std::max<std::size_t>(2 * capacity_, BoxTree::QUEUE_BUFFER);
+    const bool in_overflow = items_ == overflow_->data();
+    if (overflow_->size() < wanted) overflow_->resize(wanted);
+    if (!in_overflow) std::copy(items_, items_ + size_, overflow_->data());
+    items_ = overflow_->data();
+    capacity_ = overflow_->size();
+}
+
 void PendingHeap::push(BoxTree::Pending item) {
-    items_.push_back(item);
-    std::size_t k = items_.size() - 1;
+    if (size_ == capacity_) grow();
+    std::size_t k = size_++;
+    items_[k] = item;
     while (k > 0) {
         const std::size_t parent = (k - 1) / 2;
         if (!before(items_[k], items_[parent])) break;
@@ -80,11 +93,10 @@ void PendingHeap::push(BoxTree::Pending item) {
     }
 }
 
-BoxTree::Pending PendingHeap::pop() {
-    const BoxTree::Pending top = items_.front();
-    items_.front() = items_.back();
-    items_.pop_back();
-    const std::size_t n = items_.size();
+BoxTree::Pending PendingHeap::pop() noexcept {
+    const BoxTree::Pending top = items_[0];
+    items_[0] = items_[--size_];
+    const std::size_t n = size_;
     std::size_t k = 0;
     for (;;) {
         const std::size_t l = 2 * k + 1;

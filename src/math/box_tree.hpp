@@ -63,13 +63,27 @@ public:
     // of the box adds nothing on its axis.
     static double distance_to_box(const Point3D& p, const Box& box) noexcept;
 
+    // Queue storage a caller keeps between searches: the queue lives in a fixed
+    // buffer of QUEUE_BUFFER entries on the stack (4 KiB; a projection onto a
+    // patch grid of 256 x 256 queues about 30 nodes, rarely over 150) and moves
+    // here only when more nodes wait at once; once this has grown, later
+    // searches reuse it.
+    struct QueueStorage {
+        std::vector<Pending> entries;
+    };
+    static constexpr std::size_t QUEUE_BUFFER = 256;
+
     // Visits the leaves in order of increasing distance from p to their boxes,
     // calling leaf(box_index), which returns the best distance its own search
     // has reached so far. Stops at the first queued node whose distance is not
     // below that bound (a tie stops), or when nothing is left. Equally near
-    // nodes leave the queue in node order.
+    // nodes leave the queue in node order. Allocates nothing unless more than
+    // QUEUE_BUFFER nodes wait at once; with `storage` kept by the caller, not
+    // even then once the storage has grown to the largest queue met.
     template <class LeafFn>
     void nearest_first(const Point3D& p, LeafFn&& leaf) const;
+    template <class LeafFn>
+    void nearest_first(const Point3D& p, LeafFn&& leaf, QueueStorage& storage) const;
 
 private:
     std::vector<Node> nodes_;
@@ -81,16 +95,24 @@ private:
 namespace box_tree_detail {
 
 // Min-heap of pending nodes by distance in the IEEE total order, ties by node
-// index, so the visiting order does not depend on the heap's internals.
+// index, so the visiting order does not depend on the heap's internals. The
+// entries live in `buffer` until it is full, then in `overflow`, which keeps
+// its capacity for the next search when the caller keeps it.
 class PendingHeap {
 public:
-    explicit PendingHeap(std::size_t capacity) { items_.reserve(capacity); }
-    bool empty() const noexcept { return items_.empty(); }
+    PendingHeap(std::span<BoxTree::Pending> buffer, std::vector<BoxTree::Pending>& overflow) noexcept
+        : items_(buffer.data()), capacity_(buffer.size()), overflow_(&overflow) {}
+    bool empty() const noexcept { return size_ == 0; }
     void push(BoxTree::Pending item);
-    BoxTree::Pending pop();
+    BoxTree::Pending pop() noexcept;
 
 private:
-    std::vector<BoxTree::Pending> items_;
+    BoxTree::Pending* items_;
+    std::size_t size_ = 0;
+    std::size_t capacity_;
+    std::vector<BoxTree::Pending>* overflow_;
+
+    void grow();
     static bool before(const BoxTree::Pending& a, const BoxTree::Pending& b) noexcept;
 };
 
@@ -98,8 +120,14 @@ private:
 
 template <class LeafFn>
 void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf) const {
-    const std::size_t capacity = std::min<std::size_t>((nodes_.size() + 1) / 2, 64);
-    box_tree_detail::PendingHeap queue(capacity);
+    QueueStorage storage;  // stays empty, and unallocated, unless the buffer overflows
+    nearest_first(p, leaf, storage);
+}
+
+template <class LeafFn>
+void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf, QueueStorage& storage) const {
+    std::array<Pending, QUEUE_BUFFER> buffer;
+    box_tree_detail::PendingHeap queue(buffer, storage.entries);
     double bound = std::numeric_limits<double>::infinity();
     queue.push({distance_to_box(p, nodes_[0].box), 0});
     while (!queue.empty()) {
