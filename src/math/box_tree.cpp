@@ -64,12 +64,6 @@ double BoxTree::distance_to_box(const Point3D& p, const Box& box) noexcept {
 
 namespace box_tree_detail {
 
-bool PendingHeap::before(const BoxTree::Pending& a, const BoxTree::Pending& b) noexcept {
-    if (total_order_less(a.distance, b.distance)) return true;
-    if (total_order_less(b.distance, a.distance)) return false;
-    return a.node < b.node;
-}
-
 void PendingHeap::grow() {
     // At least double, into the overflow storage; entries already there move
     // with it.
@@ -79,36 +73,6 @@ void PendingHeap::grow() {
     if (!in_overflow) std::copy(items_, items_ + size_, overflow_->data());
     items_ = overflow_->data();
     capacity_ = overflow_->size();
-}
-
-void PendingHeap::push(BoxTree::Pending item) {
-    if (size_ == capacity_) grow();
-    std::size_t k = size_++;
-    items_[k] = item;
-    while (k > 0) {
-        const std::size_t parent = (k - 1) / 2;
-        if (!before(items_[k], items_[parent])) break;
-        std::swap(items_[k], items_[parent]);
-        k = parent;
-    }
-}
-
-BoxTree::Pending PendingHeap::pop() noexcept {
-    const BoxTree::Pending top = items_[0];
-    items_[0] = items_[--size_];
-    const std::size_t n = size_;
-    std::size_t k = 0;
-    for (;;) {
-        const std::size_t l = 2 * k + 1;
-        const std::size_t r = l + 1;
-        std::size_t smallest = k;
-        if (l < n && before(items_[l], items_[smallest])) smallest = l;
-        if (r < n && before(items_[r], items_[smallest])) smallest = r;
-        if (smallest == k) break;
-        std::swap(items_[k], items_[smallest]);
-        k = smallest;
-    }
-    return top;
 }
 
 }  // namespace box_tree_detail

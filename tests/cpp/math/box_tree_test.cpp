@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -307,6 +309,19 @@ TEST(NearestFirst, NaNPointSeesEveryBoxAtDistanceZero) {
         return 1.0;  // any positive best: zero-distance boxes keep coming
     });
     EXPECT_EQ(calls, 7u);
+}
+
+TEST(NearestFirst, QueueKeysFollowTheTotalOrderAndGiveTheDistanceBack) {
+    const double values[] = {-kNaN, -kInf, -1e300, -1.0, -0x1p-1074, -0.0, 0.0, 0x1p-1074, 0x1p-1022, 1.0,
+                             1e300, kInf, kNaN};
+    for (const double a : values) {
+        const std::uint64_t key = box_tree_detail::total_order_key(a);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(box_tree_detail::from_total_order_key(key)),
+                  std::bit_cast<std::uint64_t>(a));
+        for (const double b : values) {
+            EXPECT_EQ(key < box_tree_detail::total_order_key(b), total_order_less(a, b)) << a << " " << b;
+        }
+    }
 }
 
 // The boxes of a wavy sheet of side x side patches, and the nearest-first
