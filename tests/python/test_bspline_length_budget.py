@@ -2,6 +2,7 @@
 every call ends at once (a hang shows as the run's time-out) with about the
 best value the rounding leaves."""
 import math
+from functools import lru_cache
 
 import pytest
 
@@ -68,9 +69,17 @@ def test_small_cubic_far_from_the_origin(max_error):
     assert curve.length(max_error) == pytest.approx(expected, rel=1e-7)
 
 
+@lru_cache(maxsize=None)
+def narrow_span_curve():
+    """Degree 11 with a span 1e-9 wide between two ordinary ones, and its
+    polyline length."""
+    heights = (2, 1, 3, 0, 2, -1, 1, 3, 0, 2, -1, 1, 0, 0)
+    poles = [Point3D(i, heights[i], i * 7 % 3) for i in range(14)]
+    curve = BSplineCurve3D(11, poles, [0.0, 0.5, 0.5 + 1e-9, 1.0], [12, 1, 1, 12], False)
+    return curve, polyline_length(curve, 2000)
+
+
 @pytest.mark.parametrize("max_error", [1e-9, 1e-12] + UNATTAINABLE)
 def test_degree_11_curve_with_a_narrow_span(max_error):
-    poles = [Point3D(i, (2, 1, 3, 0, 2, -1, 1, 3, 0, 2, -1, 1, 0, 0)[i] * 1.0, (i * 7 % 3) * 1.0) for i in range(14)]
-    curve = BSplineCurve3D(11, poles, [0.0, 0.5, 0.5 + 1e-9, 1.0], [12, 1, 1, 12], False)
-    expected = polyline_length(curve, 2000)
+    curve, expected = narrow_span_curve()
     assert curve.length(max_error) == pytest.approx(expected, rel=1e-9)
