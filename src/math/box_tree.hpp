@@ -77,9 +77,9 @@ public:
     static double distance_to_box(const Point3D& p, const Box& box) noexcept;
 
     // Queue storage a caller keeps between searches: the queue lives in a fixed
-    // buffer of QUEUE_BUFFER entries on the stack (4 KiB; a projection onto a
-    // patch grid of 256 x 256 queues about 30 nodes, rarely over 150) and moves
-    // here only when more nodes wait at once; once this has grown, later
+    // buffer of QUEUE_BUFFER entries on the stack (4 KiB; a search over a grid
+    // of 256 x 256 boxes typically queues about 30 nodes, rarely over 150) and
+    // moves here only when more nodes wait at once; once this has grown, later
     // searches reuse it.
     struct QueueStorage {
         std::vector<box_tree_detail::QueuedNode> entries;
@@ -108,8 +108,8 @@ private:
 namespace box_tree_detail {
 
 // The IEEE total order as the unsigned order of a key: a negative value (sign
-// bit set) has every bit flipped, any other value only its sign bit; the
-// mapping is its own kind of inverse, so the distance comes back exactly.
+// bit set) has every bit flipped, any other value only its sign bit.
+// from_total_order_key undoes it, so the distance comes back bit for bit.
 constexpr std::uint64_t total_order_key(double x) noexcept {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
     return bits ^ ((bits >> 63) != 0 ? ~std::uint64_t{0} : std::uint64_t{1} << 63);
