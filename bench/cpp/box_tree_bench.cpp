@@ -58,6 +58,27 @@ void BM_NearestFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestFirst)->Arg(32)->Arg(64)->Arg(128);
 
+// A search that is never bounded visits every leaf: the queue outgrows the
+// fixed buffer and lives in storage the caller keeps between searches.
+void BM_NearestFirstUnbounded(benchmark::State& state) {
+    const Sheet sheet = make_sheet(64);
+    BoxTree::QueueStorage storage;
+    std::size_t q = 0;
+    for (auto _ : state) {
+        const Point3D& p = sheet.queries[q++ % sheet.queries.size()];
+        std::size_t leaves = 0;
+        sheet.tree.nearest_first(
+            p,
+            [&](std::size_t) {
+                ++leaves;
+                return std::numeric_limits<double>::infinity();
+            },
+            storage);
+        benchmark::DoNotOptimize(leaves);
+    }
+}
+BENCHMARK(BM_NearestFirstUnbounded);
+
 void BM_BoxTreeMake(benchmark::State& state) {
     const Sheet sheet = make_sheet(64);
     for (auto _ : state) {

@@ -12,15 +12,30 @@
 
 namespace tavrilon {
 
-double bezier_speed(std::span<const HomogeneousPoint> points, double t) {
+namespace {
+
+// The speed at t and the size of the terms it comes from. Far from the origin,
+// or on a piece much shorter than its coordinates, the speed is a small
+// difference of large homogeneous values, and its rounding error is set by
+// those values (and, where w is a small difference of large weights, by 1/w),
+// not by the speed itself.
+IntegrandSample speed_sample(std::span<const HomogeneousPoint> points, double t) {
     const std::size_t count = points.size();
     if (count < 2 || count > LARGE_BASIS) {
         throw InternalFailure("bezier_speed: " + std::to_string(count) + " control points");
     }
+    // De Casteljau down to the last two points, the first level read straight
+    // from the control points.
     std::array<HomogeneousPoint, LARGE_BASIS> q;
-    for (std::size_t i = 0; i < count; ++i) q[i] = points[i];
-    // De Casteljau down to the last two points.
-    for (std::size_t level = count; level > 2; --level) {
+    if (count == 2) {
+        q[0] = points[0];
+        q[1] = points[1];
+    } else {
+        for (std::size_t i = 0; i + 1 < count; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) q[i][c] = (points[i + 1][c] - points[i][c]) * t + points[i][c];
+        }
+    }
+    for (std::size_t level = count - 1; level > 2; --level) {
         for (std::size_t i = 0; i + 1 < level; ++i) {
             for (std::size_t c = 0; c < 4; ++c) q[i][c] = (q[i + 1][c] - q[i][c]) * t + q[i][c];
         }
@@ -35,8 +50,22 @@ double bezier_speed(std::span<const HomogeneousPoint> points, double t) {
     const double w = q[0][3] + t * (q[1][3] - q[0][3]);
     const double dw = p * (q[1][3] - q[0][3]);
     const Vector3D v{da[0] * w - a[0] * dw, da[1] * w - a[1] * dw, da[2] * w - a[2] * dw};
-    return magnitude(v) / (w * w);
+    const double speed = magnitude(v) / (w * w);
+
+    // The positions (and through w', the weights) meet in a difference of
+    // terms of the size of Q0 and Q1; a small w carries the error of its own
+    // difference of weights, doubled by the square.
+    double q_size = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) q_size += std::abs(q[0][c]) + std::abs(q[1][c]);
+    const double w_size = std::abs(q[0][3]) + std::abs(q[1][3]);
+    const double aw = std::abs(w);
+    const double terms = ((p * q_size + 2.0 * speed * aw) * (aw + w_size)) / (w * w);
+    return {speed, terms};
 }
+
+}  // namespace
+
+double bezier_speed(std::span<const HomogeneousPoint> points, double t) { return speed_sample(points, t).value; }
 
 double BSplineCurve3D::length(double max_error) const {
     const Domain domain = bounds();
@@ -52,7 +81,7 @@ double BSplineCurve3D::length(double max_error) const {
         span_bezier_at(basis_, starts[i], poles_, weight_span(), bez, (b0 + b1) * 0.5);
         const double tau = ((b1 - b0) * max_error) / width;
         const std::span<const HomogeneousPoint> piece(bez.data(), count);
-        total += integrate_from([&](double t) { return bezier_speed(piece, t); }, 0, 0.0, 1.0, tau);
+        total += integrate_from([&](double t) { return speed_sample(piece, t); }, 0, 0.0, 1.0, tau);
     }
     return total;
 }

@@ -1,5 +1,6 @@
 #include "math/box_tree.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "internal_failure.hpp"
@@ -63,40 +64,15 @@ double BoxTree::distance_to_box(const Point3D& p, const Box& box) noexcept {
 
 namespace box_tree_detail {
 
-bool PendingHeap::before(const BoxTree::Pending& a, const BoxTree::Pending& b) noexcept {
-    if (total_order_less(a.distance, b.distance)) return true;
-    if (total_order_less(b.distance, a.distance)) return false;
-    return a.node < b.node;
-}
-
-void PendingHeap::push(BoxTree::Pending item) {
-    items_.push_back(item);
-    std::size_t k = items_.size() - 1;
-    while (k > 0) {
-        const std::size_t parent = (k - 1) / 2;
-        if (!before(items_[k], items_[parent])) break;
-        std::swap(items_[k], items_[parent]);
-        k = parent;
-    }
-}
-
-BoxTree::Pending PendingHeap::pop() {
-    const BoxTree::Pending top = items_.front();
-    items_.front() = items_.back();
-    items_.pop_back();
-    const std::size_t n = items_.size();
-    std::size_t k = 0;
-    for (;;) {
-        const std::size_t l = 2 * k + 1;
-        const std::size_t r = l + 1;
-        std::size_t smallest = k;
-        if (l < n && before(items_[l], items_[smallest])) smallest = l;
-        if (r < n && before(items_[r], items_[smallest])) smallest = r;
-        if (smallest == k) break;
-        std::swap(items_[k], items_[smallest]);
-        k = smallest;
-    }
-    return top;
+void PendingHeap::grow() {
+    // At least double, into the overflow storage; entries already there move
+    // with it.
+    const std::size_t wanted = std::max<std::size_t>(2 * capacity_, BoxTree::QUEUE_BUFFER);
+    const bool in_overflow = items_ == overflow_->data();
+    if (overflow_->size() < wanted) overflow_->resize(wanted);
+    if (!in_overflow) std::copy(items_, items_ + size_, overflow_->data());
+    items_ = overflow_->data();
+    capacity_ = overflow_->size();
 }
 
 }  // namespace box_tree_detail

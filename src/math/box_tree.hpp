@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <utility>
@@ -24,6 +26,17 @@
 #include "point.hpp"
 
 namespace tavrilon {
+
+namespace box_tree_detail {
+
+// A queued node: its distance as a key whose unsigned order is the IEEE total
+// order of the distance, and its node index.
+struct QueuedNode {
+    std::uint64_t key;
+    std::size_t node;
+};
+
+}  // namespace box_tree_detail
 
 class BoxTree {
 public:
@@ -63,13 +76,27 @@ public:
     // of the box adds nothing on its axis.
     static double distance_to_box(const Point3D& p, const Box& box) noexcept;
 
+    // Queue storage a caller keeps between searches: the queue lives in a fixed
+    // buffer of QUEUE_BUFFER entries on the stack (4 KiB; a search over a grid
+    // of 256 x 256 boxes typically queues about 30 nodes, rarely over 150) and
+    // moves here only when more nodes wait at once; once this has grown, later
+    // searches reuse it.
+    struct QueueStorage {
+        std::vector<box_tree_detail::QueuedNode> entries;
+    };
+    static constexpr std::size_t QUEUE_BUFFER = 256;
+
     // Visits the leaves in order of increasing distance from p to their boxes,
     // calling leaf(box_index), which returns the best distance its own search
     // has reached so far. Stops at the first queued node whose distance is not
     // below that bound (a tie stops), or when nothing is left. Equally near
-    // nodes leave the queue in node order.
+    // nodes leave the queue in node order. Allocates nothing unless more than
+    // QUEUE_BUFFER nodes wait at once; with `storage` kept by the caller, not
+    // even then once the storage has grown to the largest queue met.
     template <class LeafFn>
     void nearest_first(const Point3D& p, LeafFn&& leaf) const;
+    template <class LeafFn>
+    void nearest_first(const Point3D& p, LeafFn&& leaf, QueueStorage& storage) const;
 
 private:
     std::vector<Node> nodes_;
@@ -80,26 +107,83 @@ private:
 
 namespace box_tree_detail {
 
+// The IEEE total order as the unsigned order of a key: a negative value (sign
+// bit set) has every bit flipped, any other value only its sign bit.
+// from_total_order_key undoes it, so the distance comes back bit for bit.
+constexpr std::uint64_t total_order_key(double x) noexcept {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+    return bits ^ ((bits >> 63) != 0 ? ~std::uint64_t{0} : std::uint64_t{1} << 63);
+}
+constexpr double from_total_order_key(std::uint64_t key) noexcept {
+    return std::bit_cast<double>(key ^ ((key >> 63) != 0 ? std::uint64_t{1} << 63 : ~std::uint64_t{0}));
+}
+
 // Min-heap of pending nodes by distance in the IEEE total order, ties by node
-// index, so the visiting order does not depend on the heap's internals.
+// index, so the visiting order does not depend on the heap's internals. The
+// entries live in `buffer` until it is full, then in `overflow`, which keeps
+// its capacity for the next search when the caller keeps it.
 class PendingHeap {
 public:
-    explicit PendingHeap(std::size_t capacity) { items_.reserve(capacity); }
-    bool empty() const noexcept { return items_.empty(); }
-    void push(BoxTree::Pending item);
-    BoxTree::Pending pop();
+    PendingHeap(std::span<QueuedNode> buffer, std::vector<QueuedNode>& overflow) noexcept
+        : items_(buffer.data()), capacity_(buffer.size()), overflow_(&overflow) {}
+
+    bool empty() const noexcept { return size_ == 0; }
+
+    void push(BoxTree::Pending pending) {
+        if (size_ == capacity_) grow();
+        const QueuedNode item{total_order_key(pending.distance), pending.node};
+        std::size_t k = size_++;
+        while (k > 0) {
+            const std::size_t parent = (k - 1) / 2;
+            if (!before(item, items_[parent])) break;
+            items_[k] = items_[parent];
+            k = parent;
+        }
+        items_[k] = item;
+    }
+
+    BoxTree::Pending pop() noexcept {
+        const QueuedNode top = items_[0];
+        const QueuedNode last = items_[--size_];
+        const std::size_t n = size_;
+        std::size_t k = 0;
+        for (;;) {
+            const std::size_t l = 2 * k + 1;
+            if (l >= n) break;
+            const std::size_t r = l + 1;
+            const std::size_t child = r < n && before(items_[r], items_[l]) ? r : l;
+            if (!before(items_[child], last)) break;
+            items_[k] = items_[child];
+            k = child;
+        }
+        if (n > 0) items_[k] = last;
+        return {from_total_order_key(top.key), top.node};
+    }
 
 private:
-    std::vector<BoxTree::Pending> items_;
-    static bool before(const BoxTree::Pending& a, const BoxTree::Pending& b) noexcept;
+    QueuedNode* items_;
+    std::size_t size_ = 0;
+    std::size_t capacity_;
+    std::vector<QueuedNode>* overflow_;
+
+    void grow();
+    static bool before(const QueuedNode& a, const QueuedNode& b) noexcept {
+        return a.key < b.key || (a.key == b.key && a.node < b.node);
+    }
 };
 
 }  // namespace box_tree_detail
 
 template <class LeafFn>
 void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf) const {
-    const std::size_t capacity = std::min<std::size_t>((nodes_.size() + 1) / 2, 64);
-    box_tree_detail::PendingHeap queue(capacity);
+    QueueStorage storage;  // stays empty, and unallocated, unless the buffer overflows
+    nearest_first(p, leaf, storage);
+}
+
+template <class LeafFn>
+void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf, QueueStorage& storage) const {
+    std::array<box_tree_detail::QueuedNode, QUEUE_BUFFER> buffer;
+    box_tree_detail::PendingHeap queue(buffer, storage.entries);
     double bound = std::numeric_limits<double>::infinity();
     queue.push({distance_to_box(p, nodes_[0].box), 0});
     while (!queue.empty()) {

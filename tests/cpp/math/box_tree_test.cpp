@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "internal_failure.hpp"
 #include "math/box_tree.hpp"
 #include "param_name.hpp"
@@ -306,6 +309,161 @@ TEST(NearestFirst, NaNPointSeesEveryBoxAtDistanceZero) {
         return 1.0;  // any positive best: zero-distance boxes keep coming
     });
     EXPECT_EQ(calls, 7u);
+}
+
+TEST(NearestFirst, QueueKeysFollowTheTotalOrderAndGiveTheDistanceBack) {
+    const double values[] = {-kNaN, -kInf, -1e300, -1.0, -0x1p-1074, -0.0, 0.0, 0x1p-1074, 0x1p-1022, 1.0,
+                             1e300, kInf, kNaN};
+    for (const double a : values) {
+        const std::uint64_t key = box_tree_detail::total_order_key(a);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(box_tree_detail::from_total_order_key(key)),
+                  std::bit_cast<std::uint64_t>(a));
+        for (const double b : values) {
+            EXPECT_EQ(key < box_tree_detail::total_order_key(b), total_order_less(a, b)) << a << " " << b;
+        }
+    }
+}
+
+// The boxes of a wavy sheet of side x side patches, and the nearest-first
+// search over them with the leaf keeping the best distance to the patch
+// centres, as a projection does.
+struct Sheet {
+    std::vector<Box> boxes;
+    std::vector<Point3D> centres;
+    std::size_t side;
+};
+
+Sheet wavy_sheet(std::size_t side) {
+    Sheet s{{}, {}, side};
+    for (std::size_t r = 0; r < side; ++r) {
+        for (std::size_t c = 0; c < side; ++c) {
+            const double x = static_cast<double>(r);
+            const double y = static_cast<double>(c);
+            const double z0 = std::sin(0.2 * x) * std::cos(0.15 * y) * 5.0;
+            const double z1 = std::sin(0.2 * (x + 1.0)) * std::cos(0.15 * (y + 1.0)) * 5.0;
+            s.boxes.push_back({x, y, std::min(z0, z1) - 0.1, x + 1.0, y + 1.0, std::max(z0, z1) + 0.1});
+            s.centres.push_back({x + 0.5, y + 0.5, 0.5 * (z0 + z1)});
+        }
+    }
+    return s;
+}
+
+TEST(NearestFirst, AllocatesNothingPerSearch) {
+    std::mt19937 rng(17);
+    for (const std::size_t side : {1u, 8u, 64u, 128u}) {
+        const Sheet sheet = wavy_sheet(side);
+        const BoxTree tree = BoxTree::make(sheet.boxes, side);
+        std::uniform_real_distribution<double> coord(-5.0, static_cast<double>(side) + 5.0);
+        std::uniform_real_distribution<double> height(-8.0, 8.0);
+        std::vector<Point3D> queries;
+        for (int k = 0; k < 200; ++k) queries.push_back({coord(rng), coord(rng), height(rng)});
+        queries.push_back({kNaN, kNaN, kNaN});  // every box at distance 0: a depth-first walk
+        double total = 0.0;
+        const long before = allocations_so_far();
+        for (const Point3D& p : queries) {
+            double best = kInf;
+            tree.nearest_first(p, [&](std::size_t k) {
+                best = std::min(best, distance(p, sheet.centres[k]));
+                return best;
+            });
+            total += best;
+        }
+        EXPECT_EQ(allocations_so_far() - before, 0) << side;
+        EXPECT_GT(total, 0.0);
+    }
+}
+
+TEST(NearestFirst, SpansOfACurveAllocateNothing) {
+    // One column of span boxes along a helix, queried from all around it.
+    std::vector<Box> boxes;
+    for (int k = 0; k < 4000; ++k) {
+        const double a = 0.01 * k;
+        const double b = 0.01 * (k + 1);
+        boxes.push_back({std::min(std::cos(a), std::cos(b)), std::min(std::sin(a), std::sin(b)), 0.001 * k,
+                         std::max(std::cos(a), std::cos(b)), std::max(std::sin(a), std::sin(b)), 0.001 * (k + 1)});
+    }
+    const BoxTree tree = BoxTree::make(boxes, 1);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> coord(-2.0, 2.0);
+    std::uniform_real_distribution<double> height(-1.0, 5.0);
+    std::size_t visited = 0;
+    const long before = allocations_so_far();
+    for (int q = 0; q < 200; ++q) {
+        const Point3D p{coord(rng), coord(rng), height(rng)};
+        double best = kInf;
+        tree.nearest_first(p, [&](std::size_t k) {
+            ++visited;
+            const Box& b = boxes[k];
+            best = std::min(best, distance(p, Point3D{(b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2}));
+            return best;
+        });
+    }
+    EXPECT_EQ(allocations_so_far() - before, 0);
+    EXPECT_GT(visited, 200u);
+}
+
+// A search that is never bounded queues far more nodes than the fixed buffer
+// holds: the queue moves to the caller's storage, the order stays nearest
+// first (ties by node index), and once the storage has grown, repeating the
+// search allocates nothing.
+TEST(NearestFirst, LongQueuesMoveToTheCallersStorage) {
+    std::mt19937 rng(29);
+    const RandomGrid g = random_grid(rng, 100, 100);
+    const BoxTree tree = BoxTree::make(g.boxes, g.row_length);
+    const Point3D p{50.0, 50.0, 10.0};  // above every box: distinct distances
+    const auto search = [&](auto&&... storage) {
+        std::vector<std::size_t> visited;
+        visited.reserve(g.boxes.size());
+        tree.nearest_first(
+            p,
+            [&](std::size_t k) {
+                visited.push_back(k);
+                return kInf;
+            },
+            storage...);
+        return visited;
+    };
+    std::vector<std::size_t> expected(g.boxes.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = k;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        return BoxTree::distance_to_box(p, g.boxes[a]) < BoxTree::distance_to_box(p, g.boxes[b]);
+    });
+
+    EXPECT_EQ(search(), expected);
+    BoxTree::QueueStorage storage;
+    EXPECT_EQ(search(storage), expected);
+    EXPECT_GT(storage.entries.size(), BoxTree::QUEUE_BUFFER);  // the queue did outgrow the buffer
+
+    std::vector<std::size_t> visited;
+    visited.reserve(g.boxes.size());
+    const long before = allocations_so_far();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        visited.clear();
+        tree.nearest_first(
+            p,
+            [&](std::size_t k) {
+                visited.push_back(k);
+                return kInf;
+            },
+            storage);
+    }
+    EXPECT_EQ(allocations_so_far() - before, 0);
+    EXPECT_EQ(visited, expected);
+}
+
+TEST(NearestFirst, EqualDistancesLeaveInNodeOrder) {
+    // Every box the same: every node at the same distance, so the queue yields
+    // them by node index, and the leaves come in pre-order, that is by box
+    // number, however many there are.
+    const std::vector<Box> boxes(300, Box{1.0, 1.0, 1.0, 2.0, 2.0, 2.0});
+    const BoxTree tree = BoxTree::make(boxes, 1);
+    std::vector<std::size_t> visited;
+    tree.nearest_first({0.0, 0.0, 0.0}, [&](std::size_t k) {
+        visited.push_back(k);
+        return kInf;
+    });
+    ASSERT_EQ(visited.size(), boxes.size());
+    for (std::size_t k = 0; k < visited.size(); ++k) EXPECT_EQ(visited[k], k);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <ostream>
@@ -115,6 +117,41 @@ INSTANTIATE_TEST_SUITE_P(
                      2000}),
     testing_support::ParamName());
 
+// Results of ordinary integrals, to the bit: a change of the acceptance rule
+// must leave integrals whose tolerance the rules can meet as they were.
+struct PinnedCase {
+    std::string name;
+    double (*f)(double);
+    double a;
+    double b;
+    double tol;
+    double bits;
+    friend void PrintTo(const PinnedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IntegrateFromPinned : public ::testing::TestWithParam<PinnedCase> {};
+
+TEST_P(IntegrateFromPinned, KeepsItsBits) {
+    const PinnedCase& c = GetParam();
+    EXPECT_EQ(integrate_from(c.f, 0, c.a, c.b, c.tol), c.bits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntegrateFromPinned,
+    ::testing::Values(
+        PinnedCase{"exp_zero_tolerance", [](double s) { return std::exp(s); }, 0.0, 1.0, 0.0, 0x1.b7e151628aed2p+0},
+        PinnedCase{"exp", [](double s) { return std::exp(s); }, 0.0, 1.0, 1e-12, 0x1.b7e151628aed2p+0},
+        PinnedCase{"runge", [](double s) { return 1.0 / (1.0 + 25.0 * s * s); }, -1.0, 1.0, 1e-10,
+                   0x1.1945c10eaa046p-1},
+        PinnedCase{"runge_zero_tolerance", [](double s) { return 1.0 / (1.0 + 25.0 * s * s); }, -1.0, 1.0, 0.0,
+                   0x1.1945c10eaa046p-1},
+        PinnedCase{"sqrt_endpoint", [](double s) { return std::sqrt(s); }, 0.0, 1.0, 1e-10, 0x1.5555555555556p-1},
+        PinnedCase{"kink", [](double s) { return std::abs(s - 1.0 / 3.0); }, 0.0, 1.0, 1e-12, 0x1.1c71c71c71c72p-2},
+        PinnedCase{"changing_sign", [](double s) { return std::cos(3.0 * s) * s; }, 0.0, 2.0, 1e-11,
+                   -0x1.868f0b4b61eccp-3},
+        PinnedCase{"log_endpoint", [](double s) { return std::log(s); }, 0.0, 1.0, 1e-9, -0x1.fffffffffc88ap-1}),
+    testing_support::ParamName());
+
 TEST(IntegrateFrom, LeftHalfIsRefinedFirst) {
     std::vector<double> abscissae;
     integrate_from(Counted{[](double s) { return std::abs(s - 0.3); }, &abscissae}, 0, 0.0, 1.0, 1e-3);
@@ -134,6 +171,89 @@ TEST(IntegrateFrom, DepthLimitTakesTheKronrodEstimateUntested) {
     const double above = integrate_from(Counted{rough, &abscissae}, 29, 0.0, 1.0, 0.0);
     EXPECT_EQ(abscissae.size(), 45u);
     EXPECT_NE(at_limit, above);
+}
+
+// A deterministic stand-in for rounding noise: a pseudo-random value in
+// [-1, 1] for each abscissa.
+double noise_at(double s) {
+    std::uint64_t x = std::bit_cast<std::uint64_t>(s) * 0x9E3779B97F4A7C15u;
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9u;
+    x ^= x >> 32;
+    return static_cast<double>(x >> 11) * 0x1p-52 - 1.0;
+}
+
+// Integrands whose own rounding noise exceeds the tolerance: each must end
+// after a few intervals with the best value the noise allows.
+struct NoiseCase {
+    std::string name;
+    double tol;
+    double noise;      // amplitude of the integrand's noise
+    double magnitude;  // the size of the terms it reports, in absolute units
+    std::size_t max_evaluations;
+    friend void PrintTo(const NoiseCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IntegrateFromNoise : public ::testing::TestWithParam<NoiseCase> {};
+
+TEST_P(IntegrateFromNoise, StopsAtTheNoiseFloor) {
+    const NoiseCase& c = GetParam();
+    std::size_t evaluations = 0;
+    const auto f = [&](double s) {
+        ++evaluations;
+        return IntegrandSample{std::exp(s) + c.noise * noise_at(s), c.magnitude};
+    };
+    const double result = integrate_from(f, 0, 0.0, 1.0, c.tol);
+    EXPECT_LE(evaluations, c.max_evaluations);
+    EXPECT_NEAR(result, std::numbers::e - 1.0, 2.0 * c.noise + 1e-15);
+}
+
+// Noise of 1e-10 hidden in terms of size 1e6 (eps·1e6 ≈ 2.2e-10).
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntegrateFromNoise,
+    ::testing::Values(NoiseCase{"zero_tolerance", 0.0, 1e-10, 1e6, 45},
+                      NoiseCase{"negative_tolerance", -1.0, 1e-10, 1e6, 45},
+                      NoiseCase{"nan_tolerance", kNaN, 1e-10, 1e6, 45},
+                      NoiseCase{"tiny_tolerance", 1e-30, 1e-10, 1e6, 45},
+                      // Noise as large as the integral's interesting part.
+                      NoiseCase{"noise_only", 0.0, 1.0, 1e16, 15}),
+    testing_support::ParamName());
+
+TEST(IntegrateFrom, SampleWithItsOwnMagnitudeGivesThePlainResult) {
+    // Where the reported magnitude is the value's own size, a sample counts as
+    // the plain double it holds: the same intervals, the same bits.
+    const auto plain = [](double s) { return 1.0 / (1.0 + 25.0 * s * s); };
+    const auto sampled = [&](double s) { return IntegrandSample{plain(s), std::abs(plain(s))}; };
+    for (const double tol : {1e-3, 1e-10, 0.0}) {
+        EXPECT_EQ(integrate_from(sampled, 0, -1.0, 1.0, tol), integrate_from(plain, 0, -1.0, 1.0, tol)) << tol;
+    }
+}
+
+TEST(IntegrateFrom, LargeMagnitudeDoesNotOverrideAnAttainableTolerance) {
+    // Where the noise floor lies below the tolerance, the tolerance decides.
+    const auto plain = [](double s) { return std::abs(s - 0.3); };
+    const auto sampled = [&](double s) { return IntegrandSample{plain(s), 1e3}; };
+    EXPECT_EQ(integrate_from(sampled, 0, 0.0, 1.0, 1e-9), integrate_from(plain, 0, 0.0, 1.0, 1e-9));
+}
+
+TEST(IntegrateFrom, CancellingIntegrandWithZeroToleranceEnds) {
+    // The integral is about zero, so |K|·50·2^-52 is no floor at all; the
+    // integral of |f| is.
+    std::vector<double> abscissae;
+    const auto sine = [](double s) { return std::sin(s); };
+    const double result = integrate_from(Counted{sine, &abscissae}, 0, 0.0, 2.0 * std::numbers::pi, 0.0);
+    EXPECT_NEAR(result, 0.0, 1e-14);
+    EXPECT_LE(abscissae.size(), 105u);
+}
+
+TEST(IntegrateFrom, IntervalTooNarrowToHalveIsAccepted) {
+    // Two ulps wide: one halving reaches single ulps, which cannot be halved.
+    const double a = 1.0;
+    const double b = std::nextafter(std::nextafter(a, 2.0), 2.0);
+    std::vector<double> abscissae;
+    const auto step = [](double s) { return s < std::nextafter(1.0, 2.0) ? 0.0 : 1.0; };
+    integrate_from(Counted{step, &abscissae}, 0, a, b, 0.0);
+    EXPECT_LE(abscissae.size(), 45u);
 }
 
 // Non-finite integrands: an interval whose estimates are not finite is not
