@@ -165,7 +165,7 @@ const std::vector<double> kUnattainableBudgets{0.0, -1.0, kNaN, 1e-30};
 
 TEST(Length, RationalSegmentWithFarApartWeightsEnds) {
     // All of the length sits where w is a small difference of large weights.
-    const auto segment = BSplineCurve3D::make_rational(1, {{1, 2, 3}, {4, 6, 3}}, {8.73, 0.001}, {0, 1}, {2, 2}, false);
+    const auto segment = BSplineCurve3D::make(1, {{1, 2, 3}, {4, 6, 3}}, {8.73, 0.001}, {0, 1}, {2, 2}, false);
     ASSERT_TRUE(segment.has_value());
     for (const double max_error : kUnattainableBudgets) {
         EXPECT_NEAR(segment->length(max_error), 5.0, 1e-10) << max_error;
@@ -174,7 +174,7 @@ TEST(Length, RationalSegmentWithFarApartWeightsEnds) {
 
 TEST(Length, ZeroLengthRationalCurveEnds) {
     // The speed is rounding noise of 3·(1 + t) − (3 + 3t) everywhere.
-    const auto point = BSplineCurve3D::make_rational(1, {{3, 0, 0}, {3, 0, 0}}, {1.0, 2.0}, {0, 1}, {2, 2}, false);
+    const auto point = BSplineCurve3D::make(1, {{3, 0, 0}, {3, 0, 0}}, {1.0, 2.0}, {0, 1}, {2, 2}, false);
     ASSERT_TRUE(point.has_value());
     for (const double max_error : {0.0, -1.0, kNaN, 1e-30, 1e-9}) {
         const double length = point->length(max_error);
