@@ -85,7 +85,7 @@ def test_method_docstrings(name, signature, doc):
 
 def test_later_methods_absent():
     for name in ("insert_knot", "split_at", "interpolate", "to_bspline", "bounding_box", "parametrize_on",
-                 "discretize", "parameter_of"):
+                 "parameter_of"):
         assert not hasattr(BSplineCurve3D, name)
 
 

@@ -58,8 +58,9 @@ def test_class_traits(cls, signature, doc):
     assert cls.__module__ == "tavrilon.curves" and cls.__doc__ == doc
     assert str(inspect.signature(cls)) == signature
     assert cls.__hash__ is None
-    for absent in ("to_bspline", "discretize", "bounding_box", "parametrize_on", "intersect"):
+    for absent in ("to_bspline", "bounding_box", "parametrize_on", "intersect"):
         assert not hasattr(cls, absent)
+    assert hasattr(cls, "discretize") == (cls is Ellipse3D)
 
 
 def test_default_reprs():

@@ -2,6 +2,7 @@
 #include <span>
 #include <utility>
 
+#include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 
 namespace tavrilon::py {
@@ -62,6 +63,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                             "tuples ordered by ascending distance.");
     b.method<"transformed", "transform", [](const C& c, const Transform& t) { return c.transformed(t); }>(
         "Image of this curve under `transform` (maps every control pole).");
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the curve"));
     return b.build();
 }
 

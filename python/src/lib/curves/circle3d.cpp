@@ -1,4 +1,5 @@
 // Circle3D.
+#include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 
 namespace tavrilon::py {
@@ -32,6 +33,7 @@ PyTypeObject* PyClass<Circle3D>::build() {
     add_bounds_and_transformed(b, one_turn_doc,
                                "Image of this circle under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the circle"));
     return b.build();
 }
 

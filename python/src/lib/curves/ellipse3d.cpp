@@ -1,4 +1,5 @@
 // Ellipse3D.
+#include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 
 namespace tavrilon::py {
@@ -30,6 +31,7 @@ PyTypeObject* PyClass<Ellipse3D>::build() {
     add_bounds_and_transformed(b, one_turn_doc,
                                "Image of this ellipse under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the ellipse"));
     return b.build();
 }
 

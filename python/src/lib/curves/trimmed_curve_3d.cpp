@@ -1,4 +1,5 @@
 // TrimmedCurve3D.
+#include "curves/discretize_rows.hpp"
 #include "curves/trimmed_rows.hpp"
 
 namespace tavrilon::py {
@@ -40,6 +41,7 @@ PyTypeObject* PyClass<TrimmedCurve3D>::build() {
     b.constructor<"basis, first, last", &make_trimmed>();
     add_trimmed_rows<TrimmedCurve3D, &max_order>(
         b, "Evaluate the derivative of the given order (>= 1) at `u`, within\nthe orders the basis supports.");
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the trimmed curve"));
     return b.build();
 }
 
