@@ -35,6 +35,24 @@ Vec second_difference(const Vec& a, const Vec& b, const Vec& c) noexcept {
     return {c[0] - 2.0 * b[0] + a[0], c[1] - 2.0 * b[1] + a[1], c[2] - 2.0 * b[2] + a[2]};
 }
 
+// De Casteljau at u over the first n homogeneous points, in place: q[0]
+// receives the point.
+inline void casteljau_in_place(HomogeneousPoint* q, std::size_t n, double u) noexcept {
+    for (std::size_t j = 1; j < n; ++j) {
+        for (std::size_t i = 0; i + j < n; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * u;
+        }
+    }
+}
+
+template <std::size_t N>
+Point3D casteljau_point(const HomogeneousPoint* points, double u) noexcept {
+    std::array<HomogeneousPoint, N> q;
+    for (std::size_t i = 0; i < N; ++i) q[i] = points[i];
+    casteljau_in_place(q.data(), N, u);
+    return Point3D{q[0][0] / q[0][3], q[0][1] / q[0][3], q[0][2] / q[0][3]};
+}
+
 double chord_bound(const BezierPiece& piece) noexcept {
     const std::size_t m = piece.degree;
     if (m < 2) return 0.0;
@@ -94,20 +112,52 @@ Products Products::make(std::size_t a, std::size_t b) {
 Context Context::make(const DiscretizationCriteria& criteria, std::size_t degree, bool rational) {
     const std::size_t p = degree < 1 ? 1 : degree;
     const std::size_t d = rational ? 2 * p - 1 : p - 1;
-    return Context{criteria,
-                   rational ? Products::make(p - 1, p) : Products::make(p - 1, 0),
-                   Products::make(d, d == 0 ? 0 : d - 1),
-                   Products::make(d, d),
-                   d};
+    if (p >= PIECE_CAPACITY) throw InternalFailure("Context::make: degree above 25");
+    Context context;
+    context.criteria = criteria;
+    context.derivative = rational ? Products::make(p - 1, p) : Products::make(p - 1, 0);
+    context.cross = Products::make(d, d == 0 ? 0 : d - 1);
+    context.square = Products::make(d, d);
+    context.hodograph_degree = d;
+    if (rational) {
+        const Products& t = context.derivative;
+        for (std::size_t i = 0; i < p; ++i) {
+            for (std::size_t j = 0; j <= p; ++j) {
+                context.derivative_factors[i * FACTOR_STRIDE + j] =
+                    t.left_binomials[i] * t.right_binomials[j] * t.inverse_binomials[i + j];
+            }
+        }
+    }
+    const Products& cp = context.cross;
+    const double dd = static_cast<double>(d);
+    for (std::size_t j = 0; j <= d; ++j) {
+        for (std::size_t i = 0; i < d; ++i) {
+            context.cross_factors[j * FACTOR_STRIDE + i] =
+                cp.left_binomials[j] * cp.right_binomials[i] * cp.inverse_binomials[i + j] * dd;
+        }
+    }
+    const Products& sp = context.square;
+    for (std::size_t i = 0; i <= d; ++i) {
+        for (std::size_t j = i; j <= d; ++j) {
+            context.square_factors[i * FACTOR_STRIDE + j] =
+                sp.left_binomials[i] * sp.right_binomials[j] * sp.inverse_binomials[i + j];
+        }
+    }
+    return context;
 }
 
 std::pair<BezierPiece, BezierPiece> BezierPiece::split(double t) const {
     if (degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::split: degree above 25");
     const std::size_t m = degree;
-    std::pair<BezierPiece, BezierPiece> halves{*this, *this};
+    std::pair<BezierPiece, BezierPiece> halves;
     BezierPiece& left = halves.first;
     BezierPiece& right = halves.second;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> q = points;
+    left.first = first;
+    right.last = last;
+    left.degree = right.degree = m;
+    left.rational = right.rational = rational;
+    std::array<HomogeneousPoint, PIECE_CAPACITY> q;
+    for (std::size_t i = 0; i <= m; ++i) q[i] = points[i];
     left.points[0] = q[0];
     right.points[m] = q[m];
     for (std::size_t j = 1; j <= m; ++j) {
@@ -133,13 +183,19 @@ BezierPiece BezierPiece::restricted(double a, double b) const {
 }
 
 Point3D BezierPiece::point_at(double u) const {
-    if (degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::point_at: degree above 25");
-    std::array<HomogeneousPoint, PIECE_CAPACITY> q = points;
-    for (std::size_t j = 1; j <= degree; ++j) {
-        for (std::size_t i = 0; i + j <= degree; ++i) {
-            for (std::size_t c = 0; c < 4; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * u;
-        }
+    // Low degrees get unrolled copies of the same de Casteljau steps.
+    switch (degree) {
+        case 1: return casteljau_point<2>(points.data(), u);
+        case 2: return casteljau_point<3>(points.data(), u);
+        case 3: return casteljau_point<4>(points.data(), u);
+        case 4: return casteljau_point<5>(points.data(), u);
+        case 5: return casteljau_point<6>(points.data(), u);
+        default: break;
     }
+    if (degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::point_at: degree above 25");
+    std::array<HomogeneousPoint, PIECE_CAPACITY> q;
+    for (std::size_t i = 0; i <= degree; ++i) q[i] = points[i];
+    casteljau_in_place(q.data(), degree + 1, u);
     return Point3D{q[0][0] / q[0][3], q[0][1] / q[0][3], q[0][2] / q[0][3]};
 }
 
@@ -150,30 +206,41 @@ std::optional<double> BezierPiece::turning(const Context& context) const {
 
     // Hodograph: Bezier vectors of a polynomial along the tangent (positive
     // constant factors left out).
-    std::array<Vec, HODOGRAPH_CAPACITY> h{};
+    std::array<Vec, HODOGRAPH_CAPACITY> h;
     std::size_t c = 0;
     if (!rational) {
         c = m;
         for (std::size_t k = 0; k < m; ++k) h[k] = sub(xyz(points[k + 1]), xyz(points[k]));
     } else {
-        // A'w - Aw' in degree 2m - 1.
+        // A'w - Aw' in degree 2m - 1: term (i, j) adds to D_{i+j}; each
+        // coefficient is summed in increasing i.
         c = 2 * m;
-        const Products& t = context.derivative;
+        const auto& t = context.derivative_factors;
+        std::array<Vec, PIECE_CAPACITY> da;
+        std::array<double, PIECE_CAPACITY> dw;
         for (std::size_t i = 0; i < m; ++i) {
-            const Vec da = sub(xyz(points[i + 1]), xyz(points[i]));
-            const double dw = points[i + 1][3] - points[i][3];
-            for (std::size_t j = 0; j <= m; ++j) {
-                const double f = t.left_binomials[i] * t.right_binomials[j] * t.inverse_binomials[i + j];
+            da[i] = sub(xyz(points[i + 1]), xyz(points[i]));
+            dw[i] = points[i + 1][3] - points[i][3];
+        }
+        for (std::size_t k = 0; k < c; ++k) {
+            Vec sum{0.0, 0.0, 0.0};
+            for (std::size_t i = k > m ? k - m : 0; i < m && i <= k; ++i) {
+                const std::size_t j = k - i;
+                const double f = t[i * Context::FACTOR_STRIDE + j];
                 const double wj = points[j][3];
-                for (std::size_t k = 0; k < 3; ++k) h[i + j][k] += f * (da[k] * wj - dw * points[j][k]);
+                for (std::size_t a = 0; a < 3; ++a) sum[a] += f * (da[i][a] * wj - dw[i] * points[j][a]);
             }
+            h[k] = sum;
         }
     }
 
     // Axis: the sum of the unit hodograph vectors.
     Vec sigma{0.0, 0.0, 0.0};
+    double largest2 = 0.0;  // the largest squared length
     for (std::size_t k = 0; k < c; ++k) {
-        const double len = norm(h[k]);
+        const double len2 = dot(h[k], h[k]);
+        const double len = std::sqrt(len2);
+        largest2 = max_ignoring_nan(largest2, len2);
         for (std::size_t i = 0; i < 3; ++i) sigma[i] += h[k][i] / len;
     }
     const double sigma2 = dot(sigma, sigma);
@@ -182,46 +249,56 @@ std::optional<double> BezierPiece::turning(const Context& context) const {
     const Vec e{sigma[0] / sigma_len, sigma[1] / sigma_len, sigma[2] / sigma_len};
 
     double g = INFINITY;
-    double largest = 0.0;
-    for (std::size_t k = 0; k < c; ++k) {
-        g = min_ignoring_nan(g, dot(h[k], e));
-        largest = max_ignoring_nan(largest, norm(h[k]));
-    }
-    if (std::isnan(g) || g <= 1e-6 * largest) return std::nullopt;
+    for (std::size_t k = 0; k < c; ++k) g = min_ignoring_nan(g, dot(h[k], e));
+    if (std::isnan(g) || g <= 1e-6 * std::sqrt(largest2)) return std::nullopt;
 
     const std::size_t d = c - 1;
-    double lambda = 0.0;
-    for (std::size_t k = 0; k < d; ++k) lambda = max_ignoring_nan(lambda, norm(sub(h[k + 1], h[k])));
+    if (d != context.hodograph_degree) throw InternalFailure("BezierPiece::turning: piece and context degrees differ");
+    std::array<Vec, HODOGRAPH_CAPACITY> dh;
+    double lambda2 = 0.0;
+    for (std::size_t k = 0; k < d; ++k) {
+        dh[k] = sub(h[k + 1], h[k]);
+        lambda2 = max_ignoring_nan(lambda2, dot(dh[k], dh[k]));
+    }
+    const double lambda = std::sqrt(lambda2);
     const double dd = static_cast<double>(d);
     double turning = lambda * dd / g;
 
     // |D × D'| over D·D from Bernstein coefficients.
-    std::array<Vec, PRODUCT_CAPACITY> x{};
-    const Products& cp = context.cross;
-    for (std::size_t j = 0; j <= d; ++j) {
-        for (std::size_t i = 0; i < d; ++i) {
-            const double f = cp.left_binomials[j] * cp.right_binomials[i] * cp.inverse_binomials[i + j] * dd;
-            const Vec v = cross(h[j], sub(h[i + 1], h[i]));
-            for (std::size_t k = 0; k < 3; ++k) x[i + j][k] += f * v[k];
+    // Term (j, i) adds to X_{i+j}, each coefficient summed in increasing j.
+    std::array<Vec, PRODUCT_CAPACITY> x;
+    const auto& cf = context.cross_factors;
+    for (std::size_t k = 0; k < 2 * d; ++k) {
+        Vec sum{0.0, 0.0, 0.0};
+        for (std::size_t j = k + 1 > d ? k + 1 - d : 0; j <= d && j <= k; ++j) {
+            const std::size_t i = k - j;
+            const double f = cf[j * Context::FACTOR_STRIDE + i];
+            const Vec v = cross(h[j], dh[i]);
+            for (std::size_t a = 0; a < 3; ++a) sum[a] += f * v[a];
         }
+        x[k] = sum;
     }
-    std::array<double, PRODUCT_CAPACITY> s{};
-    const Products& sp = context.square;
-    for (std::size_t i = 0; i <= d; ++i) {
-        for (std::size_t j = i; j <= d; ++j) {
-            double term = sp.left_binomials[i] * sp.right_binomials[j] * sp.inverse_binomials[i + j] * dot(h[i], h[j]);
+    // Pairs i <= j with i + j = k, summed in increasing i.
+    std::array<double, PRODUCT_CAPACITY> s;
+    const auto& sf = context.square_factors;
+    for (std::size_t k = 0; k <= 2 * d; ++k) {
+        double sum = 0.0;
+        for (std::size_t i = k > d ? k - d : 0; 2 * i <= k; ++i) {
+            const std::size_t j = k - i;
+            double term = sf[i * Context::FACTOR_STRIDE + j] * dot(h[i], h[j]);
             if (i != j) term = 2.0 * term;
-            s[i + j] += term;
+            sum += term;
         }
+        s[k] = sum;
     }
     double s_min = INFINITY;
     for (std::size_t k = 0; k <= 2 * d; ++k) s_min = min_ignoring_nan(s_min, s[k]);
     if (s_min > 0.0) {
         double k_bound = 0.0;
         if (d > 0) {
-            double x_max = 0.0;
-            for (std::size_t k = 0; k < 2 * d; ++k) x_max = max_ignoring_nan(x_max, norm(x[k]));
-            k_bound = x_max / s_min;
+            double x_max2 = 0.0;
+            for (std::size_t k = 0; k < 2 * d; ++k) x_max2 = max_ignoring_nan(x_max2, dot(x[k], x[k]));
+            k_bound = std::sqrt(x_max2) / s_min;
         }
         turning = min_ignoring_nan(turning, k_bound);
     }

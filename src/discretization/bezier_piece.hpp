@@ -42,6 +42,15 @@ struct Context {
     Products square;      // (d, d): the squared tangent
     // d: the degree of the hodograph polynomial, 2p - 1 when rational, p - 1 otherwise.
     std::size_t hodograph_degree = 0;
+    // The factors C(a, i)·C(b, j) / C(a + b, i + j) of the terms the turning
+    // bound sums, filled for this context's degrees only: term (i, j) of the
+    // rational hodograph at i·FACTOR_STRIDE + j, term (j, i) of the tangent
+    // times its derivative (with the factor d) at j·FACTOR_STRIDE + i, pair
+    // (i, j) of the squared tangent at i·FACTOR_STRIDE + j.
+    static constexpr std::size_t FACTOR_STRIDE = 2 * (PIECE_CAPACITY - 1);
+    std::array<double, PIECE_CAPACITY * FACTOR_STRIDE> derivative_factors;
+    std::array<double, FACTOR_STRIDE * FACTOR_STRIDE> cross_factors;
+    std::array<double, FACTOR_STRIDE * FACTOR_STRIDE> square_factors;
 
     static Context make(const DiscretizationCriteria& criteria, std::size_t degree, bool rational);
 };
