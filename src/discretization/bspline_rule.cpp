@@ -45,7 +45,9 @@ std::int64_t floor_to_int(double x) noexcept {
 
 void emit_leaf(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, std::uint64_t minimum,
                RunCollector<Point3D>& sink) {
-    const std::uint64_t n = bounds.count > minimum ? bounds.count : minimum;
+    const std::uint64_t wanted = bounds.count > minimum ? bounds.count : minimum;
+    const std::uint64_t cap = distinct_steps(piece.first, piece.last);
+    const std::uint64_t n = wanted < cap ? wanted : cap;
     const double dn = static_cast<double>(n);
     const std::optional<double> turning =
         context.criteria.angle_limit() ? bounds.turning : piece.turning(context);
@@ -161,7 +163,9 @@ void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<Homogeneo
 void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, unsigned depth,
                   std::uint64_t minimum, RunCollector<Point3D>& sink) {
     const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
-    if (!leaf) {
+    // A piece too narrow to be halved into two proper ranges is a leaf.
+    const double middle = 0.5 * (piece.last - piece.first) + piece.first;
+    if (!leaf && piece.first < middle && middle < piece.last) {
         const auto [left, right] = piece.split(0.5);
         const PieceBounds lb = left.bounds(context);
         const PieceBounds rb = right.bounds(context);

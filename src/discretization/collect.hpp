@@ -5,8 +5,10 @@
 // and `collect_runs` closes the polyline at the exact ends of the range.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <new>
 
 #include "discretization/criteria.hpp"
@@ -19,6 +21,19 @@ namespace tavrilon::discretization {
 // 2^64 - 1 of a count search that found no count) cannot be held in memory and
 // is refused with std::bad_alloc before anything is allocated for it.
 inline constexpr std::uint64_t MAX_SEGMENTS = std::uint64_t{1} << 26;
+
+// The largest count of equal steps over [first, last] (first < last) whose
+// parameters still increase strictly once rounded: each step at least four
+// units in the last place of the larger end. Only ranges a few units in the
+// last place wide limit a count.
+inline std::uint64_t distinct_steps(double first, double last) noexcept {
+    const double end = std::fabs(first) > std::fabs(last) ? std::fabs(first) : std::fabs(last);
+    const double unit = std::nextafter(end, INFINITY) - end;
+    const double steps = std::floor((last - first) / (4.0 * unit));
+    if (!(steps >= 1.0)) return 1;
+    if (steps >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(steps);
+}
 
 // `count` equal steps over [first, last], every segment within the two bounds.
 struct SegmentRun {

@@ -56,7 +56,9 @@ void equal_steps(const DiscretizationCriteria& criteria, std::uint64_t minimum, 
         return !alpha || b.angle <= *alpha;
     };
     const std::uint64_t count = smallest_count(fits, guess);
-    const std::uint64_t n = count > minimum ? count : minimum;
+    const std::uint64_t wanted = count > minimum ? count : minimum;
+    const std::uint64_t cap = distinct_steps(first, last);
+    const std::uint64_t n = wanted < cap ? wanted : cap;
     const StepBounds b = bounds(n);
     sink.add(SegmentRun{first, last, n, b.chord, b.angle}, point_at);
 }

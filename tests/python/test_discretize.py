@@ -305,3 +305,15 @@ def test_periodic_bspline_trimmed_across_its_seam():
 def test_absurd_counts_raise_memory_error(curve, chord):
     with pytest.raises(MemoryError):
         curve.discretize(chord)
+
+
+def test_bspline_span_one_ulp_wide():
+    k = math.nextafter(1.0, 2.0)
+    k_next = math.nextafter(k, 2.0)
+    poles = [Point3D(0, 0, 0), Point3D(1, 2, 0), Point3D(2, -1, 1), Point3D(3, 0, 0), Point3D(4, 2, 2),
+             Point3D(5, 0, 1)]
+    c = BSplineCurve3D(3, poles, [0.0, k, k_next, 2.0], [4, 1, 1, 4], False)
+    for angle in (None, 0.2):
+        d = c.discretize(1e-3, angle)
+        assert all(a < b for a, b in zip(d.parameters, d.parameters[1:]))
+        assert k in d.parameters and k_next in d.parameters

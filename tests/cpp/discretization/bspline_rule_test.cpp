@@ -123,10 +123,13 @@ TEST(BSplineDiscretization, QuadraticKeepsHalfTheTurning) {
     EXPECT_GT(report.worst_angle_ratio, 0.9);
 }
 
-// A span one ulp wide is a piece of its own, found by its knot index.
+// A span one ulp wide is a piece of its own, found by its knot index: its
+// middle parameter rounds onto the next knot, so locating it would give the
+// next span instead.
 TEST(BSplineDiscretization, UlpWideSpanIsTakenByItsIndex) {
-    const double k = 1.0;
+    const double k = std::nextafter(1.0, 2.0);
     const double k_next = std::nextafter(k, 2.0);
+    ASSERT_EQ((k + k_next) * 0.5, k_next);
     const BSplineCurve3D curve = *BSplineCurve3D::make(
         3, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}, {4, 2, 2}, {5, 0, 1}}, {0, k, k_next, 2}, {4, 1, 1, 4},
         false);
@@ -140,6 +143,7 @@ TEST(BSplineDiscretization, UlpWideSpanIsTakenByItsIndex) {
     const Point3D at_k = curve.eval_point(k_next);
     EXPECT_NEAR(by_index[3][0], at_k.x, 1e-9);
     EXPECT_NEAR(by_index[3][1], at_k.y, 1e-9);
+    EXPECT_NEAR(by_index[0][0], at_k.x, 1e-9);
 }
 
 // A periodic curve trimmed across its seam visits the previous period's spans

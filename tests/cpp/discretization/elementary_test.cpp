@@ -181,3 +181,24 @@ TEST(StepRules, BoundsHoldBySampling) {
 
 }  // namespace
 }  // namespace tavrilon
+
+namespace tavrilon {
+namespace {
+
+// A range only a few units in the last place wide cannot hold the count a tiny
+// chord bound asks for; it gets as many steps as keep its parameters strictly
+// increasing, with the bounds of that count.
+TEST(StepRules, RangesAFewUlpsWideKeepIncreasingParameters) {
+    const double first = 1e6;
+    double last = first;
+    for (int i = 0; i < 9; ++i) last = std::nextafter(last, INFINITY);
+    const auto arc = *TrimmedCurve3D::make(Curve3D(unit_circle()), first, last);
+    const Discretization3D d = discretize(arc, criteria(1e-300));
+    ASSERT_EQ(d.parameters.size(), 3u);
+    EXPECT_LT(d.parameters[0], d.parameters[1]);
+    EXPECT_LT(d.parameters[1], d.parameters[2]);
+    EXPECT_EQ(d.parameters.back(), last);
+}
+
+}  // namespace
+}  // namespace tavrilon
