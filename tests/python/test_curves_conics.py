@@ -58,9 +58,8 @@ def test_class_traits(cls, signature, doc):
     assert cls.__module__ == "tavrilon.curves" and cls.__doc__ == doc
     assert str(inspect.signature(cls)) == signature
     assert cls.__hash__ is None
-    for absent in ("discretize",):
-        assert not hasattr(cls, absent)
     assert hasattr(cls, "to_bspline") == (cls is Ellipse3D)
+    assert hasattr(cls, "discretize") == (cls is Ellipse3D)
 
 
 def test_default_reprs():

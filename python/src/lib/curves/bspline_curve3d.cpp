@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "curves/bspline_fitting.hpp"
+#include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
 
@@ -107,6 +108,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
             "keep every point within `max_deviation` of the curve at its\n"
             "parameter.\n\n"
             "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.");
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the curve"));
     return b.build();
 }
 

@@ -1,5 +1,6 @@
 // Circle2D.
 #include "binding/float_format.hpp"
+#include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 #include "intersect/rows.hpp"
 
@@ -31,6 +32,7 @@ PyTypeObject* PyClass<Circle2D>::build() {
     add_point_queries<Circle2D, Point2D>(b, docs);
     add_parameter_of<Circle2D, Point2D>(b, docs);
     add_intersect_rows(b);
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the circle"));
     return b.build();
 }
 

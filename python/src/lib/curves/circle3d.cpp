@@ -1,4 +1,5 @@
 // Circle3D.
+#include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
 #include "intersect/rows.hpp"
@@ -45,6 +46,7 @@ PyTypeObject* PyClass<Circle3D>::build() {
         "pair, or if the circle does not lie on the surface within `tol`\n"
         "(`Tolerance.default()` when omitted).");
     add_intersect_rows(b);
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the circle"));
     return b.build();
 }
 

@@ -1,4 +1,5 @@
 // Ellipse3D.
+#include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
 #include "intersect/rows.hpp"
@@ -36,6 +37,7 @@ PyTypeObject* PyClass<Ellipse3D>::build() {
     add_to_bspline(b, "The ellipse as an exact periodic rational quadratic B-spline over\n`[0, 2π]`.");
     add_parametrize_unavailable(b, "Not available for ellipses in this release; always raises `ValueError`.");
     add_intersect_rows(b);
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the ellipse"));
     return b.build();
 }
 

@@ -1,4 +1,5 @@
 // TrimmedCurve2D.
+#include "curves/discretize_rows.hpp"
 #include "curves/trimmed_rows.hpp"
 
 namespace tavrilon::py {
@@ -21,6 +22,7 @@ PyTypeObject* PyClass<TrimmedCurve2D>::build() {
         "pcurve in a surface's (u, v) parameter space. Mirrors `TrimmedCurve3D`.");
     b.constructor<"basis, first, last", &make_trimmed>();
     add_trimmed_rows<TrimmedCurve2D, &max_order>(b, "Evaluate the derivative of the given order (>= 1) at `u`.");
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the trimmed curve"));
     return b.build();
 }
 

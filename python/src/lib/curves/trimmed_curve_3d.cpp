@@ -1,5 +1,6 @@
 // TrimmedCurve3D.
 #include "curves/shape_rows.hpp"
+#include "curves/discretize_rows.hpp"
 #include "curves/trimmed_rows.hpp"
 
 namespace tavrilon::py {
@@ -62,6 +63,7 @@ PyTypeObject* PyClass<TrimmedCurve3D>::build() {
             "clamped B-spline for an elementary basis, the extracted piece for a\n"
             "B-spline basis (raises `ValueError` when the poles would overflow\n"
             "`f64`).");
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the trimmed curve"));
     return b.build();
 }
 

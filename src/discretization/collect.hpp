@@ -1,0 +1,132 @@
+#pragma once
+// Assembling a polyline from the runs a step rule emits. A run is a stretch of
+// the range cut into equal parameter steps that share one deviation bound; the
+// collector appends the start of every step and the bounds of every segment,
+// and `collect_runs` closes the polyline at the exact ends of the range.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "discretization/criteria.hpp"
+#include "discretization/discretization.hpp"
+#include "internal_failure.hpp"
+
+namespace tavrilon::discretization {
+
+// The largest number of segments a result may hold; a larger count (up to the
+// 2^64 - 1 of a count search that found no count) cannot be held in memory and
+// is refused with std::bad_alloc before anything is allocated for it.
+inline constexpr std::uint64_t MAX_SEGMENTS = std::uint64_t{1} << 26;
+
+// The largest count of equal steps over [first, last] (first < last) whose
+// parameters still increase strictly once rounded: each step at least four
+// units in the last place of the larger end. Only ranges a few units in the
+// last place wide limit a count.
+inline std::uint64_t distinct_steps(double first, double last) noexcept {
+    const double end = std::fabs(first) > std::fabs(last) ? std::fabs(first) : std::fabs(last);
+    const double unit = std::nextafter(end, INFINITY) - end;
+    const double steps = std::floor((last - first) / (4.0 * unit));
+    if (!(steps >= 1.0)) return 1;
+    if (steps >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(steps);
+}
+
+// `count` equal steps over [first, last], every segment within the two bounds.
+struct SegmentRun {
+    double first = 0.0;
+    double last = 0.0;
+    std::uint64_t count = 0;
+    double chord_deviation = 0.0;
+    double angle_deviation = 0.0;
+};
+
+template <class P>
+class RunCollector {
+public:
+    // Appends the run: the parameter and point of each step start (not the run's
+    // end, which the next run or the closing step supplies) and count copies of
+    // each bound. point_at(f, t) is the curve point at step fraction f and
+    // parameter t.
+    template <class PointAt>
+    void add(const SegmentRun& run, PointAt&& point_at) {
+        ++runs_;
+        const std::uint64_t n = run.count;
+        if (n == 0) return;
+        const std::uint64_t held = result_.chord_deviations.size();
+        if (n > MAX_SEGMENTS - held) throw std::bad_alloc();
+        make_room(static_cast<std::size_t>(held + n) + 1);
+        const double step = 1.0 / static_cast<double>(n);
+        const double span = run.last - run.first;
+        for (std::uint64_t k = 0; k < n; ++k) {
+            const double f = static_cast<double>(k) * step;
+            const double t = span * f + run.first;
+            result_.parameters.push_back(t);
+            result_.points.push_back(point_at(f, t));
+        }
+        const auto count = static_cast<std::size_t>(n);
+        result_.chord_deviations.insert(result_.chord_deviations.end(), count, run.chord_deviation);
+        result_.angle_deviations.insert(result_.angle_deviations.end(), count, run.angle_deviation);
+    }
+
+    std::uint64_t runs() const noexcept { return runs_; }
+    std::size_t segments() const noexcept { return result_.chord_deviations.size(); }
+    void clear() noexcept {
+        result_.parameters.clear();
+        result_.points.clear();
+        result_.chord_deviations.clear();
+        result_.angle_deviations.clear();
+        runs_ = 0;
+    }
+    Discretization<P>& result() noexcept { return result_; }
+
+private:
+    // Room for `points` points, growing geometrically.
+    void make_room(std::size_t points) {
+        if (result_.points.capacity() >= points) return;
+        const std::size_t want = std::max(points, 2 * result_.points.capacity());
+        result_.parameters.reserve(want);
+        result_.points.reserve(want);
+        result_.chord_deviations.reserve(want - 1);
+        result_.angle_deviations.reserve(want - 1);
+    }
+
+    Discretization<P> result_;
+    std::uint64_t runs_ = 0;
+};
+
+// The polyline of a curve over [first, last] (first < last): runs(criteria,
+// minimum, collector) emits the runs of the curve's step rule with at least
+// `minimum` segments each, and point(t) evaluates the curve. A closed curve
+// whose first pass gave two segments or fewer is cut again with the minimum
+// raised to ⌈3 / runs⌉, so it has three segments at least; its last point is an
+// exact copy of its first. The parameters start and end exactly at the range
+// ends, and the end points are the curve's own.
+template <class P, class Runs, class PointAtParameter>
+Discretization<P> collect_runs(Runs&& runs, PointAtParameter&& point, bool closed, const DiscretizationCriteria& criteria,
+                               double first, double last) {
+    RunCollector<P> sink;
+    runs(criteria, std::uint64_t{1}, sink);
+    if (closed && sink.segments() <= 2) {
+        const std::uint64_t r = sink.runs();
+        if (r == 0) throw InternalFailure("discretization: a closed curve produced no run");
+        const std::uint64_t minimum = (3 + r - 1) / r;
+        sink.clear();
+        runs(criteria, minimum, sink);
+    }
+    if (sink.segments() == 0) throw InternalFailure("discretization: the curve produced no segment");
+    Discretization<P>& d = sink.result();
+    const P start = point(first);
+    d.parameters.push_back(last);
+    d.points.push_back(start);
+    d.parameters.front() = first;
+    d.points.front() = start;
+    d.parameters.back() = last;
+    if (!closed) d.points.back() = point(last);
+    return std::move(d);
+}
+
+}  // namespace tavrilon::discretization

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bspline_test_support.hpp"
+#include "discretization/bspline_rule.hpp"
+#include "discretization/discretize.hpp"
+#include "discretization_oracle.hpp"
+#include "param_name.hpp"
+
+namespace tavrilon {
+namespace {
+
+using discretization::span_points;
+using testing_support::catalogue;
+using testing_support::catalogue_curve;
+using testing_support::CatalogueCase;
+using testing_support::check_by_sampling;
+
+DiscretizationCriteria criteria(double chord, std::optional<double> angle = std::nullopt) {
+    return *DiscretizationCriteria::make(chord, angle);
+}
+
+class DiscretizeCatalogue : public ::testing::TestWithParam<CatalogueCase> {};
+
+// Spans taken by knot index agree with the spans located by their middle.
+TEST_P(DiscretizeCatalogue, SpanPointsByIndexMatchTheSpanHoldingTheMiddle) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 7);
+    const auto flat = curve.flat_knots();
+    const std::size_t p = curve.degree();
+    const std::size_t begin = curve.is_periodic() ? 0 : p;
+    const std::size_t end = curve.is_periodic() ? flat.size() - 1 : flat.size() - p - 1;
+    int spans = 0;
+    for (std::size_t s = begin; s < end; ++s) {
+        if (!(flat[s] < flat[s + 1])) continue;
+        ++spans;
+        std::array<HomogeneousPoint, 26> by_index{};
+        std::array<HomogeneousPoint, 26> by_middle{};
+        span_points(curve, s, by_index);
+        curve.span_bezier_points(by_middle, (flat[s] + flat[s + 1]) * 0.5);
+        for (std::size_t i = 0; i <= p; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                EXPECT_NEAR(by_index[i][c], by_middle[i][c], 1e-9 * (1.0 + std::fabs(by_middle[i][c])))
+                    << "span " << s << " point " << i << " coordinate " << c;
+            }
+        }
+    }
+    EXPECT_GT(spans, 0);
+}
+
+// The bounds reported for every segment hold at 66 sampled parameters, and
+// every bound stays within the criteria (π only where no tangent exists).
+TEST_P(DiscretizeCatalogue, ReportedBoundsHoldBySampling) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 11);
+    const std::vector<DiscretizationCriteria> cases{criteria(1e-2), criteria(1e-3, 0.1), criteria(0.5, 0.3),
+                                                    criteria(0.05, 1.2), criteria(1e-4)};
+    for (const auto& c : cases) {
+        const Discretization3D d = discretize(curve, c);
+        const Domain domain = curve.bounds();
+        EXPECT_EQ(d.parameters.front(), domain.start);
+        EXPECT_EQ(d.parameters.back(), domain.end);
+        if (curve.is_periodic()) {
+            EXPECT_GE(d.chord_deviations.size(), 3u);
+            EXPECT_EQ(d.points.back(), d.points.front());
+        } else {
+            EXPECT_EQ(d.points.back(), curve.eval_point(domain.end));
+        }
+        check_by_sampling(
+            d, c, [&](double t) { return curve.eval_point(t); },
+            [&](double t) { return curve.eval_derivative(t, 1); }, 10.0);
+    }
+}
+
+// A rational cubic whose chord is not parallel to the tangent at its middle:
+// the angle between tangent and segment exceeds half the turning, so the whole
+// turning must be reported (and counted against the angle bound).
+TEST(BSplineDiscretization, RationalCubicReportsItsWholeTurning) {
+    const BSplineCurve3D curve = *BSplineCurve3D::make(
+        3, {{-0.97, -1.87, -3.22}, {-3.43, -1.15, 2.72}, {0.77, -1.79, 4.15}, {2.89, 2.97, 3.01}},
+        {1.29, 1.84, 1.33, 0.55}, {0, 1}, {4, 4}, false);
+    const DiscretizationCriteria c = criteria(100.0, 0.8);
+    const Discretization3D d = discretize(curve, c);
+    const auto report = check_by_sampling(
+        d, c, [&](double t) { return curve.eval_point(t); }, [&](double t) { return curve.eval_derivative(t, 1); },
+        10.0);
+    EXPECT_GT(report.worst_angle_ratio, 0.5);
+}
+
+// A degree 1 curve is straight: one segment per span with both deviations 0,
+// except between coincident poles, which have no tangent: π, and 256 segments
+// under an angle bound.
+TEST(BSplineDiscretization, DegreeOneSpansAndCoincidentPoles) {
+    const BSplineCurve3D curve =
+        *BSplineCurve3D::make(1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {0, 1, 2, 3}, {2, 1, 1, 2}, false);
+    const Discretization3D plain = discretize(curve, criteria(1e-6));
+    ASSERT_EQ(plain.chord_deviations.size(), 3u);
+    EXPECT_EQ(plain.parameters, (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(plain.chord_deviations, (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(plain.angle_deviations, (std::vector<double>{0, 3.141592653589793, 0}));
+
+    const Discretization3D bounded = discretize(curve, criteria(1e-6, 0.1));
+    ASSERT_EQ(bounded.chord_deviations.size(), 1u + 256u + 1u);
+    for (std::size_t i = 1; i <= 256; ++i) EXPECT_EQ(bounded.angle_deviations[i], 3.141592653589793);
+    EXPECT_EQ(bounded.angle_deviations.front(), 0.0);
+    EXPECT_EQ(bounded.angle_deviations.back(), 0.0);
+}
+
+// Non-rational quadratics keep half the turning: their chords are parallel to
+// the tangent at the middle, so the sampled angle reaches the reported one.
+TEST(BSplineDiscretization, QuadraticKeepsHalfTheTurning) {
+    const BSplineCurve3D curve =
+        *BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1}, {3, 3}, false);
+    const DiscretizationCriteria c = criteria(1.0, 0.3);
+    const Discretization3D d = discretize(curve, c);
+    const auto report = check_by_sampling(
+        d, c, [&](double t) { return curve.eval_point(t); }, [&](double t) { return curve.eval_derivative(t, 1); },
+        1.0);
+    EXPECT_GT(report.worst_angle_ratio, 0.9);
+}
+
+// A span one ulp wide is a piece of its own, found by its knot index: its
+// middle parameter rounds onto the next knot, so locating it would give the
+// next span instead.
+TEST(BSplineDiscretization, UlpWideSpanIsTakenByItsIndex) {
+    const double k = std::nextafter(1.0, 2.0);
+    const double k_next = std::nextafter(k, 2.0);
+    ASSERT_EQ((k + k_next) * 0.5, k_next);
+    const BSplineCurve3D curve = *BSplineCurve3D::make(
+        3, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}, {4, 2, 2}, {5, 0, 1}}, {0, k, k_next, 2}, {4, 1, 1, 4},
+        false);
+    const DiscretizationCriteria c = criteria(1e-3, 0.2);
+    const Discretization3D d = discretize(curve, c);
+    check_by_sampling(
+        d, c, [&](double t) { return curve.eval_point(t); }, [&](double t) { return curve.eval_derivative(t, 1); },
+        10.0);
+    std::array<HomogeneousPoint, 26> by_index{};
+    discretization::span_points(curve, 4, by_index);
+    const Point3D at_k = curve.eval_point(k_next);
+    EXPECT_NEAR(by_index[3][0], at_k.x, 1e-9);
+    EXPECT_NEAR(by_index[3][1], at_k.y, 1e-9);
+    EXPECT_NEAR(by_index[0][0], at_k.x, 1e-9);
+}
+
+// A periodic curve trimmed across its seam visits the previous period's spans
+// shifted by one period; a range starting 1e-13 before a knot skips the sliver
+// in front of it and still starts exactly at `first`.
+TEST(BSplineDiscretization, TrimmedRangesAcrossTheSeamAndSlivers) {
+    const BSplineCurve3D curve = catalogue_curve(catalogue()[7], 3);  // periodic cubic, knots 0 .. 6
+    const DiscretizationCriteria c = criteria(1e-3);
+    const auto point = [&](double t) { return curve.eval_point(t); };
+    const auto tangent = [&](double t) { return curve.eval_derivative(t, 1); };
+    {
+        const auto trimmed = *TrimmedCurve3D::make(Curve3D(curve), -1.5, 2.5);
+        const Discretization3D d = discretize(trimmed, c);
+        EXPECT_EQ(d.parameters.front(), -1.5);
+        EXPECT_EQ(d.parameters.back(), 2.5);
+        EXPECT_EQ(d.points.back(), curve.eval_point(2.5));
+        check_by_sampling(d, c, point, tangent, 10.0);
+        EXPECT_TRUE(std::ranges::find(d.parameters, 0.0) != d.parameters.end());
+        EXPECT_TRUE(std::ranges::find(d.parameters, -1.0) != d.parameters.end());
+    }
+    {
+        const double first = 2.0 - 1e-13;
+        const auto trimmed = *TrimmedCurve3D::make(Curve3D(curve), first, 3.5);
+        const Discretization3D d = discretize(trimmed, c);
+        EXPECT_EQ(d.parameters.front(), first);
+        EXPECT_EQ(d.points.front(), curve.eval_point(first));
+        EXPECT_GT(d.parameters[1], 2.0);
+    }
+    {
+        // Shorter than the sliver tolerance and straddling a knot: nothing is
+        // left out when nothing else would remain.
+        const auto trimmed = *TrimmedCurve3D::make(Curve3D(curve), 2.0 - 1e-13, 2.0 + 1e-13);
+        const Discretization3D d = discretize(trimmed, c);
+        EXPECT_GE(d.chord_deviations.size(), 1u);
+        EXPECT_EQ(d.parameters.front(), 2.0 - 1e-13);
+        EXPECT_EQ(d.parameters.back(), 2.0 + 1e-13);
+    }
+    {
+        // One whole period is closed.
+        const auto trimmed = *TrimmedCurve3D::make(Curve3D(curve), 0.5, 6.5);
+        const Discretization3D d = discretize(trimmed, c);
+        EXPECT_EQ(d.points.back(), d.points.front());
+        check_by_sampling(d, c, point, tangent, 10.0);
+    }
+}
+
+// A closed single-span curve with a generous tolerance gets three segments.
+TEST(BSplineDiscretization, ClosedCurveGetsThreeSegmentsAtLeast) {
+    const BSplineCurve3D curve = *BSplineCurve3D::make(2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 3},
+                                                       {1, 1, 1, 1}, true);
+    const Discretization3D d = discretize(curve, criteria(100.0));
+    EXPECT_EQ(d.chord_deviations.size(), 3u);
+    EXPECT_EQ(d.points.back(), d.points.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, DiscretizeCatalogue, ::testing::ValuesIn(catalogue()), testing_support::ParamName{});
+
+}  // namespace
+}  // namespace tavrilon
