@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "bspline/editing/bezier_walker.hpp"
+#include "bspline/editing/cutting.hpp"
 #include "bspline/editing/elevation.hpp"
 #include "bspline/editing/insertion.hpp"
 #include "bspline/editing/removal.hpp"
+#include "fp.hpp"
 #include "internal_failure.hpp"
 
 namespace tavrilon {
@@ -76,6 +79,81 @@ std::expected<BSplineCurve3D, DegreeElevationError> elevate_degree(const BSpline
                            PoleLayout::curve());
     if (!r) return std::unexpected(r.error());
     return wrap(std::move(*r));
+}
+
+std::vector<BSplineCurve3D> to_bezier_pieces(const BSplineCurve3D& curve) {
+    const KnotVector& kv = curve.knot_vector();
+    const std::size_t p = kv.degree();
+    std::vector<BSplineCurve3D> out;
+    out.reserve(kv.knots().size());
+    if (!curve.is_rational()) {
+        editing::Walker<Point3D> walker(kv, 1);
+        walker.for_each_piece(editing::PlainSource<Point3D>(curve.poles()),
+                              [&](std::size_t, std::span<const Point3D> q, double s, double e) {
+                                  out.push_back(BSplineCurve3D::from_parts(
+                                      KnotVector::bezier(p, s, e), std::vector<Point3D>(q.begin(), q.end()),
+                                      std::nullopt));
+                              });
+        return out;
+    }
+    editing::Walker<HomogeneousPoint> walker(kv, 1);
+    walker.for_each_piece(WeightedPoles(curve.poles(), *curve.weights()),
+                          [&](std::size_t, std::span<const HomogeneousPoint> q, double s, double e) {
+                              CartesianPoles parts = editing::split_homogeneous(q);
+                              out.push_back(BSplineCurve3D::from_parts(KnotVector::bezier(p, s, e),
+                                                                       std::move(parts.poles),
+                                                                       std::move(parts.weights)));
+                          });
+    return out;
+}
+
+namespace {
+
+BSplineCurve3D piece_curve(editing::Piece piece) {
+    return BSplineCurve3D::from_parts(std::move(piece.knots), std::move(piece.poles.poles),
+                                      std::move(piece.poles.weights));
+}
+
+}  // namespace
+
+std::expected<BSplineCurve3D, BSplineSplitError> extract(const BSplineCurve3D& curve, double first, double last) {
+    const KnotVector& kv = curve.knot_vector();
+    if (auto e = editing::check_piece(kv, first, last)) return std::unexpected(*e);
+    if (editing::is_whole_clamped_range(kv, first, last)) return copy_of(curve);
+    const double parameters[2] = {first, last};
+    std::vector<editing::Piece> pieces =
+        editing::cut(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters);
+    if (pieces.size() != 1) throw InternalFailure("a piece between each two cuts");
+    return piece_curve(std::move(pieces[0]));
+}
+
+std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError> split_at(const BSplineCurve3D& curve,
+                                                                                     double u) {
+    const KnotVector& kv = curve.knot_vector();
+    const Domain d = kv.domain();
+    if (!is_finite(u)) return std::unexpected(BSplineSplitError::NonFiniteParameter);
+    if (u < d.start || u > d.end) return std::unexpected(BSplineSplitError::ParameterOutOfBounds);
+    if (u == d.start || u == d.end) return std::unexpected(BSplineSplitError::EmptyPiece);
+    const double parameters[3] = {d.start, u, d.end};
+    std::vector<editing::Piece> pieces =
+        editing::cut(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters);
+    if (pieces.size() != 2) throw InternalFailure("a piece between each two cuts");
+    return std::pair<BSplineCurve3D, BSplineCurve3D>(piece_curve(std::move(pieces[0])),
+                                                     piece_curve(std::move(pieces[1])));
+}
+
+BSplineCurve3D reversed(const BSplineCurve3D& curve) {
+    const KnotVector& kv = curve.knot_vector();
+    const std::size_t n = curve.pole_count();
+    std::vector<Point3D> poles(n);
+    std::optional<std::vector<double>> weights;
+    if (curve.is_rational()) weights.emplace(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t i = editing::reversed_pole_index(kv, j);
+        poles[j] = curve.poles()[i];
+        if (weights) (*weights)[j] = (*curve.weights())[i];
+    }
+    return BSplineCurve3D::from_parts(editing::reversed_knots(kv), std::move(poles), std::move(weights));
 }
 
 }  // namespace tavrilon
