@@ -63,17 +63,22 @@ HomogeneousRows HomogeneousRows::from_poles(const WeightedPoles& source, PoleLay
 }
 
 CartesianPoles from_homogeneous(const EditedRows& edited, const WeightedPoles& before, PoleLayout layout) {
+    return from_homogeneous(edited, edited.held, before, layout);
+}
+
+CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const HomogeneousPoint> held,
+                                const WeightedPoles& before, PoleLayout layout) {
     const std::size_t outer = layout.outer_rows();
     const std::size_t g = layout.group_width();
     const std::size_t h = edited.positions;
     const std::size_t kf = edited.kept_front;
     const std::size_t kb = edited.kept_back;
-    if (layout.rows == 0 || before.size() % outer != 0 || edited.held.size() % outer != 0 || kf + kb > h ||
+    if (layout.rows == 0 || before.size() % outer != 0 || held.size() % outer != 0 || kf + kb > h ||
         kf < edited.first_held) {
         throw InternalFailure("from_homogeneous: the edited rows do not fit the layout");
     }
     const std::size_t c = before.size() / outer;        // input entries per outer row
-    const std::size_t c_h = edited.held.size() / outer;  // held entries per outer row
+    const std::size_t c_h = held.size() / outer;  // held entries per outer row
     const std::size_t converted = g * (h - kf - kb);
     const std::size_t skip = g * (kf - edited.first_held);
     if (g * (kf + kb) > c || skip + converted > c_h) {
@@ -88,7 +93,7 @@ CartesianPoles from_homogeneous(const EditedRows& edited, const WeightedPoles& b
     }
     for (std::size_t o = 0; o < outer; ++o) {
         append_kept(out, before, o * c, o * c + g * kf);
-        const HomogeneousPoint* share = edited.held.data() + o * c_h + skip;
+        const HomogeneousPoint* share = held.data() + o * c_h + skip;
         for (std::size_t i = 0; i < converted; ++i) append_converted(out, share[i]);
         append_kept(out, before, (o + 1) * c - g * kb, (o + 1) * c);
     }

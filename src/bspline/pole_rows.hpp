@@ -131,6 +131,10 @@ struct EditedRows {
 // non-rational input (no weights) gives (X, Y, Z) and no weights. Counts that
 // do not fit together throw InternalFailure.
 CartesianPoles from_homogeneous(const EditedRows& edited, const WeightedPoles& before, PoleLayout layout);
+// The same with the held values kept elsewhere (a work buffer); `edited.held`
+// is not read.
+CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const HomogeneousPoint> held,
+                                const WeightedPoles& before, PoleLayout layout);
 
 // Every value of `rows` back in Cartesian form (nothing kept), with weights
 // when `rational`.

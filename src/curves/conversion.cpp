@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "angles.hpp"
+#include "curves/bspline_editing.hpp"
+#include "internal_failure.hpp"
 #include "fp.hpp"
 
 namespace tavrilon {
@@ -102,6 +104,21 @@ std::expected<BSplineCurve3D, TrimmedConversionError> elementary_piece_to_bsplin
     auto curve = bspline_range(basis, first, last);
     if (!curve) return std::unexpected(TrimmedConversionError(curve.error()));
     return std::move(*curve);
+}
+
+std::expected<BSplineCurve3D, TrimmedToBSplineError> trimmed_to_bspline(const TrimmedCurve3D& curve) {
+    if (const BSplineCurve3D* b = curve.basis().get_if<BSplineCurve3D>()) {
+        auto piece = extract(*b, curve.first(), curve.last());
+        if (!piece) return std::unexpected(TrimmedToBSplineError(piece.error()));
+        return std::move(*piece);
+    }
+    const auto elementary = ElementaryCurve::from_curve(curve.basis());
+    if (!elementary) throw InternalFailure("a trimmed basis is a B-spline or an elementary curve");
+    auto piece = elementary_piece_to_bspline(*elementary, curve.first(), curve.last());
+    if (!piece) {
+        return std::unexpected(std::visit([](auto e) { return TrimmedToBSplineError(e); }, piece.error()));
+    }
+    return std::move(*piece);
 }
 
 }  // namespace tavrilon

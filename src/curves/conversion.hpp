@@ -39,4 +39,9 @@ using TrimmedConversionError = std::variant<TrimmedCurveConstructionError, BSpli
 std::expected<BSplineCurve3D, TrimmedConversionError> elementary_piece_to_bspline(const ElementaryCurve& basis,
                                                                                   double first, double last);
 
+// The exact B-spline of a trimmed curve over its range: the clamped piece of
+// an elementary basis, the extracted piece of a B-spline basis.
+using TrimmedToBSplineError = std::variant<TrimmedCurveConstructionError, BSplineSplitError, BSplineConversionError>;
+std::expected<BSplineCurve3D, TrimmedToBSplineError> trimmed_to_bspline(const TrimmedCurve3D& curve);
+
 }  // namespace tavrilon

@@ -84,8 +84,7 @@ def test_method_docstrings(name, signature, doc):
 
 
 def test_later_methods_absent():
-    for name in ("insert_knot", "split_at", "to_bspline",
-                 "parameter_of"):
+    for name in ("to_bspline", "parameter_of"):
         assert not hasattr(BSplineCurve3D, name)
 
 

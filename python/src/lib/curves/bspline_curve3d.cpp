@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "curves/bspline_editing.hpp"
 #include "curves/bspline_fitting.hpp"
 #include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
@@ -109,6 +110,39 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
             "parameter.\n\n"
             "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.");
     add_discretize(b, TAVRILON_DISCRETIZE_DOC("the curve"));
+    // Knot editing, splitting, reversal and Bezier pieces.
+    b.method<"insert_knot", "u, times",
+             [](const C& c, double u, std::uint32_t times) { return insert_knot(c, u, times); }>(
+         "The curve with the knot `u` inserted `times` times (same shape,\nmore poles).")
+        .method<"refine_knots", "knots",
+                [](const C& c, const std::vector<double>& knots) { return refine_knots(c, knots); }>(
+            "The curve with each of `knots` inserted once (same shape, more\npoles).")
+        .method<"remove_knot", "u, times, max_deviation",
+                [](const C& c, double u, std::uint32_t times, double max_deviation) {
+                    return remove_knot(c, u, times, max_deviation);
+                }>(
+            "The curve with the knot `u` removed up to `times` times, and how\n"
+            "many copies were removed: a removal is kept only while every\n"
+            "point stays within `max_deviation` of this one.")
+        .method<"remove_knots", "knots, max_deviation",
+                [](const C& c, const std::vector<double>& knots, double max_deviation) {
+                    return remove_knots(c, knots, max_deviation);
+                }>(
+            "The curve with each of `knots` removed once, in order, and how\n"
+            "many copies were removed in all.")
+        .method<"elevate_degree", "amount",
+                [](const C& c, std::uint64_t amount) { return elevate_degree(c, amount); }>(
+            "The curve of degree raised by `amount` (same shape).")
+        .method<"split_at", "u", [](const C& c, double u) { return split_at(c, u); }>(
+            "The two halves split at `u`, each a clamped, non-periodic B-spline.")
+        .method<"extract", "first, last", [](const C& c, double first, double last) { return extract(c, first, last); }>(
+            "The piece over `[first, last]` as a clamped, non-periodic B-spline\n"
+            "(the range may cross the seam of a periodic curve, up to one\n"
+            "period).")
+        .method<"reversed", "", [](const C& c) { return reversed(c); }>(
+            "The curve with its parameter mirrored, keeping a periodic curve\nperiodic.")
+        .method<"to_bezier_pieces", "", [](const C& c) { return to_bezier_pieces(c); }>(
+            "The polynomial piece of each knot span as a Bézier B-spline, in\norder.");
     return b.build();
 }
 

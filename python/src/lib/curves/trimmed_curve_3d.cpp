@@ -23,17 +23,10 @@ auto make_trimmed(Curve3D basis, double first, double last) {
     return TrimmedCurve3D::make(std::move(basis), first, last);
 }
 
-// The exact B-spline of the piece; range and conversion failures leave as
-// ValueError with their messages.
-PyObject* trimmed_to_bspline(const TrimmedCurve3D& c) {
-    const auto elementary = ElementaryCurve::from_curve(c.basis());
-    if (!elementary) {
-        // A B-spline basis converts by extracting the piece, which joins with
-        // the editing of B-spline curves.
-        PyErr_SetString(PyExc_NotImplementedError, "the exact piece of a B-spline basis is not available yet");
-        return nullptr;
-    }
-    auto curve = elementary_piece_to_bspline(*elementary, c.first(), c.last());
+// The exact B-spline of the piece; range, extraction and conversion failures
+// leave as ValueError with their messages.
+PyObject* trimmed_to_bspline_py(const TrimmedCurve3D& c) {
+    auto curve = trimmed_to_bspline(c);
     if (!curve) return std::visit([](auto e) { return val_err(e); }, curve.error());
     return to_py(std::move(*curve));
 }
@@ -58,7 +51,7 @@ PyTypeObject* PyClass<TrimmedCurve3D>::build() {
         b, "Evaluate the derivative of the given order (>= 1) at `u`, within\nthe orders the basis supports.");
     b.method<"bounding_box", "",
              [](const TrimmedCurve3D& c) { return range_box(c.basis(), c.first(), c.last()); }>(bounding_box_doc)
-        .method<"to_bspline", "", &trimmed_to_bspline>(
+        .method<"to_bspline", "", &trimmed_to_bspline_py>(
             "The trimmed piece as an exact B-spline over the same range: a\n"
             "clamped B-spline for an elementary basis, the extracted piece for a\n"
             "B-spline basis (raises `ValueError` when the poles would overflow\n"

@@ -1,0 +1,95 @@
+#pragma once
+// The vocabulary shared by every knot-editing kernel (insertion, removal,
+// elevation, cutting, reversal, the Bezier walk). Each kernel is written once
+// over rows of pole groups laid out by a PoleLayout (bspline/pole_rows.hpp)
+// and over the pole type: Point3D for a non-rational B-spline, the
+// homogeneous (w·x, w·y, w·z, w) for a rational one, which is edited exactly
+// like plain points and divided back at the end (from_homogeneous).
+//
+// Every kernel leaves its inputs unchanged and returns new arrays; a new knot
+// vector has its distinct-knot cache unbuilt.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "bspline/homogeneous.hpp"
+#include "bspline/knot_vector.hpp"
+#include "bspline/pole_rows.hpp"
+#include "point.hpp"
+
+namespace tavrilon::editing {
+
+// The largest multiplicity any knot can reach (degree 25 plus one): the size
+// of the fixed work arrays of ratios.
+inline constexpr std::size_t MAX_KNOT_COPIES = MAX_BSPLINE_DEGREE + 1;
+
+// a·x + b·y coordinate by coordinate, each coordinate the sum of the two
+// products.
+inline Point3D blend(double a, const Point3D& x, double b, const Point3D& y) noexcept {
+    return {a * x.x + b * y.x, a * x.y + b * y.y, a * x.z + b * y.z};
+}
+inline HomogeneousPoint blend(double a, const HomogeneousPoint& x, double b, const HomogeneousPoint& y) noexcept {
+    return {a * x[0] + b * y[0], a * x[1] + b * y[1], a * x[2] + b * y[2], a * x[3] + b * y[3]};
+}
+
+// c·x, and acc + c·x, coordinate by coordinate.
+inline Point3D scaled(double c, const Point3D& x) noexcept { return {c * x.x, c * x.y, c * x.z}; }
+inline HomogeneousPoint scaled(double c, const HomogeneousPoint& x) noexcept {
+    return {c * x[0], c * x[1], c * x[2], c * x[3]};
+}
+inline void add_scaled(Point3D& acc, double c, const Point3D& x) noexcept {
+    acc.x += c * x.x;
+    acc.y += c * x.y;
+    acc.z += c * x.z;
+}
+inline void add_scaled(HomogeneousPoint& acc, double c, const HomogeneousPoint& x) noexcept {
+    for (std::size_t i = 0; i < 4; ++i) acc[i] += c * x[i];
+}
+
+// Plain poles as a source: group reads are plain copies.
+template <class P>
+class PlainSource {
+public:
+    explicit PlainSource(std::span<const P> poles) noexcept : poles_(poles) {}
+    std::size_t size() const noexcept { return poles_.size(); }
+    const P& operator[](std::size_t i) const noexcept { return poles_[i]; }
+    void copy_to(std::size_t start, std::span<P> out) const noexcept {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = poles_[start + i];
+    }
+
+private:
+    std::span<const P> poles_;
+};
+
+// The homogeneous copy of poles and weights (weights empty: w = 1).
+std::vector<HomogeneousPoint> homogeneous_copy(std::span<const Point3D> poles, std::span<const double> weights);
+
+// Points and weights of homogeneous values: (X·r, Y·r, Z·r) and W, r = 1 / W.
+CartesianPoles split_homogeneous(std::span<const HomogeneousPoint> values);
+
+// An edit's result in Cartesian form: the new knot vector with its poles and,
+// for a rational input, its weights, in the input layout.
+struct EditResult {
+    KnotVector knots;
+    CartesianPoles poles;
+};
+
+// The weights of a shape as a span: empty for a non-rational one.
+inline std::span<const double> weight_span(const std::optional<std::vector<double>>& weights) noexcept {
+    return weights ? std::span<const double>(*weights) : std::span<const double>();
+}
+
+// Runs an edit (Insertion, Elevation): apply_rational when weights are given,
+// apply otherwise. The edit's error passes unchanged.
+template <class Edit>
+auto edit(const Edit& e, const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+          PoleLayout layout) -> decltype(e.apply(knots, poles, layout)) {
+    if (!weights.empty()) return e.apply_rational(knots, poles, weights, layout);
+    return e.apply(knots, poles, layout);
+}
+
+}  // namespace tavrilon::editing

@@ -1,0 +1,216 @@
+#include "bspline/editing/elevation.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "bspline/editing/bezier_walker.hpp"
+
+namespace tavrilon::editing {
+
+namespace {
+
+// The raised segment's groups E[i0 .. i0 + count - 1] into out.
+template <class P>
+void raise(P* out, const P* A, std::span<const double> M, std::size_t p, std::size_t t, std::size_t i0,
+           std::size_t count, std::size_t g) {
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t i = i0 + j;
+        const std::size_t lo = i > t ? i - t : 0;
+        const std::size_t hi = i < p ? i : p;
+        const double* row = M.data() + i * (p + 1);
+        for (std::size_t e = 0; e < g; ++e) {
+            P acc = scaled(row[lo], A[lo * g + e]);
+            for (std::size_t k = lo + 1; k <= hi; ++k) add_scaled(acc, row[k], A[k * g + e]);
+            out[j * g + e] = acc;
+        }
+    }
+}
+
+// Work lists of one sweep: the segment A, the leftovers B and the two sides
+// C and D of a junction, p + 1 groups each.
+template <class P>
+struct SweepWork {
+    std::vector<P> buffer;
+    P* A;
+    P* B;
+    P* C;
+    P* D;
+    SweepWork(std::size_t p, std::size_t g) : buffer(4 * (p + 1) * g) {
+        A = buffer.data();
+        B = A + (p + 1) * g;
+        C = B + (p + 1) * g;
+        D = C + (p + 1) * g;
+    }
+};
+
+// Joins the raised segment A of [ua, ub] to the row written up to group b,
+// removing oldr copies of ua.
+template <class P>
+void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, double ua, double ub,
+          SweepWork<P>& w, std::span<const double> M, std::size_t p, std::size_t t, std::size_t g) {
+    const std::size_t q = p + t;
+    P* C = w.C;
+    P* D = w.D;
+    if (oldr >= 2) {
+        const std::size_t h = oldr / 2;
+        const std::size_t c = oldr - h;
+        for (std::size_t j = 0; j <= h; ++j) {
+            for (std::size_t e = 0; e < g; ++e) C[j * g + e] = out[(b - oldr + h - j) * g + e];
+        }
+        for (std::size_t k = 1; k <= h; ++k) {
+            for (std::size_t m = 1; m <= h - k + 1; ++m) {
+                const double ui = Ue[b - oldr + h - m + 1];
+                const double alpha = (ua - ui) / (ub - ui);
+                const double c1 = 1.0 / alpha;
+                const double c2 = -((1.0 - alpha) / alpha);
+                for (std::size_t e = 0; e < g; ++e) C[(m - 1) * g + e] = blend(c1, C[(m - 1) * g + e], c2, C[m * g + e]);
+            }
+        }
+        raise(D, w.A, M, p, t, c, h + 1, g);
+        for (std::size_t k = 1; k <= h; ++k) {
+            const double ui = Ue[b + 1 - k];
+            const double alpha = (ua - ui) / (ub - ui);
+            const double c1 = 1.0 / (1.0 - alpha);
+            const double c2 = -(alpha / (1.0 - alpha));
+            for (std::size_t j = 0; j + k <= h; ++j) {
+                for (std::size_t e = 0; e < g; ++e) D[j * g + e] = blend(c1, D[j * g + e], c2, D[(j + 1) * g + e]);
+            }
+        }
+        for (std::size_t i = 1; i < oldr; ++i) {
+            for (std::size_t e = 0; e < g; ++e) {
+                P& dst = out[(b - i) * g + e];
+                if (i < c) {
+                    dst = D[(h - i) * g + e];
+                } else if (i > h) {
+                    dst = C[(i - c) * g + e];
+                } else {
+                    dst = blend(0.5, D[e], 0.5, C[e]);
+                }
+            }
+        }
+    }
+    const std::size_t from = oldr > 1 ? oldr : 1;
+    raise(out + (b - oldr + from) * g, w.A, M, p, t, from, q + 1 - from, g);
+}
+
+// One row of n groups G elevated into out (all groups of the elevated knots).
+template <class P>
+void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<const double> Ue,
+           std::span<const double> M, const P* G, std::size_t n, P* out, std::size_t g) {
+    const std::size_t q = p + t;
+    SweepWork<P> w(p, g);
+    std::size_t s = p;
+    while (U[s + 1] <= U[p]) ++s;
+    for (std::size_t j = 0; j < (p + 1) * g; ++j) w.A[j] = G[(s - p) * g + j];
+    clamp_start(p, U.subspan(s - p + 1, 2 * p), w.A, w.B, g);
+    std::size_t a = s;
+    std::size_t written = 0;
+    std::size_t prev_mul = 0;
+    std::array<double, MAX_KNOT_COPIES> alpha{};
+    for (bool first = true;; first = false) {
+        const double ua = U[a];
+        const double ub = U[a + 1];
+        std::size_t mul = 1;
+        if (p > 1) {
+            mul = 0;
+            while (mul < p && a + 1 + mul < U.size() && U[a + 1 + mul] == ub) ++mul;
+        }
+        const std::size_t r = p - mul;
+        if (r > 0) {
+            for (std::size_t m = mul; m < p; ++m) alpha[m] = (ub - ua) / (U[a + m + 1] - ua);
+            for (std::size_t j = 1; j <= r; ++j) {
+                for (std::size_t k = p; k >= mul + j; --k) {
+                    const double al = alpha[k - j];
+                    const double be = 1.0 - al;
+                    for (std::size_t e = 0; e < g; ++e) w.A[k * g + e] = blend(al, w.A[k * g + e], be, w.A[(k - 1) * g + e]);
+                }
+                for (std::size_t e = 0; e < g; ++e) w.B[(r - j) * g + e] = w.A[p * g + e];
+            }
+        }
+        if (first) {
+            raise(out, w.A, M, p, t, 0, q + 1, g);
+            written = q + 1;
+        } else {
+            const std::size_t oldr = p - prev_mul;
+            join(out, written - 1, Ue, oldr, ua, ub, w, M, p, t, g);
+            written += q - oldr;
+        }
+        if (ub == U[n] || a + mul >= n) return;
+        for (std::size_t j = 0; j < r * g; ++j) w.A[j] = w.B[j];
+        for (std::size_t j = 0; j < (p - r + 1) * g; ++j) w.A[r * g + j] = G[a * g + j];
+        a += mul;
+        prev_mul = mul;
+    }
+}
+
+// The elevated rows of every row of `source` (homogeneous or plain), whole
+// rows in the source layout.
+template <class P>
+std::vector<P> elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<const P> source,
+                            PoleLayout layout) {
+    const std::size_t p = knots.degree();
+    const std::size_t t = plan.amount;
+    const std::size_t q = p + t;
+    std::vector<double> M((p + 1) * (q + 1), 0.0);
+    elevation_matrix(p, t, M);
+    const std::size_t g = layout.group_width();
+    const std::size_t outer = layout.outer_rows();
+    const std::size_t n = knots.pole_count();
+    const std::size_t nn = plan.knots.pole_count();
+    std::vector<P> out(outer * nn * g);
+    for (std::size_t o = 0; o < outer; ++o) {
+        const P* row = source.data() + o * n * g;
+        P* dst = out.data() + o * nn * g;
+        if (!plan.unrolled) {
+            sweep(p, t, knots.flat(), plan.knots.flat(), M, row, n, dst, g);
+            continue;
+        }
+        const Unrolled& u = *plan.unrolled;
+        std::vector<P> gathered(u.pole_count * g);
+        const auto nn_signed = static_cast<std::ptrdiff_t>(n);
+        for (std::size_t i = 0; i < u.pole_count; ++i) {
+            std::ptrdiff_t j = (u.first_pole + static_cast<std::ptrdiff_t>(i)) % nn_signed;
+            if (j < 0) j += nn_signed;
+            for (std::size_t e = 0; e < g; ++e) gathered[i * g + e] = row[static_cast<std::size_t>(j) * g + e];
+        }
+        std::vector<P> work(u.elevated.pole_count() * g);
+        sweep(p, t, u.flat, u.elevated.flat(), M, gathered.data(), u.pole_count, work.data(), g);
+        for (std::size_t j = 0; j < nn * g; ++j) dst[j] = work[u.offset * g + j];
+    }
+    return out;
+}
+
+ElevationPlan plan_for(const KnotVector& knots, std::size_t amount) {
+    return knots.is_periodic() ? periodic_plan(knots, amount) : clamped_plan(knots.flat(), knots.degree(), amount);
+}
+
+}  // namespace
+
+std::expected<EditResult, DegreeElevationError> Elevation::apply(const KnotVector& knots,
+                                                                 std::span<const Point3D> poles,
+                                                                 PoleLayout layout) const {
+    if (amount > MAX_BSPLINE_DEGREE - knots.degree()) return std::unexpected(DegreeElevationError::DegreeTooHigh);
+    if (amount == 0) return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()), std::nullopt}};
+    ElevationPlan plan = plan_for(knots, amount);
+    std::vector<Point3D> out = elevate_rows<Point3D>(knots, plan, poles, layout);
+    return EditResult{std::move(plan.knots), {std::move(out), std::nullopt}};
+}
+
+std::expected<EditResult, DegreeElevationError> Elevation::apply_rational(const KnotVector& knots,
+                                                                          std::span<const Point3D> poles,
+                                                                          std::span<const double> weights,
+                                                                          PoleLayout layout) const {
+    if (amount > MAX_BSPLINE_DEGREE - knots.degree()) return std::unexpected(DegreeElevationError::DegreeTooHigh);
+    if (amount == 0) {
+        return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()),
+                                  std::vector<double>(weights.begin(), weights.end())}};
+    }
+    ElevationPlan plan = plan_for(knots, amount);
+    const std::vector<HomogeneousPoint> h = homogeneous_copy(poles, weights);
+    const std::vector<HomogeneousPoint> out = elevate_rows<HomogeneousPoint>(knots, plan, h, layout);
+    const EditedRows edited{plan.knots.pole_count(), {}, plan.kept_front, plan.kept_back, 0};
+    CartesianPoles cp = from_homogeneous(edited, out, WeightedPoles(poles, weights), layout);
+    return EditResult{std::move(plan.knots), std::move(cp)};
+}
+
+}  // namespace tavrilon::editing

@@ -1,0 +1,59 @@
+#pragma once
+// Degree elevation: one direction raised by `amount` degrees with the shape
+// unchanged. A row is walked span by span; each span's Bezier segment is
+// raised by the elevation matrix and joined to the poles already written,
+// removing the multiplicity the Bezier form has in excess at the junction.
+// A periodic row is unrolled into an open stretch, elevated, and cut back to
+// one period.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "bspline/bspline_errors.hpp"
+#include "bspline/editing/editing.hpp"
+
+namespace tavrilon::editing {
+
+// The open stretch through which a periodic row is elevated.
+struct Unrolled {
+    std::vector<double> flat;   // its open flat knots
+    KnotVector elevated;        // the knots of the elevated stretch
+    std::ptrdiff_t first_pole;  // stretch pole i is source pole (first_pole + i) mod n
+    std::size_t pole_count;
+    std::size_t offset;  // first pole of the periodic result among the elevated stretch's
+};
+
+// What an elevation does before any pole is touched.
+struct ElevationPlan {
+    KnotVector knots;  // the result's knot vector
+    std::optional<Unrolled> unrolled;
+    std::size_t amount = 0;
+    std::size_t kept_front = 0;  // leading poles of each row left equal to the source's
+    std::size_t kept_back = 0;
+};
+
+// An open flat knot sequence raised by t: clamped, each end q + 1 times, each
+// distinct interior knot t more times.
+ElevationPlan clamped_plan(std::span<const double> flat, std::size_t degree, std::size_t amount);
+// A periodic knot vector raised by t, with its unrolled stretch.
+ElevationPlan periodic_plan(const KnotVector& knots, std::size_t amount);
+// Row i of the (p + t + 1) x (p + 1) matrix raising a Bezier segment of degree
+// p by t; `out` zero-filled, only the band written.
+void elevation_matrix(std::size_t degree, std::size_t amount, std::span<double> out);
+
+struct Elevation {
+    std::size_t amount = 0;
+
+    std::expected<EditResult, DegreeElevationError> apply(const KnotVector& knots, std::span<const Point3D> poles,
+                                                          PoleLayout layout) const;
+    // Clamped ends keep their poles and weights bit for bit.
+    std::expected<EditResult, DegreeElevationError> apply_rational(const KnotVector& knots,
+                                                                   std::span<const Point3D> poles,
+                                                                   std::span<const double> weights,
+                                                                   PoleLayout layout) const;
+};
+
+}  // namespace tavrilon::editing

@@ -1,0 +1,99 @@
+#include <array>
+#include <cstdint>
+
+#include "bspline/editing/elevation.hpp"
+
+namespace tavrilon::editing {
+
+ElevationPlan clamped_plan(std::span<const double> k, std::size_t p, std::size_t t) {
+    const std::size_t L = k.size();
+    const std::size_t q = p + t;
+    const double a = k[p];
+    const double b = k[L - 1 - p];
+    std::vector<double> flat;
+    flat.reserve((L - 2 * p - 2) * (t + 1) + 2 * q + 2);
+    flat.insert(flat.end(), q + 1, a);
+    for (std::size_t i = p + 1; i + 2 + p <= L; ++i) {
+        const double v = k[i];
+        if (!(a < v && v < b)) continue;
+        if (!(v == flat.back())) flat.insert(flat.end(), t, v);
+        flat.push_back(v);
+    }
+    flat.insert(flat.end(), q + 1, b);
+    ElevationPlan plan{KnotVector::from_flat(q, std::move(flat), false), std::nullopt, t, 0, 0};
+    plan.kept_front = k[p] < k[p + 1] && k[p] == k[1] ? 1 : 0;
+    plan.kept_back = k[L - 1 - p] > k[L - 2 - p] && k[L - 1 - p] == k[L - 2] ? 1 : 0;
+    return plan;
+}
+
+ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
+    const KnotVector::Distinct& dk = kv.distinct();
+    const std::span<const double> flat = kv.flat();
+    const auto D = static_cast<std::int64_t>(dk.knots.size());
+    const auto n = static_cast<std::int64_t>(kv.pole_count());
+    const auto p = static_cast<std::int64_t>(kv.degree());
+    const auto T = static_cast<std::int64_t>(t);
+    const auto m = [&](std::int64_t e) { return static_cast<std::int64_t>(dk.multiplicities[static_cast<std::size_t>(e)]); };
+    std::int64_t h = m(0) - 1;
+    std::int64_t need = p - m(0);
+    std::int64_t offset = 0;
+    std::int64_t g = 0;
+    std::int64_t e = 0;
+    while (need > 0) {
+        if (e == 0) {
+            e = D - 2;
+            --g;
+        } else {
+            --e;
+        }
+        std::int64_t sum = 0;
+        for (std::int64_t i = 0; i <= e; ++i) sum += m(i);
+        h = g * n + sum - 1;
+        need -= T + m(e);
+        offset += need > 0 ? T + m(e) : T + m(0);
+    }
+    const auto L = static_cast<std::int64_t>(flat.size());
+    const double period = flat.back() - flat.front();
+    const auto unrolled_knot = [&](std::int64_t j) {
+        if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
+        std::int64_t q = j / n;
+        std::int64_t c = j % n;
+        if (c < 0) {
+            c += n;
+            --q;
+        }
+        return flat[static_cast<std::size_t>(c)] + static_cast<double>(q) * period;
+    };
+    Unrolled u{{}, KnotVector::bezier(1, 0, 1), h - m(0) + 1, static_cast<std::size_t>(n + p - h),
+               static_cast<std::size_t>(offset)};
+    for (std::int64_t i = 0; i <= n + 2 * p - h; ++i) u.flat.push_back(unrolled_knot(h - p + i));
+    u.elevated = clamped_plan(u.flat, kv.degree(), t).knots;
+    std::vector<std::uint32_t> mults(dk.multiplicities);
+    for (std::uint32_t& x : mults) x += static_cast<std::uint32_t>(t);
+    std::vector<double> new_flat = flat_knots(dk.knots, mults);
+    ElevationPlan plan{KnotVector::from_validated(kv.degree() + t, dk.knots, std::move(mults), std::move(new_flat), true),
+                       std::move(u), t, 0, 0};
+    return plan;
+}
+
+void elevation_matrix(std::size_t p, std::size_t t, std::span<double> out) {
+    std::array<double, MAX_KNOT_COPIES> row{};
+    std::array<double, MAX_KNOT_COPIES> cp{};
+    std::array<double, MAX_KNOT_COPIES> ct{};
+    row[0] = 1.0;
+    const std::size_t q = p + t;
+    for (std::size_t r = 0; r <= q; ++r) {
+        if (r == p) cp = row;
+        if (r == t) ct = row;
+        if (r < q) {
+            for (std::size_t j = r + 1; j >= 1; --j) row[j] = row[j - 1] + row[j];
+        }
+    }
+    for (std::size_t i = 0; i <= q; ++i) {
+        const std::size_t lo = i > t ? i - t : 0;
+        const std::size_t hi = i < p ? i : p;
+        for (std::size_t j = lo; j <= hi; ++j) out[i * (p + 1) + j] = (cp[j] * ct[i - j]) / row[i];
+    }
+}
+
+}  // namespace tavrilon::editing

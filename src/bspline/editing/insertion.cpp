@@ -1,0 +1,191 @@
+#include "bspline/editing/insertion.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "bspline/editing/refine_rows.hpp"
+#include "fp.hpp"
+#include "internal_failure.hpp"
+
+namespace tavrilon::editing {
+
+namespace {
+
+// Entries of the sorted `s` that are <= x.
+std::size_t count_at_most(std::span<const double> s, double x) {
+    return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
+}
+
+}  // namespace
+
+std::optional<KnotInsertionError> check_insertion(const KnotVector& knots, std::span<const double> values) {
+    for (double x : values) {
+        if (!is_finite(x)) return KnotInsertionError::NonFiniteKnot;
+    }
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        if (values[i] > values[i + 1]) return KnotInsertionError::KnotsNotSorted;
+    }
+    if (values.empty()) return std::nullopt;
+    const Domain d = knots.domain();
+    if (values.front() >= d.start && values.back() <= d.end) return std::nullopt;
+    return KnotInsertionError::KnotOutOfBounds;
+}
+
+std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& knots, std::span<const double> values) {
+    const std::span<const double> U = knots.flat();
+    const std::size_t L = U.size();
+    const std::size_t p = knots.degree();
+    const std::size_t r = values.size();
+    MergedKnots m;
+    m.end = r;
+    if (knots.is_periodic()) {
+        for (double x : values) {
+            if (x == U[0] || x == U[L - 1]) ++m.seam;
+        }
+        if (m.seam > 0) {
+            while (m.start < r && values[m.start] == U[0]) ++m.start;
+            if (static_cast<std::uint64_t>(knots.multiplicities().front()) + m.seam > p) {
+                return std::unexpected(KnotInsertionError::MultiplicityOverflow);
+            }
+            m.end = r + m.start - m.seam;
+        }
+    }
+    m.knots.reserve(L + r + m.seam);
+    m.knots.insert(m.knots.end(), m.seam, U[0]);
+    std::size_t copied = 0;
+    for (std::size_t j = m.start; j < m.end; ++j) {
+        const double v = values[j];
+        while (copied < L && U[copied] <= v) m.knots.push_back(U[copied++]);
+        m.knots.push_back(v);
+        std::size_t run = 0;
+        for (std::size_t q = m.knots.size(); q-- > 0 && m.knots[q] == v;) ++run;
+        const std::size_t limit = !knots.is_periodic() && (v == U[0] || v == U[L - 1]) ? p + 1 : p;
+        if (run > limit) return std::unexpected(KnotInsertionError::MultiplicityOverflow);
+    }
+    m.knots.insert(m.knots.end(), U.begin() + static_cast<std::ptrdiff_t>(copied), U.end());
+    m.knots.insert(m.knots.end(), m.seam, U[L - 1]);
+
+    const auto span_of = [&](std::size_t t) { return std::max(std::min(L - p - 1, t), std::size_t{1}) - 1; };
+    m.last_span = span_of(m.end > m.start ? copied : 0);
+    m.first_span = m.end - m.start >= 2 ? span_of(count_at_most(U, values[m.start])) : m.last_span;
+    return m;
+}
+
+std::pair<std::size_t, std::size_t> spans(std::size_t degree, std::span<const double> flat,
+                                          std::span<const double> values) {
+    if (values.empty()) throw InternalFailure("spans: no values");
+    const std::size_t L = flat.size();
+    if (L < 2 * degree + 2) return {degree - 1, degree - 1};
+    const std::span<const double> D = flat.subspan(degree, L - 1 - 2 * degree);
+    if (D.empty()) return {degree - 1, degree - 1};
+    return {degree + count_at_most(D, values.front()) - 1, degree + count_at_most(D, values.back()) - 1};
+}
+
+template <class P>
+std::vector<P> refine(std::size_t p, std::span<const double> U, std::span<const double> Ub,
+                      std::span<const double> X, std::size_t a, std::size_t b, std::span<const P> source,
+                      PoleLayout layout) {
+    if (X.empty()) return std::vector<P>(source.begin(), source.end());
+    const std::size_t n = U.size() - p - 1;
+    const std::size_t r = X.size();
+    const std::size_t g = layout.group_width();
+    const std::size_t outer = layout.outer_rows();
+    if (Ub.size() != U.size() + r || b + 1 > n || a + 1 < p || source.size() != n * g * outer) {
+        throw InternalFailure("refine: knots, spans and poles do not fit");
+    }
+    const std::size_t m = n + r;
+    std::vector<P> out(m * g * outer);
+    for (std::size_t o = 0; o < outer; ++o) {
+        const P* old_row = source.data() + o * n * g;
+        P* row = out.data() + o * m * g;
+        std::copy(old_row, old_row + (a - p + 1) * g, row);
+        std::copy(old_row + b * g, old_row + n * g, row + (b + r) * g);
+        detail::refine_back<P>(
+            p, U, Ub, X, a, b, g, [&](std::size_t pos) { return row + pos * g; },
+            [&](std::size_t j, std::size_t t, P* dst) { std::copy(old_row + j * g, old_row + (j + t) * g, dst); });
+    }
+    return out;
+}
+
+template std::vector<Point3D> refine(std::size_t, std::span<const double>, std::span<const double>,
+                                     std::span<const double>, std::size_t, std::size_t, std::span<const Point3D>,
+                                     PoleLayout);
+template std::vector<HomogeneousPoint> refine(std::size_t, std::span<const double>, std::span<const double>,
+                                              std::span<const double>, std::size_t, std::size_t,
+                                              std::span<const HomogeneousPoint>, PoleLayout);
+
+std::expected<EditResult, KnotInsertionError> Insertion::apply(const KnotVector& knots,
+                                                               std::span<const Point3D> poles,
+                                                               PoleLayout layout) const {
+    if (auto e = check_insertion(knots, values)) return std::unexpected(*e);
+    if (values.empty()) return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()), std::nullopt}};
+    auto merge = merged_knots(knots, values);
+    if (!merge) return std::unexpected(merge.error());
+    std::vector<Point3D> out;
+    if (knots.is_periodic()) {
+        out = refine_periodic<Point3D>(knots, *merge, values, poles, layout);
+    } else {
+        out = refine<Point3D>(knots.degree(), knots.flat(), merge->knots, values, merge->first_span,
+                              merge->last_span, poles, layout);
+    }
+    return EditResult{KnotVector::from_flat(knots.degree(), std::move(merge->knots), knots.is_periodic()),
+                      {std::move(out), std::nullopt}};
+}
+
+std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const KnotVector& knots,
+                                                                        std::span<const Point3D> poles,
+                                                                        std::span<const double> weights,
+                                                                        PoleLayout layout) const {
+    if (auto e = check_insertion(knots, values)) return std::unexpected(*e);
+    const WeightedPoles before(poles, weights);
+    if (values.empty()) {
+        return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()),
+                                  std::vector<double>(weights.begin(), weights.end())}};
+    }
+    auto merge = merged_knots(knots, values);
+    if (!merge) return std::unexpected(merge.error());
+    const std::size_t p = knots.degree();
+    const std::size_t n = knots.pole_count();
+    const std::size_t r = values.size();
+    if (knots.is_periodic()) {
+        const std::vector<HomogeneousPoint> h = homogeneous_copy(poles, weights);
+        std::vector<HomogeneousPoint> out = refine_periodic<HomogeneousPoint>(knots, *merge, values, h, layout);
+        KnotVector kv = KnotVector::from_flat(p, std::move(merge->knots), true);
+        const EditedRows edited{kv.pole_count(), {}, 0, 0, 0};
+        CartesianPoles cp = from_homogeneous(edited, out, before, layout);
+        return EditResult{std::move(kv), std::move(cp)};
+    }
+
+    // Only the window lo .. hi - 1 of each row is computed.
+    const std::size_t a = merge->first_span;
+    const std::size_t b = merge->last_span;
+    const std::size_t g = layout.group_width();
+    const std::size_t outer = layout.outer_rows();
+    const std::size_t lo = a - p;
+    const std::size_t hi = std::min(n + r, b + p + r + 1);
+    const std::size_t width = (hi - lo) * g;
+    const std::size_t need = width * outer;
+    std::array<HomogeneousPoint, 128> stack;
+    std::vector<HomogeneousPoint> heap;
+    HomogeneousPoint* buffer = stack.data();
+    if (need > stack.size()) {
+        heap.resize(need);
+        buffer = heap.data();
+    }
+    const std::span<const double> U = knots.flat();
+    for (std::size_t o = 0; o < outer; ++o) {
+        HomogeneousPoint* win = buffer + o * width;
+        const std::size_t base = o * n * g;
+        if (hi > b + r) before.copy_to(base + b * g, std::span<HomogeneousPoint>(win + (b + r - lo) * g, (hi - b - r) * g));
+        detail::refine_back<HomogeneousPoint>(
+            p, U, merge->knots, values, a, b, g, [&](std::size_t pos) { return win + (pos - lo) * g; },
+            [&](std::size_t j, std::size_t t, HomogeneousPoint* dst) {
+                before.copy_to(base + j * g, std::span<HomogeneousPoint>(dst, t * g));
+            });
+    }
+    const EditedRows edited{n + r, {}, a - p + 1, n - b, lo};
+    CartesianPoles cp = from_homogeneous(edited, std::span<const HomogeneousPoint>(buffer, need), before, layout);
+    return EditResult{KnotVector::from_flat(p, std::move(merge->knots), false), std::move(cp)};
+}
+
+}  // namespace tavrilon::editing

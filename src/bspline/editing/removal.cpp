@@ -1,0 +1,349 @@
+#include "bspline/editing/removal.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "fp.hpp"
+
+namespace tavrilon::editing {
+
+namespace {
+
+using Index = std::int64_t;
+
+Index floor_mod(Index a, Index b) {
+    const Index r = a % b;
+    return r < 0 ? r + b : r;
+}
+Index floor_div(Index a, Index b) { return (a - floor_mod(a, b)) / b; }
+
+inline bool has_nan(const Point3D& q) { return q.x != q.x || q.y != q.y || q.z != q.z; }
+inline bool has_nan(const HomogeneousPoint& q) { return q[0] != q[0] || q[1] != q[1] || q[2] != q[2] || q[3] != q[3]; }
+
+template <class P>
+class Removal {
+public:
+    static constexpr bool homogeneous = std::is_same_v<P, HomogeneousPoint>;
+
+    Removal(const KnotVector& kv, std::vector<P> poles, PoleLayout layout, double max_deviation)
+        : knots_(kv.flat().begin(), kv.flat().end()),
+          poles_(std::move(poles)),
+          p_(static_cast<Index>(kv.degree())),
+          n_(static_cast<Index>(kv.pole_count())),
+          m0_(static_cast<Index>(kv.first_multiplicity())),
+          periodic_(kv.is_periodic()),
+          a_(kv.domain().start),
+          b_(kv.domain().end),
+          outer_(layout.outer_rows()),
+          g_(layout.group_width()),
+          rows_(layout.rows),
+          max_deviation_(max_deviation),
+          temp_((kv.degree() + 2) * layout.rows),
+          delta_(layout.rows) {}
+
+    // One listed value; `last` tells whether it ends the list.
+    void offer(double v, bool last) {
+        if (v == previous_rejected_) return;
+        if (!attempt(v, last)) previous_rejected_ = v;
+    }
+
+    std::size_t count() const noexcept { return count_; }
+    std::vector<double>& knots() noexcept { return knots_; }
+    std::vector<P>& poles() noexcept { return poles_; }
+    Index pole_count() const noexcept { return n_; }
+    Index lo() const noexcept { return lo_; }
+    Index hi() const noexcept { return hi_; }
+
+private:
+    double U(Index i) const {
+        if (!periodic_) return knots_[static_cast<std::size_t>(i)];
+        const Index q = floor_div(i, n_);
+        return knots_[static_cast<std::size_t>(i - q * n_)] + static_cast<double>(q) * (b_ - a_);
+    }
+    Index position(Index i) const { return periodic_ ? floor_mod(i + p_ + 1 - m0_, n_) : i; }
+    const P& pole(std::size_t o, Index i, std::size_t e) const {
+        return poles_[(o * static_cast<std::size_t>(n_) + static_cast<std::size_t>(position(i))) * g_ + e];
+    }
+    P& temp(std::size_t o, Index k, std::size_t e) {
+        return temp_[(o * static_cast<std::size_t>(p_ + 2) + static_cast<std::size_t>(k)) * g_ + e];
+    }
+
+    bool attempt(double v, bool last) {
+        const Index len = static_cast<Index>(knots_.size());
+        Index index = 0;
+        Index s = 0;
+        if (periodic_ && (v == a_ || v == b_)) {
+            s = m0_;
+            if (m0_ <= 1) return false;
+        } else {
+            index = static_cast<Index>(std::lower_bound(knots_.begin(), knots_.end(), v) - knots_.begin());
+            if (index == len) return false;
+            while (index + s < len && knots_[static_cast<std::size_t>(index + s)] == v) ++s;
+            if (s == 0) return false;
+        }
+        if (periodic_ && n_ < p_ - s + 2) return false;
+
+        const Index r = index + s - 1;
+        const Index first = r - p_;
+        const Index last_i = r - s;
+        const Index ps = p_ - s;
+        const Index h = ps / 2;
+        const Index odd = ps % 2;
+        std::array<double, MAX_KNOT_COPIES> alpha{};
+        for (Index k = 0; k <= ps; ++k) {
+            const double lo = U(first + k);
+            alpha[static_cast<std::size_t>(k)] = (v - lo) / (U(first + k + p_ + 1) - lo);
+        }
+        double f = 1.0;
+        if (odd) {
+            const double ai = alpha[static_cast<std::size_t>(h)];
+            const double aj = alpha[static_cast<std::size_t>(h + 1)];
+            f = ai * (1.0 - aj) / (1.0 + ai - aj);
+        }
+
+        for (std::size_t o = 0; o < outer_; ++o) {
+            for (std::size_t e = 0; e < g_; ++e) {
+                temp(o, 0, e) = pole(o, first - 1, e);
+                temp(o, ps + 1, e) = pole(o, last_i + 1, e);
+                for (Index k = 0; k < h; ++k) {
+                    const double ak = alpha[static_cast<std::size_t>(k)];
+                    const double ra = 1.0 / ak;
+                    temp(o, k + 1, e) = blend(ra, pole(o, first + k, e), -((1.0 - ak) * ra), temp(o, k, e));
+                    const double bk = alpha[static_cast<std::size_t>(ps - k)];
+                    const double rb = 1.0 / (1.0 - bk);
+                    temp(o, ps - k, e) = blend(rb, pole(o, last_i - k, e), -(bk * rb), temp(o, ps - k + 1, e));
+                }
+                P& d = delta_[o * g_ + e];
+                if (odd) {
+                    const double ai = alpha[static_cast<std::size_t>(h)];
+                    const double aj = alpha[static_cast<std::size_t>(h + 1)];
+                    const double ri = 1.0 / ai;
+                    const double rj = 1.0 / (1.0 - aj);
+                    const P left = blend(ri, pole(o, first + h, e), -((1.0 - ai) * ri), temp(o, h, e));
+                    const P right = blend(rj, pole(o, first + h + 1, e), -(aj * rj), temp(o, h + 2, e));
+                    const double lambda = ai / (1.0 + ai - aj);
+                    temp(o, h + 1, e) = blend(lambda, left, 1.0 - lambda, right);
+                    d = blend(1.0, left, -1.0, right);
+                } else {
+                    const double ah = alpha[static_cast<std::size_t>(h)];
+                    const P back = blend(ah, temp(o, h + 1, e), 1.0 - ah, temp(o, h, e));
+                    d = blend(1.0, pole(o, first + h, e), -1.0, back);
+                }
+            }
+            if constexpr (homogeneous) {
+                for (Index k = 1; k <= ps; ++k) {
+                    for (std::size_t e = 0; e < g_; ++e) {
+                        if (!(temp(o, k, e)[3] > 0.0)) return false;
+                    }
+                }
+            }
+        }
+
+        double bound = 0.0;
+        if constexpr (!homogeneous) {
+            double m = 0.0;
+            for (const Point3D& d : delta_) {
+                if (has_nan(d)) return false;
+                m = max_ignoring_nan(m, d.x * d.x + d.y * d.y + d.z * d.z);
+            }
+            if (!is_finite(m)) return false;
+            bound = f * std::sqrt(m);
+        } else {
+            const HomogeneousPoint& ref = pole(0, first + h, 0);
+            const double wr = ref[3];
+            const double rx = ref[0] / wr;
+            const double ry = ref[1] / wr;
+            const double rz = ref[2] / wr;
+            double m = 0.0;
+            for (const HomogeneousPoint& d : delta_) {
+                if (has_nan(d)) return false;
+                const double dx = d[0] - rx * d[3];
+                const double dy = d[1] - ry * d[3];
+                const double dz = d[2] - rz * d[3];
+                m = max_ignoring_nan(m, dx * dx + dy * dy + dz * dz + d[3] * d[3]);
+            }
+            const double dd = f * std::sqrt(m);
+            if (!(wr > dd)) return false;
+            if ((wr - dd) * max_deviation_ < dd) return false;
+            double w_min = wr;
+            double big = 0.0;
+            Index from = first + h - p_;
+            Index to = first + h + p_ + odd;
+            if (!periodic_) {
+                from = std::max<Index>(from, 0);
+                to = std::min<Index>(to, n_ - 1);
+            }
+            for (Index i = from; i <= to; ++i) {
+                for (std::size_t o = 0; o < outer_; ++o) {
+                    for (std::size_t e = 0; e < g_; ++e) {
+                        const HomogeneousPoint& q = pole(o, i, e);
+                        if (has_nan(q)) return false;
+                        w_min = min_ignoring_nan(w_min, q[3]);
+                        const double x = q[0] - rx * q[3];
+                        const double y = q[1] - ry * q[3];
+                        const double z = q[2] - rz * q[3];
+                        big = max_ignoring_nan(big, (x * x + y * y + z * z) / (q[3] * q[3]));
+                    }
+                }
+            }
+            bound = w_min > dd ? std::sqrt(big + 1.0) * dd / (w_min - dd) : std::numeric_limits<double>::infinity();
+            if (!(max_deviation_ >= bound)) return false;
+        }
+
+        // Acceptance over the affected knot intervals.
+        Index start = first + h;
+        Index affected = p_ + 1 + odd;
+        if (periodic_) {
+            start = floor_mod(start, n_);
+            affected = std::min(affected, n_);
+        }
+        const auto interval = [&](Index k) { return static_cast<std::size_t>(periodic_ ? floor_mod(k, n_) : k); };
+        if (span_error_.empty()) {
+            if (!(bound <= max_deviation_)) return false;
+            if (!last) span_error_.assign(periodic_ ? static_cast<std::size_t>(n_) : knots_.size() - 1, 0.0);
+        } else {
+            for (Index k = 0; k < affected; ++k) {
+                if (!(span_error_[interval(start + k)] + bound <= max_deviation_)) return false;
+            }
+        }
+        if (!span_error_.empty()) {
+            for (Index k = 0; k < affected; ++k) span_error_[interval(start + k)] += bound;
+            const std::size_t k0 = interval(index - 1);
+            const auto at = static_cast<std::size_t>(index);
+            span_error_[k0] = max_ignoring_nan(span_error_[k0], span_error_[at]);
+            span_error_.erase(span_error_.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+
+        commit(first, last_i, index, ps);
+        return true;
+    }
+
+    void commit(Index first, Index last_i, Index index, Index ps) {
+        const std::size_t n = static_cast<std::size_t>(n_);
+        if (!periodic_) {
+            std::size_t w = 0;
+            for (std::size_t o = 0; o < outer_; ++o) {
+                const std::size_t row = o * n * g_;
+                for (std::size_t j = 0; j < static_cast<std::size_t>(first) * g_; ++j) poles_[w++] = poles_[row + j];
+                for (Index k = 1; k <= ps; ++k) {
+                    for (std::size_t e = 0; e < g_; ++e) poles_[w++] = temp(o, k, e);
+                }
+                for (std::size_t j = static_cast<std::size_t>(index) * g_; j < n * g_; ++j) poles_[w++] = poles_[row + j];
+            }
+            poles_.resize(w);
+        } else {
+            spare_.resize((n - 1) * rows_);
+            const Index m0n = index == 0 ? m0_ - 1 : m0_;
+            for (std::size_t o = 0; o < outer_; ++o) {
+                for (Index j = 0; j + 1 < n_; ++j) {
+                    const Index i = (first - 1) + floor_mod(j - p_ - 1 + m0n - (first - 1), n_ - 1);
+                    for (std::size_t e = 0; e < g_; ++e) {
+                        P& out = spare_[(o * (n - 1) + static_cast<std::size_t>(j)) * g_ + e];
+                        if (first <= i && i <= last_i - 1) {
+                            out = temp(o, i - first + 1, e);
+                        } else {
+                            out = pole(o, i == first - 1 ? i : i + 1, e);
+                        }
+                    }
+                }
+            }
+            poles_.swap(spare_);
+        }
+        if (periodic_ && index == 0) {
+            knots_.erase(knots_.begin());
+            knots_.pop_back();
+            --m0_;
+        } else {
+            knots_.erase(knots_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+        if constexpr (homogeneous) {
+            if (periodic_) {
+                lo_ = 0;
+                hi_ = n_ - 1;
+            } else if (count_ == 0) {
+                lo_ = first;
+                hi_ = last_i;
+            } else {
+                lo_ = std::min(lo_, first);
+                hi_ = first < hi_ ? std::max(last_i, hi_ - 1) : std::max(last_i, hi_);
+            }
+        }
+        --n_;
+        ++count_;
+        previous_rejected_ = std::numeric_limits<double>::quiet_NaN();
+    }
+
+    std::vector<double> knots_;
+    std::vector<P> poles_;
+    std::vector<P> spare_;
+    Index p_;
+    Index n_;
+    Index m0_;
+    bool periodic_;
+    double a_;
+    double b_;
+    std::size_t outer_;
+    std::size_t g_;
+    std::size_t rows_;
+    double max_deviation_;
+    std::vector<P> temp_;
+    std::vector<P> delta_;
+    std::vector<double> span_error_;
+    double previous_rejected_ = std::numeric_limits<double>::quiet_NaN();
+    std::size_t count_ = 0;
+    Index lo_ = 0;
+    Index hi_ = 0;
+};
+
+template <class P>
+void run(Removal<P>& removal, std::span<const double> values) {
+    for (std::size_t i = 0; i < values.size(); ++i) removal.offer(values[i], i + 1 == values.size());
+}
+
+}  // namespace
+
+std::optional<KnotRemovalError> check_removal(const KnotVector& knots, std::span<const double> values,
+                                              double max_deviation) {
+    if (!is_finite(max_deviation) || max_deviation < 0.0) return KnotRemovalError::InvalidDeviation;
+    for (double v : values) {
+        if (!is_finite(v)) return KnotRemovalError::NonFiniteKnot;
+    }
+    const std::span<const double> distinct = knots.knots();
+    const Domain d = knots.domain();
+    for (double v : values) {
+        const bool inside = knots.is_periodic() ? (d.start <= v && v <= d.end) : (d.start < v && v < d.end);
+        if (!inside) return KnotRemovalError::KnotNotInterior;
+        const auto at = std::lower_bound(distinct.begin(), distinct.end(), v);
+        if (at == distinct.end() || !(*at == v)) return KnotRemovalError::NotAKnot;
+    }
+    return std::nullopt;
+}
+
+std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Point3D> poles,
+                                    std::span<const double> weights, PoleLayout layout,
+                                    std::span<const double> values, double max_deviation) {
+    const std::size_t p = knots.degree();
+    const bool periodic = knots.is_periodic();
+    if (weights.empty()) {
+        Removal<Point3D> removal(knots, std::vector<Point3D>(poles.begin(), poles.end()), layout, max_deviation);
+        run(removal, values);
+        if (removal.count() == 0) return std::nullopt;
+        return Removed{{KnotVector::from_flat(p, std::move(removal.knots()), periodic),
+                        {std::move(removal.poles()), std::nullopt}},
+                       removal.count()};
+    }
+    Removal<HomogeneousPoint> removal(knots, homogeneous_copy(poles, weights), layout, max_deviation);
+    run(removal, values);
+    if (removal.count() == 0) return std::nullopt;
+    const auto n = static_cast<std::size_t>(removal.pole_count());
+    const EditedRows edited{n, {}, static_cast<std::size_t>(removal.lo()), n - static_cast<std::size_t>(removal.hi()), 0};
+    CartesianPoles cp = from_homogeneous(edited, removal.poles(), WeightedPoles(poles, weights), layout);
+    return Removed{{KnotVector::from_flat(p, std::move(removal.knots()), periodic), std::move(cp)}, removal.count()};
+}
+
+}  // namespace tavrilon::editing

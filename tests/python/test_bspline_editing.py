@@ -1,0 +1,377 @@
+"""BSplineCurve3D editing: knot insertion and removal, degree elevation,
+splitting, extraction, reversal and Bézier pieces."""
+import math
+import random
+
+import pytest
+
+from tavrilon import Point3D
+from tavrilon.curves import BSplineCurve3D, TrimmedCurve3D
+
+nan, inf = float("nan"), float("inf")
+
+INS_NONFINITE = "a knot to insert is not finite"
+INS_BOUNDS = "a knot to insert is outside the parameter bounds"
+INS_SORTED = "the knots to insert are not sorted"
+INS_MULT = "a knot multiplicity would exceed its maximum"
+REM_DEV = "the largest deviation allowed is not a finite non-negative distance"
+REM_NONFINITE = "a knot to remove is not finite"
+REM_INTERIOR = "a knot to remove is not strictly inside the parameter bounds"
+REM_KNOT = "a knot to remove is not a knot"
+ELEVATE = "raised degree would exceed 25"
+SPLIT_NONFINITE = "a parameter is NaN or infinite"
+SPLIT_BOUNDS = "a parameter is outside the bounds"
+SPLIT_EMPTY = "a piece would have an empty range"
+SPLIT_PERIOD = "the range is longer than the period"
+
+
+def poles(n, seed=1):
+    rng = random.Random(seed)
+    return [Point3D(rng.uniform(-5, 5), rng.uniform(-5, 5), rng.uniform(-5, 5)) for _ in range(n)]
+
+
+def weights(n, seed=2):
+    rng = random.Random(seed)
+    return [rng.uniform(0.5, 2.0) for _ in range(n)]
+
+
+def cubic():
+    """Clamped cubic on [0, 1] with a simple knot at 0.3."""
+    return BSplineCurve3D(3, poles(5), [0.0, 0.3, 1.0], [4, 1, 4], False)
+
+
+def rational_cubic():
+    return BSplineCurve3D.new_rational(3, poles(6), weights(6), [0.0, 0.25, 0.6, 1.0], [4, 1, 1, 4], False)
+
+
+def periodic():
+    """Periodic cubic with bounds (0, 1)."""
+    return BSplineCurve3D(3, poles(6), [i / 6 for i in range(7)], [1] * 7, True)
+
+
+def periodic_rational():
+    return BSplineCurve3D.new_rational(2, poles(5), weights(5), [0.0, 0.25, 0.5, 0.75, 1.0], [2, 1, 1, 1, 2], True)
+
+
+CURVES = [cubic, rational_cubic, periodic, periodic_rational]
+
+
+def distance(a, b):
+    return math.sqrt((a.x - b.x) ** 2 + (a.y - b.y) ** 2 + (a.z - b.z) ** 2)
+
+
+def assert_same(a, b, first, last, tol=1e-11, count=501, shift=0.0):
+    for i in range(count):
+        u = first + (last - first) * i / (count - 1)
+        assert distance(a.eval_point(u), b.eval_point(u + shift)) <= tol, u
+
+
+def value_error(message, call):
+    with pytest.raises(ValueError) as info:
+        call()
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("name, signature, doc", [
+    ("insert_knot", "($self, u, times)",
+     "The curve with the knot `u` inserted `times` times (same shape,\nmore poles)."),
+    ("refine_knots", "($self, knots)", "The curve with each of `knots` inserted once (same shape, more\npoles)."),
+    ("remove_knot", "($self, u, times, max_deviation)",
+     "The curve with the knot `u` removed up to `times` times, and how\nmany copies were removed: a removal is kept "
+     "only while every\npoint stays within `max_deviation` of this one."),
+    ("remove_knots", "($self, knots, max_deviation)",
+     "The curve with each of `knots` removed once, in order, and how\nmany copies were removed in all."),
+    ("elevate_degree", "($self, amount)", "The curve of degree raised by `amount` (same shape)."),
+    ("split_at", "($self, u)", "The two halves split at `u`, each a clamped, non-periodic B-spline."),
+    ("extract", "($self, first, last)",
+     "The piece over `[first, last]` as a clamped, non-periodic B-spline\n(the range may cross the seam of a "
+     "periodic curve, up to one\nperiod)."),
+    ("reversed", "($self)", "The curve with its parameter mirrored, keeping a periodic curve\nperiodic."),
+    ("to_bezier_pieces", "($self)", "The polynomial piece of each knot span as a Bézier B-spline, in\norder."),
+])
+def test_docstrings(name, signature, doc):
+    method = getattr(BSplineCurve3D, name)
+    assert method.__doc__ == doc
+    assert method.__text_signature__ == signature
+
+
+# ---- insertion ----
+
+@pytest.mark.parametrize("make", CURVES)
+def test_insertion_keeps_the_shape(make):
+    c = make()
+    first, last = c.bounds()
+    u = first + 0.37 * (last - first)
+    r = c.insert_knot(u, 2)
+    assert len(r.poles()) == len(c.poles()) + 2
+    assert r.is_periodic() == c.is_periodic() and r.is_rational() == c.is_rational()
+    assert_same(r, c, first, last)
+    s = c.refine_knots([first + 0.1 * (last - first), u, u, first + 0.9 * (last - first)])
+    assert_same(s, c, first, last)
+
+
+def test_insert_knot_checks():
+    c = cubic()
+    assert c.insert_knot(nan, 0) == c
+    assert c.insert_knot(5.0, 0) == c
+    value_error(INS_NONFINITE, lambda: c.insert_knot(nan, 1))
+    value_error(INS_NONFINITE, lambda: c.insert_knot(inf, 1))
+    value_error(INS_BOUNDS, lambda: c.insert_knot(1.5, 1))
+    value_error(INS_MULT, lambda: c.insert_knot(0.5, 40))
+    value_error(INS_MULT, lambda: c.insert_knot(0.5, 26))
+    value_error(INS_MULT, lambda: c.insert_knot(1.0, 1))
+    with pytest.raises(OverflowError, match="number too small to fit in target type"):
+        c.insert_knot(0.5, -1)
+    with pytest.raises(OverflowError, match="number too large to fit in target type"):
+        c.insert_knot(0.5, 2 ** 32)
+    b = BSplineCurve3D(3, poles(4), [0.0, 1.0], [4, 4], False)
+    r = b.insert_knot(0.5, 3)
+    assert r.knots() == [0.0, 0.5, 1.0] and r.multiplicities() == [4, 3, 4] and len(r.poles()) == 7
+    value_error(INS_MULT, lambda: b.insert_knot(0.5, 4))
+
+
+def test_refine_knots_checks():
+    c = cubic()
+    assert c.refine_knots([]) == c
+    value_error(INS_SORTED, lambda: c.refine_knots([0.7, 0.2]))
+    value_error(INS_NONFINITE, lambda: c.refine_knots([0.2, nan, 0.1]))
+    value_error(INS_SORTED, lambda: c.refine_knots([0.7, 2.0, 0.1]))
+    value_error(INS_BOUNDS, lambda: c.refine_knots([-0.1, 0.5]))
+    value_error(INS_MULT, lambda: c.refine_knots([0.3, 0.3, 0.3]))
+    with pytest.raises(TypeError):
+        c.refine_knots("0.5")
+
+
+def test_periodic_insertion_with_few_knots_and_high_degree():
+    c = BSplineCurve3D(5, [Point3D(0, 0, 0), Point3D(1, 2, 0)], [0.0, 1.0, 2.0], [1, 1, 1], True)
+    r = c.insert_knot(0.5, 1)
+    assert r.knots() == [0.0, 0.5, 1.0, 2.0] and len(r.poles()) == 3 and r.is_periodic()
+    assert_same(r, c, 0.0, 2.0)
+
+
+def test_periodic_seam_insertion():
+    c = periodic()
+    r = c.insert_knot(0.0, 1)
+    assert r.multiplicities()[0] == 2 and r.multiplicities()[-1] == 2
+    assert len(r.poles()) == len(c.poles()) + 1
+    assert_same(r, c, 0.0, 1.0)
+    value_error(INS_MULT, lambda: c.insert_knot(1.0, 3))
+
+
+# ---- removal ----
+
+def test_remove_knot_checks():
+    c = cubic()
+    value_error(REM_DEV, lambda: c.remove_knot(0.3, 0, -1.0))
+    value_error(REM_DEV, lambda: c.remove_knot(nan, 1, nan))
+    value_error(REM_DEV, lambda: c.remove_knot(0.3, 1, inf))
+    value_error(REM_NONFINITE, lambda: c.remove_knot(nan, 0, 1.0))
+    value_error(REM_INTERIOR, lambda: c.remove_knot(0.0, 1, 1.0))
+    value_error(REM_INTERIOR, lambda: c.remove_knot(1.5, 0, 1.0))
+    value_error(REM_KNOT, lambda: c.remove_knot(0.5, 0, 1.0))
+    assert c.remove_knot(0.3, 0, 1.0) == (c, 0)
+    assert c.remove_knot(0.3, 1, -0.0) == (c, 0)
+    p = periodic()
+    assert p.remove_knot(0.0, 0, 0.0) == (p, 0)
+
+
+def test_remove_knots_checks():
+    c = cubic()
+    value_error(REM_DEV, lambda: c.remove_knots([], -1.0))
+    assert c.remove_knots([], 0.0) == (c, 0)
+    value_error(REM_INTERIOR, lambda: c.remove_knots([0.3, 2.0], 1.0))
+    value_error(REM_NONFINITE, lambda: c.remove_knots([2.0, nan], 1.0))
+    value_error(REM_KNOT, lambda: c.remove_knots([0.5, 2.0], 1.0))
+
+
+@pytest.mark.parametrize("make", CURVES)
+def test_insert_then_remove(make):
+    c = make()
+    first, last = c.bounds()
+    u = first + 0.43 * (last - first)
+    once = c.insert_knot(u, 1)
+    back, count = once.remove_knot(u, 1, 1e-9)
+    assert count == 1
+    assert back.knots() == c.knots() and back.multiplicities() == c.multiplicities()
+    for a, b in zip(back.poles(), c.poles()):
+        assert distance(a, b) <= 1e-12 * 10
+    twice = c.insert_knot(u, 2)
+    back2, count2 = twice.remove_knot(u, 5, 1e-9)
+    assert count2 == 2
+    assert_same(back2, c, first, last)
+
+
+def test_corner_of_a_degree_one_curve_stays():
+    c = BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(0, 1, 0), Point3D(1, 1, 0)], [0.0, 1.0, 2.0], [2, 1, 2], False)
+    assert c.remove_knot(1.0, 1, 1e-9) == (c, 0)
+    assert c.remove_knot(1.0, 1, 0.70)[1] == 0
+    assert c.remove_knot(1.0, 1, 0.71)[1] == 1
+
+
+def test_removal_with_a_nan_pole_is_refused():
+    ps = [Point3D(0, 0, 0), Point3D(1, 2, 0), Point3D(2, nan, 0), Point3D(3, 0, 0), Point3D(4, 1, 0)]
+    for c in (BSplineCurve3D(2, ps, [0.0, 1.0, 2.0, 3.0], [3, 1, 1, 3], False),
+              BSplineCurve3D.new_rational(2, ps, [1.0] * 5, [0.0, 1.0, 2.0, 3.0], [3, 1, 1, 3], False)):
+        for max_deviation in (0.0, 1.0, 1e300):
+            assert c.remove_knot(1.0, 1, max_deviation)[1] == 0
+            assert c.remove_knots([1.0, 2.0], max_deviation)[1] == 0
+
+
+# ---- elevation ----
+
+@pytest.mark.parametrize("make", CURVES)
+def test_elevation_keeps_the_shape(make):
+    c = make()
+    first, last = c.bounds()
+    for amount in (1, 3):
+        e = c.elevate_degree(amount)
+        assert e.degree() == c.degree() + amount
+        assert e.is_periodic() == c.is_periodic() and e.is_rational() == c.is_rational()
+        assert e.bounds() == c.bounds()
+        assert_same(e, c, first, last)
+
+
+def test_elevation_limits():
+    c = cubic()
+    assert c.elevate_degree(0) == c
+    r = rational_cubic()
+    assert r.elevate_degree(0) == r
+    assert c.elevate_degree(22).degree() == 25
+    value_error(ELEVATE, lambda: c.elevate_degree(23))
+    value_error(ELEVATE, lambda: c.elevate_degree(2 ** 64 - 1))
+    with pytest.raises(OverflowError):
+        c.elevate_degree(-1)
+
+
+def test_elevation_of_a_clamped_cubic():
+    c = BSplineCurve3D(3, poles(7), [0.0, 1.0, 2.0, 3.0], [4, 1, 2, 4], False)
+    e = c.elevate_degree(1)
+    assert e.knots() == [0.0, 1.0, 2.0, 3.0] and e.multiplicities() == [5, 2, 3, 5]
+    assert len(e.poles()) == 10
+    assert e.poles()[0] == c.poles()[0] and e.poles()[-1] == c.poles()[-1]
+
+
+def test_elevation_of_a_quadratic_bezier():
+    c = BSplineCurve3D(2, [Point3D(0, 0, 0), Point3D(1, 1, 0), Point3D(2, 0, 0)], [0.0, 1.0], [3, 3], False)
+    e = c.elevate_degree(1)
+    expected = [Point3D(0, 0, 0), Point3D(2 / 3, 2 / 3, 0), Point3D(4 / 3, 2 / 3, 0), Point3D(2, 0, 0)]
+    for a, b in zip(e.poles(), expected):
+        assert distance(a, b) <= 1e-15
+
+
+def test_periodic_elevation():
+    c = BSplineCurve3D(2, poles(3), [0.0, 1.0, 2.0, 3.0], [1, 1, 1, 1], True)
+    e = c.elevate_degree(1)
+    assert e.is_periodic() and e.multiplicities() == [2, 2, 2, 2] and len(e.poles()) == 6
+    assert_same(e, c, 0.0, 3.0)
+
+
+# ---- splitting and extraction ----
+
+def test_split_at_checks():
+    c = cubic()
+    value_error(SPLIT_NONFINITE, lambda: c.split_at(nan))
+    value_error(SPLIT_NONFINITE, lambda: c.split_at(-inf))
+    value_error(SPLIT_BOUNDS, lambda: c.split_at(-0.5))
+    value_error(SPLIT_BOUNDS, lambda: c.split_at(1.5))
+    value_error(SPLIT_EMPTY, lambda: c.split_at(0.0))
+    value_error(SPLIT_EMPTY, lambda: c.split_at(1.0))
+
+
+@pytest.mark.parametrize("make", CURVES)
+def test_split_halves_meet(make):
+    c = make()
+    first, last = c.bounds()
+    u = first + 0.55 * (last - first)
+    left, right = c.split_at(u)
+    assert left.bounds() == (first, u) and right.bounds() == (u, last)
+    assert not left.is_periodic() and not right.is_periodic()
+    assert left.poles()[-1] == right.poles()[0]
+    assert distance(left.poles()[-1], c.eval_point(u)) <= 1e-12
+    assert_same(left, c, first, u)
+    assert_same(right, c, u, last)
+
+
+def test_extract_checks():
+    c = cubic()
+    value_error(SPLIT_NONFINITE, lambda: c.extract(0.5, nan))
+    value_error(SPLIT_NONFINITE, lambda: c.extract(nan, 0.1))
+    value_error(SPLIT_EMPTY, lambda: c.extract(0.5, 0.5))
+    value_error(SPLIT_EMPTY, lambda: c.extract(5.0, 2.0))
+    value_error(SPLIT_BOUNDS, lambda: c.extract(-0.1, 0.5))
+    assert c.extract(0.0, 1.0) == c
+    p = periodic()
+    value_error(SPLIT_PERIOD, lambda: p.extract(0.0, 1.1))
+    value_error(SPLIT_EMPTY, lambda: p.extract(1.0, 1.0))
+
+
+def test_periodic_extraction():
+    p = periodic()
+    piece = p.extract(0.5, 1.5)
+    assert piece.bounds() == (0.5, 1.5) and not piece.is_periodic()
+    assert_same(piece, p, 0.5, 1.5)
+    piece = p.extract(2.0, 2.5)
+    assert_same(piece, p, 2.0, 2.5)
+    whole = p.extract(0.0, 1.0)
+    assert not whole.is_periodic()
+    assert_same(whole, p, 0.0, 1.0)
+    far = p.extract(-100.25, -99.5)
+    assert_same(far, p, -100.25, -99.5, tol=1e-9)
+
+
+def test_periodic_extraction_far_from_the_base_period():
+    n = 3000
+    ps = [Point3D(math.cos(i * 0.002), math.sin(i * 0.002), 0.0) for i in range(n)]
+    c = BSplineCurve3D(1, ps, [float(i) for i in range(n + 1)], [1] * (n + 1), True)
+    far = 2.0 ** 51 * n
+    value_error(SPLIT_BOUNDS, lambda: c.extract(far, far + 2000.0))
+    value_error(SPLIT_BOUNDS, lambda: c.extract(-far, -far + 2000.0))
+    near = 2.0 ** 30 * n + 0.5
+    piece = c.extract(near, near + 2.5)
+    assert_same(piece, c, near, near + 2.5, tol=1e-6, count=11)
+
+
+def test_trimmed_bspline_converts_by_extraction():
+    c = rational_cubic()
+    b = TrimmedCurve3D(c, 0.2, 0.7).to_bspline()
+    assert b == c.extract(0.2, 0.7)
+    assert b.bounds() == (0.2, 0.7)
+    p = periodic()
+    assert TrimmedCurve3D(p, 0.75, 1.25).to_bspline() == p.extract(0.75, 1.25)
+
+
+# ---- reversal and Bézier pieces ----
+
+@pytest.mark.parametrize("make", CURVES)
+def test_reversal(make):
+    c = make()
+    first, last = c.bounds()
+    r = c.reversed()
+    assert r.bounds() == c.bounds() and r.is_periodic() == c.is_periodic()
+    for i in range(201):
+        u = first + (last - first) * i / 200
+        assert distance(r.eval_point(first + last - u), c.eval_point(u)) <= 1e-12
+    back = r.reversed()
+    assert back.poles() == c.poles() and back.weights() == c.weights()
+
+
+@pytest.mark.parametrize("make", CURVES)
+def test_bezier_pieces(make):
+    c = make()
+    first, last = c.bounds()
+    breaks = [first] + [k for k in c.knots() if first < k < last] + [last]
+    pieces = c.to_bezier_pieces()
+    assert len(pieces) == len(breaks) - 1
+    for piece, a, b in zip(pieces, breaks, breaks[1:]):
+        assert piece.bounds() == (a, b)
+        assert piece.knots() == [a, b] and piece.multiplicities() == [c.degree() + 1] * 2
+        assert len(piece.poles()) == c.degree() + 1 and not piece.is_periodic()
+        assert (piece.weights() is None) == (c.weights() is None)
+        assert_same(piece, c, a, b, count=51)
+
+
+def test_bezier_pieces_of_a_two_span_cubic():
+    c = BSplineCurve3D(3, poles(5), [0.0, 1.0, 2.0], [4, 1, 4], False)
+    pieces = c.to_bezier_pieces()
+    assert [p.bounds() for p in pieces] == [(0.0, 1.0), (1.0, 2.0)]
+    assert all(len(p.poles()) == 4 for p in pieces)
