@@ -27,13 +27,7 @@ struct ScaledSystem {
     double sum = 0.0;
 };
 
-// Marks the entries of a Jacobian that are zero whatever the parameters.
 template <std::size_t N>
-using ZeroPattern = std::array<std::array<bool, N>, N>;
-
-// A zero divided by a positive scale stays the same zero, so the structural
-// zeros skip the division.
-template <std::size_t N, ZeroPattern<N> Zero>
 ScaledSystem<N> scale_system(const System<N>& s) noexcept {
     ScaledSystem<N> out;
     out.jacobian = s.jacobian;
@@ -41,9 +35,7 @@ ScaledSystem<N> scale_system(const System<N>& s) noexcept {
         double r = s.residual[k];
         if (s.scale[k] > 0.0) {
             r = r / s.scale[k];
-            for (std::size_t j = 0; j < N; ++j) {
-                if (!Zero[k][j]) out.jacobian[k][j] = out.jacobian[k][j] / s.scale[k];
-            }
+            for (double& v : out.jacobian[k]) v = v / s.scale[k];
         }
         out.residual[k] = r;
         out.sum += std::fabs(r);
@@ -51,9 +43,9 @@ ScaledSystem<N> scale_system(const System<N>& s) noexcept {
     return out;
 }
 
-template <std::size_t N, ZeroPattern<N> Zero, class Build>
+template <std::size_t N, class Build>
 std::array<double, N> refine(std::array<double, N> params, Build build) noexcept {
-    ScaledSystem<N> cur = scale_system<N, Zero>(build(params));
+    ScaledSystem<N> cur = scale_system(build(params));
     for (int accepted = 0; accepted < kMaxSteps; ++accepted) {
         if (cur.sum <= kStop || !is_finite(cur.sum)) break;
         const auto delta = solve_square<N>(cur.jacobian, cur.residual, 0.0);
@@ -63,7 +55,7 @@ std::array<double, N> refine(std::array<double, N> params, Build build) noexcept
         if (!finite) break;
         std::array<double, N> candidate;
         for (std::size_t i = 0; i < N; ++i) candidate[i] = params[i] - (*delta)[i];
-        ScaledSystem<N> next = scale_system<N, Zero>(build(candidate));
+        ScaledSystem<N> next = scale_system(build(candidate));
         if (!(next.sum < cur.sum)) break;
         params = candidate;
         cur = next;
@@ -75,7 +67,7 @@ std::array<double, N> refine(std::array<double, N> params, Build build) noexcept
 
 std::array<double, 3> refine_cubic_split(const std::array<double, 3>& start, double a, double b,
                                          double c) noexcept {
-    return refine<3, ZeroPattern<3>{{{false, false, true}, {false, false, false}, {false, true, false}}}>(start, [=](const std::array<double, 3>& p) {
+    return refine<3>(start, [=](const std::array<double, 3>& p) {
         const double r = p[0], bq = p[1], cq = p[2];
         System<3> s;
         s.residual = {bq - r - a, cq - r * bq - b, -r * cq - c};
@@ -89,8 +81,7 @@ std::array<double, 3> refine_cubic_split(const std::array<double, 3>& start, dou
 
 std::array<double, 4> refine_two_quadratics(const std::array<double, 4>& start,
                                             const std::array<double, 4>& m) noexcept {
-    constexpr ZeroPattern<4> zero{{{false, true, false, true}, {}, {}, {true, false, true, false}}};
-    return refine<4, zero>(start, [&m](const std::array<double, 4>& p) {
+    return refine<4>(start, [&m](const std::array<double, 4>& p) {
         const double b1 = p[0], c1 = p[1], b2 = p[2], c2 = p[3];
         System<4> s;
         s.residual = {b1 + b2 - m[3], c1 + c2 + b1 * b2 - m[2], b1 * c2 + b2 * c1 - m[1],
@@ -106,9 +97,7 @@ std::array<double, 4> refine_two_quadratics(const std::array<double, 4>& start,
 
 std::array<double, 4> refine_root_and_cubic(const std::array<double, 4>& start,
                                             const std::array<double, 4>& m) noexcept {
-    constexpr ZeroPattern<4> zero{
-        {{false, false, true, true}, {false, false, false, true}, {false, true, false, false}, {false, true, true, false}}};
-    return refine<4, zero>(start, [&m](const std::array<double, 4>& p) {
+    return refine<4>(start, [&m](const std::array<double, 4>& p) {
         const double rho = p[0], e2 = p[1], e1 = p[2], e0 = p[3];
         System<4> s;
         s.residual = {e2 - rho - m[3], e1 - rho * e2 - m[2], e0 - rho * e1 - m[1], -rho * e0 - m[0]};
