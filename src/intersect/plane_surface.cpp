@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <utility>
+#include <variant>
 
 #include "angles.hpp"
 #include "intersect/required.hpp"
@@ -15,6 +18,33 @@ namespace rc = result_curve;
 namespace {
 
 Vector3D divided(Vector3D v, double s) noexcept { return {v.x / s, v.y / s, v.z / s}; }
+
+// v / |v| exactly as normalized() divides a finite vector whose squared
+// length `sq` lies strictly between MIN_NORMAL and infinity. A squared length
+// of exactly 1 divides by 1 and leaves v as it is.
+Vector3D unit_of(Vector3D v, double sq) noexcept {
+    if (sq == 1.0) return v;
+    const double len = std::sqrt(sq);
+    return {v.x / len, v.y / len, v.z / len};
+}
+
+bool ordinary_square(double sq) noexcept { return sq > MIN_NORMAL && sq < std::numeric_limits<double>::infinity(); }
+
+// Frame3D::make(origin, z, hint) on its ordinary path, to the bit: finite
+// input, no length out of range. Nothing where make() would take another
+// branch; the caller then asks make() itself.
+std::optional<Frame3D> ordinary_frame(Point3D origin, Vector3D z, Vector3D hint) noexcept {
+    if (!is_finite(origin) || !is_finite(z) || !is_finite(hint)) return std::nullopt;
+    const double zz = squared_magnitude(z);
+    const double hh = squared_magnitude(hint);
+    if (!ordinary_square(zz) || !ordinary_square(hh)) return std::nullopt;
+    const Vector3D zu = unit_of(z, zz);
+    const Vector3D w = cross(cross(zu, unit_of(hint, hh)), zu);
+    const double ww = squared_magnitude(w);
+    if (!ordinary_square(ww)) return std::nullopt;
+    const Vector3D xu = unit_of(w, ww);
+    return Frame3D{origin, xu, cross(zu, xu), zu};
+}
 
 }  // namespace
 
@@ -85,7 +115,13 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
         const Point3D centre = foot + (-h * s / c) * e;
         // Rounding in unit vectors can push |n·d| just above 1.
         const double cosine = std::min(std::fabs(c), 1.0);
-        if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) return isect::Ellipse{*ellipse};
+        if (const auto frame = ordinary_frame(centre, n, e)) {
+            if (auto ellipse = Ellipse3D::from_frame(*frame, r / cosine, r)) {
+                return PlaneCylinderIntersection{std::in_place_type<isect::Ellipse>, isect::Ellipse{*ellipse}};
+            }
+        } else if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) {
+            return isect::Ellipse{*ellipse};
+        }
         // A cylinder of radius 0 is its axis: the plane meets it in one point.
         return isect::Circle{rc::required(rc::circle(centre, n, 0.0), "section point")};
     }

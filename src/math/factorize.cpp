@@ -86,6 +86,11 @@ Factors factor_quartic(const Scaled& s) {
     const std::array<Complex, 4> roots{ra[0], ra[1], rb2[0], rb2[1]};
 
     // A real root much farther from the others than they are from each other.
+    // The six pairwise distances are symmetric and computed once.
+    std::array<std::array<double, 4>, 4> dist{};
+    for (int j = 0; j < 4; ++j) {
+        for (int k = j + 1; k < 4; ++k) dist[j][k] = dist[k][j] = squared_distance(roots[j], roots[k]);
+    }
     int isolated = -1;
     double best_near = 0.0;
     for (int i = 0; i < 4; ++i) {
@@ -94,9 +99,9 @@ Factors factor_quartic(const Scaled& s) {
         double spread = kNaN;
         for (int j = 0; j < 4; ++j) {
             if (j == i) continue;
-            near = min_ignoring_nan(near, squared_distance(roots[i], roots[j]));
+            near = min_ignoring_nan(near, dist[i][j]);
             for (int k = j + 1; k < 4; ++k) {
-                if (k != i) spread = max_ignoring_nan(spread, squared_distance(roots[j], roots[k]));
+                if (k != i) spread = max_ignoring_nan(spread, dist[j][k]);
             }
         }
         if (near > kIsolation * spread && (isolated < 0 || near > best_near)) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "fp.hpp"
 #include "math/exact_arithmetic.hpp"
@@ -34,10 +35,73 @@ double int_power(double x, unsigned n) noexcept {
 
 double positive_or_zero(double tol) noexcept { return tol > 0.0 ? tol : 0.0; }
 
+// The compensated scheme for a fixed degree N >= 1, unrolled.
+template <std::size_t N>
+CompensatedValue compensated_horner_of(const double* a, double x) noexcept {
+    double r = a[N];
+    double e = 0.0;
+    double d = a[N];
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (
+            [&] {
+                constexpr std::size_t i = N - 1 - K;
+                const ExactResult prod = two_product(r, x);
+                const ExactResult sum = two_sum(prod.value, a[i]);
+                r = sum.value;
+                e = e * x + (sum.error + prod.error);
+                if constexpr (i >= 1) d = d * x + r;
+            }(),
+            ...);
+    }(std::make_index_sequence<N>{});
+    return {r + e, d};
+}
+
+struct SortedRoot {
+    double value;
+    std::uint32_t multiplicity;
+    bool exact;
+};
+
+// At most four Newton steps on each simple root that is not exact, each step
+// capped by a quarter of the gaps to the sorted neighbours. The value and
+// slope at an accepted point serve the next step.
+template <std::size_t N>
+void polish_simple_roots(const double* p, const std::array<SortedRoot, 4>& sorted, std::uint32_t count,
+                         std::array<double, 4>& work) noexcept {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (sorted[i].multiplicity != 1 || sorted[i].exact) continue;
+        const double below = i > 0 ? sorted[i].value - sorted[i - 1].value : kInf;
+        const double above = i + 1 < count ? sorted[i + 1].value - sorted[i].value : kInf;
+        const double cap = 0.25 * min_ignoring_nan(below, above);
+        double x = sorted[i].value;
+        CompensatedValue px = compensated_horner_of<N>(p, x);
+        for (int step = 0; step < 4; ++step) {
+            if (px.value == 0.0 || px.derivative == 0.0) break;
+            const double s = px.value / px.derivative;
+            if (s != s || std::fabs(s) > cap) break;
+            const double next = x - s;
+            if (next == x) break;
+            const CompensatedValue pn = compensated_horner_of<N>(p, next);
+            if (!(std::fabs(pn.value) < std::fabs(px.value))) break;
+            x = next;
+            px = pn;
+            if (std::fabs(next) * 0x1p-52 >= std::fabs(s)) break;
+        }
+        work[i] = x;
+    }
+}
+
 }  // namespace
 
 CompensatedValue compensated_horner(std::span<const double> a, double x) noexcept {
     const std::size_t n = a.size() - 1;
+    switch (n) {
+        case 1: return compensated_horner_of<1>(a.data(), x);
+        case 2: return compensated_horner_of<2>(a.data(), x);
+        case 3: return compensated_horner_of<3>(a.data(), x);
+        case 4: return compensated_horner_of<4>(a.data(), x);
+        default: break;
+    }
     double r = a[n];
     double e = 0.0;
     double d = a[n];
@@ -103,11 +167,7 @@ std::optional<SolvedPolynomial> Scaled::solve(std::span<const double> coefficien
 }
 
 ScaledRoots Scaled::finish(const ScaledRoots& roots, double tol) const {
-    struct Entry {
-        double value;
-        std::uint32_t multiplicity;
-        bool exact;
-    };
+    using Entry = SortedRoot;
     std::array<Entry, 4> sorted{};
     const std::uint32_t count = std::min<std::uint32_t>(roots.count, 4);
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -119,28 +179,12 @@ ScaledRoots Scaled::finish(const ScaledRoots& roots, double tol) const {
     // Polish simple roots; the step is capped by the gaps between sorted values.
     std::array<double, 4> work{};
     for (std::uint32_t i = 0; i < count; ++i) work[i] = sorted[i].value;
-    const std::span<const double> p(coefficients.data(), degree + 1);
-    if (degree >= 1) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (sorted[i].multiplicity != 1 || sorted[i].exact) continue;
-            const double below = i > 0 ? sorted[i].value - sorted[i - 1].value : kInf;
-            const double above = i + 1 < count ? sorted[i + 1].value - sorted[i].value : kInf;
-            const double cap = 0.25 * min_ignoring_nan(below, above);
-            double x = sorted[i].value;
-            for (int step = 0; step < 4; ++step) {
-                const CompensatedValue px = compensated_horner(p, x);
-                if (px.value == 0.0 || px.derivative == 0.0) break;
-                const double s = px.value / px.derivative;
-                if (s != s || std::fabs(s) > cap) break;
-                const double next = x - s;
-                if (next == x) break;
-                const double pn = compensated_horner(p, next).value;
-                if (!(std::fabs(pn) < std::fabs(px.value))) break;
-                x = next;
-                if (std::fabs(next) * 0x1p-52 >= std::fabs(s)) break;
-            }
-            work[i] = x;
-        }
+    switch (degree) {
+        case 1: polish_simple_roots<1>(coefficients.data(), sorted, count, work); break;
+        case 2: polish_simple_roots<2>(coefficients.data(), sorted, count, work); break;
+        case 3: polish_simple_roots<3>(coefficients.data(), sorted, count, work); break;
+        case 4: polish_simple_roots<4>(coefficients.data(), sorted, count, work); break;
+        default: break;
     }
 
     // Merge neighbours left to right into running clusters.

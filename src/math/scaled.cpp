@@ -37,7 +37,8 @@ Scaled Scaled::make(std::span<const double> a) {
     const unsigned n = static_cast<unsigned>(a.size() - 1);
     std::array<double, 5> logs;
     logs.fill(-kInf);
-    for (unsigned i = 0; i <= n; ++i) logs[i] = std::log2(std::fabs(a[i]));
+    // log2 1 is exactly 0; the leading coefficient is often 1.
+    for (unsigned i = 0; i <= n; ++i) logs[i] = std::fabs(a[i]) == 1.0 ? 0.0 : std::log2(std::fabs(a[i]));
 
     // 2^m bounds the roots: m = max (L_i - L_n) / (n - i).
     double m = -kInf;
@@ -93,28 +94,6 @@ double Scaled::noise(double y) const noexcept {
         radius = min_ignoring_nan(radius, rho);
     }
     return is_finite(radius) ? radius : 0.0;
-}
-
-double Scaled::value(double y) const noexcept {
-    double acc = coefficients[degree];
-    for (unsigned i = degree; i-- > 0;) acc = acc * y + coefficients[i];
-    return acc;
-}
-
-double Scaled::derivative(double y) const noexcept {
-    if (degree == 0) return 0.0;
-    double acc = static_cast<double>(degree) * coefficients[degree];
-    for (unsigned i = degree - 1; i >= 1; --i) acc = acc * y + static_cast<double>(i) * coefficients[i];
-    return acc;
-}
-
-double Scaled::second_derivative(double y) const noexcept {
-    if (degree < 2) return 0.0;
-    double acc = static_cast<double>(degree * (degree - 1)) * coefficients[degree];
-    for (unsigned i = degree - 1; i >= 2; --i) {
-        acc = acc * y + static_cast<double>(i * (i - 1)) * coefficients[i];
-    }
-    return acc;
 }
 
 double Scaled::critical_point(double y0, double lo, double hi) const noexcept {

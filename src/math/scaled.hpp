@@ -9,6 +9,7 @@
 // width (|y| + unit)·tol, i.e. (|x| + 1)·tol in the caller's variable.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -51,11 +52,51 @@ struct Scaled {
     // A point of [lo, hi] near y0 where p' is as close to 0 as at most four
     // safeguarded Newton steps reach, or y0 itself.
     double critical_point(double y0, double lo, double hi) const noexcept;
+    // The same point with p' and p'' there, as derivative() and
+    // second_derivative() give them.
+    struct Slopes {
+        double point;
+        double first;
+        double second;
+    };
+    Slopes critical_point_slopes(double y0, double lo, double hi) const noexcept {
+        if (degree <= 1) return {y0, derivative(y0), second_derivative(y0)};
+        double x = y0;
+        double d1 = derivative(x);
+        double d2 = second_derivative(x);
+        for (int step = 0; step < 4; ++step) {
+            if (d1 == 0.0 || d2 == 0.0) break;
+            const double next = x - d1 / d2;
+            if (!(next >= lo && next <= hi)) break;
+            const double dn = derivative(next);
+            if (!(std::fabs(dn) < std::fabs(d1))) break;
+            x = next;
+            d1 = dn;
+            d2 = second_derivative(x);
+        }
+        return {x, d1, d2};
+    }
 
     // p, p' and p'' by Horner's scheme on the scaled coefficients.
-    double value(double y) const noexcept;
-    double derivative(double y) const noexcept;
-    double second_derivative(double y) const noexcept;
+    double value(double y) const noexcept {
+        double acc = coefficients[degree];
+        for (unsigned i = degree; i-- > 0;) acc = acc * y + coefficients[i];
+        return acc;
+    }
+    double derivative(double y) const noexcept {
+        if (degree == 0) return 0.0;
+        double acc = static_cast<double>(degree) * coefficients[degree];
+        for (unsigned i = degree - 1; i >= 1; --i) acc = acc * y + static_cast<double>(i) * coefficients[i];
+        return acc;
+    }
+    double second_derivative(double y) const noexcept {
+        if (degree < 2) return 0.0;
+        double acc = static_cast<double>(degree * (degree - 1)) * coefficients[degree];
+        for (unsigned i = degree - 1; i >= 2; --i) {
+            acc = acc * y + static_cast<double>(i * (i - 1)) * coefficients[i];
+        }
+        return acc;
+    }
 };
 
 // Roots in the scaled variable. The root 0 of stripped zero low coefficients,

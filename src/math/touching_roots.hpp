@@ -32,12 +32,10 @@ struct Entry {
     std::uint32_t multiplicity;  // 0: examined and rejected, kept only as a neighbour
 };
 
-// |p''(y)|·((|y| + unit)·tol) >= |p'(y)|: the Newton step to the critical point
-// is within the tolerance. NaN fails.
-inline bool genuine_critical_point(const Scaled& s, double y, double tol) noexcept {
-    const double d1 = s.derivative(y);
-    const double d2 = s.second_derivative(y);
-    return std::fabs(d2) * ((std::fabs(y) + s.unit) * tol) >= std::fabs(d1);
+// |p''(y)|·((|y| + unit)·tol) >= |p'(y)| at a critical point y: the Newton step
+// to it is within the tolerance. NaN fails.
+inline bool genuine_critical_point(const Scaled& s, const Scaled::Slopes& c, double tol) noexcept {
+    return std::fabs(c.second) * ((std::fabs(c.point) + s.unit) * tol) >= std::fabs(c.first);
 }
 
 // |w - y| <= tol·(|y| + unit); a NaN distance counts as close.
@@ -73,8 +71,9 @@ RealRootList real_roots_touching(std::span<const double> coefficients, double to
         const double k = order[i].vertex;
         double radius = order[i].half_gap;
         for (const Entry& e : work) radius = min_ignoring_nan(radius, 0.5 * std::fabs(e.value - k));
-        const double y = s.critical_point(k, k - radius, k + radius);
-        if (!touching_detail::genuine_critical_point(s, y, t)) continue;
+        const Scaled::Slopes c = s.critical_point_slopes(k, k - radius, k + radius);
+        if (!touching_detail::genuine_critical_point(s, c, t)) continue;
+        const double y = c.point;
         bool close = false;
         for (const Entry& e : work) close = close || touching_detail::close_to(e.value, y, t, s.unit);
         if (close) continue;
@@ -102,8 +101,9 @@ RealRootList real_roots_touching(std::span<const double> coefficients, double to
         while (last + 1 < work.size() && work[last + 1].multiplicity != 0) {
             const double lo = work[last].value;
             const double hi = work[last + 1].value;
-            const double y = s.critical_point((lo + hi) * 0.5, lo, hi);
-            if (!touching_detail::genuine_critical_point(s, y, t)) break;
+            const Scaled::Slopes c = s.critical_point_slopes((lo + hi) * 0.5, lo, hi);
+            if (!touching_detail::genuine_critical_point(s, c, t)) break;
+            const double y = c.point;
             if (!(lo < y && y < hi)) break;
             const double x = unscale(s, y);
             if (!is_finite(x) || !static_cast<bool>(accept(x))) break;
