@@ -1,5 +1,6 @@
 #include "surface_math/net_bounds.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -203,8 +204,35 @@ inline Vector3D unit_or(Vector3D v, Vector3D fallback) noexcept {
 
 }  // namespace
 
-double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
-                          Point3D point) noexcept {
+void point_box(std::span<const Point3D> points, std::array<double, 3>& lo, std::array<double, 3>& hi) noexcept {
+    lo = {kInf, kInf, kInf};
+    hi = {-kInf, -kInf, -kInf};
+    for (const Point3D& q : points) {
+        const double c[3] = {q.x, q.y, q.z};
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (c[k] < lo[k]) lo[k] = c[k];
+            if (c[k] > hi[k]) hi[k] = c[k];
+        }
+    }
+}
+
+// Rounding is monotonic, so with finite numbers the smallest of the
+// differences q - point is the smallest q minus point: the same number as the
+// axis-aligned part of the bound. Where an infinity meets an infinity the
+// result is 0, still below that part.
+double box_distance_bound(const std::array<double, 3>& lo, const std::array<double, 3>& hi, Point3D point) noexcept {
+    const double pc[3] = {point.x, point.y, point.z};
+    double dlo[3];
+    double dhi[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        dlo[k] = lo[k] == kInf ? kInf : lo[k] - pc[k];
+        dhi[k] = hi[k] == -kInf ? -kInf : hi[k] - pc[k];
+        if (std::isnan(dlo[k]) || std::isnan(dhi[k])) return 0.0;
+    }
+    return origin_to_box(dlo, dhi);
+}
+
+double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexcept {
     double lo[3] = {kInf, kInf, kInf};
     double hi[3] = {-kInf, -kInf, -kInf};
     for (const Point3D& q : points) {
@@ -215,8 +243,16 @@ double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std
             if (c[k] > hi[k]) hi[k] = c[k];
         }
     }
-    const double axis_bound = origin_to_box(lo, hi);
+    return origin_to_box(lo, hi);
+}
 
+double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
+                          Point3D point) noexcept {
+    return oriented_distance_bound(points, rows, cols, point, axis_distance_bound(points, point));
+}
+
+double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point,
+                               double axis_bound) noexcept {
     const Point3D c00 = points[0];
     const Point3D c01 = points[cols - 1];
     const Point3D c10 = points[(rows - 1) * cols];

@@ -99,9 +99,19 @@ void PatchSearch::write_net(std::size_t k, std::size_t slot) {
 }
 
 std::optional<Subpatch> PatchSearch::root(std::size_t k) {
+    const PatchDomain d = tree_.patch(k);
+    if (!all_minima_ && k < tree_.summaries.size()) {
+        // The decision node() would take on the distance to the box of the
+        // control points, without writing the net.
+        const PatchSummary& s = tree_.summaries[k];
+        offer(distance(point_, s.corners[0]), d.u_start, d.v_start);
+        offer(distance(point_, s.corners[1]), d.u_start, d.v_end);
+        offer(distance(point_, s.corners[2]), d.u_end, d.v_start);
+        offer(distance(point_, s.corners[3]), d.u_end, d.v_end);
+        if (box_distance_bound(s.lo, s.hi, point_) >= best_distance_ - eps_) return std::nullopt;
+    }
     const std::size_t slot = take_slot();
     write_net(k, slot);
-    const PatchDomain d = tree_.patch(k);
     return node(slot, {d.u_start, d.u_end, d.v_start, d.v_end}, 0, std::nullopt);
 }
 
@@ -131,7 +141,13 @@ std::optional<Subpatch> PatchSearch::node(std::size_t slot, const ParameterRect&
     }
     for (std::size_t c = 0; c < 4; ++c) offer(distance(point_, points_[at[c]]), us[c], vs[c]);
 
-    const double bound = net_distance_bound(points_, rows_, cols_, point_);
+    // The axis-aligned part first: the whole bound is never below it.
+    const double axis = axis_distance_bound(points_, point_);
+    if (axis >= best_distance_ - eps_) {
+        free_slot(slot);
+        return std::nullopt;
+    }
+    const double bound = oriented_distance_bound(points_, rows_, cols_, point_, axis);
     if (bound >= best_distance_ - eps_) {
         free_slot(slot);
         return std::nullopt;

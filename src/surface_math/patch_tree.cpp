@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "fp.hpp"
+#include "surface_math/net_bounds.hpp"
 
 namespace tavrilon {
 
@@ -89,6 +90,7 @@ PatchTree build_patch_tree(const SurfaceGrid& grid) {
     tree.box_tree = BoxTree::make(boxes, tree.v_spans());
     tree.u_creases = grid.u.crease_breaks(tree.u_breaks);
     tree.v_creases = grid.v.crease_breaks(tree.v_breaks);
+    tree.summaries = patch_summaries(grid, tree);
     return tree;
 }
 
@@ -106,6 +108,25 @@ SpanConversion v_conversion(const SurfaceGrid& grid, const PatchTree& tree, std:
     const std::size_t size = (q + 1) * (q + 1);
     return {std::span<const double>(tree.v_bezier.matrices).subspan(iv * size, size), tree.v_bezier.first_poles[iv],
             q, grid.v.pole_count()};
+}
+
+std::vector<PatchSummary> patch_summaries(const SurfaceGrid& grid, const PatchTree& tree) {
+    const std::size_t rows = grid.u.degree() + 1;
+    const std::size_t cols = grid.v.degree() + 1;
+    const std::size_t coords = grid.rational() ? 4 : 3;
+    std::vector<double> net(rows * cols * coords);
+    std::vector<double> scratch(net.size());
+    std::vector<Point3D> points;
+    std::vector<PatchSummary> out;
+    out.reserve(tree.patch_count());
+    for (std::size_t k = 0; k < tree.patch_count(); ++k) {
+        write_patch_net(grid, tree, k, scratch, net);
+        net_points(net, coords, points);
+        PatchSummary s{{points[0], points[cols - 1], points[(rows - 1) * cols], points[rows * cols - 1]}, {}, {}};
+        point_box(points, s.lo, s.hi);
+        out.push_back(s);
+    }
+    return out;
 }
 
 void write_patch_net(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k, std::span<double> scratch,
