@@ -11,11 +11,11 @@ namespace tavrilon {
 Interval square_bound(Interval a) noexcept {
     const double lo2 = a.lo * a.lo;
     const double hi2 = a.hi * a.hi;
-    const double lower = a.lo <= 0.0 && 0.0 <= a.hi ? 0.0 : min_ignoring_nan(lo2, hi2);
-    return {lower, max_ignoring_nan(lo2, hi2)};
+    const double lower = a.lo <= 0.0 && 0.0 <= a.hi ? 0.0 : lower_ignoring_nan(lo2, hi2);
+    return {lower, upper_ignoring_nan(lo2, hi2)};
 }
 
-double magnitude_bound(Interval a) noexcept { return max_ignoring_nan(std::abs(a.lo), std::abs(a.hi)); }
+double magnitude_bound(Interval a) noexcept { return upper_ignoring_nan(std::abs(a.lo), std::abs(a.hi)); }
 
 namespace {
 
@@ -31,8 +31,8 @@ struct Range {
     double lo = kInf;
     double hi = -kInf;
     void add(double x) noexcept {
-        if (x < lo) lo = x;
-        if (x > hi) hi = x;
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
     }
     Interval interval() const noexcept { return {lo, hi}; }
 };
@@ -52,9 +52,13 @@ inline Ranges difference_ranges(std::size_t i_end, std::size_t j_end, Diff diff)
     return r;
 }
 
-template <std::size_t C>
-DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
-                              std::size_t cols, bool second) noexcept {
+// R and K, when not 0, fix the row and column counts at compile time so that
+// the loops of the common degrees unroll; the operations are the same.
+template <std::size_t C, std::size_t R = 0, std::size_t K = 0>
+DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows_in,
+                              std::size_t cols_in, bool second) noexcept {
+    const std::size_t rows = R != 0 ? R : rows_in;
+    const std::size_t cols = K != 0 ? K : cols_in;
     DerivativeBounds b{};
     Ranges box{};
     for (const Point3D& q : points) {
@@ -94,39 +98,79 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
         }
         return out;
     };
-    const auto nu = finish(difference_ranges<C>(p, cols, [&](std::size_t i, std::size_t j, std::size_t k) {
-                               return at(i + 1, j, k) - at(i, j, k);
-                           }),
-                           p >= 1, dp);
-    const auto nv = finish(difference_ranges<C>(rows, q, [&](std::size_t i, std::size_t j, std::size_t k) {
-                               return at(i, j + 1, k) - at(i, j, k);
-                           }),
-                           q >= 1, dq);
+    std::array<Interval, 4> nu{};
+    std::array<Interval, 4> nv{};
     std::array<Interval, 4> nuu{};
     std::array<Interval, 4> nuv{};
     std::array<Interval, 4> nvv{};
-    if (second) {
-        if (p >= 2) {
-            nuu = finish(difference_ranges<C>(p - 1, cols,
+    if constexpr (R != 0 && K != 0) {
+        // The first differences once; the second ones are their differences,
+        // the same subtractions as written out below.
+        std::array<double, (R - 1) * K * C> du;
+        std::array<double, R * (K - 1) * C> dv;
+        for (std::size_t i = 0; i + 1 < R; ++i) {
+            for (std::size_t j = 0; j < K; ++j) {
+                for (std::size_t k = 0; k < C; ++k) du[(i * K + j) * C + k] = at(i + 1, j, k) - at(i, j, k);
+            }
+        }
+        for (std::size_t i = 0; i < R; ++i) {
+            for (std::size_t j = 0; j + 1 < K; ++j) {
+                for (std::size_t k = 0; k < C; ++k) dv[(i * (K - 1) + j) * C + k] = at(i, j + 1, k) - at(i, j, k);
+            }
+        }
+        const auto d_u = [&](std::size_t i, std::size_t j, std::size_t k) { return du[(i * K + j) * C + k]; };
+        const auto d_v = [&](std::size_t i, std::size_t j, std::size_t k) { return dv[(i * (K - 1) + j) * C + k]; };
+        nu = finish(difference_ranges<C>(p, cols, d_u), true, dp);
+        nv = finish(difference_ranges<C>(rows, q, d_v), true, dq);
+        if (second) {
+            if (p >= 2) {
+                nuu = finish(difference_ranges<C>(
+                                 p - 1, cols,
+                                 [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i + 1, j, k) - d_u(i, j, k); }),
+                             true, dp * (dp - 1.0));
+            }
+            nuv = finish(difference_ranges<C>(
+                             p, q, [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i, j + 1, k) - d_u(i, j, k); }),
+                         true, dp * dq);
+            if (q >= 2) {
+                nvv = finish(difference_ranges<C>(
+                                 rows, q - 1,
+                                 [&](std::size_t i, std::size_t j, std::size_t k) { return d_v(i, j + 1, k) - d_v(i, j, k); }),
+                             true, dq * (dq - 1.0));
+            }
+        }
+    } else {
+        nu = finish(difference_ranges<C>(p, cols, [&](std::size_t i, std::size_t j, std::size_t k) {
+                                   return at(i + 1, j, k) - at(i, j, k);
+                               }),
+                               p >= 1, dp);
+        nv = finish(difference_ranges<C>(rows, q, [&](std::size_t i, std::size_t j, std::size_t k) {
+                                   return at(i, j + 1, k) - at(i, j, k);
+                               }),
+                               q >= 1, dq);
+        if (second) {
+            if (p >= 2) {
+                nuu = finish(difference_ranges<C>(p - 1, cols,
+                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                      return (at(i + 2, j, k) - at(i + 1, j, k)) -
+                                                             (at(i + 1, j, k) - at(i, j, k));
+                                                  }),
+                             true, dp * (dp - 1.0));
+            }
+            nuv = finish(difference_ranges<C>(p, q,
                                               [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                  return (at(i + 2, j, k) - at(i + 1, j, k)) -
+                                                  return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
                                                          (at(i + 1, j, k) - at(i, j, k));
                                               }),
-                         true, dp * (dp - 1.0));
-        }
-        nuv = finish(difference_ranges<C>(p, q,
-                                          [&](std::size_t i, std::size_t j, std::size_t k) {
-                                              return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
-                                                     (at(i + 1, j, k) - at(i, j, k));
-                                          }),
-                     p >= 1 && q >= 1, dp * dq);
-        if (q >= 2) {
-            nvv = finish(difference_ranges<C>(rows, q - 1,
-                                              [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                  return (at(i, j + 2, k) - at(i, j + 1, k)) -
-                                                         (at(i, j + 1, k) - at(i, j, k));
-                                              }),
-                         true, dq * (dq - 1.0));
+                         p >= 1 && q >= 1, dp * dq);
+            if (q >= 2) {
+                nvv = finish(difference_ranges<C>(rows, q - 1,
+                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                      return (at(i, j + 2, k) - at(i, j + 1, k)) -
+                                                             (at(i, j + 1, k) - at(i, j, k));
+                                                  }),
+                             true, dq * (dq - 1.0));
+            }
         }
     }
 
@@ -161,7 +205,13 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
 
 DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
                                    std::size_t cols, std::size_t coords, bool second) noexcept {
-    if (coords == 4) return bounds_sized<4>(net, points, rows, cols, second);
+    if (coords == 4) {
+        if (rows == 4 && cols == 4) return bounds_sized<4, 4, 4>(net, points, rows, cols, second);
+        if (rows == 3 && cols == 3) return bounds_sized<4, 3, 3>(net, points, rows, cols, second);
+        return bounds_sized<4>(net, points, rows, cols, second);
+    }
+    if (rows == 4 && cols == 4) return bounds_sized<3, 4, 4>(net, points, rows, cols, second);
+    if (rows == 3 && cols == 3) return bounds_sized<3, 3, 3>(net, points, rows, cols, second);
     return bounds_sized<3>(net, points, rows, cols, second);
 }
 
@@ -191,7 +241,7 @@ namespace {
 inline double origin_to_box(const double lo[3], const double hi[3]) noexcept {
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k) {
-        const double d = max_ignoring_nan(max_ignoring_nan(lo[k], -hi[k]), 0.0);
+        const double d = upper_ignoring_nan(upper_ignoring_nan(lo[k], -hi[k]), 0.0);
         sum += d * d;
     }
     return std::sqrt(sum);

@@ -21,6 +21,18 @@ struct Interval {
     friend bool operator==(const Interval&, const Interval&) = default;
 };
 
+// min_ignoring_nan and max_ignoring_nan written so that they compile to a
+// minimum or maximum instruction and a select, without branches: the same
+// result whenever either argument is a number.
+constexpr double lower_ignoring_nan(double a, double b) noexcept {
+    const double t = a < b ? a : b;
+    return b != b ? a : t;
+}
+constexpr double upper_ignoring_nan(double a, double b) noexcept {
+    const double t = a > b ? a : b;
+    return b != b ? a : t;
+}
+
 // Interval arithmetic; products take the NaN-ignoring minimum and maximum of
 // the four end products.
 constexpr Interval operator+(Interval a, Interval b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
@@ -30,8 +42,8 @@ constexpr Interval operator*(Interval a, Interval b) noexcept {
     const double p1 = a.lo * b.hi;
     const double p2 = a.hi * b.lo;
     const double p3 = a.hi * b.hi;
-    return {min_ignoring_nan(min_ignoring_nan(p0, p1), min_ignoring_nan(p2, p3)),
-            max_ignoring_nan(max_ignoring_nan(p0, p1), max_ignoring_nan(p2, p3))};
+    return {lower_ignoring_nan(lower_ignoring_nan(p0, p1), lower_ignoring_nan(p2, p3)),
+            upper_ignoring_nan(upper_ignoring_nan(p0, p1), upper_ignoring_nan(p2, p3))};
 }
 // Bounds of x² for x in a, and the largest |x|.
 Interval square_bound(Interval a) noexcept;
