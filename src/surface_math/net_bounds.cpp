@@ -260,8 +260,8 @@ void point_box(std::span<const Point3D> points, std::array<double, 3>& lo, std::
     for (const Point3D& q : points) {
         const double c[3] = {q.x, q.y, q.z};
         for (std::size_t k = 0; k < 3; ++k) {
-            if (c[k] < lo[k]) lo[k] = c[k];
-            if (c[k] > hi[k]) hi[k] = c[k];
+            lo[k] = c[k] < lo[k] ? c[k] : lo[k];
+            hi[k] = c[k] > hi[k] ? c[k] : hi[k];
         }
     }
 }
@@ -289,8 +289,8 @@ double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexc
         const Vector3D d = q - point;
         const double c[3] = {d.x, d.y, d.z};
         for (std::size_t k = 0; k < 3; ++k) {
-            if (c[k] < lo[k]) lo[k] = c[k];
-            if (c[k] > hi[k]) hi[k] = c[k];
+            lo[k] = c[k] < lo[k] ? c[k] : lo[k];
+            hi[k] = c[k] > hi[k] ? c[k] : hi[k];
         }
     }
     return origin_to_box(lo, hi);
@@ -340,8 +340,8 @@ double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows
         const Vector3D d = q - point;
         const double c[3] = {dot(d, e), dot(d, n), dot(d, b)};
         for (std::size_t k = 0; k < 3; ++k) {
-            if (c[k] < olo[k]) olo[k] = c[k];
-            if (c[k] > ohi[k]) ohi[k] = c[k];
+            olo[k] = c[k] < olo[k] ? c[k] : olo[k];
+            ohi[k] = c[k] > ohi[k] ? c[k] : ohi[k];
         }
     }
     return max_ignoring_nan(origin_to_box(olo, ohi), axis_bound);

@@ -42,6 +42,16 @@ constexpr Interval operator*(Interval a, Interval b) noexcept {
     const double p1 = a.lo * b.hi;
     const double p2 = a.hi * b.lo;
     const double p3 = a.hi * b.hi;
+    // No product is NaN when their sum is not: then the plain minimum and
+    // maximum are the NaN-ignoring ones.
+    const double sum = (p0 + p1) + (p2 + p3);
+    if (sum == sum) {
+        const double l01 = p0 < p1 ? p0 : p1;
+        const double l23 = p2 < p3 ? p2 : p3;
+        const double h01 = p0 > p1 ? p0 : p1;
+        const double h23 = p2 > p3 ? p2 : p3;
+        return {l01 < l23 ? l01 : l23, h01 > h23 ? h01 : h23};
+    }
     return {lower_ignoring_nan(lower_ignoring_nan(p0, p1), lower_ignoring_nan(p2, p3)),
             upper_ignoring_nan(upper_ignoring_nan(p0, p1), upper_ignoring_nan(p2, p3))};
 }
