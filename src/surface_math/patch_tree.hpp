@@ -49,6 +49,9 @@ struct PatchTree {
     BoxTree box_tree;
     // One per patch, in patch order.
     std::vector<PatchSummary> summaries;
+    // Every patch's net, one after the other, when they fit in NET_CACHE_LIMIT
+    // numbers (otherwise empty and each net is written when needed).
+    std::vector<double> nets;
 
     std::size_t u_spans() const noexcept { return u_breaks.size() - 1; }
     std::size_t v_spans() const noexcept { return v_breaks.size() - 1; }
@@ -71,10 +74,13 @@ PatchTree build_patch_tree(const SurfaceGrid& grid);
 SpanConversion u_conversion(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k) noexcept;
 SpanConversion v_conversion(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k) noexcept;
 
+inline constexpr std::size_t NET_CACHE_LIMIT = std::size_t{1} << 20;
+
 // The summary of every patch, in patch order.
 std::vector<PatchSummary> patch_summaries(const SurfaceGrid& grid, const PatchTree& tree);
 
-// Writes the net of patch k into the start of `net`; `scratch` is overwritten.
+// Writes the net of patch k into the start of `net` (copied from the tree's
+// nets when it keeps them); `scratch` may be overwritten.
 void write_patch_net(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k, std::span<double> scratch,
                      std::span<double> net);
 

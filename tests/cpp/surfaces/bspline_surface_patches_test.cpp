@@ -600,5 +600,24 @@ TEST(PatchTreeTest, SummariesHoldEachNetsCornersAndBox) {
     }
 }
 
+TEST(PatchTreeTest, KeptNetsAreTheWrittenNets) {
+    for (const SurfaceCase& c : surface_catalogue()) {
+        const BSplineSurface s = catalogue_surface(c, 12);
+        const PatchTree& tree = s.patch_tree();
+        ASSERT_FALSE(tree.nets.empty()) << c.name;
+        PatchTree bare = tree;
+        bare.nets.clear();
+        const std::size_t len = tree.nets.size() / tree.patch_count();
+        std::vector<double> scratch(len);
+        std::vector<double> net(len);
+        for (std::size_t k = 0; k < tree.patch_count(); ++k) {
+            write_patch_net(s.grid(), bare, k, scratch, net);
+            for (std::size_t i = 0; i < len; ++i) {
+                ASSERT_EQ(std::memcmp(&net[i], &tree.nets[k * len + i], sizeof(double)), 0) << c.name << " " << k;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon

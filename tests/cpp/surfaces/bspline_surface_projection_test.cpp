@@ -225,12 +225,13 @@ TEST_P(ProjectionCatalogue, AgreesWithDenseSamplingAndIsOrthogonal) {
 INSTANTIATE_TEST_SUITE_P(Surfaces, ProjectionCatalogue, ::testing::ValuesIn(surface_catalogue()), ParamName{});
 
 TEST(BSplineSurfaceProjection, PatchSummariesOnlySkipWork) {
-    // Without the summaries every patch net is written and bounded: the same
-    // answers, bit for bit.
+    // Without the summaries and the kept nets every patch net is written and
+    // bounded: the same answers, bit for bit.
     for (const SurfaceCase& c : surface_catalogue()) {
         const BSplineSurface s = catalogue_surface(c, 19);
         PatchTree bare = build_patch_tree(s.grid());
         bare.summaries.clear();
+        bare.nets.clear();
         const BoxTree::Box& box = s.patch_tree().box_tree.nodes()[0].box;
         Random rng(23);
         for (int k = 0; k < 12; ++k) {
