@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "fp.hpp"
+#include "surface_math/lane_pair.hpp"
 
 namespace tavrilon {
 
@@ -50,6 +51,90 @@ inline Ranges difference_ranges(std::size_t i_end, std::size_t j_end, Diff diff)
         }
     }
     return r;
+}
+
+using Pair = LanePair;
+
+// Running minimum and maximum of two lanes; a NaN never enters.
+struct PairRange {
+    Pair lo{kInf, kInf};
+    Pair hi{-kInf, -kInf};
+    void add(Pair x) noexcept {
+        lo = lane_min(x, lo);
+        hi = lane_max(x, hi);
+    }
+};
+
+// The difference ranges of bounds_sized for a homogeneous R x K net `a`, the
+// four coordinates taken two at a time: the same differences, each range fed
+// in the same order.
+template <std::size_t R, std::size_t K>
+inline void pair_difference_ranges(const double* a, bool second, double dp, double dq, std::array<Interval, 4>& nu,
+                                   std::array<Interval, 4>& nv, std::array<Interval, 4>& nuu,
+                                   std::array<Interval, 4>& nuv, std::array<Interval, 4>& nvv) noexcept {
+    const auto at = [&](std::size_t i, std::size_t j, std::size_t h) {
+        const double* c = a + (i * K + j) * 4 + 2 * h;
+        return Pair{c[0], c[1]};
+    };
+    Pair du[(R - 1) * K][2];
+    Pair dv[R * (K - 1)][2];
+    for (std::size_t i = 0; i + 1 < R; ++i) {
+        for (std::size_t j = 0; j < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) du[i * K + j][h] = at(i + 1, j, h) - at(i, j, h);
+        }
+    }
+    for (std::size_t i = 0; i < R; ++i) {
+        for (std::size_t j = 0; j + 1 < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) dv[i * (K - 1) + j][h] = at(i, j + 1, h) - at(i, j, h);
+        }
+    }
+    const auto finish = [](const PairRange (&r)[2], double factor) {
+        std::array<Interval, 4> out{};
+        for (std::size_t k = 0; k < 4; ++k) out[k] = scaled({r[k / 2].lo[k % 2], r[k / 2].hi[k % 2]}, factor);
+        return out;
+    };
+    PairRange ru[2];
+    PairRange rv[2];
+    for (std::size_t i = 0; i + 1 < R; ++i) {
+        for (std::size_t j = 0; j < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) ru[h].add(du[i * K + j][h]);
+        }
+    }
+    for (std::size_t i = 0; i < R; ++i) {
+        for (std::size_t j = 0; j + 1 < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) rv[h].add(dv[i * (K - 1) + j][h]);
+        }
+    }
+    nu = finish(ru, dp);
+    nv = finish(rv, dq);
+    if (!second) return;
+    if constexpr (R >= 3) {
+        PairRange r[2];
+        for (std::size_t i = 0; i + 2 < R; ++i) {
+            for (std::size_t j = 0; j < K; ++j) {
+                for (std::size_t h = 0; h < 2; ++h) r[h].add(du[(i + 1) * K + j][h] - du[i * K + j][h]);
+            }
+        }
+        nuu = finish(r, dp * (dp - 1.0));
+    }
+    {
+        PairRange r[2];
+        for (std::size_t i = 0; i + 1 < R; ++i) {
+            for (std::size_t j = 0; j + 1 < K; ++j) {
+                for (std::size_t h = 0; h < 2; ++h) r[h].add(du[i * K + j + 1][h] - du[i * K + j][h]);
+            }
+        }
+        nuv = finish(r, dp * dq);
+    }
+    if constexpr (K >= 3) {
+        PairRange r[2];
+        for (std::size_t i = 0; i < R; ++i) {
+            for (std::size_t j = 0; j + 2 < K; ++j) {
+                for (std::size_t h = 0; h < 2; ++h) r[h].add(dv[i * (K - 1) + j + 1][h] - dv[i * (K - 1) + j][h]);
+            }
+        }
+        nvv = finish(r, dq * (dq - 1.0));
+    }
 }
 
 // R and K, when not 0, fix the row and column counts at compile time so that
@@ -103,7 +188,9 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
     std::array<Interval, 4> nuu{};
     std::array<Interval, 4> nuv{};
     std::array<Interval, 4> nvv{};
-    if constexpr (R != 0 && K != 0) {
+    if constexpr (R != 0 && K != 0 && C == 4) {
+        pair_difference_ranges<R, K>(a, second, dp, dq, nu, nv, nuu, nuv, nvv);
+    } else if constexpr (R != 0 && K != 0) {
         // The first differences once; the second ones are their differences,
         // the same subtractions as written out below.
         std::array<double, (R - 1) * K * C> du;
@@ -283,16 +370,23 @@ double box_distance_bound(const std::array<double, 3>& lo, const std::array<doub
 }
 
 double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexcept {
-    double lo[3] = {kInf, kInf, kInf};
-    double hi[3] = {-kInf, -kInf, -kInf};
+    // x and y side by side, z alone: the differences and running bounds of
+    // the plain loop.
+    const LanePair pxy{point.x, point.y};
+    LanePair lo_xy{kInf, kInf};
+    LanePair hi_xy{-kInf, -kInf};
+    double lo_z = kInf;
+    double hi_z = -kInf;
     for (const Point3D& q : points) {
-        const Vector3D d = q - point;
-        const double c[3] = {d.x, d.y, d.z};
-        for (std::size_t k = 0; k < 3; ++k) {
-            lo[k] = c[k] < lo[k] ? c[k] : lo[k];
-            hi[k] = c[k] > hi[k] ? c[k] : hi[k];
-        }
+        const LanePair d = LanePair{q.x, q.y} - pxy;
+        const double dz = q.z - point.z;
+        lo_xy = lane_min(d, lo_xy);
+        hi_xy = lane_max(d, hi_xy);
+        lo_z = dz < lo_z ? dz : lo_z;
+        hi_z = dz > hi_z ? dz : hi_z;
     }
+    const double lo[3] = {lo_xy[0], lo_xy[1], lo_z};
+    const double hi[3] = {hi_xy[0], hi_xy[1], hi_z};
     return origin_to_box(lo, hi);
 }
 
@@ -334,16 +428,25 @@ double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows
         n = unit_or(cross(e, a), a);
     }
     const Vector3D b = cross(n, e);
-    double olo[3] = {kInf, kInf, kInf};
-    double ohi[3] = {-kInf, -kInf, -kInf};
+    // dot(d, e) and dot(d, n) side by side, dot(d, b) alone: the same sums.
+    const LanePair en_x{e.x, n.x};
+    const LanePair en_y{e.y, n.y};
+    const LanePair en_z{e.z, n.z};
+    LanePair lo_en{kInf, kInf};
+    LanePair hi_en{-kInf, -kInf};
+    double lo_b = kInf;
+    double hi_b = -kInf;
     for (const Point3D& q : points) {
         const Vector3D d = q - point;
-        const double c[3] = {dot(d, e), dot(d, n), dot(d, b)};
-        for (std::size_t k = 0; k < 3; ++k) {
-            olo[k] = c[k] < olo[k] ? c[k] : olo[k];
-            ohi[k] = c[k] > ohi[k] ? c[k] : ohi[k];
-        }
+        const LanePair c = (LanePair{d.x, d.x} * en_x + LanePair{d.y, d.y} * en_y) + LanePair{d.z, d.z} * en_z;
+        const double cb = dot(d, b);
+        lo_en = lane_min(c, lo_en);
+        hi_en = lane_max(c, hi_en);
+        lo_b = cb < lo_b ? cb : lo_b;
+        hi_b = cb > hi_b ? cb : hi_b;
     }
+    const double olo[3] = {lo_en[0], lo_en[1], lo_b};
+    const double ohi[3] = {hi_en[0], hi_en[1], hi_b};
     return max_ignoring_nan(origin_to_box(olo, ohi), axis_bound);
 }
 

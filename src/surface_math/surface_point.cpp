@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bspline/basis.hpp"
+#include "surface_math/lane_pair.hpp"
 
 namespace tavrilon {
 
@@ -124,9 +125,7 @@ inline Point3D combine(const SurfaceGrid& g, std::size_t p, std::size_t q, Row r
     return {x * r, y * r, z * r};
 }
 
-// Two doubles side by side; every operation acts on each lane as the scalar
-// operation would, so results are bit for bit those of the scalar code.
-using Pair = double __attribute__((vector_size(16)));
+using Pair = LanePair;
 
 // open_basis for both directions of equal degree D at once: lane 0 is u,
 // lane 1 is v. Returns the first pole index of each.
