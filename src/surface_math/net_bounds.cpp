@@ -1,20 +1,22 @@
 #include "surface_math/net_bounds.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "fp.hpp"
+#include "surface_math/lane_pair.hpp"
 
 namespace tavrilon {
 
 Interval square_bound(Interval a) noexcept {
     const double lo2 = a.lo * a.lo;
     const double hi2 = a.hi * a.hi;
-    const double lower = a.lo <= 0.0 && 0.0 <= a.hi ? 0.0 : min_ignoring_nan(lo2, hi2);
-    return {lower, max_ignoring_nan(lo2, hi2)};
+    const double lower = a.lo <= 0.0 && 0.0 <= a.hi ? 0.0 : lower_ignoring_nan(lo2, hi2);
+    return {lower, upper_ignoring_nan(lo2, hi2)};
 }
 
-double magnitude_bound(Interval a) noexcept { return max_ignoring_nan(std::abs(a.lo), std::abs(a.hi)); }
+double magnitude_bound(Interval a) noexcept { return upper_ignoring_nan(std::abs(a.lo), std::abs(a.hi)); }
 
 namespace {
 
@@ -30,8 +32,8 @@ struct Range {
     double lo = kInf;
     double hi = -kInf;
     void add(double x) noexcept {
-        if (x < lo) lo = x;
-        if (x > hi) hi = x;
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
     }
     Interval interval() const noexcept { return {lo, hi}; }
 };
@@ -51,9 +53,97 @@ inline Ranges difference_ranges(std::size_t i_end, std::size_t j_end, Diff diff)
     return r;
 }
 
-template <std::size_t C>
-DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
-                              std::size_t cols, bool second) noexcept {
+using Pair = LanePair;
+
+// Running minimum and maximum of two lanes; a NaN never enters.
+struct PairRange {
+    Pair lo{kInf, kInf};
+    Pair hi{-kInf, -kInf};
+    void add(Pair x) noexcept {
+        lo = lane_min(x, lo);
+        hi = lane_max(x, hi);
+    }
+};
+
+// The difference ranges of bounds_sized for a homogeneous R x K net `a`, the
+// four coordinates taken two at a time: the same differences, each range fed
+// in the same order.
+template <std::size_t R, std::size_t K>
+inline void pair_difference_ranges(const double* a, bool second, double dp, double dq, std::array<Interval, 4>& nu,
+                                   std::array<Interval, 4>& nv, std::array<Interval, 4>& nuu,
+                                   std::array<Interval, 4>& nuv, std::array<Interval, 4>& nvv) noexcept {
+    const auto at = [&](std::size_t i, std::size_t j, std::size_t h) {
+        const double* c = a + (i * K + j) * 4 + 2 * h;
+        return Pair{c[0], c[1]};
+    };
+    Pair du[(R - 1) * K][2];
+    Pair dv[R * (K - 1)][2];
+    for (std::size_t i = 0; i + 1 < R; ++i) {
+        for (std::size_t j = 0; j < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) du[i * K + j][h] = at(i + 1, j, h) - at(i, j, h);
+        }
+    }
+    for (std::size_t i = 0; i < R; ++i) {
+        for (std::size_t j = 0; j + 1 < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) dv[i * (K - 1) + j][h] = at(i, j + 1, h) - at(i, j, h);
+        }
+    }
+    const auto finish = [](const PairRange (&r)[2], double factor) {
+        std::array<Interval, 4> out{};
+        for (std::size_t k = 0; k < 4; ++k) out[k] = scaled({r[k / 2].lo[k % 2], r[k / 2].hi[k % 2]}, factor);
+        return out;
+    };
+    PairRange ru[2];
+    PairRange rv[2];
+    for (std::size_t i = 0; i + 1 < R; ++i) {
+        for (std::size_t j = 0; j < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) ru[h].add(du[i * K + j][h]);
+        }
+    }
+    for (std::size_t i = 0; i < R; ++i) {
+        for (std::size_t j = 0; j + 1 < K; ++j) {
+            for (std::size_t h = 0; h < 2; ++h) rv[h].add(dv[i * (K - 1) + j][h]);
+        }
+    }
+    nu = finish(ru, dp);
+    nv = finish(rv, dq);
+    if (!second) return;
+    if constexpr (R >= 3) {
+        PairRange r[2];
+        for (std::size_t i = 0; i + 2 < R; ++i) {
+            for (std::size_t j = 0; j < K; ++j) {
+                for (std::size_t h = 0; h < 2; ++h) r[h].add(du[(i + 1) * K + j][h] - du[i * K + j][h]);
+            }
+        }
+        nuu = finish(r, dp * (dp - 1.0));
+    }
+    {
+        PairRange r[2];
+        for (std::size_t i = 0; i + 1 < R; ++i) {
+            for (std::size_t j = 0; j + 1 < K; ++j) {
+                for (std::size_t h = 0; h < 2; ++h) r[h].add(du[i * K + j + 1][h] - du[i * K + j][h]);
+            }
+        }
+        nuv = finish(r, dp * dq);
+    }
+    if constexpr (K >= 3) {
+        PairRange r[2];
+        for (std::size_t i = 0; i < R; ++i) {
+            for (std::size_t j = 0; j + 2 < K; ++j) {
+                for (std::size_t h = 0; h < 2; ++h) r[h].add(dv[i * (K - 1) + j + 1][h] - dv[i * (K - 1) + j][h]);
+            }
+        }
+        nvv = finish(r, dq * (dq - 1.0));
+    }
+}
+
+// R and K, when not 0, fix the row and column counts at compile time so that
+// the loops of the common degrees unroll; the operations are the same.
+template <std::size_t C, std::size_t R = 0, std::size_t K = 0>
+DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows_in,
+                              std::size_t cols_in, bool second) noexcept {
+    const std::size_t rows = R != 0 ? R : rows_in;
+    const std::size_t cols = K != 0 ? K : cols_in;
     DerivativeBounds b{};
     Ranges box{};
     for (const Point3D& q : points) {
@@ -93,39 +183,81 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
         }
         return out;
     };
-    const auto nu = finish(difference_ranges<C>(p, cols, [&](std::size_t i, std::size_t j, std::size_t k) {
-                               return at(i + 1, j, k) - at(i, j, k);
-                           }),
-                           p >= 1, dp);
-    const auto nv = finish(difference_ranges<C>(rows, q, [&](std::size_t i, std::size_t j, std::size_t k) {
-                               return at(i, j + 1, k) - at(i, j, k);
-                           }),
-                           q >= 1, dq);
+    std::array<Interval, 4> nu{};
+    std::array<Interval, 4> nv{};
     std::array<Interval, 4> nuu{};
     std::array<Interval, 4> nuv{};
     std::array<Interval, 4> nvv{};
-    if (second) {
-        if (p >= 2) {
-            nuu = finish(difference_ranges<C>(p - 1, cols,
+    if constexpr (R != 0 && K != 0 && C == 4) {
+        pair_difference_ranges<R, K>(a, second, dp, dq, nu, nv, nuu, nuv, nvv);
+    } else if constexpr (R != 0 && K != 0) {
+        // The first differences once; the second ones are their differences,
+        // the same subtractions as written out below.
+        std::array<double, (R - 1) * K * C> du;
+        std::array<double, R * (K - 1) * C> dv;
+        for (std::size_t i = 0; i + 1 < R; ++i) {
+            for (std::size_t j = 0; j < K; ++j) {
+                for (std::size_t k = 0; k < C; ++k) du[(i * K + j) * C + k] = at(i + 1, j, k) - at(i, j, k);
+            }
+        }
+        for (std::size_t i = 0; i < R; ++i) {
+            for (std::size_t j = 0; j + 1 < K; ++j) {
+                for (std::size_t k = 0; k < C; ++k) dv[(i * (K - 1) + j) * C + k] = at(i, j + 1, k) - at(i, j, k);
+            }
+        }
+        const auto d_u = [&](std::size_t i, std::size_t j, std::size_t k) { return du[(i * K + j) * C + k]; };
+        const auto d_v = [&](std::size_t i, std::size_t j, std::size_t k) { return dv[(i * (K - 1) + j) * C + k]; };
+        nu = finish(difference_ranges<C>(p, cols, d_u), true, dp);
+        nv = finish(difference_ranges<C>(rows, q, d_v), true, dq);
+        if (second) {
+            if (p >= 2) {
+                nuu = finish(difference_ranges<C>(
+                                 p - 1, cols,
+                                 [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i + 1, j, k) - d_u(i, j, k); }),
+                             true, dp * (dp - 1.0));
+            }
+            nuv = finish(difference_ranges<C>(
+                             p, q, [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i, j + 1, k) - d_u(i, j, k); }),
+                         true, dp * dq);
+            if (q >= 2) {
+                nvv = finish(difference_ranges<C>(
+                                 rows, q - 1,
+                                 [&](std::size_t i, std::size_t j, std::size_t k) { return d_v(i, j + 1, k) - d_v(i, j, k); }),
+                             true, dq * (dq - 1.0));
+            }
+        }
+    } else {
+        nu = finish(difference_ranges<C>(p, cols, [&](std::size_t i, std::size_t j, std::size_t k) {
+                                   return at(i + 1, j, k) - at(i, j, k);
+                               }),
+                               p >= 1, dp);
+        nv = finish(difference_ranges<C>(rows, q, [&](std::size_t i, std::size_t j, std::size_t k) {
+                                   return at(i, j + 1, k) - at(i, j, k);
+                               }),
+                               q >= 1, dq);
+        if (second) {
+            if (p >= 2) {
+                nuu = finish(difference_ranges<C>(p - 1, cols,
+                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                      return (at(i + 2, j, k) - at(i + 1, j, k)) -
+                                                             (at(i + 1, j, k) - at(i, j, k));
+                                                  }),
+                             true, dp * (dp - 1.0));
+            }
+            nuv = finish(difference_ranges<C>(p, q,
                                               [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                  return (at(i + 2, j, k) - at(i + 1, j, k)) -
+                                                  return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
                                                          (at(i + 1, j, k) - at(i, j, k));
                                               }),
-                         true, dp * (dp - 1.0));
-        }
-        nuv = finish(difference_ranges<C>(p, q,
-                                          [&](std::size_t i, std::size_t j, std::size_t k) {
-                                              return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
-                                                     (at(i + 1, j, k) - at(i, j, k));
-                                          }),
-                     p >= 1 && q >= 1, dp * dq);
-        if (q >= 2) {
-            nvv = finish(difference_ranges<C>(rows, q - 1,
-                                              [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                  return (at(i, j + 2, k) - at(i, j + 1, k)) -
-                                                         (at(i, j + 1, k) - at(i, j, k));
-                                              }),
-                         true, dq * (dq - 1.0));
+                         p >= 1 && q >= 1, dp * dq);
+            if (q >= 2) {
+                nvv = finish(difference_ranges<C>(rows, q - 1,
+                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                      return (at(i, j + 2, k) - at(i, j + 1, k)) -
+                                                             (at(i, j + 1, k) - at(i, j, k));
+                                                  }),
+                             true, dq * (dq - 1.0));
+            }
         }
     }
 
@@ -160,7 +292,13 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
 
 DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
                                    std::size_t cols, std::size_t coords, bool second) noexcept {
-    if (coords == 4) return bounds_sized<4>(net, points, rows, cols, second);
+    if (coords == 4) {
+        if (rows == 4 && cols == 4) return bounds_sized<4, 4, 4>(net, points, rows, cols, second);
+        if (rows == 3 && cols == 3) return bounds_sized<4, 3, 3>(net, points, rows, cols, second);
+        return bounds_sized<4>(net, points, rows, cols, second);
+    }
+    if (rows == 4 && cols == 4) return bounds_sized<3, 4, 4>(net, points, rows, cols, second);
+    if (rows == 3 && cols == 3) return bounds_sized<3, 3, 3>(net, points, rows, cols, second);
     return bounds_sized<3>(net, points, rows, cols, second);
 }
 
@@ -190,7 +328,7 @@ namespace {
 inline double origin_to_box(const double lo[3], const double hi[3]) noexcept {
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k) {
-        const double d = max_ignoring_nan(max_ignoring_nan(lo[k], -hi[k]), 0.0);
+        const double d = upper_ignoring_nan(upper_ignoring_nan(lo[k], -hi[k]), 0.0);
         sum += d * d;
     }
     return std::sqrt(sum);
@@ -203,20 +341,62 @@ inline Vector3D unit_or(Vector3D v, Vector3D fallback) noexcept {
 
 }  // namespace
 
-double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
-                          Point3D point) noexcept {
-    double lo[3] = {kInf, kInf, kInf};
-    double hi[3] = {-kInf, -kInf, -kInf};
+void point_box(std::span<const Point3D> points, std::array<double, 3>& lo, std::array<double, 3>& hi) noexcept {
+    lo = {kInf, kInf, kInf};
+    hi = {-kInf, -kInf, -kInf};
     for (const Point3D& q : points) {
-        const Vector3D d = q - point;
-        const double c[3] = {d.x, d.y, d.z};
+        const double c[3] = {q.x, q.y, q.z};
         for (std::size_t k = 0; k < 3; ++k) {
-            if (c[k] < lo[k]) lo[k] = c[k];
-            if (c[k] > hi[k]) hi[k] = c[k];
+            lo[k] = c[k] < lo[k] ? c[k] : lo[k];
+            hi[k] = c[k] > hi[k] ? c[k] : hi[k];
         }
     }
-    const double axis_bound = origin_to_box(lo, hi);
+}
 
+// Rounding is monotonic, so with finite numbers the smallest of the
+// differences q - point is the smallest q minus point: the same number as the
+// axis-aligned part of the bound. Where an infinity meets an infinity the
+// result is 0, still below that part.
+double box_distance_bound(const std::array<double, 3>& lo, const std::array<double, 3>& hi, Point3D point) noexcept {
+    const double pc[3] = {point.x, point.y, point.z};
+    double dlo[3];
+    double dhi[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        dlo[k] = lo[k] == kInf ? kInf : lo[k] - pc[k];
+        dhi[k] = hi[k] == -kInf ? -kInf : hi[k] - pc[k];
+        if (std::isnan(dlo[k]) || std::isnan(dhi[k])) return 0.0;
+    }
+    return origin_to_box(dlo, dhi);
+}
+
+double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexcept {
+    // x and y side by side, z alone: the differences and running bounds of
+    // the plain loop.
+    const LanePair pxy{point.x, point.y};
+    LanePair lo_xy{kInf, kInf};
+    LanePair hi_xy{-kInf, -kInf};
+    double lo_z = kInf;
+    double hi_z = -kInf;
+    for (const Point3D& q : points) {
+        const LanePair d = LanePair{q.x, q.y} - pxy;
+        const double dz = q.z - point.z;
+        lo_xy = lane_min(d, lo_xy);
+        hi_xy = lane_max(d, hi_xy);
+        lo_z = dz < lo_z ? dz : lo_z;
+        hi_z = dz > hi_z ? dz : hi_z;
+    }
+    const double lo[3] = {lo_xy[0], lo_xy[1], lo_z};
+    const double hi[3] = {hi_xy[0], hi_xy[1], hi_z};
+    return origin_to_box(lo, hi);
+}
+
+double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
+                          Point3D point) noexcept {
+    return oriented_distance_bound(points, rows, cols, point, axis_distance_bound(points, point));
+}
+
+double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point,
+                               double axis_bound) noexcept {
     const Point3D c00 = points[0];
     const Point3D c01 = points[cols - 1];
     const Point3D c10 = points[(rows - 1) * cols];
@@ -248,16 +428,25 @@ double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std
         n = unit_or(cross(e, a), a);
     }
     const Vector3D b = cross(n, e);
-    double olo[3] = {kInf, kInf, kInf};
-    double ohi[3] = {-kInf, -kInf, -kInf};
+    // dot(d, e) and dot(d, n) side by side, dot(d, b) alone: the same sums.
+    const LanePair en_x{e.x, n.x};
+    const LanePair en_y{e.y, n.y};
+    const LanePair en_z{e.z, n.z};
+    LanePair lo_en{kInf, kInf};
+    LanePair hi_en{-kInf, -kInf};
+    double lo_b = kInf;
+    double hi_b = -kInf;
     for (const Point3D& q : points) {
         const Vector3D d = q - point;
-        const double c[3] = {dot(d, e), dot(d, n), dot(d, b)};
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (c[k] < olo[k]) olo[k] = c[k];
-            if (c[k] > ohi[k]) ohi[k] = c[k];
-        }
+        const LanePair c = (LanePair{d.x, d.x} * en_x + LanePair{d.y, d.y} * en_y) + LanePair{d.z, d.z} * en_z;
+        const double cb = dot(d, b);
+        lo_en = lane_min(c, lo_en);
+        hi_en = lane_max(c, hi_en);
+        lo_b = cb < lo_b ? cb : lo_b;
+        hi_b = cb > hi_b ? cb : hi_b;
     }
+    const double olo[3] = {lo_en[0], lo_en[1], lo_b};
+    const double ohi[3] = {hi_en[0], hi_en[1], hi_b};
     return max_ignoring_nan(origin_to_box(olo, ohi), axis_bound);
 }
 

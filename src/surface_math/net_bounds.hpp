@@ -21,6 +21,18 @@ struct Interval {
     friend bool operator==(const Interval&, const Interval&) = default;
 };
 
+// min_ignoring_nan and max_ignoring_nan written so that they compile to a
+// minimum or maximum instruction and a select, without branches: the same
+// result whenever either argument is a number.
+constexpr double lower_ignoring_nan(double a, double b) noexcept {
+    const double t = a < b ? a : b;
+    return b != b ? a : t;
+}
+constexpr double upper_ignoring_nan(double a, double b) noexcept {
+    const double t = a > b ? a : b;
+    return b != b ? a : t;
+}
+
 // Interval arithmetic; products take the NaN-ignoring minimum and maximum of
 // the four end products.
 constexpr Interval operator+(Interval a, Interval b) noexcept { return {a.lo + b.lo, a.hi + b.hi}; }
@@ -30,8 +42,18 @@ constexpr Interval operator*(Interval a, Interval b) noexcept {
     const double p1 = a.lo * b.hi;
     const double p2 = a.hi * b.lo;
     const double p3 = a.hi * b.hi;
-    return {min_ignoring_nan(min_ignoring_nan(p0, p1), min_ignoring_nan(p2, p3)),
-            max_ignoring_nan(max_ignoring_nan(p0, p1), max_ignoring_nan(p2, p3))};
+    // No product is NaN when their sum is not: then the plain minimum and
+    // maximum are the NaN-ignoring ones.
+    const double sum = (p0 + p1) + (p2 + p3);
+    if (sum == sum) {
+        const double l01 = p0 < p1 ? p0 : p1;
+        const double l23 = p2 < p3 ? p2 : p3;
+        const double h01 = p0 > p1 ? p0 : p1;
+        const double h23 = p2 > p3 ? p2 : p3;
+        return {l01 < l23 ? l01 : l23, h01 > h23 ? h01 : h23};
+    }
+    return {lower_ignoring_nan(lower_ignoring_nan(p0, p1), lower_ignoring_nan(p2, p3)),
+            upper_ignoring_nan(upper_ignoring_nan(p0, p1), upper_ignoring_nan(p2, p3))};
 }
 // Bounds of x² for x in a, and the largest |x|.
 Interval square_bound(Interval a) noexcept;
@@ -75,5 +97,17 @@ DistanceBounds distance_bounds(std::span<const double> net, std::span<const Poin
 // oriented along the net.
 double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
                           Point3D point) noexcept;
+
+// The two parts of that bound: the distance to the axis-aligned box, and the
+// whole bound given that part (never below it, so a caller may test it first).
+double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexcept;
+// A lower bound of the axis-aligned part from the box [lo, hi] of the control
+// points, taken once for any query point: equal to it where the numbers are
+// finite.
+double box_distance_bound(const std::array<double, 3>& lo, const std::array<double, 3>& hi, Point3D point) noexcept;
+// The box of the control points; NaN coordinates enter neither bound.
+void point_box(std::span<const Point3D> points, std::array<double, 3>& lo, std::array<double, 3>& hi) noexcept;
+double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point,
+                               double axis_bound) noexcept;
 
 }  // namespace tavrilon

@@ -155,4 +155,16 @@ void net_points(std::span<const double> net, std::size_t coords, std::vector<Poi
     }
 }
 
+void net_points(std::span<const double> net, std::size_t coords, std::span<Point3D> out) noexcept {
+    const std::size_t count = out.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const double* c = net.data() + i * coords;
+        if (coords == 4) {
+            out[i] = {c[0] / c[3], c[1] / c[3], c[2] / c[3]};
+        } else {
+            out[i] = {c[0], c[1], c[2]};
+        }
+    }
+}
+
 }  // namespace tavrilon

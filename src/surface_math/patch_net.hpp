@@ -55,5 +55,7 @@ void collapse_net(std::span<double> net, std::size_t rows, std::size_t cols, std
 // The control points as Cartesian points, in net order; `out` is overwritten
 // and its storage reused.
 void net_points(std::span<const double> net, std::size_t coords, std::vector<Point3D>& out);
+// The same into `out`, which holds exactly one point per net point.
+void net_points(std::span<const double> net, std::size_t coords, std::span<Point3D> out) noexcept;
 
 }  // namespace tavrilon

@@ -72,6 +72,7 @@ PatchSearch::PatchSearch(const SurfaceGrid& grid, const PatchTree& tree, Point3D
       rows_(grid.u.degree() + 1),
       cols_(grid.v.degree() + 1),
       coords_(grid.rational() ? 4 : 3),
+      count_(rows_ * cols_),
       net_len_(rows_ * cols_ * coords_),
       best_distance_(std::numeric_limits<double>::infinity()),
       eps_(eps),
@@ -79,7 +80,8 @@ PatchSearch::PatchSearch(const SurfaceGrid& grid, const PatchTree& tree, Point3D
       counters_(counters) {
     pool_.reserve(8 * net_len_);
     free_slots_.reserve(8);
-    points_.reserve(rows_ * cols_);
+    point_pool_.reserve(8 * count_);
+    points_ready_.reserve(8);
     scratch_.assign(net_len_, 0.0);
 }
 
@@ -91,17 +93,40 @@ std::size_t PatchSearch::take_slot() {
     }
     const std::size_t slot = pool_.size();
     pool_.resize(slot + net_len_, 0.0);
+    point_pool_.resize(point_pool_.size() + count_);
+    points_ready_.push_back(0);
     return slot;
 }
 
 void PatchSearch::write_net(std::size_t k, std::size_t slot) {
     write_patch_net(grid_, tree_, k, scratch_, slot_net(slot));
+    points_ready_[slot / net_len_] = 0;
+}
+
+void PatchSearch::load_points(std::size_t slot, bool fresh) noexcept {
+    const std::span<Point3D> out = slot_points(slot);
+    unsigned char& ready = points_ready_[slot / net_len_];
+    if (fresh || ready == 0) {
+        net_points(slot_net(slot), coords_, out);
+        ready = 1;
+    }
+    points_ = out;
 }
 
 std::optional<Subpatch> PatchSearch::root(std::size_t k) {
+    const PatchDomain d = tree_.patch(k);
+    if (!all_minima_ && k < tree_.summaries.size()) {
+        // The decision node() would take on the distance to the box of the
+        // control points, without writing the net.
+        const PatchSummary& s = tree_.summaries[k];
+        offer(distance(point_, s.corners[0]), d.u_start, d.v_start);
+        offer(distance(point_, s.corners[1]), d.u_start, d.v_end);
+        offer(distance(point_, s.corners[2]), d.u_end, d.v_start);
+        offer(distance(point_, s.corners[3]), d.u_end, d.v_end);
+        if (box_distance_bound(s.lo, s.hi, point_) >= best_distance_ - eps_) return std::nullopt;
+    }
     const std::size_t slot = take_slot();
     write_net(k, slot);
-    const PatchDomain d = tree_.patch(k);
     return node(slot, {d.u_start, d.u_end, d.v_start, d.v_end}, 0, std::nullopt);
 }
 
@@ -115,8 +140,11 @@ void PatchSearch::offer(double distance, double u, double v) noexcept {
 
 std::optional<Subpatch> PatchSearch::node(std::size_t slot, const ParameterRect& rect, std::uint32_t depth,
                                           std::optional<EdgeRestriction> edge) {
-    if (all_minima_) return Subpatch{edge, 0.0, 0.0, slot, rect, depth};
-    net_points(slot_net(slot), coords_, points_);
+    if (all_minima_) {
+        points_ready_[slot / net_len_] = 0;
+        return Subpatch{edge, 0.0, 0.0, slot, rect, depth};
+    }
+    load_points(slot, true);
 
     // The corner control points lie on the surface.
     const std::size_t at[4] = {0, cols_ - 1, (rows_ - 1) * cols_, (rows_ - 1) * cols_ + cols_ - 1};
@@ -131,7 +159,13 @@ std::optional<Subpatch> PatchSearch::node(std::size_t slot, const ParameterRect&
     }
     for (std::size_t c = 0; c < 4; ++c) offer(distance(point_, points_[at[c]]), us[c], vs[c]);
 
-    const double bound = net_distance_bound(points_, rows_, cols_, point_);
+    // The axis-aligned part first: the whole bound is never below it.
+    const double axis = axis_distance_bound(points_, point_);
+    if (axis >= best_distance_ - eps_) {
+        free_slot(slot);
+        return std::nullopt;
+    }
+    const double bound = oriented_distance_bound(points_, rows_, cols_, point_, axis);
     if (bound >= best_distance_ - eps_) {
         free_slot(slot);
         return std::nullopt;
@@ -258,7 +292,7 @@ void PatchSearch::search(const Subpatch& root, const ParameterRect& patch, const
         const std::array<bool, 4> open{r.u_start == patch.u_start && creases[0], r.u_end == patch.u_end && creases[1],
                                        r.v_start == patch.v_start && creases[2], r.v_end == patch.v_end && creases[3]};
         const std::span<const double> net = slot_net(x.slot);
-        net_points(net, coords_, points_);
+        load_points(x.slot, false);
         if (all_minima_) {
             // The cheap first-order bounds first: nothing is pruned by distance.
             const DistanceBounds first = distance_bounds(net, points_, rows_, cols_, coords_, point_, false);

@@ -112,6 +112,13 @@ private:
     };
 
     std::span<double> slot_net(std::size_t slot) noexcept { return {pool_.data() + slot, net_len_}; }
+    // The Cartesian control points kept beside each net slot; `points_` views
+    // those of the subpatch at hand.
+    std::span<Point3D> slot_points(std::size_t slot) noexcept {
+        return {point_pool_.data() + slot / net_len_ * count_, count_};
+    }
+    // Makes points_ view the slot's points, forming them when the net changed.
+    void load_points(std::size_t slot, bool fresh) noexcept;
     GradientTest gradient_test(const Subpatch& x, const Interval& g_u, const Interval& g_v,
                                const std::array<bool, 4>& open) const noexcept;
     Point2D closest_control_point(std::optional<EdgeRestriction> edge) const noexcept;
@@ -121,7 +128,9 @@ private:
     std::vector<double> pool_;
     std::vector<std::size_t> free_slots_;
     SubpatchHeap heap_;
-    std::vector<Point3D> points_;
+    std::vector<Point3D> point_pool_;
+    std::vector<unsigned char> points_ready_;  // per slot
+    std::span<const Point3D> points_;
     std::vector<double> scratch_;
     std::vector<Point2D> minima_;
     SurfaceGrid grid_;
@@ -130,6 +139,7 @@ private:
     std::size_t rows_;
     std::size_t cols_;
     std::size_t coords_;
+    std::size_t count_;
     std::size_t net_len_;
     double best_distance_;
     double best_u_ = 0.0;

@@ -1,8 +1,11 @@
 #include "surface_math/patch_tree.hpp"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "fp.hpp"
+#include "surface_math/net_bounds.hpp"
 
 namespace tavrilon {
 
@@ -89,6 +92,16 @@ PatchTree build_patch_tree(const SurfaceGrid& grid) {
     tree.box_tree = BoxTree::make(boxes, tree.v_spans());
     tree.u_creases = grid.u.crease_breaks(tree.u_breaks);
     tree.v_creases = grid.v.crease_breaks(tree.v_breaks);
+    const std::size_t net_len = (grid.u.degree() + 1) * (grid.v.degree() + 1) * (grid.rational() ? 4 : 3);
+    if (tree.patch_count() * net_len <= NET_CACHE_LIMIT) {
+        std::vector<double> nets(tree.patch_count() * net_len);
+        std::vector<double> scratch(net_len);
+        for (std::size_t k = 0; k < tree.patch_count(); ++k) {
+            write_patch_net(grid, tree, k, scratch, std::span<double>(nets).subspan(k * net_len, net_len));
+        }
+        tree.nets = std::move(nets);
+    }
+    tree.summaries = patch_summaries(grid, tree);
     return tree;
 }
 
@@ -108,8 +121,32 @@ SpanConversion v_conversion(const SurfaceGrid& grid, const PatchTree& tree, std:
             q, grid.v.pole_count()};
 }
 
+std::vector<PatchSummary> patch_summaries(const SurfaceGrid& grid, const PatchTree& tree) {
+    const std::size_t rows = grid.u.degree() + 1;
+    const std::size_t cols = grid.v.degree() + 1;
+    const std::size_t coords = grid.rational() ? 4 : 3;
+    std::vector<double> net(rows * cols * coords);
+    std::vector<double> scratch(net.size());
+    std::vector<Point3D> points;
+    std::vector<PatchSummary> out;
+    out.reserve(tree.patch_count());
+    for (std::size_t k = 0; k < tree.patch_count(); ++k) {
+        write_patch_net(grid, tree, k, scratch, net);
+        net_points(net, coords, points);
+        PatchSummary s{{points[0], points[cols - 1], points[(rows - 1) * cols], points[rows * cols - 1]}, {}, {}};
+        point_box(points, s.lo, s.hi);
+        out.push_back(s);
+    }
+    return out;
+}
+
 void write_patch_net(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k, std::span<double> scratch,
                      std::span<double> net) {
+    if (!tree.nets.empty()) {
+        const std::size_t len = tree.nets.size() / tree.patch_count();
+        std::copy_n(tree.nets.data() + k * len, len, net.data());
+        return;
+    }
     patch_bezier(u_conversion(grid, tree, k), v_conversion(grid, tree, k), grid.poles, grid.weights, scratch, net);
 }
 

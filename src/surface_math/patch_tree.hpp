@@ -13,6 +13,7 @@
 
 #include "bspline/basis.hpp"
 #include "math/box_tree.hpp"
+#include "point.hpp"
 #include "surface_math/patch_net.hpp"
 #include "surface_math/surface_grid.hpp"
 
@@ -28,6 +29,15 @@ struct PatchDomain {
     std::array<bool, 4> creases{};
 };
 
+// What a search reads of a patch before writing its net, taken once from the
+// net: its corner points (which lie on the surface; u start v start, u start
+// v end, u end v start, u end v end) and the box of its control points.
+struct PatchSummary {
+    std::array<Point3D, 4> corners;
+    std::array<double, 3> lo;
+    std::array<double, 3> hi;
+};
+
 struct PatchTree {
     std::vector<double> u_breaks;
     std::vector<double> v_breaks;
@@ -37,6 +47,11 @@ struct PatchTree {
     SpanTable v_bezier;
     // Rows of u spans, each of (v spans) boxes; leaf index = patch number.
     BoxTree box_tree;
+    // One per patch, in patch order.
+    std::vector<PatchSummary> summaries;
+    // Every patch's net, one after the other, when they fit in NET_CACHE_LIMIT
+    // numbers (otherwise empty and each net is written when needed).
+    std::vector<double> nets;
 
     std::size_t u_spans() const noexcept { return u_breaks.size() - 1; }
     std::size_t v_spans() const noexcept { return v_breaks.size() - 1; }
@@ -59,7 +74,13 @@ PatchTree build_patch_tree(const SurfaceGrid& grid);
 SpanConversion u_conversion(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k) noexcept;
 SpanConversion v_conversion(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k) noexcept;
 
-// Writes the net of patch k into the start of `net`; `scratch` is overwritten.
+inline constexpr std::size_t NET_CACHE_LIMIT = std::size_t{1} << 20;
+
+// The summary of every patch, in patch order.
+std::vector<PatchSummary> patch_summaries(const SurfaceGrid& grid, const PatchTree& tree);
+
+// Writes the net of patch k into the start of `net` (copied from the tree's
+// nets when it keeps them); `scratch` may be overwritten.
 void write_patch_net(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k, std::span<double> scratch,
                      std::span<double> net);
 

@@ -1,8 +1,11 @@
 #include "surface_math/surface_point.hpp"
 
 #include <array>
+#include <tuple>
+#include <utility>
 
 #include "bspline/basis.hpp"
+#include "surface_math/lane_pair.hpp"
 
 namespace tavrilon {
 
@@ -122,14 +125,125 @@ inline Point3D combine(const SurfaceGrid& g, std::size_t p, std::size_t q, Row r
     return {x * r, y * r, z * r};
 }
 
+using Pair = LanePair;
+
+// open_basis for both directions of equal degree D at once: lane 0 is u,
+// lane 1 is v. Returns the first pole index of each.
+template <std::size_t D>
+inline std::pair<std::size_t, std::size_t> open_basis_pair(std::span<const double> ku, std::span<const double> kv,
+                                                           double u, double v, double* nu, double* nv) noexcept {
+    const std::size_t s = basis_detail::open_span(ku, D, u);
+    const std::size_t t = basis_detail::open_span(kv, D, v);
+    const Pair x{u, v};
+    const Pair one{1.0, 1.0};
+    const Pair l1 = x - Pair{ku[s], kv[t]};
+    const Pair r1 = Pair{ku[s + 1], kv[t + 1]} - x;
+    const Pair sc = one / (r1 + l1);
+    const Pair a = r1 * sc;
+    const Pair b = l1 * sc;
+    Pair n[D + 1];
+    if constexpr (D == 1) {
+        n[0] = a;
+        n[1] = b;
+    } else {
+        const Pair l2 = x - Pair{ku[s - 1], kv[t - 1]};
+        const Pair r2 = Pair{ku[s + 2], kv[t + 2]} - x;
+        const Pair t0 = a * (one / (r1 + l2));
+        const Pair t1 = b * (one / (r2 + l1));
+        if constexpr (D == 2) {
+            n[0] = r1 * t0;
+            n[1] = l2 * t0 + r2 * t1;
+            n[2] = l1 * t1;
+        } else {
+            const Pair l3 = x - Pair{ku[s - 2], kv[t - 2]};
+            const Pair r3 = Pair{ku[s + 3], kv[t + 3]} - x;
+            const Pair q0 = r1 * t0;
+            const Pair q1 = l2 * t0 + r2 * t1;
+            const Pair q2 = l1 * t1;
+            const Pair u0 = q0 * (one / (r1 + l3));
+            const Pair u1 = q1 * (one / (r2 + l2));
+            const Pair u2 = q2 * (one / (r3 + l1));
+            n[0] = r1 * u0;
+            n[1] = l3 * u0 + r2 * u1;
+            n[2] = l2 * u1 + r3 * u2;
+            n[3] = l1 * u2;
+        }
+    }
+    for (std::size_t i = 0; i <= D; ++i) {
+        nu[i] = n[i][0];
+        nv[i] = n[i][1];
+    }
+    return {s - D, t - D};
+}
+
+// combine for constant degrees P and Q and consecutive pole indices from
+// (fu, fv), with the x and y sums (and z and the weight sum) side by side:
+// the same products and sums in the same order.
+template <std::size_t P, std::size_t Q>
+inline Point3D combine_fixed(const SurfaceGrid& g, std::size_t fu, std::size_t fv, const double* nu,
+                             const double* nv) noexcept {
+    const std::size_t stride = g.v.pole_count();
+    const Point3D* poles = g.poles.data() + fu * stride + fv;
+    if (g.weights.empty()) {
+        Pair xy{0.0, 0.0};
+        double z = 0.0;
+        for (std::size_t i = 0; i <= P; ++i) {
+            const Point3D* row = poles + i * stride;
+            Pair rxy = Pair{nv[0], nv[0]} * Pair{row[0].x, row[0].y};
+            double rz = nv[0] * row[0].z;
+            for (std::size_t j = 1; j <= Q; ++j) {
+                rxy += Pair{nv[j], nv[j]} * Pair{row[j].x, row[j].y};
+                rz += nv[j] * row[j].z;
+            }
+            if (i == 0) {
+                xy = Pair{nu[0], nu[0]} * rxy;
+                z = nu[0] * rz;
+            } else {
+                xy += Pair{nu[i], nu[i]} * rxy;
+                z += nu[i] * rz;
+            }
+        }
+        return {xy[0], xy[1], z};
+    }
+    const double* weights = g.weights.data() + fu * stride + fv;
+    Pair xy{0.0, 0.0};
+    Pair zw{0.0, 0.0};
+    for (std::size_t i = 0; i <= P; ++i) {
+        const Point3D* row = poles + i * stride;
+        const double* w = weights + i * stride;
+        double c = nv[0] * w[0];
+        Pair rxy = Pair{c, c} * Pair{row[0].x, row[0].y};
+        Pair rzw = Pair{c, c} * Pair{row[0].z, 1.0};
+        for (std::size_t j = 1; j <= Q; ++j) {
+            c = nv[j] * w[j];
+            rxy += Pair{c, c} * Pair{row[j].x, row[j].y};
+            rzw += Pair{c, c} * Pair{row[j].z, 1.0};
+        }
+        if (i == 0) {
+            xy = Pair{nu[0], nu[0]} * rxy;
+            zw = Pair{nu[0], nu[0]} * rzw;
+        } else {
+            xy += Pair{nu[i], nu[i]} * rxy;
+            zw += Pair{nu[i], nu[i]} * rzw;
+        }
+    }
+    const double r = 1.0 / zw[1];
+    return {xy[0] * r, xy[1] * r, zw[0] * r};
+}
+
 template <std::size_t DU, std::size_t DV>
 inline Point3D closed_form(const SurfaceGrid& g, double u, double v) noexcept {
     double nu[DU + 1];
     double nv[DV + 1];
-    const std::size_t fu = open_basis<DU>(g.u.flat(), u, nu);
-    const std::size_t fv = open_basis<DV>(g.v.flat(), v, nv);
-    return combine(
-        g, DU, DV, [fu](std::size_t i) { return fu + i; }, [fv](std::size_t j) { return fv + j; }, nu, nv);
+    std::size_t fu = 0;
+    std::size_t fv = 0;
+    if constexpr (DU == DV) {
+        std::tie(fu, fv) = open_basis_pair<DU>(g.u.flat(), g.v.flat(), u, v, nu, nv);
+    } else {
+        fu = open_basis<DU>(g.u.flat(), u, nu);
+        fv = open_basis<DV>(g.v.flat(), v, nv);
+    }
+    return combine_fixed<DU, DV>(g, fu, fv, nu, nv);
 }
 
 template <std::size_t DU>

@@ -443,7 +443,9 @@ QUAD = (2, [0.0, 0.5, 1.5, 2.0], [3, 1, 2, 3], False)
 CUB = (3, [-1.0, 0.0, 1.0, 2.0], [4, 1, 1, 4], False)
 CUB_UNCLAMPED = (3, [float(i) for i in range(9)], [1] * 9, False)
 QUAD_UNCLAMPED = (2, [0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0], [2, 1, 1, 2, 1, 1, 2], False)
+QUART = (4, [0.0, 1.0, 2.0], [5, 2, 5], False)
 QUINT = (5, [0.0, 0.25, 1.0], [6, 1, 6], False)
+SEVEN = (7, [0.0, 0.5, 1.0], [8, 3, 8], False)
 NINE = (9, [0.0, 1.0], [10, 10], False)
 PER_QUAD = (2, [0.0, 0.5, 1.25, 2.0, 3.0], [1, 1, 2, 1, 1], True)
 PER_CUB = (3, [float(i) for i in range(7)], [1] * 7, True)
@@ -456,6 +458,8 @@ CATALOGUE = {
     "quadratic_cubic_rational": (QUAD, CUB, True),
     "unclamped_rational": (CUB_UNCLAMPED, QUAD_UNCLAMPED, True),
     "quintic_linear_rational": (QUINT, LIN, True),
+    "quartic_quintic": (QUART, QUINT, False),
+    "septic_quadratic_rational": (SEVEN, QUAD_UNCLAMPED, True),
     "nine_cubic_rational": (NINE, CUB, True),
     "periodic_u": (PER_CUB, QUAD, False),
     "periodic_v_rational": (CUB, PER_QUAD, True),

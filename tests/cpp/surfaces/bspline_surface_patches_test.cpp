@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,7 @@ namespace {
 
 using testing_support::catalogue_surface;
 using testing_support::DirectionCase;
+using testing_support::kInf;
 using testing_support::kNaN;
 using testing_support::near;
 using testing_support::ParamName;
@@ -544,6 +546,77 @@ TEST(NetBounds, GradientContainsZeroAtAControlPoint) {
     EXPECT_GE(g.g_u.hi, 0.0);
     EXPECT_LE(g.g_v.lo, 0.0);
     EXPECT_GE(g.g_v.hi, 0.0);
+}
+
+TEST(NetBounds, BoxBoundIsTheAxisPartOrBelowIt) {
+    Random rng(41);
+    for (int k = 0; k < 200; ++k) {
+        std::vector<Point3D> points;
+        for (int i = 0; i < 9; ++i) points.push_back(rng.point(3.0));
+        const Point3D query = rng.point(5.0);
+        std::array<double, 3> lo;
+        std::array<double, 3> hi;
+        point_box(points, lo, hi);
+        EXPECT_EQ(box_distance_bound(lo, hi, query), axis_distance_bound(points, query));
+        EXPECT_EQ(net_distance_bound(points, 3, 3, query),
+                  oriented_distance_bound(points, 3, 3, query, axis_distance_bound(points, query)));
+        EXPECT_GE(net_distance_bound(points, 3, 3, query), axis_distance_bound(points, query));
+    }
+    // Infinities meeting infinities: still at or below the axis part.
+    std::vector<Point3D> points{{1, 2, 3}, {kInf, 0, 1}, {-1, kNaN, 2}, {0, 0, 0}};
+    std::array<double, 3> lo;
+    std::array<double, 3> hi;
+    point_box(points, lo, hi);
+    for (const Point3D q : {Point3D{kInf, 0, 0}, Point3D{-kInf, 1, 1}, Point3D{0, kNaN, 0}, Point3D{3, 3, 3}}) {
+        const double axis = axis_distance_bound(points, q);
+        const double box = box_distance_bound(lo, hi, q);
+        EXPECT_FALSE(std::isnan(box));
+        EXPECT_LE(box, axis);
+    }
+}
+
+TEST(PatchTreeTest, SummariesHoldEachNetsCornersAndBox) {
+    for (const SurfaceCase& c : surface_catalogue()) {
+        const BSplineSurface s = catalogue_surface(c, 8);
+        const PatchTree& tree = s.patch_tree();
+        ASSERT_EQ(tree.summaries.size(), tree.patch_count()) << c.name;
+        const std::size_t rows = s.u_degree() + 1;
+        const std::size_t cols = s.v_degree() + 1;
+        for (std::size_t k = 0; k < tree.patch_count(); ++k) {
+            const std::vector<double> net = net_of(s, k);
+            std::vector<Point3D> points;
+            net_points(net, s.is_rational() ? 4 : 3, points);
+            const PatchSummary& m = tree.summaries[k];
+            EXPECT_EQ(m.corners[0], points[0]);
+            EXPECT_EQ(m.corners[1], points[cols - 1]);
+            EXPECT_EQ(m.corners[2], points[(rows - 1) * cols]);
+            EXPECT_EQ(m.corners[3], points.back());
+            std::array<double, 3> lo;
+            std::array<double, 3> hi;
+            point_box(points, lo, hi);
+            EXPECT_EQ(m.lo, lo);
+            EXPECT_EQ(m.hi, hi);
+        }
+    }
+}
+
+TEST(PatchTreeTest, KeptNetsAreTheWrittenNets) {
+    for (const SurfaceCase& c : surface_catalogue()) {
+        const BSplineSurface s = catalogue_surface(c, 12);
+        const PatchTree& tree = s.patch_tree();
+        ASSERT_FALSE(tree.nets.empty()) << c.name;
+        PatchTree bare = tree;
+        bare.nets.clear();
+        const std::size_t len = tree.nets.size() / tree.patch_count();
+        std::vector<double> scratch(len);
+        std::vector<double> net(len);
+        for (std::size_t k = 0; k < tree.patch_count(); ++k) {
+            write_patch_net(s.grid(), bare, k, scratch, net);
+            for (std::size_t i = 0; i < len; ++i) {
+                ASSERT_EQ(std::memcmp(&net[i], &tree.nets[k * len + i], sizeof(double)), 0) << c.name << " " << k;
+            }
+        }
+    }
 }
 
 }  // namespace

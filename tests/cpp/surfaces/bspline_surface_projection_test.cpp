@@ -224,6 +224,28 @@ TEST_P(ProjectionCatalogue, AgreesWithDenseSamplingAndIsOrthogonal) {
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, ProjectionCatalogue, ::testing::ValuesIn(surface_catalogue()), ParamName{});
 
+TEST(BSplineSurfaceProjection, PatchSummariesOnlySkipWork) {
+    // Without the summaries and the kept nets every patch net is written and
+    // bounded: the same answers, bit for bit.
+    for (const SurfaceCase& c : surface_catalogue()) {
+        const BSplineSurface s = catalogue_surface(c, 19);
+        PatchTree bare = build_patch_tree(s.grid());
+        bare.summaries.clear();
+        bare.nets.clear();
+        const BoxTree::Box& box = s.patch_tree().box_tree.nodes()[0].box;
+        Random rng(23);
+        for (int k = 0; k < 12; ++k) {
+            const Point3D p{rng.uniform(box[0] - 1, box[3] + 1), rng.uniform(box[1] - 1, box[4] + 1),
+                            rng.uniform(box[2] - 2, box[5] + 2)};
+            const SurfaceProjection a = project_onto_surface(s.grid(), s.patch_tree(), p, kTol);
+            const SurfaceProjection b = project_onto_surface(s.grid(), bare, p, kTol);
+            EXPECT_EQ(a.u, b.u) << c.name;
+            EXPECT_EQ(a.v, b.v) << c.name;
+            EXPECT_EQ(a.distance, b.distance) << c.name;
+        }
+    }
+}
+
 TEST(BSplineSurfaceProjection, PeriodicResultsStayInThePeriod) {
     const SurfaceCase& c = surface_catalogue()[12];  // periodic in both
     const BSplineSurface s = catalogue_surface(c, 5);
