@@ -199,26 +199,20 @@ INSTANTIATE_TEST_SUITE_P(Table, OrdinaryKnots, ::testing::ValuesIn(testing_suppo
 
 // ---- projection allocates nothing ----
 
-// With the span tree built, project_point takes no heap memory of its own.
-// The box tree's best-first search is counted apart: a pruned search performs
-// a prefix of the heap operations of the full search, so it cannot allocate
-// more than the full search does (and nothing once that allocates nothing).
-TEST(ProjectionAllocation, WarmProjectionAllocatesNothingOfItsOwn) {
+// With the span tree built, project_point takes no heap memory at all: the
+// box tree's nearest-first search keeps its queue in a fixed buffer.
+TEST(ProjectionAllocation, WarmProjectionAllocatesNothing) {
     for (const CatalogueCase& c : testing_support::catalogue()) {
         const BSplineCurve3D curve = catalogue_curve(c, 3);
-        const SpanTree& tree = curve.span_tree();
+        (void)curve.span_tree();
         testing_support::Random rng(21);
         std::vector<Point3D> points;
         for (int i = 0; i < 20; ++i) points.push_back(rng.point(8.0));
         points.push_back(curve.eval_point(curve.bounds().start));
         for (const Point3D& q : points) {
-            long before = allocations_so_far();
-            tree.boxes.nearest_first(q, [](std::size_t) { return kInf; });
-            const long search = allocations_so_far() - before;
-            before = allocations_so_far();
+            const long before = allocations_so_far();
             const CurveProjection r = curve.project_point(q, Tolerance{});
-            const long used = allocations_so_far() - before;
-            EXPECT_LE(used, search) << c.name;
+            EXPECT_EQ(allocations_so_far() - before, 0) << c.name;
             EXPECT_TRUE(std::isfinite(r.distance));
         }
     }
