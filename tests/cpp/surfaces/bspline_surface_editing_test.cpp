@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "bspline/editing/surface_patches.hpp"
 #include "bspline_surface_oracle.hpp"
 #include "param_name.hpp"
@@ -423,6 +424,89 @@ TEST(SurfaceEditingRational, UntouchedRowsKeepTheirBits) {
         EXPECT_TRUE(same_bits(up_v.poles()[a * m], s.poles()[a * n_v]));
         EXPECT_TRUE(same_bits(up_v.poles()[a * m + m - 1], s.poles()[a * n_v + n_v - 1]));
     }
+}
+
+// A clamped rational bicubic sheet with the given spans in u and in v.
+BSplineSurface sheet(int u_spans, int v_spans) {
+    const auto knots = [](int spans) {
+        std::vector<double> k;
+        std::vector<std::uint32_t> m;
+        for (int i = 0; i <= spans; ++i) {
+            k.push_back(i);
+            m.push_back(i == 0 || i == spans ? 4 : 1);
+        }
+        return std::pair(k, m);
+    };
+    const auto [uk, um] = knots(u_spans);
+    const auto [vk, vm] = knots(v_spans);
+    const std::size_t nu = u_spans + 3;
+    const std::size_t nv = v_spans + 3;
+    testing_support::Random rng(8);
+    std::vector<std::vector<Point3D>> poles(nu);
+    std::vector<std::vector<double>> weights(nu);
+    for (std::size_t a = 0; a < nu; ++a) {
+        for (std::size_t b = 0; b < nv; ++b) {
+            poles[a].push_back({double(a), double(b), rng.uniform(-1, 1)});
+            weights[a].push_back(rng.uniform(0.5, 2.0));
+        }
+    }
+    auto s = *BSplineSurface::build(3, 3, poles, weights, uk, um, vk, vm, false, false);
+    (void)s.u_knots();
+    (void)s.v_knots();
+    return s;
+}
+
+template <class Edit>
+long allocations_of(const BSplineSurface& s, Edit&& edit) {
+    const long before = allocations_so_far();
+    auto r = edit(s);
+    const long after = allocations_so_far();
+    EXPECT_TRUE(r.has_value());
+    return after - before;
+}
+
+// An edit allocates the same whatever the number of rows it carries along
+// (both sizes beyond the kernels' stack buffers).
+TEST(SurfaceEditingAllocations, NothingPerRow) {
+    const BSplineSurface small = sheet(20, 20);
+    const BSplineSurface many_rows = sheet(40, 20);
+    const BSplineSurface long_rows = sheet(20, 40);
+    const auto in_v = [](const BSplineSurface& s) { return insert_v_knot(s, 2.5, 1); };
+    const auto up_v = [](const BSplineSurface& s) { return elevate_v_degree(s, 2); };
+    const auto cut_v = [](const BSplineSurface& s) { return split_v_at(s, 2.5); };
+    const auto out_v = [](const BSplineSurface& s) { return remove_v_knot(*insert_v_knot(s, 2.5, 1), 2.5, 1, 1e-9); };
+    EXPECT_EQ(allocations_of(small, in_v), allocations_of(many_rows, in_v));
+    EXPECT_EQ(allocations_of(small, up_v), allocations_of(many_rows, up_v));
+    EXPECT_EQ(allocations_of(small, cut_v), allocations_of(many_rows, cut_v));
+    EXPECT_EQ(allocations_of(small, out_v), allocations_of(many_rows, out_v));
+    const auto in_u = [](const BSplineSurface& s) { return insert_u_knot(s, 2.5, 1); };
+    const auto up_u = [](const BSplineSurface& s) { return elevate_u_degree(s, 2); };
+    const auto cut_u = [](const BSplineSurface& s) { return split_u_at(s, 2.5); };
+    EXPECT_EQ(allocations_of(small, in_u), allocations_of(long_rows, in_u));
+    EXPECT_EQ(allocations_of(small, up_u), allocations_of(long_rows, up_u));
+    EXPECT_EQ(allocations_of(small, cut_u), allocations_of(long_rows, cut_u));
+}
+
+TEST(SurfaceEditingAllocations, PeriodicRowsShareTheirWork) {
+    // Degree 1 in u over rows - 1 unit spans, a periodic cubic v.
+    const auto periodic_rows = [](std::size_t rows) {
+        std::vector<double> uk;
+        std::vector<std::uint32_t> um;
+        for (std::size_t i = 0; i < rows; ++i) {
+            uk.push_back(double(i));
+            um.push_back(i == 0 || i + 1 == rows ? 2 : 1);
+        }
+        std::vector<std::vector<Point3D>> poles(rows);
+        for (std::size_t a = 0; a < rows; ++a) {
+            for (std::size_t b = 0; b < 6; ++b) poles[a].push_back({double(a), std::cos(b), std::sin(b)});
+        }
+        auto s = *BSplineSurface::build(1, 3, poles, std::nullopt, uk, um, {0, 1, 2, 3, 4, 5, 6},
+                                        std::vector<std::uint32_t>(7, 1), false, true);
+        (void)s.u_knots();
+        return s;
+    };
+    const auto up_v = [](const BSplineSurface& s) { return elevate_v_degree(s, 1); };
+    EXPECT_EQ(allocations_of(periodic_rows(20), up_v), allocations_of(periodic_rows(40), up_v));
 }
 
 }  // namespace
