@@ -93,12 +93,12 @@ void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, d
     raise(out + (b - oldr + from) * g, w.A, M, p, t, from, q + 1 - from, g);
 }
 
-// One row of n groups G elevated into out (all groups of the elevated knots).
+// One row of n groups G elevated into out (all groups of the elevated knots);
+// `w` is the work of any earlier row, overwritten.
 template <class P>
 void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<const double> Ue,
-           std::span<const double> M, const P* G, std::size_t n, P* out, std::size_t g) {
+           std::span<const double> M, const P* G, std::size_t n, P* out, std::size_t g, SweepWork<P>& w) {
     const std::size_t q = p + t;
-    SweepWork<P> w(p, g);
     std::size_t s = p;
     while (U[s + 1] <= U[p]) ++s;
     for (std::size_t j = 0; j < (p + 1) * g; ++j) w.A[j] = G[(s - p) * g + j];
@@ -158,23 +158,29 @@ std::vector<P> elevate_rows(const KnotVector& knots, const ElevationPlan& plan, 
     const std::size_t n = knots.pole_count();
     const std::size_t nn = plan.knots.pole_count();
     std::vector<P> out(outer * nn * g);
+    // Work shared by all rows: nothing is allocated per row.
+    SweepWork<P> w(p, g);
+    std::vector<P> gathered;
+    std::vector<P> work;
+    if (plan.unrolled) {
+        gathered.resize(plan.unrolled->pole_count * g);
+        work.resize(plan.unrolled->elevated.pole_count() * g);
+    }
     for (std::size_t o = 0; o < outer; ++o) {
         const P* row = source.data() + o * n * g;
         P* dst = out.data() + o * nn * g;
         if (!plan.unrolled) {
-            sweep(p, t, knots.flat(), plan.knots.flat(), M, row, n, dst, g);
+            sweep(p, t, knots.flat(), plan.knots.flat(), M, row, n, dst, g, w);
             continue;
         }
         const Unrolled& u = *plan.unrolled;
-        std::vector<P> gathered(u.pole_count * g);
         const auto nn_signed = static_cast<std::ptrdiff_t>(n);
         for (std::size_t i = 0; i < u.pole_count; ++i) {
             std::ptrdiff_t j = (u.first_pole + static_cast<std::ptrdiff_t>(i)) % nn_signed;
             if (j < 0) j += nn_signed;
             for (std::size_t e = 0; e < g; ++e) gathered[i * g + e] = row[static_cast<std::size_t>(j) * g + e];
         }
-        std::vector<P> work(u.elevated.pole_count() * g);
-        sweep(p, t, u.flat, u.elevated.flat(), M, gathered.data(), u.pole_count, work.data(), g);
+        sweep(p, t, u.flat, u.elevated.flat(), M, gathered.data(), u.pole_count, work.data(), g, w);
         for (std::size_t j = 0; j < nn * g; ++j) dst[j] = work[u.offset * g + j];
     }
     return out;

@@ -9,6 +9,7 @@
 #include "curves/discretize_rows.hpp"
 #include "curves/queries.hpp"
 #include "curves/shape_rows.hpp"
+#include "values/parametrization_option.hpp"
 
 namespace tavrilon::py {
 
@@ -17,15 +18,6 @@ namespace {
 template <class T>
 std::vector<T> to_list(std::span<const T> items) {
     return std::vector<T>(items.begin(), items.end());
-}
-
-// The `parametrization` option of the fitting methods: "centripetal" when
-// omitted; any other text than the two names raises ValueError.
-std::optional<Parametrization> parametrization_of(const std::optional<std::string>& text) {
-    if (!text || *text == "centripetal") return Parametrization::Centripetal;
-    if (*text == "chordal") return Parametrization::Chordal;
-    raise_value_error("parametrization must be 'chordal' or 'centripetal'");
-    return std::nullopt;
 }
 
 }  // namespace

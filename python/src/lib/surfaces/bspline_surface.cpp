@@ -2,9 +2,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "surfaces/bspline_surface_editing.hpp"
+#include "surfaces/bspline_surface_fitting.hpp"
 #include "surfaces/queries.hpp"
+#include "values/parametrization_option.hpp"
 
 namespace tavrilon::py {
 
@@ -91,6 +96,104 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                 [](const S& s, const Point3D& p, const Tol& tol) { return s.extrema(p, tol.value); }>(
             "The local minima of the distance from `point` to the surface,\n"
             "as `(u, v, distance)` tuples ordered by ascending distance.");
+    // Knot editing in either direction, splitting, extraction, reversal and
+    // Bezier patches.
+    b.method<"insert_u_knot", "u, times",
+             [](const S& s, double u, std::uint32_t times) { return insert_u_knot(s, u, times); }>(
+         "The surface with the knot `u` inserted `times` times in the `u`\ndirection (same shape, more poles).")
+        .method<"insert_v_knot", "v, times",
+                [](const S& s, double v, std::uint32_t times) { return insert_v_knot(s, v, times); }>(
+            "The surface with the knot `v` inserted `times` times in the `v`\ndirection (same shape, more poles).")
+        .method<"refine_u_knots", "knots",
+                [](const S& s, const std::vector<double>& knots) { return refine_u_knots(s, knots); }>(
+            "The surface with each of `knots` inserted once in the `u`\ndirection (same shape, more poles).")
+        .method<"refine_v_knots", "knots",
+                [](const S& s, const std::vector<double>& knots) { return refine_v_knots(s, knots); }>(
+            "The surface with each of `knots` inserted once in the `v`\ndirection (same shape, more poles).")
+        .method<"remove_u_knot", "u, times, max_deviation",
+                [](const S& s, double u, std::uint32_t times, double max_deviation) {
+                    return remove_u_knot(s, u, times, max_deviation);
+                }>(
+            "The surface with the knot `u` removed up to `times` times in the `u`\n"
+            "direction, and how many copies were removed: a removal is kept\n"
+            "only while every point stays within `max_deviation` of this one.")
+        .method<"remove_v_knot", "v, times, max_deviation",
+                [](const S& s, double v, std::uint32_t times, double max_deviation) {
+                    return remove_v_knot(s, v, times, max_deviation);
+                }>(
+            "The surface with the knot `v` removed up to `times` times in the `v`\n"
+            "direction, and how many copies were removed: a removal is kept\n"
+            "only while every point stays within `max_deviation` of this one.")
+        .method<"remove_u_knots", "knots, max_deviation",
+                [](const S& s, const std::vector<double>& knots, double max_deviation) {
+                    return remove_u_knots(s, knots, max_deviation);
+                }>(
+            "The surface with each of `knots` removed once in the `u`\n"
+            "direction, and how many copies were removed in all.")
+        .method<"remove_v_knots", "knots, max_deviation",
+                [](const S& s, const std::vector<double>& knots, double max_deviation) {
+                    return remove_v_knots(s, knots, max_deviation);
+                }>(
+            "The surface with each of `knots` removed once in the `v`\n"
+            "direction, and how many copies were removed in all.")
+        .method<"elevate_u_degree", "amount",
+                [](const S& s, std::uint64_t amount) { return elevate_u_degree(s, amount); }>(
+            "The surface of `u` degree raised by `amount` (same shape).")
+        .method<"elevate_v_degree", "amount",
+                [](const S& s, std::uint64_t amount) { return elevate_v_degree(s, amount); }>(
+            "The surface of `v` degree raised by `amount` (same shape).")
+        .method<"split_u_at", "u", [](const S& s, double u) { return split_u_at(s, u); }>(
+            "The two halves split at `u`, each a clamped, non-periodic B-spline.")
+        .method<"split_v_at", "v", [](const S& s, double v) { return split_v_at(s, v); }>(
+            "The two halves split at `v`, each a clamped, non-periodic B-spline.")
+        .method<"extract", "u_range, v_range",
+                [](const S& s, const std::pair<double, double>& u_range, const std::pair<double, double>& v_range) {
+                    return extract(s, u_range, v_range);
+                }>(
+            "The piece over `u_range × v_range` as a clamped, non-periodic\n"
+            "B-spline (a range may cross the seam of a periodic direction, up\n"
+            "to one period).")
+        .method<"extract_u", "first, last",
+                [](const S& s, double first, double last) { return extract_u(s, first, last); }>(
+            "The piece over `[first, last]` in `u`, the `v` direction\nunchanged.")
+        .method<"extract_v", "first, last",
+                [](const S& s, double first, double last) { return extract_v(s, first, last); }>(
+            "The piece over `[first, last]` in `v`, the `u` direction\nunchanged.")
+        .method<"reversed_u", "", [](const S& s) { return reversed_u(s); }>(
+            "The surface with the `u` parameter mirrored, keeping a periodic\n`u` direction periodic.")
+        .method<"reversed_v", "", [](const S& s) { return reversed_v(s); }>(
+            "The surface with the `v` parameter mirrored, keeping a periodic\n`v` direction periodic.")
+        .method<"to_bezier_patches", "", [](const S& s) { return to_bezier_patches(s); }>(
+            "The polynomial patch of each pair of knot spans as a Bézier\n"
+            "B-spline surface: `patches[i][j]` covers the `i`-th `u` span and\n"
+            "the `j`-th `v` span.");
+    // Fitting over grids of points.
+    b.static_method<"approximate", "points, u_degree, v_degree, u_pole_count, v_pole_count, "
+                                   "parametrization=\"centripetal\"",
+                    [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
+                       std::uint64_t v_degree, std::uint64_t u_pole_count, std::uint64_t v_pole_count,
+                       const std::optional<std::string>& parametrization) -> PyObject* {
+                        const auto mode = parametrization_of(parametrization);
+                        if (!mode) return nullptr;
+                        return to_py(approximate_surface(points, u_degree, v_degree, u_pole_count, v_pole_count,
+                                                         *mode));
+                    }>(
+         "Least-squares B-spline fit through the grid `points[i][j]`.\n\n"
+         "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.")
+        .static_method<"approximate_within",
+                       "points, u_degree, v_degree, max_deviation, parametrization=\"centripetal\"",
+                       [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
+                          std::uint64_t v_degree, double max_deviation,
+                          const std::optional<std::string>& parametrization) -> PyObject* {
+                           const auto mode = parametrization_of(parametrization);
+                           if (!mode) return nullptr;
+                           return to_py(approximate_surface_within(points, u_degree, v_degree, max_deviation,
+                                                                   *mode));
+                       }>(
+            "Least-squares B-spline fit through the grid `points[i][j]` with as\n"
+            "few poles as keep every point within `max_deviation` of the\n"
+            "surface.\n\n"
+            "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.");
     return b.build();
 }
 
