@@ -9,7 +9,6 @@
 
 #include "bspline/fitting/parameters.hpp"
 #include "fp.hpp"
-#include "internal_failure.hpp"
 #include "math/linear_solve.hpp"
 
 namespace tavrilon {

@@ -260,6 +260,28 @@ def test_crossing_and_skew_lines():
     assert tavrilon.intersect_curve_curve(Line3D(O, X), Line3D(P(0, 0, 1), Y)) == []
 
 
+def test_tangency_is_a_hit_without_multiplicity():
+    hits = tavrilon.intersect_curve_curve(Circle3D(O, Z, 1.0), Line3D(P(0, 1, 0), X))
+    assert len(hits) == 1
+    s, p, t = hits[0]
+    assert s == pytest.approx(math.pi / 2, abs=1e-3)
+    assert dist(p, P(0, 1, 0)) <= CONF and abs(t) < 1e-3
+
+
+def test_whole_line_is_sampled_over_minus_ten_to_ten_and_a_trimmed_one_over_its_range():
+    # Two crossings of the unit sphere: both found on the whole line, one on the
+    # segment that ends between them.
+    sphere = Sphere(O, 1.0)
+    whole = Line3D(P(-5, 0.2, 0.1), X)
+    hits = tavrilon.intersect_curve_surface(whole, sphere)
+    assert len(hits) == 2
+    assert_surface_hits(hits, whole, sphere)
+    half = segment(P(-5, 0.2, 0.1), X, 0.0, 5.0)
+    hits = tavrilon.intersect_curve_surface(half, sphere)
+    assert len(hits) == 1 and hits[0][0] < 5.0
+    assert_surface_hits(hits, half, sphere)
+
+
 def random_planar_cubic(rng, n):
     xs = sorted(rng.uniform(0, 10) for _ in range(n))
     return cubic([P(x, rng.uniform(-2, 2), 0.0) for x in xs])
