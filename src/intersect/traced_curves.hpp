@@ -24,7 +24,9 @@ struct TracedPolyline {
 
 class TracedCurves {
 public:
-    // Fits a cubic through the points (centripetal parameters) and keeps both.
+    // Fits a cubic through the points and keeps both. The parameters follow
+    // the chord lengths: the tracing step doubles from one point to the next,
+    // and square-root steps would make the fit swing off the surfaces there.
     // Points within max(confusion, 1e-7) of the point kept before them are
     // dropped first (a last point replaces the one it is too close to, so a
     // closed polyline stays closed). Nothing is kept when 3 points or fewer

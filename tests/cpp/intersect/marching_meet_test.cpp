@@ -131,6 +131,29 @@ TEST(TracedCurves, NearCoincidentPointsAreDroppedBeforeFitting) {
     EXPECT_EQ(c.eval_point(c.bounds().start), c.eval_point(c.bounds().end));
 }
 
+TEST(TracedCurves, FitStaysOnTheCurveWhereTheStepDoubles) {
+    // Points along a circle of radius 10 as a trace lays them down: a first
+    // step of √(8000·confusion), then doubling steps up to the turning rule's
+    // √(8000·confusion / curvature).
+    const double r = 10.0;
+    std::vector<Point3D> points;
+    double arc = 0.0;
+    double step = std::sqrt(8000.0 * kConf);
+    while (arc < 3.0) {
+        points.push_back(P(r * std::cos(arc / r), r * std::sin(arc / r), 0.0));
+        arc += step;
+        step = std::min(2.0 * step, std::sqrt(8000.0 * kConf * r));
+    }
+    TracedCurves store;
+    store.store(points, kConf);
+    ASSERT_EQ(store.curves().size(), 1u);
+    const BSplineCurve3D& c = store.curves()[0];
+    for (int k = 0; k <= 40; ++k) {
+        const Point3D p = c.eval_point(k / 40.0);
+        EXPECT_NEAR(std::hypot(p.x, p.y), r, 10.0 * kConf) << k;
+    }
+}
+
 // ---- joining the walks ----------------------------------------------------------
 
 TEST(JoinedPolyline, TheThreeWaysOfJoining) {
