@@ -8,6 +8,7 @@
 #include "intersect/curve_curve.hpp"
 #include "intersect/curve_curve_minima.hpp"
 #include "intersect/curve_surface.hpp"
+#include "intersect/marching.hpp"
 
 namespace {
 
@@ -97,5 +98,83 @@ void BM_CurveSurfaceSplinePlane(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(found);
 }
 BENCHMARK(BM_CurveSurfaceSplinePlane)->Unit(benchmark::kMicrosecond);
+
+BSplineSurface clamped_bicubic_sheet(std::vector<std::vector<Point3D>> poles, std::vector<std::vector<double>> weights) {
+    std::vector<double> knots;
+    std::vector<std::uint32_t> mults;
+    for (std::size_t i = 0; i <= 9; ++i) {
+        knots.push_back(static_cast<double>(i) / 9.0);
+        mults.push_back(i == 0 || i == 9 ? 4 : 1);
+    }
+    return *BSplineSurface::make_rational(3, 3, std::move(poles), std::move(weights), knots, mults, knots, mults,
+                                          false, false);
+}
+
+// A 12 x 12 bicubic rational wavy sheet over [0, 11]².
+BSplineSurface wavy_sheet() {
+    std::vector<std::vector<Point3D>> poles(12);
+    std::vector<std::vector<double>> weights(12);
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 12; ++j) {
+            poles[i].push_back({double(i), double(j), 1.4 * std::sin(0.7 * i) * std::cos(0.55 * j) + 0.08 * (i - j)});
+            weights[i].push_back(1.0 + 0.2 * std::sin(1.3 * i) * std::cos(0.9 * j));
+        }
+    }
+    return clamped_bicubic_sheet(std::move(poles), std::move(weights));
+}
+
+// A differently waved sheet over the same square.
+BSplineSurface second_wavy_sheet() {
+    std::vector<std::vector<Point3D>> poles(12);
+    std::vector<std::vector<double>> weights(12);
+    for (int i = 0; i < 12; ++i) {
+        for (int j = 0; j < 12; ++j) {
+            poles[i].push_back(
+                {i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
+            weights[i].push_back(1.0 + 0.15 * std::cos(1.1 * i - 0.6 * j));
+        }
+    }
+    return clamped_bicubic_sheet(std::move(poles), std::move(weights));
+}
+
+// A rational cubic of 10 poles swinging between z = ±2.5 diagonally over the sheet.
+BSplineCurve3D weave_curve() {
+    const double z[10] = {2.5, 2.5, -2.5, -2.5, 2.5, 2.5, -2.5, -2.5, 2.5, 2.5};
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    for (int k = 0; k < 10; ++k) {
+        poles.push_back({0.5 + 10.0 * k / 9.0, 1.0 + 9.0 * k / 9.0, z[k]});
+        weights.push_back(1.0 + 0.2 * std::sin(1.1 * k));
+    }
+    return clamped_cubic(std::move(poles), std::move(weights));
+}
+
+void BM_CurveSurfaceWeaveSheet(benchmark::State& state) {
+    const CurveArg curve{Curve3D(weave_curve())};
+    const Surface sheet{wavy_sheet()};
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const CurveSurfaceHits hits = intersect_curve_surface(curve, sheet, tol);
+        found = hits.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = static_cast<double>(found);
+}
+BENCHMARK(BM_CurveSurfaceWeaveSheet)->Unit(benchmark::kMicrosecond);
+
+void BM_MarchingSheets(benchmark::State& state) {
+    const Surface a{wavy_sheet()};
+    const Surface b{second_wavy_sheet()};
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<BSplineCurve3D> curves = marching_intersection(a, b, tol);
+        found = curves.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["curves"] = static_cast<double>(found);
+}
+BENCHMARK(BM_MarchingSheets)->Unit(benchmark::kMillisecond);
 
 }  // namespace

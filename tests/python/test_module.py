@@ -15,11 +15,18 @@ VALUE_CLASSES = [
 ]
 
 
+FUNCTIONS = [
+    "intersect_curve_surface", "intersect_marching", "parametrize_numeric", "curve_curve_extrema",
+    "intersect_curve_curve",
+]
+
+
 def test_registration_order_and_all():
-    assert tavrilon.__all__[: len(VALUE_CLASSES)] == VALUE_CLASSES
-    assert tavrilon.__all__[len(VALUE_CLASSES):][:2] == ["curves", "surfaces"]
+    assert tavrilon.__all__ == VALUE_CLASSES + ["curves", "surfaces"] + FUNCTIONS
     for name in tavrilon.__all__:
         assert hasattr(tavrilon, name)
+    for name in FUNCTIONS:
+        assert getattr(tavrilon, name).__name__ == name
 
 
 def test_docstrings_and_names():

@@ -360,4 +360,5 @@ def test_numeric_signature_and_registration():
     assert str(inspect.signature(f)) == "(curve, surface, n=64, tol=None)"
     assert f.__doc__.startswith("Numeric curve-on-surface parametrization for pairs without closed form.\n\n")
     assert "recovers the samples where the curve lies on the surface." in f.__doc__.replace("\n", " ")
-    assert tavrilon.__all__[tavrilon.__all__.index("surfaces") + 1] == "parametrize_numeric"
+    assert tavrilon.__all__[tavrilon.__all__.index("surfaces") + 1:][:3] == [
+        "intersect_curve_surface", "intersect_marching", "parametrize_numeric"]

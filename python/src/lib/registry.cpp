@@ -54,12 +54,11 @@ std::span<const ClassEntry> surface_classes() {
     return entries;
 }
 
-// The module functions in their order: intersect_curve_surface,
-// intersect_marching, parametrize_numeric, curve_curve_extrema,
-// intersect_curve_curve (the others join at their places).
+// The module functions in their order.
 std::span<PyMethodDef> module_functions() {
     static PyMethodDef entries[] = {
-        parametrize_numeric_function(),
+        intersect_curve_surface_function(), intersect_marching_function(), parametrize_numeric_function(),
+        curve_curve_extrema_function(),     intersect_curve_curve_function(),
     };
     return entries;
 }
