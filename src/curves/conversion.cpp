@@ -23,6 +23,28 @@ std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D
     return place(std::move(net), frame, scale_x, scale_y);
 }
 
+// place(full_circle(), ...) without its copies and checks: the shared unit
+// circle's knots and weights are valid and finite, so only the poles are
+// computed (by the same formula) and tested. Three allocations: the flat
+// knots, the poles and the weights.
+std::expected<BSplineCurve3D, BSplineConversionError> place_unit_circle(const Frame3D& frame, double scale_x,
+                                                                        double scale_y) {
+    const PlaneNet& unit = unit_circle();
+    const Point3D o = frame.origin;
+    const Vector3D x = frame.x_direction;
+    const Vector3D y = frame.y_direction;
+    std::vector<Point3D> poles;
+    poles.reserve(unit.poles.size());
+    for (const Point2D& q : unit.poles) {
+        const double a = q.x * scale_x;
+        const double b = q.y * scale_y;
+        const Point3D p = o + a * x + b * y;
+        if (!is_finite(p)) return not_representable();
+        poles.push_back(p);
+    }
+    return BSplineCurve3D::from_parts(unit_circle_basis(), std::move(poles), unit.weights);
+}
+
 }  // namespace
 
 std::expected<BSplineCurve3D, BSplineConversionError> place(PlaneNet net, const Frame3D& frame, double scale_x,
@@ -51,11 +73,11 @@ std::expected<BSplineCurve3D, BSplineConversionError> place(PlaneNet net, const 
 }
 
 std::expected<BSplineCurve3D, BSplineConversionError> to_bspline(const Circle3D& circle) {
-    return place(full_circle(), circle.frame(), circle.radius(), circle.radius());
+    return place_unit_circle(circle.frame(), circle.radius(), circle.radius());
 }
 
 std::expected<BSplineCurve3D, BSplineConversionError> to_bspline(const Ellipse3D& ellipse) {
-    return place(full_circle(), ellipse.frame(), ellipse.major_radius(), ellipse.minor_radius());
+    return place_unit_circle(ellipse.frame(), ellipse.major_radius(), ellipse.minor_radius());
 }
 
 std::expected<BSplineCurve3D, BSplineConversionError> bspline_range(const Line3D& line, double first, double last) {

@@ -47,7 +47,7 @@ MEMBERS = [
     "new_rational", "poles", "weights", "u_knots", "v_knots", "u_multiplicities", "v_multiplicities",
     "u_degree", "v_degree", "u_pole_count", "v_pole_count", "is_u_periodic", "is_v_periodic", "is_rational",
     "eval_point", "eval_points", "eval_derivative", "contains", "project_point", "project_points",
-    "u_bounds", "v_bounds", "transformed", "extrema",
+    "u_bounds", "v_bounds", "transformed", "extrema", "bounding_box",
 ]
 
 
@@ -91,7 +91,7 @@ def test_method_docstrings(name, signature, doc):
 
 
 def test_no_intersect_and_no_methods_of_later_work():
-    for name in ("intersect", "bounding_box", "parameters_of", "to_bspline_patch", "insert_u_knot",
+    for name in ("intersect", "parameters_of", "to_bspline_patch", "insert_u_knot",
                  "approximate", "interpolate", "to_bezier_patches", "__hash__"):
         assert getattr(BSplineSurface, name, None) is None, name
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "surfaces/queries.hpp"
+#include "surfaces/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -91,6 +92,7 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                 [](const S& s, const Point3D& p, const Tol& tol) { return s.extrema(p, tol.value); }>(
             "The local minima of the distance from `point` to the surface,\n"
             "as `(u, v, distance)` tuples ordered by ascending distance.");
+    add_surface_box(b);
     return b.build();
 }
 
