@@ -1,5 +1,6 @@
 #include "curves/conversion.hpp"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -33,14 +34,22 @@ std::expected<BSplineCurve3D, BSplineConversionError> place_unit_circle(const Fr
     const Point3D o = frame.origin;
     const Vector3D x = frame.x_direction;
     const Vector3D y = frame.y_direction;
-    std::vector<Point3D> poles;
-    poles.reserve(unit.poles.size());
-    for (const Point2D& q : unit.poles) {
+    std::vector<Point3D> poles(unit.poles.size());
+    Point3D* out = poles.data();
+    for (const Point2D q : unit.poles) {
         const double a = q.x * scale_x;
         const double b = q.y * scale_y;
-        const Point3D p = o + a * x + b * y;
-        if (!is_finite(p)) return not_representable();
-        poles.push_back(p);
+        *out++ = o + a * x + b * y;
+    }
+    // A coordinate is at most |O| + |a| + |b| (unit axes, unit-circle poles
+    // within √2): test each pole only when that bound nears the double range.
+    // The sum carries a NaN or an infinity.
+    const double reach = (std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z)) +
+                         2.0 * (std::fabs(scale_x) + std::fabs(scale_y));
+    if (!(reach < 1e300)) {
+        for (const Point3D& p : poles) {
+            if (!is_finite(p)) return not_representable();
+        }
     }
     return BSplineCurve3D::from_parts(unit_circle_basis(), std::move(poles), unit.weights);
 }

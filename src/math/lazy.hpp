@@ -19,8 +19,11 @@ public:
         if (const T* value = other.get()) value_.store(new T(*value), std::memory_order_release);
     }
 
-    Lazy(Lazy&& other) noexcept
-        : value_(other.value_.exchange(nullptr, std::memory_order_acq_rel)) {}
+    // Moves use plain loads and stores: nobody may use an object while it is
+    // moved from, and an atomic exchange would be a full barrier on every move.
+    Lazy(Lazy&& other) noexcept : value_(other.value_.load(std::memory_order_relaxed)) {
+        other.value_.store(nullptr, std::memory_order_relaxed);
+    }
 
     Lazy& operator=(const Lazy& other) {
         if (this != &other) {
@@ -33,8 +36,10 @@ public:
 
     Lazy& operator=(Lazy&& other) noexcept {
         if (this != &other) {
-            delete value_.exchange(other.value_.exchange(nullptr, std::memory_order_acq_rel),
-                                   std::memory_order_acq_rel);
+            T* taken = other.value_.load(std::memory_order_relaxed);
+            other.value_.store(nullptr, std::memory_order_relaxed);
+            delete value_.load(std::memory_order_relaxed);
+            value_.store(taken, std::memory_order_relaxed);
         }
         return *this;
     }

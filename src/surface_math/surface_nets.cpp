@@ -83,22 +83,37 @@ SurfaceNetResult revolve_net(const Frame3D& frame, std::span<const Point2D> angu
                              KnotVector u_basis, KnotVector v_basis) {
     if (!angular_weights) throw InternalFailure("circle nets are rational");
     const std::size_t count = angular.size() * meridian.size();
-    std::vector<Point3D> poles;
-    poles.reserve(count);
-    for (const Point2D& c : angular) {
-        for (const Point2D& m : meridian) {
-            const Point3D p = frame_point(frame, c.x * m.x, c.y * m.x, m.y);
+    std::vector<Point3D> poles(count);
+    Point3D* out = poles.data();
+    // Local copies: the compiler need not reload them after every store.
+    const Frame3D f = frame;
+    for (const Point2D c : angular) {
+        for (const Point2D m : meridian) *out++ = frame_point(f, c.x * m.x, c.y * m.x, m.y);
+    }
+    // Every coordinate is at most |O| + |cx·ρ| + |cy·ρ| + |h| (unit axes), so
+    // the grid is finite when that bound is well inside the double range; only
+    // otherwise is each pole tested. The sums carry a NaN or an infinity.
+    const double origin_reach = std::fabs(f.origin.x) + std::fabs(f.origin.y) + std::fabs(f.origin.z);
+    double angular_reach = 0.0;
+    for (const Point2D c : angular) angular_reach += std::fabs(c.x) + std::fabs(c.y);
+    double radial_reach = 0.0;
+    double height_reach = 0.0;
+    for (const Point2D m : meridian) {
+        radial_reach += std::fabs(m.x);
+        height_reach += std::fabs(m.y);
+    }
+    if (!(origin_reach + angular_reach * radial_reach + height_reach < 1e300)) {
+        for (const Point3D& p : poles) {
             if (!is_finite(p)) return failure(BSplineConversionError::NotRepresentable);
-            poles.push_back(p);
         }
     }
-    std::vector<double> weights;
-    weights.reserve(count);
+    std::vector<double> weights(count);
+    double* w = weights.data();
     for (double wu : *angular_weights) {
         if (meridian_weights) {
-            for (double wv : *meridian_weights) weights.push_back(wv * wu);
+            for (double wv : *meridian_weights) *w++ = wv * wu;
         } else {
-            weights.insert(weights.end(), meridian.size(), wu);
+            for (std::size_t j = 0; j < meridian.size(); ++j) *w++ = wu;
         }
     }
     return SurfaceNet{std::move(u_basis), std::move(v_basis), std::move(poles), std::move(weights)};

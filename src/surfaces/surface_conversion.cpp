@@ -7,14 +7,14 @@ namespace tavrilon {
 namespace {
 
 // A conversion failure passed on, a net taken over.
-SurfaceConversion surface_or_error(SurfaceNetResult net) {
+SurfaceConversion surface_or_error(SurfaceNetResult&& net) {
     if (!net) return std::unexpected(net.error());
     return surface_of(std::move(*net));
 }
 
 }  // namespace
 
-BSplineSurface surface_of(SurfaceNet net) {
+BSplineSurface surface_of(SurfaceNet&& net) {
     return BSplineSurface::from_parts(std::move(net.u_basis), std::move(net.v_basis), std::move(net.poles),
                                       std::move(net.weights));
 }

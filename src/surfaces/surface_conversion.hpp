@@ -22,7 +22,7 @@ namespace tavrilon {
 using SurfaceConversion = std::expected<BSplineSurface, BSplineConversionError>;
 
 // The net taken over by a surface, without copying or checking again.
-BSplineSurface surface_of(SurfaceNet net);
+BSplineSurface surface_of(SurfaceNet&& net);
 
 // The patch over [ua, ub] × [va, vb]: bilinear for the plane; rational, of
 // degree 2 in u, for the others (degree 1 in v for the cylinder and cone, 2
