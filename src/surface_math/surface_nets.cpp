@@ -79,8 +79,9 @@ KnotVector unit_meridian_basis() {
 // allocated once at their final size.
 SurfaceNetResult revolve_net(const Frame3D& frame, std::span<const Point2D> angular,
                              const std::optional<std::vector<double>>& angular_weights,
-                             std::span<const Point2D> meridian, const std::optional<std::vector<double>>& meridian_weights,
-                             KnotVector u_basis, KnotVector v_basis) {
+                             std::span<const Point2D> meridian,
+                             const std::optional<std::vector<double>>& meridian_weights, KnotVector u_basis,
+                             KnotVector v_basis) {
     if (!angular_weights) throw InternalFailure("circle nets are rational");
     const std::size_t count = angular.size() * meridian.size();
     std::vector<Point3D> poles(count);
@@ -211,7 +212,6 @@ SurfaceNetResult torus_patch_net(const Frame3D& frame, double major_radius, doub
 SurfaceNetResult sphere_net(const Frame3D& frame, double radius) {
     const PlaneNet& unit = unit_meridian();
     std::array<Point2D, 5> meridian;
-    static_assert(meridian.size() == 5);
     if (unit.poles.size() != meridian.size()) throw InternalFailure("the sphere's meridian has five poles");
     for (std::size_t k = 0; k < meridian.size(); ++k) meridian[k] = sphere_pole(unit.poles[k], radius);
     return revolve_parts(frame, meridian, unit.weights, unit_meridian_basis(), 0.0, TWO_PI);
