@@ -7,6 +7,7 @@
 #include "bounding_box/curve_boxes.hpp"
 #include "curves/conversion.hpp"
 #include "surface_math/surface_nets.hpp"
+#include "surfaces/surface_conversion.hpp"
 
 namespace tavrilon {
 namespace {
@@ -50,6 +51,26 @@ void BM_TorusNet(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(torus_net(frame, 5.0, 1.5));
 }
 BENCHMARK(BM_TorusNet);
+
+// The whole torus and sphere as exact rational B-spline surfaces.
+void BM_TorusToBSpline(benchmark::State& state) {
+    const Torus torus = *Torus::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0, 1.5);
+    for (auto _ : state) benchmark::DoNotOptimize(to_bspline(torus));
+}
+BENCHMARK(BM_TorusToBSpline);
+
+void BM_SphereToBSpline(benchmark::State& state) {
+    const Sphere sphere = *Sphere::make({1, 2, 3}, 1.5);
+    for (auto _ : state) benchmark::DoNotOptimize(to_bspline(sphere));
+}
+BENCHMARK(BM_SphereToBSpline);
+
+// A patch: a quarter turn of half the tube (3 x 5 poles, both clamped).
+void BM_TorusPatchToBSpline(benchmark::State& state) {
+    const Torus torus = *Torus::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0, 1.5);
+    for (auto _ : state) benchmark::DoNotOptimize(to_bspline_patch(torus, 0.0, 1.5, 0.0, 3.0));
+}
+BENCHMARK(BM_TorusPatchToBSpline);
 
 void BM_BSplineBoundingBox(benchmark::State& state) {
     const BSplineCurve3D curve = box_curve();

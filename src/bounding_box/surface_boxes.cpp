@@ -24,14 +24,15 @@ BoundingBox3D bounding_box(const Torus& torus) {
     return {{o.x - ex, o.y - ey, o.z - ez}, {o.x + ex, o.y + ey, o.z + ez}};
 }
 
+std::optional<BoundingBox3D> bounding_box(const BSplineSurface& surface) { return pole_box(surface.poles()); }
+
 std::optional<BoundingBox3D> bounding_box(const Surface& surface) {
     return std::visit(
         [](const auto& s) -> std::optional<BoundingBox3D> {
             using S = std::remove_cvref_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, Sphere> || std::is_same_v<S, Torus>) {
+            if constexpr (std::is_same_v<S, Sphere> || std::is_same_v<S, Torus> ||
+                          std::is_same_v<S, BSplineSurface>) {
                 return bounding_box(s);
-            } else if constexpr (std::is_same_v<S, BSplineSurface>) {
-                return pole_box(s.poles());
             } else {
                 // Every other kind must be named here, so that a new one is
                 // not silently left without a box.

@@ -60,10 +60,16 @@ PlaneNet circle_arc(double first, double last) {
     return net;
 }
 
-PlaneNet full_circle() {
-    // The net is the same on every call: computed once, then copied.
+const PlaneNet& unit_circle() {
     static const PlaneNet net = make_full_circle();
     return net;
+}
+
+PlaneNet full_circle() { return unit_circle(); }
+
+KnotVector unit_circle_basis() {
+    static const std::vector<double> flat = flat_knots(unit_circle().knots, unit_circle().multiplicities);
+    return KnotVector::from_flat(unit_circle().degree, std::vector<double>(flat), true);
 }
 
 PlaneNet parabola_arc(double focal, double t0, double t1) {

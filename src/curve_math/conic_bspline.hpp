@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "bspline/knot_vector.hpp"
 #include "point.hpp"
 
 namespace tavrilon {
@@ -33,6 +34,12 @@ struct PlaneNet {
 PlaneNet circle_arc(double first, double last);
 // The unit circle as a periodic rational quadratic net over [0, 2π].
 PlaneNet full_circle();
+// The same net, computed once and shared: callers that only read it avoid the
+// copy.
+const PlaneNet& unit_circle();
+// Its knot vector (degree 2, periodic, 8 poles), built afresh from the shared
+// flat knots without the distinct-knot cache.
+KnotVector unit_circle_basis();
 // x = t²/(4·focal), y = t for t in [t0, t1], one polynomial Bézier segment.
 PlaneNet parabola_arc(double focal, double t0, double t1);
 // x = cosh t, y = sinh t for t in [t0, t1], one rational Bézier segment.

@@ -1,5 +1,6 @@
 #include "curves/conversion.hpp"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,36 @@ std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D
     PlaneNet net = circle_arc(first, last);
     if (last - first >= FULL_TURN_SPAN) close_net(net);
     return place(std::move(net), frame, scale_x, scale_y);
+}
+
+// place(full_circle(), ...) without its copies and checks: the shared unit
+// circle's knots and weights are valid and finite, so only the poles are
+// computed (by the same formula) and tested. Three allocations: the flat
+// knots, the poles and the weights.
+std::expected<BSplineCurve3D, BSplineConversionError> place_unit_circle(const Frame3D& frame, double scale_x,
+                                                                        double scale_y) {
+    const PlaneNet& unit = unit_circle();
+    const Point3D o = frame.origin;
+    const Vector3D x = frame.x_direction;
+    const Vector3D y = frame.y_direction;
+    std::vector<Point3D> poles(unit.poles.size());
+    Point3D* out = poles.data();
+    for (const Point2D q : unit.poles) {
+        const double a = q.x * scale_x;
+        const double b = q.y * scale_y;
+        *out++ = o + a * x + b * y;
+    }
+    // A coordinate is at most |O| + |a| + |b| (unit axes, unit-circle poles
+    // within √2): test each pole only when that bound nears the double range.
+    // The sum carries a NaN or an infinity.
+    const double reach = (std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z)) +
+                         2.0 * (std::fabs(scale_x) + std::fabs(scale_y));
+    if (!(reach < 1e300)) {
+        for (const Point3D& p : poles) {
+            if (!is_finite(p)) return not_representable();
+        }
+    }
+    return BSplineCurve3D::from_parts(unit_circle_basis(), std::move(poles), unit.weights);
 }
 
 }  // namespace
@@ -51,11 +82,11 @@ std::expected<BSplineCurve3D, BSplineConversionError> place(PlaneNet net, const 
 }
 
 std::expected<BSplineCurve3D, BSplineConversionError> to_bspline(const Circle3D& circle) {
-    return place(full_circle(), circle.frame(), circle.radius(), circle.radius());
+    return place_unit_circle(circle.frame(), circle.radius(), circle.radius());
 }
 
 std::expected<BSplineCurve3D, BSplineConversionError> to_bspline(const Ellipse3D& ellipse) {
-    return place(full_circle(), ellipse.frame(), ellipse.major_radius(), ellipse.minor_radius());
+    return place_unit_circle(ellipse.frame(), ellipse.major_radius(), ellipse.minor_radius());
 }
 
 std::expected<BSplineCurve3D, BSplineConversionError> bspline_range(const Line3D& line, double first, double last) {

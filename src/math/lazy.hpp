@@ -19,8 +19,12 @@ public:
         if (const T* value = other.get()) value_.store(new T(*value), std::memory_order_release);
     }
 
-    Lazy(Lazy&& other) noexcept
-        : value_(other.value_.exchange(nullptr, std::memory_order_acq_rel)) {}
+    // Moves use loads and stores, not exchanges: nobody may use an object
+    // while it is moved from, and an exchange is a full barrier on every move.
+    // The acquire load still sees a value another thread built.
+    Lazy(Lazy&& other) noexcept : value_(other.value_.load(std::memory_order_acquire)) {
+        other.value_.store(nullptr, std::memory_order_relaxed);
+    }
 
     Lazy& operator=(const Lazy& other) {
         if (this != &other) {
@@ -33,8 +37,10 @@ public:
 
     Lazy& operator=(Lazy&& other) noexcept {
         if (this != &other) {
-            delete value_.exchange(other.value_.exchange(nullptr, std::memory_order_acq_rel),
-                                   std::memory_order_acq_rel);
+            T* taken = other.value_.load(std::memory_order_acquire);
+            other.value_.store(nullptr, std::memory_order_relaxed);
+            delete value_.load(std::memory_order_acquire);
+            value_.store(taken, std::memory_order_release);
         }
         return *this;
     }

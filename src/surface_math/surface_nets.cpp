@@ -1,5 +1,6 @@
 #include "surface_math/surface_nets.hpp"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -40,17 +41,104 @@ double snapped_radius(double big, double w) noexcept {
     return std::fabs(rho) <= (std::fabs(w) + std::fabs(big)) * SNAP ? 0.0 : rho;
 }
 
-// The unit-circle meridian of the sphere, scaled by the radius, with the
-// poles on the axis exactly there.
-PlaneNet sphere_meridian(double radius, double va, double vb) {
-    PlaneNet net = circle_arc(va, vb);
-    for (Point2D& q : net.poles) q = {(std::fabs(q.x) <= SNAP ? 0.0 : q.x) * radius, q.y * radius};
+// A unit-circle meridian pole of the sphere, scaled by the radius, poles
+// meant to lie on the axis put exactly there.
+Point2D sphere_pole(Point2D q, double radius) noexcept {
+    return {(std::fabs(q.x) <= SNAP ? 0.0 : q.x) * radius, q.y * radius};
+}
+
+// A unit-circle meridian pole of the torus tube around the major circle.
+Point2D torus_pole(Point2D q, double major_radius, double minor_radius) noexcept {
+    return {snapped_radius(major_radius, q.x * minor_radius), minor_radius * q.y};
+}
+
+// The knot vector of a planar net, checked as the B-spline constructors check
+// it; the net's knots and multiplicities are taken over.
+std::optional<KnotVector> basis_of(PlaneNet& net) {
+    auto basis = KnotVector::make(net.degree, std::move(net.knots), std::move(net.multiplicities), net.periodic,
+                                  net.poles.size());
+    if (!basis) return std::nullopt;
+    return std::move(*basis);
+}
+
+// The upper half of the unit circle as the sphere's meridian over
+// [−π/2, π/2]: computed once.
+const PlaneNet& unit_meridian() {
+    static const PlaneNet net = circle_arc(-HALF_PI, HALF_PI);
     return net;
 }
 
-// The unit-circle meridian of the torus tube around the major circle.
-void torus_meridian(PlaneNet& net, double major_radius, double minor_radius) {
-    for (Point2D& q : net.poles) q = {snapped_radius(major_radius, q.x * minor_radius), minor_radius * q.y};
+KnotVector unit_meridian_basis() {
+    static const std::vector<double> flat = flat_knots(unit_meridian().knots, unit_meridian().multiplicities);
+    return KnotVector::from_flat(unit_meridian().degree, std::vector<double>(flat), false);
+}
+
+// The grid of the revolution: row i from angular pole (cx, cy) and weight wu,
+// pole j of the row O + (cx·ρ)·x + (cy·ρ)·y + h·z from meridian pole (ρ, h),
+// weight wv·wu (wu alone for a meridian without weights). Both grids are
+// allocated once at their final size.
+SurfaceNetResult revolve_net(const Frame3D& frame, std::span<const Point2D> angular,
+                             const std::optional<std::vector<double>>& angular_weights,
+                             std::span<const Point2D> meridian,
+                             const std::optional<std::vector<double>>& meridian_weights, KnotVector u_basis,
+                             KnotVector v_basis) {
+    if (!angular_weights) throw InternalFailure("circle nets are rational");
+    const std::size_t count = angular.size() * meridian.size();
+    std::vector<Point3D> poles(count);
+    Point3D* out = poles.data();
+    // Local copies: the compiler need not reload them after every store.
+    const Frame3D f = frame;
+    for (const Point2D c : angular) {
+        for (const Point2D m : meridian) *out++ = frame_point(f, c.x * m.x, c.y * m.x, m.y);
+    }
+    // Every coordinate is at most |O| + |cx·ρ| + |cy·ρ| + |h| (unit axes), so
+    // the grid is finite when that bound is well inside the double range; only
+    // otherwise is each pole tested. The sums carry a NaN or an infinity.
+    const double origin_reach = std::fabs(f.origin.x) + std::fabs(f.origin.y) + std::fabs(f.origin.z);
+    double angular_reach = 0.0;
+    for (const Point2D c : angular) angular_reach += std::fabs(c.x) + std::fabs(c.y);
+    double radial_reach = 0.0;
+    double height_reach = 0.0;
+    for (const Point2D m : meridian) {
+        radial_reach += std::fabs(m.x);
+        height_reach += std::fabs(m.y);
+    }
+    if (!(origin_reach + angular_reach * radial_reach + height_reach < 1e300)) {
+        for (const Point3D& p : poles) {
+            if (!is_finite(p)) return failure(BSplineConversionError::NotRepresentable);
+        }
+    }
+    std::vector<double> weights(count);
+    double* w = weights.data();
+    for (double wu : *angular_weights) {
+        if (meridian_weights) {
+            for (double wv : *meridian_weights) *w++ = wv * wu;
+        } else {
+            for (std::size_t j = 0; j < meridian.size(); ++j) *w++ = wu;
+        }
+    }
+    return SurfaceNet{std::move(u_basis), std::move(v_basis), std::move(poles), std::move(weights)};
+}
+
+// revolve with the meridian given as poles, weights and its knot vector.
+SurfaceNetResult revolve_parts(const Frame3D& frame, std::span<const Point2D> meridian,
+                               const std::optional<std::vector<double>>& meridian_weights, KnotVector v_basis,
+                               double ua, double ub) {
+    // The whole turn [0, 2π] is the shared unit circle, the same bits.
+    if (ua == 0.0 && !std::signbit(ua) && ub == TWO_PI) {
+        const PlaneNet& unit = unit_circle();
+        return revolve_net(frame, unit.poles, unit.weights, meridian, meridian_weights, unit_circle_basis(),
+                           std::move(v_basis));
+    }
+    PlaneNet angular = circle_arc(ua, ub);
+    if (ub - ua >= FULL_TURN_SPAN) {
+        close_net(angular);
+        make_periodic(angular);
+    }
+    std::optional<KnotVector> u_basis = basis_of(angular);
+    if (!u_basis) return failure(BSplineConversionError::NotRepresentable);
+    return revolve_net(frame, angular.poles, angular.weights, meridian, meridian_weights, std::move(*u_basis),
+                       std::move(v_basis));
 }
 
 }  // namespace
@@ -65,61 +153,23 @@ PlaneNet segment(Point2D p0, Point2D p1, double t0, double t1) {
 }
 
 SurfaceNetResult revolve(const Frame3D& frame, PlaneNet meridian, double ua, double ub) {
-    // The whole turn [0, 2π] is the cached unit circle, the same bits.
-    PlaneNet angular = ua == 0.0 && !std::signbit(ua) && ub == TWO_PI ? full_circle() : circle_arc(ua, ub);
-    if (!angular.periodic && ub - ua >= FULL_TURN_SPAN) {
-        close_net(angular);
-        make_periodic(angular);
-    }
-    if (!angular.weights) throw InternalFailure("circle nets are rational");
-    SurfaceNet net;
-    net.u_degree = 2;
-    net.v_degree = meridian.degree;
-    net.u_count = angular.poles.size();
-    net.v_count = meridian.poles.size();
-    net.poles.reserve(net.u_count * net.v_count);
-    for (const Point2D& c : angular.poles) {
-        for (const Point2D& m : meridian.poles) {
-            const Point3D p = frame_point(frame, c.x * m.x, c.y * m.x, m.y);
-            if (!is_finite(p)) return failure(BSplineConversionError::NotRepresentable);
-            net.poles.push_back(p);
-        }
-    }
-    std::vector<double> weights;
-    weights.reserve(net.u_count * net.v_count);
-    for (double wu : *angular.weights) {
-        if (meridian.weights) {
-            for (double wv : *meridian.weights) weights.push_back(wv * wu);
-        } else {
-            weights.insert(weights.end(), net.v_count, wu);
-        }
-    }
-    net.weights = std::move(weights);
-    net.u_knots = std::move(angular.knots);
-    net.u_multiplicities = std::move(angular.multiplicities);
-    net.v_knots = std::move(meridian.knots);
-    net.v_multiplicities = std::move(meridian.multiplicities);
-    net.u_periodic = angular.periodic;
-    net.v_periodic = meridian.periodic;
-    return net;
+    std::optional<KnotVector> v_basis = basis_of(meridian);
+    if (!v_basis) return failure(BSplineConversionError::NotRepresentable);
+    return revolve_parts(frame, meridian.poles, meridian.weights, std::move(*v_basis), ua, ub);
 }
 
 SurfaceNetResult plane_patch_net(const Frame3D& frame, double ua, double ub, double va, double vb) {
     if (auto e = check_range(ua, ub, false)) return failure(*e);
     if (auto e = check_range(va, vb, false)) return failure(*e);
-    SurfaceNet net;
-    net.u_count = 2;
-    net.v_count = 2;
-    net.poles = {frame_point(frame, ua, va), frame_point(frame, ua, vb), frame_point(frame, ub, va),
-                 frame_point(frame, ub, vb)};
-    for (const Point3D& p : net.poles) {
+    std::vector<Point3D> poles{frame_point(frame, ua, va), frame_point(frame, ua, vb), frame_point(frame, ub, va),
+                               frame_point(frame, ub, vb)};
+    for (const Point3D& p : poles) {
         if (!is_finite(p)) return failure(BSplineConversionError::NotRepresentable);
     }
-    net.u_knots = {ua, ub};
-    net.u_multiplicities = {2u, 2u};
-    net.v_knots = {va, vb};
-    net.v_multiplicities = {2u, 2u};
-    return net;
+    auto u_basis = KnotVector::make(1, {ua, ub}, {2u, 2u}, false, 2);
+    auto v_basis = KnotVector::make(1, {va, vb}, {2u, 2u}, false, 2);
+    if (!u_basis || !v_basis) return failure(BSplineConversionError::NotRepresentable);
+    return SurfaceNet{std::move(*u_basis), std::move(*v_basis), std::move(poles), std::nullopt};
 }
 
 SurfaceNetResult cylinder_patch_net(const Frame3D& frame, double radius, double ua, double ub, double va, double vb) {
@@ -141,7 +191,9 @@ SurfaceNetResult cone_patch_net(const Frame3D& frame, double semi_angle, double 
 SurfaceNetResult sphere_patch_net(const Frame3D& frame, double radius, double ua, double ub, double va, double vb) {
     if (auto e = check_range(ua, ub, true)) return failure(*e);
     if (auto e = check_latitudes(va, vb)) return failure(*e);
-    return revolve(frame, sphere_meridian(radius, va, vb), ua, ub);
+    PlaneNet meridian = circle_arc(va, vb);
+    for (Point2D& q : meridian.poles) q = sphere_pole(q, radius);
+    return revolve(frame, std::move(meridian), ua, ub);
 }
 
 SurfaceNetResult torus_patch_net(const Frame3D& frame, double major_radius, double minor_radius, double ua, double ub,
@@ -153,18 +205,26 @@ SurfaceNetResult torus_patch_net(const Frame3D& frame, double major_radius, doub
         close_net(meridian);
         make_periodic(meridian);
     }
-    torus_meridian(meridian, major_radius, minor_radius);
+    for (Point2D& q : meridian.poles) q = torus_pole(q, major_radius, minor_radius);
     return revolve(frame, std::move(meridian), ua, ub);
 }
 
 SurfaceNetResult sphere_net(const Frame3D& frame, double radius) {
-    return revolve(frame, sphere_meridian(radius, -HALF_PI, HALF_PI), 0.0, TWO_PI);
+    const PlaneNet& unit = unit_meridian();
+    std::array<Point2D, 5> meridian;
+    if (unit.poles.size() != meridian.size()) throw InternalFailure("the sphere's meridian has five poles");
+    for (std::size_t k = 0; k < meridian.size(); ++k) meridian[k] = sphere_pole(unit.poles[k], radius);
+    return revolve_parts(frame, meridian, unit.weights, unit_meridian_basis(), 0.0, TWO_PI);
 }
 
 SurfaceNetResult torus_net(const Frame3D& frame, double major_radius, double minor_radius) {
-    PlaneNet meridian = full_circle();
-    torus_meridian(meridian, major_radius, minor_radius);
-    return revolve(frame, std::move(meridian), 0.0, TWO_PI);
+    const PlaneNet& unit = unit_circle();
+    std::array<Point2D, 8> meridian;
+    if (unit.poles.size() != meridian.size()) throw InternalFailure("the unit circle has eight poles");
+    for (std::size_t k = 0; k < meridian.size(); ++k) {
+        meridian[k] = torus_pole(unit.poles[k], major_radius, minor_radius);
+    }
+    return revolve_parts(frame, meridian, unit.weights, unit_circle_basis(), 0.0, TWO_PI);
 }
 
 }  // namespace tavrilon

@@ -5,15 +5,18 @@
 // axis and v running along the meridian. Each function checks its ranges
 // (NaN → InvalidRange, infinite → Unbounded, empty or longer than a turn →
 // InvalidRange; the u range wholly before the v range) and reports a pole that
-// is not a finite double as NotRepresentable. The nets are exactly the data a
-// tensor-product B-spline surface is built from.
+// is not a finite double, or knots no B-spline accepts, as NotRepresentable.
+// The nets are exactly the parts a tensor-product B-spline surface is built
+// from: two knot vectors, the poles and the weights.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "bspline/knot_vector.hpp"
 #include "curve_math/conic_bspline.hpp"
 #include "curves/conversion_error.hpp"
 #include "frame.hpp"
@@ -22,24 +25,28 @@
 namespace tavrilon {
 
 struct SurfaceNet {
-    std::size_t u_degree = 1;
-    std::size_t v_degree = 1;
-    // Pole rows: one per u pole, each holding v_count poles; stored row after row.
-    std::size_t u_count = 0;
-    std::size_t v_count = 0;
+    KnotVector u_basis;
+    KnotVector v_basis;
+    // Pole rows: one per u pole, each holding v_count() poles; stored row
+    // after row.
     std::vector<Point3D> poles;
     // The same shape as the poles; absent for a polynomial net.
     std::optional<std::vector<double>> weights;
-    std::vector<double> u_knots;
-    std::vector<std::uint32_t> u_multiplicities;
-    std::vector<double> v_knots;
-    std::vector<std::uint32_t> v_multiplicities;
-    bool u_periodic = false;
-    bool v_periodic = false;
 
-    const Point3D& pole(std::size_t i, std::size_t j) const noexcept { return poles[i * v_count + j]; }
+    std::size_t u_degree() const noexcept { return u_basis.degree(); }
+    std::size_t v_degree() const noexcept { return v_basis.degree(); }
+    std::size_t u_count() const noexcept { return u_basis.pole_count(); }
+    std::size_t v_count() const noexcept { return v_basis.pole_count(); }
+    bool u_periodic() const noexcept { return u_basis.is_periodic(); }
+    bool v_periodic() const noexcept { return v_basis.is_periodic(); }
+    std::span<const double> u_knots() const { return u_basis.knots(); }
+    std::span<const double> v_knots() const { return v_basis.knots(); }
+    std::span<const std::uint32_t> u_multiplicities() const { return u_basis.multiplicities(); }
+    std::span<const std::uint32_t> v_multiplicities() const { return v_basis.multiplicities(); }
+
+    const Point3D& pole(std::size_t i, std::size_t j) const noexcept { return poles[i * v_count() + j]; }
     double weight(std::size_t i, std::size_t j) const noexcept {
-        return weights ? (*weights)[i * v_count + j] : 1.0;
+        return weights ? (*weights)[i * v_count() + j] : 1.0;
     }
 };
 
@@ -62,7 +69,8 @@ SurfaceNetResult torus_patch_net(const Frame3D& frame, double major_radius, doub
 
 // The whole sphere (u periodic over [0, 2π], v over [−π/2, π/2]) and the whole
 // torus (periodic in both over [0, 2π]); NotRepresentable only when a pole
-// overflows.
+// overflows. Both allocate exactly four blocks: the two flat knot sequences,
+// the poles and the weights.
 SurfaceNetResult sphere_net(const Frame3D& frame, double radius);
 SurfaceNetResult torus_net(const Frame3D& frame, double major_radius, double minor_radius);
 

@@ -9,7 +9,7 @@ import pytest
 from tavrilon import BoundingBox3D, Frame3D, Point3D, Vector3D
 from tavrilon.curves import (
     BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D)
-from tavrilon.surfaces import Cone, Cylinder, Plane, Sphere, Torus
+from tavrilon.surfaces import BSplineSurface, Cone, Cylinder, Plane, Sphere, Torus
 
 TWO_PI = 6.283185307179586
 HALF_PI = 1.5707963267948966
@@ -246,7 +246,47 @@ def test_torus_box_holds_and_touches_its_points(normal):
 def test_bounding_box_signatures_and_docs():
     doc = "The axis-aligned box around the shape (`None` when unbounded)."
     for cls in (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, BSplineCurve3D, TrimmedCurve3D, Plane,
-                Cylinder, Cone, Sphere, Torus):
+                Cylinder, Cone, Sphere, Torus, BSplineSurface):
         assert cls.bounding_box.__doc__ == doc
         assert cls.bounding_box.__text_signature__ == "($self)"
     assert isinstance(Sphere(Point3D(0, 0, 0), 1.0).bounding_box(), BoundingBox3D)
+
+
+# ---- B-spline surfaces ---------------------------------------------------------------
+
+def pole_corners(surface):
+    points = [p for row in surface.poles() for p in row]
+    return ((min(p.x for p in points), min(p.y for p in points), min(p.z for p in points)),
+            (max(p.x for p in points), max(p.y for p in points), max(p.z for p in points)))
+
+
+def bspline_surfaces():
+    o, z = Point3D(0.5, -1.0, 2.0), Vector3D(0.3, -0.4, 0.86)
+    wavy = BSplineSurface.new_rational(
+        2, 3, [[Point3D(i, j, math.sin(i + 2 * j)) for j in range(5)] for i in range(4)],
+        [[1.0 + 0.3 * ((i + j) % 3) for j in range(5)] for i in range(4)],
+        [0.0, 1.0, 2.5], [3, 1, 3], [0.0, 1.0, 2.0], [4, 1, 4], False, False)
+    periodic = BSplineSurface(1, 2, [[Point3D(i, j * j, -j) for j in range(4)] for i in range(3)],
+                              [0.0, 1.0, 2.0, 3.0], [1, 1, 1, 1], [0.0, 1.0, 2.0, 3.0, 4.0], [1, 1, 1, 1, 1],
+                              True, True)
+    return [wavy, periodic, Sphere(o, 1.5).to_bspline(), Torus(o, z, 5.0, 1.5).to_bspline(),
+            Cone(o, z, 0.4, 1.0).to_bspline_patch((0.5, 3.0), (-4.0, 1.0))]
+
+
+@pytest.mark.parametrize("surface", bspline_surfaces())
+def test_bspline_surface_box_is_the_pole_box_and_holds_the_surface(surface):
+    box = surface.bounding_box()
+    assert isinstance(box, BoundingBox3D)
+    assert corners(box) == pole_corners(surface)
+    (u0, u1), (v0, v1) = surface.u_bounds(), surface.v_bounds()
+    uvs = [(u, v) for u in dense(u0, u1, 61) for v in dense(v0, v1, 61)]
+    assert_contains_samples(box, surface.eval_points(uvs), 10.0)
+
+
+def test_converted_sphere_box_holds_the_sphere_box():
+    sphere = Sphere(Point3D(1, 2, 3), 2.0)
+    (x0, y0, z0), (x1, y1, z1) = corners(sphere.to_bspline().bounding_box())
+    (a0, b0, c0), (a1, b1, c1) = corners(sphere.bounding_box())
+    assert x0 <= a0 and y0 <= b0 and z0 <= c0 and x1 >= a1 and y1 >= b1 and z1 >= c1
+    # the poles of the sphere's net reach √2 times the radius along x and y, exactly r along z
+    assert (z0, z1) == (c0, c1)

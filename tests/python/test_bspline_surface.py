@@ -47,7 +47,7 @@ MEMBERS = [
     "new_rational", "poles", "weights", "u_knots", "v_knots", "u_multiplicities", "v_multiplicities",
     "u_degree", "v_degree", "u_pole_count", "v_pole_count", "is_u_periodic", "is_v_periodic", "is_rational",
     "eval_point", "eval_points", "eval_derivative", "contains", "project_point", "project_points",
-    "u_bounds", "v_bounds", "transformed", "extrema",
+    "u_bounds", "v_bounds", "bounding_box", "transformed", "extrema",
     "insert_u_knot", "insert_v_knot", "refine_u_knots", "refine_v_knots", "remove_u_knot", "remove_v_knot",
     "remove_u_knots", "remove_v_knots", "elevate_u_degree", "elevate_v_degree", "split_u_at", "split_v_at",
     "extract", "extract_u", "extract_v", "reversed_u", "reversed_v", "to_bezier_patches",
@@ -95,7 +95,7 @@ def test_method_docstrings(name, signature, doc):
 
 
 def test_no_intersect_and_no_methods_of_later_work():
-    for name in ("intersect", "bounding_box", "parameters_of", "to_bspline_patch", "interpolate", "__hash__"):
+    for name in ("intersect", "parameters_of", "to_bspline_patch", "interpolate", "__hash__"):
         assert getattr(BSplineSurface, name, None) is None, name
 
 

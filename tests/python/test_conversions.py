@@ -269,3 +269,259 @@ def test_every_conversion_is_a_new_independent_curve():
     c = Circle3D(Point3D(0, 0, 0), Vector3D(0, 0, 1), 5.0)
     a, b = c.to_bspline(), c.to_bspline()
     assert a == b and a is not b
+
+
+# ---- surfaces ----------------------------------------------------------------------------
+
+from tavrilon import Tolerance  # noqa: E402
+from tavrilon.surfaces import BSplineSurface, Cone, Cylinder, Plane, Sphere, Torus  # noqa: E402
+
+INVALID_RANGE = "the parameter range does not fit the surface"
+UNBOUNDED = "the curve or surface is unbounded"
+EXACT = Tolerance(0.0)
+O = Point3D(0, 0, 0)
+Z = Vector3D(0, 0, 1)
+
+
+def surface_size(b):
+    return max(max(abs(p.x), abs(p.y), abs(p.z)) for row in b.poles() for p in row)
+
+
+def assert_surface_on_shape(b, shape):
+    """On a 41 x 41 grid every point of the B-spline lies on the analytic
+    surface within 1e-14 of its size (the projection's distance, and `contains`
+    with the default tolerance); at every knot pair it is the surface's own
+    point there."""
+    (u0, u1), (v0, v1) = b.u_bounds(), b.v_bounds()
+    uvs = [(u0 + (u1 - u0) * i / 40, v0 + (v1 - v0) * j / 40) for i in range(41) for j in range(41)]
+    limit = 1e-14 * surface_size(b)
+    for uv, p in zip(uvs, b.eval_points(uvs)):
+        assert shape.project_point(p, EXACT)[2] <= limit, (uv, p)
+        assert shape.contains(p)
+    for u in b.u_knots():
+        for v in b.v_knots():
+            p, q = b.eval_point(u, v), shape.eval_point(u, v)
+            assert math.dist((p.x, p.y, p.z), (q.x, q.y, q.z)) <= 4e-15 * surface_size(b), (u, v)
+
+
+def surface_frame():
+    return tilted_frame((0.5, -1.0, 2.0))
+
+
+SURFACE_PATCHES = [
+    ("plane", lambda: Plane.from_frame(surface_frame()), (-1.0, 3.0), (0.5, 2.0)),
+    ("cylinder turn", lambda: Cylinder.from_frame(surface_frame(), 2.0), (0.0, TWO_PI), (-1.0, 3.0)),
+    ("cylinder quarter", lambda: Cylinder.from_frame(surface_frame(), 2.0), (0.0, HALF_PI), (0.0, 1.0)),
+    ("cylinder shifted turn", lambda: Cylinder.from_frame(surface_frame(), 2.0), (3.0, 3.0 + TWO_PI), (-2.0, -1.0)),
+    ("cylinder below zero", lambda: Cylinder.from_frame(surface_frame(), 2.0), (-1.0, 1.0), (10.0, 11.0)),
+    ("cone through apex row", lambda: Cone.from_frame(surface_frame(), math.pi / 6, 1.0), (0.0, TWO_PI), (-2.0, 1.0)),
+    ("cone across apex", lambda: Cone.from_frame(surface_frame(), math.pi / 6, 1.0), (1.0, 4.0), (-5.0, 3.0)),
+    ("sphere whole range", lambda: Sphere.from_frame(surface_frame(), 1.5), (0.0, TWO_PI), (-HALF_PI, HALF_PI)),
+    ("sphere band", lambda: Sphere.from_frame(surface_frame(), 1.5), (0.5, 4.0), (-0.3, 1.2)),
+    ("torus half tube", lambda: Torus.from_frame(surface_frame(), 5.0, 1.5), (0.0, 1.0), (0.0, math.pi)),
+    ("torus shifted", lambda: Torus.from_frame(surface_frame(), 5.0, 1.5), (-2.0, 1.5), (2.0, 2.0 + TWO_PI)),
+    ("spindle torus", lambda: Torus.from_frame(surface_frame(), 1.0, 2.0), (0.0, math.pi), (-1.0, 3.0)),
+]
+
+
+@pytest.mark.parametrize("name,make,u_range,v_range", SURFACE_PATCHES, ids=[c[0] for c in SURFACE_PATCHES])
+def test_surface_patches_lie_on_their_shape(name, make, u_range, v_range):
+    shape = make()
+    b = shape.to_bspline_patch(u_range, v_range)
+    assert isinstance(b, BSplineSurface)
+    assert b.u_bounds() == u_range and b.v_bounds() == v_range
+    assert_surface_on_shape(b, shape)
+
+
+@pytest.mark.parametrize("shape", [Sphere.from_frame(surface_frame(), 1.5), Torus.from_frame(surface_frame(), 5.0, 1.5),
+                                   Torus(Point3D(1, 2, 3), Vector3D(0, 1, 1), 1.0, 1.0)])
+def test_whole_sphere_and_torus_lie_on_their_shape(shape):
+    assert_surface_on_shape(shape.to_bspline(), shape)
+
+
+def test_whole_sphere_net():
+    sphere = Sphere(Point3D(1, 2, 3), 2.0)
+    b = sphere.to_bspline()
+    assert (b.u_pole_count(), b.v_pole_count(), b.u_degree(), b.v_degree()) == (8, 5, 2, 2)
+    assert b.is_u_periodic() and not b.is_v_periodic() and b.is_rational()
+    assert b.u_knots() == [0.0, HALF_PI, math.pi, 3 * HALF_PI, TWO_PI]
+    assert b.u_multiplicities() == [2, 2, 2, 2, 2]
+    assert b.v_knots() == [-HALF_PI, 0.0, HALF_PI]
+    assert b.v_multiplicities() == [3, 2, 3]
+    assert b.u_bounds() == (0.0, TWO_PI) and b.v_bounds() == (-HALF_PI, HALF_PI)
+    for row in b.poles():
+        # the first and last pole of every row are the poles of the sphere
+        assert row[0] == Point3D(1, 2, 1) and row[-1] == Point3D(1, 2, 5)
+    weights = b.weights()
+    assert weights[0] == [1.0, QUARTER_WEIGHT, 1.0, QUARTER_WEIGHT, 1.0]
+    assert weights[1] == [QUARTER_WEIGHT, QUARTER_WEIGHT * QUARTER_WEIGHT, QUARTER_WEIGHT,
+                          QUARTER_WEIGHT * QUARTER_WEIGHT, QUARTER_WEIGHT]
+
+
+def test_whole_torus_net():
+    torus = Torus(O, Z, 3.0, 1.0)
+    b = torus.to_bspline()
+    assert (b.u_pole_count(), b.v_pole_count(), b.u_degree(), b.v_degree()) == (8, 8, 2, 2)
+    assert b.is_u_periodic() and b.is_v_periodic()
+    for knots, mults in ((b.u_knots(), b.u_multiplicities()), (b.v_knots(), b.v_multiplicities())):
+        assert knots == [0.0, HALF_PI, math.pi, 3 * HALF_PI, TWO_PI]
+        assert mults == [2, 2, 2, 2, 2]
+    # the whole torus is its patch over both full turns, bit for bit
+    assert b == torus.to_bspline_patch((0.0, TWO_PI), (0.0, TWO_PI))
+    assert b.poles()[0][0] == Point3D(4, 0, 0) == torus.eval_point(0.0, 0.0)
+
+
+def test_cylinder_patch_nets():
+    cyl = Cylinder(O, Z, 1.0)
+    full = cyl.to_bspline_patch((0.0, TWO_PI), (0.0, 1.0))
+    assert full.is_u_periodic() and not full.is_v_periodic()
+    assert (full.u_pole_count(), full.v_pole_count(), full.u_degree(), full.v_degree()) == (8, 2, 2, 1)
+    assert full.v_knots() == [0.0, 1.0] and full.v_multiplicities() == [2, 2]
+    assert full.u_multiplicities() == [2, 2, 2, 2, 2]
+    assert all(wu == wv for wu, wv in full.weights())
+    assert [row[0] for row in full.weights()] == [1.0, QUARTER_WEIGHT] * 4
+    quarter = cyl.to_bspline_patch((0.0, HALF_PI), (0.0, 1.0))
+    assert (quarter.u_pole_count(), quarter.v_pole_count()) == (3, 2)
+    assert quarter.u_multiplicities() == [3, 3] and not quarter.is_u_periodic()
+
+
+@pytest.mark.parametrize("u_last,periodic,rows", [(TWO_PI + 5e-12, True, 8), (TWO_PI, True, 8),
+                                                   (TWO_PI - 1e-11, False, 9)])
+def test_angular_turn_limits(u_last, periodic, rows):
+    b = Cylinder(O, Z, 1.0).to_bspline_patch((0.0, u_last), (0.0, 1.0))
+    assert b.is_u_periodic() == periodic
+    assert b.u_pole_count() == rows
+    assert b.u_knots()[-1] == u_last
+    if not periodic:
+        # four arcs, clamped; the net is not closed by a copy
+        assert b.u_multiplicities() == [3, 2, 2, 2, 3]
+
+
+INF = math.inf
+NAN = math.nan
+
+
+@pytest.mark.parametrize("u_range,v_range,message", [
+    ((0.0, TWO_PI + 1e-11), (0.0, 1.0), INVALID_RANGE),
+    ((NAN, INF), (0.0, 1.0), INVALID_RANGE),
+    ((-INF, 1.0), (0.0, 1.0), UNBOUNDED),
+    ((1.0, 1.0), (0.0, 1.0), INVALID_RANGE),
+    ((2.0, 1.0), (0.0, 1.0), INVALID_RANGE),
+    ((0.0, 1.0), (0.0, INF), UNBOUNDED),
+    ((0.0, 1.0), (NAN, 1.0), INVALID_RANGE),
+    ((0.0, 1.0), (1.0, 0.0), INVALID_RANGE),
+    ((0.0, 7.0), (0.0, INF), INVALID_RANGE),   # the u range is judged first
+    ((-INF, 0.0), (NAN, 1.0), UNBOUNDED),
+])
+def test_cylinder_range_failures_in_order(u_range, v_range, message):
+    for shape in (Cylinder(O, Z, 1.0), Cone(O, Z, 0.5, 1.0)):
+        with pytest.raises(ValueError) as info:
+            shape.to_bspline_patch(u_range, v_range)
+        assert str(info.value) == message
+
+
+def test_class_range_limits():
+    # no span limit in v for cylinders and cones, none at all for the plane
+    assert Cylinder(O, Z, 1.0).to_bspline_patch((-1.0, 1.0), (-100.0, 100.0)).v_bounds() == (-100.0, 100.0)
+    assert Plane(O, Z).to_bspline_patch((-100.0, 100.0), (0.0, 50.0)).u_bounds() == (-100.0, 100.0)
+    with pytest.raises(ValueError, match=UNBOUNDED):
+        Plane(O, Z).to_bspline_patch((0.0, 1.0), (-INF, 0.0))
+    sphere = Sphere(O, 1.0)
+    for v_range in [(-2.0, 0.0), (0.0, 1.6), (1.0, 1.0)]:
+        with pytest.raises(ValueError, match=INVALID_RANGE):
+            sphere.to_bspline_patch((0.0, 1.0), v_range)
+    with pytest.raises(ValueError, match=UNBOUNDED):
+        sphere.to_bspline_patch((0.0, 1.0), (0.0, INF))
+    assert sphere.to_bspline_patch((0.0, 1.0), (-HALF_PI, HALF_PI)).v_pole_count() == 5
+    torus = Torus(O, Z, 3.0, 1.0)
+    with pytest.raises(ValueError, match=INVALID_RANGE):
+        torus.to_bspline_patch((0.0, 1.0), (0.0, 6.3))
+    periodic_v = torus.to_bspline_patch((0.0, 1.0), (0.0, TWO_PI))
+    assert periodic_v.is_v_periodic() and periodic_v.v_pole_count() == 8
+    half_v = torus.to_bspline_patch((0.0, 1.0), (0.0, math.pi))
+    assert not half_v.is_v_periodic() and half_v.v_pole_count() == 5
+
+
+def test_cone_apex_row_lies_on_the_axis():
+    cone = Cone(Point3D(1, 2, 3), Z, math.pi / 6, 1.0)
+    b = cone.to_bspline_patch((0.0, TWO_PI), (-2.0, 1.0))
+    # 1 + (-2)·sin(π/6) is 1.1e-16 before snapping: the apex row is one point
+    apex_row = [row[0] for row in b.poles()]
+    assert all(p == apex_row[0] for p in apex_row)
+    assert (apex_row[0].x, apex_row[0].y) == (1.0, 2.0)
+    assert b.v_degree() == 1 and b.v_knots() == [-2.0, 1.0]
+
+
+def test_plane_patch():
+    frame = surface_frame()
+    plane = Plane.from_frame(frame)
+    b = plane.to_bspline_patch((0.0, 1.0), (0.0, 2.0))
+    assert b.weights() is None and not b.is_rational()
+    assert (b.u_degree(), b.v_degree()) == (1, 1)
+    assert b.u_knots() == [0.0, 1.0] and b.v_knots() == [0.0, 2.0]
+    assert b.u_multiplicities() == b.v_multiplicities() == [2, 2]
+    assert b.poles() == [[plane.eval_point(0, 0), plane.eval_point(0, 2)],
+                         [plane.eval_point(1, 0), plane.eval_point(1, 2)]]
+    assert b.poles()[0][0] == frame.origin()
+
+
+FAR = Point3D(1e308, 1e308, 0)
+
+
+@pytest.mark.parametrize("make", [
+    lambda: Sphere(Point3D(1e308, 0, 0), 1e308).to_bspline(),
+    lambda: Torus(O, Z, 1e308, 1e308).to_bspline(),
+    lambda: Torus(FAR, Z, 1e308, 1.0).to_bspline(),
+    lambda: Cylinder(FAR, Z, 1e308).to_bspline_patch((0.0, 2.0), (0.0, 1.0)),
+    lambda: Cone(FAR, Z, 0.5, 1e308).to_bspline_patch((0.0, 2.0), (0.0, 1.0)),
+    lambda: Plane(FAR, Z).to_bspline_patch((0.0, 1e308), (0.0, 1e308)),
+    lambda: Sphere(Point3D(1e308, 0, 0), 1e308).to_bspline_patch((0.0, 1.0), (0.0, 1.0)),
+    lambda: Torus(FAR, Z, 1e308, 1.0).to_bspline_patch((0.0, 1.0), (0.0, 1.0)),
+])
+def test_surface_poles_beyond_the_double_range_raise_value_error(make):
+    with pytest.raises(ValueError) as info:
+        make()
+    assert str(info.value) == NOT_REPRESENTABLE
+
+
+@pytest.mark.parametrize("make", [lambda: Sphere(O, 1e308).to_bspline(), lambda: Torus(O, Z, 1e308, 1.0).to_bspline(),
+                                  lambda: Plane(O, Z).to_bspline_patch((0.0, 1e308), (-1e308, 1e308))])
+def test_large_but_finite_poles_convert(make):
+    b = make()
+    assert all(math.isfinite(c) for row in b.poles() for p in row for c in (p.x, p.y, p.z))
+
+
+def test_patch_argument_conversion():
+    cyl = Cylinder(O, Z, 1.0)
+    with pytest.raises(TypeError, match="^argument 'u_range'"):
+        cyl.to_bspline_patch([0.0, 1.0], (0.0, 1.0))
+    with pytest.raises(TypeError, match="^argument 'v_range'"):
+        cyl.to_bspline_patch((0.0, 1.0), "range")
+    with pytest.raises(TypeError):
+        cyl.to_bspline_patch((0.0, 1.0))
+    # converted before the library judges any range
+    with pytest.raises(TypeError, match="^argument 'v_range'"):
+        cyl.to_bspline_patch((0.0, 9.0), [0.0, 1.0])
+    assert cyl.to_bspline_patch(u_range=(0, 1), v_range=(0, 1)) == cyl.to_bspline_patch((0.0, 1.0), (0.0, 1.0))
+
+
+def test_surface_conversion_docstrings_and_members():
+    rational = ("The patch `u_range × v_range` as an exact rational B-spline\n"
+                "surface (raises `ValueError` for a bad range).")
+    for cls in (Cylinder, Cone, Sphere, Torus):
+        assert cls.to_bspline_patch.__doc__ == rational
+    assert Plane.to_bspline_patch.__doc__ == rational.replace("rational", "bilinear")
+    for cls in (Plane, Cylinder, Cone, Sphere, Torus):
+        assert str(inspect.signature(cls.to_bspline_patch)) == "(self, /, u_range, v_range)"
+    assert Sphere.to_bspline.__doc__ == "The whole sphere as an exact rational B-spline surface."
+    assert Torus.to_bspline.__doc__ == "The whole torus as an exact rational B-spline surface."
+    assert str(inspect.signature(Sphere.to_bspline)) == "(self, /)"
+    for cls in (Plane, Cylinder, Cone):
+        assert not hasattr(cls, "to_bspline")
+    assert not hasattr(BSplineSurface, "to_bspline") and not hasattr(BSplineSurface, "to_bspline_patch")
+
+
+def test_every_surface_conversion_is_new():
+    torus = Torus(O, Z, 3.0, 1.0)
+    a, b = torus.to_bspline(), torus.to_bspline()
+    assert a == b and a is not b

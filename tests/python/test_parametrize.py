@@ -362,3 +362,42 @@ def test_numeric_signature_and_registration():
     assert "recovers the samples where the curve lies on the surface." in f.__doc__.replace("\n", " ")
     assert tavrilon.__all__[tavrilon.__all__.index("surfaces") + 1:][:3] == [
         "intersect_curve_surface", "intersect_marching", "parametrize_numeric"]
+
+
+
+# ---- B-spline surfaces ---------------------------------------------------------------------
+
+def test_bspline_surfaces_have_no_closed_forms():
+    from tavrilon.surfaces import BSplineSurface
+    cylinder = Cylinder(O, Z, 2.0)
+    surface = cylinder.to_bspline_patch((0.0, TWO_PI), (-1.0, 6.0))
+    assert isinstance(surface, BSplineSurface)
+    # lines and circles that lie on it still have no closed form there
+    for curve in [Line3D(Point3D(2, 0, 5), Z), Circle3D(Point3D(0, 0, 1), Z, 2.0)] + other_curves():
+        with pytest.raises(ValueError) as info:
+            curve.parametrize_on(surface)
+        assert str(info.value) == NO_CLOSED_FORM
+
+
+def test_numeric_images_on_a_bspline_surface():
+    sphere = Sphere(Point3D(1, 2, 3), 2.0)
+    surface = sphere.to_bspline()
+    circle = Circle3D.from_three_points(sphere.eval_point(0.1, 0.4), sphere.eval_point(1.0, -0.6),
+                                        sphere.eval_point(3.0, 0.2))
+    uvs = tavrilon.parametrize_numeric(circle, surface, 33)
+    assert len(uvs) == 33
+    ts = [TWO_PI * i / 32 for i in range(33)]
+    (u0, u1), (v0, v1) = surface.u_bounds(), surface.v_bounds()
+    for (u, v), p in zip(uvs, circle.eval_points(ts)):
+        assert u0 <= u <= u1 and v0 <= v <= v1
+        assert math.dist(xyz(surface.eval_point(u, v)), xyz(p)) < 1e-9
+    # samples of a curve off the surface give the parameters of the nearest points
+    lifted = Circle3D(Point3D(1, 2, 3), Z, 10.0)
+    for (u, v), p in zip(tavrilon.parametrize_numeric(lifted, surface, 7),
+                         lifted.eval_points([TWO_PI * i / 6 for i in range(7)])):
+        assert math.dist(xyz(surface.eval_point(u, v)), xyz(p)) == pytest.approx(8.0, abs=1e-9)
+    # a trimmed curve is sampled over its own range
+    arc = TrimmedCurve3D(circle, 1.0, 3.0)
+    pieces = tavrilon.parametrize_numeric(arc, surface, 5)
+    for (u, v), p in zip(pieces, circle.eval_points([1.0, 1.5, 2.0, 2.5, 3.0])):
+        assert math.dist(xyz(surface.eval_point(u, v)), xyz(p)) < 1e-9

@@ -149,7 +149,14 @@ OWN_DOCS = [
      "Build a torus from a placement frame and the two radii."),
     (Torus, "major_radius", "($self)", "The distance from the center to the tube center line."),
     (Torus, "minor_radius", "($self)", "The tube radius."),
-] + [(cls, name, sig, doc) for cls in (Plane, Cylinder, Cone, Sphere, Torus) for name, sig, doc in SHARED_DOCS]
+    (Plane, "to_bspline_patch", "($self, u_range, v_range)",
+     "The patch `u_range × v_range` as an exact bilinear B-spline\nsurface (raises `ValueError` for a bad range)."),
+    (Sphere, "to_bspline", "($self)", "The whole sphere as an exact rational B-spline surface."),
+    (Torus, "to_bspline", "($self)", "The whole torus as an exact rational B-spline surface."),
+] + [(cls, name, sig, doc) for cls in (Plane, Cylinder, Cone, Sphere, Torus) for name, sig, doc in SHARED_DOCS] + [
+    (cls, "to_bspline_patch", "($self, u_range, v_range)",
+     "The patch `u_range × v_range` as an exact rational B-spline\nsurface (raises `ValueError` for a bad range).")
+    for cls in (Cylinder, Cone, Sphere, Torus)]
 
 
 @pytest.mark.parametrize("cls, name, signature, doc", OWN_DOCS)
@@ -178,9 +185,10 @@ INTERSECT_MEMBERS = {
 }
 
 
-def test_methods_left_for_later_are_absent(surface):
-    for name in ("to_bspline", "to_bspline_patch"):
-        assert not hasattr(surface, name)
+def test_conversions_where_the_class_has_them(surface):
+    # every analytic surface converts a patch; only the closed ones convert whole
+    assert hasattr(surface, "to_bspline_patch")
+    assert hasattr(surface, "to_bspline") == isinstance(surface, (Sphere, Torus))
 
 
 # ---- derivative orders --------------------------------------------------------

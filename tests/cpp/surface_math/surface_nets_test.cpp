@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "surface_math/surface_nets.hpp"
@@ -28,7 +29,7 @@ struct Direction {
     std::vector<double> flat;
     std::vector<std::size_t> pole_index;  // clamped pole k -> net pole
 
-    Direction(std::size_t p, const std::vector<double>& knots, const std::vector<std::uint32_t>& mults,
+    Direction(std::size_t p, std::span<const double> knots, std::span<const std::uint32_t> mults,
               std::size_t count, bool periodic)
         : degree(p) {
         for (std::size_t i = 0; i < knots.size(); ++i) {
@@ -63,9 +64,14 @@ struct Direction {
     }
 };
 
+template <class T>
+std::vector<T> to_vector(std::span<const T> items) {
+    return {items.begin(), items.end()};
+}
+
 Point3D evaluate(const SurfaceNet& net, double u, double v) {
-    const Direction du(net.u_degree, net.u_knots, net.u_multiplicities, net.u_count, net.u_periodic);
-    const Direction dv(net.v_degree, net.v_knots, net.v_multiplicities, net.v_count, net.v_periodic);
+    const Direction du(net.u_degree(), net.u_knots(), net.u_multiplicities(), net.u_count(), net.u_periodic());
+    const Direction dv(net.v_degree(), net.v_knots(), net.v_multiplicities(), net.v_count(), net.v_periodic());
     const std::vector<double> bu = du.basis(u);
     const std::vector<double> bv = dv.basis(v);
     double x = 0, y = 0, z = 0, w = 0;
@@ -96,8 +102,8 @@ double net_size(const SurfaceNet& net) {
 void check_on_surface(const SurfaceNet& net, const std::function<double(Point3D)>& deviation,
                       const Surface& surface) {
     const double scale = net_size(net);
-    const double u0 = net.u_knots.front(), u1 = net.u_knots.back();
-    const double v0 = net.v_knots.front(), v1 = net.v_knots.back();
+    const double u0 = net.u_knots().front(), u1 = net.u_knots().back();
+    const double v0 = net.v_knots().front(), v1 = net.v_knots().back();
     for (int i = 0; i <= 40; ++i) {
         for (int j = 0; j <= 40; ++j) {
             const double u = u0 + (u1 - u0) * i / 40.0;
@@ -106,8 +112,8 @@ void check_on_surface(const SurfaceNet& net, const std::function<double(Point3D)
             ASSERT_LE(deviation(p), 1e-14 * scale) << u << " " << v;
         }
     }
-    for (double u : net.u_knots) {
-        for (double v : net.v_knots) {
+    for (double u : net.u_knots()) {
+        for (double v : net.v_knots()) {
             const Point3D p = evaluate(net, u, v);
             const Point3D q = surface.eval_point(u, v);
             EXPECT_LE(distance(p, q), 4e-15 * scale) << u << " " << v;
@@ -136,28 +142,28 @@ TEST(SurfaceNets, CylinderPatchesLieOnTheCylinder) {
 TEST(SurfaceNets, CylinderStructure) {
     const auto full = cylinder_patch_net(Frame3D::world(), 1.0, 0.0, kTwoPi, 0.0, 1.0);
     ASSERT_TRUE(full.has_value());
-    EXPECT_TRUE(full->u_periodic);
-    EXPECT_EQ(full->u_count, 8u);
-    EXPECT_EQ(full->v_count, 2u);
-    EXPECT_EQ(full->u_degree, 2u);
-    EXPECT_EQ(full->v_degree, 1u);
-    EXPECT_EQ(full->v_knots, (std::vector<double>{0.0, 1.0}));
-    EXPECT_EQ(full->v_multiplicities, (std::vector<std::uint32_t>{2, 2}));
-    EXPECT_EQ(full->u_multiplicities, (std::vector<std::uint32_t>{2, 2, 2, 2, 2}));
+    EXPECT_TRUE(full->u_periodic());
+    EXPECT_EQ(full->u_count(), 8u);
+    EXPECT_EQ(full->v_count(), 2u);
+    EXPECT_EQ(full->u_degree(), 2u);
+    EXPECT_EQ(full->v_degree(), 1u);
+    EXPECT_EQ(to_vector(full->v_knots()), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(to_vector(full->v_multiplicities()), (std::vector<std::uint32_t>{2, 2}));
+    EXPECT_EQ(to_vector(full->u_multiplicities()), (std::vector<std::uint32_t>{2, 2, 2, 2, 2}));
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(full->weight(i, 0), full->weight(i, 1));
     const auto quarter = cylinder_patch_net(Frame3D::world(), 1.0, 0.0, kHalfPi, 0.0, 1.0);
-    EXPECT_EQ(quarter->u_count, 3u);
-    EXPECT_EQ(quarter->u_multiplicities, (std::vector<std::uint32_t>{3, 3}));
-    EXPECT_FALSE(quarter->u_periodic);
+    EXPECT_EQ(quarter->u_count(), 3u);
+    EXPECT_EQ(to_vector(quarter->u_multiplicities()), (std::vector<std::uint32_t>{3, 3}));
+    EXPECT_FALSE(quarter->u_periodic());
 }
 
 TEST(SurfaceNets, TurnLimits) {
     const Frame3D w = Frame3D::world();
-    EXPECT_TRUE(cylinder_patch_net(w, 1.0, 0.0, kTwoPi + 5e-12, 0.0, 1.0)->u_periodic);
+    EXPECT_TRUE(cylinder_patch_net(w, 1.0, 0.0, kTwoPi + 5e-12, 0.0, 1.0)->u_periodic());
     EXPECT_EQ(cylinder_patch_net(w, 1.0, 0.0, kTwoPi + 1e-11, 0.0, 1.0).error(), BSplineConversionError::InvalidRange);
     const auto short_turn = cylinder_patch_net(w, 1.0, 0.0, kTwoPi - 1e-11, 0.0, 1.0);
-    EXPECT_FALSE(short_turn->u_periodic);
-    EXPECT_EQ(short_turn->u_count, 9u);
+    EXPECT_FALSE(short_turn->u_periodic());
+    EXPECT_EQ(short_turn->u_count(), 9u);
 }
 
 TEST(SurfaceNets, RangeChecksInOrder) {
@@ -192,7 +198,12 @@ TEST(SurfaceNets, PlanePatch) {
     EXPECT_TRUE(net->pole(1, 1) == frame_point(f, 1.0, 2.0));
     const Plane plane = Plane::from_frame(f);
     check_on_surface(*net, [&](Point3D p) { return std::fabs(local(f, p).h); }, Surface(plane));
-    EXPECT_EQ(plane_patch_net(f, 0, 1e308, 0, 1e308).error(), BSplineConversionError::NotRepresentable);
+    // poles up to 1.4e308 from a finite origin still fit; past the double range they do not
+    EXPECT_TRUE(plane_patch_net(f, 0, 1e308, 0, 1e308).has_value());
+    const Frame3D far = *Frame3D::make({1e308, 1e308, 0}, {0, 0, 1}, {1, 0, 0});
+    const auto overflow = plane_patch_net(far, 0, 1e308, 0, 1e308);
+    ASSERT_FALSE(overflow.has_value());
+    EXPECT_EQ(overflow.error(), BSplineConversionError::NotRepresentable);
 }
 
 TEST(SurfaceNets, ConePatches) {
@@ -207,7 +218,7 @@ TEST(SurfaceNets, ConePatches) {
     const auto net = cone_patch_net(f, a, 1.0, 0.0, kTwoPi, -2.0, 1.0);
     ASSERT_TRUE(net.has_value());
     // 1 + (-2) sin(π/6) is noise: the apex row lies on the axis exactly
-    for (std::size_t i = 0; i < net->u_count; ++i) EXPECT_TRUE(net->pole(i, 0) == net->pole(0, 0));
+    for (std::size_t i = 0; i < net->u_count(); ++i) EXPECT_TRUE(net->pole(i, 0) == net->pole(0, 0));
     check_on_surface(*net, deviation, Surface(cone));
     const auto across = cone_patch_net(f, a, 1.0, 1.0, 4.0, -5.0, 3.0);
     check_on_surface(*across, deviation, Surface(cone));
@@ -219,12 +230,12 @@ TEST(SurfaceNets, SpheresLieOnTheSphere) {
     const auto deviation = [&](Point3D p) { return std::fabs(distance(p, f.origin) - 1.5); };
     const auto whole = sphere_net(f, 1.5);
     ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(whole->u_count, 8u);
-    EXPECT_EQ(whole->v_count, 5u);
-    EXPECT_TRUE(whole->u_periodic);
-    EXPECT_FALSE(whole->v_periodic);
-    EXPECT_EQ(whole->v_knots, (std::vector<double>{-kHalfPi, (1.0 / 2.0) * kPi + -kHalfPi, kHalfPi}));
-    EXPECT_EQ(whole->v_multiplicities, (std::vector<std::uint32_t>{3, 2, 3}));
+    EXPECT_EQ(whole->u_count(), 8u);
+    EXPECT_EQ(whole->v_count(), 5u);
+    EXPECT_TRUE(whole->u_periodic());
+    EXPECT_FALSE(whole->v_periodic());
+    EXPECT_EQ(to_vector(whole->v_knots()), (std::vector<double>{-kHalfPi, (1.0 / 2.0) * kPi + -kHalfPi, kHalfPi}));
+    EXPECT_EQ(to_vector(whole->v_multiplicities()), (std::vector<std::uint32_t>{3, 2, 3}));
     for (std::size_t i = 0; i < 8; ++i) {
         // the first and last pole of every row are the poles of the sphere
         EXPECT_TRUE(whole->pole(i, 0) == frame_point(f, 0.0, 0.0, -1.5));
@@ -249,21 +260,21 @@ TEST(SurfaceNets, ToriLieOnTheTorus) {
     };
     const auto whole = torus_net(f, big, small);
     ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(whole->u_count, 8u);
-    EXPECT_EQ(whole->v_count, 8u);
-    EXPECT_TRUE(whole->u_periodic && whole->v_periodic);
-    EXPECT_EQ(whole->v_multiplicities, (std::vector<std::uint32_t>{2, 2, 2, 2, 2}));
+    EXPECT_EQ(whole->u_count(), 8u);
+    EXPECT_EQ(whole->v_count(), 8u);
+    EXPECT_TRUE(whole->u_periodic() && whole->v_periodic());
+    EXPECT_EQ(to_vector(whole->v_multiplicities()), (std::vector<std::uint32_t>{2, 2, 2, 2, 2}));
     check_on_surface(*whole, deviation, Surface(torus));
     const auto periodic_v = torus_patch_net(f, big, small, 0.0, 1.0, 0.0, kTwoPi);
-    EXPECT_TRUE(periodic_v->v_periodic);
+    EXPECT_TRUE(periodic_v->v_periodic());
     const auto half_v = torus_patch_net(f, big, small, 0.0, 1.0, 0.0, kPi);
-    EXPECT_EQ(half_v->v_count, 5u);
-    EXPECT_FALSE(half_v->v_periodic);
+    EXPECT_EQ(half_v->v_count(), 5u);
+    EXPECT_FALSE(half_v->v_periodic());
     check_on_surface(*half_v, deviation, Surface(torus));
     // a horn torus: the inner equator lies on the axis exactly
     const auto horn = torus_patch_net(Frame3D::world(), 1.0, 1.0, 0.0, kPi, 0.0, kTwoPi);
     ASSERT_TRUE(horn.has_value());
-    for (std::size_t i = 0; i < horn->u_count; ++i) EXPECT_EQ(horn->pole(i, 4).x, 0.0);
+    for (std::size_t i = 0; i < horn->u_count(); ++i) EXPECT_EQ(horn->pole(i, 4).x, 0.0);
 }
 
 TEST(SurfaceNets, OverflowIsNotRepresentable) {

@@ -10,6 +10,7 @@
 #include "surfaces/bspline_surface_fitting.hpp"
 #include "surfaces/queries.hpp"
 #include "values/parametrization_option.hpp"
+#include "surfaces/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -90,6 +91,7 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
     add_surface_evaluation(b);
     add_surface_point_queries(b);
     add_surface_bounds(b, ".", ".");
+    add_surface_box(b);
     b.method<"transformed", "transform", [](const S& s, const Transform& t) { return s.transformed(t); }>(
          "Image of this surface under `transform` (maps every control pole).")
         .method<"extrema", "point, tol=None",

@@ -22,6 +22,7 @@ PyTypeObject* PyClass<Cylinder>::build() {
     add_analytic_surface_queries(b, "cylinder", WHOLE_TURN, UNBOUNDED);
     add_no_surface_box(b);
     add_intersect_rows(b);
+    add_to_bspline_patch(b, rational_patch_doc);
     return b.build();
 }
 

@@ -18,6 +18,7 @@ PyTypeObject* PyClass<Plane>::build() {
     add_analytic_surface_queries(b, "plane", UNBOUNDED, UNBOUNDED);
     add_no_surface_box(b);
     add_intersect_rows(b);
+    add_to_bspline_patch(b, bilinear_patch_doc);
     return b.build();
 }
 

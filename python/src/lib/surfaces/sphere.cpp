@@ -19,6 +19,8 @@ PyTypeObject* PyClass<Sphere>::build() {
     add_analytic_surface_queries(b, "sphere", WHOLE_TURN, ".");
     add_surface_box(b);
     add_intersect_rows(b);
+    add_to_bspline_patch(b, rational_patch_doc);
+    add_surface_to_bspline(b, "The whole sphere as an exact rational B-spline surface.");
     return b.build();
 }
 

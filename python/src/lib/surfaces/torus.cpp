@@ -17,6 +17,8 @@ PyTypeObject* PyClass<Torus>::build() {
     add_analytic_surface_queries(b, "torus", WHOLE_TURN, WHOLE_TURN);
     add_surface_box(b);
     add_intersect_rows(b);
+    add_to_bspline_patch(b, rational_patch_doc);
+    add_surface_to_bspline(b, "The whole torus as an exact rational B-spline surface.");
     return b.build();
 }
 
