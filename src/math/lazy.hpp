@@ -19,8 +19,11 @@ public:
         if (const T* value = other.get()) value_.store(new T(*value), std::memory_order_release);
     }
 
-    Lazy(Lazy&& other) noexcept
-        : value_(other.value_.exchange(nullptr, std::memory_order_acq_rel)) {}
+    // A move has the source to itself, so plain loads and stores suffice: no
+    // locked exchange on the way of every value that is moved.
+    Lazy(Lazy&& other) noexcept : value_(other.value_.load(std::memory_order_acquire)) {
+        other.value_.store(nullptr, std::memory_order_relaxed);
+    }
 
     Lazy& operator=(const Lazy& other) {
         if (this != &other) {
@@ -33,8 +36,10 @@ public:
 
     Lazy& operator=(Lazy&& other) noexcept {
         if (this != &other) {
-            delete value_.exchange(other.value_.exchange(nullptr, std::memory_order_acq_rel),
-                                   std::memory_order_acq_rel);
+            T* moved = other.value_.load(std::memory_order_acquire);
+            other.value_.store(nullptr, std::memory_order_relaxed);
+            delete value_.load(std::memory_order_relaxed);
+            value_.store(moved, std::memory_order_release);
         }
         return *this;
     }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bspline/editing/refine_rows.hpp"
+#include "bspline/editing/scratch.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
@@ -50,20 +51,28 @@ std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& kn
             m.end = r + m.start - m.seam;
         }
     }
-    m.knots.reserve(L + r + m.seam);
-    m.knots.insert(m.knots.end(), m.seam, U[0]);
+    // Sized for the whole result and written in place; runs of old knots are
+    // block copies.
+    m.knots.resize(L + (m.end - m.start) + 2 * m.seam);
+    double* out = m.knots.data();
+    std::size_t w = 0;
+    for (std::size_t s = 0; s < m.seam; ++s) out[w++] = U[0];
     std::size_t copied = 0;
     for (std::size_t j = m.start; j < m.end; ++j) {
         const double v = values[j];
-        while (copied < L && U[copied] <= v) m.knots.push_back(U[copied++]);
-        m.knots.push_back(v);
+        const std::size_t upto = copied + count_at_most(U.subspan(copied), v);
+        std::copy(U.data() + copied, U.data() + upto, out + w);
+        w += upto - copied;
+        copied = upto;
+        out[w++] = v;
         std::size_t run = 0;
-        for (std::size_t q = m.knots.size(); q-- > 0 && m.knots[q] == v;) ++run;
+        for (std::size_t q = w; q-- > 0 && out[q] == v;) ++run;
         const std::size_t limit = !knots.is_periodic() && (v == U[0] || v == U[L - 1]) ? p + 1 : p;
         if (run > limit) return std::unexpected(KnotInsertionError::MultiplicityOverflow);
     }
-    m.knots.insert(m.knots.end(), U.begin() + static_cast<std::ptrdiff_t>(copied), U.end());
-    m.knots.insert(m.knots.end(), m.seam, U[L - 1]);
+    std::copy(U.data() + copied, U.data() + L, out + w);
+    w += L - copied;
+    for (std::size_t s = 0; s < m.seam; ++s) out[w++] = U[L - 1];
 
     const auto span_of = [&](std::size_t t) { return std::max(std::min(L - p - 1, t), std::size_t{1}) - 1; };
     m.last_span = span_of(m.end > m.start ? copied : 0);
@@ -161,30 +170,17 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
     const std::size_t b = merge->last_span;
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
-    const std::size_t lo = a - p;
-    const std::size_t hi = std::min(n + r, b + p + r + 1);
-    const std::size_t width = (hi - lo) * g;
-    const std::size_t need = width * outer;
-    std::array<HomogeneousPoint, 128> stack;
-    std::vector<HomogeneousPoint> heap;
-    HomogeneousPoint* buffer = stack.data();
-    if (need > stack.size()) {
-        heap.resize(need);
-        buffer = heap.data();
-    }
-    const std::span<const double> U = knots.flat();
-    for (std::size_t o = 0; o < outer; ++o) {
-        HomogeneousPoint* win = buffer + o * width;
-        const std::size_t base = o * n * g;
-        if (hi > b + r) before.copy_to(base + b * g, std::span<HomogeneousPoint>(win + (b + r - lo) * g, (hi - b - r) * g));
-        detail::refine_back<HomogeneousPoint>(
-            p, U, merge->knots, values, a, b, g, [&](std::size_t pos) { return win + (pos - lo) * g; },
-            [&](std::size_t j, std::size_t t, HomogeneousPoint* dst) {
-                before.copy_to(base + j * g, std::span<HomogeneousPoint>(dst, t * g));
-            });
-    }
+    const detail::RefineWindow window(p, n, r, a, b);
+    const std::size_t lo = window.lo;
+    const std::size_t need = window.width() * g * outer;
+    Scratch<HomogeneousPoint, 128> buffer(need);
+    detail::refine_window<HomogeneousPoint>(
+        p, knots.flat(), merge->knots, values, a, b, window, g, outer, buffer.data(),
+        [&](std::size_t o, std::size_t j, std::size_t t, HomogeneousPoint* dst) {
+            before.copy_to(o * n * g + j * g, std::span<HomogeneousPoint>(dst, t * g));
+        });
     const EditedRows edited{n + r, {}, a - p + 1, n - b, lo};
-    CartesianPoles cp = from_homogeneous(edited, std::span<const HomogeneousPoint>(buffer, need), before, layout);
+    CartesianPoles cp = from_homogeneous(edited, buffer.span(), before, layout);
     return EditResult{KnotVector::from_flat(p, std::move(merge->knots), false), std::move(cp)};
 }
 
