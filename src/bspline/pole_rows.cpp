@@ -79,8 +79,8 @@ CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const Homoge
         throw InternalFailure("from_homogeneous: kept or held positions out of range");
     }
 
-    // Reserved once; kept runs are block copies and only the converted
-    // entries are written one by one.
+    // Reserved once; kept runs are block copies, converted entries appended
+    // one by one.
     const std::size_t total = h * g * outer;
     const std::size_t front = g * kf;
     const std::size_t back = g * kb;
@@ -91,18 +91,21 @@ CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const Homoge
     if (before.rational()) out.weights.emplace().reserve(total);
     for (std::size_t o = 0; o < outer; ++o) {
         const std::size_t row = o * c;
+        const HomogeneousPoint* share = held.data() + o * c_h + skip;
         out.poles.insert(out.poles.end(), old_poles + row, old_poles + row + front);
-        const std::size_t at = out.poles.size();
-        out.poles.resize(at + converted);
-        double* weights = nullptr;
         if (out.weights) {
             out.weights->insert(out.weights->end(), old_weights + row, old_weights + row + front);
-            out.weights->resize(at + converted);
-            weights = out.weights->data() + at;
+            for (std::size_t i = 0; i < converted; ++i) {
+                const HomogeneousPoint& v = share[i];
+                const double r = 1.0 / v[3];
+                out.poles.push_back({v[0] * r, v[1] * r, v[2] * r});
+                out.weights->push_back(v[3]);
+            }
+            out.weights->insert(out.weights->end(), old_weights + row + c - back, old_weights + row + c);
+        } else {
+            for (std::size_t i = 0; i < converted; ++i) out.poles.push_back({share[i][0], share[i][1], share[i][2]});
         }
-        convert(held.data() + o * c_h + skip, converted, out.poles.data() + at, weights);
         out.poles.insert(out.poles.end(), old_poles + row + c - back, old_poles + row + c);
-        if (out.weights) out.weights->insert(out.weights->end(), old_weights + row + c - back, old_weights + row + c);
     }
     return out;
 }

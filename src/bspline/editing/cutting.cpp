@@ -184,15 +184,28 @@ public:
             if (mult < p_) r_ += p_ - mult;
             cuts_[i] = {parameters[i], 0, 0, u, mult};
         }
+        // The refined knots: stretch runs copied as blocks, each cut's copies
+        // after the stretch knots equal to it (the order of a stable merge).
         inserted_.emplace(r_);
         refined_.emplace(sk.size() + r_);
-        for (std::size_t i = 0, w = 0; i < parameters.size(); ++i) {
-            if (cuts_[i].unrefined_multiplicity < p_) {
-                for (std::size_t k = cuts_[i].unrefined_multiplicity; k < p_; ++k) (*inserted_)[w++] = x_[i];
+        double* knots_out = refined_->data();
+        std::size_t copied = 0;
+        std::size_t added = 0;
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            CutKnot& c = cuts_[i];
+            knots_out = std::copy(sk.data() + copied, sk.data() + c.unrefined_end, knots_out);
+            copied = c.unrefined_end;
+            const std::size_t copies = c.unrefined_multiplicity < p_ ? p_ - c.unrefined_multiplicity : 0;
+            for (std::size_t k = 0; k < copies; ++k) {
+                *knots_out++ = x_[i];
+                (*inserted_)[added + k] = x_[i];
             }
+            c.first_index = c.unrefined_end - c.unrefined_multiplicity + added;
+            added += copies;
+            c.last_index = c.unrefined_end + added - 1;
         }
+        std::copy(sk.data() + copied, sk.data() + sk.size(), knots_out);
         const std::span<const double> X = inserted_->span();
-        std::merge(sk.begin(), sk.end(), X.begin(), X.end(), refined_->data());
         if (r_ > 0) {
             const auto [a, b] = spans(p_, sk, X);
             a_ = a;
@@ -205,11 +218,6 @@ public:
                                              for (std::size_t e = 0; e < g_; ++e) *dst++ = old(o, j + q, e);
                                          }
                                      });
-        }
-        const std::span<const double> refined = refined_->span();
-        for (std::size_t i = 0; i < parameters.size(); ++i) {
-            cuts_[i].first_index = count_below(refined, x_[i]);
-            cuts_[i].last_index = count_at_most(refined, x_[i]) - 1;
         }
     }
 
@@ -371,17 +379,12 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
         out.weights.emplace(outer * count * g);
         Point3D* q_out = out.poles.data();
         double* w_out = out.weights->data();
-        for (std::size_t r = 0; r < outer; ++r) {
-            for (std::size_t k = 0; k < count; ++k) {
-                const Index kk = static_cast<Index>(k) - (P - ka);
-                if (kk >= 0 && kk < D) {
-                    const std::size_t src = (rf.source_index(start + kk) + r * n) * g;
-                    std::copy_n(poles.data() + src, g, q_out);
-                    std::copy_n(weights.data() + src, g, w_out);
-                    q_out += g;
-                    w_out += g;
-                    continue;
-                }
+        // Piece positions k_lo .. k_hi - 1 are kept.
+        const auto clamp = [&](Index k) { return static_cast<std::size_t>(std::clamp<Index>(k, 0, static_cast<Index>(count))); };
+        const std::size_t k_lo = clamp(P - ka);
+        const std::size_t k_hi = std::max(k_lo, clamp(P - ka + D));
+        const auto convert = [&](std::size_t r, std::size_t k0, std::size_t k1) {
+            for (std::size_t k = k0; k < k1; ++k) {
                 for (std::size_t w = 0; w < g; ++w) {
                     const HomogeneousPoint q = rf.refined(r, a.last_index - p + k, w);
                     const double rho = 1.0 / q[3];
@@ -389,6 +392,27 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
                     *w_out++ = q[3];
                 }
             }
+        };
+        for (std::size_t r = 0; r < outer; ++r) {
+            convert(r, 0, k_lo);
+            const Index first_kept = start + static_cast<Index>(k_lo) - (P - ka);
+            if (!kv.is_periodic()) {
+                const std::size_t src = (rf.source_index(first_kept) + r * n) * g;
+                const std::size_t len = (k_hi - k_lo) * g;
+                std::copy_n(poles.data() + src, len, q_out);
+                std::copy_n(weights.data() + src, len, w_out);
+                q_out += len;
+                w_out += len;
+            } else {
+                for (std::size_t k = k_lo; k < k_hi; ++k) {
+                    const std::size_t src = (rf.source_index(first_kept + static_cast<Index>(k - k_lo)) + r * n) * g;
+                    std::copy_n(poles.data() + src, g, q_out);
+                    std::copy_n(weights.data() + src, g, w_out);
+                    q_out += g;
+                    w_out += g;
+                }
+            }
+            convert(r, k_hi, count);
         }
         pieces.push_back({piece_knots(p, rf.knots(), a, b), std::move(out)});
     }
