@@ -79,33 +79,27 @@ CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const Homoge
         throw InternalFailure("from_homogeneous: kept or held positions out of range");
     }
 
-    // Reserved once; kept runs are block copies, converted entries appended
-    // one by one.
+    // Sized once; kept runs are block copies, converted entries written in
+    // place.
     const std::size_t total = h * g * outer;
     const std::size_t front = g * kf;
     const std::size_t back = g * kb;
     const Point3D* old_poles = before.poles().data();
     const double* old_weights = before.weights().data();
     CartesianPoles out;
-    out.poles.reserve(total);
-    if (before.rational()) out.weights.emplace().reserve(total);
+    out.poles.resize(total);
+    if (before.rational()) out.weights.emplace(total);
+    Point3D* poles = out.poles.data();
+    double* weights = out.weights ? out.weights->data() : nullptr;
     for (std::size_t o = 0; o < outer; ++o) {
         const std::size_t row = o * c;
-        const HomogeneousPoint* share = held.data() + o * c_h + skip;
-        out.poles.insert(out.poles.end(), old_poles + row, old_poles + row + front);
-        if (out.weights) {
-            out.weights->insert(out.weights->end(), old_weights + row, old_weights + row + front);
-            for (std::size_t i = 0; i < converted; ++i) {
-                const HomogeneousPoint& v = share[i];
-                const double r = 1.0 / v[3];
-                out.poles.push_back({v[0] * r, v[1] * r, v[2] * r});
-                out.weights->push_back(v[3]);
-            }
-            out.weights->insert(out.weights->end(), old_weights + row + c - back, old_weights + row + c);
-        } else {
-            for (std::size_t i = 0; i < converted; ++i) out.poles.push_back({share[i][0], share[i][1], share[i][2]});
+        poles = std::copy(old_poles + row, old_poles + row + front, poles);
+        convert(held.data() + o * c_h + skip, converted, poles, weights ? weights + front : nullptr);
+        poles = std::copy(old_poles + row + c - back, old_poles + row + c, poles + converted);
+        if (weights) {
+            std::copy(old_weights + row, old_weights + row + front, weights);
+            weights = std::copy(old_weights + row + c - back, old_weights + row + c, weights + front + converted);
         }
-        out.poles.insert(out.poles.end(), old_poles + row + c - back, old_poles + row + c);
     }
     return out;
 }
