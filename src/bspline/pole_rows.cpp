@@ -38,7 +38,13 @@ void WeightedPoles::copy_to(std::size_t start, std::span<HomogeneousPoint> out) 
         throw InternalFailure("WeightedPoles::copy_to: poles " + std::to_string(start) + " .. " +
                               std::to_string(start + out.size()) + " past " + std::to_string(size()));
     }
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*this)[start + i];
+    const Point3D* q = poles_.data() + start;
+    if (weights_.empty()) {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = {q[i].x, q[i].y, q[i].z, 1.0};
+        return;
+    }
+    const double* w = weights_.data() + start;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {q[i].x * w[i], q[i].y * w[i], q[i].z * w[i], w[i]};
 }
 
 HomogeneousRows::HomogeneousRows(PoleLayout layout, std::size_t positions)

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bspline/editing/scratch.hpp"
 #include "fp.hpp"
 
 namespace tavrilon::editing {
@@ -44,7 +45,10 @@ public:
           rows_(layout.rows),
           max_deviation_(max_deviation),
           temp_((kv.degree() + 2) * layout.rows),
-          delta_(layout.rows) {}
+          delta_(layout.rows) {
+        std::fill_n(temp_.data(), temp_.size(), P{});
+        std::fill_n(delta_.data(), delta_.size(), P{});
+    }
 
     // One listed value; `last` tells whether it ends the list.
     void offer(double v, bool last) {
@@ -147,7 +151,7 @@ private:
         double bound = 0.0;
         if constexpr (!homogeneous) {
             double m = 0.0;
-            for (const Point3D& d : delta_) {
+            for (const Point3D& d : delta_.span()) {
                 if (has_nan(d)) return false;
                 m = max_ignoring_nan(m, d.x * d.x + d.y * d.y + d.z * d.z);
             }
@@ -160,7 +164,7 @@ private:
             const double ry = ref[1] / wr;
             const double rz = ref[2] / wr;
             double m = 0.0;
-            for (const HomogeneousPoint& d : delta_) {
+            for (const HomogeneousPoint& d : delta_.span()) {
                 if (has_nan(d)) return false;
                 const double dx = d[0] - rx * d[3];
                 const double dy = d[1] - ry * d[3];
@@ -291,8 +295,8 @@ private:
     std::size_t g_;
     std::size_t rows_;
     double max_deviation_;
-    std::vector<P> temp_;
-    std::vector<P> delta_;
+    Scratch<P, 4 * 8> temp_;
+    Scratch<P, 8> delta_;
     std::vector<double> span_error_;
     double previous_rejected_ = std::numeric_limits<double>::quiet_NaN();
     std::size_t count_ = 0;
