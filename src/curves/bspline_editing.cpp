@@ -17,7 +17,7 @@ namespace {
 
 using editing::EditResult;
 
-BSplineCurve3D wrap(EditResult r) {
+BSplineCurve3D wrap(EditResult&& r) {
     return BSplineCurve3D::from_parts(std::move(r.knots), std::move(r.poles.poles), std::move(r.poles.weights));
 }
 
@@ -109,7 +109,7 @@ std::vector<BSplineCurve3D> to_bezier_pieces(const BSplineCurve3D& curve) {
 
 namespace {
 
-BSplineCurve3D piece_curve(editing::Piece piece) {
+BSplineCurve3D piece_curve(editing::Piece&& piece) {
     return BSplineCurve3D::from_parts(std::move(piece.knots), std::move(piece.poles.poles),
                                       std::move(piece.poles.weights));
 }
@@ -138,8 +138,8 @@ std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError> spli
     std::vector<editing::Piece> pieces =
         editing::cut(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters);
     if (pieces.size() != 2) throw InternalFailure("a piece between each two cuts");
-    return std::pair<BSplineCurve3D, BSplineCurve3D>(piece_curve(std::move(pieces[0])),
-                                                     piece_curve(std::move(pieces[1])));
+    return std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError>(
+        std::in_place, piece_curve(std::move(pieces[0])), piece_curve(std::move(pieces[1])));
 }
 
 BSplineCurve3D reversed(const BSplineCurve3D& curve) {
