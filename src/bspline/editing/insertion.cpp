@@ -51,28 +51,24 @@ std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& kn
             m.end = r + m.start - m.seam;
         }
     }
-    // Sized for the whole result and written in place; runs of old knots are
-    // block copies.
-    m.knots.resize(L + (m.end - m.start) + 2 * m.seam);
-    double* out = m.knots.data();
-    std::size_t w = 0;
-    for (std::size_t s = 0; s < m.seam; ++s) out[w++] = U[0];
+    // Reserved for the whole result; runs of old knots are block copies.
+    std::vector<double>& out = m.knots;
+    out.reserve(L + (m.end - m.start) + 2 * m.seam);
+    out.insert(out.end(), m.seam, U[0]);
     std::size_t copied = 0;
     for (std::size_t j = m.start; j < m.end; ++j) {
         const double v = values[j];
         const std::size_t upto = copied + count_at_most(U.subspan(copied), v);
-        std::copy(U.data() + copied, U.data() + upto, out + w);
-        w += upto - copied;
+        out.insert(out.end(), U.data() + copied, U.data() + upto);
         copied = upto;
-        out[w++] = v;
+        out.push_back(v);
         std::size_t run = 0;
-        for (std::size_t q = w; q-- > 0 && out[q] == v;) ++run;
+        for (std::size_t q = out.size(); q-- > 0 && out[q] == v;) ++run;
         const std::size_t limit = !knots.is_periodic() && (v == U[0] || v == U[L - 1]) ? p + 1 : p;
         if (run > limit) return std::unexpected(KnotInsertionError::MultiplicityOverflow);
     }
-    std::copy(U.data() + copied, U.data() + L, out + w);
-    w += L - copied;
-    for (std::size_t s = 0; s < m.seam; ++s) out[w++] = U[L - 1];
+    out.insert(out.end(), U.data() + copied, U.data() + L);
+    out.insert(out.end(), m.seam, U[L - 1]);
 
     const auto span_of = [&](std::size_t t) { return std::max(std::min(L - p - 1, t), std::size_t{1}) - 1; };
     m.last_span = span_of(m.end > m.start ? copied : 0);
@@ -177,7 +173,8 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
     detail::refine_window<HomogeneousPoint>(
         p, knots.flat(), merge->knots, values, a, b, window, g, outer, buffer.data(),
         [&](std::size_t o, std::size_t j, std::size_t t, HomogeneousPoint* dst) {
-            before.copy_to(o * n * g + j * g, std::span<HomogeneousPoint>(dst, t * g));
+            const std::size_t from = o * n * g + j * g;
+            for (std::size_t i = 0; i < t * g; ++i) dst[i] = before[from + i];
         });
     const EditedRows edited{n + r, {}, a - p + 1, n - b, lo};
     CartesianPoles cp = from_homogeneous(edited, buffer.span(), before, layout);

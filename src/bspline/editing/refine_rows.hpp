@@ -13,9 +13,13 @@ namespace tavrilon::editing::detail {
 // `at(pos)` is the group (g entries) at new position pos; `copy_old(j, t, dst)`
 // writes the t old groups from position j on to dst. Positions b + r onward
 // must already hold the old groups b onward.
-template <class P, class At, class CopyOld>
-void refine_back(std::size_t p, std::span<const double> U, std::span<const double> Ub, std::span<const double> X,
-                 std::size_t a, std::size_t b, std::size_t g, At&& at, CopyOld&& copy_old) {
+// G is the group width when fixed at compile time (1: a single row), 0 when
+// it is the run-time g.
+template <class P, std::size_t G, class At, class CopyOld>
+void refine_back_sized(std::size_t p, std::span<const double> U, std::span<const double> Ub,
+                       std::span<const double> X, std::size_t a, std::size_t b, std::size_t width, At&& at,
+                       CopyOld&& copy_old) {
+    const std::size_t g = G != 0 ? G : width;
     const std::size_t r = X.size();
     std::size_t i = b + p;
     std::size_t k = b + p + r;
@@ -47,6 +51,16 @@ void refine_back(std::size_t p, std::span<const double> U, std::span<const doubl
             for (std::size_t e = 0; e < g; ++e) lo[e] = blend(alpha, lo[e], beta, hi[e]);
         }
         --k;
+    }
+}
+
+template <class P, class At, class CopyOld>
+void refine_back(std::size_t p, std::span<const double> U, std::span<const double> Ub, std::span<const double> X,
+                 std::size_t a, std::size_t b, std::size_t g, At&& at, CopyOld&& copy_old) {
+    if (g == 1) {
+        refine_back_sized<P, 1>(p, U, Ub, X, a, b, g, at, copy_old);
+    } else {
+        refine_back_sized<P, 0>(p, U, Ub, X, a, b, g, at, copy_old);
     }
 }
 
