@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "bspline/editing/bezier_walker.hpp"
 #include "bspline/editing/scratch.hpp"
@@ -12,9 +13,10 @@ namespace tavrilon::editing {
 namespace {
 
 // The raised segment's groups E[i0 .. i0 + count - 1] into out.
-template <class P>
+// Width is std::size_t, or a compile-time 1 for a single row.
+template <class P, class Width>
 void raise(P* out, const P* A, std::span<const double> M, std::size_t p, std::size_t t, std::size_t i0,
-           std::size_t count, std::size_t g) {
+           std::size_t count, Width g) {
     for (std::size_t j = 0; j < count; ++j) {
         const std::size_t i = i0 + j;
         const std::size_t lo = i > t ? i - t : 0;
@@ -48,9 +50,9 @@ struct SweepWork {
 
 // Joins the raised segment A of [ua, ub] to the row written up to group b,
 // removing oldr copies of ua.
-template <class P>
+template <class P, class Width>
 void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, double ua, double ub,
-          SweepWork<P>& w, std::span<const double> M, std::size_t p, std::size_t t, std::size_t g) {
+          SweepWork<P>& w, std::span<const double> M, std::size_t p, std::size_t t, Width g) {
     const std::size_t q = p + t;
     P* C = w.C;
     P* D = w.D;
@@ -97,9 +99,9 @@ void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, d
 }
 
 // One row of n groups G elevated into out (all groups of the elevated knots).
-template <class P>
+template <class P, class Width>
 void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<const double> Ue,
-           std::span<const double> M, const P* G, std::size_t n, P* out, std::size_t g) {
+           std::span<const double> M, const P* G, std::size_t n, P* out, Width g) {
     const std::size_t q = p + t;
     SweepWork<P> w(p, g);
     std::size_t s = p;
@@ -165,7 +167,11 @@ void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<
         const P* row = source.data() + o * n * g;
         P* dst = out + o * nn * g;
         if (!plan.unrolled) {
-            sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, g);
+            if (g == 1) {
+                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, std::integral_constant<std::size_t, 1>{});
+            } else {
+                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, g);
+            }
             continue;
         }
         const Unrolled& u = *plan.unrolled;
