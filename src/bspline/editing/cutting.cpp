@@ -338,15 +338,17 @@ std::vector<double> snapped(std::size_t p, std::span<const double> stretch, std:
     return out;
 }
 
-std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-                       PoleLayout layout, std::span<const double> parameters) {
+namespace {
+
+// Hands piece i to sink(i, Piece&&), in order.
+template <class Sink>
+void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                PoleLayout layout, std::span<const double> parameters, Sink&& sink) {
     if (parameters.size() < 2) throw InternalFailure("cut: fewer than two parameters");
     const std::size_t p = kv.degree();
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
     const std::size_t n = kv.pole_count();
-    std::vector<Piece> pieces;
-    pieces.reserve(parameters.size() - 1);
     if (weights.empty()) {
         const RefinedStretch<Point3D, std::span<const Point3D>> rf(kv, poles, layout, parameters);
         for (std::size_t i = 0; i + 1 < parameters.size(); ++i) {
@@ -356,9 +358,9 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
             std::vector<Point3D> out;
             out.reserve(outer * (b.first_index - from) * g);
             for (std::size_t r = 0; r < outer; ++r) rf.append_refined(out, r, from, b.first_index);
-            pieces.push_back({piece_knots(p, rf.knots(), a, b), {std::move(out), std::nullopt}});
+            sink(i, Piece{piece_knots(p, rf.knots(), a, b), {std::move(out), std::nullopt}});
         }
-        return pieces;
+        return;
     }
     const WeightedPoles source(poles, weights);
     const RefinedStretch<HomogeneousPoint, WeightedPoles> rf(kv, source, layout, parameters);
@@ -414,9 +416,24 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
             }
             convert(r, k_hi, count);
         }
-        pieces.push_back({piece_knots(p, rf.knots(), a, b), std::move(out)});
+        sink(i, Piece{piece_knots(p, rf.knots(), a, b), std::move(out)});
     }
+}
+
+}  // namespace
+
+std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                       PoleLayout layout, std::span<const double> parameters) {
+    std::vector<Piece> pieces;
+    pieces.reserve(parameters.size() < 2 ? 0 : parameters.size() - 1);
+    cut_pieces(kv, poles, weights, layout, parameters, [&](std::size_t, Piece&& piece) { pieces.push_back(std::move(piece)); });
     return pieces;
+}
+
+void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out) {
+    if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
+    cut_pieces(kv, poles, weights, layout, parameters, [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); });
 }
 
 KnotVector reversed_knots(const KnotVector& kv) {
