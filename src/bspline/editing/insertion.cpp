@@ -17,6 +17,46 @@ std::size_t count_at_most(std::span<const double> s, double x) {
     return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
 }
 
+// A single open row of rational poles (a curve): the window is refined on the
+// stack, and the knots, poles and weights go straight into the storage the
+// result keeps. The same operations as the general path, in the same order.
+EditResult insert_into_row(const KnotVector& knots, MergedKnots&& merge, std::span<const double> values,
+                           std::span<const Point3D> poles, std::span<const double> weights) {
+    const std::size_t p = knots.degree();
+    const std::size_t n = knots.pole_count();
+    const std::size_t r = values.size();
+    const std::size_t a = merge.first_span;
+    const std::size_t b = merge.last_span;
+    const detail::RefineWindow window(p, n, r, a, b);
+    Scratch<HomogeneousPoint, 64> win(window.width());
+    const Point3D* q = poles.data();
+    const double* w = weights.data();
+    detail::refine_window<HomogeneousPoint>(p, knots.flat(), merge.knots, values, a, b, window, 1, 1, win.data(),
+                                            [&](std::size_t, std::size_t j, std::size_t t, HomogeneousPoint* dst) {
+                                                for (std::size_t i = j; i < j + t; ++i) {
+                                                    *dst++ = {q[i].x * w[i], q[i].y * w[i], q[i].z * w[i], w[i]};
+                                                }
+                                            });
+    // Positions up to a - p and from b + r on are the old poles.
+    const std::size_t front = a - p + 1;
+    std::vector<Point3D> out_poles;
+    std::vector<double> out_weights;
+    out_poles.reserve(n + r);
+    out_weights.reserve(n + r);
+    out_poles.insert(out_poles.end(), q, q + front);
+    out_weights.insert(out_weights.end(), w, w + front);
+    for (std::size_t j = front; j < b + r; ++j) {
+        const HomogeneousPoint& h = win[j - window.lo];
+        const double inv = 1.0 / h[3];
+        out_poles.push_back({h[0] * inv, h[1] * inv, h[2] * inv});
+        out_weights.push_back(h[3]);
+    }
+    out_poles.insert(out_poles.end(), q + b, q + n);
+    out_weights.insert(out_weights.end(), w + b, w + n);
+    return EditResult{KnotVector::from_flat(p, std::move(merge.knots), false),
+                      {std::move(out_poles), std::move(out_weights)}};
+}
+
 }  // namespace
 
 std::optional<KnotInsertionError> check_insertion(const KnotVector& knots, std::span<const double> values) {
@@ -160,6 +200,8 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
         CartesianPoles cp = from_homogeneous(edited, out, before, layout);
         return EditResult{std::move(kv), std::move(cp)};
     }
+
+    if (layout == PoleLayout::curve()) return insert_into_row(knots, std::move(*merge), values, poles, weights);
 
     // Only the window lo .. hi - 1 of each row is computed.
     const std::size_t a = merge->first_span;
