@@ -191,6 +191,8 @@ public:
         double* knots_out = refined_->data();
         std::size_t copied = 0;
         std::size_t added = 0;
+        std::size_t first_end = 0;  // stretch knots up to the first and last inserted values
+        std::size_t last_end = 0;
         for (std::size_t i = 0; i < parameters.size(); ++i) {
             CutKnot& c = cuts_[i];
             knots_out = std::copy(sk.data() + copied, sk.data() + c.unrefined_end, knots_out);
@@ -201,23 +203,32 @@ public:
                 (*inserted_)[added + k] = x_[i];
             }
             c.first_index = c.unrefined_end - c.unrefined_multiplicity + added;
+            if (copies > 0) {
+                if (added == 0) first_end = c.unrefined_end;
+                last_end = c.unrefined_end;
+            }
             added += copies;
             c.last_index = c.unrefined_end + added - 1;
         }
         std::copy(sk.data() + copied, sk.data() + sk.size(), knots_out);
         const std::span<const double> X = inserted_->span();
         if (r_ > 0) {
-            const auto [a, b] = spans(p_, sk, X);
+            // The spans of the first and last inserted values among the
+            // domain knots sk[p .. L - p - 2], as spans() finds them.
+            const std::size_t L = sk.size();
+            const std::size_t domain = L < 2 * p_ + 2 ? 0 : L - 1 - 2 * p_;
+            const auto span_of = [&](std::size_t at_most) {
+                if (domain == 0) return p_ - 1;
+                return p_ + (at_most < p_ ? 0 : std::min(at_most - p_, domain)) - 1;
+            };
+            const std::size_t a = span_of(first_end);
+            const std::size_t b = span_of(last_end);
             a_ = a;
             b_ = b;
-            window_.emplace(p_, sk.size() - p_ - 1, r_, a, b);
+            window_.emplace(p_, L - p_ - 1, r_, a, b);
             values_.emplace(window_->width() * g_ * outer_);
             detail::refine_window<P>(p_, sk, refined_->span(), X, a, b, *window_, g_, outer_, values_->data(),
-                                     [&](std::size_t o, std::size_t j, std::size_t t, P* dst) {
-                                         for (std::size_t q = 0; q < t; ++q) {
-                                             for (std::size_t e = 0; e < g_; ++e) *dst++ = old(o, j + q, e);
-                                         }
-                                     });
+                                     [&](std::size_t o, std::size_t j, std::size_t t, P* dst) { read_old(o, j, t, dst); });
         }
     }
 
@@ -233,6 +244,27 @@ public:
     // Entry e of the group at stretch position j of outer row o.
     P old(std::size_t o, std::size_t j, std::size_t e) const {
         return source_[(o * n_ + source_index(static_cast<Index>(j))) * g_ + e];
+    }
+    // The t groups of outer row o from stretch position j on, to dst.
+    void read_old(std::size_t o, std::size_t j, std::size_t t, P* dst) const {
+        if (!periodic_) {
+            const std::size_t from = (o * n_ + source_index(static_cast<Index>(j))) * g_;
+            if constexpr (std::is_same_v<Source, WeightedPoles>) {
+                if (!source_.rational()) throw InternalFailure("RefinedStretch: homogeneous rows without weights");
+                const Point3D* q = source_.poles().data() + from;
+                const double* w = source_.weights().data() + from;
+                for (std::size_t i = 0; i < t * g_; ++i) {
+                    const HomogeneousPoint h{q[i].x * w[i], q[i].y * w[i], q[i].z * w[i], w[i]};
+                    dst[i] = h;
+                }
+            } else {
+                for (std::size_t i = 0; i < t * g_; ++i) dst[i] = source_[from + i];
+            }
+            return;
+        }
+        for (std::size_t q = 0; q < t; ++q) {
+            for (std::size_t e = 0; e < g_; ++e) *dst++ = old(o, j + q, e);
+        }
     }
     // Entry e of the group at refined position j of outer row o.
     P refined(std::size_t o, std::size_t j, std::size_t e) const {
