@@ -29,6 +29,29 @@ BSplineCurve3D editing_bench_curve() {
     return *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
 }
 
+// What every edit pays at least: a new curve of 21 poles, its knots, poles
+// and weights copied from the source into storage of their own.
+void BM_EditingResultFloor(benchmark::State& state) {
+    const BSplineCurve3D curve = editing_bench_curve();
+    for (auto _ : state) {
+        std::vector<double> flat;
+        flat.reserve(curve.flat_knots().size() + 1);
+        flat.insert(flat.end(), curve.flat_knots().begin(), curve.flat_knots().end());
+        flat.insert(flat.begin() + 12, 8.5);
+        std::vector<Point3D> poles;
+        poles.reserve(curve.pole_count() + 1);
+        poles.insert(poles.end(), curve.poles().begin(), curve.poles().end());
+        poles.push_back(poles.back());
+        std::vector<double> weights;
+        weights.reserve(curve.pole_count() + 1);
+        weights.insert(weights.end(), curve.weights()->begin(), curve.weights()->end());
+        weights.push_back(weights.back());
+        benchmark::DoNotOptimize(BSplineCurve3D::from_parts(KnotVector::from_flat(3, std::move(flat), false),
+                                                            std::move(poles), std::move(weights)));
+    }
+}
+BENCHMARK(BM_EditingResultFloor);
+
 void BM_EditingInsertKnot(benchmark::State& state) {
     const BSplineCurve3D curve = editing_bench_curve();
     for (auto _ : state) benchmark::DoNotOptimize(insert_knot(curve, 8.5, 1));

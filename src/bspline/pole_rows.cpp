@@ -1,5 +1,6 @@
 #include "bspline/pole_rows.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "internal_failure.hpp"
@@ -8,24 +9,17 @@ namespace tavrilon {
 
 namespace {
 
-// Appends the pole of homogeneous value h (and its weight when rational).
-inline void append_converted(CartesianPoles& out, const HomogeneousPoint& h) {
-    if (!out.weights) {
-        out.poles.push_back({h[0], h[1], h[2]});
+// The poles (and weights, when `weights` is not null) of `count` homogeneous
+// values: (X·r, Y·r, Z·r) with r = 1 / W, and W.
+inline void convert(const HomogeneousPoint* h, std::size_t count, Point3D* poles, double* weights) noexcept {
+    if (weights == nullptr) {
+        for (std::size_t i = 0; i < count; ++i) poles[i] = {h[i][0], h[i][1], h[i][2]};
         return;
     }
-    const double r = 1.0 / h[3];
-    out.poles.push_back({h[0] * r, h[1] * r, h[2] * r});
-    out.weights->push_back(h[3]);
-}
-
-// Appends input entries [from, to) unchanged.
-inline void append_kept(CartesianPoles& out, const WeightedPoles& before, std::size_t from, std::size_t to) {
-    out.poles.insert(out.poles.end(), before.poles().begin() + static_cast<std::ptrdiff_t>(from),
-                     before.poles().begin() + static_cast<std::ptrdiff_t>(to));
-    if (out.weights) {
-        out.weights->insert(out.weights->end(), before.weights().begin() + static_cast<std::ptrdiff_t>(from),
-                            before.weights().begin() + static_cast<std::ptrdiff_t>(to));
+    for (std::size_t i = 0; i < count; ++i) {
+        const double r = 1.0 / h[i][3];
+        poles[i] = {h[i][0] * r, h[i][1] * r, h[i][2] * r};
+        weights[i] = h[i][3];
     }
 }
 
@@ -44,7 +38,13 @@ void WeightedPoles::copy_to(std::size_t start, std::span<HomogeneousPoint> out) 
         throw InternalFailure("WeightedPoles::copy_to: poles " + std::to_string(start) + " .. " +
                               std::to_string(start + out.size()) + " past " + std::to_string(size()));
     }
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = (*this)[start + i];
+    const Point3D* q = poles_.data() + start;
+    if (weights_.empty()) {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = {q[i].x, q[i].y, q[i].z, 1.0};
+        return;
+    }
+    const double* w = weights_.data() + start;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = {q[i].x * w[i], q[i].y * w[i], q[i].z * w[i], w[i]};
 }
 
 HomogeneousRows::HomogeneousRows(PoleLayout layout, std::size_t positions)
@@ -85,29 +85,37 @@ CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const Homoge
         throw InternalFailure("from_homogeneous: kept or held positions out of range");
     }
 
+    // Sized once; kept runs are block copies, converted entries written in
+    // place.
+    const std::size_t total = h * g * outer;
+    const std::size_t front = g * kf;
+    const std::size_t back = g * kb;
+    const Point3D* old_poles = before.poles().data();
+    const double* old_weights = before.weights().data();
     CartesianPoles out;
-    out.poles.reserve(h * g * outer);
-    if (before.rational()) {
-        out.weights.emplace();
-        out.weights->reserve(h * g * outer);
-    }
+    out.poles.resize(total);
+    if (before.rational()) out.weights.emplace(total);
+    Point3D* poles = out.poles.data();
+    double* weights = out.weights ? out.weights->data() : nullptr;
     for (std::size_t o = 0; o < outer; ++o) {
-        append_kept(out, before, o * c, o * c + g * kf);
-        const HomogeneousPoint* share = held.data() + o * c_h + skip;
-        for (std::size_t i = 0; i < converted; ++i) append_converted(out, share[i]);
-        append_kept(out, before, (o + 1) * c - g * kb, (o + 1) * c);
+        const std::size_t row = o * c;
+        poles = std::copy(old_poles + row, old_poles + row + front, poles);
+        convert(held.data() + o * c_h + skip, converted, poles, weights ? weights + front : nullptr);
+        poles = std::copy(old_poles + row + c - back, old_poles + row + c, poles + converted);
+        if (weights) {
+            std::copy(old_weights + row, old_weights + row + front, weights);
+            weights = std::copy(old_weights + row + c - back, old_weights + row + c, weights + front + converted);
+        }
     }
     return out;
 }
 
 CartesianPoles to_cartesian(const HomogeneousRows& rows, bool rational) {
+    const std::span<const HomogeneousPoint> v = rows.values();
     CartesianPoles out;
-    out.poles.reserve(rows.values().size());
-    if (rational) {
-        out.weights.emplace();
-        out.weights->reserve(rows.values().size());
-    }
-    for (const HomogeneousPoint& v : rows.values()) append_converted(out, v);
+    out.poles.resize(v.size());
+    if (rational) out.weights.emplace(v.size());
+    convert(v.data(), v.size(), out.poles.data(), rational ? out.weights->data() : nullptr);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "bspline/editing/bezier_walker.hpp"
 #include "bspline/editing/cutting.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 using editing::EditResult;
 
-BSplineCurve3D wrap(EditResult r) {
+BSplineCurve3D wrap(EditResult&& r) {
     return BSplineCurve3D::from_parts(std::move(r.knots), std::move(r.poles.poles), std::move(r.poles.weights));
 }
 
@@ -109,7 +110,7 @@ std::vector<BSplineCurve3D> to_bezier_pieces(const BSplineCurve3D& curve) {
 
 namespace {
 
-BSplineCurve3D piece_curve(editing::Piece piece) {
+BSplineCurve3D piece_curve(editing::Piece&& piece) {
     return BSplineCurve3D::from_parts(std::move(piece.knots), std::move(piece.poles.poles),
                                       std::move(piece.poles.weights));
 }
@@ -121,10 +122,11 @@ std::expected<BSplineCurve3D, BSplineSplitError> extract(const BSplineCurve3D& c
     if (auto e = editing::check_piece(kv, first, last)) return std::unexpected(*e);
     if (editing::is_whole_clamped_range(kv, first, last)) return copy_of(curve);
     const double parameters[2] = {first, last};
-    std::vector<editing::Piece> pieces =
-        editing::cut(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters);
-    if (pieces.size() != 1) throw InternalFailure("a piece between each two cuts");
-    return piece_curve(std::move(pieces[0]));
+    std::array<std::optional<editing::Piece>, 1> pieces;
+    editing::cut_into(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters,
+                      pieces);
+    if (!pieces[0]) throw InternalFailure("a piece between each two cuts");
+    return piece_curve(std::move(*pieces[0]));
 }
 
 std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError> split_at(const BSplineCurve3D& curve,
@@ -135,11 +137,12 @@ std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError> spli
     if (u < d.start || u > d.end) return std::unexpected(BSplineSplitError::ParameterOutOfBounds);
     if (u == d.start || u == d.end) return std::unexpected(BSplineSplitError::EmptyPiece);
     const double parameters[3] = {d.start, u, d.end};
-    std::vector<editing::Piece> pieces =
-        editing::cut(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters);
-    if (pieces.size() != 2) throw InternalFailure("a piece between each two cuts");
-    return std::pair<BSplineCurve3D, BSplineCurve3D>(piece_curve(std::move(pieces[0])),
-                                                     piece_curve(std::move(pieces[1])));
+    std::array<std::optional<editing::Piece>, 2> pieces;
+    editing::cut_into(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters,
+                      pieces);
+    if (!pieces[0] || !pieces[1]) throw InternalFailure("a piece between each two cuts");
+    return std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError>(
+        std::in_place, piece_curve(std::move(*pieces[0])), piece_curve(std::move(*pieces[1])));
 }
 
 BSplineCurve3D reversed(const BSplineCurve3D& curve) {

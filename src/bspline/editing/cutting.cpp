@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "bspline/editing/insertion.hpp"
+#include "bspline/editing/refine_rows.hpp"
+#include "bspline/editing/scratch.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
@@ -79,65 +82,253 @@ struct CutKnot {
     std::size_t unrefined_multiplicity;
 };
 
-template <class P>
-struct Refined {
-    std::vector<double> knots;
-    std::vector<P> poles;
-    std::vector<CutKnot> cuts;
-    std::size_t row_length = 0;
+// Work arrays of a cut: on the stack for every curve of ordinary size.
+constexpr std::size_t SMALL_KNOTS = 96;
+constexpr std::size_t SMALL_CUTS = 8;
+constexpr std::size_t SMALL_WINDOW = 128;
+
+// Flat indices s and e of the first and last spans of the stretch (periodic:
+// of the unrolled knots).
+struct StretchBounds {
+    Index s = 0;
+    Index e = 0;
 };
 
-// `source[i]` reads source pole i as a P.
-template <class P, class Source>
-Refined<P> refine_stretch(const KnotVector& kv, const Stretch& st, const Source& source, PoleLayout layout,
-                          std::span<const double> parameters) {
-    const std::size_t p = kv.degree();
-    const std::size_t n = kv.pole_count();
-    const std::size_t g = layout.group_width();
-    const std::size_t outer = layout.outer_rows();
-    const std::span<const double> sk = st.knots;
-    const std::size_t m = sk.size() - p - 1;
-    std::vector<P> poles(outer * m * g);
-    for (std::size_t r = 0; r < outer; ++r) {
-        for (std::size_t j = 0; j < m; ++j) {
-            const Index at = st.first_pole + static_cast<Index>(j);
-            const auto src = static_cast<std::size_t>(kv.is_periodic() ? floor_mod(at, static_cast<Index>(n)) : at);
-            for (std::size_t w = 0; w < g; ++w) poles[(r * m + j) * g + w] = source[(r * n + src) * g + w];
-        }
+StretchBounds stretch_bounds(const KnotVector& kv, double first, double last) {
+    const std::span<const double> flat = kv.flat();
+    const auto n = static_cast<Index>(kv.pole_count());
+    if (!kv.is_periodic()) {
+        return {static_cast<Index>(count_at_most(flat.first(static_cast<std::size_t>(n)), first)) - 1,
+                static_cast<Index>(count_below(flat.first(static_cast<std::size_t>(n + 1)), last)) - 1};
     }
-    const std::vector<double> x = snapped(p, sk, parameters);
-    std::vector<double> inserted;
-    std::vector<CutKnot> cuts;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const std::size_t u = count_at_most(sk, x[i]);
-        const std::size_t mult = u - count_below(sk, x[i]);
-        if (mult < p) inserted.insert(inserted.end(), p - mult, x[i]);
-        cuts.push_back({parameters[i], 0, 0, u, mult});
-    }
-    Refined<P> out;
-    if (inserted.empty()) {
-        out.knots.assign(sk.begin(), sk.end());
-        out.poles = std::move(poles);
-    } else {
-        out.knots.reserve(sk.size() + inserted.size());
-        std::merge(sk.begin(), sk.end(), inserted.begin(), inserted.end(), std::back_inserter(out.knots));
-        const auto [a, b] = spans(p, sk, inserted);
-        out.poles = refine<P>(p, sk, out.knots, inserted, a, b, std::span<const P>(poles), layout);
-    }
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        cuts[i].first_index = count_below(out.knots, x[i]);
-        cuts[i].last_index = count_at_most(out.knots, x[i]) - 1;
-    }
-    out.cuts = std::move(cuts);
-    out.row_length = out.knots.size() - p - 1;
-    return out;
+    const double period = flat.back() - flat.front();
+    return {locate(flat, n, period, first, false), locate(flat, n, period, last, true)};
 }
 
+std::size_t stretch_size(const KnotVector& kv, const StretchBounds& sb) {
+    return static_cast<std::size_t>(sb.e - sb.s + 2 * static_cast<Index>(kv.degree()) + 2);
+}
+
+// The stretch's knots written to out (stretch_size entries).
+void fill_stretch(const KnotVector& kv, const StretchBounds& sb, double* out) {
+    const std::span<const double> flat = kv.flat();
+    const auto p = static_cast<Index>(kv.degree());
+    const auto n = static_cast<Index>(kv.pole_count());
+    const double period = flat.back() - flat.front();
+    for (Index i = sb.s - p; i <= sb.e + p + 1; ++i) *out++ = unrolled_knot(flat, n, period, i);
+}
+
+Index stretch_first_pole(const KnotVector& kv, const StretchBounds& sb) {
+    return kv.is_periodic() ? sb.s + 1 - static_cast<Index>(kv.first_multiplicity())
+                            : sb.s - static_cast<Index>(kv.degree());
+}
+
+// Snapped parameters into out; false when snapping breaks their increase
+// (out then holds the parameters themselves).
+void snap_into(std::size_t p, std::span<const double> stretch, std::span<const double> parameters, double* out) {
+    const double tol = max_ignoring_nan(std::fabs(stretch.front()), std::fabs(stretch.back())) * 0x1p-50;
+    const double lo = stretch[p];
+    const double hi = stretch[stretch.size() - 1 - p];
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const double u = parameters[i];
+        const std::size_t b = count_below(stretch, u);
+        const auto near = [&](std::size_t k) {
+            const double c = stretch[k];
+            return std::fabs(c - u) <= tol && lo <= c && c <= hi;
+        };
+        if (b < stretch.size() && near(b)) {
+            out[i] = stretch[b];
+        } else if (b > 0 && near(b - 1)) {
+            out[i] = stretch[b - 1];
+        } else {
+            out[i] = u;
+        }
+    }
+    for (std::size_t i = 0; i + 1 < parameters.size(); ++i) {
+        if (out[i] >= out[i + 1]) {
+            std::copy(parameters.begin(), parameters.end(), out);
+            return;
+        }
+    }
+}
+
+// The stretch of one cut with every cut raised to multiplicity p: its knots,
+// the cuts, and the recomputed window of poles (refined positions lo + 1 ..
+// b + r - 1; the others are stretch poles, shifted by r past the window).
+template <class P, class Source>
+class RefinedStretch {
+public:
+    RefinedStretch(const KnotVector& kv, const Source& source, PoleLayout layout, std::span<const double> parameters)
+        : p_(kv.degree()),
+          n_(kv.pole_count()),
+          g_(layout.group_width()),
+          outer_(layout.outer_rows()),
+          periodic_(kv.is_periodic()),
+          source_(source),
+          bounds_(stretch_bounds(kv, parameters.front(), parameters.back())),
+          first_pole_(stretch_first_pole(kv, bounds_)),
+          unrolled_(periodic_ ? stretch_size(kv, bounds_) : 0),
+          x_(parameters.size()),
+          cuts_(parameters.size()) {
+        if (periodic_) {
+            fill_stretch(kv, bounds_, unrolled_.data());
+            stretch_ = unrolled_.span();
+        } else {
+            stretch_ = kv.flat().subspan(static_cast<std::size_t>(bounds_.s) - p_, stretch_size(kv, bounds_));
+        }
+        const std::span<const double> sk = stretch_;
+        snap_into(p_, sk, parameters, x_.data());
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            const std::size_t u = count_at_most(sk, x_[i]);
+            const std::size_t mult = u - count_below(sk, x_[i]);
+            if (mult < p_) r_ += p_ - mult;
+            cuts_[i] = {parameters[i], 0, 0, u, mult};
+        }
+        // The refined knots: stretch runs copied as blocks, each cut's copies
+        // after the stretch knots equal to it (the order of a stable merge).
+        inserted_.emplace(r_);
+        refined_.emplace(sk.size() + r_);
+        double* knots_out = refined_->data();
+        std::size_t copied = 0;
+        std::size_t added = 0;
+        std::size_t first_end = 0;  // stretch knots up to the first and last inserted values
+        std::size_t last_end = 0;
+        for (std::size_t i = 0; i < parameters.size(); ++i) {
+            CutKnot& c = cuts_[i];
+            knots_out = std::copy(sk.data() + copied, sk.data() + c.unrefined_end, knots_out);
+            copied = c.unrefined_end;
+            const std::size_t copies = c.unrefined_multiplicity < p_ ? p_ - c.unrefined_multiplicity : 0;
+            for (std::size_t k = 0; k < copies; ++k) {
+                *knots_out++ = x_[i];
+                (*inserted_)[added + k] = x_[i];
+            }
+            c.first_index = c.unrefined_end - c.unrefined_multiplicity + added;
+            if (copies > 0) {
+                if (added == 0) first_end = c.unrefined_end;
+                last_end = c.unrefined_end;
+            }
+            added += copies;
+            c.last_index = c.unrefined_end + added - 1;
+        }
+        std::copy(sk.data() + copied, sk.data() + sk.size(), knots_out);
+        const std::span<const double> X = inserted_->span();
+        if (r_ > 0) {
+            // The spans of the first and last inserted values among the
+            // domain knots sk[p .. L - p - 2], as spans() finds them.
+            const std::size_t L = sk.size();
+            const std::size_t domain = L < 2 * p_ + 2 ? 0 : L - 1 - 2 * p_;
+            const auto span_of = [&](std::size_t at_most) {
+                if (domain == 0) return p_ - 1;
+                return p_ + (at_most < p_ ? 0 : std::min(at_most - p_, domain)) - 1;
+            };
+            const std::size_t a = span_of(first_end);
+            const std::size_t b = span_of(last_end);
+            a_ = a;
+            b_ = b;
+            window_.emplace(p_, L - p_ - 1, r_, a, b);
+            values_.emplace(window_->width() * g_ * outer_);
+            detail::refine_window<P>(p_, sk, refined_->span(), X, a, b, *window_, g_, outer_, values_->data(),
+                                     [&](std::size_t o, std::size_t j, std::size_t t, P* dst) { read_old(o, j, t, dst); });
+        }
+    }
+
+    std::span<const double> knots() const noexcept { return refined_->span(); }
+    const CutKnot& cut(std::size_t i) const noexcept { return cuts_[i]; }
+    Index first_pole() const noexcept { return first_pole_; }
+
+    // Source pole index of stretch position j.
+    std::size_t source_index(Index j) const noexcept {
+        const Index at = first_pole_ + j;
+        return static_cast<std::size_t>(periodic_ ? floor_mod(at, static_cast<Index>(n_)) : at);
+    }
+    // Entry e of the group at stretch position j of outer row o.
+    P old(std::size_t o, std::size_t j, std::size_t e) const {
+        return source_[(o * n_ + source_index(static_cast<Index>(j))) * g_ + e];
+    }
+    // The t groups of outer row o from stretch position j on, to dst.
+    void read_old(std::size_t o, std::size_t j, std::size_t t, P* dst) const {
+        if (!periodic_) {
+            const std::size_t from = (o * n_ + source_index(static_cast<Index>(j))) * g_;
+            if constexpr (std::is_same_v<Source, WeightedPoles>) {
+                if (!source_.rational()) throw InternalFailure("RefinedStretch: homogeneous rows without weights");
+                const Point3D* q = source_.poles().data() + from;
+                const double* w = source_.weights().data() + from;
+                for (std::size_t i = 0; i < t * g_; ++i) {
+                    const HomogeneousPoint h{q[i].x * w[i], q[i].y * w[i], q[i].z * w[i], w[i]};
+                    dst[i] = h;
+                }
+            } else {
+                for (std::size_t i = 0; i < t * g_; ++i) dst[i] = source_[from + i];
+            }
+            return;
+        }
+        for (std::size_t q = 0; q < t; ++q) {
+            for (std::size_t e = 0; e < g_; ++e) *dst++ = old(o, j + q, e);
+        }
+    }
+    // Entry e of the group at refined position j of outer row o.
+    P refined(std::size_t o, std::size_t j, std::size_t e) const {
+        if (r_ == 0 || j <= window_->lo) return old(o, j, e);
+        if (j >= b_ + r_) return old(o, j - r_, e);
+        return (*values_)[(o * window_->width() + (j - window_->lo)) * g_ + e];
+    }
+    // Refined positions [from, to) of outer row o appended to out: runs of
+    // stretch poles as blocks when the source is plain and open.
+    void append_refined(std::vector<P>& out, std::size_t o, std::size_t from, std::size_t to) const {
+        if constexpr (std::is_same_v<Source, std::span<const Point3D>>) {
+            if (!periodic_) {
+                const auto block = [&](std::size_t j0, std::size_t j1) {
+                    if (j0 >= j1) return;
+                    const P* row = source_.data() + (o * n_ + source_index(static_cast<Index>(j0))) * g_;
+                    out.insert(out.end(), row, row + (j1 - j0) * g_);
+                };
+                if (r_ == 0) {
+                    block(from, to);
+                    return;
+                }
+                const std::size_t front = std::min(to, window_->lo + 1);
+                const std::size_t back = std::max(from, b_ + r_);
+                block(from, front);
+                for (std::size_t j = std::max(from, front); j < std::min(to, back); ++j) {
+                    for (std::size_t e = 0; e < g_; ++e) out.push_back(refined(o, j, e));
+                }
+                if (back < to) block(back - r_, to - r_);
+                return;
+            }
+        }
+        for (std::size_t j = from; j < to; ++j) {
+            for (std::size_t e = 0; e < g_; ++e) out.push_back(refined(o, j, e));
+        }
+    }
+
+private:
+    std::size_t p_;
+    std::size_t n_;
+    std::size_t g_;
+    std::size_t outer_;
+    bool periodic_;
+    const Source& source_;
+    StretchBounds bounds_;
+    Index first_pole_;
+    Scratch<double, SMALL_KNOTS> unrolled_;
+    std::span<const double> stretch_;
+    Scratch<double, SMALL_CUTS> x_;
+    Scratch<CutKnot, SMALL_CUTS> cuts_;
+    std::size_t r_ = 0;
+    std::optional<Scratch<double, SMALL_KNOTS>> inserted_;
+    std::optional<Scratch<double, SMALL_KNOTS>> refined_;
+    std::size_t a_ = 0;
+    std::size_t b_ = 0;
+    std::optional<detail::RefineWindow> window_;
+    std::optional<Scratch<P, SMALL_WINDOW>> values_;
+};
+
 KnotVector piece_knots(std::size_t p, std::span<const double> refined, const CutKnot& a, const CutKnot& b) {
-    std::vector<double> flat(p + 1, a.value);
-    flat.insert(flat.end(), refined.begin() + static_cast<std::ptrdiff_t>(a.last_index + 1),
-                refined.begin() + static_cast<std::ptrdiff_t>(b.first_index));
-    flat.insert(flat.end(), p + 1, b.value);
+    const std::size_t inner = b.first_index - (a.last_index + 1);
+    std::vector<double> flat(2 * (p + 1) + inner);
+    std::fill_n(flat.begin(), p + 1, a.value);
+    std::copy_n(refined.begin() + static_cast<std::ptrdiff_t>(a.last_index + 1), inner, flat.begin() + static_cast<std::ptrdiff_t>(p + 1));
+    std::fill_n(flat.begin() + static_cast<std::ptrdiff_t>(p + 1 + inner), p + 1, b.value);
     return KnotVector::from_flat(p, std::move(flat), false);
 }
 
@@ -165,119 +356,116 @@ bool is_whole_clamped_range(const KnotVector& knots, double first, double last) 
 }
 
 Stretch stretch_knots(const KnotVector& kv, double first, double last) {
-    const std::span<const double> flat = kv.flat();
-    const auto p = static_cast<Index>(kv.degree());
-    const auto n = static_cast<Index>(kv.pole_count());
+    const StretchBounds sb = stretch_bounds(kv, first, last);
     Stretch st;
-    if (!kv.is_periodic()) {
-        const auto s = static_cast<Index>(count_at_most(flat.first(static_cast<std::size_t>(n)), first)) - 1;
-        const auto e = static_cast<Index>(count_below(flat.first(static_cast<std::size_t>(n + 1)), last)) - 1;
-        st.knots.assign(flat.begin() + (s - p), flat.begin() + (e + p + 2));
-        st.first_pole = s - p;
-        return st;
-    }
-    const double period = flat.back() - flat.front();
-    const Index s = locate(flat, n, period, first, false);
-    const Index e = locate(flat, n, period, last, true);
-    st.knots.reserve(static_cast<std::size_t>(e - s + 2 * p + 2));
-    for (Index i = s - p; i <= e + p + 1; ++i) st.knots.push_back(unrolled_knot(flat, n, period, i));
-    st.first_pole = s + 1 - static_cast<Index>(kv.first_multiplicity());
+    st.knots.resize(stretch_size(kv, sb));
+    fill_stretch(kv, sb, st.knots.data());
+    st.first_pole = stretch_first_pole(kv, sb);
     return st;
 }
 
 std::vector<double> snapped(std::size_t p, std::span<const double> stretch, std::span<const double> parameters) {
-    const double tol = max_ignoring_nan(std::fabs(stretch.front()), std::fabs(stretch.back())) * 0x1p-50;
-    const double lo = stretch[p];
-    const double hi = stretch[stretch.size() - 1 - p];
-    std::vector<double> out;
-    out.reserve(parameters.size());
-    for (double u : parameters) {
-        const std::size_t b = count_below(stretch, u);
-        const auto near = [&](std::size_t i) {
-            const double c = stretch[i];
-            return std::fabs(c - u) <= tol && lo <= c && c <= hi;
-        };
-        if (b < stretch.size() && near(b)) {
-            out.push_back(stretch[b]);
-        } else if (b > 0 && near(b - 1)) {
-            out.push_back(stretch[b - 1]);
-        } else {
-            out.push_back(u);
-        }
-    }
-    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-        if (out[i] >= out[i + 1]) return std::vector<double>(parameters.begin(), parameters.end());
-    }
+    std::vector<double> out(parameters.size());
+    snap_into(p, stretch, parameters, out.data());
     return out;
 }
 
-std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-                       PoleLayout layout, std::span<const double> parameters) {
+namespace {
+
+// Hands piece i to sink(i, Piece&&), in order.
+template <class Sink>
+void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                PoleLayout layout, std::span<const double> parameters, Sink&& sink) {
     if (parameters.size() < 2) throw InternalFailure("cut: fewer than two parameters");
     const std::size_t p = kv.degree();
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
     const std::size_t n = kv.pole_count();
-    const Stretch st = stretch_knots(kv, parameters.front(), parameters.back());
-    std::vector<Piece> pieces;
-    pieces.reserve(parameters.size() - 1);
     if (weights.empty()) {
-        const Refined<Point3D> rf = refine_stretch<Point3D>(kv, st, poles, layout, parameters);
+        const RefinedStretch<Point3D, std::span<const Point3D>> rf(kv, poles, layout, parameters);
         for (std::size_t i = 0; i + 1 < parameters.size(); ++i) {
-            const CutKnot& a = rf.cuts[i];
-            const CutKnot& b = rf.cuts[i + 1];
+            const CutKnot& a = rf.cut(i);
+            const CutKnot& b = rf.cut(i + 1);
             const std::size_t from = a.last_index - p;
             std::vector<Point3D> out;
             out.reserve(outer * (b.first_index - from) * g);
-            for (std::size_t r = 0; r < outer; ++r) {
-                const auto begin = rf.poles.begin() + static_cast<std::ptrdiff_t>((r * rf.row_length + from) * g);
-                out.insert(out.end(), begin, begin + static_cast<std::ptrdiff_t>((b.first_index - from) * g));
-            }
-            pieces.push_back({piece_knots(p, rf.knots, a, b), {std::move(out), std::nullopt}});
+            for (std::size_t r = 0; r < outer; ++r) rf.append_refined(out, r, from, b.first_index);
+            sink(i, Piece{piece_knots(p, rf.knots(), a, b), {std::move(out), std::nullopt}});
         }
-        return pieces;
+        return;
     }
-    const Refined<HomogeneousPoint> rf =
-        refine_stretch<HomogeneousPoint>(kv, st, WeightedPoles(poles, weights), layout, parameters);
+    const WeightedPoles source(poles, weights);
+    const RefinedStretch<HomogeneousPoint, WeightedPoles> rf(kv, source, layout, parameters);
     for (std::size_t i = 0; i + 1 < parameters.size(); ++i) {
-        const CutKnot& a = rf.cuts[i];
-        const CutKnot& b = rf.cuts[i + 1];
+        const CutKnot& a = rf.cut(i);
+        const CutKnot& b = rf.cut(i + 1);
         const auto P = static_cast<Index>(p);
+        // Stretch poles start .. end are untouched by any insertion: copied
+        // as they are, not through homogeneous form.
         const Index ka = std::min<Index>(P, static_cast<Index>(a.unrefined_multiplicity));
         const Index start = static_cast<Index>(a.unrefined_end) - ka - 1;
         const auto t = static_cast<Index>(b.unrefined_multiplicity);
         const Index end = static_cast<Index>(b.unrefined_end) - 1 - P - t + std::min(P, t);
-        std::vector<std::size_t> kept;
-        for (Index j = start; j <= end; ++j) {
-            const Index at = st.first_pole + j;
-            kept.push_back(static_cast<std::size_t>(kv.is_periodic() ? floor_mod(at, static_cast<Index>(n)) : at));
-        }
-        const auto D = static_cast<Index>(kept.size());
+        const Index D = std::max<Index>(end - start + 1, 0);
         const std::size_t count = b.first_index - (a.last_index - p);
         CartesianPoles out;
-        out.poles.reserve(outer * count * g);
-        out.weights.emplace();
-        out.weights->reserve(outer * count * g);
-        for (std::size_t r = 0; r < outer; ++r) {
-            for (std::size_t k = 0; k < count; ++k) {
-                const Index kk = static_cast<Index>(k) - (P - ka);
+        out.poles.resize(outer * count * g);
+        out.weights.emplace(outer * count * g);
+        Point3D* q_out = out.poles.data();
+        double* w_out = out.weights->data();
+        // Piece positions k_lo .. k_hi - 1 are kept.
+        const auto clamp = [&](Index k) { return static_cast<std::size_t>(std::clamp<Index>(k, 0, static_cast<Index>(count))); };
+        const std::size_t k_lo = clamp(P - ka);
+        const std::size_t k_hi = std::max(k_lo, clamp(P - ka + D));
+        const auto convert = [&](std::size_t r, std::size_t k0, std::size_t k1) {
+            for (std::size_t k = k0; k < k1; ++k) {
                 for (std::size_t w = 0; w < g; ++w) {
-                    if (kk >= 0 && kk < D) {
-                        const std::size_t src = (kept[static_cast<std::size_t>(kk)] + r * n) * g + w;
-                        out.poles.push_back(poles[src]);
-                        out.weights->push_back(weights[src]);
-                    } else {
-                        const HomogeneousPoint& q = rf.poles[(r * rf.row_length + a.last_index - p + k) * g + w];
-                        const double rho = 1.0 / q[3];
-                        out.poles.push_back({q[0] * rho, q[1] * rho, q[2] * rho});
-                        out.weights->push_back(q[3]);
-                    }
+                    const HomogeneousPoint q = rf.refined(r, a.last_index - p + k, w);
+                    const double rho = 1.0 / q[3];
+                    *q_out++ = {q[0] * rho, q[1] * rho, q[2] * rho};
+                    *w_out++ = q[3];
                 }
             }
+        };
+        for (std::size_t r = 0; r < outer; ++r) {
+            convert(r, 0, k_lo);
+            const Index first_kept = start + static_cast<Index>(k_lo) - (P - ka);
+            if (!kv.is_periodic()) {
+                const std::size_t src = (rf.source_index(first_kept) + r * n) * g;
+                const std::size_t len = (k_hi - k_lo) * g;
+                std::copy_n(poles.data() + src, len, q_out);
+                std::copy_n(weights.data() + src, len, w_out);
+                q_out += len;
+                w_out += len;
+            } else {
+                for (std::size_t k = k_lo; k < k_hi; ++k) {
+                    const std::size_t src = (rf.source_index(first_kept + static_cast<Index>(k - k_lo)) + r * n) * g;
+                    std::copy_n(poles.data() + src, g, q_out);
+                    std::copy_n(weights.data() + src, g, w_out);
+                    q_out += g;
+                    w_out += g;
+                }
+            }
+            convert(r, k_hi, count);
         }
-        pieces.push_back({piece_knots(p, rf.knots, a, b), std::move(out)});
+        sink(i, Piece{piece_knots(p, rf.knots(), a, b), std::move(out)});
     }
+}
+
+}  // namespace
+
+std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                       PoleLayout layout, std::span<const double> parameters) {
+    std::vector<Piece> pieces;
+    pieces.reserve(parameters.size() < 2 ? 0 : parameters.size() - 1);
+    cut_pieces(kv, poles, weights, layout, parameters, [&](std::size_t, Piece&& piece) { pieces.push_back(std::move(piece)); });
     return pieces;
+}
+
+void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out) {
+    if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
+    cut_pieces(kv, poles, weights, layout, parameters, [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); });
 }
 
 KnotVector reversed_knots(const KnotVector& kv) {

@@ -47,6 +47,10 @@ struct Piece {
 // Rational pieces copy the source poles and weights that no insertion touched.
 std::vector<Piece> cut(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                        PoleLayout layout, std::span<const double> parameters);
+// The same pieces into caller-held slots, one per piece (parameters.size() - 1),
+// without a list to allocate.
+void cut_into(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out);
 
 // The mirrored knot vector over the same domain: k becomes a + b - k, the
 // ends exactly onto each other.

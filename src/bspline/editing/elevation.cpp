@@ -1,18 +1,22 @@
 #include "bspline/editing/elevation.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "bspline/editing/bezier_walker.hpp"
+#include "bspline/editing/scratch.hpp"
 
 namespace tavrilon::editing {
 
 namespace {
 
 // The raised segment's groups E[i0 .. i0 + count - 1] into out.
-template <class P>
+// Width is std::size_t, or a compile-time 1 for a single row.
+template <class P, class Width>
 void raise(P* out, const P* A, std::span<const double> M, std::size_t p, std::size_t t, std::size_t i0,
-           std::size_t count, std::size_t g) {
+           std::size_t count, Width g) {
     for (std::size_t j = 0; j < count; ++j) {
         const std::size_t i = i0 + j;
         const std::size_t lo = i > t ? i - t : 0;
@@ -30,12 +34,13 @@ void raise(P* out, const P* A, std::span<const double> M, std::size_t p, std::si
 // C and D of a junction, p + 1 groups each.
 template <class P>
 struct SweepWork {
-    std::vector<P> buffer;
+    Scratch<P, 4 * 8> buffer;
     P* A;
     P* B;
     P* C;
     P* D;
     SweepWork(std::size_t p, std::size_t g) : buffer(4 * (p + 1) * g) {
+        std::fill_n(buffer.data(), buffer.size(), P{});
         A = buffer.data();
         B = A + (p + 1) * g;
         C = B + (p + 1) * g;
@@ -45,9 +50,9 @@ struct SweepWork {
 
 // Joins the raised segment A of [ua, ub] to the row written up to group b,
 // removing oldr copies of ua.
-template <class P>
+template <class P, class Width>
 void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, double ua, double ub,
-          SweepWork<P>& w, std::span<const double> M, std::size_t p, std::size_t t, std::size_t g) {
+          SweepWork<P>& w, std::span<const double> M, std::size_t p, std::size_t t, Width g) {
     const std::size_t q = p + t;
     P* C = w.C;
     P* D = w.D;
@@ -95,9 +100,9 @@ void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, d
 
 // One row of n groups G elevated into out (all groups of the elevated knots);
 // `w` is the work of any earlier row, overwritten.
-template <class P>
+template <class P, class Width>
 void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<const double> Ue,
-           std::span<const double> M, const P* G, std::size_t n, P* out, std::size_t g, SweepWork<P>& w) {
+           std::span<const double> M, const P* G, std::size_t n, P* out, Width g, SweepWork<P>& w) {
     const std::size_t q = p + t;
     std::size_t s = p;
     while (U[s + 1] <= U[p]) ++s;
@@ -144,20 +149,20 @@ void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<co
 }
 
 // The elevated rows of every row of `source` (homogeneous or plain), whole
-// rows in the source layout.
+// rows in the source layout, written to out.
 template <class P>
-std::vector<P> elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<const P> source,
-                            PoleLayout layout) {
+void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<const P> source, PoleLayout layout,
+                  P* out) {
     const std::size_t p = knots.degree();
     const std::size_t t = plan.amount;
     const std::size_t q = p + t;
-    std::vector<double> M((p + 1) * (q + 1), 0.0);
-    elevation_matrix(p, t, M);
+    Scratch<double, 8 * 16> M((p + 1) * (q + 1));
+    std::fill_n(M.data(), M.size(), 0.0);
+    elevation_matrix(p, t, M.span());
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
     const std::size_t n = knots.pole_count();
     const std::size_t nn = plan.knots.pole_count();
-    std::vector<P> out(outer * nn * g);
     // Work shared by all rows: nothing is allocated per row.
     SweepWork<P> w(p, g);
     std::vector<P> gathered;
@@ -168,9 +173,13 @@ std::vector<P> elevate_rows(const KnotVector& knots, const ElevationPlan& plan, 
     }
     for (std::size_t o = 0; o < outer; ++o) {
         const P* row = source.data() + o * n * g;
-        P* dst = out.data() + o * nn * g;
+        P* dst = out + o * nn * g;
         if (!plan.unrolled) {
-            sweep(p, t, knots.flat(), plan.knots.flat(), M, row, n, dst, g, w);
+            if (g == 1) {
+                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, std::integral_constant<std::size_t, 1>{}, w);
+            } else {
+                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, g, w);
+            }
             continue;
         }
         const Unrolled& u = *plan.unrolled;
@@ -180,10 +189,9 @@ std::vector<P> elevate_rows(const KnotVector& knots, const ElevationPlan& plan, 
             if (j < 0) j += nn_signed;
             for (std::size_t e = 0; e < g; ++e) gathered[i * g + e] = row[static_cast<std::size_t>(j) * g + e];
         }
-        sweep(p, t, u.flat, u.elevated.flat(), M, gathered.data(), u.pole_count, work.data(), g, w);
+        sweep(p, t, u.flat, u.elevated.flat(), M.span(), gathered.data(), u.pole_count, work.data(), g, w);
         for (std::size_t j = 0; j < nn * g; ++j) dst[j] = work[u.offset * g + j];
     }
-    return out;
 }
 
 ElevationPlan plan_for(const KnotVector& knots, std::size_t amount) {
@@ -198,7 +206,8 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply(const KnotVecto
     if (amount > MAX_BSPLINE_DEGREE - knots.degree()) return std::unexpected(DegreeElevationError::DegreeTooHigh);
     if (amount == 0) return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()), std::nullopt}};
     ElevationPlan plan = plan_for(knots, amount);
-    std::vector<Point3D> out = elevate_rows<Point3D>(knots, plan, poles, layout);
+    std::vector<Point3D> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
+    elevate_rows<Point3D>(knots, plan, poles, layout, out.data());
     return EditResult{std::move(plan.knots), {std::move(out), std::nullopt}};
 }
 
@@ -212,10 +221,14 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply_rational(const 
                                   std::vector<double>(weights.begin(), weights.end())}};
     }
     ElevationPlan plan = plan_for(knots, amount);
-    const std::vector<HomogeneousPoint> h = homogeneous_copy(poles, weights);
-    const std::vector<HomogeneousPoint> out = elevate_rows<HomogeneousPoint>(knots, plan, h, layout);
+    const WeightedPoles before(poles, weights);
+    Scratch<HomogeneousPoint, 64> h(poles.size());
+    before.copy_to(0, h.span());
+    Scratch<HomogeneousPoint, 128> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
+    std::fill_n(out.data(), out.size(), HomogeneousPoint{});
+    elevate_rows<HomogeneousPoint>(knots, plan, h.span(), layout, out.data());
     const EditedRows edited{plan.knots.pole_count(), {}, plan.kept_front, plan.kept_back, 0};
-    CartesianPoles cp = from_homogeneous(edited, out, WeightedPoles(poles, weights), layout);
+    CartesianPoles cp = from_homogeneous(edited, out.span(), before, layout);
     return EditResult{std::move(plan.knots), std::move(cp)};
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "bspline/editing/refine_rows.hpp"
+#include "bspline/editing/scratch.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
@@ -14,6 +15,50 @@ namespace {
 // Entries of the sorted `s` that are <= x.
 std::size_t count_at_most(std::span<const double> s, double x) {
     return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
+}
+
+// A single open row of rational poles (a curve): the window is refined on the
+// stack, and the knots, poles and weights go straight into the storage the
+// result keeps. The same operations as the general path, in the same order.
+EditResult insert_into_row(const KnotVector& knots, MergedKnots&& merge, std::span<const double> values,
+                           std::span<const Point3D> poles, std::span<const double> weights) {
+    const std::size_t p = knots.degree();
+    const std::size_t n = knots.pole_count();
+    const std::size_t r = values.size();
+    const std::size_t a = merge.first_span;
+    const std::size_t b = merge.last_span;
+    const detail::RefineWindow window(p, n, r, a, b);
+    Scratch<HomogeneousPoint, 64> win(window.width());
+    const Point3D* q = poles.data();
+    const double* w = weights.data();
+    detail::refine_window<HomogeneousPoint>(p, knots.flat(), merge.knots, values, a, b, window, 1, 1, win.data(),
+                                            [&](std::size_t, std::size_t j, std::size_t t, HomogeneousPoint* __restrict dst) {
+                                                for (std::size_t i = 0; i < t; ++i) {
+                                                    const Point3D& pole = q[j + i];
+                                                    const double weight = w[j + i];
+                                                    const HomogeneousPoint h{pole.x * weight, pole.y * weight,
+                                                                             pole.z * weight, weight};
+                                                    dst[i] = h;
+                                                }
+                                            });
+    // Positions up to a - p and from b + r on are the old poles.
+    const std::size_t front = a - p + 1;
+    std::vector<Point3D> out_poles;
+    std::vector<double> out_weights;
+    out_poles.reserve(n + r);
+    out_weights.reserve(n + r);
+    out_poles.insert(out_poles.end(), q, q + front);
+    out_weights.insert(out_weights.end(), w, w + front);
+    for (std::size_t j = front; j < b + r; ++j) {
+        const HomogeneousPoint& h = win[j - window.lo];
+        const double inv = 1.0 / h[3];
+        out_poles.push_back({h[0] * inv, h[1] * inv, h[2] * inv});
+        out_weights.push_back(h[3]);
+    }
+    out_poles.insert(out_poles.end(), q + b, q + n);
+    out_weights.insert(out_weights.end(), w + b, w + n);
+    return EditResult{KnotVector::from_flat(p, std::move(merge.knots), false),
+                      {std::move(out_poles), std::move(out_weights)}};
 }
 
 }  // namespace
@@ -50,20 +95,24 @@ std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& kn
             m.end = r + m.start - m.seam;
         }
     }
-    m.knots.reserve(L + r + m.seam);
-    m.knots.insert(m.knots.end(), m.seam, U[0]);
+    // Reserved for the whole result; runs of old knots are block copies.
+    std::vector<double>& out = m.knots;
+    out.reserve(L + (m.end - m.start) + 2 * m.seam);
+    out.insert(out.end(), m.seam, U[0]);
     std::size_t copied = 0;
     for (std::size_t j = m.start; j < m.end; ++j) {
         const double v = values[j];
-        while (copied < L && U[copied] <= v) m.knots.push_back(U[copied++]);
-        m.knots.push_back(v);
+        const std::size_t upto = copied + count_at_most(U.subspan(copied), v);
+        out.insert(out.end(), U.data() + copied, U.data() + upto);
+        copied = upto;
+        out.push_back(v);
         std::size_t run = 0;
-        for (std::size_t q = m.knots.size(); q-- > 0 && m.knots[q] == v;) ++run;
+        for (std::size_t q = out.size(); q-- > 0 && out[q] == v;) ++run;
         const std::size_t limit = !knots.is_periodic() && (v == U[0] || v == U[L - 1]) ? p + 1 : p;
         if (run > limit) return std::unexpected(KnotInsertionError::MultiplicityOverflow);
     }
-    m.knots.insert(m.knots.end(), U.begin() + static_cast<std::ptrdiff_t>(copied), U.end());
-    m.knots.insert(m.knots.end(), m.seam, U[L - 1]);
+    out.insert(out.end(), U.data() + copied, U.data() + L);
+    out.insert(out.end(), m.seam, U[L - 1]);
 
     const auto span_of = [&](std::size_t t) { return std::max(std::min(L - p - 1, t), std::size_t{1}) - 1; };
     m.last_span = span_of(m.end > m.start ? copied : 0);
@@ -156,35 +205,25 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
         return EditResult{std::move(kv), std::move(cp)};
     }
 
+    if (layout == PoleLayout::curve()) return insert_into_row(knots, std::move(*merge), values, poles, weights);
+
     // Only the window lo .. hi - 1 of each row is computed.
     const std::size_t a = merge->first_span;
     const std::size_t b = merge->last_span;
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
-    const std::size_t lo = a - p;
-    const std::size_t hi = std::min(n + r, b + p + r + 1);
-    const std::size_t width = (hi - lo) * g;
-    const std::size_t need = width * outer;
-    std::array<HomogeneousPoint, 128> stack;
-    std::vector<HomogeneousPoint> heap;
-    HomogeneousPoint* buffer = stack.data();
-    if (need > stack.size()) {
-        heap.resize(need);
-        buffer = heap.data();
-    }
-    const std::span<const double> U = knots.flat();
-    for (std::size_t o = 0; o < outer; ++o) {
-        HomogeneousPoint* win = buffer + o * width;
-        const std::size_t base = o * n * g;
-        if (hi > b + r) before.copy_to(base + b * g, std::span<HomogeneousPoint>(win + (b + r - lo) * g, (hi - b - r) * g));
-        detail::refine_back<HomogeneousPoint>(
-            p, U, merge->knots, values, a, b, g, [&](std::size_t pos) { return win + (pos - lo) * g; },
-            [&](std::size_t j, std::size_t t, HomogeneousPoint* dst) {
-                before.copy_to(base + j * g, std::span<HomogeneousPoint>(dst, t * g));
-            });
-    }
+    const detail::RefineWindow window(p, n, r, a, b);
+    const std::size_t lo = window.lo;
+    const std::size_t need = window.width() * g * outer;
+    Scratch<HomogeneousPoint, 128> buffer(need);
+    detail::refine_window<HomogeneousPoint>(
+        p, knots.flat(), merge->knots, values, a, b, window, g, outer, buffer.data(),
+        [&](std::size_t o, std::size_t j, std::size_t t, HomogeneousPoint* dst) {
+            const std::size_t from = o * n * g + j * g;
+            for (std::size_t i = 0; i < t * g; ++i) dst[i] = before[from + i];
+        });
     const EditedRows edited{n + r, {}, a - p + 1, n - b, lo};
-    CartesianPoles cp = from_homogeneous(edited, std::span<const HomogeneousPoint>(buffer, need), before, layout);
+    CartesianPoles cp = from_homogeneous(edited, buffer.span(), before, layout);
     return EditResult{KnotVector::from_flat(p, std::move(merge->knots), false), std::move(cp)};
 }
 

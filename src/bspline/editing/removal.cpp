@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bspline/editing/scratch.hpp"
 #include "fp.hpp"
 
 namespace tavrilon::editing {
@@ -25,14 +26,41 @@ Index floor_div(Index a, Index b) { return (a - floor_mod(a, b)) / b; }
 inline bool has_nan(const Point3D& q) { return q.x != q.x || q.y != q.y || q.z != q.z; }
 inline bool has_nan(const HomogeneousPoint& q) { return q[0] != q[0] || q[1] != q[1] || q[2] != q[2] || q[3] != q[3]; }
 
+// Homogeneous work rows: a scratch array with a running length, so that a
+// removal from a curve of ordinary size allocates nothing for them.
+template <class P, std::size_t N>
+class WorkRows {
+public:
+    explicit WorkRows(std::size_t size) : buffer_(size), size_(size) {}
+    P& operator[](std::size_t i) noexcept { return buffer_[i]; }
+    const P& operator[](std::size_t i) const noexcept { return buffer_[i]; }
+    P* data() noexcept { return buffer_.data(); }
+    std::size_t size() const noexcept { return size_; }
+    // Shrinks (the rows never grow).
+    void resize(std::size_t size) noexcept { size_ = size < size_ ? size : size_; }
+    void assign_from(const std::vector<P>& values) noexcept {
+        std::copy(values.begin(), values.end(), buffer_.data());
+        size_ = values.size();
+    }
+    std::span<const P> span() const noexcept { return {buffer_.data(), size_}; }
+
+private:
+    Scratch<P, N> buffer_;
+    std::size_t size_;
+};
+
 template <class P>
 class Removal {
 public:
     static constexpr bool homogeneous = std::is_same_v<P, HomogeneousPoint>;
 
-    Removal(const KnotVector& kv, std::vector<P> poles, PoleLayout layout, double max_deviation)
+    // Plain rows are taken over; homogeneous ones are read from `source`.
+    using Rows = std::conditional_t<homogeneous, WorkRows<P, 64>, std::vector<P>>;
+
+    template <class Source>
+    Removal(const KnotVector& kv, Source&& source, PoleLayout layout, double max_deviation)
         : knots_(kv.flat().begin(), kv.flat().end()),
-          poles_(std::move(poles)),
+          poles_(rows_of(std::forward<Source>(source))),
           p_(static_cast<Index>(kv.degree())),
           n_(static_cast<Index>(kv.pole_count())),
           m0_(static_cast<Index>(kv.first_multiplicity())),
@@ -44,7 +72,11 @@ public:
           rows_(layout.rows),
           max_deviation_(max_deviation),
           temp_((kv.degree() + 2) * layout.rows),
-          delta_(layout.rows) {}
+          delta_(layout.rows) {
+        std::fill_n(temp_.data(), temp_.size(), P{});
+        std::fill_n(delta_.data(), delta_.size(), P{});
+        if constexpr (homogeneous) source.copy_to(0, std::span<P>(poles_.data(), poles_.size()));
+    }
 
     // One listed value; `last` tells whether it ends the list.
     void offer(double v, bool last) {
@@ -54,12 +86,16 @@ public:
 
     std::size_t count() const noexcept { return count_; }
     std::vector<double>& knots() noexcept { return knots_; }
-    std::vector<P>& poles() noexcept { return poles_; }
+    Rows& poles() noexcept { return poles_; }
     Index pole_count() const noexcept { return n_; }
     Index lo() const noexcept { return lo_; }
     Index hi() const noexcept { return hi_; }
 
 private:
+    static std::vector<Point3D> rows_of(std::vector<Point3D>&& poles) { return std::move(poles); }
+    static std::size_t rows_of(const WeightedPoles& source) { return source.size(); }
+    // Homogeneous rows are filled after construction (see the constructor).
+
     double U(Index i) const {
         if (!periodic_) return knots_[static_cast<std::size_t>(i)];
         const Index q = floor_div(i, n_);
@@ -147,7 +183,7 @@ private:
         double bound = 0.0;
         if constexpr (!homogeneous) {
             double m = 0.0;
-            for (const Point3D& d : delta_) {
+            for (const Point3D& d : delta_.span()) {
                 if (has_nan(d)) return false;
                 m = max_ignoring_nan(m, d.x * d.x + d.y * d.y + d.z * d.z);
             }
@@ -160,7 +196,7 @@ private:
             const double ry = ref[1] / wr;
             const double rz = ref[2] / wr;
             double m = 0.0;
-            for (const HomogeneousPoint& d : delta_) {
+            for (const HomogeneousPoint& d : delta_.span()) {
                 if (has_nan(d)) return false;
                 const double dx = d[0] - rx * d[3];
                 const double dy = d[1] - ry * d[3];
@@ -252,7 +288,11 @@ private:
                     }
                 }
             }
-            poles_.swap(spare_);
+            if constexpr (homogeneous) {
+                poles_.assign_from(spare_);
+            } else {
+                poles_.swap(spare_);
+            }
         }
         if (periodic_ && index == 0) {
             knots_.erase(knots_.begin());
@@ -279,7 +319,7 @@ private:
     }
 
     std::vector<double> knots_;
-    std::vector<P> poles_;
+    Rows poles_;
     std::vector<P> spare_;
     Index p_;
     Index n_;
@@ -291,8 +331,8 @@ private:
     std::size_t g_;
     std::size_t rows_;
     double max_deviation_;
-    std::vector<P> temp_;
-    std::vector<P> delta_;
+    Scratch<P, 4 * 8> temp_;
+    Scratch<P, 8> delta_;
     std::vector<double> span_error_;
     double previous_rejected_ = std::numeric_limits<double>::quiet_NaN();
     std::size_t count_ = 0;
@@ -337,12 +377,13 @@ std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Poi
                         {std::move(removal.poles()), std::nullopt}},
                        removal.count()};
     }
-    Removal<HomogeneousPoint> removal(knots, homogeneous_copy(poles, weights), layout, max_deviation);
+    const WeightedPoles before(poles, weights);
+    Removal<HomogeneousPoint> removal(knots, before, layout, max_deviation);
     run(removal, values);
     if (removal.count() == 0) return std::nullopt;
     const auto n = static_cast<std::size_t>(removal.pole_count());
     const EditedRows edited{n, {}, static_cast<std::size_t>(removal.lo()), n - static_cast<std::size_t>(removal.hi()), 0};
-    CartesianPoles cp = from_homogeneous(edited, removal.poles(), WeightedPoles(poles, weights), layout);
+    CartesianPoles cp = from_homogeneous(edited, removal.poles().span(), before, layout);
     return Removed{{KnotVector::from_flat(p, std::move(removal.knots()), periodic), std::move(cp)}, removal.count()};
 }
 
