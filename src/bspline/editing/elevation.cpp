@@ -168,7 +168,8 @@ void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<
         P* dst = out + o * nn * g;
         if (!plan.unrolled) {
             if (g == 1) {
-                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, std::integral_constant<std::size_t, 1>{});
+                const std::integral_constant<std::size_t, 1> one;
+                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, one);
             } else {
                 sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, g);
             }
