@@ -123,8 +123,8 @@ Index stretch_first_pole(const KnotVector& kv, const StretchBounds& sb) {
                             : sb.s - static_cast<Index>(kv.degree());
 }
 
-// Snapped parameters into out; false when snapping breaks their increase
-// (out then holds the parameters themselves).
+// The snapped parameters into out; the parameters themselves when snapping
+// breaks their increase.
 void snap_into(std::size_t p, std::span<const double> stretch, std::span<const double> parameters, double* out) {
     const double tol = max_ignoring_nan(std::fabs(stretch.front()), std::fabs(stretch.back())) * 0x1p-50;
     const double lo = stretch[p];
@@ -223,18 +223,16 @@ public:
             };
             const std::size_t a = span_of(first_end);
             const std::size_t b = span_of(last_end);
-            a_ = a;
             b_ = b;
             window_.emplace(p_, L - p_ - 1, r_, a, b);
             values_.emplace(window_->width() * g_ * outer_);
-            detail::refine_window<P>(p_, sk, refined_->span(), X, a, b, *window_, g_, outer_, values_->data(),
-                                     [&](std::size_t o, std::size_t j, std::size_t t, P* dst) { read_old(o, j, t, dst); });
+            const auto read = [&](std::size_t o, std::size_t j, std::size_t t, P* dst) { read_old(o, j, t, dst); };
+            detail::refine_window<P>(p_, sk, refined_->span(), X, a, b, *window_, g_, outer_, values_->data(), read);
         }
     }
 
     std::span<const double> knots() const noexcept { return refined_->span(); }
     const CutKnot& cut(std::size_t i) const noexcept { return cuts_[i]; }
-    Index first_pole() const noexcept { return first_pole_; }
 
     // Source pole index of stretch position j.
     std::size_t source_index(Index j) const noexcept {
@@ -317,7 +315,6 @@ private:
     std::size_t r_ = 0;
     std::optional<Scratch<double, SMALL_KNOTS>> inserted_;
     std::optional<Scratch<double, SMALL_KNOTS>> refined_;
-    std::size_t a_ = 0;
     std::size_t b_ = 0;
     std::optional<detail::RefineWindow> window_;
     std::optional<Scratch<P, SMALL_WINDOW>> values_;
@@ -327,7 +324,8 @@ KnotVector piece_knots(std::size_t p, std::span<const double> refined, const Cut
     const std::size_t inner = b.first_index - (a.last_index + 1);
     std::vector<double> flat(2 * (p + 1) + inner);
     std::fill_n(flat.begin(), p + 1, a.value);
-    std::copy_n(refined.begin() + static_cast<std::ptrdiff_t>(a.last_index + 1), inner, flat.begin() + static_cast<std::ptrdiff_t>(p + 1));
+    std::copy_n(refined.begin() + static_cast<std::ptrdiff_t>(a.last_index + 1), inner,
+                flat.begin() + static_cast<std::ptrdiff_t>(p + 1));
     std::fill_n(flat.begin() + static_cast<std::ptrdiff_t>(p + 1 + inner), p + 1, b.value);
     return KnotVector::from_flat(p, std::move(flat), false);
 }
@@ -414,7 +412,9 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
         Point3D* q_out = out.poles.data();
         double* w_out = out.weights->data();
         // Piece positions k_lo .. k_hi - 1 are kept.
-        const auto clamp = [&](Index k) { return static_cast<std::size_t>(std::clamp<Index>(k, 0, static_cast<Index>(count))); };
+        const auto clamp = [&](Index k) {
+            return static_cast<std::size_t>(std::clamp<Index>(k, 0, static_cast<Index>(count)));
+        };
         const std::size_t k_lo = clamp(P - ka);
         const std::size_t k_hi = std::max(k_lo, clamp(P - ka + D));
         const auto convert = [&](std::size_t r, std::size_t k0, std::size_t k1) {
@@ -458,14 +458,16 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
                        PoleLayout layout, std::span<const double> parameters) {
     std::vector<Piece> pieces;
     pieces.reserve(parameters.size() < 2 ? 0 : parameters.size() - 1);
-    cut_pieces(kv, poles, weights, layout, parameters, [&](std::size_t, Piece&& piece) { pieces.push_back(std::move(piece)); });
+    cut_pieces(kv, poles, weights, layout, parameters,
+               [&](std::size_t, Piece&& piece) { pieces.push_back(std::move(piece)); });
     return pieces;
 }
 
 void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
               PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out) {
     if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
-    cut_pieces(kv, poles, weights, layout, parameters, [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); });
+    cut_pieces(kv, poles, weights, layout, parameters,
+               [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); });
 }
 
 KnotVector reversed_knots(const KnotVector& kv) {

@@ -176,7 +176,8 @@ void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<
         P* dst = out + o * nn * g;
         if (!plan.unrolled) {
             if (g == 1) {
-                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, std::integral_constant<std::size_t, 1>{}, w);
+                const std::integral_constant<std::size_t, 1> one;
+                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, one, w);
             } else {
                 sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, g, w);
             }

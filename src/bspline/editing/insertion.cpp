@@ -31,16 +31,16 @@ EditResult insert_into_row(const KnotVector& knots, MergedKnots&& merge, std::sp
     Scratch<HomogeneousPoint, 64> win(window.width());
     const Point3D* q = poles.data();
     const double* w = weights.data();
+    const auto read = [&](std::size_t, std::size_t j, std::size_t t, HomogeneousPoint* __restrict dst) {
+        for (std::size_t i = 0; i < t; ++i) {
+            const Point3D& pole = q[j + i];
+            const double weight = w[j + i];
+            const HomogeneousPoint h{pole.x * weight, pole.y * weight, pole.z * weight, weight};
+            dst[i] = h;
+        }
+    };
     detail::refine_window<HomogeneousPoint>(p, knots.flat(), merge.knots, values, a, b, window, 1, 1, win.data(),
-                                            [&](std::size_t, std::size_t j, std::size_t t, HomogeneousPoint* __restrict dst) {
-                                                for (std::size_t i = 0; i < t; ++i) {
-                                                    const Point3D& pole = q[j + i];
-                                                    const double weight = w[j + i];
-                                                    const HomogeneousPoint h{pole.x * weight, pole.y * weight,
-                                                                             pole.z * weight, weight};
-                                                    dst[i] = h;
-                                                }
-                                            });
+                                            read);
     // Positions up to a - p and from b + r on are the old poles.
     const std::size_t front = a - p + 1;
     std::vector<Point3D> out_poles;

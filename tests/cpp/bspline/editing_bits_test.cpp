@@ -222,9 +222,10 @@ std::uint64_t grid_digest(const BSplineCurve3D& c) {
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     for (bool rational : {false, true}) {
         for (bool along_u : {false, true}) {
-            const std::span<const Point3D> poles = along_u ? std::span<const Point3D>(t) : std::span<const Point3D>(grid);
-            const std::span<const double> weights =
-                !rational ? std::span<const double>() : (along_u ? std::span<const double>(tw) : std::span<const double>(w));
+            const std::span<const Point3D> poles = along_u ? std::span<const Point3D>(t)
+                                                           : std::span<const Point3D>(grid);
+            std::span<const double> weights;
+            if (rational) weights = along_u ? std::span<const double>(tw) : std::span<const double>(w);
             const PoleLayout layout = along_u ? PoleLayout::grid_along_u(3) : PoleLayout::grid_along_v(3);
             h.add(editing::edit(editing::Insertion{values}, kv, poles, weights, layout));
             h.add(editing::edit(editing::Elevation{2}, kv, poles, weights, layout));
