@@ -1,9 +1,15 @@
 #include "discretization/bspline_rule.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "angles.hpp"
+#include "discretization/count_search.hpp"
+#include "discretization/piece_kernels.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
@@ -43,21 +49,148 @@ std::int64_t floor_to_int(double x) noexcept {
     return static_cast<std::int64_t>(f);
 }
 
-void emit_leaf(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, std::uint64_t minimum,
-               RunCollector<Point3D>& sink) {
-    const std::uint64_t wanted = bounds.count > minimum ? bounds.count : minimum;
-    const std::uint64_t cap = distinct_steps(piece.first, piece.last);
-    const std::uint64_t n = wanted < cap ? wanted : cap;
-    const double dn = static_cast<double>(n);
-    const std::optional<double> turning =
-        context.criteria.angle_limit() ? bounds.turning : piece.turning(context);
-    const double angle = turning ? piece.angle_for_turning(*turning / dn) : PI;
-    const SegmentRun run{piece.first, piece.last, n, bounds.chord / (dn * dn), angle};
-    sink.add(run, [&piece](double f, double) { return piece.point_at(f); });
-}
+// The leaves of Bezier pieces of one degree and rational flag. With M > 0 the
+// degree is fixed at compile time and every kernel runs on M + 1 control
+// points; M = 0 takes the degree at run time. Pieces are halved while halving
+// saves segments; the halves' turning bounds are computed only when their
+// chord counts leave halving worth trying, since turning only raises counts.
+template <std::size_t M, bool Rational>
+class LeafWalker {
+public:
+    struct Node {
+        double first;
+        double last;
+        std::array<HomogeneousPoint, kernels::SLOTS<M>> q;
+    };
+
+    LeafWalker(const Context& context, std::size_t degree, std::uint64_t minimum, RunCollector<Point3D>& sink)
+        : context_(context),
+          degree_(M > 0 ? M : degree),
+          minimum_(minimum),
+          sink_(sink),
+          alpha_(context.criteria.angle_limit()) {
+        const std::size_t d = Rational ? 2 * degree_ - 1 : degree_ - 1;
+        if (degree_ == 0 || degree_ >= PIECE_CAPACITY || d != context.hodograph_degree) {
+            throw InternalFailure("visit_leaves: piece and context degrees differ");
+        }
+    }
+
+    // The halves of the node at local fraction t.
+    void split(const Node& node, double t, Node& left, Node& right) const noexcept {
+        kernels::split<M>(node.q.data(), degree_, t, left.q.data(), right.q.data());
+        const double x = t * (node.last - node.first) + node.first;
+        left.first = node.first;
+        left.last = x;
+        right.first = x;
+        right.last = node.last;
+    }
+
+    // The node over [a, b], node.first <= a < b <= node.last; the ends are set exactly.
+    Node restricted(const Node& node, double a, double b) const noexcept {
+        Node piece = node;
+        Node left;
+        Node right;
+        if (a > piece.first) {
+            split(piece, (a - piece.first) / (piece.last - piece.first), left, right);
+            piece = right;
+        }
+        if (b < piece.last) {
+            split(piece, (b - piece.first) / (piece.last - piece.first), left, right);
+            piece = left;
+        }
+        piece.first = a;
+        piece.last = b;
+        return piece;
+    }
+
+    // The chord bound and chord count alone.
+    PieceBounds chord_bounds(const Node& node) const {
+        PieceBounds b;
+        b.chord = kernels::chord_bound<M, Rational>(node.q.data(), degree_);
+        b.count = chord_segments(b.chord, context_.criteria.max_chord_deviation);
+        return b;
+    }
+
+    // Completes chord bounds under an angle bound: the turning, and the count
+    // raised to meet the angle bound.
+    void add_turning(const Node& node, PieceBounds& b) const {
+        b.turning = kernels::turning<M, Rational>(node.q.data(), degree_, context_);
+        if (!b.turning) {
+            b.bounded = false;
+            return;
+        }
+        const double t = *b.turning;
+        const double a = *alpha_;
+        const std::uint64_t by_angle = smallest_count(
+            [&](std::uint64_t n) { return a >= angle_for_turning(t / static_cast<double>(n)); }, t / a);
+        b.count = b.count > by_angle ? b.count : by_angle;
+    }
+
+    PieceBounds bounds(const Node& node) const {
+        PieceBounds b = chord_bounds(node);
+        if (alpha_) add_turning(node, b);
+        return b;
+    }
+
+    void visit(const Node& node, const PieceBounds& bounds, unsigned depth) {
+        const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
+        // A piece too narrow to be halved into two proper ranges is a leaf.
+        const double middle = 0.5 * (node.last - node.first) + node.first;
+        if (!leaf && node.first < middle && middle < node.last) {
+            Node left;
+            Node right;
+            split(node, 0.5, left, right);
+            PieceBounds lb = chord_bounds(left);
+            PieceBounds rb = chord_bounds(right);
+            const double budget = 0.85 * static_cast<double>(bounds.count);
+            const bool worth = !bounds.bounded || budget > static_cast<double>(lb.count) + static_cast<double>(rb.count);
+            if (worth) {
+                if (alpha_) {
+                    add_turning(left, lb);
+                    add_turning(right, rb);
+                }
+                const bool descend =
+                    !bounds.bounded || (lb.bounded && rb.bounded &&
+                                        budget > static_cast<double>(lb.count) + static_cast<double>(rb.count));
+                if (descend) {
+                    visit(left, lb, depth + 1);
+                    visit(right, rb, depth + 1);
+                    return;
+                }
+            }
+        }
+        emit(node, bounds);
+    }
+
+private:
+    double angle_for_turning(double x) const noexcept {
+        return !Rational && degree_ <= 2 ? angle_of_turning(x) : angle_of_full_turning(x);
+    }
+
+    void emit(const Node& node, const PieceBounds& bounds) {
+        const std::uint64_t wanted = bounds.count > minimum_ ? bounds.count : minimum_;
+        const std::uint64_t cap = distinct_steps(node.first, node.last);
+        const std::uint64_t n = wanted < cap ? wanted : cap;
+        const double dn = static_cast<double>(n);
+        const std::optional<double> turning =
+            alpha_ ? bounds.turning : kernels::turning<M, Rational>(node.q.data(), degree_, context_);
+        const double angle = turning ? angle_for_turning(*turning / dn) : PI;
+        const SegmentRun run{node.first, node.last, n, bounds.chord / (dn * dn), angle};
+        const HomogeneousPoint* q = node.q.data();
+        const std::size_t m = degree_;
+        sink_.add(run, [q, m](double f, double) { return kernels::point_at<M>(q, m, f); });
+    }
+
+    const Context& context_;
+    std::size_t degree_;
+    std::uint64_t minimum_;
+    RunCollector<Point3D>& sink_;
+    std::optional<double> alpha_;
+};
 
 // Walks the spans meeting [first, last]; with `skip_slivers` a span that meets
 // the range only in a sliver at one of its ends is left out.
+template <std::size_t M, bool Rational>
 void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64_t minimum,
                 RunCollector<Point3D>& sink, double first, double last, bool skip_slivers) {
     const std::size_t p = curve.degree();
@@ -82,7 +215,9 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
     const std::size_t s_begin = periodic ? 0 : p;
     const std::size_t s_end = periodic ? flat.size() - 1 : flat.size() - p - 1;
 
-    std::array<HomogeneousPoint, PIECE_CAPACITY> bezier{};
+    using Walker = LeafWalker<M, Rational>;
+    Walker walker(context, p, minimum, sink);
+    typename Walker::Node span;
     double h = static_cast<double>(g0) * period + d0;
     for (std::int64_t g = g0;; ++g) {
         const double offset = static_cast<double>(g) * period;
@@ -94,21 +229,46 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
             const bool meets = l_end > m_end;
             const bool sliver = skip_slivers && l_end - m_end <= eps && ((m_end == first) != (l_end == last));
             if (meets && !sliver) {
-                span_points(curve, s, bezier);
-                BezierPiece piece;
-                piece.first = h;
-                piece.last = k;
-                piece.degree = p;
-                piece.rational = curve.is_rational();
-                for (std::size_t i = 0; i <= p; ++i) piece.points[i] = bezier[i];
-                piece = piece.restricted(m_end, l_end);
-                visit_leaves(piece, piece.bounds(context), context, 0, minimum, sink);
+                span_points(curve, s, std::span<HomogeneousPoint>(span.q.data(), p + 1));
+                span.first = h;
+                span.last = k;
+                const typename Walker::Node piece = walker.restricted(span, m_end, l_end);
+                walker.visit(piece, walker.bounds(piece), 0);
             }
             h = k;
         }
         if (g == g1 || g == std::numeric_limits<std::int64_t>::max()) break;
     }
 }
+
+// Runs `walk<M, Rational>` for the curve's degree: low degrees get their own
+// fixed-size kernels, the others share the run-time one.
+template <template <std::size_t, bool> class Walk, class... Args>
+void by_degree(std::size_t degree, bool rational, Args&&... args) {
+    const auto run = [&]<std::size_t M>() {
+        if (rational) {
+            Walk<M, true>::run(std::forward<Args>(args)...);
+        } else {
+            Walk<M, false>::run(std::forward<Args>(args)...);
+        }
+    };
+    switch (degree) {
+        case 1: return run.template operator()<1>();
+        case 2: return run.template operator()<2>();
+        case 3: return run.template operator()<3>();
+        case 4: return run.template operator()<4>();
+        case 5: return run.template operator()<5>();
+        default: return run.template operator()<0>();
+    }
+}
+
+template <std::size_t M, bool Rational>
+struct WalkSpans {
+    static void run(const BSplineCurve3D& curve, const Context& context, std::uint64_t minimum,
+                    RunCollector<Point3D>& sink, double first, double last, bool skip_slivers) {
+        walk_spans<M, Rational>(curve, context, minimum, sink, first, last, skip_slivers);
+    }
+};
 
 }  // namespace
 
@@ -154,7 +314,7 @@ void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<Homogeneo
     std::array<HomogeneousPoint, PIECE_CAPACITY> q;
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) stage(local, i, b);
-        q = local;
+        for (std::size_t j = 0; j <= p; ++j) q[j] = local[j];
         for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
         out[i] = q[p];
     }
@@ -162,31 +322,29 @@ void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<Homogeneo
 
 void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, unsigned depth,
                   std::uint64_t minimum, RunCollector<Point3D>& sink) {
-    const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
-    // A piece too narrow to be halved into two proper ranges is a leaf.
-    const double middle = 0.5 * (piece.last - piece.first) + piece.first;
-    if (!leaf && piece.first < middle && middle < piece.last) {
-        const auto [left, right] = piece.split(0.5);
-        const PieceBounds lb = left.bounds(context);
-        const PieceBounds rb = right.bounds(context);
-        const bool descend = !bounds.bounded || (lb.bounded && rb.bounded &&
-                                                 0.85 * static_cast<double>(bounds.count) >
-                                                     static_cast<double>(lb.count) + static_cast<double>(rb.count));
-        if (descend) {
-            visit_leaves(left, lb, context, depth + 1, minimum, sink);
-            visit_leaves(right, rb, context, depth + 1, minimum, sink);
-            return;
-        }
+    const auto visit = [&]<bool Rational>() {
+        LeafWalker<0, Rational> walker(context, piece.degree, minimum, sink);
+        typename LeafWalker<0, Rational>::Node node;
+        node.first = piece.first;
+        node.last = piece.last;
+        node.q = piece.points;
+        walker.visit(node, bounds, depth);
+    };
+    if (piece.rational) {
+        visit.template operator()<true>();
+    } else {
+        visit.template operator()<false>();
     }
-    emit_leaf(piece, bounds, context, minimum, sink);
 }
 
 void for_each_run(const BSplineCurve3D& curve, const DiscretizationCriteria& criteria, std::uint64_t minimum,
                   RunCollector<Point3D>& sink, double first, double last) {
     const Context context = Context::make(criteria, curve.degree(), curve.is_rational());
     const std::uint64_t before = sink.runs();
-    walk_spans(curve, context, minimum, sink, first, last, true);
-    if (sink.runs() == before) walk_spans(curve, context, minimum, sink, first, last, false);
+    const std::size_t p = curve.degree();
+    const bool rational = curve.is_rational();
+    by_degree<WalkSpans>(p, rational, curve, context, minimum, sink, first, last, true);
+    if (sink.runs() == before) by_degree<WalkSpans>(p, rational, curve, context, minimum, sink, first, last, false);
 }
 
 }  // namespace tavrilon::discretization
