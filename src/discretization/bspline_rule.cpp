@@ -175,17 +175,43 @@ private:
         const std::optional<double> turning =
             alpha_ ? bounds.turning : kernels::turning<M, Rational>(node.q.data(), degree_, context_);
         const double angle = turning ? angle_for_turning(*turning / dn) : PI;
-        const SegmentRun run{node.first, node.last, n, bounds.chord / (dn * dn), angle};
-        const HomogeneousPoint* q = node.q.data();
-        const std::size_t m = degree_;
-        sink_.add(run, [q, m](double f, double) { return kernels::point_at<M>(q, m, f); });
+        if (pending_ == LEAF_BUFFER) flush();
+        leaves_[pending_] = Leaf{node, SegmentRun{node.first, node.last, n, bounds.chord / (dn * dn), angle}};
+        ++pending_;
+        pending_segments_ = n > COUNT_TOO_LARGE - pending_segments_ ? COUNT_TOO_LARGE : pending_segments_ + n;
     }
+
+public:
+    // Hands the buffered leaves to the sink, which makes room for all of
+    // them at once.
+    void flush() {
+        sink_.reserve(pending_segments_);
+        const std::size_t m = degree_;
+        for (std::size_t i = 0; i < pending_; ++i) {
+            const HomogeneousPoint* q = leaves_[i].node.q.data();
+            sink_.add(leaves_[i].run, [q, m](double f, double) { return kernels::point_at<M>(q, m, f); });
+        }
+        pending_ = 0;
+        pending_segments_ = 0;
+    }
+
+private:
+    // Leaves wait in a fixed buffer until the walk ends (or the buffer fills),
+    // so that the result grows once rather than run by run.
+    struct Leaf {
+        Node node;
+        SegmentRun run;
+    };
+    static constexpr std::size_t LEAF_BUFFER = sizeof(Leaf) * 8 > 24576 ? 8 : 24576 / sizeof(Leaf);
 
     const Context& context_;
     std::size_t degree_;
     std::uint64_t minimum_;
     RunCollector<Point3D>& sink_;
     std::optional<double> alpha_;
+    std::array<Leaf, LEAF_BUFFER> leaves_;
+    std::size_t pending_ = 0;
+    std::uint64_t pending_segments_ = 0;
 };
 
 // Walks the spans meeting [first, last]; with `skip_slivers` a span that meets
@@ -239,6 +265,7 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
         }
         if (g == g1 || g == std::numeric_limits<std::int64_t>::max()) break;
     }
+    walker.flush();
 }
 
 // Runs `walk<M, Rational>` for the curve's degree: low degrees get their own
@@ -329,6 +356,7 @@ void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Con
         node.last = piece.last;
         node.q = piece.points;
         walker.visit(node, bounds, depth);
+        walker.flush();
     };
     if (piece.rational) {
         visit.template operator()<true>();

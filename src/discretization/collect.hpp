@@ -59,17 +59,31 @@ public:
         const std::uint64_t held = result_.chord_deviations.size();
         if (n > MAX_SEGMENTS - held) throw std::bad_alloc();
         make_room(static_cast<std::size_t>(held + n) + 1);
+        const auto count = static_cast<std::size_t>(n);
+        const std::size_t start = result_.points.size();
+        result_.parameters.resize(start + count);
+        result_.points.resize(start + count);
+        double* parameters = result_.parameters.data() + start;
+        P* points = result_.points.data() + start;
         const double step = 1.0 / static_cast<double>(n);
         const double span = run.last - run.first;
-        for (std::uint64_t k = 0; k < n; ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             const double f = static_cast<double>(k) * step;
             const double t = span * f + run.first;
-            result_.parameters.push_back(t);
-            result_.points.push_back(point_at(f, t));
+            parameters[k] = t;
+            points[k] = point_at(f, t);
         }
-        const auto count = static_cast<std::size_t>(n);
         result_.chord_deviations.insert(result_.chord_deviations.end(), count, run.chord_deviation);
         result_.angle_deviations.insert(result_.angle_deviations.end(), count, run.angle_deviation);
+    }
+
+    // Room for `segments` more segments (and the closing point) in one step,
+    // when the step rule knows them ahead of its runs. A total beyond
+    // MAX_SEGMENTS is left for `add` to refuse.
+    void reserve(std::uint64_t segments) {
+        const std::uint64_t held = result_.chord_deviations.size();
+        if (segments > MAX_SEGMENTS - held) return;
+        make_room(static_cast<std::size_t>(held + segments) + 1);
     }
 
     std::uint64_t runs() const noexcept { return runs_; }
