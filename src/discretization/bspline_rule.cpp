@@ -111,24 +111,47 @@ public:
         return b;
     }
 
-    // Completes chord bounds under an angle bound: the turning, and the count
-    // raised to meet the angle bound.
-    void add_turning(const Node& node, PieceBounds& b) const {
-        b.turning = kernels::turning<M, Rational>(node.q.data(), degree_, context_);
-        if (!b.turning) {
+    // Chord bounds of two pieces at once.
+    void chord_bounds(const Node& a, const Node& b, PieceBounds& ab, PieceBounds& bb) const {
+        const auto q = kernels::pair_points<M>(a.q.data(), b.q.data(), degree_);
+        const kernels::Pair chord = kernels::chord_bound_lanes<M, Rational, kernels::Pair>(q.data(), degree_);
+        ab.chord = chord[0];
+        bb.chord = chord[1];
+        ab.count = chord_segments(ab.chord, context_.criteria.max_chord_deviation);
+        bb.count = chord_segments(bb.chord, context_.criteria.max_chord_deviation);
+    }
+
+    // Completes chord bounds under an angle bound with the turning T (nothing
+    // when it does not exist): the count rises to meet the angle bound.
+    void add_turning(std::optional<double> turning, PieceBounds& b) const {
+        b.turning = turning;
+        if (!turning) {
             b.bounded = false;
             return;
         }
-        const double t = *b.turning;
+        const double t = *turning;
         const double a = *alpha_;
         const std::uint64_t by_angle = smallest_count(
             [&](std::uint64_t n) { return a >= angle_for_turning(t / static_cast<double>(n)); }, t / a);
         b.count = b.count > by_angle ? b.count : by_angle;
     }
 
+    std::optional<double> turning(const Node& node) const {
+        return kernels::turning<M, Rational>(node.q.data(), degree_, context_);
+    }
+
+    // The turnings of two pieces at once.
+    std::pair<std::optional<double>, std::optional<double>> turning(const Node& a, const Node& b) const {
+        const auto q = kernels::pair_points<M>(a.q.data(), b.q.data(), degree_);
+        const kernels::TurningLanes<kernels::Pair> t =
+            kernels::turning_lanes<M, Rational, kernels::Pair>(q.data(), degree_, context_);
+        return {t.exists[0] ? std::optional<double>(t.bound[0]) : std::nullopt,
+                t.exists[1] ? std::optional<double>(t.bound[1]) : std::nullopt};
+    }
+
     PieceBounds bounds(const Node& node) const {
         PieceBounds b = chord_bounds(node);
-        if (alpha_) add_turning(node, b);
+        if (alpha_) add_turning(turning(node), b);
         return b;
     }
 
@@ -140,14 +163,16 @@ public:
             Node left;
             Node right;
             split(node, 0.5, left, right);
-            PieceBounds lb = chord_bounds(left);
-            PieceBounds rb = chord_bounds(right);
+            PieceBounds lb;
+            PieceBounds rb;
+            chord_bounds(left, right, lb, rb);
             const double budget = 0.85 * static_cast<double>(bounds.count);
             const bool worth = !bounds.bounded || budget > static_cast<double>(lb.count) + static_cast<double>(rb.count);
             if (worth) {
                 if (alpha_) {
-                    add_turning(left, lb);
-                    add_turning(right, rb);
+                    const auto [lt, rt] = turning(left, right);
+                    add_turning(lt, lb);
+                    add_turning(rt, rb);
                 }
                 const bool descend =
                     !bounds.bounded || (lb.bounded && rb.bounded &&
@@ -167,16 +192,16 @@ private:
         return !Rational && degree_ <= 2 ? angle_of_turning(x) : angle_of_full_turning(x);
     }
 
+    // Without an angle bound a leaf's turning is only reported, so it waits
+    // for the flush, which computes the turnings two leaves at a time.
     void emit(const Node& node, const PieceBounds& bounds) {
         const std::uint64_t wanted = bounds.count > minimum_ ? bounds.count : minimum_;
         const std::uint64_t cap = distinct_steps(node.first, node.last);
         const std::uint64_t n = wanted < cap ? wanted : cap;
         const double dn = static_cast<double>(n);
-        const std::optional<double> turning =
-            alpha_ ? bounds.turning : kernels::turning<M, Rational>(node.q.data(), degree_, context_);
-        const double angle = turning ? angle_for_turning(*turning / dn) : PI;
         if (pending_ == LEAF_BUFFER) flush();
-        leaves_[pending_] = Leaf{node, SegmentRun{node.first, node.last, n, bounds.chord / (dn * dn), angle}};
+        leaves_[pending_] = Leaf{node, SegmentRun{node.first, node.last, n, bounds.chord / (dn * dn), 0.0},
+                                 bounds.turning};
         ++pending_;
         pending_segments_ = n > COUNT_TOO_LARGE - pending_segments_ ? COUNT_TOO_LARGE : pending_segments_ + n;
     }
@@ -185,11 +210,23 @@ public:
     // Hands the buffered leaves to the sink, which makes room for all of
     // them at once.
     void flush() {
+        if (!alpha_) {
+            std::size_t i = 0;
+            for (; i + 1 < pending_; i += 2) {
+                const auto [a, b] = turning(leaves_[i].node, leaves_[i + 1].node);
+                leaves_[i].turning = a;
+                leaves_[i + 1].turning = b;
+            }
+            if (i < pending_) leaves_[i].turning = turning(leaves_[i].node);
+        }
         sink_.reserve(pending_segments_);
         const std::size_t m = degree_;
         for (std::size_t i = 0; i < pending_; ++i) {
-            const HomogeneousPoint* q = leaves_[i].node.q.data();
-            sink_.add(leaves_[i].run, [q, m](double f, double) { return kernels::point_at<M>(q, m, f); });
+            Leaf& leaf = leaves_[i];
+            const double dn = static_cast<double>(leaf.run.count);
+            leaf.run.angle_deviation = leaf.turning ? angle_for_turning(*leaf.turning / dn) : PI;
+            const HomogeneousPoint* q = leaf.node.q.data();
+            sink_.add(leaf.run, [q, m](double f, double) { return kernels::point_at<M>(q, m, f); });
         }
         pending_ = 0;
         pending_segments_ = 0;
@@ -201,6 +238,7 @@ private:
     struct Leaf {
         Node node;
         SegmentRun run;
+        std::optional<double> turning;
     };
     static constexpr std::size_t LEAF_BUFFER = sizeof(Leaf) * 8 > 24576 ? 8 : 24576 / sizeof(Leaf);
 
