@@ -140,15 +140,6 @@ PieceBounds BezierPiece::bounds(const Context& context) const {
     return b;
 }
 
-std::uint64_t chord_segments(double chord, double s) {
-    return smallest_count(
-        [&](std::uint64_t n) {
-            const double dn = static_cast<double>(n);
-            return s >= chord / (dn * dn);
-        },
-        std::ceil(std::sqrt(chord / s)));
-}
-
 double angle_of_turning(double x) noexcept {
     if (std::isnan(x)) return PI;
     if (x <= HALF_PI) return x / 2.0;

@@ -49,6 +49,58 @@ std::int64_t floor_to_int(double x) noexcept {
     return static_cast<std::int64_t>(f);
 }
 
+// The first `count` (at most p + 1) homogeneous Bezier control points of the
+// span of the flat knots that starts at index s, for degree M (M = 0: the
+// curve's degree, at most 25).
+template <std::size_t M>
+void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint* out, std::size_t count) {
+    const std::size_t p = M > 0 ? M : curve.degree();
+    const std::span<const double> flat = curve.flat_knots();
+    const std::span<const Point3D> poles = curve.poles();
+    const auto& weights = curve.weights();
+    const bool periodic = curve.is_periodic();
+    const std::size_t n = poles.size();
+    const ExtendedKnots knot{flat, periodic, static_cast<std::int64_t>(n), periodic ? flat.back() - flat.front() : 0.0};
+
+    // The p + 1 poles of the span, homogeneous. A periodic curve's first pole
+    // belongs to the span starting at flat index (first multiplicity - 1).
+    std::array<HomogeneousPoint, kernels::SLOTS<M>> local;
+    const std::size_t shift = periodic ? s + n + 1 - curve.knot_vector().first_multiplicity() : s - p;
+    for (std::size_t j = 0; j <= p; ++j) {
+        const std::size_t i = periodic ? (shift + j) % n : shift + j;
+        const Point3D& q = poles[i];
+        const double w = weights ? (*weights)[i] : 1.0;
+        local[j] = weights ? HomogeneousPoint{w * q.x, w * q.y, w * q.z, w} : HomogeneousPoint{q.x, q.y, q.z, 1.0};
+    }
+    // The knots the de Boor stages read: knot(s - p + 1 + x) at x.
+    std::array<double, 2 * kernels::SLOTS<M>> kn;
+    const auto si = static_cast<std::int64_t>(s);
+    const auto ip = static_cast<std::int64_t>(p);
+    for (std::size_t x = 0; x < 2 * p; ++x) kn[x] = knot(si - ip + 1 + static_cast<std::int64_t>(x));
+
+    // Bezier point i is the blossom at (b repeated i times, a repeated p - i
+    // times) over the span [a, b], by de Boor stages: i at b, then p - i at a.
+    // The leading b stages are shared between the points.
+    const double a = kn[p - 1];
+    const double b = kn[p];
+    const auto stage = [&](std::array<HomogeneousPoint, kernels::SLOTS<M>>& d, std::size_t r, double t) {
+        for (std::size_t j = p; j >= r; --j) {
+            const double k_lo = kn[j - 1];
+            const double k_hi = kn[j + p - r];
+            const double alpha = (t - k_lo) / (k_hi - k_lo);
+            const double beta = 1.0 - alpha;
+            for (std::size_t c = 0; c < 4; ++c) d[j][c] = beta * d[j - 1][c] + alpha * d[j][c];
+        }
+    };
+    std::array<HomogeneousPoint, kernels::SLOTS<M>> q;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) stage(local, i, b);
+        for (std::size_t j = 0; j <= p; ++j) q[j] = local[j];
+        for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
+        out[i] = q[p];
+    }
+}
+
 // The leaves of Bezier pieces of one degree and rational flag. With M > 0 the
 // degree is fixed at compile time and every kernel runs on M + 1 control
 // points; M = 0 takes the degree at run time. Pieces are halved while halving
@@ -155,6 +207,17 @@ public:
         return b;
     }
 
+    std::pair<PieceBounds, PieceBounds> bounds(const Node& a, const Node& b) const {
+        std::pair<PieceBounds, PieceBounds> ab;
+        chord_bounds(a, b, ab.first, ab.second);
+        if (alpha_) {
+            const auto [at, bt] = turning(a, b);
+            add_turning(at, ab.first);
+            add_turning(bt, ab.second);
+        }
+        return ab;
+    }
+
     void visit(const Node& node, const PieceBounds& bounds, unsigned depth) {
         const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
         // A piece too narrow to be halved into two proper ranges is a leaf.
@@ -225,8 +288,8 @@ public:
             Leaf& leaf = leaves_[i];
             const double dn = static_cast<double>(leaf.run.count);
             leaf.run.angle_deviation = leaf.turning ? angle_for_turning(*leaf.turning / dn) : PI;
-            const HomogeneousPoint* q = leaf.node.q.data();
-            sink_.add(leaf.run, [q, m](double f, double) { return kernels::point_at<M>(q, m, f); });
+            const kernels::PointEvaluator<M> point(leaf.node.q.data(), m);
+            sink_.add(leaf.run, [&point](double f, double) { return point(f); });
         }
         pending_ = 0;
         pending_segments_ = 0;
@@ -282,6 +345,8 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
     using Walker = LeafWalker<M, Rational>;
     Walker walker(context, p, minimum, sink);
     typename Walker::Node span;
+    typename Walker::Node held;
+    bool waiting = false;
     double h = static_cast<double>(g0) * period + d0;
     for (std::int64_t g = g0;; ++g) {
         const double offset = static_cast<double>(g) * period;
@@ -293,16 +358,26 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
             const bool meets = l_end > m_end;
             const bool sliver = skip_slivers && l_end - m_end <= eps && ((m_end == first) != (l_end == last));
             if (meets && !sliver) {
-                span_points(curve, s, std::span<HomogeneousPoint>(span.q.data(), p + 1));
+                span_points_of<M>(curve, s, span.q.data(), p + 1);
                 span.first = h;
                 span.last = k;
-                const typename Walker::Node piece = walker.restricted(span, m_end, l_end);
-                walker.visit(piece, walker.bounds(piece), 0);
+                // Pieces are bounded two at a time, then visited in order.
+                if (!waiting) {
+                    held = walker.restricted(span, m_end, l_end);
+                    waiting = true;
+                } else {
+                    const typename Walker::Node piece = walker.restricted(span, m_end, l_end);
+                    const auto [hb, pb] = walker.bounds(held, piece);
+                    walker.visit(held, hb, 0);
+                    walker.visit(piece, pb, 0);
+                    waiting = false;
+                }
             }
             h = k;
         }
         if (g == g1 || g == std::numeric_limits<std::int64_t>::max()) break;
     }
+    if (waiting) walker.visit(held, walker.bounds(held), 0);
     walker.flush();
 }
 
@@ -340,49 +415,7 @@ struct WalkSpans {
 void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<HomogeneousPoint> out) {
     const std::size_t p = curve.degree();
     if (p >= PIECE_CAPACITY) throw InternalFailure("span_points: degree above 25");
-    const std::span<const double> flat = curve.flat_knots();
-    const std::span<const Point3D> poles = curve.poles();
-    const auto& weights = curve.weights();
-    const bool periodic = curve.is_periodic();
-    const std::size_t n = poles.size();
-    const ExtendedKnots knot{flat, periodic, static_cast<std::int64_t>(n), periodic ? flat.back() - flat.front() : 0.0};
-
-    // The p + 1 poles of the span, homogeneous. A periodic curve's first pole
-    // belongs to the span starting at flat index (first multiplicity - 1).
-    std::array<HomogeneousPoint, PIECE_CAPACITY> local{};
-    const std::size_t shift = periodic ? s + n + 1 - curve.knot_vector().first_multiplicity() : s - p;
-    for (std::size_t j = 0; j <= p; ++j) {
-        const std::size_t i = periodic ? (shift + j) % n : shift + j;
-        const Point3D& q = poles[i];
-        const double w = weights ? (*weights)[i] : 1.0;
-        local[j] = weights ? HomogeneousPoint{w * q.x, w * q.y, w * q.z, w} : HomogeneousPoint{q.x, q.y, q.z, 1.0};
-    }
-
-    // Bezier point i is the blossom at (b repeated i times, a repeated p - i
-    // times) over the span [a, b], by de Boor stages: i at b, then p - i at a.
-    // The leading b stages are shared between the points.
-    const auto si = static_cast<std::int64_t>(s);
-    const auto ip = static_cast<std::int64_t>(p);
-    const double a = knot(si);
-    const double b = knot(si + 1);
-    const auto stage = [&](std::array<HomogeneousPoint, PIECE_CAPACITY>& d, std::size_t r, double t) {
-        for (std::size_t j = p; j >= r; --j) {
-            const std::int64_t lo = si - ip + static_cast<std::int64_t>(j);
-            const double k_lo = knot(lo);
-            const double k_hi = knot(lo + ip + 1 - static_cast<std::int64_t>(r));
-            const double alpha = (t - k_lo) / (k_hi - k_lo);
-            const double beta = 1.0 - alpha;
-            for (std::size_t c = 0; c < 4; ++c) d[j][c] = beta * d[j - 1][c] + alpha * d[j][c];
-        }
-    };
-    const std::size_t count = out.size() < p + 1 ? out.size() : p + 1;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> q;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) stage(local, i, b);
-        for (std::size_t j = 0; j <= p; ++j) q[j] = local[j];
-        for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
-        out[i] = q[p];
-    }
+    span_points_of<0>(curve, s, out.data(), out.size() < p + 1 ? out.size() : p + 1);
 }
 
 void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, unsigned depth,

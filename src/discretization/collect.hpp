@@ -5,6 +5,7 @@
 // and `collect_runs` closes the polyline at the exact ends of the range.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,10 @@ inline constexpr std::uint64_t MAX_SEGMENTS = std::uint64_t{1} << 26;
 // last place wide limit a count.
 inline std::uint64_t distinct_steps(double first, double last) noexcept {
     const double end = std::fabs(first) > std::fabs(last) ? std::fabs(first) : std::fabs(last);
-    const double unit = std::nextafter(end, INFINITY) - end;
+    // The next double above a finite end is one bit pattern up.
+    const double unit = end >= 0.0 && end < std::numeric_limits<double>::max()
+                            ? std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) + 1) - end
+                            : std::nextafter(end, INFINITY) - end;
     const double steps = std::floor((last - first) / (4.0 * unit));
     if (!(steps >= 1.0)) return 1;
     if (steps >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();

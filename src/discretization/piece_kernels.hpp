@@ -66,6 +66,43 @@ inline Point3D point_at(const HomogeneousPoint* src, std::size_t degree, double 
     return Point3D{q[0][0] / q[0][3], q[0][1] / q[0][3], q[0][2] / q[0][3]};
 }
 
+// Points of one piece at many fractions by the de Casteljau steps of
+// point_at, with the differences of the first level computed once.
+template <std::size_t M>
+class PointEvaluator {
+public:
+    PointEvaluator(const HomogeneousPoint* src, std::size_t degree) noexcept : m_(M > 0 ? M : degree) {
+        for (std::size_t i = 0; i <= m_; ++i) q_[i] = src[i];
+        for (std::size_t i = 0; i < m_; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) d_[i][c] = q_[i + 1][c] - q_[i][c];
+        }
+    }
+
+    Point3D operator()(double u) const noexcept {
+        const std::size_t m = M > 0 ? M : m_;
+        std::array<HomogeneousPoint, SLOTS<M>> r;
+        if (m == 0) {
+            r[0] = q_[0];
+        } else {
+            for (std::size_t i = 0; i < m; ++i) {
+                for (std::size_t c = 0; c < 4; ++c) r[i][c] = q_[i][c] + d_[i][c] * u;
+            }
+            r[m] = q_[m];
+        }
+        for (std::size_t j = 2; j <= m; ++j) {
+            for (std::size_t i = 0; i + j <= m; ++i) {
+                for (std::size_t c = 0; c < 4; ++c) r[i][c] = r[i][c] + (r[i + 1][c] - r[i][c]) * u;
+            }
+        }
+        return Point3D{r[0][0] / r[0][3], r[0][1] / r[0][3], r[0][2] / r[0][3]};
+    }
+
+private:
+    std::size_t m_;
+    std::array<HomogeneousPoint, SLOTS<M>> q_;
+    std::array<HomogeneousPoint, SLOTS<M>> d_;
+};
+
 // Lanes: the chord and turning kernels run either on one piece (T = double)
 // or on two pieces at once (T = Pair, one piece per lane). Every lane performs
 // exactly the operations the one-piece form performs, so a pair of results
