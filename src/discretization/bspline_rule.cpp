@@ -53,7 +53,8 @@ std::int64_t floor_to_int(double x) noexcept {
 // span of the flat knots that starts at index s, for degree M (M = 0: the
 // curve's degree, at most 25).
 template <std::size_t M>
-void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint* out, std::size_t count) {
+TAVRILON_WIDE_CLONES void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint* out,
+                                         std::size_t count) noexcept {
     const std::size_t p = M > 0 ? M : curve.degree();
     const std::span<const double> flat = curve.flat_knots();
     const std::span<const Point3D> poles = curve.poles();
@@ -99,6 +100,16 @@ void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint
         for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
         out[i] = q[p];
     }
+}
+
+// The parameters and points of the steps of a leaf's run. Kept apart from
+// the growing of the result, which may throw, so that it can be compiled for
+// wider registers as well.
+template <std::size_t M>
+TAVRILON_WIDE_CLONES void write_leaf_steps(const HomogeneousPoint* q, std::size_t degree, const SegmentRun& run,
+                                           double* parameters, Point3D* points) noexcept {
+    const kernels::PointEvaluator<M> point(q, degree);
+    RunCollector<Point3D>::write_steps(run, parameters, points, [&point](double f, double) { return point(f); });
 }
 
 // The leaves of Bezier pieces of one degree and rational flag. With M > 0 the
@@ -288,8 +299,8 @@ public:
             Leaf& leaf = leaves_[i];
             const double dn = static_cast<double>(leaf.run.count);
             leaf.run.angle_deviation = leaf.turning ? angle_for_turning(*leaf.turning / dn) : PI;
-            const kernels::PointEvaluator<M> point(leaf.node.q.data(), m);
-            sink_.add(leaf.run, [&point](double f, double) { return point(f); });
+            const auto steps = sink_.append(leaf.run);
+            if (steps.parameters != nullptr) write_leaf_steps<M>(leaf.node.q.data(), m, leaf.run, steps.parameters, steps.points);
         }
         pending_ = 0;
         pending_segments_ = 0;

@@ -57,9 +57,23 @@ public:
     // parameter t.
     template <class PointAt>
     void add(const SegmentRun& run, PointAt&& point_at) {
+        const Steps steps = append(run);
+        if (steps.parameters != nullptr) write_steps(run, steps.parameters, steps.points, point_at);
+    }
+
+    // Where the parameters and points of a run's steps go.
+    struct Steps {
+        double* parameters = nullptr;
+        P* points = nullptr;
+    };
+
+    // Counts the run and appends its bounds; returns the room for its count
+    // parameters and points (nothing for a run of count 0), valid until the
+    // next call, to be filled by write_steps.
+    Steps append(const SegmentRun& run) {
         ++runs_;
         const std::uint64_t n = run.count;
-        if (n == 0) return;
+        if (n == 0) return {};
         const std::uint64_t held = result_.chord_deviations.size();
         if (n > MAX_SEGMENTS - held) throw std::bad_alloc();
         make_room(static_cast<std::size_t>(held + n) + 1);
@@ -67,9 +81,17 @@ public:
         const std::size_t start = result_.points.size();
         result_.parameters.resize(start + count);
         result_.points.resize(start + count);
-        double* parameters = result_.parameters.data() + start;
-        P* points = result_.points.data() + start;
-        const double step = 1.0 / static_cast<double>(n);
+        result_.chord_deviations.insert(result_.chord_deviations.end(), count, run.chord_deviation);
+        result_.angle_deviations.insert(result_.angle_deviations.end(), count, run.angle_deviation);
+        return {result_.parameters.data() + start, result_.points.data() + start};
+    }
+
+    // The parameter and point of each step start of the run: step k has the
+    // fraction f = k·(1/count) and the parameter (last - first)·f + first.
+    template <class PointAt>
+    static void write_steps(const SegmentRun& run, double* parameters, P* points, PointAt&& point_at) {
+        const auto count = static_cast<std::size_t>(run.count);
+        const double step = 1.0 / static_cast<double>(run.count);
         const double span = run.last - run.first;
         for (std::size_t k = 0; k < count; ++k) {
             const double f = static_cast<double>(k) * step;
@@ -77,8 +99,6 @@ public:
             parameters[k] = t;
             points[k] = point_at(f, t);
         }
-        result_.chord_deviations.insert(result_.chord_deviations.end(), count, run.chord_deviation);
-        result_.angle_deviations.insert(result_.angle_deviations.end(), count, run.angle_deviation);
     }
 
     // Room for `segments` more segments (and the closing point) in one step,

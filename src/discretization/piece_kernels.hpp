@@ -25,6 +25,16 @@ namespace tavrilon::discretization::kernels {
 
 #define TAVRILON_UNROLL _Pragma("GCC unroll 16")
 
+// The heaviest kernels are also compiled for AVX2, picked at load time where
+// the processor has it. Both copies perform the same IEEE operations in the
+// same order (no contraction into fused multiply-adds), so they give the same
+// bits; the wider registers only save moves.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TAVRILON_NO_WIDE_CLONES)
+#define TAVRILON_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVRILON_WIDE_CLONES
+#endif
+
 using Vec = std::array<double, 3>;
 
 // Hodograph vectors: up to 2 · 25.
@@ -199,7 +209,7 @@ inline std::array<Hom<Pair>, SLOTS<M>> pair_points(const HomogeneousPoint* a, co
 
 // The chord deviation bound of the piece taken as one segment.
 template <std::size_t M, bool Rational, class T>
-inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
+TAVRILON_WIDE_CLONES inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     if (m < 2) return splat<T>(0.0);
     const double scale = static_cast<double>(m * (m - 1)) * 0.125;
@@ -260,7 +270,8 @@ struct TurningLanes {
 // size of the origin. The context's degrees must match the piece's (checked
 // by callers); the degree is at least 1.
 template <std::size_t M, bool Rational, class T>
-inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree, const Context& context) noexcept {
+TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
+                                                          const Context& context) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     // Hodograph vectors, their count c and degree d = c - 1.
     constexpr std::size_t H = M > 0 ? (Rational ? 2 * M : M) : HODOGRAPH_CAPACITY;

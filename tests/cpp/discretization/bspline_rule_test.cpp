@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,6 +199,19 @@ TEST(BSplineDiscretization, ClosedCurveGetsThreeSegmentsAtLeast) {
     const Discretization3D d = discretize(curve, criteria(100.0));
     EXPECT_EQ(d.chord_deviations.size(), 3u);
     EXPECT_EQ(d.points.back(), d.points.front());
+}
+
+// A count too large to hold is refused with std::bad_alloc, whatever the
+// degree and with or without an angle bound (the leaves are handed over after
+// the walk, the refusal must still reach the caller). Straight degree 1 spans
+// need one segment whatever the bounds.
+TEST_P(DiscretizeCatalogue, UnholdableCountsAreRefused) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 5);
+    if (curve.degree() < 2) GTEST_SKIP();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    EXPECT_THROW(discretize(curve, criteria(tiny)), std::bad_alloc);
+    EXPECT_THROW(discretize(curve, criteria(tiny, 0.1)), std::bad_alloc);
+    EXPECT_THROW(discretize(curve, criteria(1.0, 1e-300)), std::bad_alloc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, DiscretizeCatalogue, ::testing::ValuesIn(catalogue()), testing_support::ParamName{});
