@@ -355,8 +355,8 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
 
     using Walker = LeafWalker<M, Rational>;
     Walker walker(context, p, minimum, sink);
-    typename Walker::Node span;
-    typename Walker::Node held;
+    typename Walker::Node span{};
+    typename Walker::Node held{};
     bool waiting = false;
     double h = static_cast<double>(g0) * period + d0;
     for (std::int64_t g = g0;; ++g) {

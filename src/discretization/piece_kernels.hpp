@@ -44,7 +44,8 @@ inline constexpr std::size_t HODOGRAPH_CAPACITY = 2 * (PIECE_CAPACITY - 1);
 template <std::size_t M>
 inline constexpr std::size_t SLOTS = M > 0 ? M + 1 : PIECE_CAPACITY;
 
-// De Casteljau subdivision of q[0..m] at t into left[0..m] and right[0..m].
+// De Casteljau subdivision of q[0..m] at t into left[0..m] and right[0..m]
+// (with M = 0, left and right have PIECE_CAPACITY slots).
 template <std::size_t M>
 inline void split(const HomogeneousPoint* src, std::size_t degree, double t, HomogeneousPoint* left,
                   HomogeneousPoint* right) noexcept {
@@ -59,6 +60,10 @@ inline void split(const HomogeneousPoint* src, std::size_t degree, double t, Hom
         }
         left[j] = q[0];
         right[m - j] = q[m - j];
+    }
+    if constexpr (M == 0) {
+        // Slots above the degree stay zero, as in a piece.
+        for (std::size_t i = m + 1; i < PIECE_CAPACITY; ++i) left[i] = right[i] = HomogeneousPoint{};
     }
 }
 
