@@ -134,7 +134,7 @@ public:
           alpha_(context.criteria.angle_limit()) {
         const std::size_t d = Rational ? 2 * degree_ - 1 : degree_ - 1;
         if (degree_ == 0 || degree_ >= PIECE_CAPACITY || d != context.hodograph_degree) {
-            throw InternalFailure("visit_leaves: piece and context degrees differ");
+            throw InternalFailure("visit_leaves: the piece degree must be 1 to 25 and match the context");
         }
     }
 
@@ -241,7 +241,8 @@ public:
             PieceBounds rb;
             chord_bounds(left, right, lb, rb);
             const double budget = 0.85 * static_cast<double>(bounds.count);
-            const bool worth = !bounds.bounded || budget > static_cast<double>(lb.count) + static_cast<double>(rb.count);
+            const bool worth =
+                !bounds.bounded || budget > static_cast<double>(lb.count) + static_cast<double>(rb.count);
             if (worth) {
                 if (alpha_) {
                     const auto [lt, rt] = turning(left, right);
@@ -259,6 +260,33 @@ public:
             }
         }
         emit(node, bounds);
+    }
+
+    // Hands the buffered leaves to the sink, which makes room for all of
+    // them at once.
+    void flush() {
+        if (!alpha_) {
+            std::size_t i = 0;
+            for (; i + 1 < pending_; i += 2) {
+                const auto [a, b] = turning(leaves_[i].node, leaves_[i + 1].node);
+                leaves_[i].turning = a;
+                leaves_[i + 1].turning = b;
+            }
+            if (i < pending_) leaves_[i].turning = turning(leaves_[i].node);
+        }
+        sink_.reserve(pending_segments_);
+        const std::size_t m = degree_;
+        for (std::size_t i = 0; i < pending_; ++i) {
+            Leaf& leaf = leaves_[i];
+            const double dn = static_cast<double>(leaf.run.count);
+            leaf.run.angle_deviation = leaf.turning ? angle_for_turning(*leaf.turning / dn) : PI;
+            const auto steps = sink_.append(leaf.run);
+            if (steps.parameters != nullptr) {
+                write_leaf_steps<M>(leaf.node.q.data(), m, leaf.run, steps.parameters, steps.points);
+            }
+        }
+        pending_ = 0;
+        pending_segments_ = 0;
     }
 
 private:
@@ -280,33 +308,6 @@ private:
         pending_segments_ = n > COUNT_TOO_LARGE - pending_segments_ ? COUNT_TOO_LARGE : pending_segments_ + n;
     }
 
-public:
-    // Hands the buffered leaves to the sink, which makes room for all of
-    // them at once.
-    void flush() {
-        if (!alpha_) {
-            std::size_t i = 0;
-            for (; i + 1 < pending_; i += 2) {
-                const auto [a, b] = turning(leaves_[i].node, leaves_[i + 1].node);
-                leaves_[i].turning = a;
-                leaves_[i + 1].turning = b;
-            }
-            if (i < pending_) leaves_[i].turning = turning(leaves_[i].node);
-        }
-        sink_.reserve(pending_segments_);
-        const std::size_t m = degree_;
-        for (std::size_t i = 0; i < pending_; ++i) {
-            Leaf& leaf = leaves_[i];
-            const double dn = static_cast<double>(leaf.run.count);
-            leaf.run.angle_deviation = leaf.turning ? angle_for_turning(*leaf.turning / dn) : PI;
-            const auto steps = sink_.append(leaf.run);
-            if (steps.parameters != nullptr) write_leaf_steps<M>(leaf.node.q.data(), m, leaf.run, steps.parameters, steps.points);
-        }
-        pending_ = 0;
-        pending_segments_ = 0;
-    }
-
-private:
     // Leaves wait in a fixed buffer until the walk ends (or the buffer fills),
     // so that the result grows once rather than run by run.
     struct Leaf {
