@@ -23,7 +23,13 @@
 
 namespace tavrilon::discretization::kernels {
 
+// Loops of the fixed-degree kernels are unrolled (the compiler warns about the
+// request when it does not optimize).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 #define TAVRILON_UNROLL _Pragma("GCC unroll 16")
+#else
+#define TAVRILON_UNROLL
+#endif
 
 // The heaviest kernels are also compiled for AVX2, picked at load time where
 // the processor has it. Both copies perform the same IEEE operations in the
@@ -35,7 +41,6 @@ namespace tavrilon::discretization::kernels {
 #define TAVRILON_WIDE_CLONES
 #endif
 
-using Vec = std::array<double, 3>;
 
 // Hodograph vectors: up to 2 · 25.
 inline constexpr std::size_t HODOGRAPH_CAPACITY = 2 * (PIECE_CAPACITY - 1);
