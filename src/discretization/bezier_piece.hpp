@@ -6,12 +6,14 @@
 // comes from control points; nothing is sampled. All work is in fixed storage.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "bspline/basis.hpp"
+#include "discretization/count_search.hpp"
 #include "discretization/criteria.hpp"
 #include "point.hpp"
 
@@ -89,7 +91,19 @@ struct BezierPiece {
 };
 
 // The smallest n >= 1 with s >= chord / n².
-std::uint64_t chord_segments(double chord, double s);
+inline std::uint64_t chord_segments(double chord, double s) {
+    const auto fits = [&](std::uint64_t n) {
+        const double dn = static_cast<double>(n);
+        return s >= chord / (dn * dn);
+    };
+    const double guess = std::ceil(std::sqrt(chord / s));
+    // The guess is almost always the answer: confirm it directly (the
+    // predicate is monotone, so this is the count search's own result).
+    const std::uint64_t n0 = count_ceiling(guess);
+    const std::uint64_t t = n0 > 1 ? n0 : 1;
+    if (t < COUNT_TOO_LARGE && fits(t) && (t == 1 || !fits(t - 1))) return t;
+    return smallest_count(fits, guess);
+}
 
 // The angle deviation of a segment of a conic-like piece whose tangent turns by
 // at most x: x / 2 up to π/2, else min(x, π); π for NaN.

@@ -1,9 +1,15 @@
 #include "discretization/bspline_rule.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "angles.hpp"
+#include "discretization/count_search.hpp"
+#include "discretization/piece_kernels.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
@@ -43,21 +49,287 @@ std::int64_t floor_to_int(double x) noexcept {
     return static_cast<std::int64_t>(f);
 }
 
-void emit_leaf(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, std::uint64_t minimum,
-               RunCollector<Point3D>& sink) {
-    const std::uint64_t wanted = bounds.count > minimum ? bounds.count : minimum;
-    const std::uint64_t cap = distinct_steps(piece.first, piece.last);
-    const std::uint64_t n = wanted < cap ? wanted : cap;
-    const double dn = static_cast<double>(n);
-    const std::optional<double> turning =
-        context.criteria.angle_limit() ? bounds.turning : piece.turning(context);
-    const double angle = turning ? piece.angle_for_turning(*turning / dn) : PI;
-    const SegmentRun run{piece.first, piece.last, n, bounds.chord / (dn * dn), angle};
-    sink.add(run, [&piece](double f, double) { return piece.point_at(f); });
+// The first `count` (at most p + 1) homogeneous Bezier control points of the
+// span of the flat knots that starts at index s, for degree M (M = 0: the
+// curve's degree, at most 25).
+template <std::size_t M>
+TAVRILON_WIDE_CLONES void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint* out,
+                                         std::size_t count) noexcept {
+    const std::size_t p = M > 0 ? M : curve.degree();
+    const std::span<const double> flat = curve.flat_knots();
+    const std::span<const Point3D> poles = curve.poles();
+    const auto& weights = curve.weights();
+    const bool periodic = curve.is_periodic();
+    const std::size_t n = poles.size();
+    const ExtendedKnots knot{flat, periodic, static_cast<std::int64_t>(n), periodic ? flat.back() - flat.front() : 0.0};
+
+    // The p + 1 poles of the span, homogeneous. A periodic curve's first pole
+    // belongs to the span starting at flat index (first multiplicity - 1).
+    std::array<HomogeneousPoint, kernels::SLOTS<M>> local;
+    const std::size_t shift = periodic ? s + n + 1 - curve.knot_vector().first_multiplicity() : s - p;
+    for (std::size_t j = 0; j <= p; ++j) {
+        const std::size_t i = periodic ? (shift + j) % n : shift + j;
+        const Point3D& q = poles[i];
+        const double w = weights ? (*weights)[i] : 1.0;
+        local[j] = weights ? HomogeneousPoint{w * q.x, w * q.y, w * q.z, w} : HomogeneousPoint{q.x, q.y, q.z, 1.0};
+    }
+    // The knots the de Boor stages read: knot(s - p + 1 + x) at x.
+    std::array<double, 2 * kernels::SLOTS<M>> kn;
+    const auto si = static_cast<std::int64_t>(s);
+    const auto ip = static_cast<std::int64_t>(p);
+    for (std::size_t x = 0; x < 2 * p; ++x) kn[x] = knot(si - ip + 1 + static_cast<std::int64_t>(x));
+
+    // Bezier point i is the blossom at (b repeated i times, a repeated p - i
+    // times) over the span [a, b], by de Boor stages: i at b, then p - i at a.
+    // The leading b stages are shared between the points.
+    const double a = kn[p - 1];
+    const double b = kn[p];
+    const auto stage = [&](std::array<HomogeneousPoint, kernels::SLOTS<M>>& d, std::size_t r, double t) {
+        for (std::size_t j = p; j >= r; --j) {
+            const double k_lo = kn[j - 1];
+            const double k_hi = kn[j + p - r];
+            const double alpha = (t - k_lo) / (k_hi - k_lo);
+            const double beta = 1.0 - alpha;
+            for (std::size_t c = 0; c < 4; ++c) d[j][c] = beta * d[j - 1][c] + alpha * d[j][c];
+        }
+    };
+    std::array<HomogeneousPoint, kernels::SLOTS<M>> q;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) stage(local, i, b);
+        for (std::size_t j = 0; j <= p; ++j) q[j] = local[j];
+        for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
+        out[i] = q[p];
+    }
 }
+
+// The parameters and points of the steps of a leaf's run. Kept apart from
+// the growing of the result, which may throw, so that it can be compiled for
+// wider registers as well.
+template <std::size_t M>
+TAVRILON_WIDE_CLONES void write_leaf_steps(const HomogeneousPoint* q, std::size_t degree, const SegmentRun& run,
+                                           double* parameters, Point3D* points) noexcept {
+    const kernels::PointEvaluator<M> point(q, degree);
+    RunCollector<Point3D>::write_steps(run, parameters, points, [&point](double f, double) { return point(f); });
+}
+
+// The leaves of Bezier pieces of one degree and rational flag. With M > 0 the
+// degree is fixed at compile time and every kernel runs on M + 1 control
+// points; M = 0 takes the degree at run time. Pieces are halved while halving
+// saves segments; the halves' turning bounds are computed only when their
+// chord counts leave halving worth trying, since turning only raises counts.
+template <std::size_t M, bool Rational>
+class LeafWalker {
+public:
+    struct Node {
+        double first;
+        double last;
+        std::array<HomogeneousPoint, kernels::SLOTS<M>> q;
+    };
+
+    LeafWalker(const Context& context, std::size_t degree, std::uint64_t minimum, RunCollector<Point3D>& sink)
+        : context_(context),
+          degree_(M > 0 ? M : degree),
+          minimum_(minimum),
+          sink_(sink),
+          alpha_(context.criteria.angle_limit()) {
+        const std::size_t d = Rational ? 2 * degree_ - 1 : degree_ - 1;
+        if (degree_ == 0 || degree_ >= PIECE_CAPACITY || d != context.hodograph_degree) {
+            throw InternalFailure("visit_leaves: the piece degree must be 1 to 25 and match the context");
+        }
+    }
+
+    // The halves of the node at local fraction t.
+    void split(const Node& node, double t, Node& left, Node& right) const noexcept {
+        kernels::split<M>(node.q.data(), degree_, t, left.q.data(), right.q.data());
+        const double x = t * (node.last - node.first) + node.first;
+        left.first = node.first;
+        left.last = x;
+        right.first = x;
+        right.last = node.last;
+    }
+
+    // The node over [a, b], node.first <= a < b <= node.last; the ends are set exactly.
+    Node restricted(const Node& node, double a, double b) const noexcept {
+        Node piece = node;
+        Node left;
+        Node right;
+        if (a > piece.first) {
+            split(piece, (a - piece.first) / (piece.last - piece.first), left, right);
+            piece = right;
+        }
+        if (b < piece.last) {
+            split(piece, (b - piece.first) / (piece.last - piece.first), left, right);
+            piece = left;
+        }
+        piece.first = a;
+        piece.last = b;
+        return piece;
+    }
+
+    // The chord bound and chord count alone.
+    PieceBounds chord_bounds(const Node& node) const {
+        PieceBounds b;
+        b.chord = kernels::chord_bound<M, Rational>(node.q.data(), degree_);
+        b.count = chord_segments(b.chord, context_.criteria.max_chord_deviation);
+        return b;
+    }
+
+    // Chord bounds of two pieces at once.
+    void chord_bounds(const Node& a, const Node& b, PieceBounds& ab, PieceBounds& bb) const {
+        const auto q = kernels::pair_points<M>(a.q.data(), b.q.data(), degree_);
+        const kernels::Pair chord = kernels::chord_bound_lanes<M, Rational, kernels::Pair>(q.data(), degree_);
+        ab.chord = chord[0];
+        bb.chord = chord[1];
+        ab.count = chord_segments(ab.chord, context_.criteria.max_chord_deviation);
+        bb.count = chord_segments(bb.chord, context_.criteria.max_chord_deviation);
+    }
+
+    // Completes chord bounds under an angle bound with the turning T (nothing
+    // when it does not exist): the count rises to meet the angle bound.
+    void add_turning(std::optional<double> turning, PieceBounds& b) const {
+        b.turning = turning;
+        if (!turning) {
+            b.bounded = false;
+            return;
+        }
+        const double t = *turning;
+        const double a = *alpha_;
+        const std::uint64_t by_angle = smallest_count(
+            [&](std::uint64_t n) { return a >= angle_for_turning(t / static_cast<double>(n)); }, t / a);
+        b.count = b.count > by_angle ? b.count : by_angle;
+    }
+
+    std::optional<double> turning(const Node& node) const {
+        return kernels::turning<M, Rational>(node.q.data(), degree_, context_);
+    }
+
+    // The turnings of two pieces at once.
+    std::pair<std::optional<double>, std::optional<double>> turning(const Node& a, const Node& b) const {
+        const auto q = kernels::pair_points<M>(a.q.data(), b.q.data(), degree_);
+        const kernels::TurningLanes<kernels::Pair> t =
+            kernels::turning_lanes<M, Rational, kernels::Pair>(q.data(), degree_, context_);
+        return {t.exists[0] ? std::optional<double>(t.bound[0]) : std::nullopt,
+                t.exists[1] ? std::optional<double>(t.bound[1]) : std::nullopt};
+    }
+
+    PieceBounds bounds(const Node& node) const {
+        PieceBounds b = chord_bounds(node);
+        if (alpha_) add_turning(turning(node), b);
+        return b;
+    }
+
+    std::pair<PieceBounds, PieceBounds> bounds(const Node& a, const Node& b) const {
+        std::pair<PieceBounds, PieceBounds> ab;
+        chord_bounds(a, b, ab.first, ab.second);
+        if (alpha_) {
+            const auto [at, bt] = turning(a, b);
+            add_turning(at, ab.first);
+            add_turning(bt, ab.second);
+        }
+        return ab;
+    }
+
+    void visit(const Node& node, const PieceBounds& bounds, unsigned depth) {
+        const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
+        // A piece too narrow to be halved into two proper ranges is a leaf.
+        const double middle = 0.5 * (node.last - node.first) + node.first;
+        if (!leaf && node.first < middle && middle < node.last) {
+            Node left;
+            Node right;
+            split(node, 0.5, left, right);
+            PieceBounds lb;
+            PieceBounds rb;
+            chord_bounds(left, right, lb, rb);
+            const double budget = 0.85 * static_cast<double>(bounds.count);
+            const bool worth =
+                !bounds.bounded || budget > static_cast<double>(lb.count) + static_cast<double>(rb.count);
+            if (worth) {
+                if (alpha_) {
+                    const auto [lt, rt] = turning(left, right);
+                    add_turning(lt, lb);
+                    add_turning(rt, rb);
+                }
+                const bool descend =
+                    !bounds.bounded || (lb.bounded && rb.bounded &&
+                                        budget > static_cast<double>(lb.count) + static_cast<double>(rb.count));
+                if (descend) {
+                    visit(left, lb, depth + 1);
+                    visit(right, rb, depth + 1);
+                    return;
+                }
+            }
+        }
+        emit(node, bounds);
+    }
+
+    // Hands the buffered leaves to the sink, which makes room for all of
+    // them at once.
+    void flush() {
+        if (!alpha_) {
+            std::size_t i = 0;
+            for (; i + 1 < pending_; i += 2) {
+                const auto [a, b] = turning(leaves_[i].node, leaves_[i + 1].node);
+                leaves_[i].turning = a;
+                leaves_[i + 1].turning = b;
+            }
+            if (i < pending_) leaves_[i].turning = turning(leaves_[i].node);
+        }
+        sink_.reserve(pending_segments_);
+        const std::size_t m = degree_;
+        for (std::size_t i = 0; i < pending_; ++i) {
+            Leaf& leaf = leaves_[i];
+            const double dn = static_cast<double>(leaf.run.count);
+            leaf.run.angle_deviation = leaf.turning ? angle_for_turning(*leaf.turning / dn) : PI;
+            const auto steps = sink_.append(leaf.run);
+            if (steps.parameters != nullptr) {
+                write_leaf_steps<M>(leaf.node.q.data(), m, leaf.run, steps.parameters, steps.points);
+            }
+        }
+        pending_ = 0;
+        pending_segments_ = 0;
+    }
+
+private:
+    double angle_for_turning(double x) const noexcept {
+        return !Rational && degree_ <= 2 ? angle_of_turning(x) : angle_of_full_turning(x);
+    }
+
+    // Without an angle bound a leaf's turning is only reported, so it waits
+    // for the flush, which computes the turnings two leaves at a time.
+    void emit(const Node& node, const PieceBounds& bounds) {
+        const std::uint64_t wanted = bounds.count > minimum_ ? bounds.count : minimum_;
+        const std::uint64_t cap = distinct_steps(node.first, node.last);
+        const std::uint64_t n = wanted < cap ? wanted : cap;
+        const double dn = static_cast<double>(n);
+        if (pending_ == LEAF_BUFFER) flush();
+        leaves_[pending_] = Leaf{node, SegmentRun{node.first, node.last, n, bounds.chord / (dn * dn), 0.0},
+                                 bounds.turning};
+        ++pending_;
+        pending_segments_ = n > COUNT_TOO_LARGE - pending_segments_ ? COUNT_TOO_LARGE : pending_segments_ + n;
+    }
+
+    // Leaves wait in a fixed buffer until the walk ends (or the buffer fills),
+    // so that the result grows once rather than run by run.
+    struct Leaf {
+        Node node;
+        SegmentRun run;
+        std::optional<double> turning;
+    };
+    static constexpr std::size_t LEAF_BUFFER = sizeof(Leaf) * 8 > 24576 ? 8 : 24576 / sizeof(Leaf);
+
+    const Context& context_;
+    std::size_t degree_;
+    std::uint64_t minimum_;
+    RunCollector<Point3D>& sink_;
+    std::optional<double> alpha_;
+    std::array<Leaf, LEAF_BUFFER> leaves_;
+    std::size_t pending_ = 0;
+    std::uint64_t pending_segments_ = 0;
+};
 
 // Walks the spans meeting [first, last]; with `skip_slivers` a span that meets
 // the range only in a sliver at one of its ends is left out.
+template <std::size_t M, bool Rational>
 void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64_t minimum,
                 RunCollector<Point3D>& sink, double first, double last, bool skip_slivers) {
     const std::size_t p = curve.degree();
@@ -82,7 +354,11 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
     const std::size_t s_begin = periodic ? 0 : p;
     const std::size_t s_end = periodic ? flat.size() - 1 : flat.size() - p - 1;
 
-    std::array<HomogeneousPoint, PIECE_CAPACITY> bezier{};
+    using Walker = LeafWalker<M, Rational>;
+    Walker walker(context, p, minimum, sink);
+    typename Walker::Node span{};
+    typename Walker::Node held{};
+    bool waiting = false;
     double h = static_cast<double>(g0) * period + d0;
     for (std::int64_t g = g0;; ++g) {
         const double offset = static_cast<double>(g) * period;
@@ -94,99 +370,92 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
             const bool meets = l_end > m_end;
             const bool sliver = skip_slivers && l_end - m_end <= eps && ((m_end == first) != (l_end == last));
             if (meets && !sliver) {
-                span_points(curve, s, bezier);
-                BezierPiece piece;
-                piece.first = h;
-                piece.last = k;
-                piece.degree = p;
-                piece.rational = curve.is_rational();
-                for (std::size_t i = 0; i <= p; ++i) piece.points[i] = bezier[i];
-                piece = piece.restricted(m_end, l_end);
-                visit_leaves(piece, piece.bounds(context), context, 0, minimum, sink);
+                span_points_of<M>(curve, s, span.q.data(), p + 1);
+                span.first = h;
+                span.last = k;
+                // Pieces are bounded two at a time, then visited in order.
+                if (!waiting) {
+                    held = walker.restricted(span, m_end, l_end);
+                    waiting = true;
+                } else {
+                    const typename Walker::Node piece = walker.restricted(span, m_end, l_end);
+                    const auto [hb, pb] = walker.bounds(held, piece);
+                    walker.visit(held, hb, 0);
+                    walker.visit(piece, pb, 0);
+                    waiting = false;
+                }
             }
             h = k;
         }
         if (g == g1 || g == std::numeric_limits<std::int64_t>::max()) break;
     }
+    if (waiting) walker.visit(held, walker.bounds(held), 0);
+    walker.flush();
 }
+
+// Runs `walk<M, Rational>` for the curve's degree: low degrees get their own
+// fixed-size kernels, the others share the run-time one.
+template <template <std::size_t, bool> class Walk, class... Args>
+void by_degree(std::size_t degree, bool rational, Args&&... args) {
+    const auto run = [&]<std::size_t M>() {
+        if (rational) {
+            Walk<M, true>::run(std::forward<Args>(args)...);
+        } else {
+            Walk<M, false>::run(std::forward<Args>(args)...);
+        }
+    };
+    switch (degree) {
+        case 1: return run.template operator()<1>();
+        case 2: return run.template operator()<2>();
+        case 3: return run.template operator()<3>();
+        case 4: return run.template operator()<4>();
+        case 5: return run.template operator()<5>();
+        default: return run.template operator()<0>();
+    }
+}
+
+template <std::size_t M, bool Rational>
+struct WalkSpans {
+    static void run(const BSplineCurve3D& curve, const Context& context, std::uint64_t minimum,
+                    RunCollector<Point3D>& sink, double first, double last, bool skip_slivers) {
+        walk_spans<M, Rational>(curve, context, minimum, sink, first, last, skip_slivers);
+    }
+};
 
 }  // namespace
 
 void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<HomogeneousPoint> out) {
     const std::size_t p = curve.degree();
     if (p >= PIECE_CAPACITY) throw InternalFailure("span_points: degree above 25");
-    const std::span<const double> flat = curve.flat_knots();
-    const std::span<const Point3D> poles = curve.poles();
-    const auto& weights = curve.weights();
-    const bool periodic = curve.is_periodic();
-    const std::size_t n = poles.size();
-    const ExtendedKnots knot{flat, periodic, static_cast<std::int64_t>(n), periodic ? flat.back() - flat.front() : 0.0};
-
-    // The p + 1 poles of the span, homogeneous. A periodic curve's first pole
-    // belongs to the span starting at flat index (first multiplicity - 1).
-    std::array<HomogeneousPoint, PIECE_CAPACITY> local{};
-    const std::size_t shift = periodic ? s + n + 1 - curve.knot_vector().first_multiplicity() : s - p;
-    for (std::size_t j = 0; j <= p; ++j) {
-        const std::size_t i = periodic ? (shift + j) % n : shift + j;
-        const Point3D& q = poles[i];
-        const double w = weights ? (*weights)[i] : 1.0;
-        local[j] = weights ? HomogeneousPoint{w * q.x, w * q.y, w * q.z, w} : HomogeneousPoint{q.x, q.y, q.z, 1.0};
-    }
-
-    // Bezier point i is the blossom at (b repeated i times, a repeated p - i
-    // times) over the span [a, b], by de Boor stages: i at b, then p - i at a.
-    // The leading b stages are shared between the points.
-    const auto si = static_cast<std::int64_t>(s);
-    const auto ip = static_cast<std::int64_t>(p);
-    const double a = knot(si);
-    const double b = knot(si + 1);
-    const auto stage = [&](std::array<HomogeneousPoint, PIECE_CAPACITY>& d, std::size_t r, double t) {
-        for (std::size_t j = p; j >= r; --j) {
-            const std::int64_t lo = si - ip + static_cast<std::int64_t>(j);
-            const double k_lo = knot(lo);
-            const double k_hi = knot(lo + ip + 1 - static_cast<std::int64_t>(r));
-            const double alpha = (t - k_lo) / (k_hi - k_lo);
-            const double beta = 1.0 - alpha;
-            for (std::size_t c = 0; c < 4; ++c) d[j][c] = beta * d[j - 1][c] + alpha * d[j][c];
-        }
-    };
-    const std::size_t count = out.size() < p + 1 ? out.size() : p + 1;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> q;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) stage(local, i, b);
-        q = local;
-        for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
-        out[i] = q[p];
-    }
+    span_points_of<0>(curve, s, out.data(), out.size() < p + 1 ? out.size() : p + 1);
 }
 
 void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, unsigned depth,
                   std::uint64_t minimum, RunCollector<Point3D>& sink) {
-    const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
-    // A piece too narrow to be halved into two proper ranges is a leaf.
-    const double middle = 0.5 * (piece.last - piece.first) + piece.first;
-    if (!leaf && piece.first < middle && middle < piece.last) {
-        const auto [left, right] = piece.split(0.5);
-        const PieceBounds lb = left.bounds(context);
-        const PieceBounds rb = right.bounds(context);
-        const bool descend = !bounds.bounded || (lb.bounded && rb.bounded &&
-                                                 0.85 * static_cast<double>(bounds.count) >
-                                                     static_cast<double>(lb.count) + static_cast<double>(rb.count));
-        if (descend) {
-            visit_leaves(left, lb, context, depth + 1, minimum, sink);
-            visit_leaves(right, rb, context, depth + 1, minimum, sink);
-            return;
-        }
+    const auto visit = [&]<bool Rational>() {
+        LeafWalker<0, Rational> walker(context, piece.degree, minimum, sink);
+        typename LeafWalker<0, Rational>::Node node;
+        node.first = piece.first;
+        node.last = piece.last;
+        node.q = piece.points;
+        walker.visit(node, bounds, depth);
+        walker.flush();
+    };
+    if (piece.rational) {
+        visit.template operator()<true>();
+    } else {
+        visit.template operator()<false>();
     }
-    emit_leaf(piece, bounds, context, minimum, sink);
 }
 
 void for_each_run(const BSplineCurve3D& curve, const DiscretizationCriteria& criteria, std::uint64_t minimum,
                   RunCollector<Point3D>& sink, double first, double last) {
     const Context context = Context::make(criteria, curve.degree(), curve.is_rational());
     const std::uint64_t before = sink.runs();
-    walk_spans(curve, context, minimum, sink, first, last, true);
-    if (sink.runs() == before) walk_spans(curve, context, minimum, sink, first, last, false);
+    const std::size_t p = curve.degree();
+    const bool rational = curve.is_rational();
+    by_degree<WalkSpans>(p, rational, curve, context, minimum, sink, first, last, true);
+    if (sink.runs() == before) by_degree<WalkSpans>(p, rational, curve, context, minimum, sink, first, last, false);
 }
 
 }  // namespace tavrilon::discretization

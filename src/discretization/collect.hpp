@@ -5,6 +5,7 @@
 // and `collect_runs` closes the polyline at the exact ends of the range.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,10 @@ inline constexpr std::uint64_t MAX_SEGMENTS = std::uint64_t{1} << 26;
 // last place wide limit a count.
 inline std::uint64_t distinct_steps(double first, double last) noexcept {
     const double end = std::fabs(first) > std::fabs(last) ? std::fabs(first) : std::fabs(last);
-    const double unit = std::nextafter(end, INFINITY) - end;
+    // The next double above a finite end is one bit pattern up.
+    const double unit = end >= 0.0 && end < std::numeric_limits<double>::max()
+                            ? std::bit_cast<double>(std::bit_cast<std::uint64_t>(end) + 1) - end
+                            : std::nextafter(end, INFINITY) - end;
     const double steps = std::floor((last - first) / (4.0 * unit));
     if (!(steps >= 1.0)) return 1;
     if (steps >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
@@ -53,23 +57,57 @@ public:
     // parameter t.
     template <class PointAt>
     void add(const SegmentRun& run, PointAt&& point_at) {
+        const Steps steps = append(run);
+        if (steps.parameters != nullptr) write_steps(run, steps.parameters, steps.points, point_at);
+    }
+
+    // Where the parameters and points of a run's steps go.
+    struct Steps {
+        double* parameters = nullptr;
+        P* points = nullptr;
+    };
+
+    // Counts the run and appends its bounds; returns the room for its count
+    // parameters and points (nothing for a run of count 0), valid until the
+    // next call, to be filled by write_steps.
+    Steps append(const SegmentRun& run) {
         ++runs_;
         const std::uint64_t n = run.count;
-        if (n == 0) return;
+        if (n == 0) return {};
         const std::uint64_t held = result_.chord_deviations.size();
         if (n > MAX_SEGMENTS - held) throw std::bad_alloc();
         make_room(static_cast<std::size_t>(held + n) + 1);
-        const double step = 1.0 / static_cast<double>(n);
-        const double span = run.last - run.first;
-        for (std::uint64_t k = 0; k < n; ++k) {
-            const double f = static_cast<double>(k) * step;
-            const double t = span * f + run.first;
-            result_.parameters.push_back(t);
-            result_.points.push_back(point_at(f, t));
-        }
         const auto count = static_cast<std::size_t>(n);
+        const std::size_t start = result_.points.size();
+        result_.parameters.resize(start + count);
+        result_.points.resize(start + count);
         result_.chord_deviations.insert(result_.chord_deviations.end(), count, run.chord_deviation);
         result_.angle_deviations.insert(result_.angle_deviations.end(), count, run.angle_deviation);
+        return {result_.parameters.data() + start, result_.points.data() + start};
+    }
+
+    // The parameter and point of each step start of the run: step k has the
+    // fraction f = k·(1/count) and the parameter (last - first)·f + first.
+    template <class PointAt>
+    static void write_steps(const SegmentRun& run, double* parameters, P* points, PointAt&& point_at) {
+        const auto count = static_cast<std::size_t>(run.count);
+        const double step = 1.0 / static_cast<double>(run.count);
+        const double span = run.last - run.first;
+        for (std::size_t k = 0; k < count; ++k) {
+            const double f = static_cast<double>(k) * step;
+            const double t = span * f + run.first;
+            parameters[k] = t;
+            points[k] = point_at(f, t);
+        }
+    }
+
+    // Room for `segments` more segments (and the closing point) in one step,
+    // when the step rule knows them ahead of its runs. A total beyond
+    // MAX_SEGMENTS is left for `add` to refuse.
+    void reserve(std::uint64_t segments) {
+        const std::uint64_t held = result_.chord_deviations.size();
+        if (segments > MAX_SEGMENTS - held) return;
+        make_room(static_cast<std::size_t>(held + segments) + 1);
     }
 
     std::uint64_t runs() const noexcept { return runs_; }

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "bspline_test_support.hpp"
 #include "discretization/bspline_rule.hpp"
 #include "discretization/discretize.hpp"
@@ -197,6 +200,45 @@ TEST(BSplineDiscretization, ClosedCurveGetsThreeSegmentsAtLeast) {
     const Discretization3D d = discretize(curve, criteria(100.0));
     EXPECT_EQ(d.chord_deviations.size(), 3u);
     EXPECT_EQ(d.points.back(), d.points.front());
+}
+
+// A count too large to hold is refused with std::bad_alloc, whatever the
+// degree and with or without an angle bound (the leaves are handed over after
+// the walk, the refusal must still reach the caller). Straight degree 1 spans
+// need one segment whatever the bounds.
+TEST_P(DiscretizeCatalogue, UnholdableCountsAreRefused) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 5);
+    if (curve.degree() < 2) GTEST_SKIP();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    EXPECT_THROW(discretize(curve, criteria(tiny)), std::bad_alloc);
+    EXPECT_THROW(discretize(curve, criteria(tiny, 0.1)), std::bad_alloc);
+    EXPECT_THROW(discretize(curve, criteria(1.0, 1e-300)), std::bad_alloc);
+}
+
+// The result is built in one step: its four lists are allocated once each,
+// with no growth while the runs arrive, for open and closed curves and with or
+// without an angle bound.
+TEST(BSplineDiscretization, ResultListsAreAllocatedOnce) {
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+    for (int i = 0; i < 20; ++i) {
+        poles.push_back({i + std::sin(i * 1.7), 8.0 * std::cos(i * 2.3), 8.0 * std::sin(i * 0.9)});
+        weights.push_back(1.2 + std::sin(i * 1.1) * 0.7);
+    }
+    const BSplineCurve3D open = *BSplineCurve3D::make(3, poles, weights, testing_support::iota_knots(18),
+                                                      {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4}, false);
+    const BSplineCurve3D closed =
+        *BSplineCurve3D::make(3, poles, weights, testing_support::iota_knots(21), std::vector<std::uint32_t>(21, 1),
+                              true);
+    for (const BSplineCurve3D* curve : {&open, &closed}) {
+        for (const DiscretizationCriteria& c : {criteria(1e-3), criteria(1e-3, 0.1)}) {
+            const long before = allocations_so_far();
+            const Discretization3D d = discretize(*curve, c);
+            const long after = allocations_so_far();
+            EXPECT_GT(d.points.size(), 100u);
+            EXPECT_EQ(after - before, 4);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, DiscretizeCatalogue, ::testing::ValuesIn(catalogue()), testing_support::ParamName{});

@@ -1,0 +1,412 @@
+#pragma once
+// The arithmetic of Bezier pieces over bare arrays of homogeneous control
+// points: subdivision, evaluation, the chord bound and the turning bound. Each
+// kernel takes its degree either as the template argument M (M > 0: loops of
+// fixed length that the compiler unrolls) or, with M = 0, at run time; both
+// forms perform the same operations in the same order, so their results agree
+// bit for bit.
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "bspline/homogeneous.hpp"
+#include "discretization/bezier_piece.hpp"
+#include "fp.hpp"
+#include "point.hpp"
+
+namespace tavrilon::discretization::kernels {
+
+// Loops of the fixed-degree kernels are unrolled (the compiler warns about the
+// request when it does not optimize).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+#define TAVRILON_UNROLL _Pragma("GCC unroll 16")
+#else
+#define TAVRILON_UNROLL
+#endif
+
+// The heaviest kernels are also compiled for AVX2, picked at load time where
+// the processor has it. Both copies perform the same IEEE operations in the
+// same order (no contraction into fused multiply-adds), so they give the same
+// bits; the wider registers only save moves.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TAVRILON_NO_WIDE_CLONES)
+#define TAVRILON_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVRILON_WIDE_CLONES
+#endif
+
+
+// Hodograph vectors: up to 2 · 25.
+inline constexpr std::size_t HODOGRAPH_CAPACITY = 2 * (PIECE_CAPACITY - 1);
+
+// Control point slots a piece of degree M needs (all of them for M = 0).
+template <std::size_t M>
+inline constexpr std::size_t SLOTS = M > 0 ? M + 1 : PIECE_CAPACITY;
+
+// De Casteljau subdivision of q[0..m] at t into left[0..m] and right[0..m]
+// (with M = 0, left and right have PIECE_CAPACITY slots).
+template <std::size_t M>
+inline void split(const HomogeneousPoint* src, std::size_t degree, double t, HomogeneousPoint* left,
+                  HomogeneousPoint* right) noexcept {
+    const std::size_t m = M > 0 ? M : degree;
+    std::array<HomogeneousPoint, SLOTS<M>> q;
+    for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];
+    left[0] = q[0];
+    right[m] = q[m];
+    for (std::size_t j = 1; j <= m; ++j) {
+        for (std::size_t i = 0; i + j <= m; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t;
+        }
+        left[j] = q[0];
+        right[m - j] = q[m - j];
+    }
+    if constexpr (M == 0) {
+        // Slots above the degree stay zero, as in a piece.
+        for (std::size_t i = m + 1; i < PIECE_CAPACITY; ++i) left[i] = right[i] = HomogeneousPoint{};
+    }
+}
+
+// The Cartesian point of q[0..m] at u by de Casteljau.
+template <std::size_t M>
+inline Point3D point_at(const HomogeneousPoint* src, std::size_t degree, double u) noexcept {
+    const std::size_t m = M > 0 ? M : degree;
+    std::array<HomogeneousPoint, SLOTS<M>> q;
+    for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];
+    for (std::size_t j = 1; j <= m; ++j) {
+        for (std::size_t i = 0; i + j <= m; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * u;
+        }
+    }
+    return Point3D{q[0][0] / q[0][3], q[0][1] / q[0][3], q[0][2] / q[0][3]};
+}
+
+// Points of one piece at many fractions by the de Casteljau steps of
+// point_at, with the differences of the first level computed once.
+template <std::size_t M>
+class PointEvaluator {
+public:
+    PointEvaluator(const HomogeneousPoint* src, std::size_t degree) noexcept : m_(M > 0 ? M : degree) {
+        for (std::size_t i = 0; i <= m_; ++i) q_[i] = src[i];
+        for (std::size_t i = 0; i < m_; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) d_[i][c] = q_[i + 1][c] - q_[i][c];
+        }
+    }
+
+    Point3D operator()(double u) const noexcept {
+        const std::size_t m = M > 0 ? M : m_;
+        std::array<HomogeneousPoint, SLOTS<M>> r;
+        if (m == 0) {
+            r[0] = q_[0];
+        } else {
+            for (std::size_t i = 0; i < m; ++i) {
+                for (std::size_t c = 0; c < 4; ++c) r[i][c] = q_[i][c] + d_[i][c] * u;
+            }
+            r[m] = q_[m];
+        }
+        for (std::size_t j = 2; j <= m; ++j) {
+            for (std::size_t i = 0; i + j <= m; ++i) {
+                for (std::size_t c = 0; c < 4; ++c) r[i][c] = r[i][c] + (r[i + 1][c] - r[i][c]) * u;
+            }
+        }
+        return Point3D{r[0][0] / r[0][3], r[0][1] / r[0][3], r[0][2] / r[0][3]};
+    }
+
+private:
+    std::size_t m_;
+    std::array<HomogeneousPoint, SLOTS<M>> q_;
+    std::array<HomogeneousPoint, SLOTS<M>> d_;
+};
+
+// Lanes: the chord and turning kernels run either on one piece (T = double)
+// or on two pieces at once (T = Pair, one piece per lane). Every lane performs
+// exactly the operations the one-piece form performs, so a pair of results
+// equals the two single results bit for bit. A lane mask is bool for double.
+using Pair = double __attribute__((vector_size(16)));
+
+template <class T>
+using Mask = decltype(T{} < T{});
+template <class T>
+using Hom = std::array<T, 4>;
+template <class T>
+using Vec3 = std::array<T, 3>;
+
+template <class T>
+inline T splat(double x) noexcept {
+    if constexpr (std::is_same_v<T, double>) {
+        return x;
+    } else {
+        return T{x, x};
+    }
+}
+inline double lane_sqrt(double x) noexcept { return std::sqrt(x); }
+inline Pair lane_sqrt(Pair x) noexcept {
+#if defined(__SSE2__)
+    return __builtin_ia32_sqrtpd(x);
+#else
+    return Pair{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+inline double lane_fabs(double x) noexcept { return std::fabs(x); }
+inline Pair lane_fabs(Pair x) noexcept {
+    using Bits = long long __attribute__((vector_size(16)));
+    constexpr long long magnitude = 0x7fffffffffffffffLL;
+    return reinterpret_cast<Pair>(reinterpret_cast<Bits>(x) & Bits{magnitude, magnitude});
+}
+inline double select(bool m, double a, double b) noexcept { return m ? a : b; }
+inline Pair select(Mask<Pair> m, Pair a, Pair b) noexcept { return m ? a : b; }
+inline bool lane_not(bool m) noexcept { return !m; }
+inline Mask<Pair> lane_not(Mask<Pair> m) noexcept { return ~m; }
+inline bool lane_and(bool a, bool b) noexcept { return a && b; }
+inline Mask<Pair> lane_and(Mask<Pair> a, Mask<Pair> b) noexcept { return a & b; }
+// max_ignoring_nan and min_ignoring_nan lane by lane: a NaN a gives b, a NaN
+// b gives a, else the larger (smaller) with b on ties, as the scalar forms.
+inline double lane_max(double a, double b) noexcept { return max_ignoring_nan(a, b); }
+inline double lane_min(double a, double b) noexcept { return min_ignoring_nan(a, b); }
+#if defined(__SSE2__)
+// maxpd(a, b) and minpd(a, b) already give b when either lane is NaN; only a
+// NaN b beside a number a needs a.
+inline Pair lane_max(Pair a, Pair b) noexcept {
+    const __m128d keep_a = _mm_andnot_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b));
+    return _mm_or_pd(_mm_and_pd(keep_a, a), _mm_andnot_pd(keep_a, _mm_max_pd(a, b)));
+}
+inline Pair lane_min(Pair a, Pair b) noexcept {
+    const __m128d keep_a = _mm_andnot_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b));
+    return _mm_or_pd(_mm_and_pd(keep_a, a), _mm_andnot_pd(keep_a, _mm_min_pd(a, b)));
+}
+#else
+inline Pair lane_max(Pair a, Pair b) noexcept { return select(a != a, b, select(b != b, a, select(a > b, a, b))); }
+inline Pair lane_min(Pair a, Pair b) noexcept { return select(a != a, b, select(b != b, a, select(a < b, a, b))); }
+#endif
+
+template <class T>
+inline Vec3<T> sub3(const Vec3<T>& a, const Vec3<T>& b) noexcept {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+template <class T>
+inline T dot3(const Vec3<T>& a, const Vec3<T>& b) noexcept {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+template <class T>
+inline Vec3<T> cross3(const Vec3<T>& a, const Vec3<T>& b) noexcept {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+template <class T>
+inline Vec3<T> xyz3(const Hom<T>& q) noexcept {
+    return {q[0], q[1], q[2]};
+}
+template <class T>
+inline Vec3<T> second_difference3(const Vec3<T>& a, const Vec3<T>& b, const Vec3<T>& c) noexcept {
+    return {c[0] - 2.0 * b[0] + a[0], c[1] - 2.0 * b[1] + a[1], c[2] - 2.0 * b[2] + a[2]};
+}
+
+// The control points of two pieces of one degree, lane by lane.
+template <std::size_t M>
+inline std::array<Hom<Pair>, SLOTS<M>> pair_points(const HomogeneousPoint* a, const HomogeneousPoint* b,
+                                                   std::size_t degree) noexcept {
+    const std::size_t m = M > 0 ? M : degree;
+    std::array<Hom<Pair>, SLOTS<M>> q;
+    for (std::size_t i = 0; i <= m; ++i) {
+        for (std::size_t c = 0; c < 4; ++c) q[i][c] = Pair{a[i][c], b[i][c]};
+    }
+    return q;
+}
+
+// The chord deviation bound of the piece taken as one segment.
+template <std::size_t M, bool Rational, class T>
+TAVRILON_WIDE_CLONES inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
+    const std::size_t m = M > 0 ? M : degree;
+    if (m < 2) return splat<T>(0.0);
+    const double scale = static_cast<double>(m * (m - 1)) * 0.125;
+    if constexpr (!Rational) {
+        T largest = splat<T>(0.0);
+        for (std::size_t i = 0; i + 2 <= m; ++i) {
+            const Vec3<T> d = second_difference3<T>(xyz3<T>(q[i]), xyz3<T>(q[i + 1]), xyz3<T>(q[i + 2]));
+            largest = lane_max(largest, lane_sqrt(dot3<T>(d, d)));
+        }
+        return scale * largest;
+    } else {
+        // Relative to the centroid c of the Cartesian points, the curve is V / w
+        // with V = A - w·c; its distance to the chord is at most
+        // N·(max|Δ²V| + ρ·max|Δ²w|) / min w, ρ the largest distance of a point
+        // from c.
+        std::array<Vec3<T>, SLOTS<M>> cartesian;
+        Vec3<T> centroid{splat<T>(0.0), splat<T>(0.0), splat<T>(0.0)};
+        for (std::size_t i = 0; i <= m; ++i) {
+            cartesian[i] = {q[i][0] / q[i][3], q[i][1] / q[i][3], q[i][2] / q[i][3]};
+            for (std::size_t c = 0; c < 3; ++c) centroid[c] += cartesian[i][c];
+        }
+        const double inv = 1.0 / static_cast<double>(m + 1);
+        for (std::size_t c = 0; c < 3; ++c) centroid[c] = inv * centroid[c];
+        T rho = splat<T>(0.0);
+        T w_min = splat<T>(INFINITY);
+        std::array<Vec3<T>, SLOTS<M>> v;
+        for (std::size_t i = 0; i <= m; ++i) {
+            const Vec3<T> r = sub3<T>(cartesian[i], centroid);
+            rho = lane_max(rho, lane_sqrt(dot3<T>(r, r)));
+            w_min = lane_min(w_min, q[i][3]);
+            for (std::size_t c = 0; c < 3; ++c) v[i][c] = q[i][c] - q[i][3] * centroid[c];
+        }
+        T e = splat<T>(0.0);
+        T omega = splat<T>(0.0);
+        for (std::size_t i = 0; i + 2 <= m; ++i) {
+            const Vec3<T> d = second_difference3<T>(v[i], v[i + 1], v[i + 2]);
+            e = lane_max(e, lane_sqrt(dot3<T>(d, d)));
+            omega = lane_max(omega, lane_fabs(q[i + 2][3] - 2.0 * q[i + 1][3] + q[i][3]));
+        }
+        return scale * (rho * omega + e) / w_min;
+    }
+}
+
+template <std::size_t M, bool Rational>
+inline double chord_bound(const HomogeneousPoint* q, std::size_t degree) noexcept {
+    return chord_bound_lanes<M, Rational, double>(q, degree);
+}
+
+// A turning bound per lane and whether it exists.
+template <class T>
+struct TurningLanes {
+    T bound;
+    Mask<T> exists;
+};
+
+// Bound on the turning rate of the tangent per unit of local fraction; it does
+// not exist when the hodograph vanishes, reverses or comes within 1e-6 of its
+// size of the origin. The context's degrees must match the piece's (checked
+// by callers); the degree is at least 1.
+template <std::size_t M, bool Rational, class T>
+TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
+                                                          const Context& context) noexcept {
+    const std::size_t m = M > 0 ? M : degree;
+    // Hodograph vectors, their count c and degree d = c - 1.
+    constexpr std::size_t H = M > 0 ? (Rational ? 2 * M : M) : HODOGRAPH_CAPACITY;
+    const std::size_t c = Rational ? 2 * m : m;
+    const std::size_t d = c - 1;
+    constexpr std::size_t S = Context::FACTOR_STRIDE;
+    const T zero = splat<T>(0.0);
+
+    // Hodograph: Bezier vectors of a polynomial along the tangent (positive
+    // constant factors left out).
+    std::array<Vec3<T>, H> h;
+    if constexpr (!Rational) {
+        TAVRILON_UNROLL
+        for (std::size_t k = 0; k < m; ++k) h[k] = sub3<T>(xyz3<T>(points[k + 1]), xyz3<T>(points[k]));
+    } else {
+        // A'w - Aw' in degree 2m - 1: term (i, j) adds to D_{i+j}; each
+        // coefficient is summed in increasing i.
+        const auto& t = context.derivative_factors;
+        std::array<Vec3<T>, SLOTS<M>> da;
+        std::array<T, SLOTS<M>> dw;
+        TAVRILON_UNROLL
+        for (std::size_t i = 0; i < m; ++i) {
+            da[i] = sub3<T>(xyz3<T>(points[i + 1]), xyz3<T>(points[i]));
+            dw[i] = points[i + 1][3] - points[i][3];
+        }
+        TAVRILON_UNROLL
+        for (std::size_t k = 0; k < c; ++k) {
+            Vec3<T> sum{zero, zero, zero};
+            TAVRILON_UNROLL
+            for (std::size_t i = k > m ? k - m : 0; i < m && i <= k; ++i) {
+                const std::size_t j = k - i;
+                const double f = t[i * S + j];
+                const T wj = points[j][3];
+                TAVRILON_UNROLL
+                for (std::size_t a = 0; a < 3; ++a) sum[a] += f * (da[i][a] * wj - dw[i] * points[j][a]);
+            }
+            h[k] = sum;
+        }
+    }
+
+    // Axis: the sum of the unit hodograph vectors.
+    Vec3<T> sigma{zero, zero, zero};
+    T largest2 = zero;  // the largest squared length
+    TAVRILON_UNROLL
+    for (std::size_t k = 0; k < c; ++k) {
+        const T len2 = dot3<T>(h[k], h[k]);
+        const T len = lane_sqrt(len2);
+        largest2 = lane_max(largest2, len2);
+        TAVRILON_UNROLL
+        for (std::size_t i = 0; i < 3; ++i) sigma[i] += h[k][i] / len;
+    }
+    const T sigma2 = dot3<T>(sigma, sigma);
+    Mask<T> exists = sigma2 > 0.0;
+    if constexpr (std::is_same_v<T, double>) {
+        if (!exists) return {zero, false};
+    }
+    const T sigma_len = lane_sqrt(sigma2);
+    const Vec3<T> e{sigma[0] / sigma_len, sigma[1] / sigma_len, sigma[2] / sigma_len};
+
+    T g = splat<T>(INFINITY);
+    TAVRILON_UNROLL
+    for (std::size_t k = 0; k < c; ++k) g = lane_min(g, dot3<T>(h[k], e));
+    exists = lane_and(exists, lane_and(g == g, lane_not(g <= 1e-6 * lane_sqrt(largest2))));
+    if constexpr (std::is_same_v<T, double>) {
+        if (!exists) return {zero, false};
+    }
+
+    std::array<Vec3<T>, H> dh;
+    T lambda2 = zero;
+    TAVRILON_UNROLL
+    for (std::size_t k = 0; k < d; ++k) {
+        dh[k] = sub3<T>(h[k + 1], h[k]);
+        lambda2 = lane_max(lambda2, dot3<T>(dh[k], dh[k]));
+    }
+    const T lambda = lane_sqrt(lambda2);
+    const double dd = static_cast<double>(d);
+    T bound = lambda * dd / g;
+
+    // |D × D'| over D·D from Bernstein coefficients. Term (j, i) adds to
+    // X_{i+j}, each coefficient summed in increasing j; only the largest
+    // squared length of the X_k is kept.
+    const auto& cf = context.cross_factors;
+    T x_max2 = zero;
+    TAVRILON_UNROLL
+    for (std::size_t k = 0; k < 2 * d; ++k) {
+        Vec3<T> sum{zero, zero, zero};
+        TAVRILON_UNROLL
+        for (std::size_t j = k + 1 > d ? k + 1 - d : 0; j <= d && j <= k; ++j) {
+            const std::size_t i = k - j;
+            const double f = cf[j * S + i];
+            const Vec3<T> v = cross3<T>(h[j], dh[i]);
+            TAVRILON_UNROLL
+            for (std::size_t a = 0; a < 3; ++a) sum[a] += f * v[a];
+        }
+        x_max2 = lane_max(x_max2, dot3<T>(sum, sum));
+    }
+    // S_k over the pairs i <= j with i + j = k, summed in increasing i; only
+    // the smallest is kept.
+    const auto& sf = context.square_factors;
+    T s_min = splat<T>(INFINITY);
+    TAVRILON_UNROLL
+    for (std::size_t k = 0; k <= 2 * d; ++k) {
+        T sum = zero;
+        TAVRILON_UNROLL
+        for (std::size_t i = k > d ? k - d : 0; 2 * i <= k; ++i) {
+            const std::size_t j = k - i;
+            T term = sf[i * S + j] * dot3<T>(h[i], h[j]);
+            if (i != j) term = 2.0 * term;
+            sum += term;
+        }
+        s_min = lane_min(s_min, sum);
+    }
+    bound = select(s_min > 0.0, lane_min(bound, lane_sqrt(x_max2) / s_min), bound);
+    return {bound, exists};
+}
+
+template <std::size_t M, bool Rational>
+inline std::optional<double> turning(const HomogeneousPoint* points, std::size_t degree,
+                                     const Context& context) noexcept {
+    if ((M > 0 ? M : degree) == 0) return std::nullopt;
+    const TurningLanes<double> t = turning_lanes<M, Rational, double>(points, degree, context);
+    if (!t.exists) return std::nullopt;
+    return t.bound;
+}
+
+#undef TAVRILON_UNROLL
+
+}  // namespace tavrilon::discretization::kernels
