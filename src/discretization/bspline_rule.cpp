@@ -9,7 +9,7 @@
 
 #include "angles.hpp"
 #include "discretization/count_search.hpp"
-#include "discretization/piece_kernels.hpp"
+#include "discretization/bezier_kernels.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "curves/bspline_curve.hpp"
-#include "discretization/bezier_piece.hpp"
+#include "discretization/bezier_bounds.hpp"
 #include "discretization/collect.hpp"
 #include "discretization/criteria.hpp"
 

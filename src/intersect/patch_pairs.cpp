@@ -7,7 +7,7 @@
 #include <span>
 
 #include "fp.hpp"
-#include "intersect/piece_nets.hpp"
+#include "intersect/net_pool.hpp"
 #include "surface_math/patch_net.hpp"
 
 namespace tavrilon {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "discretization/bezier_piece.hpp"
+#include "discretization/bezier_bounds.hpp"
 #include "discretization/count_search.hpp"
-#include "discretization/piece_kernels.hpp"
+#include "discretization/bezier_kernels.hpp"
 
 namespace tavrilon {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "angles.hpp"
-#include "discretization/bezier_piece.hpp"
+#include "discretization/bezier_bounds.hpp"
 #include "vector.hpp"
 
 namespace tavrilon {

@@ -1,4 +1,4 @@
-#include "intersect/piece_nets.hpp"
+#include "intersect/net_pool.hpp"
 
 #include <algorithm>
 #include <cmath>

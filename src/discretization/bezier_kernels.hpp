@@ -17,7 +17,7 @@
 #endif
 
 #include "bspline/homogeneous.hpp"
-#include "discretization/bezier_piece.hpp"
+#include "discretization/bezier_bounds.hpp"
 #include "fp.hpp"
 #include "point.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "intersect/patch_pairs.hpp"
-#include "intersect/piece_nets.hpp"
+#include "intersect/net_pool.hpp"
 #include "marching_support.hpp"
 #include "surface_math/patch_net.hpp"
 

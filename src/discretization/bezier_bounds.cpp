@@ -1,11 +1,11 @@
-#include "discretization/bezier_piece.hpp"
+#include "discretization/bezier_bounds.hpp"
 
 #include <cmath>
 #include <string>
 
 #include "angles.hpp"
 #include "discretization/count_search.hpp"
-#include "discretization/piece_kernels.hpp"
+#include "discretization/bezier_kernels.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
