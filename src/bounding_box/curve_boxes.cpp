@@ -1,5 +1,6 @@
 #include "bounding_box/curve_boxes.hpp"
 #include "bounding_box/pole_box.hpp"
+#include "bspline/extended_knots.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -83,35 +84,6 @@ BoundingBox3D through(PointAt&& point_at, const std::array<double, 3>& candidate
 
 // ---- B-spline ranges -------------------------------------------------------
 
-// floor(x) as an integer, saturating; NaN gives 0.
-std::int64_t saturated_floor(double x) noexcept {
-    const double f = std::floor(x);
-    if (f != f) return 0;
-    if (f >= 9223372036854775807.0) return INT64_MAX;
-    if (f <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<std::int64_t>(f);
-}
-
-// Knot i of the vector's flat sequence, extended by whole periods on a
-// periodic vector (n poles, one period per n knots).
-struct KnotAccess {
-    std::span<const double> flat;
-    bool periodic;
-    std::int64_t n;
-    double period;
-
-    double operator()(std::int64_t i) const noexcept {
-        if (!periodic) return flat[static_cast<std::size_t>(i)];
-        std::int64_t q = i / n;
-        std::int64_t r = i - q * n;
-        if (r < 0) {
-            r += n;
-            --q;
-        }
-        return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
-    }
-};
-
 // Index of the first pole acting on the span that starts at flat knot s.
 std::size_t first_pole_of_span(const KnotVector& kv, std::size_t s) noexcept {
     const std::size_t p = kv.degree();
@@ -136,7 +108,7 @@ void span_bezier_at_index(const BSplineCurve3D& c, std::size_t s,
     const std::size_t p = kv.degree();
     const std::size_t n = kv.pole_count();
     const auto period = kv.period();
-    const KnotAccess t{kv.flat(), kv.is_periodic(), static_cast<std::int64_t>(n), period ? *period : 0.0};
+    const ExtendedKnots t{kv.flat(), kv.is_periodic(), static_cast<std::int64_t>(n), period ? *period : 0.0};
     const auto ss = static_cast<std::int64_t>(s);
     const auto sp = static_cast<std::int64_t>(p);
     const double a = t(ss);

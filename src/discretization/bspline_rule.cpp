@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "angles.hpp"
+#include "bspline/extended_knots.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
 #include "fp.hpp"
@@ -19,35 +20,6 @@ namespace {
 
 constexpr unsigned BOUNDED_DEPTH = 30;
 constexpr unsigned UNBOUNDED_DEPTH = 8;
-
-// Knot i of the flat knots, extended by whole periods beyond one period of a
-// periodic curve (whose first n knots repeat with the period).
-struct ExtendedKnots {
-    std::span<const double> flat;
-    bool periodic = false;
-    std::int64_t n = 0;
-    double period = 0.0;
-
-    double operator()(std::int64_t i) const noexcept {
-        if (!periodic) return flat[static_cast<std::size_t>(i)];
-        std::int64_t q = i / n;
-        std::int64_t r = i - q * n;
-        if (r < 0) {
-            r += n;
-            --q;
-        }
-        return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
-    }
-};
-
-// ⌊x⌋ as a signed count: NaN gives 0, out-of-range values saturate.
-std::int64_t floor_to_int(double x) noexcept {
-    if (std::isnan(x)) return 0;
-    const double f = std::floor(x);
-    if (f >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (f < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(f);
-}
 
 // The first `count` (at most p + 1) homogeneous Bezier control points of the
 // span of the flat knots that starts at index s, for degree M (M = 0: the
@@ -344,8 +316,8 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
     double period = 0.0;
     if (periodic) {
         period = d1 - d0;
-        g0 = floor_to_int((first - d0) / period);
-        g1 = floor_to_int((last - d0) / period);
+        g0 = saturated_floor((first - d0) / period);
+        g1 = saturated_floor((last - d0) / period);
         if (g1 < g0) return;
     }
     const double eps = 1e-12 * max_ignoring_nan(max_ignoring_nan(last - first, std::fabs(first)), std::fabs(last));

@@ -1,0 +1,43 @@
+#pragma once
+// Knots beyond one period of a periodic knot vector, and the whole number of
+// periods between a parameter and the domain start, for walks over spans that
+// cross the seam any number of times.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tavrilon {
+
+// Knot i of the flat knots, extended by whole periods beyond one period of a
+// periodic vector (whose first n knots repeat with the period); an open
+// vector reads its flat knots as they are.
+struct ExtendedKnots {
+    std::span<const double> flat;
+    bool periodic = false;
+    std::int64_t n = 0;
+    double period = 0.0;
+
+    double operator()(std::int64_t i) const noexcept {
+        if (!periodic) return flat[static_cast<std::size_t>(i)];
+        std::int64_t q = i / n;
+        std::int64_t r = i - q * n;
+        if (r < 0) {
+            r += n;
+            --q;
+        }
+        return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
+    }
+};
+
+// ⌊x⌋ as a signed count: NaN gives 0, out-of-range values saturate.
+inline std::int64_t saturated_floor(double x) noexcept {
+    const double f = std::floor(x);
+    if (f != f) return 0;
+    if (f >= 9223372036854775808.0) return INT64_MAX;
+    if (f < -9223372036854775808.0) return INT64_MIN;
+    return static_cast<std::int64_t>(f);
+}
+
+}  // namespace tavrilon
