@@ -8,28 +8,11 @@
 
 #include "curves/bspline_curve.hpp"
 
+#include "bench_shapes.hpp"
+
 namespace tavrilon {
 namespace {
 
-// Clamped rational cubic with 20 poles over 17 spans.
-BSplineCurve3D bench_curve() {
-    std::mt19937_64 rng(12345);
-    std::uniform_real_distribution<double> coord(-10.0, 10.0);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    std::vector<Point3D> poles;
-    std::vector<double> weights;
-    for (int i = 0; i < 20; ++i) {
-        poles.push_back({i * 1.0 + coord(rng) * 0.3, coord(rng), coord(rng)});
-        weights.push_back(weight(rng));
-    }
-    std::vector<double> knots;
-    std::vector<std::uint32_t> mults;
-    for (int i = 0; i <= 17; ++i) {
-        knots.push_back(i);
-        mults.push_back(i == 0 || i == 17 ? 4 : 1);
-    }
-    return *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
-}
 
 std::vector<double> random_parameters(std::size_t count) {
     std::mt19937_64 rng(777);
@@ -49,7 +32,7 @@ std::vector<Point3D> random_points(std::size_t count) {
 }
 
 void BM_BSplineEvalPoint(benchmark::State& state) {
-    const BSplineCurve3D curve = bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     const std::vector<double> us = random_parameters(1024);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -61,7 +44,7 @@ BENCHMARK(BM_BSplineEvalPoint);
 
 // Points at ascending parameters, as a discretisation asks for them.
 void BM_BSplineEvalPointsAscending(benchmark::State& state) {
-    const BSplineCurve3D curve = bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     std::vector<double> us = random_parameters(1024);
     std::sort(us.begin(), us.end());
     for (auto _ : state) benchmark::DoNotOptimize(curve.eval_points(us));
@@ -70,7 +53,7 @@ void BM_BSplineEvalPointsAscending(benchmark::State& state) {
 BENCHMARK(BM_BSplineEvalPointsAscending);
 
 void BM_BSplineEvalSecondDerivatives(benchmark::State& state) {
-    const BSplineCurve3D curve = bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     const std::vector<double> us = random_parameters(1024);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -81,7 +64,7 @@ void BM_BSplineEvalSecondDerivatives(benchmark::State& state) {
 BENCHMARK(BM_BSplineEvalSecondDerivatives);
 
 void BM_BSplineProjectPointWarm(benchmark::State& state) {
-    const BSplineCurve3D curve = bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     (void)curve.span_tree();
     const std::vector<Point3D> points = random_points(256);
     const Tolerance tol{};
@@ -94,7 +77,7 @@ void BM_BSplineProjectPointWarm(benchmark::State& state) {
 BENCHMARK(BM_BSplineProjectPointWarm);
 
 void BM_BSplineExtremaWarm(benchmark::State& state) {
-    const BSplineCurve3D curve = bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     (void)curve.span_tree();
     const std::vector<Point3D> points = random_points(256);
     const Tolerance tol{};
@@ -107,7 +90,7 @@ void BM_BSplineExtremaWarm(benchmark::State& state) {
 BENCHMARK(BM_BSplineExtremaWarm);
 
 void BM_BSplineLength(benchmark::State& state) {
-    const BSplineCurve3D curve = bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     const double max_error = std::pow(10.0, -static_cast<double>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(curve.length(max_error));
 }

@@ -9,28 +9,11 @@
 #include "surface_math/surface_nets.hpp"
 #include "surfaces/surface_conversion.hpp"
 
+#include "bench_shapes.hpp"
+
 namespace tavrilon {
 namespace {
 
-// The clamped rational cubic of bspline_bench.cpp: 20 poles over 17 spans.
-BSplineCurve3D box_curve() {
-    std::mt19937_64 rng(12345);
-    std::uniform_real_distribution<double> coord(-10.0, 10.0);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    std::vector<Point3D> poles;
-    std::vector<double> weights;
-    for (int i = 0; i < 20; ++i) {
-        poles.push_back({i * 1.0 + coord(rng) * 0.3, coord(rng), coord(rng)});
-        weights.push_back(weight(rng));
-    }
-    std::vector<double> knots;
-    std::vector<std::uint32_t> mults;
-    for (int i = 0; i <= 17; ++i) {
-        knots.push_back(i);
-        mults.push_back(i == 0 || i == 17 ? 4 : 1);
-    }
-    return *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
-}
 
 void BM_CircleToBSpline(benchmark::State& state) {
     const Circle3D circle = *Circle3D::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0);
@@ -73,13 +56,13 @@ void BM_TorusPatchToBSpline(benchmark::State& state) {
 BENCHMARK(BM_TorusPatchToBSpline);
 
 void BM_BSplineBoundingBox(benchmark::State& state) {
-    const BSplineCurve3D curve = box_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     for (auto _ : state) benchmark::DoNotOptimize(bounding_box(curve));
 }
 BENCHMARK(BM_BSplineBoundingBox);
 
 void BM_BSplineRangeBox(benchmark::State& state) {
-    const BSplineCurve3D curve = box_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     for (auto _ : state) benchmark::DoNotOptimize(range_box(curve, 2.3, 14.6));
 }
 BENCHMARK(BM_BSplineRangeBox);

@@ -6,33 +6,16 @@
 
 #include "curves/bspline_editing.hpp"
 
+#include "bench_shapes.hpp"
+
 namespace tavrilon {
 namespace {
 
-// The clamped rational cubic of bspline_bench.cpp: 20 poles over 17 spans.
-BSplineCurve3D editing_bench_curve() {
-    std::mt19937_64 rng(12345);
-    std::uniform_real_distribution<double> coord(-10.0, 10.0);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    std::vector<Point3D> poles;
-    std::vector<double> weights;
-    for (int i = 0; i < 20; ++i) {
-        poles.push_back({i * 1.0 + coord(rng) * 0.3, coord(rng), coord(rng)});
-        weights.push_back(weight(rng));
-    }
-    std::vector<double> knots;
-    std::vector<std::uint32_t> mults;
-    for (int i = 0; i <= 17; ++i) {
-        knots.push_back(i);
-        mults.push_back(i == 0 || i == 17 ? 4 : 1);
-    }
-    return *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
-}
 
 // What every edit pays at least: a new curve of 21 poles, its knots, poles
 // and weights copied from the source into storage of their own.
 void BM_EditingResultFloor(benchmark::State& state) {
-    const BSplineCurve3D curve = editing_bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     for (auto _ : state) {
         std::vector<double> flat;
         flat.reserve(curve.flat_knots().size() + 1);
@@ -53,26 +36,26 @@ void BM_EditingResultFloor(benchmark::State& state) {
 BENCHMARK(BM_EditingResultFloor);
 
 void BM_EditingInsertKnot(benchmark::State& state) {
-    const BSplineCurve3D curve = editing_bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     for (auto _ : state) benchmark::DoNotOptimize(insert_knot(curve, 8.5, 1));
 }
 BENCHMARK(BM_EditingInsertKnot);
 
 void BM_EditingSplitAt(benchmark::State& state) {
-    const BSplineCurve3D curve = editing_bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     for (auto _ : state) benchmark::DoNotOptimize(split_at(curve, 8.5));
 }
 BENCHMARK(BM_EditingSplitAt);
 
 void BM_EditingElevate3To5(benchmark::State& state) {
-    const BSplineCurve3D curve = editing_bench_curve();
+    const BSplineCurve3D curve = bench::rational_cubic_20();
     for (auto _ : state) benchmark::DoNotOptimize(elevate_degree(curve, 2));
 }
 BENCHMARK(BM_EditingElevate3To5);
 
 // A knot the shape does not depend on: inserted beforehand, removed here.
 void BM_EditingRemoveKnot(benchmark::State& state) {
-    const BSplineCurve3D curve = *insert_knot(editing_bench_curve(), 8.5, 1);
+    const BSplineCurve3D curve = *insert_knot(bench::rational_cubic_20(), 8.5, 1);
     for (auto _ : state) benchmark::DoNotOptimize(remove_knot(curve, 8.5, 1, 1e-9));
 }
 BENCHMARK(BM_EditingRemoveKnot);
