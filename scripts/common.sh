@@ -70,22 +70,32 @@ make_venv() {
 
 pip() { "$py" -m pip --disable-pip-version-check --no-input "$@"; }
 
+# Prints the list that the given keys lead to in pyproject.toml, one item a line.
+pyproject_list() {
+    "$py" - "$root/pyproject.toml" "$@" <<'EOF'
+import sys, tomllib
+with open(sys.argv[1], "rb") as f:
+    value = tomllib.load(f)
+for key in sys.argv[2:]:
+    value = value[key]
+print(*value, sep="\n")
+EOF
+}
+
 version_at_least() {  # version_at_least HAVE WANT
     [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n1)" = "$2" ]
 }
 
 # Installs into the venv what pip needs to build without isolation (the
 # build-system requirements of pyproject.toml), plus CMake and Ninja from PyPI
-# when the system has none recent enough, plus any extra requirements given.
+# when the system has none recent enough.
 install_build_tools() {
     local reqs=() have
-    mapfile -t reqs < <("$py" -c 'import tomllib
-with open("pyproject.toml", "rb") as f:
-    print(*tomllib.load(f)["build-system"]["requires"], sep="\n")')
+    mapfile -t reqs < <(pyproject_list build-system requires)
     have="$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9.]*\).*/\1/p')"
     if [ -z "$have" ] || ! version_at_least "$have" 3.26; then reqs+=("cmake>=3.26"); fi
     command -v ninja >/dev/null || reqs+=(ninja)
-    reqs+=("$@")
+    say "build tools in .venv: ${reqs[*]}"
     # pip answers from what is installed when every requirement is met.
     pip install -q "${reqs[@]}"
 }
@@ -105,11 +115,14 @@ configure_release() {
 }
 
 # Builds the module in build/release and installs it into the venv, with
-# the given extras ("test"). CMake's build runs first so that Ninja's progress
-# shows; pip then finds everything up to date and packs the wheel.
+# the given extras ("test"). CMake's build of the wheel's targets (build.targets
+# in pyproject.toml) runs first so that Ninja's progress shows; pip then finds
+# them up to date and packs the wheel.
 install_module() {
+    local targets=()
+    mapfile -t targets < <(pyproject_list tool scikit-build build targets)
     say "building the module (build/release)"
-    cmake --build "$release" --target tavrilon
+    cmake --build "$release" --target "${targets[@]}"
     say "installing the module into .venv"
     local target="."
     [ $# -eq 0 ] || target=".[$(IFS=,; echo "$*")]"
