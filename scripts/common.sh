@@ -26,18 +26,17 @@ need_packages() {
         [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo=()
+    local sudo=() how="apt-get install ${missing[*]}"
     if [ "$(id -u)" -ne 0 ]; then
-        if ! command -v sudo >/dev/null; then
-            die "missing Debian packages: ${missing[*]}; install them as root: apt-get install ${missing[*]}"
-        fi
+        command -v sudo >/dev/null || die "missing Debian packages: ${missing[*]}; as root, run: $how"
+        how="sudo $how"
         # Without a terminal sudo cannot ask for a password: fail at once instead.
         if [ -t 0 ]; then sudo=(sudo); else sudo=(sudo -n); fi
     fi
     say "installing ${missing[*]} (apt-get)"
     if ! { "${sudo[@]}" apt-get update -qq &&
            "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null; }; then
-        die "could not install ${missing[*]}; install them yourself: sudo apt-get install ${missing[*]}"
+        die "could not install the Debian packages ${missing[*]}; run: $how"
     fi
 }
 

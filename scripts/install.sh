@@ -11,4 +11,5 @@ make_venv
 install_build_tools
 configure_release
 install_module
-say "installed: $("$py" -P -c 'import tavrilon; print(tavrilon.__file__)')"
+say "installed $("$py" -P -c 'import tavrilon; print(tavrilon.__file__)')"
+echo "Run Python from the environment with .venv/bin/python, or after: . .venv/bin/activate"
