@@ -263,8 +263,7 @@ public:
     ClassBuilder& deprecated_alias(std::string_view sentence) {
         static constexpr auto warned = class_name() + "." + Name;
         const std::string body = std::string(sentence) + std::string(deprecated_alias_note);
-        add<Name, Params, &WarnThenCall<warned, Fn>::call, true, TypesOf<Fn, 1>>(body.c_str(),
-                                                                                  deprecation_text(warned.view()));
+        add<Name, Params, &WarnThenCall<warned, Fn>::call, true, TypesOf<Fn, 1>>(body.c_str(), warned.view());
         return *this;
     }
 
@@ -295,18 +294,19 @@ private:
 
     static constexpr std::array<Overload, 1> constant_overload{Overload{{}, "float"}};
 
-    // Files the row with the annotations of Types when the stubs are asked for.
+    // Files the row with the annotations of Types when the stubs are asked for;
+    // `warned` names a deprecated alias in its warning.
     template <FixedString Name, FixedString Params, class Types>
-    void record(RowKind kind, const char* body, std::string deprecation = {}) {
+    void record(RowKind kind, const char* body, std::string_view warned = {}) {
         static_assert(annotations_fit<Params, Types>, "a row's annotations and its parameter list disagree");
         if (row_records() == nullptr) return;
         records_.push_back(RowRecord{kind, Name.view(), Params.view(), Types::overloads, body != nullptr ? body : "",
-                                     std::move(deprecation)});
+                                     warned.empty() ? std::string() : deprecation_text(warned)});
     }
 
     template <FixedString Name, FixedString Params, auto Fn, bool WithSelf, class Types>
-    void add(const char* body, std::string deprecation = {}) {
-        record<Name, Params, Types>(WithSelf ? RowKind::method : RowKind::static_method, body, std::move(deprecation));
+    void add(const char* body, std::string_view warned = {}) {
+        record<Name, Params, Types>(WithSelf ? RowKind::method : RowKind::static_method, body, warned);
         static constexpr auto full = class_name() + "." + Name + "()";
         const char* doc = keep_text(signature_doc(Name.view(), WithSelf ? "$self" : "", Params.view(), body));
         const int kind = WithSelf ? 0 : METH_STATIC;
