@@ -5,7 +5,11 @@ that `inspect.signature` shows, the same docstrings, and result annotations
 that the values the module returns satisfy."""
 
 import ast
+import importlib.util
 import inspect
+import os
+import subprocess
+import sys
 import warnings
 from pathlib import Path
 
@@ -342,3 +346,12 @@ def test_result_check_tells_types_apart():
     assert not conforms(("hits", None), ann, names)
     assert not conforms(("hits", [(0.5, tavrilon.Point3D(0, 0, 0), 1.0)]), ann, names)
     assert not conforms(("point", None), ann, names)
+
+
+def test_mypy_stubtest_agrees(tmp_path):
+    """mypy's own comparison of stubs and runtime, independent of the checks above."""
+    if importlib.util.find_spec("mypy") is None:
+        pytest.skip("mypy is not installed (it comes with the test extra: pip install .[test])")
+    result = subprocess.run([sys.executable, "-m", "mypy.stubtest", "tavrilon", "--mypy-config-file", os.devnull],
+                            cwd=tmp_path, env=os.environ.copy(), capture_output=True, text=True, timeout=600)
+    assert result.returncode == 0, result.stdout + result.stderr
