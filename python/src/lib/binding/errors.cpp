@@ -39,10 +39,14 @@ PyObject* raise_value_error(std::string_view text) {
     return nullptr;
 }
 
-bool warn_deprecated(std::string_view name) {
+std::string deprecation_text(std::string_view name) {
     std::string text(name);
     text += " is deprecated since 0.29.0; use intersect";
-    return PyErr_WarnEx(PyExc_DeprecationWarning, text.c_str(), 1) == 0;
+    return text;
+}
+
+bool warn_deprecated(std::string_view name) {
+    return PyErr_WarnEx(PyExc_DeprecationWarning, deprecation_text(name).c_str(), 1) == 0;
 }
 
 PyObject* internal_failure_type() {

@@ -62,6 +62,9 @@ struct AlternativeNames;
 
 template <class... Alts>
 struct AlternativeNames<std::variant<Alts...>> {
+    // The union of the alternatives' classes, as the type stubs write it.
+    static constexpr auto annotation = join(FixedString(" | "), class_name_text<Alts>...);
+
     // Whether `text` names every alternative's class, in alternative order.
     static constexpr bool in_order(std::string_view text) {
         std::size_t from = 0;
@@ -109,6 +112,7 @@ std::optional<V> extract_shape(PyObject* obj) {
 // A shape parameter: classified after the other parameters, its error unprefixed.
 template <ShapeVariant V>
 struct Converter<V> {
+    static constexpr auto annotation = detail::AlternativeNames<typename V::Variant>::annotation;
     static constexpr bool deferred = true;
     std::optional<V> v;
     bool load(PyObject* obj) {
@@ -123,6 +127,7 @@ struct Converter<V> {
 // A shape result: a new object of the held alternative's class.
 template <ShapeVariant V>
 struct ToPy<V> {
+    static constexpr auto annotation = detail::AlternativeNames<typename V::Variant>::annotation;
     static PyObject* convert(const V& shape) {
         return std::visit([](const auto& s) { return new_object<std::remove_cvref_t<decltype(s)>>(s); },
                           shape.variant());
