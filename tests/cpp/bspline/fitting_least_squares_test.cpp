@@ -54,7 +54,8 @@ TEST_P(FittingLeastSquares, MatchesDenseNormalEquationsAndLeavesAnOrthogonalResi
     const auto t = *point_parameters(pts, Parametrization::Centripetal);
     const auto knots = approximation_knots(t, n, p);
     const BasisTable table(knots, p, t);
-    const auto poles = least_squares(table, n, 1, [&](std::size_t, std::size_t i) { return pts[i]; });
+    const auto poles = least_squares(table, n, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return pts[i]; });
     ASSERT_TRUE(poles);
     ASSERT_EQ(poles->size(), n);
     const auto reference = dense_least_squares(knots, p, t, pts);
@@ -87,8 +88,10 @@ TEST(FittingLeastSquaresLines, EveryLineSharesOneFactorisation) {
     const auto t = *point_parameters(a, Parametrization::Chordal);
     const auto knots = approximation_knots(t, 8, 3);
     const BasisTable table(knots, 3, t);
-    const auto both = least_squares(table, 8, 2, [&](std::size_t line, std::size_t i) { return line ? b[i] : a[i]; });
-    const auto only_b = least_squares(table, 8, 1, [&](std::size_t, std::size_t i) { return b[i]; });
+    const auto both = least_squares(table, 8, 2, IllConditioned::SolveStably,
+        [&](std::size_t line, std::size_t i) { return line ? b[i] : a[i]; });
+    const auto only_b = least_squares(table, 8, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return b[i]; });
     ASSERT_TRUE(both && only_b);
     for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ((*both)[8 + j], (*only_b)[j]);
 }
@@ -102,7 +105,8 @@ TEST(FittingCholesky, RefusesASmallPivot) {
     auto band = normal_band(table, 5);
     EXPECT_FALSE(factor_symmetric_band(band, 3));
     const std::vector<Point3D> pts(6, Point3D{1, 2, 3});
-    EXPECT_FALSE(least_squares(table, 5, 1, [&](std::size_t, std::size_t i) { return pts[i]; }));
+    EXPECT_FALSE(least_squares(table, 5, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return pts[i]; }));
 
     // NaN on the diagonal is refused too; an empty band factors.
     std::vector<double> nan_band{0.0, kNaN};
@@ -122,7 +126,8 @@ TEST(FittingCholesky, NonFinitePolesAreRefused) {
     const auto t = *point_parameters(helix_points(20), Parametrization::Chordal);
     const auto knots = approximation_knots(t, 6, 3);
     const BasisTable table(knots, 3, t);
-    EXPECT_FALSE(least_squares(table, 6, 1, [&](std::size_t, std::size_t i) { return pts[i]; }));
+    EXPECT_FALSE(least_squares(table, 6, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return pts[i]; }));
 }
 
 // ---- the curve entry ----
