@@ -16,6 +16,7 @@ COINCIDENT = "two consecutive interpolation points coincide"
 TOO_MANY = "more poles requested than data points"
 SINGULAR = "pole count is inconsistent with knots and multiplicities"
 OPTION = "parametrization must be 'chordal' or 'centripetal'"
+NONFINITE = "a point to fit is not finite"
 
 
 def helix(n):
@@ -150,6 +151,8 @@ CLOSE = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1e-8, 0), Point3D(2, 0, 
     (DEGREE_HIGH, (REPEATED, 5)),
     (COINCIDENT, (REPEATED, 4)),
     (COINCIDENT, (CLOSE, 1)),
+    (NONFINITE, (REPEATED + [Point3D(nan, 0, 0)], 4)),
+    (DEGREE_HIGH, (REPEATED + [Point3D(nan, 0, 0)], 6)),
 ])
 def test_interpolate_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.interpolate(*args))
@@ -167,7 +170,13 @@ def test_interpolate_errors(message, args):
     (TOO_MANY, (TWO, 1, 3)),
     (COINCIDENT, (REPEATED, 1, 5)),
     (COINCIDENT, (CLOSE, 3, 4)),
-    (SINGULAR, ([Point3D(0, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)], 1, 3)),
+    (NONFINITE, ([Point3D(0, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)], 1, 3)),
+    (NONFINITE, (REPEATED + [Point3D(0, inf, 0)], 1, 5)),
+    (TOO_MANY, (REPEATED + [Point3D(0, inf, 0)], 1, 7)),
+    # A step of 2e-7 beside 1e10 vanishes: two equal parameters double a knot,
+    # and the pole between the copies sees no data.
+    (SINGULAR, ([Point3D(0, 0, 0), Point3D(5e9, 0, 0), Point3D(5e9, 2e-7, 0), Point3D(1e10, 0, 0)], 1, 4,
+                "chordal")),
 ])
 def test_approximate_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.approximate(*args))
@@ -181,6 +190,7 @@ def test_approximate_errors(message, args):
     (DEGREE_HIGH, (REPEATED[:3], 3, 1.0)),
     (COINCIDENT, (REPEATED, 4, 1.0)),
     (COINCIDENT, (CLOSE, 1, 1.0)),
+    (NONFINITE, (REPEATED + [Point3D(0, 0, -inf)], 4, 1.0)),
 ])
 def test_approximate_within_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.approximate_within(*args))
@@ -243,9 +253,23 @@ def test_interpolate_two_points_degree_one():
     assert curve.knots() == [0.0, 1.0] and curve.multiplicities() == [2, 2]
 
 
-def test_interpolate_accepts_non_finite_points():
-    pts = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(nan, 0, 0), Point3D(3, 1, inf)]
-    assert len(BSplineCurve3D.interpolate(pts, 2).poles()) == 4
+def test_non_finite_points_are_refused_by_every_fit():
+    # Their parameters, and the knots among them, would be NaN; the curve
+    # would then fail its own queries.
+    pts = [Point3D(-3, -1.95, -2.946), Point3D(-1.0, 0.76, -5.28), Point3D(6.0, -4.01, nan)]
+    value_error(NONFINITE, lambda: BSplineCurve3D.interpolate(pts, True))
+    value_error(NONFINITE, lambda: BSplineCurve3D.approximate(pts, 1, 3))
+    value_error(NONFINITE, lambda: BSplineCurve3D.approximate_within(pts, 1, 0.5))
+    value_error(NONFINITE, lambda: BSplineCurve3D.interpolate(pts[:2] + [Point3D(inf, 0, 0)], 2))
+
+
+def test_huge_finite_points_are_fitted_on_finite_parameters():
+    big = 1.7e308
+    pts = [Point3D(-big, 0, 0), Point3D(big, 0, 0), Point3D(big, big, 0), Point3D(0, big, 0)]
+    for curve in (BSplineCurve3D.interpolate(pts, 1, "chordal"),
+                  BSplineCurve3D.approximate_within(pts, 1, 1e300, "chordal")):
+        assert all(math.isfinite(k) for k in curve.knots())
+        assert curve.contains(pts[2]) in (True, False)
 
 
 @pytest.mark.parametrize("mode", ["chordal", "centripetal"])

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "bspline/editing/insertion.hpp"
@@ -472,12 +473,36 @@ void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<co
 
 KnotVector reversed_knots(const KnotVector& kv) {
     const std::span<const double> flat = kv.flat();
+    const std::size_t m = flat.size();
     const Domain d = kv.domain();
     const double s = d.start + d.end;
-    std::vector<double> out(flat.size());
-    for (std::size_t j = 0; j < flat.size(); ++j) {
-        const double g = flat[flat.size() - 1 - j];
+    std::vector<double> out(m);
+    for (std::size_t j = 0; j < m; ++j) {
+        const double g = flat[m - 1 - j];
         out[j] = g == d.start ? d.end : (g == d.end ? d.start : s - g);
+    }
+    // a + b - k rounds: a knot within rounding of its neighbour or of a domain
+    // end lands on it (or past the end), and an infinite domain end mirrors
+    // every knot onto infinity or NaN. Such a run of equal source knots moves
+    // to the nearest double that keeps the runs strictly increasing, so the
+    // result keeps the mirrored multiplicities; the domain ends stay exact.
+    // There is room: the domain holds as many doubles as the source put in it.
+    const auto same_run = [&](std::size_t j) { return flat[m - 1 - j] == flat[m - j]; };  // out j - 1 and j
+    const auto movable = [&](std::size_t j) { return !(flat[m - 1 - j] == d.start || flat[m - 1 - j] == d.end); };
+    const double up = std::numeric_limits<double>::infinity();
+    for (std::size_t j = 1; j < m; ++j) {
+        if (same_run(j)) {
+            out[j] = out[j - 1];
+        } else if (movable(j) && !(out[j] > out[j - 1])) {
+            out[j] = std::nextafter(out[j - 1], up);
+        }
+    }
+    for (std::size_t j = m - 1; j-- > 0;) {
+        if (same_run(j + 1)) {
+            out[j] = out[j + 1];
+        } else if (movable(j) && !(out[j] < out[j + 1])) {
+            out[j] = std::nextafter(out[j + 1], -up);
+        }
     }
     return KnotVector::from_flat(kv.degree(), std::move(out), kv.is_periodic());
 }

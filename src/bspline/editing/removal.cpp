@@ -114,6 +114,9 @@ private:
         Index index = 0;
         Index s = 0;
         if (periodic_ && (v == a_ || v == b_)) {
+            // Both ends of the period name the seam knot, which sits at
+            // index 0; its insertion ratios are those of a.
+            v = a_;
             s = m0_;
             if (m0_ <= 1) return false;
         } else {

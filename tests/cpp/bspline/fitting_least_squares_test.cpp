@@ -145,14 +145,24 @@ TEST(FittingApproximate, ChecksInOrder) {
     EXPECT_EQ(approximate_curve(pts, 3, 11, c).error(), E::TooManyPoles);
     EXPECT_EQ(approximate_curve(repeated, 3, 11, c).error(), E::TooManyPoles);
     EXPECT_EQ(approximate_curve(repeated, 3, 5, c).error(), E::CoincidentPoints);
+    std::vector<Point3D> repeated_with_nan = repeated;
+    repeated_with_nan[8].z = kNaN;
+    EXPECT_EQ(approximate_curve(repeated_with_nan, 3, 11, c).error(), E::TooManyPoles);
+    EXPECT_EQ(approximate_curve(repeated_with_nan, 3, 5, c).error(), E::NonFinitePoint);
     EXPECT_TRUE(approximate_curve(pts, 3, 10, c));
 }
 
 TEST(FittingApproximate, SingularSystemIsAPoleCountMismatch) {
-    // Non-finite data makes the solve fail.
-    auto pts = helix_points(12);
-    pts[5].x = kNaN;
-    EXPECT_EQ(approximate_curve(pts, 3, 6, Parametrization::Chordal).error(), E::PoleCountMismatch);
+    // A step of 2e-7 beside a length of 1e10 vanishes: two parameters are
+    // equal, the approximation knots double there, and the pole between them
+    // sees no data.
+    const std::vector<Point3D> pts{{0, 0, 0}, {5e9, 0, 0}, {5e9, 2e-7, 0}, {1e10, 0, 0}};
+    EXPECT_EQ(approximate_curve(pts, 1, 4, Parametrization::Chordal).error(), E::PoleCountMismatch);
+    EXPECT_TRUE(approximate_curve(pts, 1, 3, Parametrization::Chordal));
+    // Non-finite data is refused before any solve.
+    auto bad = helix_points(12);
+    bad[5].x = kNaN;
+    EXPECT_EQ(approximate_curve(bad, 3, 6, Parametrization::Chordal).error(), E::NonFinitePoint);
 }
 
 TEST(FittingApproximate, ShapeOfTheResult) {

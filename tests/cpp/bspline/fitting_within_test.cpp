@@ -298,13 +298,11 @@ TEST(FittingApproximateWithin, VanishingParameterStepRefusedOnlyWhenInterpolatin
     EXPECT_TRUE(approximate_curve_within(pts, 1, 1e21, Parametrization::Chordal));
 }
 
-TEST(FittingApproximateWithin, NonFinitePointsEndPromptly) {
+TEST(FittingApproximateWithin, NonFinitePointsAreRefused) {
     auto pts = helix_points(300);
     pts[100].x = kNaN;
     pts[200].z = std::numeric_limits<double>::infinity();
-    const auto curve = approximate_curve_within(pts, 3, 1e-3, Parametrization::Centripetal);
-    ASSERT_TRUE(curve);
-    EXPECT_EQ(curve->pole_count(), 300u);
+    EXPECT_EQ(approximate_curve_within(pts, 3, 1e-3, Parametrization::Centripetal).error(), E::NonFinitePoint);
 }
 
 TEST(FittingApproximateWithin, StraightLineDegreeOneNeedsTwoPoles) {
