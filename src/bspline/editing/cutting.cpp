@@ -8,6 +8,7 @@
 #include "bspline/editing/insertion.hpp"
 #include "bspline/editing/refine_rows.hpp"
 #include "bspline/editing/scratch.hpp"
+#include "bspline/extended_knots.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
@@ -35,7 +36,7 @@ double unrolled_knot(std::span<const double> flat, Index n, double period, Index
     if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
     const Index c = floor_mod(j, n);
     const Index q = (j - c) / n;
-    return flat[static_cast<std::size_t>(c)] + static_cast<double>(q) * period;
+    return shifted_by_periods(flat[static_cast<std::size_t>(c)], q, period);
 }
 
 // Periods between the base period and u beyond which q·n and the indices
@@ -57,10 +58,9 @@ Index locate(std::span<const double> flat, Index n, double period, double u, boo
     {
         Index lo = 0;
         Index hi = n;
-        const double shift = static_cast<double>(q) * period;
         while (lo < hi) {
             const Index mid = lo + (hi - lo) / 2;
-            if (passes(flat[static_cast<std::size_t>(mid)] + shift)) {
+            if (passes(shifted_by_periods(flat[static_cast<std::size_t>(mid)], q, period))) {
                 lo = mid + 1;
             } else {
                 hi = mid;
