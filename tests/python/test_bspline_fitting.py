@@ -346,6 +346,7 @@ def test_approximate_within_bezier_when_one_span_fits():
 # ---- least squares checked against an independent dense solve ----
 
 np = pytest.importorskip("numpy")
+from bspline_dense_oracle import approximation_knots, design_matrix  # noqa: E402
 
 
 def library_parameters(points, mode):
@@ -364,38 +365,6 @@ def library_parameters(points, mode):
 
 def flat_knots(curve):
     return [k for k, m in zip(curve.knots(), curve.multiplicities()) for _ in range(m)]
-
-
-def approximation_knots(t, poles, degree):
-    """Interior knot j interpolates the parameters at index j·(m - 1)/(n - p)."""
-    m, d = len(t), (len(t) - 1) / (poles - degree)
-    knots = [0.0] * (degree + 1)
-    for j in range(1, poles - degree):
-        x = j * d
-        i = int(x)
-        knots.append(t[m - 1] if i + 1 >= m else (x - i) * t[i + 1] + (1 - (x - i)) * t[i])
-    return knots + [1.0] * (degree + 1)
-
-
-def design_matrix(flat, degree, t):
-    """A[i][j] = N_j(t_i) by the Cox-de Boor recursion; the end of the domain
-    belongs to the last non-empty span."""
-    t = np.asarray(t)
-    last = max(i for i in range(len(flat) - 1) if flat[i] < flat[i + 1])
-    basis = np.zeros((len(t), len(flat) - 1))
-    for i in range(len(flat) - 1):
-        basis[:, i] = (flat[i] <= t) & (t < flat[i + 1])
-    basis[t == flat[-1], last] = 1.0
-    for d in range(1, degree + 1):
-        nxt = np.zeros((len(t), len(flat) - 1 - d))
-        for i in range(len(flat) - 1 - d):
-            left, right = flat[i + d] - flat[i], flat[i + d + 1] - flat[i + 1]
-            if left > 0:
-                nxt[:, i] += (t - flat[i]) / left * basis[:, i]
-            if right > 0:
-                nxt[:, i] += (flat[i + d + 1] - t) / right * basis[:, i + 1]
-        basis = nxt
-    return basis
 
 
 def as_array(points):

@@ -20,7 +20,7 @@ namespace tavrilon {
 namespace {
 
 using testing_support::dense_basis;
-using testing_support::dense_solve;
+using testing_support::dense_least_squares;
 using testing_support::helix_points;
 using testing_support::random_points;
 using testing_support::scale_of;
@@ -65,18 +65,7 @@ TEST_P(FittingBandQr, MatchesTheDenseSolve) {
     std::vector<Point3D> poles(n);
     qr.solve([&](std::size_t i) { return pts[i]; }, poles);
 
-    const auto a = dense_basis(knots, p, t);
-    std::vector<std::vector<double>> normal(n, std::vector<double>(n, 0.0));
-    std::vector<Point3D> rhs(n);
-    for (std::size_t i = 0; i < m; ++i) {
-        for (std::size_t r = 0; r < n; ++r) {
-            for (std::size_t c = 0; c < n; ++c) normal[r][c] += a[i][r] * a[i][c];
-            rhs[r].x += a[i][r] * pts[i].x;
-            rhs[r].y += a[i][r] * pts[i].y;
-            rhs[r].z += a[i][r] * pts[i].z;
-        }
-    }
-    const auto reference = dense_solve(normal, rhs);
+    const auto reference = dense_least_squares(knots, p, t, pts);
     for (std::size_t j = 0; j < n; ++j) EXPECT_LT(distance(poles[j], reference[j]), 1e-9 * scale_of(reference)) << j;
 }
 
