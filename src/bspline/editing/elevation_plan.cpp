@@ -2,7 +2,6 @@
 #include <cstdint>
 
 #include "bspline/editing/elevation.hpp"
-#include "bspline/extended_knots.hpp"
 
 namespace tavrilon::editing {
 
@@ -64,6 +63,8 @@ ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
         // No stretch to unroll: the rows come out NaN (see has_finite_period).
         return ElevationPlan{std::move(elevated), Unrolled{{}, KnotVector::bezier(1, 0, 1), 0, 0, 0}, t, 0, 0};
     }
+    // A finite period (an infinite one returned above) moves finite knots to
+    // sums that are never NaN.
     const auto unrolled_knot = [&](std::int64_t j) {
         if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
         std::int64_t q = j / n;
@@ -72,7 +73,7 @@ ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
             c += n;
             --q;
         }
-        return shifted_by_periods(flat[static_cast<std::size_t>(c)], q, period);
+        return flat[static_cast<std::size_t>(c)] + static_cast<double>(q) * period;
     };
     Unrolled u{{}, KnotVector::bezier(1, 0, 1), h - m(0) + 1, static_cast<std::size_t>(n + p - h),
                static_cast<std::size_t>(offset)};

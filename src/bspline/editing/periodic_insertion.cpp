@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "bspline/editing/insertion.hpp"
-#include "bspline/extended_knots.hpp"
 #include "internal_failure.hpp"
 
 namespace tavrilon::editing {
@@ -40,9 +39,11 @@ std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge
         const auto m0n = static_cast<std::size_t>(merge.seam) + static_cast<std::size_t>(m0);
         return std::vector<P>(layout.rows * (Ub.size() - m0n), nan_pole<P>());
     }
+    // A finite period (an infinite one returned above) moves finite knots
+    // to sums that are never NaN.
     const auto unrolled = [&](std::int64_t i) {
         const std::int64_t q = floor_div(i, m);
-        return shifted_by_periods(k[static_cast<std::size_t>(i - q * m)], q, period);
+        return static_cast<double>(q) * period + k[static_cast<std::size_t>(i - q * m)];
     };
 
     // The insertion list: the seam values as the first knot, then the rest.
@@ -67,11 +68,11 @@ std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge
     XX.reserve(static_cast<std::size_t>(1 - Q) * I.size() + static_cast<std::size_t>(M));
     for (std::int64_t sigma = Q; sigma <= 0; ++sigma) {
         for (double x : I) {
-            const double v = shifted_by_periods(x, sigma, period);
+            const double v = x + static_cast<double>(sigma) * period;
             if (v >= t0) XX.push_back(v);
         }
     }
-    XX.insert(XX.end(), static_cast<std::size_t>(M), shifted_by_periods(k[0], 1, period));
+    XX.insert(XX.end(), static_cast<std::size_t>(M), k[0] + period);
     std::vector<double> NK;
     NK.reserve(UK.size() + XX.size());
     std::merge(UK.begin(), UK.end(), XX.begin(), XX.end(), std::back_inserter(NK));

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bspline/editing/scratch.hpp"
-#include "bspline/extended_knots.hpp"
 #include "fp.hpp"
 
 namespace tavrilon::editing {
@@ -99,8 +98,10 @@ private:
 
     double U(Index i) const {
         if (!periodic_) return knots_[static_cast<std::size_t>(i)];
+        // An infinite period makes these NaN (0·∞, ∞ - ∞): the ratios and the
+        // bound come out NaN, and the removal is refused.
         const Index q = floor_div(i, n_);
-        return shifted_by_periods(knots_[static_cast<std::size_t>(i - q * n_)], q, b_ - a_);
+        return knots_[static_cast<std::size_t>(i - q * n_)] + static_cast<double>(q) * (b_ - a_);
     }
     Index position(Index i) const { return periodic_ ? floor_mod(i + p_ + 1 - m0_, n_) : i; }
     const P& pole(std::size_t o, Index i, std::size_t e) const {

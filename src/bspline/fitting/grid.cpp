@@ -12,11 +12,6 @@ std::expected<Grid, BSplineConstructionError> Grid::make(std::span<const std::ve
     for (const auto& row : rows) {
         if (row.size() != columns) return std::unexpected(BSplineConstructionError::PoleCountMismatch);
     }
-    for (const auto& row : rows) {
-        for (const Point3D& q : row) {
-            if (!is_finite(q)) return std::unexpected(BSplineConstructionError::NonFinitePoint);
-        }
-    }
     // The u parameters run down the columns, the v parameters along the rows.
     auto u = shared_parameters(columns, rows.size(), parametrization,
                                [&](std::size_t column, std::size_t k) { return rows[k][column]; });

@@ -30,10 +30,10 @@ class Grid {
 public:
     // Fewer than two rows or a first row of fewer than two points:
     // TooFewPoints; a row whose length differs from the first row's:
-    // PoleCountMismatch; a point with a NaN or infinite coordinate:
-    // NonFinitePoint; then the u parameters (over the columns) and the v
-    // parameters (over the rows), with their CoincidentPoints. The grid
-    // borrows the rows.
+    // PoleCountMismatch; then the u parameters (over the columns) and the v
+    // parameters (over the rows), with their NonFinitePoint and
+    // CoincidentPoints (the u pass sees every point). The grid borrows the
+    // rows.
     static std::expected<Grid, BSplineConstructionError> make(std::span<const std::vector<Point3D>> rows,
                                                               Parametrization parametrization);
 

@@ -57,8 +57,9 @@ std::expected<void, BSplineConstructionError> require_increasing(std::span<const
 // One parameter list for `line_count` lines of `length` points each: the
 // average of each line's normalised cumulative steps, lines whose plain length
 // is at most COINCIDENCE_DISTANCE left out. `point(line, k)` gives point k of a
-// line, all of them finite. CoincidentPoints when no line counts, or the
-// average does not increase strictly.
+// line. NonFinitePoint for a point with a NaN or infinite coordinate;
+// CoincidentPoints when no line counts, or the average does not increase
+// strictly.
 template <class LinePoint>
 std::expected<std::vector<double>, BSplineConstructionError> shared_parameters(std::size_t line_count,
                                                                                std::size_t length,
@@ -77,7 +78,13 @@ std::expected<std::vector<double>, BSplineConstructionError> shared_parameters(s
             run[k] = run[k - 1] + (parametrization == Parametrization::Centripetal ? std::sqrt(c) : c);
         }
         if (plain <= COINCIDENCE_DISTANCE) continue;
+        // A non-finite point makes its line's total NaN or infinite (and
+        // its plain length too, so the line is not skipped); so does an
+        // overflow between finite points.
         if (!is_finite(run[length - 1])) {
+            for (std::size_t k = 0; k < length; ++k) {
+                if (!is_finite(point(line, k))) return std::unexpected(BSplineConstructionError::NonFinitePoint);
+            }
             for (std::size_t k = 1; k < length; ++k) {
                 run[k] = run[k - 1] + scaled_parameter_step(point(line, k - 1), point(line, k), parametrization);
             }
