@@ -10,15 +10,12 @@ TAVRILON_PROPERTY_EXAMPLES to run many more locally."""
 import math
 import os
 
-import pytest
+from hypothesis import HealthCheck, given, settings
+from hypothesis import strategies as st
 
-hypothesis = pytest.importorskip("hypothesis")
-from hypothesis import HealthCheck, given, settings  # noqa: E402
-from hypothesis import strategies as st  # noqa: E402
-
-from tavrilon import Point3D  # noqa: E402
-from tavrilon.curves import BSplineCurve3D  # noqa: E402
-from tavrilon.surfaces import BSplineSurface  # noqa: E402
+from tavrilon import Point3D
+from tavrilon.curves import BSplineCurve3D
+from tavrilon.surfaces import BSplineSurface
 
 nan, inf = float("nan"), float("inf")
 EXAMPLES = int(os.environ.get("TAVRILON_PROPERTY_EXAMPLES", "40"))
