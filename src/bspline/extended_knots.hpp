@@ -40,7 +40,7 @@ struct ExtendedKnots {
             r += n;
             --q;
         }
-        return shifted_by_periods(flat[static_cast<std::size_t>(r)], q, period);
+        return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
     }
 };
 

@@ -9,8 +9,7 @@ namespace tavrilon {
 
 namespace {
 
-// Solves R·x = b (transposed: Rᵀ·x = b) in place for one column, R as stored
-// by BandQr.
+// R·x = b, and Rᵀ·x = b, solved in place for one column, R as BandQr keeps it.
 void solve_upper(std::span<const double> r, std::size_t w, std::span<double> x) {
     const std::size_t n = x.size();
     for (std::size_t i = n; i-- > 0;) {
