@@ -21,6 +21,7 @@ enum class BSplineConstructionError : std::uint8_t {
     DegreeTooHighForPoints,
     CoincidentPoints,
     TooManyPoles,
+    NonFinitePoint,
 };
 
 constexpr std::string_view message(BSplineConstructionError e) noexcept {
@@ -39,6 +40,7 @@ constexpr std::string_view message(BSplineConstructionError e) noexcept {
             return "interpolation degree exceeds pole count minus one";
         case BSplineConstructionError::CoincidentPoints: return "two consecutive interpolation points coincide";
         case BSplineConstructionError::TooManyPoles: return "more poles requested than data points";
+        case BSplineConstructionError::NonFinitePoint: return "a point to fit is not finite";
     }
     return "";
 }
@@ -57,6 +59,7 @@ constexpr std::string_view name(BSplineConstructionError e) noexcept {
         case BSplineConstructionError::DegreeTooHighForPoints: return "DegreeTooHighForPoints";
         case BSplineConstructionError::CoincidentPoints: return "CoincidentPoints";
         case BSplineConstructionError::TooManyPoles: return "TooManyPoles";
+        case BSplineConstructionError::NonFinitePoint: return "NonFinitePoint";
     }
     return "";
 }

@@ -36,9 +36,9 @@ std::expected<BSplineSurface, BSplineConstructionError> approximate_surface(
     const BasisTable v_table(v_knots, v_degree, grid->v_parameters());
     std::vector<double> u_knots = approximation_knots(grid->u_parameters(), u_pole_count, u_degree);
     const BasisTable u_table(u_knots, u_degree, grid->u_parameters());
-    const auto row_poles = grid->fit_rows(v_table, v_pole_count);
+    const auto row_poles = grid->fit_rows(v_table, v_pole_count, IllConditioned::SolveStably);
     if (!row_poles) return std::unexpected(E::PoleCountMismatch);
-    auto poles = fit_columns(u_table, u_pole_count, *row_poles, v_pole_count);
+    auto poles = fit_columns(u_table, u_pole_count, *row_poles, v_pole_count, IllConditioned::SolveStably);
     if (!poles) return std::unexpected(E::PoleCountMismatch);
     return BSplineSurface::from_flat_knots(u_degree, std::move(u_knots), v_degree, std::move(v_knots),
                                            std::move(*poles));

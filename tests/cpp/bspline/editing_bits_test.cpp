@@ -20,7 +20,9 @@
 
 // Every editing result on the catalogue, hashed bit for bit: a kernel that is
 // restructured for speed must give the very same knots, poles and weights.
-// The pinned digests were taken from the straightforward implementation.
+// The pinned digests were taken from the straightforward implementation; the
+// periodic removals with a seam of two or more copies were taken again once
+// the end of the period removed a seam copy exactly as its start does.
 
 namespace tavrilon {
 namespace {
@@ -291,10 +293,10 @@ const std::map<std::string, std::uint64_t>& pinned() {
         {"periodic_cubic_m0_1/cut", 0x308e7cb1ae6cec0fULL},
         {"periodic_cubic_m0_1/grid", 0x9263e6f6bc044005ULL},
         {"periodic_cubic_m0_2/insert", 0x21a17490d4bf1d0dULL},
-        {"periodic_cubic_m0_2/remove", 0x6748900570f76394ULL},
+        {"periodic_cubic_m0_2/remove", 0x8a2dd907bbb3c2a4ULL},
         {"periodic_cubic_m0_2/elevate", 0x5e358a6db042a658ULL},
         {"periodic_cubic_m0_2/cut", 0x2100bbf061ff8e4cULL},
-        {"periodic_cubic_m0_2/grid", 0x98a54e01fede2cadULL},
+        {"periodic_cubic_m0_2/grid", 0xe1690cec60a69c09ULL},
         {"periodic_quadratic_rational/insert", 0x8198ee9cc6651381ULL},
         {"periodic_quadratic_rational/remove", 0xb3954a2e78783c01ULL},
         {"periodic_quadratic_rational/elevate", 0x90197ded5186c007ULL},
@@ -341,10 +343,10 @@ const std::map<std::string, std::uint64_t>& pinned() {
         {"degree_25_rational/cut", 0x7f3d019a8cfcd2eULL},
         {"degree_25_rational/grid", 0x124392494a592201ULL},
         {"periodic_cubic_m0_p/insert", 0xd0bd59b5a63a573cULL},
-        {"periodic_cubic_m0_p/remove", 0xcbe29db2e0fd1212ULL},
+        {"periodic_cubic_m0_p/remove", 0x9b4e071a3f3adcb1ULL},
         {"periodic_cubic_m0_p/elevate", 0x7337a9356879589aULL},
         {"periodic_cubic_m0_p/cut", 0xc7991871d2ebbf4cULL},
-        {"periodic_cubic_m0_p/grid", 0x8cc3ab17b7862429ULL},
+        {"periodic_cubic_m0_p/grid", 0xd368855498a343e9ULL},
         {"periodic_quadratic_m0_p_rational/insert", 0xb7fcd46c2c42ba74ULL},
         {"periodic_quadratic_m0_p_rational/remove", 0xe3eba42afae2a2abULL},
         {"periodic_quadratic_m0_p_rational/elevate", 0x830f5209706e7157ULL},

@@ -44,6 +44,7 @@ TEST(BSplineErrors, MessagesAreExact) {
         {E::DegreeTooHighForPoints, "interpolation degree exceeds pole count minus one"},
         {E::CoincidentPoints, "two consecutive interpolation points coincide"},
         {E::TooManyPoles, "more poles requested than data points"},
+        {E::NonFinitePoint, "a point to fit is not finite"},
     };
     for (std::size_t i = 0; i < std::size(construction); ++i) {
         EXPECT_EQ(static_cast<std::size_t>(construction[i].first), i);

@@ -174,7 +174,7 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                                    "parametrization=\"centripetal\"",
                     [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
                        std::uint64_t v_degree, std::uint64_t u_pole_count, std::uint64_t v_pole_count,
-                       const std::optional<std::string>& parametrization) -> Converted<S> {
+                       const ParametrizationOption& parametrization) -> Converted<S> {
                         const auto mode = parametrization_of(parametrization);
                         if (!mode) return nullptr;
                         return to_py(approximate_surface(points, u_degree, v_degree, u_pole_count, v_pole_count,
@@ -186,7 +186,7 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                        "points, u_degree, v_degree, max_deviation, parametrization=\"centripetal\"",
                        [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
                           std::uint64_t v_degree, double max_deviation,
-                          const std::optional<std::string>& parametrization) -> Converted<S> {
+                          const ParametrizationOption& parametrization) -> Converted<S> {
                            const auto mode = parametrization_of(parametrization);
                            if (!mode) return nullptr;
                            return to_py(approximate_surface_within(points, u_degree, v_degree, max_deviation,
