@@ -108,9 +108,9 @@ std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol)
     std::array<double, 8> roots{};
     std::size_t root_count = 0;
     const double half_angle[] = {-by, 2.0 * (ax - r), 0.0, 2.0 * (ax + r), by};
-    for (const RealRoot& root : real_roots(half_angle, tol.confusion)) roots[root_count++] = 2.0 * std::atan(root.value);
+    for (const RealRoot& root : real_roots(half_angle, stationary_root_tolerance(tol.confusion))) roots[root_count++] = 2.0 * std::atan(root.value);
     const double shifted[] = {by, -2.0 * (ax + r), 0.0, -2.0 * (ax - r), -by};
-    for (const RealRoot& root : real_roots(shifted, tol.confusion)) {
+    for (const RealRoot& root : real_roots(shifted, stationary_root_tolerance(tol.confusion))) {
         roots[root_count++] = 2.0 * std::atan(root.value) + PI;
     }
 

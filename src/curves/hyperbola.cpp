@@ -81,7 +81,7 @@ std::vector<CurveProjection> Hyperbola3D::extrema(Point3D p, const Tolerance& to
     const auto dg = [&](double t) { return s * std::cosh(2.0 * t) - ax * std::cosh(t) - by * std::sinh(t); };
     const double quartic[] = {-s, 2.0 * (ax - by), 0.0, -2.0 * (ax + by), s};
     std::vector<CurveProjection> found;
-    for (const RealRoot& root : real_roots(quartic, tol.confusion)) {
+    for (const RealRoot& root : real_roots(quartic, stationary_root_tolerance(tol.confusion))) {
         if (!(root.value > 0.0)) continue;
         const double t = polish_stationary(std::log(root.value), g, dg);
         found.push_back({t, tol.report_distance(distance(p, eval_point(t)))});
