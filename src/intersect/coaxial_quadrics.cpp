@@ -162,7 +162,7 @@ SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, co
     const double r1 = sphere.radius();
     const double r2 = other.radius();
     const Vector3D w = c2 - c1;
-    const double gap = magnitude(w);
+    const double gap = magnitude_without_overflow(w);
     if (gap <= tol.confusion) {
         if (std::fabs(r1 - r2) > tol.confusion) return isect::Empty{};
         return isect::Coincident{};

@@ -8,7 +8,8 @@ LineLineIntersection intersect(const Line3D& first, const Line3D& second, const 
     const Point3D p2 = second.origin();
     const Vector3D d2 = second.direction();
     const double m = squared_magnitude(cross(d1, d2));
-    if (tol.angular * tol.angular >= m) {
+    // Exactly parallel lines are parallel whatever the tolerance.
+    if (tol.angular * tol.angular >= m || m == 0.0) {
         const Point3D foot2 = p2 + dot(p1 - p2, d2) * d2;
         if (!(distance(p1, foot2) > tol.confusion)) return isect::Coincident{};
         const Point3D foot1 = p1 + dot(p2 - p1, d1) * d1;

@@ -125,6 +125,26 @@ PAIRS = [(a, b) for a in CURVES3 + SURFACES for b in CURVES3 + SURFACES
 PAIRS += [(a, b) for a in ("Line2D", "Circle2D") for b in ("Line2D", "Circle2D")]
 
 
+def numbers_of(payload):
+    """Every number a result payload holds: parameters, coordinates, and of
+    each result curve its point at parameter 0 and its radii."""
+    if payload is None or isinstance(payload, str):
+        return []
+    if isinstance(payload, (int, float)):
+        return [float(payload)]
+    if isinstance(payload, (tuple, list)):
+        return [x for item in payload for x in numbers_of(item)]
+    if isinstance(payload, (Point3D, Vector3D)):
+        return [payload.x, payload.y, payload.z]
+    if isinstance(payload, (Point2D, Vector2D)):
+        return [payload.x, payload.y]
+    found = numbers_of(payload.eval_point(0.0))
+    for name in ("radius", "major_radius", "minor_radius", "focal"):
+        if hasattr(payload, name):
+            found.append(getattr(payload, name)())
+    return found
+
+
 def shape(kind, draw, sc):
     """The drawn shape and the call that made it; no shape when the
     constructor refuses the drawn values."""
@@ -149,13 +169,15 @@ def test_intersect_gives_a_result_or_its_own_error(receiver, other, data):
         return
     tol = sc[3]
     try:
-        a.intersect(b, tol)
+        result = a.intersect(b, tol)
     except ALLOWED:
-        pass
+        return
     except BaseException as e:  # the internal failure derives from BaseException
         if isinstance(e, (KeyboardInterrupt, SystemExit)):
             raise
         pytest.fail(f"{a_text}.intersect({b_text}, {tol!r}) raised {type(e).__name__}: {e}")
+    # Finite shapes never give a NaN, whatever the tolerance.
+    assert not any(math.isnan(x) for x in numbers_of(result)), f"{a_text}.intersect({b_text}, {tol!r}) = {result}"
 
 
 REPRODUCERS = [
