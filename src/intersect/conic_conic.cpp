@@ -27,7 +27,7 @@ inline constexpr bool is_hyperbola = std::is_same_v<C, Hyperbola3D>;
 template <class C>
 double parameter(const C& c, Point3D p, const Tolerance& tol) {
     const double t = c.parameter_of(p);
-    if constexpr (is_closed<C>) return snap_angle(t, seam_radius(c), tol);
+    if constexpr (is_closed<C>) return snap_angle(c, t, tol);
     return t;
 }
 

@@ -44,9 +44,7 @@ struct Implicit {
 };
 
 double conic_parameter(const Ellipse3D& e, Point3D p, const Tolerance& tol) {
-    double u = into_period(e.parameter_of(p));
-    if (tol.confusion >= e.minor_radius() * (TWO_PI - u)) u = 0.0;
-    return u;
+    return e.seam_snapped(e.parameter_of(p), tol.confusion);
 }
 double conic_parameter(const Parabola3D& c, Point3D p, const Tolerance&) { return c.parameter_of(p); }
 double conic_parameter(const Hyperbola3D& c, Point3D p, const Tolerance&) { return c.parameter_of(p); }

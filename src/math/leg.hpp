@@ -8,8 +8,8 @@ namespace tavrilon {
 
 // 0 when |side| ≥ |hyp|; NaN when either is NaN. Where both squares are
 // ordinary doubles it is the plain formula, so ordinary results keep their
-// bits; elsewhere the factored form √(|hyp| − |side|)·√(|hyp| + |side|),
-// whose sum is halved so that it cannot overflow either.
+// bits; elsewhere the same formula in units of a power of two near |hyp|,
+// which scale exactly.
 inline double leg(double hyp, double side) noexcept {
     const double hh = hyp * hyp;
     const double ss = side * side;
@@ -21,7 +21,10 @@ inline double leg(double hyp, double side) noexcept {
     const double b = std::fabs(side);
     if (a != a || b != b) return a + b;
     if (b >= a) return 0.0;
-    return std::sqrt(a - b) * std::sqrt(0.5 * a + 0.5 * b) * 1.4142135623730951;
+    const int k = std::ilogb(a);
+    const double as = std::ldexp(a, -k);
+    const double bs = std::ldexp(b, -k);
+    return std::ldexp(std::sqrt(as * as - bs * bs), k);
 }
 
 }  // namespace tavrilon

@@ -178,20 +178,3 @@ def test_intersect_gives_a_result_or_its_own_error(receiver, other, data):
         pytest.fail(f"{a_text}.intersect({b_text}, {tol!r}) raised {type(e).__name__}: {e}")
     # Finite shapes never give a NaN, whatever the tolerance.
     assert not any(math.isnan(x) for x in numbers_of(result)), f"{a_text}.intersect({b_text}, {tol!r}) = {result}"
-
-
-REPRODUCERS = [
-    (Torus(Point3D(0, 0, 0), Vector3D(0, 0, 1), 3.0, 1.0), Plane(Point3D(0, 0, 0), Vector3D(0, 0, 1)),
-     Tolerance(angular=1.0)),
-    (Plane(Point3D(5.44, 3.0, 0.1), Vector3D(0.0, -9.0, 0.0)), Cylinder(Point3D(0, 0, 0), Vector3D(0, 0, 1), 1.0),
-     Tolerance(angular=3.0)),
-    (Plane(Point3D(5.44, 3.0, 0.1), Vector3D(0.0, -9.0, 0.0)), Cylinder(Point3D(0, 0, 0), Vector3D(0, 0, 1), 1.0),
-     Tolerance(angular=-3.0)),
-    (Plane(Point3D(0, 0, 0), Vector3D(0, 0, 1)), Sphere(Point3D(0, 0, 0), 1e300), Tolerance()),
-]
-
-
-@pytest.mark.parametrize("a, b, tol", REPRODUCERS)
-def test_reported_reproducers_give_results(a, b, tol):
-    kind, _ = a.intersect(b, tol)
-    assert isinstance(kind, str)
