@@ -182,7 +182,8 @@ SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, co
         const double as = (sg * sg + s1 * s1 - s2 * s2) / (2.0 * sg);
         a = std::ldexp(as, k);
         q = s1 * s1 - as * as;
-        band = std::ldexp(band, -2 * k);
+        // The band is confusion times a length: each scaled once.
+        band = 2.0 * std::ldexp(tol.confusion, -k) * std::max(s1 + s2 + sg, std::ldexp(1.0, -k));
     }
     const Point3D centre = c1 + a * u;
     if (q < -band) return isect::Empty{};

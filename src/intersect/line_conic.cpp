@@ -5,6 +5,7 @@
 
 #include "angles.hpp"
 #include "intersect/line_quadric.hpp"
+#include "intersect/tolerance_floor.hpp"
 #include "intersect/touching.hpp"
 #include "math/quadratic_solution.hpp"
 
@@ -124,7 +125,8 @@ LineConicIntersection line_conic(const Line3D& line, const Conic& conic, const T
 
 }  // namespace
 
-LineCircleIntersection intersect(const Line3D& line, const Circle3D& circle, const Tolerance& tol) {
+LineCircleIntersection intersect(const Line3D& line, const Circle3D& circle, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = circle.frame();
     const PlaneCrossing crossing = cross_plane(line, f, tol.angular_for_extent(circle.radius()), tol);
     if (crossing.transversal) {
@@ -158,13 +160,16 @@ LineCircleIntersection intersect(const Line3D& line, const Circle3D& circle, con
     return isect::Empty{};
 }
 
-LineConicIntersection intersect(const Line3D& line, const Ellipse3D& ellipse, const Tolerance& tol) {
+LineConicIntersection intersect(const Line3D& line, const Ellipse3D& ellipse, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     return line_conic(line, ellipse, tol);
 }
-LineConicIntersection intersect(const Line3D& line, const Parabola3D& parabola, const Tolerance& tol) {
+LineConicIntersection intersect(const Line3D& line, const Parabola3D& parabola, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     return line_conic(line, parabola, tol);
 }
-LineConicIntersection intersect(const Line3D& line, const Hyperbola3D& hyperbola, const Tolerance& tol) {
+LineConicIntersection intersect(const Line3D& line, const Hyperbola3D& hyperbola, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     return line_conic(line, hyperbola, tol);
 }
 

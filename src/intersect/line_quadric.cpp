@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "intersect/tolerance_floor.hpp"
 #include "intersect/touching.hpp"
-#include "point.hpp"
 #include "math/quadratic_solution.hpp"
+#include "point.hpp"
 
 namespace tavrilon {
 
@@ -75,7 +76,8 @@ double rebase_parameter(double a, double b0, double threshold) {
 
 }  // namespace
 
-LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, const Tolerance& tol) {
+LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
     const Point3D centre = sphere.frame().origin;
@@ -87,7 +89,8 @@ LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, cons
     return line_result(line, s, t0, false);
 }
 
-LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, const Tolerance& tol) {
+LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
     const Frame3D& f = cylinder.frame();
@@ -112,7 +115,8 @@ LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, 
     return line_result(line, s, t0, s.kind == K::Degenerate && cylinder.contains(o, tol));
 }
 
-LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const Tolerance& tol) {
+LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
     const Frame3D& f = cone.frame();
@@ -139,7 +143,8 @@ LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const To
     return line_result(line, s, t0, s.kind == K::Degenerate && cone.contains(o, tol));
 }
 
-LineCircle2DIntersection intersect(const Line2D& line, const Circle2D& circle, const Tolerance& tol) {
+LineCircle2DIntersection intersect(const Line2D& line, const Circle2D& circle, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point2D o = line.origin();
     const Vector2D d = line.direction();
     const Point2D centre = circle.center();

@@ -49,7 +49,8 @@ std::optional<Frame3D> ordinary_frame(Point3D origin, Vector3D z, Vector3D hint)
 
 }  // namespace
 
-PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const Tolerance& tol) {
+PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = plane.frame();
     const Frame3D& g = other.frame();
     const Vector3D n = f.z_direction;

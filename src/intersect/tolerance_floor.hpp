@@ -1,5 +1,5 @@
 #pragma once
-// The tolerance the closed-form surface solvers judge by. Internal to them.
+// The tolerance the closed-form intersection solvers judge by.
 
 #include "tolerance.hpp"
 

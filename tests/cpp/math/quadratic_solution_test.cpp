@@ -70,7 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Roots beyond the double range: a linear root that overflows is
         // none; a vertex that overflows leaves the near root alone.
         QuadCase{"linear_root_overflows", 0, 1e-300, 1e300, 1e-12, 0, Kind::None},
-        QuadCase{"vertex_overflows", 1e-320, 2, -4, 0, 0, Kind::One, 2}),
+        QuadCase{"vertex_overflows", 1e-320, 2, -4, 0, 0, Kind::One, 2},
+        // Products that underflow or overflow: solved in exactly scaled units.
+        QuadCase{"tiny_outer_coefficients", 1e-30, 0, -1e-300, 0, 0, Kind::Two, -1e-135, 1e-135, 1e-149},
+        QuadCase{"huge_outer_coefficients", 1e300, 0, -1e300, 0, 0, Kind::Two, -1, 1, 1e-15},
+        QuadCase{"huge_roots", 1, -(1e100 + 2e200), 2e300, 0, 0, Kind::Two, 1e100, 2e200, 1e86},
+        // The confusion stays relative to |vertex| + 1 in the caller's variable.
+        QuadCase{"tiny_touching_by_confusion", 1e-300, 0, -1e-310, 0, 1e-3, Kind::Touching, 0}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(QuadraticSolution, RandomTwoRootCasesHaveSmallResiduals) {

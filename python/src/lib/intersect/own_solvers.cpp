@@ -2,18 +2,19 @@
 
 #include <cmath>
 
+#include "intersect/tolerance_floor.hpp"
+
 namespace tavrilon::py {
 
-LinePlaneResult solve(const Line3D& line, const Plane& plane, const Tolerance& tol) {
+LinePlaneResult solve(const Line3D& line, const Plane& plane, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D p = line.origin();
     const Vector3D d = line.direction();
     const Point3D o = plane.frame().origin;
     const Vector3D n = plane.normal();
     const double den = (n.x * d.x + n.y * d.y) + n.z * d.z;
     const double num = ((p.x - o.x) * n.x + (p.y - o.y) * n.y) + (p.z - o.z) * n.z;
-    // Exactly parallel is parallel whatever the tolerance (a NaN or negative
-    // one admits nothing else).
-    if (std::fabs(den) <= tol.angular || den == 0.0) {
+    if (std::fabs(den) <= tol.angular) {
         if (std::fabs(num) <= tol.confusion) return Kind<"coincident">{};
         return Kind<"parallel">{};
     }
@@ -23,13 +24,14 @@ LinePlaneResult solve(const Line3D& line, const Plane& plane, const Tolerance& t
     return Kind<"point", std::tuple<double, Point3D>>{{t, Point3D{p.x + d.x * t, p.y + d.y * t, p.z + d.z * t}}};
 }
 
-Line2DPairResult solve(const Line2D& first, const Line2D& second, const Tolerance& tol) {
+Line2DPairResult solve(const Line2D& first, const Line2D& second, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const double x1 = first.origin().x, y1 = first.origin().y;
     const double p1 = first.direction().x, q1 = first.direction().y;
     const double x2 = second.origin().x, y2 = second.origin().y;
     const double p2 = second.direction().x, q2 = second.direction().y;
     const double cross = p1 * q2 - q1 * p2;
-    if (std::fabs(cross) <= tol.angular || cross == 0.0) {
+    if (std::fabs(cross) <= tol.angular) {
         // The distance from the first origin to its foot on the second line.
         const double w = (y1 - y2) * q2 + (x1 - x2) * p2;
         const double dy = y1 - (w * q2 + y2);
@@ -43,7 +45,8 @@ Line2DPairResult solve(const Line2D& first, const Line2D& second, const Toleranc
     return Kind<"point", std::tuple<double, Point2D, double>>{{s, Point2D{x1 + s * p1, y1 + s * q1}, t}};
 }
 
-Circle2DPairResult solve(const Circle2D& first, const Circle2D& second, const Tolerance& tol) {
+Circle2DPairResult solve(const Circle2D& first, const Circle2D& second, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     double c = tol.confusion;
     const double x1 = first.center().x, y1 = first.center().y;
     const double x2 = second.center().x, y2 = second.center().y;
@@ -64,7 +67,7 @@ Circle2DPairResult solve(const Circle2D& first, const Circle2D& second, const To
     }
     const double d = std::sqrt(dx * dx + dy * dy);
     const double m = std::fabs(r1 - r2);
-    if (d <= c || d == 0.0) {  // concentric whatever the tolerance
+    if (d <= c) {
         if (m <= c) return Kind<"coincident">{};
         return Kind<"empty">{};
     }
