@@ -1,6 +1,6 @@
 """A property sweep of every closed-form `intersect` pair over hostile tolerances
-and scales: each call gives a result or the operation's own error, never an
-internal failure and never a crash.
+and scales: each call gives a result or the operation's own error (never an
+internal failure, never a crash), and no result holds a NaN.
 
 CI runs a bounded, derandomized number of examples per pair; set
 TAVRILON_SWEEP_EXAMPLES to run many more locally (and TAVRILON_SWEEP_SEED to
