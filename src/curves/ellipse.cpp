@@ -6,6 +6,7 @@
 #include "curve_math/conic_proximity.hpp"
 #include "curves/curve_support.hpp"
 #include "math/real_roots.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace {
@@ -125,7 +126,7 @@ std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol)
     std::vector<CurveProjection> found;
     found.reserve(root_count + 2);
     const auto add = [&](double t) {
-        found.push_back({seam_snapped(t, tol.confusion), distance(p, eval_point(t))});
+        found.push_back({seam_snapped(t, tol.confusion), safe_distance(p, eval_point(t))});
     };
     for (std::size_t i = 0; i < root_count; ++i) add(polish_stationary(roots[i], g, dg));
     // The axis ends 0 and π: stationary for points on an axis and whenever the

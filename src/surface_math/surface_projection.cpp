@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "fp.hpp"
+#include "math/far_point.hpp"
+#include "math/safe_distance.hpp"
 #include "surface_math/surface_derivatives.hpp"
 #include "surface_math/surface_point.hpp"
 #include "surface_math/surface_refine.hpp"
@@ -19,31 +21,6 @@ double projection_slack(const PatchTree& tree, Point3D point) noexcept {
 }
 
 namespace {
-
-// A point whose squared distance to the surface overflows: the searches run
-// from its stand-in, the point on the same ray from the centre of the
-// surface's box 2^20 box diagonals away from that centre. There every surface
-// point is still told apart by its distance, and the nearest one lies within
-// about 2^-16 diagonals of the nearest one to the point itself (whose distances
-// no double tells apart at all); the distance is then measured from the point
-// with the overflow-safe norm. Nothing for every other point, which is
-// searched as it is.
-std::optional<Point3D> far_stand_in(const PatchTree& tree, Point3D point) noexcept {
-    const BoxTree::Box& r = tree.box_tree.nodes()[0].box;
-    const Point3D centre{0.5 * r[0] + 0.5 * r[3], 0.5 * r[1] + 0.5 * r[4], 0.5 * r[2] + 0.5 * r[5]};
-    if (!is_finite(point) || !is_finite(centre)) return std::nullopt;
-    if (squared_magnitude(point - centre) < 0x1p1004) return std::nullopt;
-    const double diagonal = magnitude(Vector3D{r[3] - r[0], r[4] - r[1], r[5] - r[2]});
-    if (!(diagonal < 0x1p400)) return std::nullopt;
-    const Vector3D half{0.5 * point.x - 0.5 * centre.x, 0.5 * point.y - 0.5 * centre.y, 0.5 * point.z - 0.5 * centre.z};
-    return centre + (diagonal * 0x1p20 / magnitude_without_overflow(half)) * half;
-}
-
-double far_distance(Point3D point, Point3D on_surface) noexcept {
-    const Vector3D half{0.5 * point.x - 0.5 * on_surface.x, 0.5 * point.y - 0.5 * on_surface.y,
-                        0.5 * point.z - 0.5 * on_surface.z};
-    return 2.0 * magnitude_without_overflow(half);
-}
 
 ParameterRect rect_of(const PatchDomain& d) noexcept { return {d.u_start, d.u_end, d.v_start, d.v_end}; }
 
@@ -198,9 +175,9 @@ std::optional<Point2D> nearer_probe(const SurfaceGrid& grid, Point3D point, cons
 
 SurfaceProjection project_onto_surface(const SurfaceGrid& grid, const PatchTree& tree, Point3D point,
                                        const Tolerance& tol, PatchSearchCounters* counters) {
-    if (const std::optional<Point3D> stand_in = far_stand_in(tree, point)) {
+    if (const std::optional<Point3D> stand_in = far_stand_in(tree.box_tree.nodes()[0].box, point)) {
         SurfaceProjection p = project_onto_surface(grid, tree, *stand_in, tol, counters);
-        p.distance = tol.report_distance(far_distance(point, surface_point(grid, p.u, p.v)));
+        p.distance = tol.report_distance(safe_distance(point, surface_point(grid, p.u, p.v)));
         return p;
     }
     const double eps = projection_slack(tree, point);
@@ -243,10 +220,15 @@ SurfaceProjection project_onto_surface(const SurfaceGrid& grid, const PatchTree&
 
 std::vector<SurfaceProjection> surface_extrema(const SurfaceGrid& grid, const PatchTree& tree, Point3D point,
                                                const Tolerance& tol) {
-    if (const std::optional<Point3D> stand_in = far_stand_in(tree, point)) {
+    if (const std::optional<Point3D> stand_in = far_stand_in(tree.box_tree.nodes()[0].box, point)) {
         std::vector<SurfaceProjection> found = surface_extrema(grid, tree, *stand_in, tol);
         for (SurfaceProjection& p : found) {
-            p.distance = tol.report_distance(far_distance(point, surface_point(grid, p.u, p.v)));
+            p.distance = tol.report_distance(safe_distance(point, surface_point(grid, p.u, p.v)));
+        }
+        if (found.size() >= 3) {
+            std::stable_sort(found.begin() + 1, found.end(), [](const SurfaceProjection& a, const SurfaceProjection& b) {
+                return total_order_less(a.distance, b.distance);
+            });
         }
         return found;
     }
