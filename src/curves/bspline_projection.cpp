@@ -254,11 +254,6 @@ SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<doubl
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {
     const SpanTree& tree = span_tree();
-    if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
-        CurveProjection p = project_point(*stand_in, tol);
-        p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
-        return p;
-    }
     double best_distance = std::numeric_limits<double>::infinity();
     double best_parameter = tree.breaks.front();
     const auto offer = [&](double d, double t) {
@@ -281,6 +276,14 @@ CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& to
             [&](double c) { offer(distance(point, eval_point(c)), c); });
         return best_distance;
     });
+    // Every distance overflowed: search again from a stand-in.
+    if (best_distance == std::numeric_limits<double>::infinity()) {
+        if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
+            CurveProjection p = project_point(*stand_in, tol);
+            p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
+            return p;
+        }
+    }
     double t = best_parameter;
     const std::span<const double> flat = basis_.flat();
     if (basis_.is_periodic() && t == flat.back()) t = flat.front();

@@ -175,11 +175,6 @@ std::optional<Point2D> nearer_probe(const SurfaceGrid& grid, Point3D point, cons
 
 SurfaceProjection project_onto_surface(const SurfaceGrid& grid, const PatchTree& tree, Point3D point,
                                        const Tolerance& tol, PatchSearchCounters* counters) {
-    if (const std::optional<Point3D> stand_in = far_stand_in(tree.box_tree.nodes()[0].box, point)) {
-        SurfaceProjection p = project_onto_surface(grid, tree, *stand_in, tol, counters);
-        p.distance = tol.report_distance(safe_distance(point, surface_point(grid, p.u, p.v)));
-        return p;
-    }
     const double eps = projection_slack(tree, point);
     PatchSearch search(grid, tree, point, eps, false, counters);
     std::vector<Candidate> candidates;
@@ -214,6 +209,14 @@ SurfaceProjection project_onto_surface(const SurfaceGrid& grid, const PatchTree&
         }
         const PatchDomain d = tree.patch(c.patch);
         search.search(Subpatch{std::nullopt, c.bound, c.key, slot, rect_of(d), 0}, rect_of(d), d.creases);
+    }
+    // Every distance overflowed: search again from a stand-in.
+    if (search.best_distance() == std::numeric_limits<double>::infinity()) {
+        if (const std::optional<Point3D> stand_in = far_stand_in(tree.box_tree.nodes()[0].box, point)) {
+            SurfaceProjection p = project_onto_surface(grid, tree, *stand_in, tol, counters);
+            p.distance = tol.report_distance(safe_distance(point, surface_point(grid, p.u, p.v)));
+            return p;
+        }
     }
     return {search.best_u(), search.best_v(), tol.report_distance(search.best_distance())};
 }

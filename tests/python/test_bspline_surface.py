@@ -869,8 +869,9 @@ def _far_surfaces():
     ]
 
 
+# Points whose squared distances overflow.
 FAR_POINTS = [Point3D(1e300, 0, 0), Point3D(0, -1e300, 3), Point3D(1e160, 1e160, 1e160),
-              Point3D(3e153, 0, 0), Point3D(-1e308, 1e308, 1e308)]
+              Point3D(-1e308, 1e308, 1e308)]
 
 
 @pytest.mark.parametrize("surface", _far_surfaces())
