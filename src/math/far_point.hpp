@@ -2,6 +2,7 @@
 // Nearest-point searches from a point so far from a shape that its squared
 // distances overflow.
 
+#include <cmath>
 #include <optional>
 
 #include "math/box_tree.hpp"
@@ -21,7 +22,7 @@ inline std::optional<Point3D> far_stand_in(const BoxTree::Box& root, Point3D poi
     const BoxTree::Box& r = root;
     const Point3D centre{0.5 * r[0] + 0.5 * r[3], 0.5 * r[1] + 0.5 * r[4], 0.5 * r[2] + 0.5 * r[5]};
     if (!is_finite(point) || !is_finite(centre)) return std::nullopt;
-    if (squared_magnitude(point - centre) < 0x1p1004) return std::nullopt;
+    if (squared_magnitude(point - centre) < INFINITY) return std::nullopt;
     const double diagonal = magnitude(Vector3D{r[3] - r[0], r[4] - r[1], r[5] - r[2]});
     if (!(diagonal < 0x1p400)) return std::nullopt;
     const Vector3D half{0.5 * point.x - 0.5 * centre.x, 0.5 * point.y - 0.5 * centre.y,
