@@ -13,7 +13,7 @@ if [ ${#need_apt[@]} -gt 0 ]; then
     echo "== installing ${need_apt[*]}"
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need_apt[@]}" >/dev/null
 fi
-python3 -m pip install -q --disable-pip-version-check --root-user-action=ignore "cmake>=3.26" pytest numpy
+python3 -m pip install -q --disable-pip-version-check --root-user-action=ignore "cmake>=3.26" pytest numpy hypothesis
 
 echo "== building and installing the module"
 python3 -m pip install -q --disable-pip-version-check --root-user-action=ignore .
