@@ -15,6 +15,8 @@
 #include "curves/bspline_projection.hpp"
 #include "fp.hpp"
 #include "math/bernstein_bracket.hpp"
+#include "math/far_point.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 
@@ -274,10 +276,18 @@ CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& to
             [&](double c) { offer(distance(point, eval_point(c)), c); });
         return best_distance;
     });
+    // Every distance overflowed: search again from a stand-in.
+    if (best_distance == std::numeric_limits<double>::infinity()) {
+        if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
+            CurveProjection p = project_point(*stand_in, tol);
+            p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
+            return p;
+        }
+    }
     double t = best_parameter;
     const std::span<const double> flat = basis_.flat();
     if (basis_.is_periodic() && t == flat.back()) t = flat.front();
-    return {t, tol.report_distance(distance(point, eval_point(t)))};
+    return {t, tol.report_distance(safe_distance(point, eval_point(t)))};
 }
 
 std::vector<CurveProjection> BSplineCurve3D::project_points(std::span<const Point3D> points,
@@ -295,6 +305,14 @@ bool BSplineCurve3D::contains(Point3D point, const Tolerance& tol) const {
 std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolerance& tol) const {
     const Domain domain = bounds();
     const SpanTree& tree = span_tree();
+    if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
+        std::vector<CurveProjection> found = extrema(*stand_in, tol);
+        for (CurveProjection& p : found) p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
+        std::stable_sort(found.begin(), found.end(), [](const CurveProjection& a, const CurveProjection& b) {
+            return total_order_less(a.distance, b.distance);
+        });
+        return found;
+    }
     std::vector<double> candidates{project_point(point, tol).parameter};
 
     const std::size_t spans = tree.breaks.size() - 1;
@@ -324,7 +342,7 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
                                       [&](const Point3D& k) { return distance(q, k) <= tol.confusion; });
         if (seen) continue;
         kept.push_back(q);
-        out.push_back({c, tol.report_distance(distance(point, q))});
+        out.push_back({c, tol.report_distance(safe_distance(point, q))});
     }
     std::stable_sort(out.begin(), out.end(), [](const CurveProjection& a, const CurveProjection& b) {
         return total_order_less(a.distance, b.distance);

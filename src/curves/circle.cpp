@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "curves/curve_support.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace {
@@ -100,7 +101,7 @@ double Circle3D::parameter_of(Point3D p) const noexcept {
 
 CurveProjection Circle3D::project_point(Point3D p, const Tolerance& tol) const noexcept {
     const double angle = parameter_of(p);
-    const double d = distance(p, eval_point(angle));
+    const double d = safe_distance(p, eval_point(angle));
     double t = into_period(angle);
     if ((TWO_PI - t) * radius_ <= tol.confusion) t = 0.0;
     return {t, tol.report_distance(d)};
@@ -155,7 +156,7 @@ double Circle2D::parameter_of(Point2D p) const noexcept {
 
 CurveProjection Circle2D::project_point(Point2D p, const Tolerance& tol) const noexcept {
     const double t = parameter_of(p);
-    return {t, tol.report_distance(distance(p, eval_point(t)))};
+    return {t, tol.report_distance(safe_distance(p, eval_point(t)))};
 }
 
 std::vector<CurveProjection> Circle2D::project_points(std::span<const Point2D> points, const Tolerance& tol) const {

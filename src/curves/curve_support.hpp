@@ -47,6 +47,16 @@ std::vector<R> map_each(std::span<const T> items, F&& f) {
     return out;
 }
 
+// The root tolerance of the polynomials whose roots are the stationary points
+// of the distance to a conic: the confusion distance, but never above the
+// default one. A wider tolerance merges stationary points far apart into
+// their mean, which is no stationary point, and can lose the nearest point
+// altogether. A NaN stays NaN (the root solver reads it as 0).
+inline double stationary_root_tolerance(double confusion) noexcept {
+    constexpr double widest = 1e-7;
+    return confusion > widest ? widest : confusion;
+}
+
 // Stable sort by ascending distance in the IEEE total order.
 inline void sort_by_distance(std::vector<CurveProjection>& list) {
     std::stable_sort(list.begin(), list.end(), [](const CurveProjection& a, const CurveProjection& b) {

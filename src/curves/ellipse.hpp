@@ -81,6 +81,12 @@ public:
     // The eccentric angle of p in [0, 2π): the angle of p stretched onto the
     // circle of radius a.
     double parameter_of(Point3D p) const noexcept;
+    // t in [0, 2π), reported as 0 when it lies within `confusion` of arc
+    // before the seam. The arc is measured as b·(2π - t), the speed at the
+    // seam, which holds only near it; so the point at 0 must also lie within
+    // `confusion` of the point at t, or a confusion as wide as the ellipse
+    // would move the parameter across it.
+    double seam_snapped(double t, double confusion) const noexcept;
 
     // Every stationary point of the distance from p, minima and maxima alike,
     // ascending by distance; nothing for a point with a non-finite coordinate.

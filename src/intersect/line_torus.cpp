@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "intersect/tolerance_floor.hpp"
 #include "math/small_sort.hpp"
 #include "math/touching_roots.hpp"
 
@@ -60,7 +61,8 @@ private:
 
 }  // namespace
 
-LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const Tolerance& tol) {
+LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = torus.frame();
     const Vector3D d = line.direction();
     const Vector3D z = f.z_direction;

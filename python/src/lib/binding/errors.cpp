@@ -5,6 +5,7 @@
 #include <string>
 
 #include "internal_failure.hpp"
+#include "oversized_request.hpp"
 
 namespace tavrilon::py {
 namespace {
@@ -63,6 +64,9 @@ PyObject* raise_current_exception() noexcept {
     try {
         try {
             throw;
+        } catch (const OversizedRequest& e) {
+            PyErr_SetString(PyExc_MemoryError, e.what());
+            return nullptr;
         } catch (const std::bad_alloc&) {
             return PyErr_NoMemory();
         } catch (const std::exception& e) {

@@ -42,7 +42,8 @@ PyObject* internal_failure_type();
 PyObject* raise_current_exception() noexcept;
 
 // Runs f, turning escaping C++ exceptions into Python exceptions:
-// std::bad_alloc into MemoryError, anything else into the internal failure.
+// std::bad_alloc into MemoryError (with the text of an OversizedRequest),
+// anything else into the internal failure.
 template <class F>
 auto guarded(F&& f) noexcept -> decltype(f()) {
     try {
