@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "intersect/box_seeds.hpp"
+#include "intersect/curve_pieces.hpp"
 #include "intersect/line_curve_minima.hpp"
+#include "intersect/piece_seeds.hpp"
 #include "intersect/refine_minima.hpp"
 #include "intersect/straight_curve.hpp"
 
@@ -54,7 +56,9 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 
 }  // namespace
 
-CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+namespace {
+
+CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& tol, SeedMode mode) {
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
     const std::optional<Straight> la = Straight::of(a, da);
@@ -71,8 +75,33 @@ CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const
     } else {
         const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
         minima = refine_minima(a, da, b, db, seeds, tol);
+        // The grid seeds can miss a crossing or a minimum; the subdivision of
+        // the Bezier pieces cannot.
+        const std::optional<CurvePieces> pa = CurvePieces::of(a, da);
+        const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db) : std::nullopt;
+        if (pa && pb) {
+            const std::vector<SeedPair> more = piece_seeds(*pa, *pb, mode, tol);
+            std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol);
+            for (const CurveCurveExtremum& e : corner_minima(a, da, *pa, b, db, *pb, mode, tol)) {
+                extra.push_back({e, true});
+            }
+            if (mode == SeedMode::Crossings) {
+                std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
+            }
+            minima = absorb_minima(a, da, b, db, std::move(minima), std::move(extra), tol);
+        }
     }
     return CurveCurveExtrema::sampled(std::move(minima));
+}
+
+}  // namespace
+
+CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+    return minima_of(a, b, tol, SeedMode::Extrema);
+}
+
+CurveCurveExtrema curve_curve_near_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+    return minima_of(a, b, tol, SeedMode::Crossings);
 }
 
 }  // namespace tavrilon

@@ -1,0 +1,303 @@
+#include "intersect/curve_pieces.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+using H = HomogeneousPoint;
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double CORNER_RELATIVE = 1e-9;
+
+H mix(const H& a, const H& b, double x) noexcept {
+    const double y = 1.0 - x;
+    return {y * a[0] + x * b[0], y * a[1] + x * b[1], y * a[2] + x * b[2], y * a[3] + x * b[3]};
+}
+
+Box3 empty_box() noexcept { return {INF, INF, INF, -INF, -INF, -INF}; }
+
+void add_point(Box3& box, double x, double y, double z) noexcept {
+    box[0] = std::min(box[0], x);
+    box[1] = std::min(box[1], y);
+    box[2] = std::min(box[2], z);
+    box[3] = std::max(box[3], x);
+    box[4] = std::max(box[4], y);
+    box[5] = std::max(box[5], z);
+}
+
+// The one-sided derivative direction at an end of a piece (per unit of the
+// piece's own [0, 1]): the first or last nonzero leg, scaled by the weights.
+Vector3D end_derivative(const BezierPiece& p, bool at_end) {
+    const std::size_t n = p.degree;
+    const H& e = at_end ? p.h[n] : p.h[0];
+    const H& f = at_end ? p.h[n - 1] : p.h[1];
+    const Point3D pe = cartesian(e);
+    const Point3D pf = cartesian(f);
+    const double scale = static_cast<double>(n) * f[3] / e[3] / (p.hi - p.lo);
+    const Vector3D d = at_end ? pe - pf : pf - pe;
+    return scale * d;
+}
+
+}  // namespace
+
+void BezierPiece::halve(BezierPiece& low, BezierPiece& high) const noexcept {
+    const std::size_t n = degree;
+    std::array<H, PIECE_CAPACITY> w = h;
+    low.degree = high.degree = n;
+    low.lo = lo;
+    high.hi = hi;
+    const double mid = lo + 0.5 * (hi - lo);
+    low.hi = mid;
+    high.lo = mid;
+    low.h[0] = w[0];
+    high.h[n] = w[n];
+    for (std::size_t level = 1; level <= n; ++level) {
+        for (std::size_t i = 0; i + level <= n; ++i) w[i] = mix(w[i], w[i + 1], 0.5);
+        low.h[level] = w[0];
+        high.h[n - level] = w[n - level];
+    }
+}
+
+BezierPiece BezierPiece::restricted(double a, double b) const noexcept {
+    const std::size_t n = degree;
+    BezierPiece out = *this;
+    // Keep [x, 1] then [0, y'] of the rest.
+    const double x = (a - lo) / (hi - lo);
+    if (x > 0.0) {
+        std::array<H, PIECE_CAPACITY> w = out.h;
+        for (std::size_t level = 1; level <= n; ++level) {
+            for (std::size_t i = 0; i + level <= n; ++i) w[i] = mix(w[i], w[i + 1], x);
+        }
+        // After the loop w[i], last updated at level n - i, is point i of [x, 1].
+        for (std::size_t i = 0; i <= n; ++i) out.h[i] = w[i];
+    }
+    const double y = (b - a) / (hi - a);
+    if (y < 1.0) {
+        std::array<H, PIECE_CAPACITY> w = out.h;
+        std::array<H, PIECE_CAPACITY> left{};
+        left[0] = w[0];
+        for (std::size_t level = 1; level <= n; ++level) {
+            for (std::size_t i = 0; i + level <= n; ++i) w[i] = mix(w[i], w[i + 1], y);
+            left[level] = w[0];
+        }
+        for (std::size_t i = 0; i <= n; ++i) out.h[i] = left[i];
+    }
+    out.lo = a;
+    out.hi = b;
+    return out;
+}
+
+double PieceBounds::diagonal() const noexcept {
+    const double dx = box[3] - box[0];
+    const double dy = box[4] - box[1];
+    const double dz = box[5] - box[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
+    PieceBounds b;
+    const std::size_t n = piece.degree;
+    std::array<Point3D, PIECE_CAPACITY> pts;
+    bool finite = true;
+    b.box = empty_box();
+    for (std::size_t i = 0; i <= n; ++i) {
+        pts[i] = cartesian(piece.h[i]);
+        finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i].x) && is_finite(pts[i].y) && is_finite(pts[i].z);
+        add_point(b.box, pts[i].x, pts[i].y, pts[i].z);
+    }
+    b.finite = finite;
+    b.first = pts[0];
+    b.last = pts[n];
+    const Vector3D chord = pts[n] - pts[0];
+    const double c2 = squared_magnitude(chord);
+    double dev = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const Vector3D w = pts[i] - pts[0];
+        double d2 = squared_magnitude(w);
+        if (c2 > 0.0) {
+            const double f = std::clamp(dot(w, chord) / c2, 0.0, 1.0);
+            d2 = squared_magnitude(w - f * chord);
+        }
+        dev = std::max(dev, std::sqrt(d2));
+    }
+    b.deviation = dev;
+    b.dirs = empty_box();
+    Vector3D sum{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector3D leg = pts[i + 1] - pts[i];
+        const double m = magnitude(leg);
+        if (!(m > 0.0)) continue;
+        b.legs = true;
+        const Vector3D u{leg.x / m, leg.y / m, leg.z / m};
+        sum = sum + u;
+        add_point(b.dirs, u.x, u.y, u.z);
+    }
+    b.spread = 4.0;
+    const double sm = magnitude(sum);
+    if (b.legs && sm > 0.0) {
+        b.axis = Vector3D{sum.x / sm, sum.y / sm, sum.z / sm};
+        double worst = 1.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Vector3D leg = pts[i + 1] - pts[i];
+            const double m = magnitude(leg);
+            if (!(m > 0.0)) continue;
+            worst = std::min(worst, dot(leg, b.axis) / m);
+        }
+        b.spread = worst > 0.0 ? std::acos(std::min(worst, 1.0)) : 4.0;
+    }
+    return b;
+}
+
+std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain) {
+    CurvePieces out;
+    const Curve3D& c = curve.curve();
+    const auto [lo, hi] = curve.bounds();
+    if (!is_finite(lo) || !is_finite(hi) || !(lo < hi)) return std::nullopt;
+    const bool trimmed = std::holds_alternative<TrimmedCurve3D>(curve.variant());
+    if (const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>()) {
+        if (spline->degree() + 1 > PIECE_CAPACITY) return std::nullopt;
+        const SpanTree& tree = spline->span_tree();
+        const auto [blo, bhi] = spline->bounds();
+        if (lo < blo || hi > bhi) return std::nullopt;
+        out.tree_ = &tree;
+        out.degree_ = spline->degree();
+        const std::vector<double>& breaks = tree.breaks;
+        const std::size_t spans = breaks.size() - 1;
+        std::size_t first = 0;
+        std::size_t last = spans;
+        if (trimmed) {
+            first = static_cast<std::size_t>(std::upper_bound(breaks.begin(), breaks.end(), lo) - breaks.begin());
+            first = first == 0 ? 0 : first - 1;
+            first = std::min(first, spans - 1);
+            last = static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), hi) - breaks.begin());
+            last = std::clamp<std::size_t>(last, first + 1, spans);
+            out.clip_ = true;
+        }
+        out.first_span_ = first;
+        out.count_ = last - first;
+        out.lo_ = lo;
+        out.hi_ = hi;
+    } else if (trimmed && c.get_if<Line3D>() != nullptr) {
+        out.degree_ = 1;
+        out.count_ = 1;
+        out.single_.degree = 1;
+        out.single_.lo = lo;
+        out.single_.hi = hi;
+        const Point3D p = c.eval_point(lo);
+        const Point3D q = c.eval_point(hi);
+        out.single_.h[0] = {p.x, p.y, p.z, 1.0};
+        out.single_.h[1] = {q.x, q.y, q.z, 1.0};
+    } else {
+        return std::nullopt;
+    }
+    (void)domain;
+
+    // Level 0 boxes, corners.
+    std::vector<Node> level;
+    level.reserve((out.count_ + BLOCK - 1) / BLOCK);
+    BezierPiece previous{};
+    for (std::size_t i = 0; i < out.count_; ++i) {
+        const BezierPiece p = out.piece(i);
+        const PieceBounds b = PieceBounds::of(p);
+        if (!b.finite) return std::nullopt;
+        if (i % BLOCK == 0) level.push_back({b.box, b.dirs, b.legs});
+        Node& node = level.back();
+        if (i % BLOCK != 0) {
+            box_union(node.box, b.box);
+            if (b.legs) {
+                if (node.legs) {
+                    box_union(node.dirs, b.dirs);
+                } else {
+                    node.dirs = b.dirs;
+                }
+                node.legs = true;
+            }
+        }
+        if (i > 0) {
+            const Vector3D left = end_derivative(previous, true);
+            const Vector3D right = end_derivative(p, false);
+            const double scale = magnitude(left) + magnitude(right);
+            if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) out.corners_.push_back(p.lo);
+        }
+        previous = p;
+    }
+    out.levels_.push_back(std::move(level));
+    while (out.levels_.back().size() > 1) {
+        const std::vector<Node>& below = out.levels_.back();
+        std::vector<Node> above;
+        above.reserve((below.size() + 1) / 2);
+        for (std::size_t k = 0; k < below.size(); k += 2) {
+            Node n = below[k];
+            if (k + 1 < below.size()) {
+                const Node& m = below[k + 1];
+                box_union(n.box, m.box);
+                if (m.legs) {
+                    if (n.legs) {
+                        box_union(n.dirs, m.dirs);
+                    } else {
+                        n.dirs = m.dirs;
+                    }
+                    n.legs = true;
+                }
+            }
+            above.push_back(n);
+        }
+        out.levels_.push_back(std::move(above));
+    }
+    return out;
+}
+
+BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
+    if (tree_ == nullptr) return single_;
+    BezierPiece p;
+    const std::size_t span = first_span_ + i;
+    p.degree = degree_;
+    p.lo = tree_->breaks[span];
+    p.hi = tree_->breaks[span + 1];
+    const std::span<const HomogeneousPoint> net = tree_->span_bezier(span, degree_);
+    for (std::size_t k = 0; k <= degree_; ++k) p.h[k] = net[k];
+    if (clip_ && (p.lo < lo_ || p.hi > hi_)) {
+        return p.restricted(std::max(p.lo, lo_), std::min(p.hi, hi_));
+    }
+    return p;
+}
+
+double box_gap(const Box3& a, const Box3& b) noexcept {
+    double s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double g = std::max(a[k] - b[k + 3], b[k] - a[k + 3]);
+        if (g > 0.0) s += g * g;
+    }
+    return std::sqrt(s);
+}
+
+std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept {
+    double lo = 0.0;
+    double hi = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double dlo = a[k] - b[k + 3];
+        const double dhi = a[k + 3] - b[k];
+        const double p0 = dirs[k] * dlo;
+        const double p1 = dirs[k] * dhi;
+        const double p2 = dirs[k + 3] * dlo;
+        const double p3 = dirs[k + 3] * dhi;
+        lo += std::min(std::min(p0, p1), std::min(p2, p3));
+        hi += std::max(std::max(p0, p1), std::max(p2, p3));
+    }
+    return {lo, hi};
+}
+
+void box_union(Box3& into, const Box3& other) noexcept {
+    for (int k = 0; k < 3; ++k) {
+        into[k] = std::min(into[k], other[k]);
+        into[k + 3] = std::max(into[k + 3], other[k + 3]);
+    }
+}
+
+}  // namespace tavrilon
