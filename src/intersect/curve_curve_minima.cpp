@@ -80,7 +80,7 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
         const std::optional<CurvePieces> pa = CurvePieces::of(a, da);
         const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db) : std::nullopt;
         if (pa && pb) {
-            const std::vector<SeedPair> more = piece_seeds(*pa, *pb, mode, tol);
+            const std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol);
             std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol);
             for (const CurveCurveExtremum& e : corner_minima(a, da, *pa, b, db, *pb, mode, tol)) {
                 extra.push_back({e, true});

@@ -101,7 +101,7 @@ public:
         leaf_ = LEAF_FRACTION * std::sqrt(dx * dx + dy * dy + dz * dz);
     }
 
-    std::vector<SeedPair> run() {
+    std::vector<SeedBox> run() {
         nodes({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
         return std::move(seeds_);
     }
@@ -151,7 +151,7 @@ private:
 
     void seed_at_chords(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb, const PieceBounds& bb) {
         const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
-        seeds_.push_back({at_fraction(pa, f[0]), at_fraction(pb, f[1])});
+        seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
     }
 
     void pieces(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb, const PieceBounds& bb,
@@ -192,7 +192,7 @@ private:
     SeedMode mode_;
     double c_;
     double leaf_ = 0.0;
-    std::vector<SeedPair> seeds_;
+    std::vector<SeedBox> seeds_;
 };
 
 // Parameters along one curve where the distance to a point may have a local
@@ -321,7 +321,7 @@ Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t) {
 
 }  // namespace
 
-std::vector<SeedPair> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol) {
+std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol) {
     if (a.size() == 0 || b.size() == 0) return {};
     return PairSearch(a, b, mode, tol).run();
 }

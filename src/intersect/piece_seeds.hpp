@@ -27,7 +27,17 @@ namespace tavrilon {
 
 enum class SeedMode { Crossings, Extrema };
 
-std::vector<SeedPair> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol);
+// A start and the parameter box of the piece pair it came from, which the
+// minimisation does not leave.
+struct SeedBox {
+    SeedPair seed;
+    double s_lo;
+    double s_hi;
+    double t_lo;
+    double t_hi;
+};
+
+std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol);
 
 // The local minima with one parameter at a corner or a finite end of its curve
 // (where the distance need not be smooth): for each such parameter of either

@@ -163,6 +163,26 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     return found;
 }
 
+std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::span<const SeedBox> seeds,
+                                              const Tolerance& tol) {
+    const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
+    const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    PairObjective objective{ea, eb};
+    std::vector<RefinedMinimum> found;
+    found.reserve(seeds.size());
+    for (const SeedBox& box : seeds) {
+        const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
+        if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
+                                                               bounds_a, bounds_b, bounds, tol.confusion)) {
+            found.push_back(*r);
+        }
+    }
+    return found;
+}
+
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
                                               std::vector<RefinedMinimum> extra, const Tolerance& tol) {

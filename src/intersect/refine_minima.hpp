@@ -8,6 +8,7 @@
 
 #include "intersect/box_seeds.hpp"
 #include "intersect/curve_curve_extrema.hpp"
+#include "intersect/piece_seeds.hpp"
 #include "tolerance.hpp"
 
 namespace tavrilon {
@@ -27,6 +28,10 @@ struct RefinedMinimum {
 };
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
+                                              const Tolerance& tol);
+// The same from seeds that each keep to their own parameter box.
+std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::span<const SeedBox> seeds,
                                               const Tolerance& tol);
 
 // `kept` (the result of refine_minima, unchanged) with the extra minima that

@@ -250,14 +250,20 @@ def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=60):
     mt = 0.5 * (tlo + thi)
     for _ in range(iterations):
         f, gs, gt, hss, hst, htt = _f_grad_hess(a, b, s, t, ms, mt)
+        # Bounds that hold a variable (at a bound, the slope pushing out).
+        act_s = ((s <= slo) & (gs > 0)) | ((s >= shi) & (gs < 0))
+        act_t = ((t <= tlo) & (gt > 0)) | ((t >= thi) & (gt < 0))
         det = hss * htt - hst * hst
         with np.errstate(divide="ignore", invalid="ignore"):
-            ns = -(htt * gs - hst * gt) / det
-            nt = -(hss * gt - hst * gs) / det
+            full_s = -(htt * gs - hst * gt) / det
+            full_t = -(hss * gt - hst * gs) / det
+            only_s = np.where(hss > 0, -gs / hss, -gs / np.maximum(np.abs(hss) + np.abs(hst), 1e-300))
+            only_t = np.where(htt > 0, -gt / htt, -gt / np.maximum(np.abs(htt) + np.abs(hst), 1e-300))
         convex = (det > 0) & (hss > 0)
-        # Free variables only: an active bound with the gradient pushing out stays.
-        ns = np.where(convex, ns, -gs / np.maximum(np.abs(hss) + np.abs(hst), 1e-300))
-        nt = np.where(convex, nt, -gt / np.maximum(np.abs(htt) + np.abs(hst), 1e-300))
+        grad_s = -gs / np.maximum(np.abs(hss) + np.abs(hst), 1e-300)
+        grad_t = -gt / np.maximum(np.abs(htt) + np.abs(hst), 1e-300)
+        ns = np.where(act_s, 0.0, np.where(act_t, only_s, np.where(convex, full_s, grad_s)))
+        nt = np.where(act_t, 0.0, np.where(act_s, only_t, np.where(convex, full_t, grad_t)))
         ns = np.nan_to_num(ns)
         nt = np.nan_to_num(nt)
         step = np.ones_like(s)
@@ -299,27 +305,31 @@ def curve_minima(a, b, per_span=40):
     breaks_a = set(a.breaks.tolist())
     breaks_b = set(b.breaks.tolist())
     rows = []
+    if len(ii) == 0:
+        return rows
+    # Four cell pairs around each grid minimum, all refined at once.
+    boxes = []
     for i, j in zip(ii, jj):
-        cand = []
         for s_lo, s_hi in ((max(i - 1, 0), i), (i, min(i + 1, n - 1))):
             for t_lo, t_hi in ((max(j - 1, 0), j), (j, min(j + 1, m - 1))):
-                cand.append((sa[s_lo], sa[s_hi], sb[t_lo], sb[t_hi]))
-        box = np.array(cand)
-        s0 = np.full(len(cand), sa[i])
-        t0 = np.full(len(cand), sb[j])
-        s, t = _box_newton(a, b, s0, t0, box[:, 0], box[:, 1], box[:, 2], box[:, 3])
-        f = _f_grad_hess(a, b, s, t)[0]
-        k = int(np.argmin(f))
+                boxes.append((sa[s_lo], sa[s_hi], sb[t_lo], sb[t_hi], sa[i], sb[j]))
+    box = np.array(boxes)
+    s, t = _box_newton(a, b, box[:, 4].copy(), box[:, 5].copy(), box[:, 0], box[:, 1], box[:, 2], box[:, 3])
+    f = _f_grad_hess(a, b, s, t, 0.5 * (box[:, 0] + box[:, 1]), 0.5 * (box[:, 2] + box[:, 3]))[0]
+
+    def inner(x, lo, hi, breaks):
+        return (lo < x < hi) or (x == lo and lo in breaks) or (x == hi and hi in breaks)
+
+    for q, (i, j) in enumerate(zip(ii, jj)):
+        k = 4 * q + int(np.argmin(f[4 * q:4 * q + 4]))
         sk, tk = float(s[k]), float(t[k])
+        # Stopped on a side of the neighbourhood that is not a break: not a minimum here.
         lo_s, hi_s = sa[max(i - 1, 0)], sa[min(i + 1, n - 1)]
         lo_t, hi_t = sb[max(j - 1, 0)], sb[min(j + 1, m - 1)]
-        # Stopped on a side of the box that is not a break: not a minimum here.
-        def inner(x, lo, hi, breaks):
-            return (lo < x < hi) or (x == lo and lo in breaks) or (x == hi and hi in breaks)
         if not (inner(sk, lo_s, hi_s, breaks_a) and inner(tk, lo_t, hi_t, breaks_b)):
             continue
         kind = "edge" if (sk in breaks_a or tk in breaks_b) else "interior"
-        rows.append((sk, tk, math.sqrt(2 * float(f[k])), kind))
+        rows.append((sk, tk, math.sqrt(2 * max(float(f[k]), 0.0)), kind))
     ra = (a.hi - a.lo) * 1e-6
     rb = (b.hi - b.lo) * 1e-6
     out = []

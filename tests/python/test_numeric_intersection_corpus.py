@@ -201,7 +201,7 @@ def assert_minima(a, b, minima, where):
     size = max(a.size(), b.size())
     ra = (a.hi - a.lo) * 1e-5
     rb = (b.hi - b.lo) * 1e-5
-    for s, t, d in truth:
+    for s, t, d, _ in truth:
         near = [m for m in minima if abs(m[2] - d) <= 1e-9 * size + 1e-12 and
                 abs(m[0] - s) <= ra + 1e-8 and abs(m[1] - t) <= rb + 1e-8]
         assert near, (where, "missed", s, t, d, minima)
