@@ -1,5 +1,6 @@
 #include "intersect/curve_curve_minima.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -80,10 +81,28 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
         const std::optional<CurvePieces> pa = CurvePieces::of(a, da);
         const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db) : std::nullopt;
         if (pa && pb) {
-            const std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol);
+            std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol);
+            if (mode == SeedMode::Crossings) {
+                // A pair of pieces meets at most once, or along a contact run:
+                // one already found inside its box needs no second search.
+                std::vector<CurveCurveExtremum> near;
+                for (const CurveCurveExtremum& m : minima) {
+                    if (m.distance <= tol.confusion) near.push_back(m);
+                }
+                std::erase_if(more, [&](const SeedBox& box) {
+                    return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
+                        return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+                               m.second_param <= box.t_hi;
+                    });
+                });
+            }
             std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol);
-            for (const CurveCurveExtremum& e : corner_minima(a, da, *pa, b, db, *pb, mode, tol)) {
-                extra.push_back({e, true});
+            // Crossings at a corner or an end are reached from the pieces
+            // beside it; minima there at a distance need the corner search.
+            if (mode == SeedMode::Extrema) {
+                for (const CurveCurveExtremum& e : corner_minima(a, da, *pa, b, db, *pb, mode, tol)) {
+                    extra.push_back({e, true});
+                }
             }
             if (mode == SeedMode::Crossings) {
                 std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });

@@ -48,7 +48,8 @@ Vector3D end_derivative(const BezierPiece& p, bool at_end) {
 
 void BezierPiece::halve(BezierPiece& low, BezierPiece& high) const noexcept {
     const std::size_t n = degree;
-    std::array<H, PIECE_CAPACITY> w = h;
+    std::array<H, PIECE_CAPACITY> w;
+    std::copy(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(n + 1), w.begin());
     low.degree = high.degree = n;
     low.lo = lo;
     high.hi = hi;
@@ -149,7 +150,8 @@ PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
             if (!(m > 0.0)) continue;
             worst = std::min(worst, dot(leg, b.axis) / m);
         }
-        b.spread = worst > 0.0 ? std::acos(std::min(worst, 1.0)) : 4.0;
+        b.cos_spread = worst;
+        b.spread = worst > 0.0 ? 0.0 : 4.0;
     }
     return b;
 }

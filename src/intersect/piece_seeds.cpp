@@ -16,10 +16,10 @@ using Node = CurvePieces::Node;
 constexpr int MAX_DEPTH = 48;
 // Leg cones narrower than this (radians) count as straight enough for one
 // Newton start per pair once they are apart.
-constexpr double NARROW_CONE = 0.5;
+constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
 // Pieces below this fraction of the curves' size are leaves of the extrema
 // search.
-constexpr double LEAF_FRACTION = 1e-4;
+constexpr double LEAF_FRACTION = 1e-3;
 constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
@@ -29,6 +29,20 @@ constexpr double SECOND_ORDER_SLACK = 1e-6;
 bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[1] < 0.0; }
 
 Box3 point_box(Point3D p) noexcept { return {p.x, p.y, p.z, p.x, p.y, p.z}; }
+
+Box3 control_box(const BezierPiece& piece) noexcept {
+    Box3 b = point_box(cartesian(piece.h[0]));
+    for (std::size_t i = 1; i <= piece.degree; ++i) {
+        const Point3D q = cartesian(piece.h[i]);
+        b[0] = std::min(b[0], q.x);
+        b[1] = std::min(b[1], q.y);
+        b[2] = std::min(b[2], q.z);
+        b[3] = std::max(b[3], q.x);
+        b[4] = std::max(b[4], q.y);
+        b[5] = std::max(b[5], q.z);
+    }
+    return b;
+}
 
 // The node range of pieces: [first, last).
 struct NodeRef {
@@ -81,10 +95,12 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
 double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
+bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
+
 bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
-    if (!(x.spread < NARROW_CONE) || !(y.spread < NARROW_CONE)) return false;
+    if (!narrow(x) || !narrow(y)) return false;
     const double c = std::min(1.0, std::abs(dot(x.axis, y.axis)));
-    return std::acos(c) > x.spread + y.spread;
+    return std::acos(c) > std::acos(std::min(x.cos_spread, 1.0)) + std::acos(std::min(y.cos_spread, 1.0));
 }
 
 class PairSearch {
@@ -120,12 +136,22 @@ private:
         const Node& ny = b_.levels()[y.level][y.index];
         if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs)) return;
         if (x.level == 0 && y.level == 0) {
+            const std::size_t first_b = node_first(y);
+            const std::size_t count_b = node_last(y, b_.size()) - first_b;
+            std::array<PieceBounds, CurvePieces::BLOCK> bounds_b;
+            std::array<BezierPiece, CurvePieces::BLOCK> pieces_b;
+            std::array<bool, CurvePieces::BLOCK> ready{};
             for (std::size_t i = node_first(x); i < node_last(x, a_.size()); ++i) {
                 const BezierPiece pa = a_.piece(i);
                 const PieceBounds ba = PieceBounds::of(pa);
-                for (std::size_t j = node_first(y); j < node_last(y, b_.size()); ++j) {
-                    const BezierPiece pb = b_.piece(j);
-                    pieces(pa, ba, pb, PieceBounds::of(pb), 0);
+                for (std::size_t j = 0; j < count_b; ++j) {
+                    if (box_gap(ba.box, b_.levels()[0][y.index].box) > c_ && mode_ == SeedMode::Crossings) break;
+                    if (!ready[j]) {
+                        pieces_b[j] = b_.piece(first_b + j);
+                        bounds_b[j] = PieceBounds::of(pieces_b[j]);
+                        ready[j] = true;
+                    }
+                    pieces(pa, ba, pieces_b[j], bounds_b[j], 0);
                 }
             }
             return;
@@ -160,6 +186,11 @@ private:
         const double da = ba.diagonal();
         const double db = bb.diagonal();
         if (mode_ == SeedMode::Crossings) {
+            // Each piece lies within its deviation of its chord.
+            const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
+            const Point3D x = ba.first + f[0] * (ba.last - ba.first);
+            const Point3D y = bb.first + f[1] * (bb.last - bb.first);
+            if (distance(x, y) > (ba.deviation + bb.deviation) + c_) return;
             if (cones_apart(ba, bb) || (ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH) {
                 seed_at_chords(pa, ba, pb, bb);
                 return;
@@ -172,18 +203,20 @@ private:
                 return;
             }
         }
+        BezierPiece low;
+        BezierPiece high;
         if (da >= db) {
-            BezierPiece low;
-            BezierPiece high;
             pa.halve(low, high);
-            pieces(low, PieceBounds::of(low), pb, bb, depth + 1);
-            pieces(high, PieceBounds::of(high), pb, bb, depth + 1);
+            for (const BezierPiece* half : {&low, &high}) {
+                if (mode_ == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
+                pieces(*half, PieceBounds::of(*half), pb, bb, depth + 1);
+            }
         } else {
-            BezierPiece low;
-            BezierPiece high;
             pb.halve(low, high);
-            pieces(pa, ba, low, PieceBounds::of(low), depth + 1);
-            pieces(pa, ba, high, PieceBounds::of(high), depth + 1);
+            for (const BezierPiece* half : {&low, &high}) {
+                if (mode_ == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
+                pieces(pa, ba, *half, PieceBounds::of(*half), depth + 1);
+            }
         }
     }
 
@@ -262,7 +295,7 @@ private:
         const PieceBounds b = PieceBounds::of(p);
         if (!keep(b.box, b.dirs, b.legs, p.lo, p.hi)) return;
         const double d = b.diagonal();
-        const bool leaf = mode_ == SeedMode::Crossings ? (b.deviation <= confusion_ || b.spread < NARROW_CONE)
+        const bool leaf = mode_ == SeedMode::Crossings ? (b.deviation <= confusion_ || narrow(b))
                                                        : (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d);
         if (leaf || depth >= MAX_DEPTH) {
             const Vector3D chord = b.last - b.first;
