@@ -4,72 +4,20 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <unordered_map>
+#include <map>
 
 #include "intersect/curve_curve_minima.hpp"
 
 namespace tavrilon {
 
-namespace {
-
-// The kept hits in cells of side `radius`, so that the hits near a point are
-// found without scanning them all.
-class HitCells {
-public:
-    explicit HitCells(double radius) : radius_(radius) {}
-
-    template <class Visit>
-    bool any_near(Point3D p, Visit&& visit) const {
-        const std::array<double, 3> k = key(p);
-        if (!(k[0] == k[0] && k[1] == k[1] && k[2] == k[2])) return false;
-        for (double dx = -1.0; dx <= 1.0; dx += 1.0) {
-            for (double dy = -1.0; dy <= 1.0; dy += 1.0) {
-                for (double dz = -1.0; dz <= 1.0; dz += 1.0) {
-                    const auto it = cells_.find({k[0] + dx, k[1] + dy, k[2] + dz});
-                    if (it == cells_.end()) continue;
-                    for (std::size_t i : it->second) {
-                        if (visit(i)) return true;
-                    }
-                }
-            }
-        }
-        return false;
-    }
-
-    void add(Point3D p, std::size_t index) {
-        const std::array<double, 3> k = key(p);
-        if (!(k[0] == k[0] && k[1] == k[1] && k[2] == k[2])) {
-            loose_.push_back(index);
-            return;
-        }
-        cells_[k].push_back(index);
-    }
-
-    const std::vector<std::size_t>& loose() const noexcept { return loose_; }
-
-private:
-    std::array<double, 3> key(Point3D p) const noexcept {
-        return {std::floor(p.x / radius_), std::floor(p.y / radius_), std::floor(p.z / radius_)};
-    }
-    struct Hash {
-        std::size_t operator()(const std::array<double, 3>& k) const noexcept {
-            std::size_t h = 0;
-            for (double x : k) h = h * 1000003u ^ std::hash<double>{}(x);
-            return h;
-        }
-    };
-    double radius_;
-    std::unordered_map<std::array<double, 3>, std::vector<std::size_t>, Hash> cells_;
-    std::vector<std::size_t> loose_;
-};
-
-}  // namespace
-
 std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
                                           std::span<const CurveCurveExtremum> minima, const Tolerance& tol) {
     const double radius = std::sqrt(tol.confusion);
     std::vector<CurveCurveHit> kept;
-    HitCells cells(radius);
+    // The kept hits by x, so that those within the radius of a point are
+    // found without scanning them all; a hit whose x is NaN stays apart.
+    std::multimap<double, std::size_t> by_x;
+    std::vector<std::size_t> loose;
     // Two hits within the radius are one when their parameters agree within
     // `parametric`, when either is a tangent contact, or when the curves stay
     // within confusion of each other half way between them (a contact run);
@@ -93,15 +41,25 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
         const double sine = magnitude(cross(da, db)) / (magnitude(da) * magnitude(db));
         const std::uint32_t multiplicity = tol.angular >= sine ? 2 : 1;
         const auto visit = [&](std::size_t i) { return one(kept[i], m.first_param, m.second_param, point, multiplicity); };
-        bool repeated = cells.any_near(point, visit);
-        // A point without a cell (not finite): the old rule, a NaN distance drops it.
-        if (!repeated) {
-            for (std::size_t i : cells.loose()) repeated = repeated || visit(i);
-            const std::array<double, 3> probe{point.x, point.y, point.z};
-            if (!(probe[0] == probe[0] && probe[1] == probe[1] && probe[2] == probe[2])) repeated = !kept.empty();
+        bool repeated = false;
+        if (point.x == point.x) {
+            for (auto it = by_x.lower_bound(point.x - radius); it != by_x.end() && it->first <= point.x + radius; ++it) {
+                if (visit(it->second)) {
+                    repeated = true;
+                    break;
+                }
+            }
+        } else {
+            // Not comparable by x: the old rule, a NaN distance drops it.
+            repeated = !kept.empty();
         }
+        for (std::size_t i : loose) repeated = repeated || visit(i);
         if (!repeated) {
-            cells.add(point, kept.size());
+            if (point.x == point.x) {
+                by_x.emplace(point.x, kept.size());
+            } else {
+                loose.push_back(kept.size());
+            }
             kept.push_back({m.first_param, point, m.second_param, multiplicity});
         }
     }

@@ -164,12 +164,23 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     const bool trimmed = std::holds_alternative<TrimmedCurve3D>(curve.variant());
     if (const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>()) {
         if (spline->degree() + 1 > PIECE_CAPACITY) return std::nullopt;
-        const SpanTree& tree = spline->span_tree();
         const auto [blo, bhi] = spline->bounds();
         if (lo < blo || hi > bhi) return std::nullopt;
-        out.tree_ = &tree;
         out.degree_ = spline->degree();
-        const std::vector<double>& breaks = tree.breaks;
+        const std::vector<double>* breaks_ptr = nullptr;
+        if (large_spline(*spline)) {
+            out.knots_ = &spline->knot_vector();
+            out.poles_ = spline->poles();
+            if (spline->weights()) out.weights_ = *spline->weights();
+            out.breaks_ = out.knots_->breaks();
+            out.starts_ = out.knots_->span_starts();
+            breaks_ptr = &out.breaks_;
+        } else {
+            const SpanTree& tree = spline->span_tree();
+            out.tree_ = &tree;
+            breaks_ptr = &tree.breaks;
+        }
+        const std::vector<double>& breaks = *breaks_ptr;
         const std::size_t spans = breaks.size() - 1;
         std::size_t first = 0;
         std::size_t last = spans;
@@ -200,34 +211,67 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     }
     (void)domain;
 
-    // Level 0 boxes, corners.
+    // Level 0 boxes, corners. A large curve without weights takes its boxes
+    // and leg directions from the supporting poles (the convex hull and the
+    // derivative cone of a B-spline span) and its corners from the knots.
     std::vector<Node> level;
     level.reserve((out.count_ + BLOCK - 1) / BLOCK);
-    BezierPiece previous{};
+    const bool from_poles = out.knots_ != nullptr && out.weights_.empty() && !out.clip_;
+    BezierPiece previous;
     for (std::size_t i = 0; i < out.count_; ++i) {
-        const BezierPiece p = out.piece(i);
-        const PieceBounds b = PieceBounds::of(p);
-        if (!b.finite) return std::nullopt;
-        if (i % BLOCK == 0) level.push_back({b.box, b.dirs, b.legs});
-        Node& node = level.back();
-        if (i % BLOCK != 0) {
-            box_union(node.box, b.box);
-            if (b.legs) {
-                if (node.legs) {
-                    box_union(node.dirs, b.dirs);
-                } else {
-                    node.dirs = b.dirs;
-                }
-                node.legs = true;
+        Box3 box;
+        Box3 dirs;
+        bool legs = false;
+        if (from_poles) {
+            const std::size_t first = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
+            box = empty_box();
+            dirs = empty_box();
+            for (std::size_t k = 0; k <= out.degree_; ++k) {
+                const Point3D& q = out.poles_[first + k];
+                if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
+                add_point(box, q.x, q.y, q.z);
+                if (k == 0) continue;
+                const Vector3D leg = q - out.poles_[first + k - 1];
+                const double m = magnitude(leg);
+                if (!(m > 0.0)) continue;
+                legs = true;
+                add_point(dirs, leg.x / m, leg.y / m, leg.z / m);
             }
+            if (i > 0) {
+                const double k = out.breaks_[out.first_span_ + i];
+                const std::span<const double> flat = out.knots_->flat();
+                const auto range = std::equal_range(flat.begin(), flat.end(), k);
+                if (static_cast<std::size_t>(range.second - range.first) >= out.degree_) out.corners_.push_back(k);
+            }
+        } else {
+            const BezierPiece p = out.piece(i);
+            const PieceBounds b = PieceBounds::of(p);
+            if (!b.finite) return std::nullopt;
+            box = b.box;
+            dirs = b.dirs;
+            legs = b.legs;
+            if (i > 0) {
+                const Vector3D left = end_derivative(previous, true);
+                const Vector3D right = end_derivative(p, false);
+                const double scale = magnitude(left) + magnitude(right);
+                if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) out.corners_.push_back(p.lo);
+            }
+            previous = p;
         }
-        if (i > 0) {
-            const Vector3D left = end_derivative(previous, true);
-            const Vector3D right = end_derivative(p, false);
-            const double scale = magnitude(left) + magnitude(right);
-            if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) out.corners_.push_back(p.lo);
+        if (i % BLOCK == 0) {
+            level.push_back({box, dirs, legs});
+            continue;
         }
-        previous = p;
+        Node& node = level.back();
+        box_union(node.box, box);
+        if (legs) {
+            if (node.legs) {
+                box_union(node.dirs, dirs);
+            } else {
+                node.dirs = dirs;
+            }
+            node.legs = true;
+        }
     }
     out.levels_.push_back(std::move(level));
     while (out.levels_.back().size() > 1) {
@@ -255,15 +299,60 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     return out;
 }
 
+bool large_spline(const BSplineCurve3D& spline) noexcept {
+    return !spline.is_periodic() && spline.pole_count() > CurvePieces::LARGE_SPANS + spline.degree();
+}
+
+// Bezier point k of the span = the blossom at (a × (p − k), b × k), by de Boor
+// on the supporting poles with the r-th argument at level r.
+void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::size_t s, HomogeneousPoint* out) noexcept {
+    const std::size_t deg = knots.degree();
+    const std::span<const double> t = knots.flat();
+    const std::size_t first = knots.first_pole(s);
+    const double a = t[s];
+    const double b = t[s + 1];
+    std::array<H, PIECE_CAPACITY> base;
+    for (std::size_t j = 0; j <= deg; ++j) {
+        const Point3D& q = poles[first + j];
+        const double w = weights.empty() ? 1.0 : weights[first + j];
+        base[j] = {w * q.x, w * q.y, w * q.z, w};
+    }
+    for (std::size_t k = 0; k <= deg; ++k) {
+        std::array<H, PIECE_CAPACITY> d;
+        std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), d.begin());
+        for (std::size_t r = 1; r <= deg; ++r) {
+            const double x = r <= deg - k ? a : b;
+            for (std::size_t j = deg; j >= r; --j) {
+                const double lo = t[s + j - deg];
+                const double hi = t[s + 1 + j - r];
+                const double alpha = (x - lo) / (hi - lo);
+                d[j] = mix(d[j - 1], d[j], alpha);
+            }
+        }
+        out[k] = d[deg];
+    }
+}
+
+void CurvePieces::light_bezier(std::size_t span, BezierPiece& p) const noexcept {
+    light_span_bezier(*knots_, poles_, weights_, starts_[span], p.h.data());
+}
+
 BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
-    if (tree_ == nullptr) return single_;
+    if (tree_ == nullptr && knots_ == nullptr) return single_;
     BezierPiece p;
     const std::size_t span = first_span_ + i;
     p.degree = degree_;
-    p.lo = tree_->breaks[span];
-    p.hi = tree_->breaks[span + 1];
-    const std::span<const HomogeneousPoint> net = tree_->span_bezier(span, degree_);
-    for (std::size_t k = 0; k <= degree_; ++k) p.h[k] = net[k];
+    if (knots_ != nullptr) {
+        p.lo = breaks_[span];
+        p.hi = breaks_[span + 1];
+        light_bezier(span, p);
+    } else {
+        p.lo = tree_->breaks[span];
+        p.hi = tree_->breaks[span + 1];
+        const std::span<const HomogeneousPoint> net = tree_->span_bezier(span, degree_);
+        for (std::size_t k = 0; k <= degree_; ++k) p.h[k] = net[k];
+    }
     if (clip_ && (p.lo < lo_ || p.hi > hi_)) {
         return p.restricted(std::max(p.lo, lo_), std::min(p.hi, hi_));
     }

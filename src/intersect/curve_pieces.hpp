@@ -21,6 +21,15 @@
 
 namespace tavrilon {
 
+// Whether a curve is large enough to be searched without a span tree (its
+// Bezier pieces converted on demand).
+bool large_spline(const BSplineCurve3D& spline) noexcept;
+
+// The homogeneous Bezier points of the span whose first knot has flat index
+// `start`, from the blossom (no span tree), into out[0 .. degree].
+void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::size_t start, HomogeneousPoint* out) noexcept;
+
 // Degrees up to 25, as the B-spline core allows.
 inline constexpr std::size_t PIECE_CAPACITY = 26;
 
@@ -32,7 +41,7 @@ struct BezierPiece {
     double lo = 0.0;
     double hi = 0.0;
     std::size_t degree = 0;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> h{};
+    std::array<HomogeneousPoint, PIECE_CAPACITY> h;  // left uninitialised: only degree + 1 are used
 
     // The two halves at the middle of the parameter interval (de Casteljau).
     void halve(BezierPiece& low, BezierPiece& high) const noexcept;
@@ -90,8 +99,20 @@ public:
     };
     const std::vector<std::vector<Node>>& levels() const noexcept { return levels_; }
 
+    // Curves with more spans than this are not given a span tree: their pieces
+    // are converted when needed and their level-0 boxes come from the poles.
+    static constexpr std::size_t LARGE_SPANS = 4096;
+
 private:
+    void light_bezier(std::size_t span, BezierPiece& p) const noexcept;
+
     const SpanTree* tree_ = nullptr;
+    // Light mode: the knots, poles and weights, and the breaks and span starts.
+    const KnotVector* knots_ = nullptr;
+    std::span<const Point3D> poles_;
+    std::span<const double> weights_;
+    std::vector<double> breaks_;
+    std::vector<std::size_t> starts_;
     std::size_t degree_ = 0;
     std::size_t first_span_ = 0;
     std::size_t count_ = 0;

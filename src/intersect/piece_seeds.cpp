@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "fp.hpp"
 #include "intersect/curve_evaluator.hpp"
@@ -99,8 +100,15 @@ bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spr
 
 bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
     if (!narrow(x) || !narrow(y)) return false;
+    // The angle between the axes (as lines) beyond the sum of the two half
+    // angles: cos(angle) < cos(αx + αy) = cx·cy − sx·sy.
+    const double cx = std::min(x.cos_spread, 1.0);
+    const double cy = std::min(y.cos_spread, 1.0);
+    const double sx = std::sqrt(std::max(0.0, 1.0 - cx * cx));
+    const double sy = std::sqrt(std::max(0.0, 1.0 - cy * cy));
     const double c = std::min(1.0, std::abs(dot(x.axis, y.axis)));
-    return std::acos(c) > std::acos(std::min(x.cos_spread, 1.0)) + std::acos(std::min(y.cos_spread, 1.0));
+    // A margin of rounding keeps the test on the safe side.
+    return c < (cx * cy - sx * sy) - 1e-12;
 }
 
 class PairSearch {
@@ -118,6 +126,8 @@ public:
     }
 
     std::vector<SeedBox> run() {
+        cache_a_ = std::make_unique<BlockCache>();
+        cache_b_ = std::make_unique<BlockCache>();
         nodes({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
         return std::move(seeds_);
     }
@@ -136,22 +146,12 @@ private:
         const Node& ny = b_.levels()[y.level][y.index];
         if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs)) return;
         if (x.level == 0 && y.level == 0) {
-            const std::size_t first_b = node_first(y);
-            const std::size_t count_b = node_last(y, b_.size()) - first_b;
-            std::array<PieceBounds, CurvePieces::BLOCK> bounds_b;
-            std::array<BezierPiece, CurvePieces::BLOCK> pieces_b;
-            std::array<bool, CurvePieces::BLOCK> ready{};
-            for (std::size_t i = node_first(x); i < node_last(x, a_.size()); ++i) {
-                const BezierPiece pa = a_.piece(i);
-                const PieceBounds ba = PieceBounds::of(pa);
-                for (std::size_t j = 0; j < count_b; ++j) {
-                    if (box_gap(ba.box, b_.levels()[0][y.index].box) > c_ && mode_ == SeedMode::Crossings) break;
-                    if (!ready[j]) {
-                        pieces_b[j] = b_.piece(first_b + j);
-                        bounds_b[j] = PieceBounds::of(pieces_b[j]);
-                        ready[j] = true;
-                    }
-                    pieces(pa, ba, pieces_b[j], bounds_b[j], 0);
+            const Block& bx = block(a_, x.index, *cache_a_);
+            const Block& by = block(b_, y.index, *cache_b_);
+            for (std::size_t i = 0; i < bx.count; ++i) {
+                if (box_gap(bx.bounds[i].box, ny.box) > c_ && mode_ == SeedMode::Crossings) continue;
+                for (std::size_t j = 0; j < by.count; ++j) {
+                    pieces(bx.pieces[i], bx.bounds[i], by.pieces[j], by.bounds[j], 0);
                 }
             }
             return;
@@ -220,12 +220,40 @@ private:
         }
     }
 
+    // The pieces of one level-0 block with their bounds, converted once for
+    // the node pairs that follow each other in the descent.
+    struct Block {
+        std::size_t index = static_cast<std::size_t>(-1);
+        std::size_t count = 0;
+        std::array<BezierPiece, CurvePieces::BLOCK> pieces;
+        std::array<PieceBounds, CurvePieces::BLOCK> bounds;
+    };
+    using BlockCache = std::array<Block, 4>;
+
+    static const Block& block(const CurvePieces& c, std::size_t index, BlockCache& cache) {
+        for (const Block& b : cache) {
+            if (b.index == index) return b;
+        }
+        // Replace round-robin.
+        Block& b = cache[index % cache.size()];
+        b.index = index;
+        const std::size_t first = index * CurvePieces::BLOCK;
+        b.count = std::min(c.size(), first + CurvePieces::BLOCK) - first;
+        for (std::size_t k = 0; k < b.count; ++k) {
+            b.pieces[k] = c.piece(first + k);
+            b.bounds[k] = PieceBounds::of(b.pieces[k]);
+        }
+        return b;
+    }
+
     const CurvePieces& a_;
     const CurvePieces& b_;
     SeedMode mode_;
     double c_;
     double leaf_ = 0.0;
     std::vector<SeedBox> seeds_;
+    std::unique_ptr<BlockCache> cache_a_;
+    std::unique_ptr<BlockCache> cache_b_;
 };
 
 // Parameters along one curve where the distance to a point may have a local
