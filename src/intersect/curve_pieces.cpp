@@ -130,14 +130,17 @@ PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
     b.deviation = dev;
     b.dirs = empty_box();
     Vector3D sum{};
+    std::array<Vector3D, PIECE_CAPACITY> unit;
+    std::array<bool, PIECE_CAPACITY> has;
     for (std::size_t i = 0; i < n; ++i) {
         const Vector3D leg = pts[i + 1] - pts[i];
         const double m = magnitude(leg);
-        if (!(m > 0.0)) continue;
+        has[i] = m > 0.0;
+        if (!has[i]) continue;
         b.legs = true;
-        const Vector3D u{leg.x / m, leg.y / m, leg.z / m};
-        sum = sum + u;
-        add_point(b.dirs, u.x, u.y, u.z);
+        unit[i] = Vector3D{leg.x / m, leg.y / m, leg.z / m};
+        sum = sum + unit[i];
+        add_point(b.dirs, unit[i].x, unit[i].y, unit[i].z);
     }
     b.spread = 4.0;
     const double sm = magnitude(sum);
@@ -145,10 +148,7 @@ PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
         b.axis = Vector3D{sum.x / sm, sum.y / sm, sum.z / sm};
         double worst = 1.0;
         for (std::size_t i = 0; i < n; ++i) {
-            const Vector3D leg = pts[i + 1] - pts[i];
-            const double m = magnitude(leg);
-            if (!(m > 0.0)) continue;
-            worst = std::min(worst, dot(leg, b.axis) / m);
+            if (has[i]) worst = std::min(worst, dot(unit[i], b.axis));
         }
         b.cos_spread = worst;
         b.spread = worst > 0.0 ? 0.0 : 4.0;
@@ -217,6 +217,7 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     std::vector<Node> level;
     level.reserve((out.count_ + BLOCK - 1) / BLOCK);
     const bool from_poles = out.knots_ != nullptr && out.weights_.empty() && !out.clip_;
+    out.from_poles_ = from_poles;
     BezierPiece previous;
     for (std::size_t i = 0; i < out.count_; ++i) {
         Box3 box;
@@ -238,10 +239,12 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
                 add_point(dirs, leg.x / m, leg.y / m, leg.z / m);
             }
             if (i > 0) {
-                const double k = out.breaks_[out.first_span_ + i];
+                // The multiplicity of the knot that starts this span.
                 const std::span<const double> flat = out.knots_->flat();
-                const auto range = std::equal_range(flat.begin(), flat.end(), k);
-                if (static_cast<std::size_t>(range.second - range.first) >= out.degree_) out.corners_.push_back(k);
+                const std::size_t s = out.starts_[out.first_span_ + i];
+                std::size_t mult = 1;
+                while (mult <= s && flat[s - mult] == flat[s]) ++mult;
+                if (mult >= out.degree_) out.corners_.push_back(flat[s]);
             }
         } else {
             const BezierPiece p = out.piece(i);
@@ -318,17 +321,23 @@ void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, 
         const double w = weights.empty() ? 1.0 : weights[first + j];
         base[j] = {w * q.x, w * q.y, w * q.z, w};
     }
+    // The de Boor ratios at a and at b, level by level, once.
+    std::array<double, PIECE_CAPACITY * PIECE_CAPACITY> at_a;
+    std::array<double, PIECE_CAPACITY * PIECE_CAPACITY> at_b;
+    for (std::size_t r = 1; r <= deg; ++r) {
+        for (std::size_t j = r; j <= deg; ++j) {
+            const double lo = t[s + j - deg];
+            const double width = t[s + 1 + j - r] - lo;
+            at_a[r * PIECE_CAPACITY + j] = (a - lo) / width;
+            at_b[r * PIECE_CAPACITY + j] = (b - lo) / width;
+        }
+    }
     for (std::size_t k = 0; k <= deg; ++k) {
         std::array<H, PIECE_CAPACITY> d;
         std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), d.begin());
         for (std::size_t r = 1; r <= deg; ++r) {
-            const double x = r <= deg - k ? a : b;
-            for (std::size_t j = deg; j >= r; --j) {
-                const double lo = t[s + j - deg];
-                const double hi = t[s + 1 + j - r];
-                const double alpha = (x - lo) / (hi - lo);
-                d[j] = mix(d[j - 1], d[j], alpha);
-            }
+            const double* alpha = (r <= deg - k ? at_a.data() : at_b.data()) + r * PIECE_CAPACITY;
+            for (std::size_t j = deg; j >= r; --j) d[j] = mix(d[j - 1], d[j], alpha[j]);
         }
         out[k] = d[deg];
     }
@@ -336,6 +345,29 @@ void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, 
 
 void CurvePieces::light_bezier(std::size_t span, BezierPiece& p) const noexcept {
     light_span_bezier(*knots_, poles_, weights_, starts_[span], p.h.data());
+}
+
+std::optional<Box3> CurvePieces::coarse_box(std::size_t i) const noexcept {
+    if (!from_poles_) return std::nullopt;
+    const std::size_t first = knots_->first_pole(starts_[first_span_ + i]);
+    Box3 box = empty_box();
+    for (std::size_t k = 0; k <= degree_; ++k) {
+        const Point3D& q = poles_[first + k];
+        add_point(box, q.x, q.y, q.z);
+    }
+    return box;
+}
+
+void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
+    if (knots_ != nullptr && !clip_) {
+        const std::size_t span = first_span_ + i;
+        out.degree = degree_;
+        out.lo = breaks_[span];
+        out.hi = breaks_[span + 1];
+        light_bezier(span, out);
+        return;
+    }
+    out = piece(i);
 }
 
 BezierPiece CurvePieces::piece(std::size_t i) const noexcept {

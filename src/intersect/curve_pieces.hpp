@@ -86,6 +86,11 @@ public:
 
     std::size_t size() const noexcept { return count_; }
     BezierPiece piece(std::size_t i) const noexcept;
+    // The same written into `out`.
+    void piece_into(std::size_t i, BezierPiece& out) const noexcept;
+    // A box holding piece i, cheaper than converting it: the box of its
+    // supporting poles where the level-0 boxes come from them, else nothing.
+    std::optional<Box3> coarse_box(std::size_t i) const noexcept;
     const std::vector<double>& corners() const noexcept { return corners_; }
 
     // The tree: level 0 holds blocks of BLOCK pieces, each level above pairs
@@ -120,6 +125,7 @@ private:
     double hi_ = 0.0;
     bool clip_ = false;
     BezierPiece single_{};
+    bool from_poles_ = false;
     std::vector<std::vector<Node>> levels_;
     std::vector<double> corners_;
 };

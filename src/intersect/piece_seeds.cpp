@@ -146,12 +146,16 @@ private:
         const Node& ny = b_.levels()[y.level][y.index];
         if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs)) return;
         if (x.level == 0 && y.level == 0) {
-            const Block& bx = block(a_, x.index, *cache_a_);
-            const Block& by = block(b_, y.index, *cache_b_);
+            Block& bx = block(a_, x.index, *cache_a_);
+            Block& by = block(b_, y.index, *cache_b_);
             for (std::size_t i = 0; i < bx.count; ++i) {
-                if (box_gap(bx.bounds[i].box, ny.box) > c_ && mode_ == SeedMode::Crossings) continue;
+                if (mode_ == SeedMode::Crossings && box_gap(bx.coarse[i], ny.box) > c_) continue;
+                const PieceBounds& bi = ready(a_, bx, i);
+                if (mode_ == SeedMode::Crossings && box_gap(bi.box, ny.box) > c_) continue;
                 for (std::size_t j = 0; j < by.count; ++j) {
-                    pieces(bx.pieces[i], bx.bounds[i], by.pieces[j], by.bounds[j], 0);
+                    if (mode_ == SeedMode::Crossings && box_gap(bi.box, by.coarse[j]) > c_) continue;
+                    const PieceBounds& bj = ready(b_, by, j);
+                    pieces(bx.pieces[i], bi, by.pieces[j], bj, 0);
                 }
             }
             return;
@@ -225,25 +229,42 @@ private:
     struct Block {
         std::size_t index = static_cast<std::size_t>(-1);
         std::size_t count = 0;
+        std::array<Box3, CurvePieces::BLOCK> coarse;
+        std::array<bool, CurvePieces::BLOCK> converted;
         std::array<BezierPiece, CurvePieces::BLOCK> pieces;
         std::array<PieceBounds, CurvePieces::BLOCK> bounds;
     };
     using BlockCache = std::array<Block, 4>;
 
-    static const Block& block(const CurvePieces& c, std::size_t index, BlockCache& cache) {
-        for (const Block& b : cache) {
+    // A block whose pieces are converted when first needed; until then each
+    // has a coarse box (its supporting poles', or its own when converted).
+    static Block& block(const CurvePieces& c, std::size_t index, BlockCache& cache) {
+        for (Block& b : cache) {
             if (b.index == index) return b;
         }
-        // Replace round-robin.
         Block& b = cache[index % cache.size()];
         b.index = index;
         const std::size_t first = index * CurvePieces::BLOCK;
         b.count = std::min(c.size(), first + CurvePieces::BLOCK) - first;
         for (std::size_t k = 0; k < b.count; ++k) {
-            b.pieces[k] = c.piece(first + k);
-            b.bounds[k] = PieceBounds::of(b.pieces[k]);
+            b.converted[k] = false;
+            if (const std::optional<Box3> box = c.coarse_box(first + k)) {
+                b.coarse[k] = *box;
+            } else {
+                ready(c, b, k);
+                b.coarse[k] = b.bounds[k].box;
+            }
         }
         return b;
+    }
+
+    static const PieceBounds& ready(const CurvePieces& c, Block& b, std::size_t k) {
+        if (!b.converted[k]) {
+            c.piece_into(b.index * CurvePieces::BLOCK + k, b.pieces[k]);
+            b.bounds[k] = PieceBounds::of(b.pieces[k]);
+            b.converted[k] = true;
+        }
+        return b.bounds[k];
     }
 
     const CurvePieces& a_;
