@@ -78,8 +78,9 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
         minima = refine_minima(a, da, b, db, seeds, tol);
         // The grid seeds can miss a crossing or a minimum; the subdivision of
         // the Bezier pieces cannot.
-        const std::optional<CurvePieces> pa = CurvePieces::of(a, da);
-        const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db) : std::nullopt;
+        const bool directions = mode == SeedMode::Extrema;
+        const std::optional<CurvePieces> pa = CurvePieces::of(a, da, directions);
+        const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db, directions) : std::nullopt;
         if (pa && pb) {
             std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol);
             if (mode == SeedMode::Crossings) {

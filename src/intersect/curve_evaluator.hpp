@@ -48,7 +48,7 @@ private:
     const SpanTree* tree_ = nullptr;
     const BSplineCurve3D* light_ = nullptr;
     mutable std::size_t light_start_ = static_cast<std::size_t>(-1);
-    mutable std::array<HomogeneousPoint, 26> light_net_{};
+    mutable std::array<HomogeneousPoint, 26> light_net_;  // written before it is read
     std::size_t degree_ = 0;
     bool periodic_ = false;
     double start_ = 0.0;

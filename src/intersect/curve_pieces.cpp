@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "fp.hpp"
 
@@ -101,14 +102,22 @@ double PieceBounds::diagonal() const noexcept {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
+PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept {
     PieceBounds b;
     const std::size_t n = piece.degree;
-    std::array<Point3D, PIECE_CAPACITY> pts;
+    // Raw storage: Point3D and Vector3D would zero all 26 entries first.
+    struct Raw {
+        alignas(Point3D) unsigned char bytes[sizeof(Point3D) * PIECE_CAPACITY];
+    };
+    Raw raw_pts;
+    Raw raw_unit;
+    Point3D* pts = reinterpret_cast<Point3D*>(raw_pts.bytes);
+    Vector3D* unit = reinterpret_cast<Vector3D*>(raw_unit.bytes);
     bool finite = true;
     b.box = empty_box();
     for (std::size_t i = 0; i <= n; ++i) {
-        pts[i] = cartesian(piece.h[i]);
+        const double inv = 1.0 / piece.h[i][3];
+        ::new (pts + i) Point3D{piece.h[i][0] * inv, piece.h[i][1] * inv, piece.h[i][2] * inv};
         finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i].x) && is_finite(pts[i].y) && is_finite(pts[i].z);
         add_point(b.box, pts[i].x, pts[i].y, pts[i].z);
     }
@@ -130,7 +139,6 @@ PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
     b.deviation = dev;
     b.dirs = empty_box();
     Vector3D sum{};
-    std::array<Vector3D, PIECE_CAPACITY> unit;
     std::array<bool, PIECE_CAPACITY> has;
     for (std::size_t i = 0; i < n; ++i) {
         const Vector3D leg = pts[i + 1] - pts[i];
@@ -138,9 +146,10 @@ PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
         has[i] = m > 0.0;
         if (!has[i]) continue;
         b.legs = true;
-        unit[i] = Vector3D{leg.x / m, leg.y / m, leg.z / m};
+        const double inv = 1.0 / m;
+        ::new (unit + i) Vector3D{leg.x * inv, leg.y * inv, leg.z * inv};
         sum = sum + unit[i];
-        add_point(b.dirs, unit[i].x, unit[i].y, unit[i].z);
+        if (directions) add_point(b.dirs, unit[i].x, unit[i].y, unit[i].z);
     }
     b.spread = 4.0;
     const double sm = magnitude(sum);
@@ -156,7 +165,7 @@ PieceBounds PieceBounds::of(const BezierPiece& piece) noexcept {
     return b;
 }
 
-std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain) {
+std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
     CurvePieces out;
     const Curve3D& c = curve.curve();
     const auto [lo, hi] = curve.bounds();
@@ -169,6 +178,7 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
         out.degree_ = spline->degree();
         const std::vector<double>* breaks_ptr = nullptr;
         if (large_spline(*spline)) {
+            out.light_ = true;
             out.knots_ = &spline->knot_vector();
             out.poles_ = spline->poles();
             if (spline->weights()) out.weights_ = *spline->weights();
@@ -216,7 +226,15 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     // derivative cone of a B-spline span) and its corners from the knots.
     std::vector<Node> level;
     level.reserve((out.count_ + BLOCK - 1) / BLOCK);
-    const bool from_poles = out.knots_ != nullptr && out.weights_.empty() && !out.clip_;
+    const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>();
+    if (spline != nullptr && out.knots_ == nullptr) {
+        out.knots_ = &spline->knot_vector();
+        out.poles_ = spline->poles();
+        if (spline->weights()) out.weights_ = *spline->weights();
+        out.starts_ = out.knots_->span_starts();
+    }
+    const bool from_poles =
+        spline != nullptr && !out.clip_ && !spline->is_periodic() && (out.weights_.empty() || !directions);
     out.from_poles_ = from_poles;
     BezierPiece previous;
     for (std::size_t i = 0; i < out.count_; ++i) {
@@ -231,14 +249,14 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
                 const Point3D& q = out.poles_[first + k];
                 if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
                 add_point(box, q.x, q.y, q.z);
-                if (k == 0) continue;
+                if (k == 0 || !directions) continue;
                 const Vector3D leg = q - out.poles_[first + k - 1];
                 const double m = magnitude(leg);
                 if (!(m > 0.0)) continue;
                 legs = true;
                 add_point(dirs, leg.x / m, leg.y / m, leg.z / m);
             }
-            if (i > 0) {
+            if (i > 0 && directions) {
                 // The multiplicity of the knot that starts this span.
                 const std::span<const double> flat = out.knots_->flat();
                 const std::size_t s = out.starts_[out.first_span_ + i];
@@ -359,7 +377,7 @@ std::optional<Box3> CurvePieces::coarse_box(std::size_t i) const noexcept {
 }
 
 void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
-    if (knots_ != nullptr && !clip_) {
+    if (light_ && !clip_) {
         const std::size_t span = first_span_ + i;
         out.degree = degree_;
         out.lo = breaks_[span];
@@ -371,11 +389,11 @@ void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
 }
 
 BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
-    if (tree_ == nullptr && knots_ == nullptr) return single_;
+    if (tree_ == nullptr && !light_) return single_;
     BezierPiece p;
     const std::size_t span = first_span_ + i;
     p.degree = degree_;
-    if (knots_ != nullptr) {
+    if (light_) {
         p.lo = breaks_[span];
         p.hi = breaks_[span + 1];
         light_bezier(span, p);

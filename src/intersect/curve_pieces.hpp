@@ -54,8 +54,8 @@ struct BezierPiece {
 // stray from the chord, and the box of the unit directions of its control
 // polygon legs (zero legs left out; `legs` false when all legs are zero).
 struct PieceBounds {
-    Box3 box{};
-    Box3 dirs{};
+    Box3 box;
+    Box3 dirs;
     Point3D first;
     Point3D last;
     double deviation = 0.0;
@@ -71,7 +71,9 @@ struct PieceBounds {
     bool finite = false;
 
     double diagonal() const noexcept;
-    static PieceBounds of(const BezierPiece& piece) noexcept;
+    // Without `directions` the box of leg directions is left empty (dirs
+    // unset, legs still told).
+    static PieceBounds of(const BezierPiece& piece, bool directions = true) noexcept;
 };
 
 // The pieces of a curve argument over its domain, in parameter order, with a
@@ -82,7 +84,10 @@ public:
     // Nothing for a curve that is neither a B-spline nor a trimmed line or
     // B-spline, for weights that are not all positive or points that are not
     // finite, and for a trimmed periodic B-spline whose range crosses the seam.
-    static std::optional<CurvePieces> of(const CurveArg& curve, const ParamDomain& domain);
+    // Without `directions` the tree's leg direction boxes and the corners are
+    // left out (legs false, no corners) and the level-0 boxes of a B-spline
+    // come from its supporting poles, which is cheaper.
+    static std::optional<CurvePieces> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true);
 
     std::size_t size() const noexcept { return count_; }
     BezierPiece piece(std::size_t i) const noexcept;
@@ -126,6 +131,7 @@ private:
     bool clip_ = false;
     BezierPiece single_{};
     bool from_poles_ = false;
+    bool light_ = false;
     std::vector<std::vector<Node>> levels_;
     std::vector<double> corners_;
 };

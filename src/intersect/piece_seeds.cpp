@@ -114,7 +114,7 @@ bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
 class PairSearch {
 public:
     PairSearch(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol)
-        : a_(a), b_(b), mode_(mode), c_(tol.confusion) {
+        : a_(a), b_(b), mode_(mode), c_(tol.confusion), directions_(mode == SeedMode::Extrema) {
         const Box3& ba = a.levels().back()[0].box;
         const Box3& bb = b.levels().back()[0].box;
         Box3 all = ba;
@@ -126,8 +126,10 @@ public:
     }
 
     std::vector<SeedBox> run() {
-        cache_a_ = std::make_unique<BlockCache>();
-        cache_b_ = std::make_unique<BlockCache>();
+        cache_a_ = std::make_unique_for_overwrite<BlockCache>();
+        cache_b_ = std::make_unique_for_overwrite<BlockCache>();
+        for (Block& b : *cache_a_) b.index = static_cast<std::size_t>(-1);
+        for (Block& b : *cache_b_) b.index = static_cast<std::size_t>(-1);
         nodes({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
         return std::move(seeds_);
     }
@@ -150,11 +152,11 @@ private:
             Block& by = block(b_, y.index, *cache_b_);
             for (std::size_t i = 0; i < bx.count; ++i) {
                 if (mode_ == SeedMode::Crossings && box_gap(bx.coarse[i], ny.box) > c_) continue;
-                const PieceBounds& bi = ready(a_, bx, i);
+                const PieceBounds& bi = ready(a_, bx, i, directions_);
                 if (mode_ == SeedMode::Crossings && box_gap(bi.box, ny.box) > c_) continue;
                 for (std::size_t j = 0; j < by.count; ++j) {
                     if (mode_ == SeedMode::Crossings && box_gap(bi.box, by.coarse[j]) > c_) continue;
-                    const PieceBounds& bj = ready(b_, by, j);
+                    const PieceBounds& bj = ready(b_, by, j, directions_);
                     pieces(bx.pieces[i], bi, by.pieces[j], bj, 0);
                 }
             }
@@ -213,13 +215,13 @@ private:
             pa.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
                 if (mode_ == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
-                pieces(*half, PieceBounds::of(*half), pb, bb, depth + 1);
+                pieces(*half, PieceBounds::of(*half, directions_), pb, bb, depth + 1);
             }
         } else {
             pb.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
                 if (mode_ == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
-                pieces(pa, ba, *half, PieceBounds::of(*half), depth + 1);
+                pieces(pa, ba, *half, PieceBounds::of(*half, directions_), depth + 1);
             }
         }
     }
@@ -227,8 +229,8 @@ private:
     // The pieces of one level-0 block with their bounds, converted once for
     // the node pairs that follow each other in the descent.
     struct Block {
-        std::size_t index = static_cast<std::size_t>(-1);
-        std::size_t count = 0;
+        std::size_t index;
+        std::size_t count;
         std::array<Box3, CurvePieces::BLOCK> coarse;
         std::array<bool, CurvePieces::BLOCK> converted;
         std::array<BezierPiece, CurvePieces::BLOCK> pieces;
@@ -251,17 +253,17 @@ private:
             if (const std::optional<Box3> box = c.coarse_box(first + k)) {
                 b.coarse[k] = *box;
             } else {
-                ready(c, b, k);
+                ready(c, b, k, true);
                 b.coarse[k] = b.bounds[k].box;
             }
         }
         return b;
     }
 
-    static const PieceBounds& ready(const CurvePieces& c, Block& b, std::size_t k) {
+    static const PieceBounds& ready(const CurvePieces& c, Block& b, std::size_t k, bool directions) {
         if (!b.converted[k]) {
             c.piece_into(b.index * CurvePieces::BLOCK + k, b.pieces[k]);
-            b.bounds[k] = PieceBounds::of(b.pieces[k]);
+            b.bounds[k] = PieceBounds::of(b.pieces[k], directions);
             b.converted[k] = true;
         }
         return b.bounds[k];
@@ -271,6 +273,7 @@ private:
     const CurvePieces& b_;
     SeedMode mode_;
     double c_;
+    bool directions_ = true;
     double leaf_ = 0.0;
     std::vector<SeedBox> seeds_;
     std::unique_ptr<BlockCache> cache_a_;
