@@ -66,7 +66,8 @@ def random_knots(rng, degree, spans, lo=0.0, hi=1.0, corner=False, narrow=False)
     inner = sorted(rng.uniform(lo + 0.05 * (hi - lo), hi - 0.05 * (hi - lo)) for _ in range(spans - 1))
     if narrow and inner:
         k = rng.randrange(len(inner))
-        inner.insert(k + 1, inner[k] + 0.001 * (hi - lo))
+        inner = sorted(set(inner + [inner[k] + 0.001 * (hi - lo)]))
+    inner = [x for i, x in enumerate(inner) if i == 0 or x > inner[i - 1]]
     flat = [lo] * (degree + 1)
     for i, k in enumerate(inner):
         flat.extend([k] * (degree if corner and i == len(inner) // 2 else 1))
