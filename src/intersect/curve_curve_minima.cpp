@@ -82,21 +82,25 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
         const std::optional<CurvePieces> pa = CurvePieces::of(a, da, directions);
         const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db, directions) : std::nullopt;
         if (pa && pb) {
-            std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol);
+            // A pair of pieces meets at most once, or along a contact run:
+            // one already found inside its box needs no second search.
+            std::vector<CurveCurveExtremum> near;
+            std::vector<SeedPair> known;
             if (mode == SeedMode::Crossings) {
-                // A pair of pieces meets at most once, or along a contact run:
-                // one already found inside its box needs no second search.
-                std::vector<CurveCurveExtremum> near;
                 for (const CurveCurveExtremum& m : minima) {
-                    if (m.distance <= tol.confusion) near.push_back(m);
+                    if (m.distance <= tol.confusion) {
+                        near.push_back(m);
+                        known.push_back({m.first_param, m.second_param});
+                    }
                 }
-                std::erase_if(more, [&](const SeedBox& box) {
-                    return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
-                        return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
-                               m.second_param <= box.t_hi;
-                    });
-                });
             }
+            std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
+            std::erase_if(more, [&](const SeedBox& box) {
+                return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
+                    return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+                           m.second_param <= box.t_hi;
+                });
+            });
             std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol);
             // Crossings at a corner or an end are reached from the pieces
             // beside it; minima there at a distance need the corner search.

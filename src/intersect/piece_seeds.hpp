@@ -16,6 +16,7 @@
 //   sides of the parameter rectangle are the business of corner_minima.
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "intersect/box_seeds.hpp"
@@ -37,7 +38,10 @@ struct SeedBox {
     double t_hi;
 };
 
-std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol);
+// `known`: meeting points found already (Crossings), so that a pair that
+// meets at most once and holds one is not searched again.
+std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
+                                 std::span<const SeedPair> known = {});
 
 // The local minima with one parameter at a corner or a finite end of its curve
 // (where the distance need not be smooth): for each such parameter of either

@@ -14,6 +14,8 @@ namespace tavrilon {
 namespace {
 
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
+constexpr std::uint32_t GAUSS_NEWTON_ITERATIONS = 60;
+constexpr double GAUSS_NEWTON_BOX_SLACK = 1e-9;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
 constexpr double SECOND_ORDER_SLACK = 1e-6;
 // Relative size of the smallest Hessian eigenvalue above which a minimum is
@@ -110,6 +112,41 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     return RefinedMinimum{{s, t, magnitude(jb.point - ja.point)}, isolated};
 }
 
+// Gauss–Newton on a(s) − b(t) = 0 from a seed; the point it ends at when that
+// lies in the box (else the seed).
+SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box) {
+    double s = box.seed[0];
+    double t = box.seed[1];
+    for (std::uint32_t k = 0; k < GAUSS_NEWTON_ITERATIONS; ++k) {
+        const CurveJet ja = ea.point_tangent(s);
+        const CurveJet jb = eb.point_tangent(t);
+        const Vector3D r = ja.point - jb.point;
+        const Vector3D u = ja.first;
+        const Vector3D v = -1.0 * jb.first;
+        const double g11 = dot(u, u);
+        const double g12 = dot(u, v);
+        const double g22 = dot(v, v);
+        const double h1 = dot(u, r);
+        const double h2 = dot(v, r);
+        const double det = g11 * g22 - g12 * g12;
+        if (!(det > 0.0)) break;
+        const double ds = (g22 * h1 - g12 * h2) / det;
+        const double dt = (g11 * h2 - g12 * h1) / det;
+        // Free steps: a clamped step can stall on the side of the box.
+        const double ns = s - ds;
+        const double nt = t - dt;
+        if (!(ns == ns) || !(nt == nt)) break;
+        const bool still = ns == s && nt == t;
+        s = ns;
+        t = nt;
+        if (still) break;
+    }
+    const double ws = GAUSS_NEWTON_BOX_SLACK * (box.s_hi - box.s_lo);
+    const double wt = GAUSS_NEWTON_BOX_SLACK * (box.t_hi - box.t_lo);
+    if (!(s >= box.s_lo - ws && s <= box.s_hi + ws && t >= box.t_lo - wt && t <= box.t_hi + wt)) return box.seed;
+    return {std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
+}
+
 // Half the squared distance between the curves with its gradient and Hessian.
 struct PairObjective {
     const CurveEvaluator& ea;
@@ -176,6 +213,16 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     for (const SeedBox& box : seeds) {
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
         if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
+                                                               bounds_a, bounds_b, bounds, tol.confusion)) {
+            found.push_back(*r);
+            continue;
+        }
+        // The minimisation can stall where the parametrisations are very
+        // uneven (narrow spans, weights); Gauss–Newton on a(s) = b(t) inside
+        // the box reaches a crossing there, and the minimisation confirms it.
+        const SeedPair start = gauss_newton(ea, eb, box);
+        if (start[0] == box.seed[0] && start[1] == box.seed[1]) continue;
+        if (const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b,
                                                                bounds_a, bounds_b, bounds, tol.confusion)) {
             found.push_back(*r);
         }

@@ -243,7 +243,7 @@ def _f_grad_hess(a, b, s, t, ns=None, nt=None):
     return f, gs, gt, hss, hst, htt
 
 
-def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=60):
+def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=150):
     """Projected Newton (with a gradient fallback and backtracking) for
     ½|a(s) − b(t)|² inside the boxes, from arrays of starts."""
     ms = 0.5 * (slo + shi)
@@ -278,7 +278,10 @@ def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=60):
             step = np.where(better, 0.0, step * 0.5)
             if not np.any(step > 0):
                 break
+        moved = np.max(np.abs(best_s - s) + np.abs(best_t - t)) if len(s) else 0.0
         s, t = best_s, best_t
+        if moved == 0.0:
+            break
     return s, t
 
 
