@@ -101,7 +101,8 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
                            m.second_param <= box.t_hi;
                 });
             });
-            std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol);
+            std::vector<RefinedMinimum> extra =
+                refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
             // Crossings at a corner or an end are reached from the pieces
             // beside it; minima there at a distance need the corner search.
             if (mode == SeedMode::Extrema) {

@@ -202,12 +202,14 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedBox> seeds,
-                                              const Tolerance& tol) {
+                                              const Tolerance& tol, bool whole_fallback) {
     const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
     const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     PairObjective objective{ea, eb};
+    const std::optional<Bounds2D> whole =
+        bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b}) : std::nullopt;
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
     for (const SeedBox& box : seeds) {
@@ -221,9 +223,17 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // uneven (narrow spans, weights); Gauss–Newton on a(s) = b(t) inside
         // the box reaches a crossing there, and the minimisation confirms it.
         const SeedPair start = gauss_newton(ea, eb, box);
-        if (start[0] == box.seed[0] && start[1] == box.seed[1]) continue;
-        if (const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b,
-                                                               bounds_a, bounds_b, bounds, tol.confusion)) {
+        if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
+            if (const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b,
+                                                                   bounds_a, bounds_b, bounds, tol.confusion)) {
+                found.push_back(*r);
+                continue;
+            }
+        }
+        // Last, the minimisation over the whole domains, as for grid seeds.
+        if (!whole_fallback) continue;
+        if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
+                                                               bounds_a, bounds_b, whole, tol.confusion)) {
             found.push_back(*r);
         }
     }

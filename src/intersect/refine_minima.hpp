@@ -29,10 +29,12 @@ struct RefinedMinimum {
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol);
-// The same from seeds that each keep to their own parameter box.
+// The same from seeds that each keep to their own parameter box (then, when
+// that fails, Gauss–Newton on a(s) = b(t), and with `whole_fallback` the
+// minimisation over the whole domains).
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedBox> seeds,
-                                              const Tolerance& tol);
+                                              const Tolerance& tol, bool whole_fallback);
 
 // `kept` (the result of refine_minima, unchanged) with the extra minima that
 // are new: an extra minimum is dropped when it coincides with one kept or
