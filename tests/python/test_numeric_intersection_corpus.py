@@ -143,11 +143,24 @@ def assert_crossings(a, b, hits, where):
     for s, pt, t in hits:
         gap = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
         assert gap <= CONF * (1 + 1e-6) + 1e-15 * size, (where, "spurious", s, t, gap)
-    # None missed: every transversal crossing has its hit.
+    # None missed: every transversal crossing has its hit, except that two
+    # crossings between which the curves stay within confusion of each other
+    # (a contact of high order, within tolerance) may be one hit.
+    def found_at(s, t):
+        return [h for h in hits if abs(h[0] - s) <= ra + 1e-9 and abs(h[2] - t) <= rb + 1e-9]
+
+    def one_contact(x, y):
+        f = np.linspace(0.0, 1.0, 9)
+        gaps = np.linalg.norm(a.point(x[0] + f * (y[0] - x[0])) - b.point(x[1] + f * (y[1] - x[1])), axis=1)
+        return float(np.max(gaps)) <= CONF
+
     for s, t, sine, _ in truth:
         if sine < 1e-3:
             continue
-        found = [h for h in hits if abs(h[0] - s) <= ra + 1e-9 and abs(h[2] - t) <= rb + 1e-9]
+        found = found_at(s, t)
+        if not found and any(one_contact((s, t), (x[0], x[1])) and found_at(x[0], x[1])
+                             for x in truth if (x[0], x[1]) != (s, t)):
+            continue
         assert len(found) == 1, (where, "missed" if not found else "repeated", s, t, sine, hits)
 
 
@@ -241,7 +254,11 @@ def assert_surface_hits(c, surf, hits, where):
     for t, u, v, sine in truth:
         if sine < 1e-3:
             continue
-        found = [h for h in hits if abs(h[0] - t) <= rt + 1e-9]
+        # A hit within confusion of the surface lies within about
+        # confusion / sine of the crossing along the curve.
+        at = c.point([t])[0]
+        found = [h for h in hits if abs(h[0] - t) <= rt + 1e-9 or
+                 math.dist((h[2].x, h[2].y, h[2].z), tuple(at)) <= 4.0 * CONF / sine]
         assert len(found) == 1, (where, "missed" if not found else "repeated", t, u, v, sine, hits)
 
 
