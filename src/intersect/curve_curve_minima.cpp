@@ -79,7 +79,8 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
         // The grid seeds can miss a crossing or a minimum; the subdivision of
         // the Bezier pieces cannot.
         const bool directions = mode == SeedMode::Extrema;
-        const std::optional<CurvePieces> pa = CurvePieces::of(a, da, directions);
+        const std::optional<CurvePieces> pa =
+            has_pieces(a) && has_pieces(b) ? CurvePieces::of(a, da, directions) : std::nullopt;
         const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db, directions) : std::nullopt;
         if (pa && pb) {
             // A pair of pieces meets at most once, or along a contact run:
