@@ -14,7 +14,7 @@ namespace {
 
 using namespace tavrilon;
 
-BSplineCurve3D clamped_cubic(std::vector<Point3D> poles, std::vector<double> weights) {
+BSplineCurve3D clamped_cubic(std::vector<Point3D> poles, std::optional<std::vector<double>> weights) {
     const std::size_t spans = poles.size() - 3;
     std::vector<double> knots;
     std::vector<std::uint32_t> mults;
@@ -67,18 +67,6 @@ void BM_CurveCurveFiveCrossings(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveCurveFiveCrossings)->Unit(benchmark::kMicrosecond);
 
-// The same without weights.
-BSplineCurve3D clamped_polynomial_cubic(std::vector<Point3D> poles) {
-    const std::size_t spans = poles.size() - 3;
-    std::vector<double> knots;
-    std::vector<std::uint32_t> mults;
-    for (std::size_t i = 0; i <= spans; ++i) {
-        knots.push_back(static_cast<double>(i) / static_cast<double>(spans));
-        mults.push_back(i == 0 || i == spans ? 4 : 1);
-    }
-    return *BSplineCurve3D::make(3, std::move(poles), std::nullopt, std::move(knots), std::move(mults), false);
-}
-
 // A cubic wave of 100,000 poles across a straight cubic of as many: 28,648
 // crossings, every one found.
 BSplineCurve3D wave_of(int n, bool straight) {
@@ -86,7 +74,7 @@ BSplineCurve3D wave_of(int n, bool straight) {
     for (int i = 0; i < n; ++i) {
         poles.push_back({double(i), straight ? 1e-3 * i / n : std::sin(0.9 * i), 0.0});
     }
-    return clamped_polynomial_cubic(std::move(poles));
+    return clamped_cubic(std::move(poles), std::nullopt);
 }
 
 void BM_CurveCurveWave100k(benchmark::State& state) {
@@ -126,7 +114,7 @@ BENCHMARK(BM_CurveSurfaceLineTorus)->Unit(benchmark::kMicrosecond);
 void BM_CurveSurfaceCubicSphere(benchmark::State& state) {
     std::vector<Point3D> poles;
     for (int i = 0; i < 8; ++i) poles.push_back({-2.0 + 4.0 * i / 7.0, 0.5 * std::sin(i), 0.3 * std::cos(i)});
-    const CurveArg curve{Curve3D(clamped_polynomial_cubic(std::move(poles)))};
+    const CurveArg curve{Curve3D(clamped_cubic(std::move(poles), std::nullopt))};
     const Surface sphere{*Sphere::make({0.1, 0.0, 0.0}, 1.2)};
     const Tolerance tol;
     std::size_t found = 0;

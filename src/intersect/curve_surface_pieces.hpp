@@ -30,8 +30,8 @@
 
 namespace tavrilon {
 
-// Nothing when the curve has no Bezier pieces; then the sampled method of
-// Part 7.113 applies. Hits ascending by curve parameter.
+// Nothing when the curve has no Bezier pieces; then the curve is sampled.
+// Hits ascending by curve parameter.
 std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& curve, const Surface& surface,
                                                                 const Tolerance& tol);
 

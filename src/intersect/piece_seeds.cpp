@@ -6,6 +6,7 @@
 
 #include "fp.hpp"
 #include "intersect/curve_evaluator.hpp"
+#include "intersect/meeting_step.hpp"
 #include "math/newton_min_1d.hpp"
 
 namespace tavrilon {
@@ -129,18 +130,10 @@ std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const B
         Vector3D v;
         piece_point_tangent(pa, x, a, u);
         piece_point_tangent(pb, y, b, v);
-        v = -1.0 * v;
-        const Vector3D r = a - b;
-        const double g11 = dot(u, u);
-        const double g12 = dot(u, v);
-        const double g22 = dot(v, v);
-        const double h1 = dot(u, r);
-        const double h2 = dot(v, r);
-        const double det = g11 * g22 - g12 * g12;
-        if (!(det > 0.0)) return std::nullopt;
-        const double dx = (g22 * h1 - g12 * h2) / det;
-        const double dy = (g11 * h2 - g12 * h1) / det;
-        if (!(dx == dx) || !(dy == dy) || std::abs(x) > 4.0 || std::abs(y) > 4.0) return std::nullopt;
+        const std::optional<std::array<double, 2>> step = meeting_step(u, -1.0 * v, a - b);
+        if (!step || std::abs(x) > 4.0 || std::abs(y) > 4.0) return std::nullopt;
+        const double dx = (*step)[0];
+        const double dy = (*step)[1];
         x -= dx;
         y -= dy;
         if (std::abs(dx) + std::abs(dy) <= 1e-15) break;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "intersect/curve_evaluator.hpp"
+#include "intersect/meeting_step.hpp"
 #include "intersect/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
@@ -120,22 +121,11 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
     for (std::uint32_t k = 0; k < GAUSS_NEWTON_ITERATIONS; ++k) {
         const CurveJet ja = ea.point_tangent(s);
         const CurveJet jb = eb.point_tangent(t);
-        const Vector3D r = ja.point - jb.point;
-        const Vector3D u = ja.first;
-        const Vector3D v = -1.0 * jb.first;
-        const double g11 = dot(u, u);
-        const double g12 = dot(u, v);
-        const double g22 = dot(v, v);
-        const double h1 = dot(u, r);
-        const double h2 = dot(v, r);
-        const double det = g11 * g22 - g12 * g12;
-        if (!(det > 0.0)) break;
-        const double ds = (g22 * h1 - g12 * h2) / det;
-        const double dt = (g11 * h2 - g12 * h1) / det;
+        const std::optional<std::array<double, 2>> step = meeting_step(ja.first, -1.0 * jb.first, ja.point - jb.point);
+        if (!step) break;
         // Free steps: a clamped step can stall on the side of the box.
-        const double ns = s - ds;
-        const double nt = t - dt;
-        if (!(ns == ns) || !(nt == nt)) break;
+        const double ns = s - (*step)[0];
+        const double nt = t - (*step)[1];
         const bool still = ns == s && nt == t;
         s = ns;
         t = nt;
