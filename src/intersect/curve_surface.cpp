@@ -8,6 +8,7 @@
 
 #include "fp.hpp"
 #include "intersect/curve_evaluator.hpp"
+#include "intersect/curve_surface_pieces.hpp"
 #include "intersect/param_domain.hpp"
 #include "math/brent_minimum.hpp"
 #include "math/newton_3d.hpp"
@@ -97,6 +98,11 @@ bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius
 }  // namespace
 
 std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+    // A curve made of Bezier pieces takes the subdivision search, which
+    // cannot lose an isolated crossing; other curves are sampled.
+    if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
+        return std::move(*hits);
+    }
     const double confusion = tol.confusion;
     const double radius = std::sqrt(confusion);
     auto [lo, hi] = curve.bounds();
