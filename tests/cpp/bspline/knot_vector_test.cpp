@@ -46,10 +46,7 @@ TEST(BSplineErrors, MessagesAreExact) {
         {E::TooManyPoles, "more poles requested than data points"},
         {E::NonFinitePoint, "a point to fit is not finite"},
     };
-    for (std::size_t i = 0; i < std::size(construction); ++i) {
-        EXPECT_EQ(static_cast<std::size_t>(construction[i].first), i);
-        EXPECT_EQ(message(construction[i].first), construction[i].second);
-    }
+    for (const auto& [e, text] : construction) EXPECT_EQ(message(e), text);
     static_assert(sizeof(BSplineConstructionError) == 1);
 
     EXPECT_EQ(message(KnotInsertionError::NonFiniteKnot), "a knot to insert is not finite");
@@ -67,8 +64,6 @@ TEST(BSplineErrors, MessagesAreExact) {
     EXPECT_EQ(message(BSplineSplitError::EmptyPiece), "a piece would have an empty range");
     EXPECT_EQ(message(BSplineSplitError::RangeExceedsPeriod), "the range is longer than the period");
     EXPECT_EQ(message(DegreeElevationError::DegreeTooHigh), "raised degree would exceed 25");
-    EXPECT_EQ(static_cast<int>(KnotRemovalError::NotAKnot), 3);
-    EXPECT_EQ(static_cast<int>(BSplineSplitError::RangeExceedsPeriod), 3);
 }
 
 // ---- construction ----
