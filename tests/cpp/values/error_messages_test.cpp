@@ -1,12 +1,14 @@
-// Every error value against its exact text, so that a table reordered or cut
-// short against its enum shows here by name. The texts are what Python users
-// see in ValueError.
+// Every error value against its exact text, so that texts reordered against
+// their enum fail here (a table of the wrong length does not compile). The
+// texts are what Python users see in ValueError.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "bspline/bspline_errors.hpp"
@@ -30,9 +32,10 @@ namespace tavrilon {
 namespace {
 
 // One row per value of E: every value listed once, each with its text; the
-// sentinel has none.
+// sentinel has none. Every error is one byte.
 template <class E>
 void expect_table(std::initializer_list<std::pair<E, std::string_view>> rows) {
+    static_assert(std::is_same_v<std::underlying_type_t<E>, std::uint8_t>);
     EXPECT_EQ(rows.size(), static_cast<std::size_t>(E::Count));
     for (const auto& [e, text] : rows) EXPECT_EQ(message(e), text);
     EXPECT_EQ(message(E::Count), "");
