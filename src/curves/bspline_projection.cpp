@@ -233,7 +233,7 @@ Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, do
     const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
                           ? std::nextafter(x, -std::numeric_limits<double>::infinity())
                           : x;
-    const CurveDerivatives j = curve.derivatives(at, 2);
+    const CurveJet j = curve.derivatives(at, 2);
     const Vector3D d = j.point - point;
     return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
 }

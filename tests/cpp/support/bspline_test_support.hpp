@@ -21,7 +21,7 @@
 
 namespace tavrilon {
 
-inline std::ostream& operator<<(std::ostream& os, BSplineConstructionError e) { return os << name(e); }
+inline std::ostream& operator<<(std::ostream& os, BSplineConstructionError e) { return os << message(e); }
 
 namespace testing_support {
 
