@@ -131,7 +131,7 @@ inline Pair lane_sqrt(Pair x) noexcept { return platform::sqrt(x); }
 inline double lane_fabs(double x) noexcept { return std::fabs(x); }
 inline Pair lane_fabs(Pair x) noexcept { return platform::fabs(x); }
 inline double select(bool m, double a, double b) noexcept { return m ? a : b; }
-inline Pair select(Mask<Pair> m, Pair a, Pair b) noexcept { return platform::select(m, a, b); }
+using platform::select;  // for Pair
 inline bool lane_not(bool m) noexcept { return !m; }
 inline Mask<Pair> lane_not(Mask<Pair> m) noexcept { return ~m; }
 inline bool lane_and(bool a, bool b) noexcept { return a && b; }
