@@ -4,7 +4,7 @@
 //
 //   sin_cos              glibc's sincos, whose bits the results are pinned to;
 //                        elsewhere std::sin and std::cos.
-//   TAVRILON_UNROLL(n)   a request to unroll the next loop (GCC and Clang).
+//   TAVRILON_UNROLL(n)   a request to unroll the next loop (GCC).
 //   TAVRILON_WIDE_CLONES an extra AVX2 copy of a function, chosen at load time
 //                        through an ifunc (GCC, x86-64, glibc).
 //   TAVRILON_RESTRICT    a promise that a pointer aliases nothing else.
@@ -31,10 +31,12 @@
 #define TAVRILON_HAVE_GLIBC_SINCOS 1
 #endif
 
-// The unrolling request, only where the compiler optimizes: GCC warns about
-// requests it cannot honour in an unoptimized build.
+// The unrolling request, for GCC, whose unroller the counts were chosen for,
+// and only where it optimizes. Clang takes the count as an order even for
+// loops of run-time length, which multiplies code size and compile time; its
+// own heuristics already unroll the loops of fixed length.
 #define TAVRILON_PRAGMA(text) _Pragma(#text)
-#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
 #define TAVRILON_UNROLL(n) TAVRILON_PRAGMA(GCC unroll n)
 #else
 #define TAVRILON_UNROLL(n)
