@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal_failure.hpp"
+#include "platform.hpp"
 
 namespace tavrilon {
 
@@ -26,7 +27,7 @@ struct Wrapped {
 
 // Two parameters evaluated side by side: each lane does exactly the scalar
 // operations, two at a time.
-using Pair = double __attribute__((vector_size(16)));
+using Pair = platform::F64x2;
 
 // Basis values of an open span of degree 1 to 3 at u: the triangle written
 // out, with the knots around the span given as knot(j) = k[s + j]. T is double

@@ -305,7 +305,6 @@ struct UnitIntervalCurve {
     std::pair<double, double> bounds() const noexcept { return {0.0, 1.0}; }
     std::optional<double> period() const noexcept { return std::nullopt; }
     std::vector<CurveProjection> extrema(Point3D, const Tolerance&) const { return {}; }
-    friend bool operator==(const UnitIntervalCurve&, const UnitIntervalCurve&) = default;
 };
 
 TEST(TrimmedCurveConstruction, BoundedBasisWithoutPeriod) {

@@ -56,6 +56,9 @@ private:
     std::uint64_t h_ = 1469598103934665603ull;
 };
 
+// Every draw is a statement of its own: the order in which a compiler
+// evaluates the arguments of one call is unspecified, and the inputs must not
+// depend on the compiler.
 class Source {
 public:
     explicit Source(std::uint64_t seed) : rng_(seed) {}
@@ -77,9 +80,13 @@ TEST(ClosedFormPinned, PlaneCylinder) {
         const Vector3D n = src.vector();
         Vector3D d = src.vector();
         if (i % 5 == 1) d = n + 1e-9 * src.vector();                          // nearly perpendicular plane
-        if (i % 5 == 2) d = cross(n, src.vector()) + 1e-13 * src.vector();  // nearly parallel plane
+        if (i % 5 == 2) {  // nearly parallel plane
+            const Vector3D tilt = src.vector();
+            d = cross(n, src.vector()) + 1e-13 * tilt;
+        }
         const auto plane = Plane::make(src.point(3), n);
-        const auto cylinder = Cylinder::make(src.point(3), d, i % 11 == 0 ? 0.0 : src.uniform(0.01, 3));
+        const double radius = i % 11 == 0 ? 0.0 : src.uniform(0.01, 3);
+        const auto cylinder = Cylinder::make(src.point(3), d, radius);
         if (!plane || !cylinder) continue;
         const auto r = intersect(*plane, *cylinder, tol);
         digest.add(static_cast<std::uint64_t>(r.index()));
@@ -105,14 +112,18 @@ TEST(ClosedFormPinned, LineTorus) {
     Digest digest;
     const Tolerance tol{};
     for (int i = 0; i < kCases; ++i) {
-        const auto torus = Torus::make(src.point(2), src.vector(), src.uniform(0.5, 4), src.uniform(0.1, 2));
+        const double minor = src.uniform(0.1, 2);
+        const double major = src.uniform(0.5, 4);
+        const Vector3D axis = src.vector();
+        const auto torus = Torus::make(src.point(2), axis, major, minor);
         if (!torus) continue;
         const Frame3D& f = torus->frame();
         Point3D o = src.point(6);
         Vector3D dir = src.vector();
         if (i % 3 == 0) {  // through the hole, nearly in the equator
-            o = f.origin + (-10.0 * f.x_direction + src.uniform(-1, 1) * f.y_direction +
-                            src.uniform(-0.1, 0.1) * f.z_direction);
+            const double z = src.uniform(-0.1, 0.1);
+            const double y = src.uniform(-1, 1);
+            o = f.origin + (-10.0 * f.x_direction + y * f.y_direction + z * f.z_direction);
             dir = f.x_direction + 0.01 * src.vector();
         }
         if (i % 7 == 1) {  // tangent to the outer equator
@@ -160,9 +171,11 @@ TEST(ClosedFormPinned, ConicPairs) {
     for (int i = 0; i < kCases / 4; ++i) {
         const Point3D c0 = src.point(2);
         const Vector3D n = src.vector();
-        const auto circle =
-            Circle3D::make(c0 + (i % 4 == 0 ? Vector3D{0, 0, 0} : 0.3 * src.vector()), n, src.uniform(0.2, 3));
-        const auto frame = Frame3D::make(c0, i % 3 == 0 ? n : src.vector(), src.vector());
+        const double radius = src.uniform(0.2, 3);
+        const Vector3D offset = i % 4 == 0 ? Vector3D{0, 0, 0} : 0.3 * src.vector();
+        const auto circle = Circle3D::make(c0 + offset, n, radius);
+        const Vector3D x_direction = src.vector();
+        const auto frame = Frame3D::make(c0, i % 3 == 0 ? n : src.vector(), x_direction);
         if (!circle || !frame) continue;
         const double major = src.uniform(0.3, 3);
         const double minor = major * src.uniform(0.05, 1);

@@ -49,6 +49,9 @@ private:
     std::uint64_t h_ = 1469598103934665603ull;
 };
 
+// Every draw is a statement of its own: the order in which a compiler
+// evaluates the arguments of one call is unspecified, and the inputs must not
+// depend on the compiler.
 class Source {
 public:
     explicit Source(std::uint64_t seed) : rng_(seed) {}
@@ -79,7 +82,10 @@ public:
             c = n;
             deg += 2;
         };
-        const auto mag = [&] { return (uniform(0, 1) - 0.5) * std::pow(10.0, uniform(-6, 6)); };
+        const auto mag = [&] {
+            const double m = uniform(0, 1) - 0.5;
+            return m * std::pow(10.0, uniform(-6, 6));
+        };
         switch (kind) {
             case 0:
                 for (double& x : c) x = uniform(-10, 10);
@@ -125,7 +131,10 @@ public:
                 break;
             }
             case 6:
-                for (double& x : c) x = uniform(-10, 10) * std::pow(2.0, static_cast<int>(uniform(-600, 600)));
+                for (double& x : c) {
+                    const double m = uniform(-10, 10);
+                    x = m * std::pow(2.0, static_cast<int>(uniform(-600, 600)));
+                }
                 break;
             case 7: {
                 const int n = static_cast<int>(uniform(1, 5));
@@ -149,7 +158,8 @@ public:
                 const double r = uniform(-1, 1);
                 lin(r * s);
                 lin(-r * s);
-                quad(uniform(-1, 1) * s * 1e-9, s * s * 1e-18 * uniform(0, 1));
+                const double q = s * s * 1e-18 * uniform(0, 1);
+                quad(uniform(-1, 1) * s * 1e-9, q);
                 break;
             }
         }
@@ -191,7 +201,10 @@ TEST(RootSolverPinned, TrigonometricEquation) {
     const Tolerance tol{};
     for (int i = 0; i < kCases / 2; ++i) {
         double e[5];
-        for (double& x : e) x = src.uniform(-2, 2) * (i % 3 == 0 ? std::pow(10.0, src.uniform(-5, 5)) : 1.0);
+        for (double& x : e) {
+            const double m = src.uniform(-2, 2);
+            x = m * (i % 3 == 0 ? std::pow(10.0, src.uniform(-5, 5)) : 1.0);
+        }
         if (i % 4 == 1) e[4] = -(e[0] + e[2]);  // a root at 0
         std::vector<double> calls;
         digest.add(solve_trig(e[0], e[1], e[2], e[3], e[4], tol, [&](double theta) {
