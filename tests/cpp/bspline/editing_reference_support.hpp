@@ -1,19 +1,21 @@
 #pragma once
 // Shared by the tests that hold the editing kernels to their straightforward
-// references: catalogue curves drawn from the tests' own sample source, and
-// bit-for-bit comparison of edit results that names the first difference.
+// references: catalogue curves and three-row grids drawn from the tests' own
+// sample source, and bit-for-bit comparison of edit results that names the
+// first difference.
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "bit_comparison.hpp"
 #include "bspline/editing/editing.hpp"
 #include "bspline_test_support.hpp"
 #include "curves/bspline_curve.hpp"
@@ -32,63 +34,26 @@ inline editing::EditResult parts_of(const BSplineCurve3D& c) {
     return {c.knot_vector(), {std::vector<Point3D>(c.poles().begin(), c.poles().end()), c.weights()}};
 }
 
-namespace reference_detail {
-
-inline bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-inline std::string show(double a, double b) {
-    std::ostringstream os;
-    os.precision(17);
-    os << a << " where the reference has " << b;
-    return os.str();
-}
-
-}  // namespace reference_detail
-
 // Knots, degree, periodicity, poles and weights identical to the bit.
 inline ::testing::AssertionResult same_bits(const editing::EditResult& got, const editing::EditResult& want) {
-    using reference_detail::same;
-    using reference_detail::show;
-    if (got.knots.degree() != want.knots.degree() || got.knots.is_periodic() != want.knots.is_periodic()) {
-        return ::testing::AssertionFailure() << "degree " << got.knots.degree() << " periodic "
-                                             << got.knots.is_periodic() << " where the reference has "
-                                             << want.knots.degree() << " " << want.knots.is_periodic();
+    BitComparison c;
+    c.count("degree", got.knots.degree(), want.knots.degree())
+        .count("periodic", got.knots.is_periodic(), want.knots.is_periodic())
+        .count("knot count", got.knots.flat().size(), want.knots.flat().size())
+        .count("pole count", got.poles.poles.size(), want.poles.poles.size())
+        .count("weights", got.poles.weights.has_value(), want.poles.weights.has_value());
+    for (std::size_t i = 0; i < got.knots.flat().size() && i < want.knots.flat().size(); ++i) {
+        c.field("knot " + std::to_string(i), got.knots.flat()[i], want.knots.flat()[i]);
     }
-    const std::span<const double> gk = got.knots.flat();
-    const std::span<const double> wk = want.knots.flat();
-    if (gk.size() != wk.size()) {
-        return ::testing::AssertionFailure() << gk.size() << " knots where the reference has " << wk.size();
+    for (std::size_t i = 0; i < got.poles.poles.size() && i < want.poles.poles.size(); ++i) {
+        c.field("pole " + std::to_string(i), got.poles.poles[i], want.poles.poles[i]);
     }
-    for (std::size_t i = 0; i < gk.size(); ++i) {
-        if (!same(gk[i], wk[i])) return ::testing::AssertionFailure() << "knot " << i << " is " << show(gk[i], wk[i]);
-    }
-    const std::vector<Point3D>& gp = got.poles.poles;
-    const std::vector<Point3D>& wp = want.poles.poles;
-    if (gp.size() != wp.size()) {
-        return ::testing::AssertionFailure() << gp.size() << " poles where the reference has " << wp.size();
-    }
-    for (std::size_t i = 0; i < gp.size(); ++i) {
-        const double g[3] = {gp[i].x, gp[i].y, gp[i].z};
-        const double w[3] = {wp[i].x, wp[i].y, wp[i].z};
-        for (int c = 0; c < 3; ++c) {
-            if (!same(g[c], w[c])) {
-                return ::testing::AssertionFailure() << "pole " << i << " coordinate " << "xyz"[c] << " is "
-                                                     << show(g[c], w[c]);
-            }
+    if (got.poles.weights && want.poles.weights) {
+        for (std::size_t i = 0; i < got.poles.weights->size() && i < want.poles.weights->size(); ++i) {
+            c.field("weight " + std::to_string(i), (*got.poles.weights)[i], (*want.poles.weights)[i]);
         }
     }
-    if (got.poles.weights.has_value() != want.poles.weights.has_value()) {
-        return ::testing::AssertionFailure() << (got.poles.weights ? "weights" : "no weights")
-                                             << " where the reference has the opposite";
-    }
-    if (got.poles.weights) {
-        for (std::size_t i = 0; i < got.poles.weights->size(); ++i) {
-            const double g = (*got.poles.weights)[i];
-            const double w = (*want.poles.weights)[i];
-            if (!same(g, w)) return ::testing::AssertionFailure() << "weight " << i << " is " << show(g, w);
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return c.result();
 }
 
 // Both refused with the same error, or both edited to the same bits.

@@ -18,6 +18,8 @@ Index floor_div(Index a, Index b) {
     return q * b > a ? q - 1 : q;
 }
 
+// The first refusal: a value not finite, values out of order, a value
+// outside the domain.
 std::optional<KnotInsertionError> refused(const KnotVector& knots, std::span<const double> values) {
     for (double x : values) {
         if (!std::isfinite(x)) return KnotInsertionError::NonFiniteKnot;
@@ -39,6 +41,7 @@ bool overflows(std::span<const double> flat, std::span<const double> values, Lim
     return false;
 }
 
+// Every row refined by A5.4.
 std::vector<Row> open_rows(const KnotVector& knots, const std::vector<Row>& rows, std::span<const double> merged_knots,
                            std::span<const double> values) {
     std::vector<Row> out;
@@ -53,8 +56,8 @@ double unrolled(std::span<const double> flat, Index n, double period, Index i) {
 }
 
 // One period of rows after inserting `inserted` (seam values as the first
-// knot) into a periodic direction whose merged flat knots are `after`, first
-// multiplicity m0n.
+// knot) into a periodic direction, which then has `after_size` flat knots
+// with the first of multiplicity m0n.
 std::vector<Row> periodic_rows(const KnotVector& knots, const std::vector<Row>& rows,
                                std::span<const double> inserted, std::size_t after_size, std::size_t m0n) {
     const std::span<const double> k = knots.flat();

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "closed_form_bits.hpp"
+#include "bit_comparison.hpp"
 #include "intersect/line_torus.hpp"
 #include "line_torus_reference.hpp"
 #include "param_name.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <variant>
 
-#include "closed_form_bits.hpp"
+#include "bit_comparison.hpp"
 #include "intersect/plane_surface.hpp"
 #include "intersect/result_curves.hpp"
 #include "param_name.hpp"

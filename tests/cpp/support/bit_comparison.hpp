@@ -1,6 +1,6 @@
 #pragma once
-// Bit-for-bit comparison of closed-form intersection results, naming the
-// first field that differs.
+// Bit-for-bit comparison of results field by field, naming the first field
+// that differs: -0 and +0 differ, a NaN equals only the same NaN.
 
 #include <gtest/gtest.h>
 
