@@ -25,6 +25,8 @@ public:
     // The points at many parameters, appended to `out`; fastest when the
     // parameters ascend.
     void points(std::span<const double> ts, std::vector<Point3D>& out) const;
+    // The same written into out[0 .. ts.size()).
+    void points(std::span<const double> ts, std::span<Point3D> out) const;
     // Point and first derivative (`second` is zero).
     CurveJet point_tangent(double t) const;
     // Point, first and second derivatives.
@@ -54,6 +56,7 @@ private:
     double start_ = 0.0;
     double end_ = 0.0;
     mutable std::size_t span_ = 0;
+    mutable double inverse_width_ = 0.0;  // of span_
 };
 
 }  // namespace tavrilon

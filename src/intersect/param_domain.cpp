@@ -68,24 +68,27 @@ double ParamDomain::wrap(double x) const noexcept {
     return x;
 }
 
+void ParamDomain::even_seeds(std::size_t n, std::span<double> out) const noexcept {
+    if (periodic_) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = a_ + static_cast<double>(i) * b_ / static_cast<double>(n);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == 0) {
+            out[i] = a_;
+        } else if (i + 1 == n) {
+            out[i] = b_;
+        } else {
+            out[i] = a_ + static_cast<double>(i) * (b_ - a_) / static_cast<double>(n - 1);
+        }
+    }
+}
+
 std::vector<double> ParamDomain::seeds(const CurveArg& curve, std::size_t n, double size) const {
     std::vector<double> out;
-    if (periodic_) {
-        out.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) out.push_back(a_ + static_cast<double>(i) * b_ / static_cast<double>(n));
-        return out;
-    }
-    if (is_finite(a_) && is_finite(b_)) {
-        out.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == 0) {
-                out.push_back(a_);
-            } else if (i + 1 == n) {
-                out.push_back(b_);
-            } else {
-                out.push_back(a_ + static_cast<double>(i) * (b_ - a_) / static_cast<double>(n - 1));
-            }
-        }
+    if (periodic_ || (is_finite(a_) && is_finite(b_))) {
+        out.resize(n);
+        even_seeds(n, out);
         return out;
     }
 
