@@ -1,6 +1,7 @@
 #include "intersect/curve_evaluator.hpp"
 
 #include "intersect/curve_pieces.hpp"
+#include "intersect/per_weight.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -17,18 +18,6 @@ constexpr H lerp(const H& a, const H& b, double x) noexcept {
 }
 constexpr H difference(const H& a, const H& b, double scale) noexcept {
     return {(a[0] - b[0]) * scale, (a[1] - b[1]) * scale, (a[2] - b[2]) * scale, (a[3] - b[3]) * scale};
-}
-
-// (x, y, z) / w. A weight of exactly 1, which every point of a curve without
-// weights has, divides nothing: skipping the division changes no bit.
-constexpr Vector3D per_weight(double x, double y, double z, double w) noexcept {
-    if (w == 1.0) return {x, y, z};
-    return {x / w, y / w, z / w};
-}
-
-constexpr Point3D cartesian_of(const H& v) noexcept {
-    const Vector3D c = per_weight(v[0], v[1], v[2], v[3]);
-    return {c.x, c.y, c.z};
 }
 
 }  // namespace
