@@ -330,40 +330,68 @@ bool large_spline(const BSplineCurve3D& spline) noexcept {
     return !spline.is_periodic() && spline.pole_count() > CurvePieces::LARGE_SPANS + spline.degree();
 }
 
+namespace {
+
 // Bezier point k of the span = the blossom at (a × (p − k), b × k), by de Boor
-// on the supporting poles with the r-th argument at level r.
-void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t s, HomogeneousPoint* out) noexcept {
-    const std::size_t deg = knots.degree();
+// on the supporting poles with the r-th argument at level r. D is the degree
+// when known at compile time (0: the knot vector's).
+template <std::size_t D>
+void span_bezier_of_degree(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                           std::size_t s, HomogeneousPoint* out) noexcept {
+    constexpr std::size_t CAP = D > 0 ? D + 1 : PIECE_CAPACITY;
+    const std::size_t deg = D > 0 ? D : knots.degree();
     const std::span<const double> t = knots.flat();
     const std::size_t first = knots.first_pole(s);
     const double a = t[s];
     const double b = t[s + 1];
-    std::array<H, PIECE_CAPACITY> base;
+    std::array<H, CAP> base;
     for (std::size_t j = 0; j <= deg; ++j) {
         const Point3D& q = poles[first + j];
         const double w = weights.empty() ? 1.0 : weights[first + j];
         base[j] = {w * q.x, w * q.y, w * q.z, w};
     }
     // The de Boor ratios at a and at b, level by level, once.
-    std::array<double, PIECE_CAPACITY * PIECE_CAPACITY> at_a;
-    std::array<double, PIECE_CAPACITY * PIECE_CAPACITY> at_b;
+    std::array<double, CAP * CAP> at_a;
+    std::array<double, CAP * CAP> at_b;
     for (std::size_t r = 1; r <= deg; ++r) {
         for (std::size_t j = r; j <= deg; ++j) {
             const double lo = t[s + j - deg];
             const double width = t[s + 1 + j - r] - lo;
-            at_a[r * PIECE_CAPACITY + j] = (a - lo) / width;
-            at_b[r * PIECE_CAPACITY + j] = (b - lo) / width;
+            at_a[r * CAP + j] = (a - lo) / width;
+            at_b[r * CAP + j] = (b - lo) / width;
         }
     }
+    // Point k takes p − k levels at a, then k levels at b. The levels at a
+    // are the same for every point that takes them: they are done once, each
+    // state kept (states[r]: after r levels, entries r .. p read later), and
+    // point k continues from states[p − k].
+    std::array<std::array<H, CAP>, CAP> states;  // left unset
+    std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), states[0].begin());
+    for (std::size_t r = 1; r <= deg; ++r) {
+        const double* alpha = at_a.data() + r * CAP;
+        for (std::size_t j = deg; j >= r; --j) states[r][j] = mix(states[r - 1][j - 1], states[r - 1][j], alpha[j]);
+    }
     for (std::size_t k = 0; k <= deg; ++k) {
-        std::array<H, PIECE_CAPACITY> d;
-        std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), d.begin());
-        for (std::size_t r = 1; r <= deg; ++r) {
-            const double* alpha = (r <= deg - k ? at_a.data() : at_b.data()) + r * PIECE_CAPACITY;
+        const std::size_t from = deg - k;
+        std::array<H, CAP> d;  // entries from .. p set
+        for (std::size_t j = from; j <= deg; ++j) d[j] = states[from][j];
+        for (std::size_t r = from + 1; r <= deg; ++r) {
+            const double* alpha = at_b.data() + r * CAP;
             for (std::size_t j = deg; j >= r; --j) d[j] = mix(d[j - 1], d[j], alpha[j]);
         }
         out[k] = d[deg];
+    }
+}
+
+}  // namespace
+
+void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::size_t s, HomogeneousPoint* out) noexcept {
+    switch (knots.degree()) {
+        case 1: span_bezier_of_degree<1>(knots, poles, weights, s, out); break;
+        case 2: span_bezier_of_degree<2>(knots, poles, weights, s, out); break;
+        case 3: span_bezier_of_degree<3>(knots, poles, weights, s, out); break;
+        default: span_bezier_of_degree<0>(knots, poles, weights, s, out);
     }
 }
 
