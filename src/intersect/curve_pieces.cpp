@@ -102,12 +102,17 @@ double PieceBounds::diagonal() const noexcept {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept {
+namespace {
+
+// The bounds with the degree N known at compile time (0: the piece's own).
+template <std::size_t N>
+PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
+    constexpr std::size_t CAP = N > 0 ? N + 1 : PIECE_CAPACITY;
     PieceBounds b;
-    const std::size_t n = piece.degree;
+    const std::size_t n = N > 0 ? N : piece.degree;
     // Raw storage: Point3D and Vector3D would zero all 26 entries first.
     struct Raw {
-        alignas(Point3D) unsigned char bytes[sizeof(Point3D) * PIECE_CAPACITY];
+        alignas(Point3D) unsigned char bytes[sizeof(Point3D) * CAP];
     };
     Raw raw_pts;
     Raw raw_unit;
@@ -116,7 +121,8 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
     bool finite = true;
     b.box = empty_box();
     for (std::size_t i = 0; i <= n; ++i) {
-        const double inv = 1.0 / piece.h[i][3];
+        // A unit weight needs no division (1 / 1 is 1).
+        const double inv = piece.h[i][3] == 1.0 ? 1.0 : 1.0 / piece.h[i][3];
         ::new (pts + i) Point3D{piece.h[i][0] * inv, piece.h[i][1] * inv, piece.h[i][2] * inv};
         finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i].x) && is_finite(pts[i].y) && is_finite(pts[i].z);
         add_point(b.box, pts[i].x, pts[i].y, pts[i].z);
@@ -139,7 +145,7 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
     b.deviation = dev;
     b.dirs = empty_box();
     Vector3D sum{};
-    std::array<bool, PIECE_CAPACITY> has;
+    std::array<bool, CAP> has;
     for (std::size_t i = 0; i < n; ++i) {
         const Vector3D leg = pts[i + 1] - pts[i];
         const double m = magnitude(leg);
@@ -163,6 +169,17 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
         b.spread = worst > 0.0 ? 0.0 : 4.0;
     }
     return b;
+}
+
+}  // namespace
+
+PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept {
+    switch (piece.degree) {
+        case 1: return bounds_of<1>(piece, directions);
+        case 2: return bounds_of<2>(piece, directions);
+        case 3: return bounds_of<3>(piece, directions);
+        default: return bounds_of<0>(piece, directions);
+    }
 }
 
 std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
@@ -383,6 +400,55 @@ void span_bezier_of_degree(const KnotVector& knots, std::span<const Point3D> pol
     }
 }
 
+// The same for a cubic, written out: the same operations in the same order.
+void cubic_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::size_t s, HomogeneousPoint* out) noexcept {
+    const std::span<const double> t = knots.flat();
+    const std::size_t first = knots.first_pole(s);
+    const double a = t[s];
+    const double b = t[s + 1];
+    const auto pole = [&](std::size_t j) -> H {
+        const Point3D& q = poles[first + j];
+        const double w = weights.empty() ? 1.0 : weights[first + j];
+        return {w * q.x, w * q.y, w * q.z, w};
+    };
+    const H p0 = pole(0);
+    const H p1 = pole(1);
+    const H p2 = pole(2);
+    const H p3 = pole(3);
+    // Ratios at level r for entry j: (x − t[s + j − 3]) / (t[s + 1 + j − r] − t[s + j − 3]).
+    const auto ratio = [&](double x, std::size_t r, std::size_t j) {
+        const double lo = t[s + j - 3];
+        const double width = t[s + 1 + j - r] - lo;
+        return (x - lo) / width;
+    };
+    const double a11 = ratio(a, 1, 1), a12 = ratio(a, 1, 2), a13 = ratio(a, 1, 3);
+    const double a22 = ratio(a, 2, 2), a23 = ratio(a, 2, 3), a33 = ratio(a, 3, 3);
+    const double b11 = ratio(b, 1, 1), b12 = ratio(b, 1, 2), b13 = ratio(b, 1, 3);
+    const double b22 = ratio(b, 2, 2), b23 = ratio(b, 2, 3), b33 = ratio(b, 3, 3);
+    // Levels at a.
+    const H a1_3 = mix(p2, p3, a13);
+    const H a1_2 = mix(p1, p2, a12);
+    const H a1_1 = mix(p0, p1, a11);
+    const H a2_3 = mix(a1_2, a1_3, a23);
+    const H a2_2 = mix(a1_1, a1_2, a22);
+    out[0] = mix(a2_2, a2_3, a33);
+    out[1] = mix(a2_2, a2_3, b33);
+    // Two levels at b after one at a.
+    {
+        const H b2_3 = mix(a1_2, a1_3, b23);
+        const H b2_2 = mix(a1_1, a1_2, b22);
+        out[2] = mix(b2_2, b2_3, b33);
+    }
+    // Three levels at b.
+    const H b1_3 = mix(p2, p3, b13);
+    const H b1_2 = mix(p1, p2, b12);
+    const H b1_1 = mix(p0, p1, b11);
+    const H b2_3 = mix(b1_2, b1_3, b23);
+    const H b2_2 = mix(b1_1, b1_2, b22);
+    out[3] = mix(b2_2, b2_3, b33);
+}
+
 }  // namespace
 
 void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
@@ -390,7 +456,7 @@ void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, 
     switch (knots.degree()) {
         case 1: span_bezier_of_degree<1>(knots, poles, weights, s, out); break;
         case 2: span_bezier_of_degree<2>(knots, poles, weights, s, out); break;
-        case 3: span_bezier_of_degree<3>(knots, poles, weights, s, out); break;
+        case 3: cubic_span_bezier(knots, poles, weights, s, out); break;
         default: span_bezier_of_degree<0>(knots, poles, weights, s, out);
     }
 }

@@ -183,8 +183,8 @@ private:
         return std::sqrt(dx * dx + dy * dy + dz * dz);
     }
 
-    void seed_at_chords(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb, const PieceBounds& bb) {
-        const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
+    // A seed at fractions f of the two chords' closest points.
+    void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
         seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
     }
 
@@ -194,6 +194,7 @@ private:
         const double da = ba.diagonal();
         const double db = bb.diagonal();
         if (mode_ == SeedMode::Crossings) {
+            const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const bool apart = cones_apart(ba, bb);
             // A pair that meets at most once and holds a meeting point known
             // already has nothing more to give.
@@ -206,14 +207,12 @@ private:
                 // At most one meeting point: seed at it when the pieces'
                 // polynomials meet inside the pair, else nothing is there
                 // unless the chords come close.
-                const std::array<double, 2> f0 = chord_closest(ba.first, ba.last, bb.first, bb.last);
-                if (const std::optional<std::array<double, 2>> f = meet_in_pair(pa, pb, f0[0], f0[1])) {
-                    seeds_.push_back({{at_fraction(pa, (*f)[0]), at_fraction(pb, (*f)[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
+                if (const std::optional<std::array<double, 2>> m = meet_in_pair(pa, pb, f[0], f[1])) {
+                    seed_at_chords(pa, pb, *m);
                     return;
                 }
             }
             // Each piece lies within its deviation of its chord.
-            const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const Point3D x = ba.first + f[0] * (ba.last - ba.first);
             const Point3D y = bb.first + f[1] * (bb.last - bb.first);
             if (distance(x, y) > (ba.deviation + bb.deviation) + c_) return;
@@ -221,14 +220,14 @@ private:
             // halved further (the meeting point, if any, is near a side or the
             // parametrisation is uneven) until the chords part or they meet.
             if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH) {
-                seed_at_chords(pa, ba, pb, bb);
+                seed_at_chords(pa, pb, f);
                 return;
             }
         } else {
             const bool small = da <= leaf_ && db <= leaf_;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
             if (small || straight || depth >= MAX_DEPTH) {
-                seed_at_chords(pa, ba, pb, bb);
+                seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
                 return;
             }
         }
