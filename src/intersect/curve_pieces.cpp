@@ -194,21 +194,22 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
         if (lo < blo || hi > bhi) return std::nullopt;
         out.degree_ = spline->degree();
         const std::vector<double>* breaks_ptr = nullptr;
+        std::vector<double> light_breaks;  // a large trimmed curve's, for the search below
         if (large_spline(*spline)) {
             out.light_ = true;
             out.knots_ = &spline->knot_vector();
             out.poles_ = spline->poles();
             if (spline->weights()) out.weights_ = *spline->weights();
-            out.breaks_ = out.knots_->breaks();
             out.starts_ = out.knots_->span_starts();
-            breaks_ptr = &out.breaks_;
+            if (trimmed) light_breaks = out.knots_->breaks();
+            breaks_ptr = &light_breaks;
         } else {
             const SpanTree& tree = spline->span_tree();
             out.tree_ = &tree;
             breaks_ptr = &tree.breaks;
         }
         const std::vector<double>& breaks = *breaks_ptr;
-        const std::size_t spans = breaks.size() - 1;
+        const std::size_t spans = out.light_ ? out.starts_.size() : breaks.size() - 1;
         std::size_t first = 0;
         std::size_t last = spans;
         if (trimmed) {
@@ -480,8 +481,8 @@ void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
     if (light_ && !clip_) {
         const std::size_t span = first_span_ + i;
         out.degree = degree_;
-        out.lo = breaks_[span];
-        out.hi = breaks_[span + 1];
+        out.lo = light_lo(span);
+        out.hi = light_hi(span);
         light_bezier(span, out);
         return;
     }
@@ -494,8 +495,8 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     const std::size_t span = first_span_ + i;
     p.degree = degree_;
     if (light_) {
-        p.lo = breaks_[span];
-        p.hi = breaks_[span + 1];
+        p.lo = light_lo(span);
+        p.hi = light_hi(span);
         light_bezier(span, p);
     } else {
         p.lo = tree_->breaks[span];
@@ -515,7 +516,8 @@ double box_gap(const Box3& a, const Box3& b) noexcept {
         const double g = std::max(a[k] - b[k + 3], b[k] - a[k + 3]);
         if (g > 0.0) s += g * g;
     }
-    return std::sqrt(s);
+    // Overlapping boxes (the common case where it is asked) need no root.
+    return s == 0.0 ? 0.0 : std::sqrt(s);
 }
 
 std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept {

@@ -20,7 +20,8 @@ constexpr double SLACK = 1e-9;
 // De Casteljau down to the last two points, then the point and derivative; N
 // is the degree when known at compile time (0: the piece's own).
 template <std::size_t N>
-void point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
+[[gnu::always_inline]] inline void point_tangent(const BezierPiece& p, double x, Point3D& point,
+                                                 Vector3D& tangent) noexcept {
     const std::size_t n = N > 0 ? N : p.degree;
     std::array<HomogeneousPoint, (N > 0 ? N + 1 : PIECE_CAPACITY)> w;
     for (std::size_t i = 0; i <= n; ++i) w[i] = p.h[i];
@@ -44,20 +45,9 @@ using State = std::array<std::uint64_t, 2>;
 
 State state_of(double x, double y) noexcept { return {std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)}; }
 
-}  // namespace
-
-void piece_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
-    switch (p.degree) {
-        case 1: point_tangent<1>(p, x, point, tangent); break;
-        case 2: point_tangent<2>(p, x, point, tangent); break;
-        case 3: point_tangent<3>(p, x, point, tangent); break;
-        case 4: point_tangent<4>(p, x, point, tangent); break;
-        case 5: point_tangent<5>(p, x, point, tangent); break;
-        default: point_tangent<0>(p, x, point, tangent);
-    }
-}
-
-std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
+// The search with the pieces evaluated by `eval_a` and `eval_b`.
+template <class EvalA, class EvalB>
+std::optional<std::array<double, 2>> meet(double x, double y, EvalA&& eval_a, EvalB&& eval_b) {
     // seen[k]: the state (bits of x and y) before step k.
     std::array<State, STEPS + 1> seen;
     seen[0] = state_of(x, y);
@@ -66,8 +56,8 @@ std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const B
         Point3D b;
         Vector3D u;
         Vector3D v;
-        piece_point_tangent(pa, x, a, u);
-        piece_point_tangent(pb, y, b, v);
+        eval_a(x, a, u);
+        eval_b(y, b, v);
         const std::optional<std::array<double, 2>> step = meeting_step(u, -1.0 * v, a - b);
         if (!step || std::abs(x) > REACH || std::abs(y) > REACH) return std::nullopt;
         const double dx = (*step)[0];
@@ -91,6 +81,31 @@ std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const B
     }
     if (!(x >= -SLACK && x <= 1.0 + SLACK && y >= -SLACK && y <= 1.0 + SLACK)) return std::nullopt;
     return std::array<double, 2>{std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+}
+
+}  // namespace
+
+void piece_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
+    switch (p.degree) {
+        case 1: point_tangent<1>(p, x, point, tangent); break;
+        case 2: point_tangent<2>(p, x, point, tangent); break;
+        case 3: point_tangent<3>(p, x, point, tangent); break;
+        case 4: point_tangent<4>(p, x, point, tangent); break;
+        case 5: point_tangent<5>(p, x, point, tangent); break;
+        default: point_tangent<0>(p, x, point, tangent);
+    }
+}
+
+std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
+    // Two cubics (the common case) evaluated in line.
+    if (pa.degree == 3 && pb.degree == 3) {
+        return meet(
+            x, y, [&](double f, Point3D& p, Vector3D& d) { point_tangent<3>(pa, f, p, d); },
+            [&](double f, Point3D& p, Vector3D& d) { point_tangent<3>(pb, f, p, d); });
+    }
+    return meet(
+        x, y, [&](double f, Point3D& p, Vector3D& d) { piece_point_tangent(pa, f, p, d); },
+        [&](double f, Point3D& p, Vector3D& d) { piece_point_tangent(pb, f, p, d); });
 }
 
 }  // namespace tavrilon
