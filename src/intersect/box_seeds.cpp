@@ -19,15 +19,20 @@ constexpr std::size_t FINE = 256;
 constexpr std::size_t SAMPLE_CAPACITY = FINE;
 static_assert(COARSE * COARSE >= FINE);
 
-// Parameters with their points, in place: every sampling of the search fits.
+// Parameters with their points, in place (every sampling of the search
+// fits), the coordinates in separate rows so that the distance loops run on
+// whole registers.
 struct Samples {
     std::size_t size = 0;
-    std::array<double, SAMPLE_CAPACITY> params;   // the first `size` are set
-    std::array<Point3D, SAMPLE_CAPACITY> points;  // likewise
+    // The first `size` entries of each are set.
+    std::array<double, SAMPLE_CAPACITY> params;
+    std::array<double, SAMPLE_CAPACITY> x;
+    std::array<double, SAMPLE_CAPACITY> y;
+    std::array<double, SAMPLE_CAPACITY> z;
 
     Samples() noexcept {}  // leaves the arrays unset
     std::span<const double> param_span() const noexcept { return std::span(params).first(size); }
-    std::span<const Point3D> point_span() const noexcept { return std::span(points).first(size); }
+    Point3D point(std::size_t i) const noexcept { return {x[i], y[i], z[i]}; }
 };
 
 bool unbounded(const ParamDomain& domain) noexcept {
@@ -43,7 +48,7 @@ void sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t 
         s.size = n;
         domain.even_seeds(n, s.params);
     }
-    curve.points(s.param_span(), std::span(s.points).first(s.size));
+    curve.points(s.param_span(), s.x.data(), s.y.data(), s.z.data());
 }
 
 // The curve size measured on the coarse samples (which are also the grid's)
@@ -51,18 +56,26 @@ void sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t 
 double size_of(const CurveEvaluator& curve, const ParamDomain& domain, const Samples& coarse) {
     if (unbounded(domain)) return curve_size(curve.curve(), domain);
     double size = 0.0;
-    for (const Point3D& p : coarse.point_span()) size = max_ignoring_nan(size, distance(p, coarse.points[0]));
+    for (std::size_t i = 0; i < coarse.size; ++i) size = max_ignoring_nan(size, distance(coarse.point(i), coarse.point(0)));
     return size;
 }
 
-double squared_distance(Point3D p, Point3D q) noexcept { return squared_magnitude(q - p); }
+// out[i] = |q_i − p|² (as squared_magnitude(q_i − p)) for the samples q_i.
+void squared_distances(Point3D p, const Samples& q, double* out) noexcept {
+    for (std::size_t i = 0; i < q.size; ++i) {
+        const double dx = q.x[i] - p.x;
+        const double dy = q.y[i] - p.y;
+        const double dz = q.z[i] - p.z;
+        out[i] = (dx * dx + dy * dy) + dz * dz;
+    }
+}
 
 // Seeds pairing one end of a curve with the local minima of its distance to
 // the samples of the other.
 template <class MakeSeed>
 void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std::span<double> squares,
                std::vector<SeedPair>& seeds, MakeSeed make_seed) {
-    for (std::size_t i = 0; i < other.size; ++i) squares[i] = squared_distance(end_point, other.points[i]);
+    squared_distances(end_point, other, squares.data());
     for (const GridCell& cell :
          grid_minima_of_squares(squares.first(other.size), other.size, 1, other_periodic, false)) {
         seeds.push_back(make_seed(other.params[cell.row]));
@@ -104,9 +117,7 @@ std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, 
         squares_heap.resize(rows * cols);
         squares = squares_heap;
     }
-    for (std::size_t i = 0; i < rows; ++i) {
-        for (std::size_t j = 0; j < cols; ++j) squares[i * cols + j] = squared_distance(coarse_a.points[i], coarse_b.points[j]);
-    }
+    for (std::size_t i = 0; i < rows; ++i) squared_distances(coarse_a.point(i), coarse_b, squares.data() + i * cols);
     std::vector<SeedPair> seeds;
     seeds.reserve(2 * GRID_MINIMA_LIMIT);
     for (const GridCell& cell : grid_minima_of_squares(squares.first(rows * cols), rows, cols, domain_a.is_periodic(),

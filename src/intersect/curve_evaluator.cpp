@@ -173,8 +173,21 @@ void CurveEvaluator::points(std::span<const double> ts, std::vector<Point3D>& ou
 }
 
 void CurveEvaluator::points(std::span<const double> ts, std::span<Point3D> out) const {
+    points_to(ts, [&](std::size_t i, Point3D p) { out[i] = p; });
+}
+
+void CurveEvaluator::points(std::span<const double> ts, double* x, double* y, double* z) const {
+    points_to(ts, [&](std::size_t i, Point3D p) {
+        x[i] = p.x;
+        y[i] = p.y;
+        z[i] = p.z;
+    });
+}
+
+template <class Put>
+void CurveEvaluator::points_to(std::span<const double> ts, Put&& put) const {
     if (tree_ == nullptr || degree_ != 3) {
-        for (std::size_t i = 0; i < ts.size(); ++i) out[i] = point(ts[i]);
+        for (std::size_t i = 0; i < ts.size(); ++i) put(i, point(ts[i]));
         return;
     }
     // Per span, the cubic in powers of the local parameter. A parameter in
@@ -209,7 +222,7 @@ void CurveEvaluator::points(std::span<const double> ts, std::span<Point3D> out) 
         }
         H v;
         for (std::size_t k = 0; k < 4; ++k) v[k] = c[0][k] + x * (c[1][k] + x * (c[2][k] + x * c[3][k]));
-        out[i] = cartesian_of(v);
+        put(i, cartesian_of(v));
     }
 }
 
