@@ -26,7 +26,8 @@ esac
 
 say "Python tests (tavrilon from ${module#"$root"/})"
 # -P: the current folder is not put on sys.path, so only the installed module is seen.
-"$py" -P -m pytest -q -p no:cacheprovider tests/python
+# -n: one worker per core (PYTEST_WORKERS overrides), as ctest below.
+"$py" -P -m pytest -q -p no:cacheprovider -n "${PYTEST_WORKERS:-auto}" tests/python
 
 say "C++ tests"
 ctest --test-dir "$release" --output-on-failure --no-tests=error -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -148,8 +148,8 @@ BSplineSurface clamped_bicubic_sheet(std::vector<std::vector<Point3D>> poles, st
         knots.push_back(static_cast<double>(i) / 9.0);
         mults.push_back(i == 0 || i == 9 ? 4 : 1);
     }
-    return *BSplineSurface::make_rational(3, 3, std::move(poles), std::move(weights), knots, mults, knots, mults,
-                                          false, false);
+    return *BSplineSurface::make(3, 3, std::move(poles), std::move(weights), knots, mults, knots, mults,
+                                 false, false);
 }
 
 // A 12 x 12 bicubic rational wavy sheet over [0, 11]².

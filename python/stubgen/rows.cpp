@@ -54,7 +54,7 @@ PyModuleDef rows_def = {PyModuleDef_HEAD_INIT, "tavrilon_rows", "", 0, nullptr, 
 }  // namespace
 }  // namespace tavrilon::py
 
-extern "C" __attribute__((visibility("default"))) PyObject* PyInit_tavrilon_rows(void) {
+PyMODINIT_FUNC PyInit_tavrilon_rows(void) {
     using namespace tavrilon::py;
     return guarded([]() -> PyObject* {
         RowRecords records;

@@ -17,6 +17,7 @@
 #include "math/bernstein_bracket.hpp"
 #include "math/far_point.hpp"
 #include "math/safe_distance.hpp"
+#include "platform.hpp"
 
 namespace tavrilon {
 
@@ -99,21 +100,21 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         const std::size_t lo = k + 1 > len_b ? k + 1 - len_b : 0;
         const std::size_t hi = k < len_a - 1 ? k : len_a - 1;
         double sum = 0.0;
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t i = lo; i <= hi; ++i) sum += term(i, k - i);
         return sum;
     };
 
     // B·D, degree 2p - 1.
     std::array<double, C> bd;
-    #pragma GCC unroll 32
+    TAVRILON_UNROLL(32)
     for (std::size_t k = 0; k < 2 * p; ++k) {
         double sum = 0.0;
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t c = 0; c < 3; ++c) {
             const std::size_t lo = k + 1 > p ? k + 1 - p : 0;
             const std::size_t hi = k < p ? k : p;
-            #pragma GCC unroll 32
+            TAVRILON_UNROLL(32)
             for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * ds[k - i][c];
         }
         bd[k] = sum;
@@ -127,14 +128,14 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         // (B·D)·W - (B·B)·dW, degree 3p - 1.
         count = 3 * p;
         std::array<double, C> bb;
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t k = 0; k <= 2 * p; ++k) {
             double sum = 0.0;
-            #pragma GCC unroll 32
+            TAVRILON_UNROLL(32)
             for (std::size_t c = 0; c < 3; ++c) {
                 const std::size_t lo = k > p ? k - p : 0;
                 const std::size_t hi = k < p ? k : p;
-                #pragma GCC unroll 32
+                TAVRILON_UNROLL(32)
                 for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * bs[k - i][c];
             }
             bb[k] = sum;
@@ -143,7 +144,7 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         std::array<double, LARGE_BASIS> dws;
         for (std::size_t j = 0; j <= p; ++j) ws[j] = w[j] * bin_p[j];
         for (std::size_t j = 0; j < p; ++j) dws[j] = (w[j + 1] - w[j]) * bin_q[j];
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t k = 0; k < count; ++k) {
             const double first = convolve(k, 2 * p, p + 1, [&](std::size_t i, std::size_t j) { return bd[i] * ws[j]; });
             const double second = convolve(k, 2 * p + 1, p, [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
@@ -151,7 +152,7 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         }
     }
     const auto& bin_n = BINOMIALS.rows[count - 1];
-    #pragma GCC unroll 32
+    TAVRILON_UNROLL(32)
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
     out.count = count;
     out.tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
@@ -233,7 +234,7 @@ Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, do
     const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
                           ? std::nextafter(x, -std::numeric_limits<double>::infinity())
                           : x;
-    const CurveDerivatives j = curve.derivatives(at, 2);
+    const CurveJet j = curve.derivatives(at, 2);
     const Vector3D d = j.point - point;
     return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
 }

@@ -73,9 +73,7 @@ std::expected<Circle3D, CE> Circle3D::from_three_points(Point3D p1, Point3D p2, 
 }
 
 Point3D Circle3D::eval_point(double t) const noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     return (frame_.origin + (radius_ * c) * frame_.x_direction) + (radius_ * s) * frame_.y_direction;
 }
 
@@ -135,9 +133,7 @@ std::expected<Circle2D, CE> Circle2D::make(double cx, double cy, double radius) 
 }
 
 Point2D Circle2D::eval_point(double t) const noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     return (center_ + (radius_ * c) * x_axis_) + (radius_ * s) * y_axis_;
 }
 

@@ -27,9 +27,7 @@ inline void require_derivative_order(std::uint32_t order) {
 template <class V>
 V trig_derivative(double t, std::uint32_t order, double a, double b, V x, V y) {
     require_derivative_order(order);
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     switch (order % 4) {
         case 1: return (-(a * s)) * x + (b * c) * y;
         case 2: return (-(a * c)) * x + (-(b * s)) * y;

@@ -53,9 +53,7 @@ std::expected<Ellipse3D, EE> Ellipse3D::from_center_and_points(Point3D center, P
 }
 
 Point3D Ellipse3D::eval_point(double t) const noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     return (frame_.origin + (major_ * c) * frame_.x_direction) + (minor_ * s) * frame_.y_direction;
 }
 
@@ -100,15 +98,11 @@ std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol)
     const double r = a * a - b * b;
     // g(t) = (C(t) - p)·C'(t): the stationary points of the distance are its zeros.
     const auto g = [&](double t) {
-        double s = 0.0;
-        double c = 0.0;
-        ::sincos(t, &s, &c);
+        const auto [s, c] = sin_cos(t);
         return ax * s - r * s * c - by * c;
     };
     const auto dg = [&](double t) {
-        double s = 0.0;
-        double c = 0.0;
-        ::sincos(t, &s, &c);
+        const auto [s, c] = sin_cos(t);
         return ax * c - r * (c * c - s * s) + by * s;
     };
 

@@ -37,8 +37,8 @@ public:
     std::array<std::array<double, 3>, 3> jacobian(double t, double u, double v) {
         evaluate(t, u, v);
         const Vector3D c = curve_at_.first;
-        const Vector3D su = surface_at_.d_u;
-        const Vector3D sv = surface_at_.d_v;
+        const Vector3D su = surface_at_.su;
+        const Vector3D sv = surface_at_.sv;
         return {{{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
     }
 

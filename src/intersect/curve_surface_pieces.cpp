@@ -477,9 +477,9 @@ private:
         const auto jacobian = [&](double t, double u, double w) {
             const CurveJet cj = curve_.point_tangent(t);
             const SurfaceD1 sd = surface_.eval_d1(u, w);
-            return std::array<std::array<double, 3>, 3>{{{cj.first.x, -sd.d_u.x, -sd.d_v.x},
-                                                          {cj.first.y, -sd.d_u.y, -sd.d_v.y},
-                                                          {cj.first.z, -sd.d_u.z, -sd.d_v.z}}};
+            return std::array<std::array<double, 3>, 3>{{{cj.first.x, -sd.su.x, -sd.sv.x},
+                                                          {cj.first.y, -sd.su.y, -sd.sv.y},
+                                                          {cj.first.z, -sd.su.z, -sd.sv.z}}};
         };
         const std::array<double, 3> start{piece.lo + 0.5 * (piece.hi - piece.lo), v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};

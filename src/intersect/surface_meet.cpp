@@ -56,10 +56,10 @@ std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQua
         if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return x;
         const SurfaceD1 da = a.eval_d1(x[0], x[1]);
         const SurfaceD1 db = b.eval_d1(x[2], x[3]);
-        const Vector3D au = da.d_u;
-        const Vector3D av = da.d_v;
-        const Vector3D bu = db.d_u;
-        const Vector3D bv = db.d_v;
+        const Vector3D au = da.su;
+        const Vector3D av = da.sv;
+        const Vector3D bu = db.su;
+        const Vector3D bv = db.sv;
         ParamQuad delta{};
         if (plane) {
             const Vector3D n = plane->normal;

@@ -36,8 +36,8 @@ PairD1 d1_at(const Surface& a, const Surface& b, const ParamQuad& q) {
 // The unit tangent of the meeting curve along N_A × N_B, or nothing where the
 // surfaces are tangent.
 std::optional<Vector3D> curve_tangent(const PairD1& d, double angular) noexcept {
-    const Vector3D na = cross(d.a.d_u, d.a.d_v);
-    const Vector3D nb = cross(d.b.d_u, d.b.d_v);
+    const Vector3D na = cross(d.a.su, d.a.sv);
+    const Vector3D nb = cross(d.b.su, d.b.sv);
     const Vector3D t = cross(na, nb);
     const double len = magnitude(t);
     if (len <= angular * max_ignoring_nan(magnitude(na) * magnitude(nb), MIN_NORMAL)) return std::nullopt;
@@ -47,13 +47,13 @@ std::optional<Vector3D> curve_tangent(const PairD1& d, double angular) noexcept 
 // The parameter step whose first-order image is the projection of `step` onto
 // the tangent plane; zero on a singular parametrisation.
 std::array<double, 2> tangent_increment(const SurfaceD1& d, Vector3D step) noexcept {
-    const double e = dot(d.d_u, d.d_u);
-    const double f = dot(d.d_u, d.d_v);
-    const double g = dot(d.d_v, d.d_v);
+    const double e = dot(d.su, d.su);
+    const double f = dot(d.su, d.sv);
+    const double g = dot(d.sv, d.sv);
     const double det = e * g - f * f;
     if (std::abs(det) <= SINGULAR * max_ignoring_nan(std::abs(e * g) + f * f, MIN_NORMAL)) return {0.0, 0.0};
-    const double b1 = dot(d.d_u, step);
-    const double b2 = dot(d.d_v, step);
+    const double b1 = dot(d.su, step);
+    const double b2 = dot(d.sv, step);
     return {(g * b1 - f * b2) / det, (e * b2 - f * b1) / det};
 }
 
@@ -208,7 +208,7 @@ private:
                 break;
             }
             const PairD1 d = d1_at(a_, b_, x);
-            const std::array<Vector3D, 4> columns{d.a.d_u, d.a.d_v, -d.b.d_u, -d.b.d_v};
+            const std::array<Vector3D, 4> columns{d.a.su, d.a.sv, -d.b.su, -d.b.sv};
             SquareMatrix<3> m{};
             for (std::size_t j = 0; j < 3; ++j) {
                 const Vector3D col = columns[free[j]];

@@ -213,7 +213,7 @@ TEST(CurvePiecesTest, SplineAcrossTorusAndConeMissesNothing) {
                 const SurfaceProjection q = s->project_point(p, kTol);
                 const Vector3D to = p - s->eval_point(q.u, q.v);
                 const SurfaceD1 d1 = s->eval_d1(q.u, q.v);
-                const double side = dot(to, cross(d1.d_u, d1.d_v));
+                const double side = dot(to, cross(d1.su, d1.sv));
                 if (i > 0 && (side < 0.0) != (prev < 0.0) && q.distance < 1e-2) {
                     const bool near_hit = std::any_of(h.begin(), h.end(), [&](const CurveSurfaceHit& x) {
                         return std::abs(x.t - t) <= 2.0 / samples;

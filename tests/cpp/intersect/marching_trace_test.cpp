@@ -38,7 +38,7 @@ TEST(FollowIntersection, ClosedLoopWalksOneDirectionAlongTheNormalsCross) {
     // The first step runs along N_A × N_B at the seed.
     const SurfaceD1 da = kThin.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = kThick.eval_d1(seed[2], seed[3]);
-    const Vector3D t = cross(cross(da.d_u, da.d_v), cross(db.d_u, db.d_v));
+    const Vector3D t = cross(cross(da.su, da.sv), cross(db.su, db.sv));
     EXPECT_GT(dot(points[1] - points[0], t), 0.0);
     // Every point on the loop x² + y² = 4, y² + z² = 1 with x > 0.
     for (const Point3D& p : points) {

@@ -74,6 +74,20 @@ struct AlternativeNames<std::variant<Alts...>> {
     }
 };
 
+// Takes obj as alternative I of V when obj is of that alternative's class;
+// true once a value is taken or a type object could not be created.
+template <class V, std::size_t I>
+bool take_alternative(PyObject* obj, std::optional<V>& out, bool& failed) {
+    using Alt = std::variant_alternative_t<I, typename V::Variant>;
+    PyTypeObject* type = PyClass<Alt>::type();
+    if (type == nullptr) {
+        failed = true;
+    } else if (Py_TYPE(obj) == type) {
+        out.emplace(value_of<Alt>(obj));
+    }
+    return failed || out.has_value();
+}
+
 }  // namespace detail
 
 // Whether the refusal text of V names each of V's alternatives, in order.
@@ -89,18 +103,9 @@ std::optional<V> extract_shape(PyObject* obj) {
     using Alternatives = typename V::Variant;
     std::optional<V> out;
     bool failed = false;  // a type object could not be created
+    // A named function, not a lambda inside the fold: Clang 19 crashes on that.
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (void)((failed || out.has_value() || [&] {
-                    using Alt = std::variant_alternative_t<I, Alternatives>;
-                    PyTypeObject* type = PyClass<Alt>::type();
-                    if (type == nullptr) {
-                        failed = true;
-                    } else if (Py_TYPE(obj) == type) {
-                        out.emplace(value_of<Alt>(obj));
-                    }
-                    return failed || out.has_value();
-                }()) ||
-               ...);
+        (void)(detail::take_alternative<V, I>(obj, out, failed) || ...);
     }(std::make_index_sequence<std::variant_size_v<Alternatives>>{});
     if (!out && !failed) {
         const std::string_view text = ShapeClasses<V>::refusal;
