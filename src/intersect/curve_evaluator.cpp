@@ -166,26 +166,12 @@ Point3D CurveEvaluator::point(double t) const {
     return cartesian_of(homogeneous(t, 0).value);
 }
 
-void CurveEvaluator::points(std::span<const double> ts, std::vector<Point3D>& out) const {
-    const std::size_t first = out.size();
-    out.resize(first + ts.size());
-    points(ts, std::span<Point3D>(out).subspan(first));
-}
-
-void CurveEvaluator::points(std::span<const double> ts, std::span<Point3D> out) const {
-    points_to(ts, [&](std::size_t i, Point3D p) { out[i] = p; });
-}
-
-void CurveEvaluator::points(std::span<const double> ts, double* x, double* y, double* z) const {
-    points_to(ts, [&](std::size_t i, Point3D p) {
-        x[i] = p.x;
-        y[i] = p.y;
-        z[i] = p.z;
-    });
-}
-
-template <class Put>
-void CurveEvaluator::points_to(std::span<const double> ts, Put&& put) const {
+void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, double* zs) const {
+    const auto put = [&](std::size_t i, Point3D p) {
+        xs[i] = p.x;
+        ys[i] = p.y;
+        zs[i] = p.z;
+    };
     if (tree_ == nullptr || degree_ != 3) {
         for (std::size_t i = 0; i < ts.size(); ++i) put(i, point(ts[i]));
         return;

@@ -22,13 +22,10 @@ public:
     const CurveArg& curve() const noexcept { return curve_; }
 
     Point3D point(double t) const;
-    // The points at many parameters, appended to `out`; fastest when the
-    // parameters ascend.
-    void points(std::span<const double> ts, std::vector<Point3D>& out) const;
-    // The same written into out[0 .. ts.size()).
-    void points(std::span<const double> ts, std::span<Point3D> out) const;
-    // The same with the coordinates written into x, y and z[0 .. ts.size()).
-    void points(std::span<const double> ts, double* x, double* y, double* z) const;
+    // The points at many parameters, their coordinates written into xs, ys
+    // and zs[0 .. ts.size()) (rows, so that callers' distance loops run on
+    // whole registers); fastest when the parameters ascend.
+    void points(std::span<const double> ts, double* xs, double* ys, double* zs) const;
     // Point and first derivative (`second` is zero).
     CurveJet point_tangent(double t) const;
     // Point, first and second derivatives.
@@ -42,9 +39,6 @@ private:
         HomogeneousPoint second;
     };
     Homogeneous homogeneous(double t, int order) const;
-    // points(), each point handed to put(i, point).
-    template <class Put>
-    void points_to(std::span<const double> ts, Put&& put) const;
     void locate(double t, double& local, double& inverse_width) const;
 
     // A large B-spline: the span of the flat knot index `light_start_`

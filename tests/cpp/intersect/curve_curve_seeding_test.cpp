@@ -285,11 +285,12 @@ TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
         std::vector<double> ts;
         for (double k : spline.knots()) ts.push_back(k);
         for (int i = -20; i <= 140; ++i) ts.push_back(lo + (hi - lo) * i / 120.0);
-        std::vector<Point3D> batch;
-        fast.points(ts, batch);
-        ASSERT_EQ(batch.size(), ts.size());
+        std::vector<double> x(ts.size());
+        std::vector<double> y(ts.size());
+        std::vector<double> z(ts.size());
+        fast.points(ts, x.data(), y.data(), z.data());
         for (std::size_t i = 0; i < ts.size(); ++i) {
-            EXPECT_TRUE(near(batch[i], spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
+            EXPECT_TRUE(near(Point3D{x[i], y[i], z[i]}, spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
         }
         for (double t : ts) {
             const CurveJet d = spline.derivatives(t, 2);
@@ -311,14 +312,15 @@ TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
         std::vector<double> ts;
         for (int i = -3; i <= 300; ++i) ts.push_back(lo + (hi - lo) * i / 297.0);
         for (double k : spline.knots()) ts.push_back(k);
-        std::vector<Point3D> batch(ts.size());
-        fast.points(ts, std::span<Point3D>(batch));
+        std::vector<double> x(ts.size());
+        std::vector<double> y(ts.size());
+        std::vector<double> z(ts.size());
+        fast.points(ts, x.data(), y.data(), z.data());
         for (std::size_t i = 0; i < ts.size(); ++i) {
-            std::vector<Point3D> one;
-            CurveEvaluator(arg).points(std::span<const double>(&ts[i], 1), one);
-            ASSERT_EQ(one.size(), 1u);
+            Point3D one;
+            CurveEvaluator(arg).points(std::span<const double>(&ts[i], 1), &one.x, &one.y, &one.z);
             using Bits = std::array<std::uint64_t, 3>;
-            EXPECT_EQ(std::bit_cast<Bits>(batch[i]), std::bit_cast<Bits>(one[0])) << "t = " << ts[i];
+            EXPECT_EQ(std::bit_cast<Bits>(Point3D{x[i], y[i], z[i]}), std::bit_cast<Bits>(one)) << "t = " << ts[i];
         }
     }
     // Other curves pass straight through.
