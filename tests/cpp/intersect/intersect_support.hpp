@@ -67,6 +67,21 @@ std::string_view kind_of(const Variant& v) {
     return std::visit([](const auto& x) { return std::string_view(std::decay_t<decltype(x)>::kind); }, v);
 }
 
+// A tolerance beside the one it must act as: the closed forms read a NaN or
+// negative confusion or angular tolerance as 0.
+struct ToleranceAsZero {
+    Tolerance given;
+    Tolerance acts_as;
+};
+inline const ToleranceAsZero kTolerancesAsZero[] = {
+    {{testing_support::kNaN, testing_support::kNaN, 1e-9}, {0.0, 0.0, 1e-9}},
+    {{-1.0, -1e-12, 1e-9}, {0.0, 0.0, 1e-9}},
+    {{-0.0, -testing_support::kInf, 1e-9}, {0.0, 0.0, 1e-9}},
+    {{testing_support::kNaN, 1e-12, 1e-9}, {0.0, 1e-12, 1e-9}},
+    {{1e-7, -testing_support::kNaN, 1e-9}, {1e-7, 0.0, 1e-9}},
+    {{-1e-7, 0.5, 1e-9}, {0.0, 0.5, 1e-9}},
+};
+
 // Signed implicit functions, scaled to about a distance near the surface.
 inline double signed_distance(const Plane& s, Point3D p) { return dot(p - s.frame().origin, s.frame().z_direction); }
 inline double signed_distance(const Sphere& s, Point3D p) { return distance(p, s.frame().origin) - s.radius(); }
