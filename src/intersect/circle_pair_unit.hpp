@@ -14,7 +14,8 @@ namespace tavrilon {
 inline double circle_pair_unit(Vector2D offset, double r1, double r2) noexcept {
     if (squared_magnitude(offset) < INFINITY && r1 * r1 < INFINITY && r2 * r2 < INFINITY) return 1.0;
     if (!is_finite(offset)) return 1.0;
-    return std::ldexp(1.0, std::ilogb(std::fmax(std::fmax(std::fabs(offset.x), std::fabs(offset.y)), std::fmax(r1, r2))));
+    const double largest = std::fmax(std::fmax(std::fabs(offset.x), std::fabs(offset.y)), std::fmax(r1, r2));
+    return std::ldexp(1.0, std::ilogb(largest));
 }
 
 }  // namespace tavrilon

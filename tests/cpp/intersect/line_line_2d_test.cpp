@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "intersect/line_line_2d.hpp"
 #include "intersect_support.hpp"
@@ -105,35 +106,30 @@ TEST(LineLine2DOracle, MeetingLiesOnBothAndAScanAgrees) {
             const LineLine2DIntersection r = intersect(l1, l2, tol);
             const auto* m = std::get_if<Meet>(&r);
             if (m != nullptr) {
-                const double reach = std::fabs(m->s) + std::fabs(m->t) + scale;
+                const double extent = std::fabs(m->s) + std::fabs(m->t) + scale;
                 EXPECT_EQ(m->point, l1.eval_point(m->s));
-                EXPECT_LE(std::fabs(side(l2, m->point)), 1e-14 * reach) << "scale " << scale << " #" << i;
+                EXPECT_LE(std::fabs(side(l2, m->point)), 1e-14 * extent) << "scale " << scale << " #" << i;
                 // Along the lines the meeting moves by the sine of their angle
                 // to one another less than across them.
                 const Point2D q = l2.eval_point(m->t);
                 const double sine = std::fabs(side(l1, l1.origin() + l2.direction()));
-                EXPECT_LE(std::hypot(q.x - m->point.x, q.y - m->point.y), 1e-14 * reach / sine);
+                EXPECT_LE(std::hypot(q.x - m->point.x, q.y - m->point.y), 1e-14 * extent / sine);
             }
             // The side of the second line sampled along 8 scales of the first
-            // either side of its origin: a sign change brackets the meeting.
-            const int n = 512;
+            // either side of its origin: a sign change clear of the line
+            // brackets the meeting, and a meeting well inside has one.
             const double reach = 8.0 * scale;
-            double prev = side(l2, l1.eval_point(-reach));
-            const double first = prev;
-            for (int k = 1; k <= n; ++k) {
-                const double a = -reach + 2.0 * reach * (k - 1) / n;
-                const double b = -reach + 2.0 * reach * k / n;
-                const double cur = side(l2, l1.eval_point(b));
-                if ((prev < 0.0) != (cur < 0.0) && std::fabs(prev) > tol.confusion && std::fabs(cur) > tol.confusion) {
-                    ASSERT_NE(m, nullptr) << "a meeting in [" << a << ", " << b << "] missed; scale " << scale;
-                    EXPECT_GE(m->s, a - 1e-9 * reach);
-                    EXPECT_LE(m->s, b + 1e-9 * reach);
-                }
-                prev = cur;
+            const auto height = [&](double s) { return side(l2, l1.eval_point(s)); };
+            const std::vector<SignChange> changes = sign_changes(height, -reach, reach, 512, tol.confusion);
+            for (const SignChange& c : changes) {
+                if (!c.clear) continue;
+                ASSERT_NE(m, nullptr) << "a meeting in [" << c.a << ", " << c.b << "] missed; scale " << scale;
+                EXPECT_GE(m->s, c.a - 1e-9 * reach);
+                EXPECT_LE(m->s, c.b + 1e-9 * reach);
             }
-            if (m != nullptr && std::fabs(m->s) < 0.9 * reach && std::fabs(first) > tol.confusion &&
-                std::fabs(prev) > tol.confusion) {
-                EXPECT_NE(first < 0.0, prev < 0.0) << "a meeting at " << m->s << " with no sign change";
+            if (m != nullptr && std::fabs(m->s) < 0.9 * reach && std::fabs(height(-reach)) > tol.confusion &&
+                std::fabs(height(reach)) > tol.confusion) {
+                EXPECT_FALSE(changes.empty()) << "a meeting at " << m->s << " with no sign change";
             }
             // The gap is judged by its square, which reads as 0 below 2^-537:
             // coincidence is held to the gap only above that.

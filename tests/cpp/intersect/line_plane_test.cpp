@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "intersect/line_plane.hpp"
 #include "intersect_support.hpp"
@@ -105,39 +106,31 @@ TEST(LinePlaneOracle, CrossingLiesOnBothAndAScanAgrees) {
             const auto [l, p] = random_pair(src, scale);
             const LinePlaneIntersection r = intersect(l, p, tol);
             const auto* x = std::get_if<Crossing>(&r);
-            const double dist0 = signed_distance(p, l.origin());
             if (x != nullptr) {
                 EXPECT_EQ(x->hit.point, l.eval_point(x->hit.t));
-                const double reach = std::fabs(x->hit.t) + scale;
-                EXPECT_LE(std::fabs(signed_distance(p, x->hit.point)), 1e-14 * reach) << "scale " << scale << " #" << i;
+                const double extent = std::fabs(x->hit.t) + scale;
+                EXPECT_LE(std::fabs(signed_distance(p, x->hit.point)), 1e-14 * extent)
+                    << "scale " << scale << " #" << i;
             } else if (std::holds_alternative<isect::Coincident>(r)) {
-                EXPECT_LE(std::fabs(dist0), tol.confusion * (1 + 1e-9)) << "scale " << scale << " #" << i;
+                EXPECT_LE(std::fabs(signed_distance(p, l.origin())), tol.confusion * (1 + 1e-9))
+                    << "scale " << scale << " #" << i;
             }
             // The signed distance sampled along 8 scales of the line either
-            // side of its origin: a sign change brackets the one crossing.
-            const int n = 512;
+            // side of its origin: a sign change clear of the plane brackets the
+            // one crossing, and a crossing well inside has one.
             const double reach = 8.0 * scale;
-            double prev = signed_distance(p, l.eval_point(-reach));
-            bool changed = false;
-            for (int k = 1; k <= n; ++k) {
-                const double a = -reach + 2.0 * reach * (k - 1) / n;
-                const double b = -reach + 2.0 * reach * k / n;
-                const double cur = signed_distance(p, l.eval_point(b));
-                if ((prev < 0.0) != (cur < 0.0)) {
-                    changed = true;
-                    // Both sides clear of the plane: a crossing, in this bracket.
-                    if (std::fabs(prev) > tol.confusion && std::fabs(cur) > tol.confusion) {
-                        ASSERT_NE(x, nullptr) << "a crossing in [" << a << ", " << b << "] missed; scale " << scale;
-                        EXPECT_GE(x->hit.t, a - 1e-9 * reach);
-                        EXPECT_LE(x->hit.t, b + 1e-9 * reach);
-                    }
-                }
-                prev = cur;
+            const auto height = [&](double t) { return signed_distance(p, l.eval_point(t)); };
+            const std::vector<SignChange> changes = sign_changes(height, -reach, reach, 512, tol.confusion);
+            for (const SignChange& c : changes) {
+                if (!c.clear) continue;
+                ASSERT_NE(x, nullptr) << "a crossing in [" << c.a << ", " << c.b << "] missed; scale " << scale;
+                EXPECT_GE(x->hit.t, c.a - 1e-9 * reach);
+                EXPECT_LE(x->hit.t, c.b + 1e-9 * reach);
             }
-            if (x != nullptr && std::fabs(x->hit.t) < 0.9 * reach && std::fabs(dist0) > tol.confusion &&
-                std::fabs(signed_distance(p, l.eval_point(-reach))) > tol.confusion &&
-                std::fabs(signed_distance(p, l.eval_point(reach))) > tol.confusion) {
-                EXPECT_TRUE(changed) << "a crossing at " << x->hit.t << " with no sign change; scale " << scale;
+            if (x != nullptr && std::fabs(x->hit.t) < 0.9 * reach && std::fabs(height(-reach)) > tol.confusion &&
+                std::fabs(height(reach)) > tol.confusion) {
+                EXPECT_FALSE(changes.empty()) << "a crossing at " << x->hit.t << " with no sign change; scale "
+                                              << scale;
             }
         }
     }
