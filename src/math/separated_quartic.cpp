@@ -7,16 +7,12 @@
 #include <utility>
 
 #include "fp.hpp"
-#include "math/cubic.hpp"
 #include "math/exact_arithmetic.hpp"
+#include "math/factorize.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// As in the general factorization: below this the quartic is nearly
-// biquadratic and the resolvent root says little.
-constexpr double kResolventThreshold = 1e-8;
 // Plain Newton steps allowed per root, and the relative step that counts as
 // settled: the compensated polish that follows takes it to the last place.
 constexpr int kSteps = 8;
@@ -48,31 +44,11 @@ std::optional<SolvedPolynomial> solve_separated_quartic(std::span<const double, 
     SolvedPolynomial out;
     out.scaled = Scaled::make(a);
     const Scaled& s = out.scaled;
-    const double m0 = s.monic[0], m1 = s.monic[1], m2 = s.monic[2], m3 = s.monic[3];
-
-    // Depressed quartic u^4 + p u^2 + q u + r, u = y + m3/4, and the largest
-    // root of its resolvent z^3 + 2p z^2 + (p^2 - 4r) z - q^2.
-    const double m3sq = m3 * m3;
-    const double p = m2 - 0.375 * m3sq;
-    const double q = 0.125 * (m3sq * m3) + (m1 - 0.5 * m3 * m2);
-    const double r = ((m0 - 0.25 * m3 * m1) + 0.0625 * m3sq * m2) - 0.01171875 * (m3sq * m3sq);
-    const double rb = 2.0 * p;
-    const double rc = p * p - 4.0 * r;
-    const double rd = -(q * q);
-    const CubicRoots cr = cubic_closed_form(rb, rc, rd);
-    double z0 = kNaN;
-    for (unsigned i = 0; i < cr.count; ++i) z0 = max_ignoring_nan(z0, cr.roots[i]);
-    const double z = newton_cubic({rd, rc, rb, 1.0}, z0);
-    if (!(z > (std::sqrt(std::fabs(r)) + std::fabs(p)) * kResolventThreshold && is_finite(z))) return std::nullopt;
-
-    // (y^2 + b1 y + c1)(y^2 + b2 y + c2), both with real roots.
-    const double sc = std::sqrt(z);
-    const double t1 = (p + z - q / sc) / 2.0;
-    const double t2 = (p + z + q / sc) / 2.0;
-    const double g = -m3 / 4.0;
+    const FerrariSplit split = ferrari_split(s);
+    if (split.nearly_biquadratic) return std::nullopt;
+    const auto& [b1, c1, b2, c2] = split.quadratics;
     std::array<double, 4> y{};
-    if (!real_pair(sc - 2.0 * g, (g * g - g * sc) + t1, y.data())) return std::nullopt;
-    if (!real_pair(-sc - 2.0 * g, (g * sc + g * g) + t2, y.data() + 2)) return std::nullopt;
+    if (!real_pair(b1, c1, y.data()) || !real_pair(b2, c2, y.data() + 2)) return std::nullopt;
     if (y[0] > y[1]) std::swap(y[0], y[1]);
     if (y[2] > y[3]) std::swap(y[2], y[3]);
     // Merge the two sorted pairs.

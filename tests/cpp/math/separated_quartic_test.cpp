@@ -25,6 +25,7 @@
 #include "param_name.hpp"
 #include "reference_roots.hpp"
 #include "root_families.hpp"
+#include "root_test_support.hpp"
 #include "sample_source.hpp"
 #include "surfaces/torus.hpp"
 
@@ -35,26 +36,12 @@ using namespace testing_support;
 
 constexpr double kTolerances[] = {1e-9, 0.0, 1e-12, 1e-4};
 
-std::string described(std::span<const double> c, double tol) {
-    std::ostringstream os;
-    os.precision(17);
-    os << "coefficients {";
-    for (std::size_t i = 0; i < c.size(); ++i) os << (i > 0 ? ", " : "") << c[i];
-    os << "}, tol " << tol;
-    return os.str();
-}
-
 // Roots in the caller's variable after Scaled::finish.
 std::vector<std::pair<double, std::uint32_t>> finished(const SolvedPolynomial& solved, double tol) {
     const ScaledRoots r = solved.scaled.finish(solved.roots, tol);
     std::vector<std::pair<double, std::uint32_t>> out;
     for (std::uint32_t i = 0; i < r.count; ++i) out.emplace_back(unscale(solved.scaled, r.values[i]), r.multiplicities[i]);
     return out;
-}
-
-long double ulp(long double x) {
-    const double d = static_cast<double>(std::fabs(x));
-    return std::nextafter(d, std::numeric_limits<double>::infinity()) - d;
 }
 
 struct Tally {
