@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "math/real_roots.hpp"
+#include "math/scaled.hpp"
+#include "math/separated_quartic.hpp"
 #include "math/trig_equation.hpp"
 
 namespace tavrilon {
@@ -56,6 +58,46 @@ void BM_RealRootsQuartic(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RealRootsQuartic);
+
+// Quartics with four real roots of mixed magnitude, most far enough apart
+// for the short path.
+std::vector<std::array<double, 5>> four_real_roots() {
+    std::mt19937_64 rng(2026);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::array<double, 5>> out;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        std::array<double, 5> c{1, 0, 0, 0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const double r = (unit(rng) - 0.5) * std::pow(10.0, 2 * unit(rng) - 1);
+            for (int j = k + 1; j >= 0; --j) c[j] = (j > 0 ? c[j - 1] : 0.0) - r * c[j];
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The general solver and the short path on the same quartics, each
+// followed by the polish and merge both share.
+void BM_FourRealRootsGeneral(benchmark::State& state) {
+    const auto quartics = four_real_roots();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto solved = Scaled::solve(quartics[i++ % kCount], 1e-9);
+        benchmark::DoNotOptimize(solved->scaled.finish(solved->roots, 1e-9));
+    }
+}
+BENCHMARK(BM_FourRealRootsGeneral);
+
+void BM_FourRealRootsShortPath(benchmark::State& state) {
+    const auto quartics = four_real_roots();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto solved = solve_separated_quartic(quartics[i++ % kCount], 1e-9);
+        if (!solved) solved = Scaled::solve(quartics[(i - 1) % kCount], 1e-9);
+        benchmark::DoNotOptimize(solved->scaled.finish(solved->roots, 1e-9));
+    }
+}
+BENCHMARK(BM_FourRealRootsShortPath);
 
 void BM_SolveTrig(benchmark::State& state) {
     std::mt19937_64 rng(7);

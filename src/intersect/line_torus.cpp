@@ -90,7 +90,7 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
     const auto [t0, coefficients] = line_torus_quartic(line, torus);
     const TorusGauge gauge(torus, tol);
     const RealRootList roots =
-        real_roots_touching(std::span<const double>(coefficients), tol.confusion, [&](double tau) {
+        quartic_roots_touching(std::span<const double, 5>(coefficients), tol.confusion, [&](double tau) {
             const Point3D p = line.eval_point(t0 + tau);
             const Side side = gauge.side(p);
             if (side != Side::Undecided) return side == Side::Inside;

@@ -46,9 +46,10 @@ double squared_distance(const Complex& a, const Complex& b) noexcept {
     return dx * dx + dy * dy;
 }
 
-Factors factor_quartic(const Scaled& s) {
+}  // namespace
+
+FerrariSplit ferrari_split(const Scaled& s) noexcept {
     const double m0 = s.monic[0], m1 = s.monic[1], m2 = s.monic[2], m3 = s.monic[3];
-    const std::array<double, 4> targets{m0, m1, m2, m3};
 
     // Depressed quartic u^4 + p u^2 + q u + r, u = x + m3/4.
     const double m3sq = m3 * m3;
@@ -66,19 +67,28 @@ Factors factor_quartic(const Scaled& s) {
     const double z = newton_cubic({rd, rc, rb, 1.0}, z0);
 
     double sc, t1, t2;
+    bool biquadratic = false;
     if (z > (std::sqrt(std::fabs(r)) + std::fabs(p)) * kResolventThreshold && is_finite(z)) {
         sc = std::sqrt(z);
         t1 = (p + z - q / sc) / 2.0;
         t2 = (p + z + q / sc) / 2.0;
     } else {
         // Nearly biquadratic: (u^2 + t1)(u^2 + t2).
+        biquadratic = true;
         sc = 0.0;
         t1 = (p + std::copysign(std::sqrt(max_ignoring_nan(p * p - 4.0 * r, 0.0)), p)) / 2.0;
         t2 = t1 != 0.0 ? r / t1 : 0.0;
     }
     const double g = -m3 / 4.0;
-    const std::array<double, 4> start{sc - 2.0 * g, (g * g - g * sc) + t1, -sc - 2.0 * g,
-                                      (g * sc + g * g) + t2};
+    return {{sc - 2.0 * g, (g * g - g * sc) + t1, -sc - 2.0 * g, (g * sc + g * g) + t2}, biquadratic};
+}
+
+namespace {
+
+Factors factor_quartic(const Scaled& s) {
+    const double m1 = s.monic[1], m2 = s.monic[2], m3 = s.monic[3];
+    const std::array<double, 4> targets{s.monic[0], m1, m2, m3};
+    const std::array<double, 4> start = ferrari_split(s).quadratics;
     const auto quads = refine_two_quadratics(start, targets);
 
     const auto ra = quadratic_roots(quads[0], quads[1]);

@@ -6,6 +6,7 @@
 // different magnitudes are separated along the Newton polygon and the small ones
 // factored as a separately scaled quotient.
 
+#include <array>
 #include <cstdint>
 
 #include "math/inline_list.hpp"
@@ -23,6 +24,16 @@ struct Factors {
     InlineList<double, 4> linear;  // roots, each a factor (y - root)
     InlineList<QuadraticFactor, 2> quadratics;
 };
+
+// The monic quartic of a Scaled (degree 4) as two monic quadratics
+// y^2 + b1 y + c1 and y^2 + b2 y + c2, unrefined, from the largest root of
+// Ferrari's resolvent cubic; when that root is too small to say much, the
+// split of the nearly biquadratic depressed quartic.
+struct FerrariSplit {
+    std::array<double, 4> quadratics;  // b1, c1, b2, c2
+    bool nearly_biquadratic;
+};
+FerrariSplit ferrari_split(const Scaled& scaled) noexcept;
 
 // Callers pass depth 0; at depth 3 no magnitude split is attempted.
 Factors factorize(const Scaled& scaled, std::int32_t depth);

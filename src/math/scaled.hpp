@@ -77,19 +77,26 @@ struct Scaled {
         return {x, d1, d2};
     }
 
-    // p, p' and p'' by Horner's scheme on the scaled coefficients.
+    // p, p' and p'' by Horner's scheme on the scaled coefficients; quartics,
+    // the most frequent, unrolled with the same operations.
     double value(double y) const noexcept {
+        const auto& c = coefficients;
+        if (degree == 4) return (((c[4] * y + c[3]) * y + c[2]) * y + c[1]) * y + c[0];
         double acc = coefficients[degree];
         for (unsigned i = degree; i-- > 0;) acc = acc * y + coefficients[i];
         return acc;
     }
     double derivative(double y) const noexcept {
+        const auto& c = coefficients;
+        if (degree == 4) return ((4.0 * c[4] * y + 3.0 * c[3]) * y + 2.0 * c[2]) * y + 1.0 * c[1];
         if (degree == 0) return 0.0;
         double acc = static_cast<double>(degree) * coefficients[degree];
         for (unsigned i = degree - 1; i >= 1; --i) acc = acc * y + static_cast<double>(i) * coefficients[i];
         return acc;
     }
     double second_derivative(double y) const noexcept {
+        const auto& c = coefficients;
+        if (degree == 4) return (12.0 * c[4] * y + 6.0 * c[3]) * y + 2.0 * c[2];
         if (degree < 2) return 0.0;
         double acc = static_cast<double>(degree * (degree - 1)) * coefficients[degree];
         for (unsigned i = degree - 1; i >= 2; --i) {

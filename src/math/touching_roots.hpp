@@ -21,6 +21,7 @@
 #include "fp.hpp"
 #include "math/real_roots.hpp"
 #include "math/scaled.hpp"
+#include "math/separated_quartic.hpp"
 #include "math/small_sort.hpp"
 
 namespace tavrilon {
@@ -43,15 +44,12 @@ inline bool close_to(double w, double y, double tol, double unit) noexcept {
     return !(std::fabs(w - y) > tol * (std::fabs(y) + unit));
 }
 
-}  // namespace touching_detail
-
+// The steps after the solve, on what Scaled::solve (or a fast path giving
+// the same kind of answer) found.
 template <class Predicate>
-    requires std::predicate<Predicate&, double>
-RealRootList real_roots_touching(std::span<const double> coefficients, double tol, Predicate&& accept) {
-    using touching_detail::Entry;
+RealRootList touching_from(const SolvedPolynomial* solved, double tol, Predicate& accept) {
     RealRootList result;
-    const auto solved = Scaled::solve(coefficients, tol);
-    if (!solved) return result;
+    if (solved == nullptr) return result;
     const double t = tol > 0.0 ? tol : 0.0;
     const Scaled& s = solved->scaled;
 
@@ -124,6 +122,25 @@ RealRootList real_roots_touching(std::span<const double> coefficients, double to
         i = last + 1;
     }
     return result;
+}
+
+}  // namespace touching_detail
+
+template <class Predicate>
+    requires std::predicate<Predicate&, double>
+RealRootList real_roots_touching(std::span<const double> coefficients, double tol, Predicate&& accept) {
+    const auto solved = Scaled::solve(coefficients, tol);
+    return touching_detail::touching_from(solved ? &*solved : nullptr, tol, accept);
+}
+
+// The same for a quartic, taking the short path of solve_separated_quartic
+// when its four roots are real and far apart.
+template <class Predicate>
+    requires std::predicate<Predicate&, double>
+RealRootList quartic_roots_touching(std::span<const double, 5> coefficients, double tol, Predicate&& accept) {
+    auto solved = solve_separated_quartic(coefficients, tol);
+    if (!solved) solved = Scaled::solve(coefficients, tol);
+    return touching_detail::touching_from(solved ? &*solved : nullptr, tol, accept);
 }
 
 }  // namespace tavrilon

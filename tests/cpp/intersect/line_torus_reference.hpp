@@ -17,8 +17,8 @@ namespace tavrilon::reference {
 inline LineTorusIntersection line_torus(const Line3D& line, const Torus& torus, const Tolerance& given) {
     const Tolerance tol = floored(given);
     const auto [t0, quartic] = line_torus_quartic(line, torus);
-    const RealRootList roots = real_roots_touching(
-        std::span<const double>(quartic), tol.confusion,
+    const RealRootList roots = quartic_roots_touching(
+        std::span<const double, 5>(quartic), tol.confusion,
         [&](double tau) { return torus.contains(line.eval_point(t0 + tau), tol); });
     std::vector<LineTorusHit> hits;
     for (const RealRoot& root : roots) {

@@ -31,20 +31,6 @@ using reference::Complex;
 
 constexpr double kTolerances[] = {1e-9, 1e-7, 0.0, 1e-12, 1e-4};
 
-std::string described(std::span<const double> c, double tol) {
-    std::ostringstream os;
-    os.precision(17);
-    os << "coefficients {";
-    for (std::size_t i = 0; i < c.size(); ++i) os << (i > 0 ? ", " : "") << c[i];
-    os << "}, tol " << tol;
-    return os.str();
-}
-
-long double ulp(long double x) {
-    const double d = static_cast<double>(std::fabs(x));
-    return std::nextafter(d, std::numeric_limits<double>::infinity()) - d;
-}
-
 // How far a reported root of multiplicity m may stand from the m true roots
 // it stands for: the merging width of the tolerance, the rounding radius of
 // an m-cluster there, a few units in the last place.

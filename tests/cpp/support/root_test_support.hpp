@@ -1,16 +1,36 @@
 #pragma once
-// Helpers shared by the root-solver tests: polynomials from chosen roots and
-// pretty-printing of root lists.
+// Helpers shared by the root-solver tests: polynomials from chosen roots,
+// pretty-printing of root lists and of the polynomial of a failing case.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
+#include <span>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "math/real_roots.hpp"
 
 namespace tavrilon {
+
+// The coefficients and tolerance of a case, at full precision.
+inline std::string described(std::span<const double> c, double tol) {
+    std::ostringstream os;
+    os.precision(17);
+    os << "coefficients {";
+    for (std::size_t i = 0; i < c.size(); ++i) os << (i > 0 ? ", " : "") << c[i];
+    os << "}, tol " << tol;
+    return os.str();
+}
+
+// The unit in the last place of the double nearest |x|.
+inline long double ulp(long double x) {
+    const double d = static_cast<double>(std::fabs(x));
+    return std::nextafter(d, std::numeric_limits<double>::infinity()) - d;
+}
 
 inline std::ostream& operator<<(std::ostream& os, const RealRoot& r) {
     return os << "(" << r.value << ", " << r.multiplicity << ")";
