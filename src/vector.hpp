@@ -54,6 +54,14 @@ inline double magnitude(Vector3D v) noexcept { return std::sqrt(squared_magnitud
 // its finite length is not reported as +inf.
 double magnitude_without_overflow(Vector3D v) noexcept;
 
+// The magnitude of a finite vector at any scale: where the squared length
+// overflows or falls below the normal range (components under about 1e-154,
+// whose squares lose their bits or read as 0), it is measured after dividing
+// by the largest |component|. Where a gap decides between "coincident" and
+// "apart", a tiny gap must not read as 0.
+double magnitude_at_any_scale(Vector2D v) noexcept;
+double magnitude_at_any_scale(Vector3D v) noexcept;
+
 // Zero-vector rule: squared length at most 2^-1022.
 constexpr bool is_zero(Vector2D v) noexcept { return squared_magnitude(v) <= MIN_NORMAL; }
 constexpr bool is_zero(Vector3D v) noexcept { return squared_magnitude(v) <= MIN_NORMAL; }

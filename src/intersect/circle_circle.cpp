@@ -36,7 +36,7 @@ CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const T
     } else {
         return isect::NotAnalytic{};
     }
-    if (distance(fa.origin, fb.origin) <= tol.confusion && std::fabs(ra - rb) <= tol.confusion) {
+    if (magnitude_at_any_scale(fb.origin - fa.origin) <= tol.confusion && std::fabs(ra - rb) <= tol.confusion) {
         return isect::Coincident{};
     }
     const Frame3D& f = *work;

@@ -23,7 +23,7 @@ LineLine2DIntersection intersect(const Line2D& first, const Line2D& second, cons
     if (std::fabs(c) <= tol.angular) {
         // The first origin against its foot on the second line.
         const Point2D foot = o2 + dot(o1 - o2, d2) * d2;
-        if (magnitude(o1 - foot) <= tol.confusion) return isect::Coincident{};
+        if (magnitude_at_any_scale(o1 - foot) <= tol.confusion) return isect::Coincident{};
         return isect::Parallel{};
     }
     const Vector2D e = o2 - o1;

@@ -187,8 +187,9 @@ TEST(CircleCircle2DScale, APowerOfTwoScalesTheResultExactly) {
     pairs.push_back({circle2(0, 0, 1), circle2(2, 0, 1)});
     pairs.push_back({circle2(0, 0, 2), circle2(0, 1, 1)});
     pairs.push_back({circle2(1, 1, 1), circle2(1, 1, 1)});
-    // 2^1000 takes the squares beyond the double range, 2^-400 far below 1.
-    for (const int k : {-400, 400, 1000}) {
+    // 2^1000 takes the squares beyond the double range, 2^-400 far below 1,
+    // 2^-700 below the normal range (where an unscaled gap reads as 0).
+    for (const int k : {-700, -400, 400, 1000}) {
         for (const double conf : {0.0, 1e-9}) {
             const Tolerance base{conf, 1e-12, 1e-9};
             const Tolerance big{std::ldexp(conf, k), 1e-12, 1e-9};

@@ -181,6 +181,18 @@ TEST(CircleCircle, FiveKinds) {
     EXPECT_TRUE(near(two.second, P(0.5, -std::sqrt(0.75), 0), 1e-12));
 }
 
+// Circles far below 1: their squares would sink below the normal range, where a
+// real gap between the centres reads as 0 and two crossing circles as one.
+TEST(CircleCircle, TinyCirclesKeepTheirGaps) {
+    const Tolerance exact{0.0, 1e-12, 1e-9};
+    const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1e-200);
+    const auto two = as<isect::Points<Point3D>>(intersect(a, circle(P(1e-200, 0, 0), V(0, 0, 1), 1e-200), exact));
+    EXPECT_TRUE(near(two.first, P(0.5e-200, std::sqrt(0.75) * 1e-200, 0), 1e-214));
+    EXPECT_TRUE(near(two.second, P(0.5e-200, -std::sqrt(0.75) * 1e-200, 0), 1e-214));
+    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 0, 1), 2e-200), exact)), "empty");
+    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 0, -1), 1e-200), exact)), "coincident");
+}
+
 TEST(CircleCircle, TangencyBand) {
     const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
     for (double extra : {0.0, 0.5 * kConf}) {

@@ -131,9 +131,8 @@ TEST(LineLine2DOracle, MeetingLiesOnBothAndAScanAgrees) {
                 std::fabs(height(reach)) > tol.confusion) {
                 EXPECT_FALSE(changes.empty()) << "a meeting at " << m->s << " with no sign change";
             }
-            // The gap is judged by its square, which reads as 0 below 2^-537:
-            // coincidence is held to the gap only above that.
-            if (std::holds_alternative<isect::Coincident>(r) && scale > 0x1p-500) {
+            // Coincidence is held to the gap at every scale, tiny ones included.
+            if (std::holds_alternative<isect::Coincident>(r)) {
                 EXPECT_LE(std::fabs(side(l2, l1.origin())), tol.confusion * (1 + 1e-9));
             }
         }

@@ -24,6 +24,18 @@ TEST(LineLine, EveryKind) {
     EXPECT_NEAR(sk.distance, 2.0, 1e-12);
 }
 
+// A gap whose square sinks below the normal range is still a gap: with a
+// confusion of 0, lines 1e-200 apart are parallel or skew, not coincident or
+// meeting.
+TEST(LineLine, TinyGapsAreGaps) {
+    const Tolerance exact{0.0, 1e-12, 1e-9};
+    const Line3D a = line(P(0, 0, 0), V(1, 0, 0));
+    EXPECT_EQ(kind_of(intersect(a, line(P(0, 1e-200, 0), V(1, 0, 0)), exact)), "parallel");
+    EXPECT_EQ(kind_of(intersect(a, line(P(0, 0, 1e-200), V(0, 1, 0)), exact)), "skew");
+    EXPECT_EQ(kind_of(intersect(a, line(P(5e-201, 0, 0), V(-1, 0, 0)), exact)), "coincident");
+    EXPECT_EQ(kind_of(intersect(a, line(P(0, 0, 1e-200), V(0, 1, 0)), Tolerance{2e-200, 1e-12, 1e-9})), "point");
+}
+
 struct TorusCase {
     double offset;                     // distance of the equatorial line from the centre
     std::vector<double> ts;            // expected line parameters (origin at x = -10)
