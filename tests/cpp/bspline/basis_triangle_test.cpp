@@ -20,16 +20,16 @@
 #include "bspline/span_search.hpp"
 #include "platform.hpp"
 #include "sample_source.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
 using platform::F64x2;
 using testing_support::BitComparison;
+using testing_support::kInf;
+using testing_support::kNaN;
 using testing_support::SampleSource;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
