@@ -10,7 +10,8 @@
 //   TAVRILON_RESTRICT    a promise that a pointer aliases nothing else.
 //   F64x2, Mask64x2      two doubles side by side and a lane mask: the GCC/Clang
 //                        vector extension, else a pair in a struct; with the
-//                        lane operations that use SSE2 where it exists.
+//                        lane operations that use SSE2 where it exists. The
+//                        kernel's one two-lane type.
 //
 // Defining TAVRILON_PORTABLE (the CMake option of that name) takes every
 // fallback, so that one machine can build and test both forms. The unrolling
@@ -19,6 +20,7 @@
 #include <cmath>  // also brings in the C library's version macros (__GLIBC__)
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #if !defined(TAVRILON_PORTABLE) && defined(__GNUC__)  // GCC, and Clang, which defines it too
 #define TAVRILON_HAVE_GNU_VECTORS 1
@@ -145,6 +147,16 @@ inline F64x2 select(Mask64x2 m, F64x2 a, F64x2 b) noexcept {
 inline F64x2 fabs(F64x2 x) noexcept { return {std::fabs(x[0]), std::fabs(x[1])}; }
 
 #endif
+
+// x in every lane of T, for code written once for double and F64x2.
+template <class T>
+constexpr T in_lanes(double x) noexcept {
+    if constexpr (std::is_same_v<T, double>) {
+        return x;
+    } else {
+        return T{x, x};
+    }
+}
 
 inline F64x2 sqrt(F64x2 x) noexcept {
 #if defined(TAVRILON_HAVE_SSE2)

@@ -21,7 +21,7 @@ void check_fits(std::size_t degree, const char* routine) {
 std::size_t KnotVector::span_index(double& u) const noexcept {
     const std::span<const double> k = flat_;
     if (!periodic_) return basis_detail::open_span(k, degree_, u);
-    u = basis_detail::periodic_wrap(k.front(), k.back(), u);
+    u = periodic_wrap(k.front(), k.back(), u);
     return basis_detail::periodic_span(k, pole_count_, u);
 }
 
@@ -76,7 +76,7 @@ template <std::size_t N>
 std::size_t KnotVector::periodic_span_knots(double u, KnotDifferences<N>& left, KnotDifferences<N>& right) const {
     check_fits<N>(degree_, "KnotVector::periodic_span_knots");
     const std::span<const double> k = flat_;
-    const double w = basis_detail::periodic_wrap(k.front(), k.back(), u);
+    const double w = periodic_wrap(k.front(), k.back(), u);
     const std::size_t s = basis_detail::periodic_span(k, pole_count_, w);
     return span_knots_at<N>(s, w, left, right);
 }
@@ -204,7 +204,7 @@ std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDiffe
                                              const KnotDifferences<SMALL_BASIS>& right) {
     check_fits<SMALL_BASIS>(degree, "basis_values");
     std::array<double, SMALL_BASIS> n{};
-    basis_detail::triangle<SMALL_BASIS>(degree, left, right, n);
+    basis_detail::triangle(degree, left, right, n);
     return n;
 }
 
@@ -217,7 +217,7 @@ std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, s
         right[j] = knots[span + j] - u;
     }
     std::array<double, LARGE_BASIS> n{};
-    basis_detail::triangle<LARGE_BASIS>(degree, left, right, n);
+    basis_detail::triangle(degree, left, right, n);
     return n;
 }
 

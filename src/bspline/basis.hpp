@@ -1,10 +1,7 @@
 #pragma once
-// Span machinery of B-spline directions: the span search on open and periodic
-// knot vectors, Cox-de Boor basis values and their first two derivatives, and
-// the conversion of one span into Bezier form.
-//
-// Every basis triangle forms the reciprocal of a denominator first and then
-// multiplies by it, so all evaluation paths give the same bits.
+// Span machinery of B-spline directions: basis windows (values and their
+// first two derivatives, on the triangle of basis_triangle.hpp after the span
+// search of span_search.hpp) and the conversion of one span into Bezier form.
 
 #include <array>
 #include <cmath>
@@ -13,8 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "bspline/basis_triangle.hpp"
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
+#include "bspline/periodic_wrap.hpp"
+#include "bspline/span_search.hpp"
 #include "point.hpp"
 
 namespace tavrilon {
@@ -41,53 +41,6 @@ struct SpanTable {
 
 namespace basis_detail {
 
-// Knot index s of the open span holding u, u clamped to the domain first (a NaN
-// stays NaN and leaves s at the first span). Searches k[p .. L - 2 - p] by
-// halving, then steps left over empty spans at the domain end.
-inline std::size_t open_span(std::span<const double> k, std::size_t p, double& u) noexcept {
-    const std::size_t last = k.size() - 1 - p;
-    const double lo = k[p];
-    const double hi = k[last];
-    u = u < lo ? lo : u;
-    u = hi < u ? hi : u;
-    std::size_t base = p;
-    std::size_t size = last - p;
-    if (size >= 2) {
-        while (size > 1) {
-            const std::size_t half = size / 2;
-            base = k[base + half] <= u ? base + half : base;
-            size -= half;
-        }
-        while (base > p && k[base] >= k[base + 1]) --base;
-    }
-    return base;
-}
-
-// A parameter wrapped into the period [a, b]: the end stays the end, NaN and
-// infinities go to a.
-inline double periodic_wrap(double a, double b, double u) noexcept {
-    if (u == b) return b;
-    if (a <= u && u < b) return u;
-    const double period = b - a;
-    const double w = u + std::ceil((a - u) / period) * period;
-    return std::isnan(w) ? a : (w < a ? a : w);
-}
-
-// Knot index of the periodic span holding w (already wrapped): the last of the
-// first n flat knots at or below w, found by halving.
-inline std::size_t periodic_span(std::span<const double> k, std::size_t n, double w) noexcept {
-    std::size_t base = 0;
-    std::size_t size = n;
-    while (size > 1) {
-        const std::size_t half = size / 2;
-        base = k[base + half] <= w ? base + half : base;
-        size -= half;
-    }
-    const std::size_t count = base + (k[base] <= w ? 1 : 0);
-    const std::size_t s = count == 0 ? 0 : count - 1;
-    return s > n - 1 ? n - 1 : s;
-}
-
 // Knot i of the periodic extension: flat[i mod n] + floor(i / n)·period.
 inline double periodic_knot(std::span<const double> flat, std::int64_t n, double period, std::int64_t i) noexcept {
     std::int64_t q = i / n;
@@ -97,29 +50,6 @@ inline double periodic_knot(std::span<const double> flat, std::int64_t n, double
         --q;
     }
     return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
-}
-
-// One stage of the Cox-de Boor triangle, raising the degree j - 1 values in
-// n[0 .. j - 1] to degree j in place; f[r] receives n[r] / (denominator r).
-template <std::size_t N>
-inline void triangle_stage(std::size_t j, const KnotDifferences<N>& left, const KnotDifferences<N>& right,
-                           std::array<double, N>& n, std::array<double, N>& f) noexcept {
-    double saved = 0.0;
-    for (std::size_t r = 0; r < j; ++r) {
-        f[r] = n[r] * (1.0 / (right[r + 1] + left[j - r]));
-        n[r] = saved + right[r + 1] * f[r];
-        saved = left[j - r] * f[r];
-    }
-    n[j] = saved;
-}
-
-// The triangle up to the given degree, starting from n[0] = 1.
-template <std::size_t N>
-inline void triangle(std::size_t degree, const KnotDifferences<N>& left, const KnotDifferences<N>& right,
-                     std::array<double, N>& n) noexcept {
-    std::array<double, N> f;
-    n[0] = 1.0;
-    for (std::size_t j = 1; j <= degree; ++j) triangle_stage<N>(j, left, right, n, f);
 }
 
 // The basis rows of a window from the knot differences of its span: values
@@ -135,13 +65,13 @@ inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>&
     std::array<double, N> f{};
     const double dp = static_cast<double>(p);
     if (order == 0) {
-        triangle<N>(p, left, right, n);
+        triangle(p, left, right, n);
         return;
     }
     if (order == 1 || p == 1) {
         // The last stage of the triangle gives the values and first derivatives.
-        triangle<N>(p - 1, left, right, n);
-        triangle_stage<N>(p, left, right, n, f);
+        triangle(p - 1, left, right, n);
+        triangle_stage(p, left, right, n, f);
         double prev = 0.0;
         for (std::size_t r = 0; r < p; ++r) {
             d1[r] = dp * (prev - f[r]);
@@ -153,9 +83,9 @@ inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>&
 
     // Degree p - 1 values with their first derivatives, then the last stage
     // for all three rows.
-    triangle<N>(p - 2, left, right, n);
+    triangle(p - 2, left, right, n);
     std::array<double, N> g;
-    triangle_stage<N>(p - 1, left, right, n, g);
+    triangle_stage(p - 1, left, right, n, g);
     const double dq = static_cast<double>(p - 1);
     std::array<double, N> dv;
     {
@@ -173,7 +103,8 @@ inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>&
         const double inv = 1.0 / (right[r + 1] + left[p - r]);
         const double fr = n[r] * inv;
         const double hr = dv[r] * inv;
-        n[r] = saved + right[r + 1] * fr;
+        // The first value is the bare product, as in triangle_stage.
+        n[r] = r == 0 ? right[1] * fr : saved + right[r + 1] * fr;
         saved = left[p - r] * fr;
         d1[r] = dp * (prev_f - fr);
         d2[r] = dp * (prev_h - hr);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 
+#include "bspline/rational_jet.hpp"
 #include "point.hpp"
 #include "vector.hpp"
 
@@ -80,8 +81,7 @@ inline HomogeneousSums<Rows> accumulate_poles(const Basis& basis, std::size_t co
 }
 
 // The point and derivatives from the sums. Without weights the sums are the
-// result. With weights, r = 1 / W and per coordinate C = A·r,
-// C' = (A' - (A·r)·W')·r and C'' = ((A'' - C'·(W' + W')) - (A·r)·W'')·r.
+// result; with weights, the quotient rule of rational_jet.
 template <std::size_t Rows>
 inline CurveJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noexcept {
     static_assert(Rows >= 1 && Rows <= 3);
@@ -93,17 +93,13 @@ inline CurveJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noe
         return j;
     }
     const double r = 1.0 / s[0][3];
-    const double c[3] = {s[0][0] * r, s[0][1] * r, s[0][2] * r};
-    j.point = {c[0], c[1], c[2]};
+    const Vector3D c{s[0][0] * r, s[0][1] * r, s[0][2] * r};
+    j.point = {c.x, c.y, c.z};
     if constexpr (Rows >= 2) {
         const double w1 = s[1][3];
-        const double c1[3] = {(s[1][0] - c[0] * w1) * r, (s[1][1] - c[1] * w1) * r, (s[1][2] - c[2] * w1) * r};
-        j.first = {c1[0], c1[1], c1[2]};
+        j.first = rational_jet::first(Vector3D{s[1][0], s[1][1], s[1][2]}, w1, c, r);
         if constexpr (Rows >= 3) {
-            const double ww = w1 + w1;
-            const double w2 = s[2][3];
-            j.second = {((s[2][0] - c1[0] * ww) - c[0] * w2) * r, ((s[2][1] - c1[1] * ww) - c[1] * w2) * r,
-                        ((s[2][2] - c1[2] * ww) - c[2] * w2) * r};
+            j.second = rational_jet::second(Vector3D{s[2][0], s[2][1], s[2][2]}, w1, j.first, s[2][3], c, r);
         }
     }
     return j;

@@ -29,46 +29,12 @@ struct Wrapped {
 // operations, two at a time.
 using Pair = platform::F64x2;
 
-// Basis values of an open span of degree 1 to 3 at u: the triangle written
-// out, with the knots around the span given as knot(j) = k[s + j]. T is double
-// or Pair; both give the same bits per lane.
-template <std::size_t P, class T, class Knot>
-inline std::array<T, P + 1> open_basis(T u, const Knot& knot) noexcept {
-    static_assert(P >= 1 && P <= 3);
-    const T l1 = u - knot(0);
-    const T r1 = knot(1) - u;
-    const T sc = 1.0 / (r1 + l1);
-    if constexpr (P == 1) {
-        return {r1 * sc, l1 * sc};
-    } else {
-        const T l2 = u - knot(-1);
-        const T r2 = knot(2) - u;
-        const T a = r1 * sc;
-        const T b = l1 * sc;
-        const T t0 = a * (1.0 / (r1 + l2));
-        const T t1 = b * (1.0 / (r2 + l1));
-        if constexpr (P == 2) {
-            return {r1 * t0, l2 * t0 + r2 * t1, l1 * t1};
-        } else {
-            const T l3 = u - knot(-2);
-            const T r3 = knot(3) - u;
-            const T q0 = r1 * t0;
-            const T q1 = l2 * t0 + r2 * t1;
-            const T q2 = l1 * t1;
-            const T u0 = q0 * (1.0 / (r1 + l3));
-            const T u1 = q1 * (1.0 / (r2 + l2));
-            const T u2 = q2 * (1.0 / (r3 + l1));
-            return {r1 * u0, l3 * u0 + r2 * u1, l2 * u1 + r3 * u2, l1 * u2};
-        }
-    }
-}
-
 // Open curves of degree 1 to 3 on the span with knot index s.
 template <std::size_t P>
 inline Point3D eval_open(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
                          double u) noexcept {
     const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
-    const std::array<double, P + 1> n = open_basis<P>(u, knot);
+    const std::array<double, P + 1> n = basis_detail::fixed_basis<P>(u, knot);
     return combine_point(n.data(), P + 1, poles, weights, Contiguous{s - P});
 }
 
@@ -80,7 +46,7 @@ inline void eval_open_pair(std::span<const double> k, std::size_t s0, std::size_
         return Pair{k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s0) + j)],
                     k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s1) + j)]};
     };
-    const std::array<Pair, P + 1> n = open_basis<P>(Pair{u0, u1}, knot);
+    const std::array<Pair, P + 1> n = basis_detail::fixed_basis<P>(Pair{u0, u1}, knot);
     std::array<double, P + 1> n0;
     std::array<double, P + 1> n1;
     for (std::size_t i = 0; i <= P; ++i) {
@@ -98,7 +64,7 @@ Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Poi
     KnotDifferences<N> right;
     const std::size_t first = kv.span_knots_at<N>(span, u, left, right);
     std::array<double, N> n;
-    basis_detail::triangle<N>(kv.degree(), left, right, n);
+    basis_detail::triangle(kv.degree(), left, right, n);
     return combine_point(n.data(), kv.degree() + 1, poles.data(), weights,
                          Wrapped{first, poles.size(), kv.is_periodic()});
 }
@@ -144,18 +110,6 @@ CurveJet derivatives_of(const KnotVector& kv, std::span<const Point3D> poles, st
                                      : derivatives_sized<LARGE_BASIS, Order>(kv, poles, weights, u);
 }
 
-// Last of k[base .. base + size - 1] at or below u, by halving; base when
-// none is (or u is NaN).
-inline std::size_t last_at_or_below(std::span<const double> k, std::size_t base, std::size_t size,
-                                    double u) noexcept {
-    while (size > 1) {
-        const std::size_t half = size / 2;
-        base = k[base + half] <= u ? base + half : base;
-        size -= half;
-    }
-    return base;
-}
-
 // The span search of eval_point for a run of parameters: while they ascend,
 // the span is found by stepping forward from the previous one; otherwise it is
 // searched afresh. Gives the span and the clamped or wrapped parameter that
@@ -172,7 +126,7 @@ public:
 
     std::size_t locate(double& u) noexcept {
         if (periodic_) {
-            u = basis_detail::periodic_wrap(k_.front(), k_.back(), u);
+            u = periodic_wrap(k_.front(), k_.back(), u);
         } else {
             const double lo = k_[p_];
             const double hi = k_[n_];
@@ -181,12 +135,12 @@ public:
         }
         // The last knot in [low, n - 1] at or below u.
         if (!(k_[raw_] <= u)) {
-            raw_ = last_at_or_below(k_, low_, n_ - low_, u);
+            raw_ = basis_detail::last_at_or_below(k_, low_, n_ - low_, u);
         } else {
             int steps = 0;
             while (raw_ + 1 < n_ && k_[raw_ + 1] <= u) {
                 if (++steps > 4) {
-                    raw_ = last_at_or_below(k_, raw_, n_ - raw_, u);
+                    raw_ = basis_detail::last_at_or_below(k_, raw_, n_ - raw_, u);
                     break;
                 }
                 ++raw_;

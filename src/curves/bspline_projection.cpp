@@ -12,6 +12,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "bspline/periodic_wrap.hpp"
 #include "curves/bspline_projection.hpp"
 #include "fp.hpp"
 #include "math/bernstein_bracket.hpp"
@@ -188,9 +189,7 @@ void refine_minima(const BSplineCurve3D& curve, const SpanPolynomial<C>& poly, P
             }
             if (periodic) {
                 // The domain end becomes the domain start.
-                const double period = domain.end - domain.start;
-                const double r = std::fmod(t - domain.start, period);
-                t = r < 0.0 ? domain.start + r + std::abs(period) : domain.start + r;
+                t = periodic_reduce(domain.start, domain.end - domain.start, t);
             }
             sink(t);
         },

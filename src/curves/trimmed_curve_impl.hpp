@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "curves/curve_support.hpp"
+#include "bspline/periodic_wrap.hpp"
 #include "curves/trimmed_curve.hpp"
 #include "math/safe_distance.hpp"
 
@@ -18,13 +19,6 @@ inline Line2D line_from_unit(Point2D origin, Vector2D unit) noexcept { return Li
 
 inline Vector3D divided(Vector3D v, double s) noexcept { return {v.x / s, v.y / s, v.z / s}; }
 inline Vector2D divided(Vector2D v, double s) noexcept { return {v.x / s, v.y / s}; }
-
-// (t - first) taken into [0, P) by the Euclidean remainder, added to first.
-inline double periodic_shift(double t, double first, double period) noexcept {
-    double r = std::fmod(t - first, period);
-    if (r < 0.0) r += std::fabs(period);
-    return first + r;
-}
 
 // Whether some entry lies within (|end| + 1)·parametric of `end`.
 inline bool has_entry_near(const std::vector<CurveProjection>& list, double end, const Tolerance& tol) noexcept {
@@ -74,7 +68,7 @@ std::vector<CurveProjection> TrimmedCurve<B>::extrema(Point p, const Tolerance& 
     std::vector<CurveProjection> list;
     for (CurveProjection e : basis_.extrema(p, tol)) {
         if (period) {
-            e.parameter = trimmed_detail::periodic_shift(e.parameter, first_, *period);
+            e.parameter = periodic_reduce(first_, *period, e.parameter);
             if (e.parameter <= last_) list.push_back(e);
         } else if (first_ <= e.parameter && e.parameter <= last_) {
             list.push_back(e);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "bspline/de_casteljau.hpp"
 #include "bspline/homogeneous.hpp"
 #include "discretization/bezier_bounds.hpp"
 #include "fp.hpp"
@@ -42,9 +43,7 @@ inline void split(const HomogeneousPoint* src, std::size_t degree, double t, Hom
     left[0] = q[0];
     right[m] = q[m];
     for (std::size_t j = 1; j <= m; ++j) {
-        for (std::size_t i = 0; i + j <= m; ++i) {
-            for (std::size_t c = 0; c < 4; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t;
-        }
+        de_casteljau::level(q, m + 1 - j, t);
         left[j] = q[0];
         right[m - j] = q[m - j];
     }
@@ -60,12 +59,8 @@ inline Point3D point_at(const HomogeneousPoint* src, std::size_t degree, double 
     const std::size_t m = M > 0 ? M : degree;
     std::array<HomogeneousPoint, SLOTS<M>> q;
     for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];
-    for (std::size_t j = 1; j <= m; ++j) {
-        for (std::size_t i = 0; i + j <= m; ++i) {
-            for (std::size_t c = 0; c < 4; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * u;
-        }
-    }
-    return Point3D{q[0][0] / q[0][3], q[0][1] / q[0][3], q[0][2] / q[0][3]};
+    for (std::size_t j = 1; j <= m; ++j) de_casteljau::level(q, m + 1 - j, u);
+    return de_casteljau::cartesian(q[0]);
 }
 
 // Points of one piece at many fractions by the de Casteljau steps of
@@ -91,12 +86,8 @@ public:
             }
             r[m] = q_[m];
         }
-        for (std::size_t j = 2; j <= m; ++j) {
-            for (std::size_t i = 0; i + j <= m; ++i) {
-                for (std::size_t c = 0; c < 4; ++c) r[i][c] = r[i][c] + (r[i + 1][c] - r[i][c]) * u;
-            }
-        }
-        return Point3D{r[0][0] / r[0][3], r[0][1] / r[0][3], r[0][2] / r[0][3]};
+        for (std::size_t j = 2; j <= m; ++j) de_casteljau::level(r, m + 1 - j, u);
+        return de_casteljau::cartesian(r[0]);
     }
 
 private:
@@ -118,14 +109,6 @@ using Hom = std::array<T, 4>;
 template <class T>
 using Vec3 = std::array<T, 3>;
 
-template <class T>
-inline T splat(double x) noexcept {
-    if constexpr (std::is_same_v<T, double>) {
-        return x;
-    } else {
-        return T{x, x};
-    }
-}
 inline double lane_sqrt(double x) noexcept { return std::sqrt(x); }
 inline Pair lane_sqrt(Pair x) noexcept { return platform::sqrt(x); }
 inline double lane_fabs(double x) noexcept { return std::fabs(x); }
@@ -179,10 +162,10 @@ inline std::array<Hom<Pair>, SLOTS<M>> pair_points(const HomogeneousPoint* a, co
 template <std::size_t M, bool Rational, class T>
 TAVRILON_WIDE_CLONES inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
     const std::size_t m = M > 0 ? M : degree;
-    if (m < 2) return splat<T>(0.0);
+    if (m < 2) return platform::in_lanes<T>(0.0);
     const double scale = static_cast<double>(m * (m - 1)) * 0.125;
     if constexpr (!Rational) {
-        T largest = splat<T>(0.0);
+        T largest = platform::in_lanes<T>(0.0);
         for (std::size_t i = 0; i + 2 <= m; ++i) {
             const Vec3<T> d = second_difference3<T>(xyz3<T>(q[i]), xyz3<T>(q[i + 1]), xyz3<T>(q[i + 2]));
             largest = lane_max(largest, lane_sqrt(dot3<T>(d, d)));
@@ -194,15 +177,15 @@ TAVRILON_WIDE_CLONES inline T chord_bound_lanes(const Hom<T>* q, std::size_t deg
         // N·(max|Δ²V| + ρ·max|Δ²w|) / min w, ρ the largest distance of a point
         // from c.
         std::array<Vec3<T>, SLOTS<M>> cartesian;
-        Vec3<T> centroid{splat<T>(0.0), splat<T>(0.0), splat<T>(0.0)};
+        Vec3<T> centroid{platform::in_lanes<T>(0.0), platform::in_lanes<T>(0.0), platform::in_lanes<T>(0.0)};
         for (std::size_t i = 0; i <= m; ++i) {
             cartesian[i] = {q[i][0] / q[i][3], q[i][1] / q[i][3], q[i][2] / q[i][3]};
             for (std::size_t c = 0; c < 3; ++c) centroid[c] += cartesian[i][c];
         }
         const double inv = 1.0 / static_cast<double>(m + 1);
         for (std::size_t c = 0; c < 3; ++c) centroid[c] = inv * centroid[c];
-        T rho = splat<T>(0.0);
-        T w_min = splat<T>(INFINITY);
+        T rho = platform::in_lanes<T>(0.0);
+        T w_min = platform::in_lanes<T>(INFINITY);
         std::array<Vec3<T>, SLOTS<M>> v;
         for (std::size_t i = 0; i <= m; ++i) {
             const Vec3<T> r = sub3<T>(cartesian[i], centroid);
@@ -210,8 +193,8 @@ TAVRILON_WIDE_CLONES inline T chord_bound_lanes(const Hom<T>* q, std::size_t deg
             w_min = lane_min(w_min, q[i][3]);
             for (std::size_t c = 0; c < 3; ++c) v[i][c] = q[i][c] - q[i][3] * centroid[c];
         }
-        T e = splat<T>(0.0);
-        T omega = splat<T>(0.0);
+        T e = platform::in_lanes<T>(0.0);
+        T omega = platform::in_lanes<T>(0.0);
         for (std::size_t i = 0; i + 2 <= m; ++i) {
             const Vec3<T> d = second_difference3<T>(v[i], v[i + 1], v[i + 2]);
             e = lane_max(e, lane_sqrt(dot3<T>(d, d)));
@@ -246,7 +229,7 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     const std::size_t c = Rational ? 2 * m : m;
     const std::size_t d = c - 1;
     constexpr std::size_t S = Context::FACTOR_STRIDE;
-    const T zero = splat<T>(0.0);
+    const T zero = platform::in_lanes<T>(0.0);
 
     // Hodograph: Bezier vectors of a polynomial along the tangent (positive
     // constant factors left out).
@@ -299,7 +282,7 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     const T sigma_len = lane_sqrt(sigma2);
     const Vec3<T> e{sigma[0] / sigma_len, sigma[1] / sigma_len, sigma[2] / sigma_len};
 
-    T g = splat<T>(INFINITY);
+    T g = platform::in_lanes<T>(INFINITY);
     TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < c; ++k) g = lane_min(g, dot3<T>(h[k], e));
     exists = lane_and(exists, lane_and(g == g, lane_not(g <= 1e-6 * lane_sqrt(largest2))));
@@ -339,7 +322,7 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     // S_k over the pairs i <= j with i + j = k, summed in increasing i; only
     // the smallest is kept.
     const auto& sf = context.square_factors;
-    T s_min = splat<T>(INFINITY);
+    T s_min = platform::in_lanes<T>(INFINITY);
     TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k <= 2 * d; ++k) {
         T sum = zero;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bspline/periodic_wrap.hpp"
 #include "fp.hpp"
 
 namespace tavrilon {
@@ -57,11 +58,7 @@ double ParamDomain::difference(double a, double b) const noexcept {
 }
 
 double ParamDomain::wrap(double x) const noexcept {
-    if (periodic_) {
-        double r = std::fmod(x - a_, b_);
-        if (r < 0.0) r += std::abs(b_);
-        return a_ + r;
-    }
+    if (periodic_) return periodic_reduce(a_, b_, x);
     if (is_finite(a_) && std::abs(x - a_) <= (std::abs(a_) + 1.0) * END_SNAP) return a_;
     if (is_finite(b_) && std::abs(x - b_) <= (std::abs(b_) + 1.0) * END_SNAP) return b_;
     if (x < a_) return a_;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "fp.hpp"
-#include "surface_math/lane_pair.hpp"
+#include "platform.hpp"
 
 namespace tavrilon {
 
@@ -53,7 +53,12 @@ inline Ranges difference_ranges(std::size_t i_end, std::size_t j_end, Diff diff)
     return r;
 }
 
-using Pair = LanePair;
+using Pair = platform::F64x2;
+
+// Per lane: x if x < y, else y (so y when either is NaN).
+inline Pair lane_min(Pair x, Pair y) noexcept { return platform::select(x < y, x, y); }
+// Per lane: x if x > y, else y.
+inline Pair lane_max(Pair x, Pair y) noexcept { return platform::select(x > y, x, y); }
 
 // Running minimum and maximum of two lanes; a NaN never enters.
 struct PairRange {
@@ -372,13 +377,13 @@ double box_distance_bound(const std::array<double, 3>& lo, const std::array<doub
 double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexcept {
     // x and y side by side, z alone: the differences and running bounds of
     // the plain loop.
-    const LanePair pxy{point.x, point.y};
-    LanePair lo_xy{kInf, kInf};
-    LanePair hi_xy{-kInf, -kInf};
+    const Pair pxy{point.x, point.y};
+    Pair lo_xy{kInf, kInf};
+    Pair hi_xy{-kInf, -kInf};
     double lo_z = kInf;
     double hi_z = -kInf;
     for (const Point3D& q : points) {
-        const LanePair d = LanePair{q.x, q.y} - pxy;
+        const Pair d = Pair{q.x, q.y} - pxy;
         const double dz = q.z - point.z;
         lo_xy = lane_min(d, lo_xy);
         hi_xy = lane_max(d, hi_xy);
@@ -429,16 +434,16 @@ double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows
     }
     const Vector3D b = cross(n, e);
     // dot(d, e) and dot(d, n) side by side, dot(d, b) alone: the same sums.
-    const LanePair en_x{e.x, n.x};
-    const LanePair en_y{e.y, n.y};
-    const LanePair en_z{e.z, n.z};
-    LanePair lo_en{kInf, kInf};
-    LanePair hi_en{-kInf, -kInf};
+    const Pair en_x{e.x, n.x};
+    const Pair en_y{e.y, n.y};
+    const Pair en_z{e.z, n.z};
+    Pair lo_en{kInf, kInf};
+    Pair hi_en{-kInf, -kInf};
     double lo_b = kInf;
     double hi_b = -kInf;
     for (const Point3D& q : points) {
         const Vector3D d = q - point;
-        const LanePair c = (LanePair{d.x, d.x} * en_x + LanePair{d.y, d.y} * en_y) + LanePair{d.z, d.z} * en_z;
+        const Pair c = (Pair{d.x, d.x} * en_x + Pair{d.y, d.y} * en_y) + Pair{d.z, d.z} * en_z;
         const double cb = dot(d, b);
         lo_en = lane_min(c, lo_en);
         hi_en = lane_max(c, hi_en);

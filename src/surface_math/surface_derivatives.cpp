@@ -3,6 +3,7 @@
 #include <array>
 
 #include "bspline/basis.hpp"
+#include "bspline/rational_jet.hpp"
 
 namespace tavrilon {
 
@@ -84,16 +85,15 @@ SurfaceDerivatives surface_derivatives_sized(const SurfaceGrid& grid, double u, 
 
     SurfaceDerivatives d{xyz(h), xyz(hu), xyz(hv), xyz(huu), xyz(huv), xyz(hvv)};
     if (!rational) return d;
-    // Quotient rule, every division by W a multiplication by one reciprocal.
     const double wu1 = hu[3];
     const double wv1 = hv[3];
     const double r = 1.0 / h[3];
     d.s = d.s * r;
-    d.su = (xyz(hu) - wu1 * d.s) * r;
-    d.sv = (xyz(hv) - wv1 * d.s) * r;
-    d.suu = ((xyz(huu) - (wu1 + wu1) * d.su) - huu[3] * d.s) * r;
-    d.suv = (((xyz(huv) - wu1 * d.sv) - wv1 * d.su) - huv[3] * d.s) * r;
-    d.svv = ((xyz(hvv) - (wv1 + wv1) * d.sv) - hvv[3] * d.s) * r;
+    d.su = rational_jet::first(xyz(hu), wu1, d.s, r);
+    d.sv = rational_jet::first(xyz(hv), wv1, d.s, r);
+    d.suu = rational_jet::second(xyz(huu), wu1, d.su, huu[3], d.s, r);
+    d.suv = rational_jet::mixed(xyz(huv), wu1, d.sv, wv1, d.su, huv[3], d.s, r);
+    d.svv = rational_jet::second(xyz(hvv), wv1, d.sv, hvv[3], d.s, r);
     return d;
 }
 

@@ -5,50 +5,20 @@
 #include <utility>
 
 #include "bspline/basis.hpp"
-#include "surface_math/lane_pair.hpp"
+#include "platform.hpp"
 
 namespace tavrilon {
 
 namespace {
 
-// Basis values of an open direction of degree D at u, by the triangle written
-// out (the operations of the general triangle, in its order); returns the first
-// pole index.
+// Basis values of an open direction of degree D at u into n; returns the
+// first pole index.
 template <std::size_t D>
 inline std::size_t open_basis(std::span<const double> k, double u, double* n) noexcept {
     const std::size_t s = basis_detail::open_span(k, D, u);
-    const double l1 = u - k[s];
-    const double r1 = k[s + 1] - u;
-    const double sc = 1.0 / (r1 + l1);
-    const double a = r1 * sc;
-    const double b = l1 * sc;
-    if constexpr (D == 1) {
-        n[0] = a;
-        n[1] = b;
-    } else {
-        const double l2 = u - k[s - 1];
-        const double r2 = k[s + 2] - u;
-        const double t0 = a * (1.0 / (r1 + l2));
-        const double t1 = b * (1.0 / (r2 + l1));
-        if constexpr (D == 2) {
-            n[0] = r1 * t0;
-            n[1] = l2 * t0 + r2 * t1;
-            n[2] = l1 * t1;
-        } else {
-            const double l3 = u - k[s - 2];
-            const double r3 = k[s + 3] - u;
-            const double q0 = r1 * t0;
-            const double q1 = l2 * t0 + r2 * t1;
-            const double q2 = l1 * t1;
-            const double u0 = q0 * (1.0 / (r1 + l3));
-            const double u1 = q1 * (1.0 / (r2 + l2));
-            const double u2 = q2 * (1.0 / (r3 + l1));
-            n[0] = r1 * u0;
-            n[1] = l3 * u0 + r2 * u1;
-            n[2] = l2 * u1 + r3 * u2;
-            n[3] = l1 * u2;
-        }
-    }
+    const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
+    const std::array<double, D + 1> b = basis_detail::fixed_basis<D>(u, knot);
+    for (std::size_t i = 0; i <= D; ++i) n[i] = b[i];
     return s - D;
 }
 
@@ -125,7 +95,8 @@ inline Point3D combine(const SurfaceGrid& g, std::size_t p, std::size_t q, Row r
     return {x * r, y * r, z * r};
 }
 
-using Pair = LanePair;
+// Two lanes side by side, each doing exactly the scalar operations.
+using Pair = platform::F64x2;
 
 // open_basis for both directions of equal degree D at once: lane 0 is u,
 // lane 1 is v. Returns the first pole index of each.
@@ -134,41 +105,11 @@ inline std::pair<std::size_t, std::size_t> open_basis_pair(std::span<const doubl
                                                            double u, double v, double* nu, double* nv) noexcept {
     const std::size_t s = basis_detail::open_span(ku, D, u);
     const std::size_t t = basis_detail::open_span(kv, D, v);
-    const Pair x{u, v};
-    const Pair one{1.0, 1.0};
-    const Pair l1 = x - Pair{ku[s], kv[t]};
-    const Pair r1 = Pair{ku[s + 1], kv[t + 1]} - x;
-    const Pair sc = one / (r1 + l1);
-    const Pair a = r1 * sc;
-    const Pair b = l1 * sc;
-    Pair n[D + 1];
-    if constexpr (D == 1) {
-        n[0] = a;
-        n[1] = b;
-    } else {
-        const Pair l2 = x - Pair{ku[s - 1], kv[t - 1]};
-        const Pair r2 = Pair{ku[s + 2], kv[t + 2]} - x;
-        const Pair t0 = a * (one / (r1 + l2));
-        const Pair t1 = b * (one / (r2 + l1));
-        if constexpr (D == 2) {
-            n[0] = r1 * t0;
-            n[1] = l2 * t0 + r2 * t1;
-            n[2] = l1 * t1;
-        } else {
-            const Pair l3 = x - Pair{ku[s - 2], kv[t - 2]};
-            const Pair r3 = Pair{ku[s + 3], kv[t + 3]} - x;
-            const Pair q0 = r1 * t0;
-            const Pair q1 = l2 * t0 + r2 * t1;
-            const Pair q2 = l1 * t1;
-            const Pair u0 = q0 * (one / (r1 + l3));
-            const Pair u1 = q1 * (one / (r2 + l2));
-            const Pair u2 = q2 * (one / (r3 + l1));
-            n[0] = r1 * u0;
-            n[1] = l3 * u0 + r2 * u1;
-            n[2] = l2 * u1 + r3 * u2;
-            n[3] = l1 * u2;
-        }
-    }
+    const auto knot = [&](std::ptrdiff_t j) {
+        return Pair{ku[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)],
+                    kv[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t) + j)]};
+    };
+    const std::array<Pair, D + 1> n = basis_detail::fixed_basis<D>(Pair{u, v}, knot);
     for (std::size_t i = 0; i <= D; ++i) {
         nu[i] = n[i][0];
         nv[i] = n[i][1];
@@ -255,13 +196,6 @@ inline Point3D closed_form_v(const SurfaceGrid& g, double u, double v) noexcept 
     }
 }
 
-// Pole index of entry k of a span starting at `first`; a periodic direction
-// wraps once the index reaches the pole count.
-inline std::size_t wrapped(std::size_t first, std::size_t k, std::size_t count, bool periodic) noexcept {
-    const std::size_t i = first + k;
-    return periodic && i >= count ? i % count : i;
-}
-
 template <std::size_t N>
 Point3D general(const SurfaceGrid& g, double u, double v) noexcept {
     KnotDifferences<N> left;
@@ -269,16 +203,16 @@ Point3D general(const SurfaceGrid& g, double u, double v) noexcept {
     std::array<double, N> nu;
     std::array<double, N> nv;
     const std::size_t fu = g.u.span_knots<N>(u, left, right);
-    basis_detail::triangle<N>(g.u.degree(), left, right, nu);
+    basis_detail::triangle(g.u.degree(), left, right, nu);
     const std::size_t fv = g.v.span_knots<N>(v, left, right);
-    basis_detail::triangle<N>(g.v.degree(), left, right, nv);
+    basis_detail::triangle(g.v.degree(), left, right, nv);
     const std::size_t cu = g.u.pole_count();
     const std::size_t cv = g.v.pole_count();
     const bool pu = g.u.is_periodic();
     const bool pv = g.v.is_periodic();
     return combine(
-        g, g.u.degree(), g.v.degree(), [=](std::size_t i) { return wrapped(fu, i, cu, pu); },
-        [=](std::size_t j) { return wrapped(fv, j, cv, pv); }, nu.data(), nv.data());
+        g, g.u.degree(), g.v.degree(), [=](std::size_t i) { return wrap_pole(fu + i, cu, pu); },
+        [=](std::size_t j) { return wrap_pole(fv + j, cv, pv); }, nu.data(), nv.data());
 }
 
 }  // namespace

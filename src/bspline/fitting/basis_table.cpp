@@ -8,28 +8,12 @@ namespace tavrilon {
 
 namespace {
 
-// The P + 1 basis values at t on span s into out: the triangle of basis_at
-// with the degree fixed at compile time, so the loops unroll (same operations
-// in the same order, same bits).
+// The P + 1 basis values at t on span s into out, with the degree fixed at
+// compile time so that the triangle unrolls.
 template <std::size_t P>
 inline void span_values(std::size_t s, const double* knots, double t, double* out) noexcept {
-    std::array<double, P + 1> left;
-    std::array<double, P + 1> right;
-    for (std::size_t j = 1; j <= P; ++j) {
-        left[j] = t - knots[s + 1 - j];
-        right[j] = knots[s + j] - t;
-    }
-    std::array<double, P + 1> n;
-    n[0] = 1.0;
-    for (std::size_t j = 1; j <= P; ++j) {
-        double saved = 0.0;
-        for (std::size_t r = 0; r < j; ++r) {
-            const double f = n[r] * (1.0 / (right[r + 1] + left[j - r]));
-            n[r] = saved + right[r + 1] * f;
-            saved = left[j - r] * f;
-        }
-        n[j] = saved;
-    }
+    const auto knot = [&](std::ptrdiff_t j) { return knots[static_cast<std::ptrdiff_t>(s) + j]; };
+    const std::array<double, P + 1> n = basis_detail::fixed_basis<P>(t, knot);
     for (std::size_t k = 0; k <= P; ++k) out[k] = n[k];
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// The two ways a parameter is brought into the period [a, b] of a periodic
+// direction, kept in one place:
+//
+//   periodic_wrap     for evaluation: the closed period, b stays b (the last
+//                     span is evaluated there), and NaN and infinities, which
+//                     have no place in the period, go to a.
+//   periodic_reduce   for reported parameters: the half-open period [a, b),
+//                     by the exact remainder, so b becomes a and a result is
+//                     never reported at the period end; NaN stays NaN.
+
+#include <cmath>
+
+namespace tavrilon {
+
+inline double periodic_wrap(double a, double b, double u) noexcept {
+    if (u == b) return b;
+    if (a <= u && u < b) return u;
+    const double period = b - a;
+    const double w = u + std::ceil((a - u) / period) * period;
+    return std::isnan(w) ? a : (w < a ? a : w);
+}
+
+// `period` is b - a; its sign is ignored for the remainder's offset.
+inline double periodic_reduce(double a, double period, double u) noexcept {
+    double r = std::fmod(u - a, period);
+    if (r < 0.0) r += std::fabs(period);
+    return a + r;
+}
+
+}  // namespace tavrilon
