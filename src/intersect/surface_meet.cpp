@@ -107,4 +107,49 @@ std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQua
     return std::nullopt;
 }
 
+std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, const ParamQuad& start, std::size_t fixed,
+                                         double value, double confusion) {
+    if (fixed > 3) throw InternalFailure("the held parameter of a meeting point is not one of four");
+    ParamQuad x = within_bounds(a, b, start);
+    x[fixed] = value;
+    std::array<std::size_t, 3> free{};
+    for (std::size_t k = 0, n = 0; k < 4; ++k) {
+        if (k != fixed) free[n++] = k;
+    }
+    Vector3D r = a.eval_point(x[0], x[1]) - b.eval_point(x[2], x[3]);
+    for (std::uint32_t steps = 0; steps < MAX_STEPS; ++steps) {
+        if (magnitude(r) <= 0.1 * confusion) return x;
+        const SurfaceD1 da = a.eval_d1(x[0], x[1]);
+        const SurfaceD1 db = b.eval_d1(x[2], x[3]);
+        const std::array<Vector3D, 4> columns{da.d_u, da.d_v, -db.d_u, -db.d_v};
+        SquareMatrix<3> m{};
+        for (std::size_t j = 0; j < 3; ++j) {
+            const Vector3D col = columns[free[j]];
+            m[0][j] = col.x;
+            m[1][j] = col.y;
+            m[2][j] = col.z;
+        }
+        const auto solved = solve_3x3(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
+        if (!solved) return std::nullopt;
+        bool accepted = false;
+        double factor = 1.0;
+        for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
+            ParamQuad candidate = x;
+            for (std::size_t j = 0; j < 3; ++j) candidate[free[j]] += factor * (*solved)[j];
+            candidate = within_bounds(a, b, candidate);
+            candidate[fixed] = value;
+            const Vector3D rc = a.eval_point(candidate[0], candidate[1]) - b.eval_point(candidate[2], candidate[3]);
+            if (squared_magnitude(rc) < squared_magnitude(r)) {
+                x = candidate;
+                r = rc;
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) break;
+    }
+    if (magnitude(r) <= confusion) return x;
+    return std::nullopt;
+}
+
 }  // namespace tavrilon

@@ -3,6 +3,7 @@
 // optionally also in a given plane, from a parameter quadruple.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 #include "point.hpp"
@@ -31,5 +32,11 @@ ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q);
 // solution of the three linearised equations in four unknowns.
 std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
                               const std::optional<StepPlane>& plane, double confusion);
+
+// A quadruple where |A − B| ≤ confusion with parameter `fixed` (0 to 3) held
+// at `value`: damped Newton on the other three from `start`, kept within
+// bounds; nothing on a singular system or without getting there.
+std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, const ParamQuad& start, std::size_t fixed,
+                                         double value, double confusion);
 
 }  // namespace tavrilon

@@ -1,109 +1,106 @@
 #include "intersect/traced_curves.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
-#include "bspline/fitting/parameters.hpp"
-#include "curves/bspline_fitting.hpp"
 #include "fp.hpp"
+#include "internal_failure.hpp"
 
 namespace tavrilon {
 
 namespace {
 
-constexpr std::size_t CHUNK_SEGMENTS = 16;
-constexpr double GROWTH = 8000.0;
-constexpr double INF = std::numeric_limits<double>::infinity();
-
-// Boxes overlap unless some axis separates them; touching boxes overlap.
-bool misses(const BoundingBox3D& x, const BoundingBox3D& q) noexcept {
-    return x.min.x > q.max.x || q.min.x > x.max.x || x.min.y > q.max.y || q.min.y > x.max.y || x.min.z > q.max.z ||
-           q.min.z > x.max.z;
+// The angle between a unit vector and a non-zero one, 0 when either is zero.
+double angle_with(Vector3D unit, Vector3D d) noexcept {
+    const double len = magnitude(d);
+    if (!(len > 0.0)) return 0.0;
+    return std::atan2(magnitude(cross(unit, d)), dot(unit, d));
 }
 
-// Clips the segment p0 + s·(p1 − p0), s in [0, 1], against the box one axis at
-// a time.
-bool segment_meets(Point3D p0, Point3D p1, const BoundingBox3D& q) noexcept {
-    double lo = 0.0;
-    double hi = 1.0;
-    const double start[3] = {p0.x, p0.y, p0.z};
-    const double step[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    const double qmin[3] = {q.min.x, q.min.y, q.min.z};
-    const double qmax[3] = {q.max.x, q.max.y, q.max.z};
-    for (std::size_t k = 0; k < 3; ++k) {
-        const double d = step[k];
-        if (d == 0.0) {
-            if (start[k] < qmin[k] || start[k] > qmax[k]) return false;
-            continue;
-        }
-        const double s1 = (qmin[k] - start[k]) / d;
-        const double s2 = (qmax[k] - start[k]) / d;
-        lo = max_ignoring_nan(lo, min_ignoring_nan(s1, s2));
-        hi = min_ignoring_nan(hi, max_ignoring_nan(s1, s2));
-        if (lo > hi) return false;
+// The points of a fragment in the direction of a chain entering it at `end`.
+void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& out) {
+    if (end == 0) {
+        out.insert(out.end(), f.points.begin(), f.points.end());
+        return;
     }
-    return true;
+    for (auto it = f.points.rbegin(); it != f.points.rend(); ++it) {
+        out.push_back({it->point, it->at, -it->tangent, it->node, it->corner});
+    }
 }
 
 }  // namespace
 
-BoundingBox3D box_of_points(std::span<const Point3D> points) noexcept {
-    BoundingBox3D box{{INF, INF, INF}, {-INF, -INF, -INF}};
-    for (const Point3D& p : points) {
-        box.min = {min_ignoring_nan(box.min.x, p.x), min_ignoring_nan(box.min.y, p.y), min_ignoring_nan(box.min.z, p.z)};
-        box.max = {max_ignoring_nan(box.max.x, p.x), max_ignoring_nan(box.max.y, p.y), max_ignoring_nan(box.max.z, p.z)};
-    }
-    return box;
+double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept {
+    const Vector3D chord = p1.point - p0.point;
+    const double a0 = angle_with(p0.tangent, chord);
+    const double a1 = angle_with(p1.tangent, chord);
+    return 0.25 * magnitude(chord) * (a0 + a1);
 }
 
-void TracedCurves::store(std::span<const Point3D> points, double confusion) {
-    const double apart = max_ignoring_nan(confusion, COINCIDENCE_DISTANCE);
-    std::vector<Point3D> kept;
-    kept.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Point3D p = points[i];
-        if (kept.empty() || distance(kept.back(), p) > apart) {
-            kept.push_back(p);
-        } else if (i + 1 == points.size() && kept.size() > 1) {
-            kept.back() = p;
-        }
-    }
-    if (kept.size() <= 3) return;
-    std::expected<BSplineCurve3D, BSplineConstructionError> fitted =
-        interpolate_curve(kept, 3, Parametrization::Chordal);
-    if (!fitted) return;
-
-    TracedPolyline polyline;
-    polyline.bounds = box_of_points(kept);
-    const std::size_t n = kept.size();
-    const std::size_t chunks = (n + CHUNK_SEGMENTS - 2) / CHUNK_SEGMENTS;
-    polyline.chunk_bounds.reserve(chunks);
-    for (std::size_t i = 0; i < chunks; ++i) {
-        const std::size_t first = CHUNK_SEGMENTS * i;
-        const std::size_t last = std::min(first + CHUNK_SEGMENTS, n - 1);
-        polyline.chunk_bounds.push_back(box_of_points(std::span<const Point3D>(kept).subspan(first, last - first + 1)));
-    }
-    polyline.points = std::move(kept);
-    polylines_.push_back(std::move(polyline));
-    curves_.push_back(std::move(*fitted));
+double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
+    const Vector3D d = p1 - p0;
+    const double len_sq = squared_magnitude(d);
+    double s = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    return distance(p, p0 + d * s);
 }
 
-bool TracedCurves::crosses(const BoundingBox3D& box, const Tolerance& tol) const noexcept {
-    const double g = GROWTH * tol.confusion;
-    const BoundingBox3D query{{box.min.x - g, box.min.y - g, box.min.z - g}, {box.max.x + g, box.max.y + g, box.max.z + g}};
-    for (const TracedPolyline& polyline : polylines_) {
-        if (misses(polyline.bounds, query)) continue;
-        const std::size_t n = polyline.points.size();
-        for (std::size_t i = 0; i < polyline.chunk_bounds.size(); ++i) {
-            if (misses(polyline.chunk_bounds[i], query)) continue;
-            const std::size_t first = CHUNK_SEGMENTS * i;
-            const std::size_t last = std::min(first + CHUNK_SEGMENTS, n - 1);
-            for (std::size_t k = first; k < last; ++k) {
-                if (segment_meets(polyline.points[k], polyline.points[k + 1], query)) return true;
+std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
+    const std::size_t id = fragments_.size();
+    fragments_.push_back({std::move(points), {}});
+    const std::vector<TracedPoint>& pts = fragments_.back().points;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        const double allowance = bulge_allowance(pts[k], pts[k + 1]) + reach_;
+        segments_.push_back({id, k, allowance});
+        grid_.add(static_cast<std::uint32_t>(segments_.size() - 1), pts[k].point, pts[k + 1].point, allowance);
+    }
+    return id;
+}
+
+void TracedCurves::link(FragmentEnd x, FragmentEnd y) {
+    if (x.fragment >= fragments_.size() || y.fragment >= fragments_.size() || x.end > 1 || y.end > 1 || x == y) {
+        throw InternalFailure("a traced fragment end to link does not exist");
+    }
+    std::optional<FragmentEnd>& lx = fragments_[x.fragment].links[x.end];
+    std::optional<FragmentEnd>& ly = fragments_[y.fragment].links[y.end];
+    if (lx || ly) throw InternalFailure("a traced fragment end is linked twice");
+    lx = y;
+    ly = x;
+}
+
+std::vector<Chain> TracedCurves::chains() const {
+    std::vector<Chain> out;
+    std::vector<bool> used(fragments_.size(), false);
+    for (std::size_t first = 0; first < fragments_.size(); ++first) {
+        if (used[first]) continue;
+        // Walk back from the start of `first` to an unlinked end, or round a
+        // loop back to `first`.
+        FragmentEnd start{first, 0};
+        bool closed = false;
+        for (;;) {
+            const std::optional<FragmentEnd>& back = fragments_[start.fragment].links[start.end];
+            if (!back) break;
+            const FragmentEnd entry{back->fragment, 1 - back->end};
+            if (entry.fragment == first) {
+                closed = true;
+                start = {first, 0};
+                break;
             }
+            start = entry;
         }
+        Chain chain;
+        chain.closed = closed;
+        FragmentEnd at = start;
+        for (;;) {
+            used[at.fragment] = true;
+            append_run(fragments_[at.fragment], at.end, chain.points);
+            const std::optional<FragmentEnd>& next = fragments_[at.fragment].links[1 - at.end];
+            if (!next || used[next->fragment]) break;
+            at = *next;
+        }
+        out.push_back(std::move(chain));
     }
-    return false;
+    return out;
 }
 
 }  // namespace tavrilon
