@@ -12,6 +12,9 @@ namespace tavrilon {
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
+// A crossing estimated from the control polygons lies within this share of
+// the boundary curve's parameter range of the true one.
+constexpr double ESTIMATE_SLACK = 0.25;
 
 double middle(const ParamRange& r) noexcept { return (r.first + r.second) * 0.5; }
 
@@ -67,12 +70,51 @@ std::array<double, 2> corner_parameters(const Piece& p, Point3D x) noexcept {
     return {unit((g * b1 - f * b2) / det), unit((e * b2 - f * b1) / det)};
 }
 
-// Seeds where the four boundary curves of `edges` cross `other`.
+// The box of a piece's net points grown by a quarter of its diagonal: a
+// crossing estimated from control polygons outside it lies on another piece.
+struct Reach {
+    Point3D lo;
+    Point3D hi;
+    double grow = 0.0;
+
+    bool holds(Point3D p) const noexcept {
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+    }
+};
+
+Reach reach_of(std::span<const Point3D> points, double c) noexcept {
+    Point3D lo{INF, INF, INF};
+    Point3D hi{-INF, -INF, -INF};
+    for (const Point3D& p : points) {
+        lo = {min_ignoring_nan(lo.x, p.x), min_ignoring_nan(lo.y, p.y), min_ignoring_nan(lo.z, p.z)};
+        hi = {max_ignoring_nan(hi.x, p.x), max_ignoring_nan(hi.y, p.y), max_ignoring_nan(hi.z, p.z)};
+    }
+    const double grow = 0.25 * magnitude(hi - lo) + c;
+    return {{lo.x - grow, lo.y - grow, lo.z - grow}, {hi.x + grow, hi.y + grow, hi.z + grow}, grow};
+}
+
+// The point at t of the polygon through the control points (by de
+// Casteljau's construction on their Cartesian places): near the curve.
+Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
+    std::array<Point3D, 26> p{};
+    const std::size_t n = control.size();
+    for (std::size_t k = 0; k < n; ++k) p[k] = control[k];
+    for (std::size_t r = 1; r < n; ++r) {
+        for (std::size_t k = 0; k + r < n; ++k) p[k] = p[k] + (p[k + 1] - p[k]) * t;
+    }
+    return p[0];
+}
+
+// Seeds where the four boundary curves of `edges` cross `other`, but for
+// crossings that a traced curve already makes.
 void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surface, const Piece& edges,
-                    const Piece& other, const Slab& slab, double c, std::vector<ParamQuad>& out) {
+                    const Piece& other, const Slab& slab, double c, const TracedCurves* traced,
+                    std::vector<ParamQuad>& out) {
     const double mid = 0.5 * (slab.lo + slab.hi);
     const double half = 0.5 * (slab.hi - slab.lo) + c;
+    const Reach near_other = reach_of(other.points, c);
     std::array<double, 26> d{};
+    std::array<Point3D, 26> control{};
     for (std::size_t side = 0; side < 4; ++side) {
         // Sides 0, 1: u at its start or end, the curve running along v;
         // sides 2, 3: v at its start or end, running along u.
@@ -84,6 +126,7 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
         for (std::size_t k = 0; k < count; ++k) {
             const Point3D p = u_fixed ? edges.at(side == 0 ? 0 : edges.shape.rows - 1, k)
                                       : edges.at(k, side == 2 ? 0 : edges.shape.cols - 1);
+            control[k] = p;
             d[k] = dot(Vector3D{p.x, p.y, p.z}, slab.n) - mid;
             lowest = min_ignoring_nan(lowest, d[k]);
             highest = max_ignoring_nan(highest, d[k]);
@@ -97,7 +140,26 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
         const double degree = static_cast<double>(count - 1);
 
         const auto solve_from = [&](double t) {
+            const Point3D guess = polygon_point(std::span<const Point3D>(control.data(), count), t);
+            if (!near_other.holds(guess)) return;
             const double along = running.first + t * (running.second - running.first);
+            if (traced != nullptr) {
+                // The crossing estimated from the control polygons is taken
+                // as made when a traced curve crosses the same boundary line
+                // near there, inside the other piece.
+                const double slack = ESTIMATE_SLACK * (running.second - running.first);
+                const std::size_t along_index = edges.offset + (u_fixed ? 1 : 0);
+                const auto grown = [](ParamRange r) {
+                    const double g = ESTIMATE_SLACK * (r.second - r.first);
+                    return ParamRange{r.first - g, r.second + g};
+                };
+                const std::array<std::pair<std::size_t, std::pair<double, double>>, 3> within{
+                    {{along_index, {along - slack, along + slack}},
+                     {other.offset, grown(other.u)},
+                     {other.offset + 1, grown(other.v)}}};
+                const Vector3D r{near_other.grow, near_other.grow, near_other.grow};
+                if (traced->crosses_line(guess - r, guess + r, fixed_index, fixed_value, within)) return;
+            }
             const double eu = u_fixed ? fixed_value : along;
             const double ev = u_fixed ? along : fixed_value;
             const std::array<double, 2> st = corner_parameters(other, edge_surface.eval_point(eu, ev));
@@ -129,14 +191,14 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
 }  // namespace
 
 void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
-                double confusion, std::vector<ParamQuad>& out) {
+                double confusion, const TracedCurves* traced, std::vector<ParamQuad>& out) {
     const Piece pa{leaf.a_u, leaf.a_v, nets.a_points, nets.a_shape, 0};
     const Piece pb{leaf.b_u, leaf.b_v, nets.b_points, nets.b_shape, 2};
     const std::optional<Slab> slab_a = slab_of(pa.points, pa.shape);
     const std::optional<Slab> slab_b = slab_of(pb.points, pb.shape);
     if (leaf.transversal && slab_a && slab_b) {
-        edge_crossings(a, b, a, pa, pb, *slab_b, confusion, out);
-        edge_crossings(a, b, b, pb, pa, *slab_a, confusion, out);
+        edge_crossings(a, b, a, pa, pb, *slab_b, confusion, traced, out);
+        edge_crossings(a, b, b, pb, pa, *slab_a, confusion, traced, out);
         return;
     }
     const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};

@@ -10,12 +10,14 @@
 
 #include "intersect/patch_pairs.hpp"
 #include "intersect/surface_meet.hpp"
+#include "intersect/traced_curves.hpp"
 #include "surfaces/surface.hpp"
 
 namespace tavrilon {
 
-// Appends the meeting points found to `out`.
+// Appends the meeting points found to `out`; with `traced`, leaves out the
+// crossings of boundary curves that a traced curve makes already.
 void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
-                double confusion, std::vector<ParamQuad>& out);
+                double confusion, const TracedCurves* traced, std::vector<ParamQuad>& out);
 
 }  // namespace tavrilon

@@ -53,6 +53,9 @@ struct MarchLimits {
     // Two meeting points this close lie on the same curve; a fitted curve may
     // stray this far from the surfaces.
     double same_curve() const noexcept { return 10.0 * confusion; }
+    // How far a fitted curve strays from the meeting curve where it is
+    // checked: below the confusion, so that it stays within it in between.
+    double fit_tolerance() const noexcept { return 0.7 * confusion; }
 
     // The caller's tolerance with the working confusion.
     Tolerance tolerance(const Tolerance& tol) const noexcept { return {confusion, tol.angular, tol.parametric}; }

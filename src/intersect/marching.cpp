@@ -40,31 +40,42 @@ std::vector<ParamQuad> grid_seeds(const Surface& sampled, const Surface& other, 
         us[k] = static_cast<double>(k) * (u_hi - u_lo) / static_cast<double>(GRID - 1) + u_lo;
         vs[k] = static_cast<double>(k) * (v_hi - v_lo) / static_cast<double>(GRID - 1) + v_lo;
     }
+    std::vector<Point3D> points(GRID * GRID);
     std::vector<SurfaceProjection> samples(GRID * GRID);
     for (std::size_t i = 0; i < GRID; ++i) {
         for (std::size_t j = 0; j < GRID; ++j) {
-            samples[GRID * i + j] = other.project_point(sampled.eval_point(us[j], vs[i]), tol);
+            points[GRID * i + j] = sampled.eval_point(us[j], vs[i]);
+            samples[GRID * i + j] = other.project_point(points[GRID * i + j], tol);
         }
     }
-    const auto not_above = [&](std::size_t at, std::size_t neighbour) {
-        return samples[at].distance <= samples[neighbour].distance;
-    };
     const double du = (u_hi - u_lo) / static_cast<double>(GRID - 1);
     const double dv = (v_hi - v_lo) / static_cast<double>(GRID - 1);
     std::vector<ParamQuad> seeds;
     for (std::size_t i = 0; i < GRID; ++i) {
         for (std::size_t j = 0; j < GRID; ++j) {
             const std::size_t at = GRID * i + j;
-            if (j > 0 && !not_above(at, at - 1)) continue;
-            if (j + 1 < GRID && !not_above(at, at + 1)) continue;
-            if (i > 0 && !not_above(at, at - GRID)) continue;
-            if (i + 1 < GRID && !not_above(at, at + GRID)) continue;
-            if (samples[at].distance != samples[at].distance) continue;
-            if (const std::optional<ParamQuad> m = meet(sampled, other, {us[j], vs[i], samples[at].u, samples[at].v},
-                                                        std::nullopt, tol.confusion)) {
+            const double d = samples[at].distance;
+            if (d != d) continue;
+            // A sample no farther from the other surface than from a grid
+            // neighbour may be next to a curve passing between samples; one
+            // nearer than every neighbour to a turning point of the distance.
+            bool lowest = true;
+            double cell = 0.0;
+            const auto neighbour = [&](std::size_t n) {
+                lowest = lowest && d <= samples[n].distance;
+                cell = max_ignoring_nan(cell, distance(points[at], points[n]));
+            };
+            if (j > 0) neighbour(at - 1);
+            if (j + 1 < GRID) neighbour(at + 1);
+            if (i > 0) neighbour(at - GRID);
+            if (i + 1 < GRID) neighbour(at + GRID);
+            if (!lowest && !(d <= cell)) continue;
+            if (const std::optional<ParamQuad> m =
+                    meet(sampled, other, {us[j], vs[i], samples[at].u, samples[at].v}, std::nullopt, tol.confusion)) {
                 seeds.push_back(*m);
                 continue;
             }
+            if (!lowest) continue;
             for (const double share : RING_SHARES) {
                 const std::array<std::array<double, 2>, 4> around{
                     {{us[j] + share * du, vs[i]}, {us[j] - share * du, vs[i]}, {us[j], vs[i] + share * dv},
@@ -97,7 +108,7 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
         seeded = for_each_patch_pair(*spline_a, *spline_b, working,
                                      [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
                                          seeds.clear();
-                                         leaf_seeds(a, b, leaf, nets, limits.confusion, seeds);
+                                         leaf_seeds(a, b, leaf, nets, limits.confusion, &traced, seeds);
                                          for (const ParamQuad& seed : seeds) follow(seed);
                                      });
     }

@@ -24,9 +24,11 @@ namespace tavrilon {
 std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surface& b, const Tolerance& tol);
 
 // Meeting points seeded from a 25 x 25 grid on `sampled` (unbounded sides cut
-// at ±10): the grid samples whose projection distance onto `other` is at most
-// that of each grid neighbour, refined by `meet` (from a few points around the
-// sample where that fails); `sampled`'s parameters first.
+// at ±10), refined by `meet`: the grid samples whose projection distance onto
+// `other` is at most that of each grid neighbour (tried again from a few
+// points around the sample where `meet` fails there, the surfaces being
+// nearly parallel), and those no farther from `other` than from a neighbour
+// (a curve may pass between them); `sampled`'s parameters first.
 std::vector<ParamQuad> grid_seeds(const Surface& sampled, const Surface& other, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -8,7 +8,6 @@
 
 #include "fp.hpp"
 #include "intersect/net_pool.hpp"
-#include "math/newton_step.hpp"
 #include "surface_math/patch_net.hpp"
 
 namespace tavrilon {
@@ -20,6 +19,11 @@ constexpr std::size_t SPLITS_PER_ROOT_PAIR = 256;
 constexpr double FLATNESS = 0.0625;
 constexpr double SMALL = 10000.0;
 constexpr double INF = std::numeric_limits<double>::infinity();
+// Pieces whose net normals differ by more than about 17 degrees cross: they
+// are not tested for coinciding.
+constexpr double COINCIDENT_SINE = 0.3;
+// Gauss-Newton steps that follow a sample onto the other surface.
+constexpr int COINCIDENT_STEPS = 6;
 
 using Box = BoxTree::Box;
 
@@ -124,32 +128,62 @@ void walk_near(const BoxTree& tree, const Box& near, double c, std::vector<std::
 ParamRange u_range(const PatchDomain& d) noexcept { return {d.u_start, d.u_end}; }
 ParamRange v_range(const PatchDomain& d) noexcept { return {d.v_start, d.v_end}; }
 
-// The search range of a direction for projections: none when periodic.
-std::optional<Bounds1D> search_range(const KnotVector& k) noexcept {
-    if (k.is_periodic()) return std::nullopt;
-    const Domain d = k.domain();
-    return Bounds1D{d.start, d.end};
+// Whether two net normals are within COINCIDENT_SINE of parallel (either
+// way round), or either is degenerate: only such pieces can coincide.
+bool nearly_parallel(Vector3D n_a, Vector3D n_b) noexcept {
+    const double la = magnitude(n_a);
+    const double lb = magnitude(n_b);
+    if (!(la > 0.0) || !(lb > 0.0) || !is_finite(la * lb)) return true;
+    return magnitude(cross(n_a, n_b)) <= COINCIDENT_SINE * (la * lb);
 }
 
-// Whether the piece of `s` over (su, sv) lies within c of the surface `other`
-// at 5 x 5 samples, each projected by Newton's method from the last foot
-// (the first from the middle of the other piece, over (ou, ov)). Pieces that
-// pass are coincident within the confusion distance, and a meeting of such
-// pieces gives no curve. Pieces that cross fail at once, mostly at the first
-// sample, the middle.
+// Whether the piece of `s` over (su, sv) lies within c of the surface
+// `other` at 5 x 5 samples: each followed onto `other` by a few Gauss-Newton
+// steps from the last foot (the first from the middle of the other piece,
+// over (ou, ov)). Pieces that pass coincide within the confusion distance,
+// and a meeting of such pieces gives no curve. Pieces that cross fail at
+// once, mostly at the first sample, the middle; a sample the steps do not
+// reach only leaves the pair to be split further.
 bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplineSurface& other, ParamRange ou,
              ParamRange ov, double c) {
-    const Bounds2D domain{search_range(other.u_basis()), search_range(other.v_basis())};
+    const auto [u_lo, u_hi] = other.u_bounds();
+    const auto [v_lo, v_hi] = other.v_bounds();
+    const bool u_open = !other.is_u_periodic();
+    const bool v_open = !other.is_v_periodic();
     double u = (ou.first + ou.second) * 0.5;
     double v = (ov.first + ov.second) * 0.5;
     constexpr double at[5] = {0.5, 0.0, 1.0, 0.25, 0.75};
     for (double fu : at) {
         for (double fv : at) {
             const Point3D p = s.eval_point(su.first + fu * (su.second - su.first), sv.first + fv * (sv.second - sv.first));
-            const Point2D foot = other.refine_projection(p, domain, u, v);
-            if (!(distance(other.eval_point(foot.x, foot.y), p) <= c)) return false;
-            u = foot.x;
-            v = foot.y;
+            bool near = false;
+            double last = std::numeric_limits<double>::infinity();
+            for (int step = 0; step < COINCIDENT_STEPS; ++step) {
+                const SurfaceD1 d = other.eval_d1(u, v);
+                const Vector3D r = p - d.point;
+                const double gap = magnitude(r);
+                if (gap <= c) {
+                    near = true;
+                    break;
+                }
+                // Steps onto the surface shrink the gap fast; a gap that
+                // holds is the distance to a foot off it.
+                if (!(gap < 0.5 * last)) break;
+                last = gap;
+                const double e = dot(d.d_u, d.d_u);
+                const double f = dot(d.d_u, d.d_v);
+                const double g = dot(d.d_v, d.d_v);
+                const double det = e * g - f * f;
+                if (!(std::abs(det) > 0.0)) break;
+                const double b1 = dot(d.d_u, r);
+                const double b2 = dot(d.d_v, r);
+                u += (g * b1 - f * b2) / det;
+                v += (e * b2 - f * b1) / det;
+                if (u_open) u = u < u_lo ? u_lo : (u > u_hi ? u_hi : u);
+                if (v_open) v = v < v_lo ? v_lo : (v > v_hi ? v_hi : v);
+                if (!(u == u && v == v)) return false;
+            }
+            if (!near) return false;
         }
     }
     return true;
@@ -211,8 +245,9 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
                     derivative_cones(pool_b.net(node.b_slot), points_b, shape_b);
                 transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
             }
-            if (!(both_flat && transversal) && (lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c) ||
-                                                lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c))) {
+            if (!(both_flat && transversal) && nearly_parallel(n_a, n_b) &&
+                (lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c) ||
+                 lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c))) {
                 release();
                 continue;
             }

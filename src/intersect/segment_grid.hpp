@@ -30,6 +30,25 @@ public:
         for (std::uint32_t e = it->second; e != NONE; e = entries_[e].next) f(entries_[e].id);
     }
 
+    // Calls f(id) for each segment filed in a cube that meets the box from
+    // lo to hi (a segment in several of them comes once per cube).
+    template <class F>
+    void near_box(Point3D lo, Point3D hi, F&& f) const {
+        if (!(is_filed(lo.x) && is_filed(lo.y) && is_filed(lo.z) && is_filed(hi.x) && is_filed(hi.y) &&
+              is_filed(hi.z))) {
+            return;
+        }
+        for (std::int64_t x = index(lo.x); x <= index(hi.x); ++x) {
+            for (std::int64_t y = index(lo.y); y <= index(hi.y); ++y) {
+                for (std::int64_t z = index(lo.z); z <= index(hi.z); ++z) {
+                    const auto it = heads_.find({x, y, z});
+                    if (it == heads_.end()) continue;
+                    for (std::uint32_t e = it->second; e != NONE; e = entries_[e].next) f(entries_[e].id);
+                }
+            }
+        }
+    }
+
 private:
     static constexpr std::uint32_t NONE = 0xffffffffu;
     // Cube indices stay within ±2^40 so that they fit the key.

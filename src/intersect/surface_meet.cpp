@@ -29,9 +29,8 @@ struct Residual {
     double merit = 0.0;
 };
 
-Residual residual_at(const Surface& a, const Surface& b, const ParamQuad& x, const std::optional<StepPlane>& plane) {
-    const Point3D pa = a.eval_point(x[0], x[1]);
-    const Vector3D r = pa - b.eval_point(x[2], x[3]);
+Residual residual_of(Point3D pa, Point3D pb, const std::optional<StepPlane>& plane) {
+    const Vector3D r = pa - pb;
     const double g = plane ? dot(plane->normal, pa - plane->point) : 0.0;
     return {r, g, squared_magnitude(r) + g * g};
 }
@@ -47,15 +46,15 @@ ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) 
     return x;
 }
 
-std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
-                              const std::optional<StepPlane>& plane, double confusion) {
+std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
+                                    const std::optional<StepPlane>& plane, double confusion) {
     const double tight = 0.1 * confusion;
     ParamQuad x = within_bounds(a, b, seed);
-    Residual at = residual_at(a, b, x, plane);
+    SurfaceD1 da = a.eval_d1(x[0], x[1]);
+    SurfaceD1 db = b.eval_d1(x[2], x[3]);
+    Residual at = residual_of(da.point, db.point, plane);
     for (std::uint32_t steps = 0; steps < MAX_STEPS;) {
-        if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return x;
-        const SurfaceD1 da = a.eval_d1(x[0], x[1]);
-        const SurfaceD1 db = b.eval_d1(x[2], x[3]);
+        if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return MeetingPoint{x, da, db};
         const Vector3D au = da.d_u;
         const Vector3D av = da.d_v;
         const Vector3D bu = db.d_u;
@@ -92,7 +91,8 @@ std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQua
         for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
             const ParamQuad candidate = within_bounds(
                 a, b, {x[0] + factor * delta[0], x[1] + factor * delta[1], x[2] + factor * delta[2], x[3] + factor * delta[3]});
-            const Residual next = residual_at(a, b, candidate, plane);
+            const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),
+                                              b.eval_point(candidate[2], candidate[3]), plane);
             if (next.merit < at.merit) {
                 x = candidate;
                 at = next;
@@ -101,10 +101,19 @@ std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQua
             }
         }
         if (!accepted) break;
+        da = a.eval_d1(x[0], x[1]);
+        db = b.eval_d1(x[2], x[3]);
         ++steps;
     }
-    if (magnitude(at.r) <= confusion && std::abs(at.g) <= confusion) return x;
+    if (magnitude(at.r) <= confusion && std::abs(at.g) <= confusion) return MeetingPoint{x, da, db};
     return std::nullopt;
+}
+
+std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
+                              const std::optional<StepPlane>& plane, double confusion) {
+    const std::optional<MeetingPoint> m = meet_at(a, b, seed, plane, confusion);
+    if (!m) return std::nullopt;
+    return m->at;
 }
 
 std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, const ParamQuad& start, std::size_t fixed,

@@ -21,12 +21,14 @@ constexpr double FIRST_TURN = 0.05;
 constexpr double TURN_GROWTH = 4.0;
 constexpr double MAX_TURN = 0.3;
 constexpr double FIRST_STEP_SHARE = 0.125;
-// A cubic spline through points h apart on a curve of curvature κ strays
-// about SPLINE_ERROR·κ³·h⁴ from it. Steps aim at half the confusion and are
-// accepted up to STEP_SLACK times that.
-constexpr double SPLINE_ERROR = 5.0 / 384.0;
+// The point met halfway along a step tells how far a cubic through the
+// step's ends strays: the cubic Hermite arc through them misses it by about
+// the fourth derivative times h⁴/384, and an interpolating spline by about
+// SPLINE_FACTOR times that. Steps aim at STEP_AIM times the fit tolerance and
+// are taken again, shorter, above it.
+constexpr double SPLINE_FACTOR = 1.0;
 constexpr double STEP_AIM = 0.5;
-constexpr double STEP_SLACK = 16.0;
+constexpr double STEP_MARGIN = 0.9;
 // Far more steps than any curve inside the traced ranges takes; only a walk
 // that never ends reaches it.
 constexpr std::uint32_t MAX_STEPS = 200000;
@@ -102,11 +104,20 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
     return exit;
 }
 
-// The step after which a cubic through the points would stray about
-// STEP_AIM·confusion from a curve turning at rate kappa.
-double fitting_step(double kappa, double confusion) noexcept {
-    if (!(kappa > 0.0)) return std::numeric_limits<double>::infinity();
-    return std::sqrt(std::sqrt(STEP_AIM * confusion / (SPLINE_ERROR * kappa * kappa * kappa)));
+// How far the cubic Hermite arc between two traced points (its tangents
+// scaled to the estimated arc length) passes from the point met halfway,
+// across the curve.
+double hermite_gap(const TracedPoint& p, const TracedPoint& middle, const TracedPoint& q) noexcept {
+    const Point3D h = p.point + (q.point - p.point) * 0.5 + (p.tangent - q.tangent) * (arc_between(p, q) / 8.0);
+    const Vector3D off = middle.point - h;
+    return magnitude(off - middle.tangent * dot(off, middle.tangent));
+}
+
+// The factor by which a step whose spline would stray `error` may grow:
+// the error goes with the fourth power of the step.
+double step_factor(double error, double tolerance) noexcept {
+    if (!(error > 0.0)) return 2.0;
+    return STEP_MARGIN * std::sqrt(std::sqrt(STEP_AIM * tolerance / error));
 }
 
 struct WalkEnd {
@@ -190,6 +201,11 @@ public:
                     h *= 0.5;
                     continue;
                 }
+                const double error = SPLINE_FACTOR * hermite_gap(at, *middle, next->point);
+                if (error > limits_.fit_tolerance()) {
+                    h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
+                    continue;
+                }
                 kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
                 if (!sibling && points.size() >= 7 && closes(start.point, at, next->point)) {
                     const TracedPoint home{start.point, start.at, start.tangent * sign};
@@ -207,7 +223,7 @@ public:
                 at = next->point;
                 da = next->da;
                 db = next->db;
-                h = std::min({2.0 * h, limits_.longest_step_at(at.at), fitting_step(kappa, c_)});
+                h = std::min({2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
                 break;
             }
         }
@@ -224,8 +240,8 @@ private:
     };
 
     // The turn from `at` to a new point with tangent tn, when the step is
-    // acceptable: it goes on ahead within two steps, turns no more than the
-    // last steps let expect, and a cubic through its ends stays close.
+    // acceptable: it goes on ahead within two steps and turns no more than
+    // the last steps let expect.
     std::optional<double> turn_of(const TracedPoint& at, Point3D pn, Vector3D tn, double h,
                                   double kappa) const noexcept {
         const double along = dot(at.tangent, tn);
@@ -235,24 +251,21 @@ private:
         const double theta = std::atan2(magnitude(cross(at.tangent, tn)), along);
         if (theta > MAX_TURN) return std::nullopt;
         if (theta > max_ignoring_nan(TURN_GROWTH * kappa * chord, FIRST_TURN)) return std::nullopt;
-        if (SPLINE_ERROR * theta * theta * theta * chord > STEP_SLACK * STEP_AIM * c_) return std::nullopt;
         return theta;
     }
 
     std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
                                         const ParamQuad& predicted) const {
-        const std::optional<ParamQuad> x =
-            meet(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
+        const std::optional<MeetingPoint> x =
+            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
         if (!x) return std::nullopt;
-        const SurfaceD1 da = a_.eval_d1((*x)[0], (*x)[1]);
-        const SurfaceD1 db = b_.eval_d1((*x)[2], (*x)[3]);
-        const std::optional<Vector3D> t = curve_tangent(da, db, limits_.angular);
+        const std::optional<Vector3D> t = curve_tangent(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
-        const Point3D pn = a_.eval_point((*x)[0], (*x)[1]);
+        const Point3D pn = x->a.point;
         const Vector3D tn = *t * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
         if (!theta) return std::nullopt;
-        return Accepted{{pn, *x, tn}, da, db, distance(pn, at.point), *theta};
+        return Accepted{{pn, x->at, tn}, x->a, x->b, distance(pn, at.point), *theta};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
@@ -266,21 +279,19 @@ private:
         const Point3D mid = p.point + chord * 0.5;
         ParamQuad guess{};
         for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
-        const std::optional<ParamQuad> x = meet(a_, b_, guess, StepPlane{mid, along}, c_);
+        const std::optional<MeetingPoint> x = meet_at(a_, b_, guess, StepPlane{mid, along}, c_);
         if (!x) return std::nullopt;
-        const Point3D m = a_.eval_point((*x)[0], (*x)[1]);
+        const Point3D m = x->a.point;
         if (distance(m, mid) > bulge_allowance(p, q) + limits_.same_curve()) return std::nullopt;
         // Halfway along a smooth step the curve runs about along the chord:
         // it turns off it by no more than the ends do.
-        const std::optional<Vector3D> t =
-            curve_tangent(a_.eval_d1((*x)[0], (*x)[1]), b_.eval_d1((*x)[2], (*x)[3]), limits_.angular);
+        const std::optional<Vector3D> t = curve_tangent(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
         const Vector3D tm = dot(*t, along) < 0.0 ? -*t : *t;
-        const double off_chord = std::atan2(magnitude(cross(tm, along)), dot(tm, along));
-        const double ends = std::atan2(magnitude(cross(p.tangent, along)), dot(p.tangent, along)) +
-                            std::atan2(magnitude(cross(q.tangent, along)), dot(q.tangent, along));
-        if (off_chord > ends + FIRST_TURN) return std::nullopt;
-        return TracedPoint{m, *x, tm, false};
+        if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
+            return std::nullopt;
+        }
+        return TracedPoint{m, x->at, tm, false};
     }
 
     // Whether the chord from `at` to pn passes the start within its bulge
@@ -419,8 +430,9 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
         const double len = magnitude(across);
         if (!(len > 0.0)) return;
-        const std::optional<ParamQuad> x = meet(a, b, guess, StepPlane{p, across * (1.0 / len)}, limits.confusion);
-        if (x ? distance(a.eval_point((*x)[0], (*x)[1]), p) <= limits.same_curve()
+        const std::optional<MeetingPoint> x =
+            meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)}, limits.confusion);
+        if (x ? distance(x->a.point, p) <= limits.same_curve()
               : TracedCurves::distance_to_segment(p, p0.point, p1.point) <=
                     bulge_allowance(p0, p1) + limits.same_curve()) {
             found = s;

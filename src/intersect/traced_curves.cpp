@@ -10,13 +10,6 @@ namespace tavrilon {
 
 namespace {
 
-// The angle between a unit vector and a non-zero one, 0 when either is zero.
-double angle_with(Vector3D unit, Vector3D d) noexcept {
-    const double len = magnitude(d);
-    if (!(len > 0.0)) return 0.0;
-    return std::atan2(magnitude(cross(unit, d)), dot(unit, d));
-}
-
 // The points of a fragment in the direction of a chain entering it at `end`.
 void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& out) {
     if (end == 0) {
@@ -30,11 +23,23 @@ void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& ou
 
 }  // namespace
 
+double angle_to(Vector3D unit, Vector3D d) noexcept {
+    if (!(squared_magnitude(d) > 0.0)) return 0.0;
+    return std::atan2(magnitude(cross(unit, d)), dot(unit, d));
+}
+
 double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept {
     const Vector3D chord = p1.point - p0.point;
-    const double a0 = angle_with(p0.tangent, chord);
-    const double a1 = angle_with(p1.tangent, chord);
-    return 0.25 * magnitude(chord) * (a0 + a1);
+    return 0.25 * magnitude(chord) * (angle_to(p0.tangent, chord) + angle_to(p1.tangent, chord));
+}
+
+double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept {
+    const Vector3D chord = q.point - p.point;
+    const double len = magnitude(chord);
+    if (!(len > 0.0)) return 0.0;
+    const double half = 0.5 * (angle_to(p.tangent, chord) + angle_to(q.tangent, chord));
+    if (!(half > 1e-8)) return len;
+    return len * (half / std::sin(half));
 }
 
 double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
@@ -66,6 +71,27 @@ void TracedCurves::link(FragmentEnd x, FragmentEnd y) {
     if (lx || ly) throw InternalFailure("a traced fragment end is linked twice");
     lx = y;
     ly = x;
+}
+
+bool TracedCurves::crosses_line(Point3D lo, Point3D hi, std::size_t k, double value,
+                                std::span<const std::pair<std::size_t, std::pair<double, double>>> within) const {
+    bool found = false;
+    grid_.near_box(lo, hi, [&](std::uint32_t id) {
+        if (found) return;
+        const Filed& s = segments_[id];
+        const ParamQuad& q0 = fragments_[s.fragment].points[s.index].at;
+        const ParamQuad& q1 = fragments_[s.fragment].points[s.index + 1].at;
+        const double d0 = q0[k] - value;
+        const double d1 = q1[k] - value;
+        if ((d0 > 0.0 && d1 > 0.0) || (d0 < 0.0 && d1 < 0.0) || d0 == d1) return;
+        const double w = d0 / (d0 - d1);
+        for (const auto& [j, range] : within) {
+            const double x = q0[j] + w * (q1[j] - q0[j]);
+            if (!(x >= range.first && x <= range.second)) return;
+        }
+        found = true;
+    });
+    return found;
 }
 
 std::vector<Chain> TracedCurves::chains() const {

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "intersect/segment_grid.hpp"
@@ -84,6 +86,13 @@ public:
         });
     }
 
+    // Whether a stored segment filed near the box from lo to hi crosses the
+    // parameter line x[k] = value (in the parameters of its end points, taken
+    // as linear between them) at a place where each parameter `within` lists
+    // lies in its range.
+    bool crosses_line(Point3D lo, Point3D hi, std::size_t k, double value,
+                      std::span<const std::pair<std::size_t, std::pair<double, double>>> within) const;
+
     const std::vector<Fragment>& fragments() const noexcept { return fragments_; }
 
     // The linked runs, ordered by their first stored fragment. Consecutive
@@ -106,9 +115,16 @@ private:
     std::vector<Filed> segments_;
 };
 
+// The angle between a unit vector and a vector; 0 when the vector is zero.
+double angle_to(Vector3D unit, Vector3D d) noexcept;
+
 // How far the curve between two traced points may bulge off their chord: a
 // quarter of the chord times the angles of the two tangents with it (twice
 // the sagitta of a circular arc, which turns through their sum).
 double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept;
+
+// The length of the curve between two traced points, taken as the circular
+// arc that leaves and meets their chord at the tangents' angles.
+double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept;
 
 }  // namespace tavrilon

@@ -1,11 +1,10 @@
 #include "intersect/traced_fit.hpp"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstdint>
 
-#include "bspline/basis.hpp"
+#include <array>
+#include <cstddef>
 #include "fp.hpp"
 #include "intersect/trace_curve.hpp"
 
@@ -72,36 +71,16 @@ bool solve_cyclic(const Tridiagonal& m, std::vector<Vector3D>& rhs) {
 Vector3D as_vector(Point3D p) noexcept { return {p.x, p.y, p.z}; }
 Point3D as_point(Vector3D v) noexcept { return {v.x, v.y, v.z}; }
 
-// The non-zero basis values at a knot: three consecutive poles.
-struct KnotRow {
-    std::array<std::size_t, 3> poles{};
-    std::array<double, 3> values{};
-};
-
-KnotRow row_at(const KnotVector& knots, double u) {
-    const Window<SMALL_BASIS> w = knots.window<SMALL_BASIS>(0, u);
-    // At a simple knot one of the four values is zero: the first or the last.
-    const std::size_t k0 = w.values[0][0] == 0.0 ? 1 : 0;
-    KnotRow row;
-    for (std::size_t k = 0; k < 3; ++k) {
-        row.poles[k] = w.pole(k0 + k);
-        row.values[k] = w.values[0][k0 + k];
-    }
-    return row;
-}
-
-// The angle of the unit tangent t with the chord d.
-double chord_angle(Vector3D t, Vector3D d) noexcept { return std::atan2(magnitude(cross(t, d)), dot(t, d)); }
-
-// Arc length of the curve between two traced points, taken as the circular
-// arc that leaves and meets their chord at the tangents' angles.
-double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept {
-    const Vector3D chord = q.point - p.point;
-    const double len = magnitude(chord);
-    if (!(len > 0.0)) return 0.0;
-    const double half = 0.5 * (chord_angle(p.tangent, chord) + chord_angle(q.tangent, chord));
-    if (!(half > 1e-8)) return len;
-    return len * (half / std::sin(half));
+// The three non-zero cubic basis values at the simple knot t[j] of a flat
+// knot sequence t (given as a function of the index): those of the basis
+// functions starting at t[j - 3], t[j - 2] and t[j - 1].
+template <class Knot>
+std::array<double, 3> knot_row(Knot&& t, std::ptrdiff_t j) noexcept {
+    const double before = t(j) - t(j - 1);
+    const double after = t(j + 1) - t(j);
+    const double first = after * after / ((t(j + 1) - t(j - 2)) * (t(j + 1) - t(j - 1)));
+    const double last = before * before / ((t(j + 2) - t(j - 1)) * (t(j + 1) - t(j - 1)));
+    return {first, 1.0 - first - last, last};
 }
 
 // Periodic parameters made continuous along the chain.
@@ -166,12 +145,18 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
     if (seq.size() < 2) return std::nullopt;
 
     std::optional<FittedRun> curve;
+    std::vector<double> s;
+    bool grown = true;
     for (std::size_t round = 0; round < MAX_ROUNDS; ++round) {
-        // Arc lengths along every point; for a loop one more, back to the first.
+        // Arc lengths along every point; for a loop one more, back to the
+        // first. They change only where a round added points.
         const std::size_t n = seq.size();
-        std::vector<double> s(n + (closed ? 1 : 0), 0.0);
-        for (std::size_t i = 1; i < n; ++i) s[i] = s[i - 1] + arc_between(seq[i - 1], seq[i]);
-        if (closed) s[n] = s[n - 1] + arc_between(seq[n - 1], seq[0]);
+        if (grown) {
+            s.assign(n + (closed ? 1 : 0), 0.0);
+            for (std::size_t i = 1; i < n; ++i) s[i] = s[i - 1] + arc_between(seq[i - 1], seq[i]);
+            if (closed) s[n] = s[n - 1] + arc_between(seq[n - 1], seq[0]);
+            grown = false;
+        }
         const double length = s.back();
         if (!(length > 0.0) || !is_finite(length)) return curve;
         const auto result = [&](BSplineCurve3D c) { return FittedRun{std::move(c), length}; };
@@ -223,7 +208,7 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
                     TracedPoint check = seq[m];
                     const Vector3D off = spline->eval_point(s[m] / length) - check.point;
                     const Vector3D across = off - check.tangent * dot(off, check.tangent);
-                    if (magnitude(across) > limits.confusion) {
+                    if (magnitude(across) > limits.fit_tolerance()) {
                         check.node = true;
                         split = true;
                     }
@@ -244,25 +229,19 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
                 if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
                 guess[c] = 0.5 * (p.at[c] + to);
             }
-            const std::optional<ParamQuad> x = meet(a, b, guess, StepPlane{at.point, along}, limits.confusion);
+            const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
             if (!x) continue;
-            const Point3D on = a.eval_point((*x)[0], (*x)[1]);
-            if (distance(on, at.point) <= limits.confusion) continue;
+            const Point3D on = x->a.point;
+            if (distance(on, at.point) <= limits.fit_tolerance()) continue;
             if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) continue;
-            const SurfaceD1 da = a.eval_d1((*x)[0], (*x)[1]);
-            const SurfaceD1 db = b.eval_d1((*x)[2], (*x)[3]);
-            Vector3D tangent = curve_tangent(da, db, limits.angular).value_or(along);
+            Vector3D tangent = curve_tangent(x->a, x->b, limits.angular).value_or(along);
             if (dot(tangent, along) < 0.0) tangent = -tangent;
-            next.push_back({on, *x, tangent, true});
+            next.push_back({on, x->at, tangent, true});
             split = true;
+            grown = true;
         }
         if (!closed) {
             for (std::size_t m = nodes.back(); m < n; ++m) next.push_back(seq[m]);
-        }
-        if (std::getenv("FITDBG")) {
-            std::size_t checks = 0;
-            for (const auto& q : seq) checks += q.node ? 0 : 1;
-            std::fprintf(stderr, "round %zu n %zu nodes %zu checks %zu closed %d split %d len %g\n", round, n, nodes.size(), checks, closed, split, length);
         }
         if (!split) return curve;
         seq = std::move(next);
@@ -296,7 +275,6 @@ std::optional<BSplineCurve3D> joined_runs(const std::vector<FittedRun>& runs) {
         poles.insert(poles.end(), p.begin() + (k == 0 ? 0 : 1), p.end());
         from = to;
     }
-    if (std::getenv("FITDBG")) for (const auto& r : runs) { auto p0 = r.curve.poles().front(); auto p1 = r.curve.poles().back(); std::fprintf(stderr, "run len %g poles %zu (%g %g %g)->(%g %g %g)\n", r.length, r.curve.pole_count(), p0.x,p0.y,p0.z,p1.x,p1.y,p1.z); }
     for (std::size_t i = 1; i < knots.size(); ++i) {
         if (!(knots[i] > knots[i - 1])) return std::nullopt;
     }
@@ -311,35 +289,40 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
                                              Vector3D start_derivative, Vector3D end_derivative, bool closed) {
     const std::size_t n = points.size();
     std::vector<double> knots(parameters.begin(), parameters.end());
+    const auto count = static_cast<std::ptrdiff_t>(n);
     if (closed) {
         if (n < 4) return std::nullopt;
         knots.push_back(1.0);
-        std::vector<std::uint32_t> mults(knots.size(), 1);
-        auto vector = KnotVector::make(3, knots, mults, true, n);
-        if (!vector) return std::nullopt;
+        // One period of knots repeated by whole periods; at node i the
+        // poles i, i + 1, i + 2 (round the period) carry the curve.
+        const auto t = [&](std::ptrdiff_t k) {
+            const std::ptrdiff_t turns = (k >= 0 ? k : k - count + 1) / count;
+            return parameters[static_cast<std::size_t>(k - turns * count)] + static_cast<double>(turns);
+        };
         Tridiagonal m(n);
         std::vector<Vector3D> rhs(n);
         for (std::size_t i = 0; i < n; ++i) {
-            const KnotRow row = row_at(*vector, parameters[i]);
-            const std::size_t r = row.poles[1];
-            m.sub[r] = row.values[0];
-            m.diag[r] = row.values[1];
-            m.sup[r] = row.values[2];
+            const std::array<double, 3> row = knot_row(t, static_cast<std::ptrdiff_t>(i));
+            const std::size_t r = (i + 1) % n;
+            m.sub[r] = row[0];
+            m.diag[r] = row[1];
+            m.sup[r] = row[2];
             rhs[r] = as_vector(points[i]);
         }
         if (!solve_cyclic(m, rhs)) return std::nullopt;
         std::vector<Point3D> poles(n);
         for (std::size_t r = 0; r < n; ++r) poles[r] = as_point(rhs[r]);
+        std::vector<std::uint32_t> mults(knots.size(), 1);
         auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), true);
         if (!curve) return std::nullopt;
         return std::move(*curve);
     }
     if (n < 2) return std::nullopt;
-    std::vector<std::uint32_t> mults(knots.size(), 1);
-    mults.front() = 4;
-    mults.back() = 4;
-    auto vector = KnotVector::make(3, knots, mults, false, n + 2);
-    if (!vector) return std::nullopt;
+    // Clamped: the end knots four times; node i sits at flat knot i + 3.
+    const auto t = [&](std::ptrdiff_t k) {
+        const std::ptrdiff_t at = k < 3 ? 0 : (k - 3 >= count ? count - 1 : k - 3);
+        return parameters[static_cast<std::size_t>(at)];
+    };
     Tridiagonal m(n + 2);
     std::vector<Vector3D> rhs(n + 2);
     m.diag[0] = 1.0;
@@ -348,12 +331,11 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
     m.diag[1] = 1.0;
     rhs[1] = start_derivative * ((parameters[1] - parameters[0]) / 3.0);
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        const KnotRow row = row_at(*vector, parameters[i]);
+        const std::array<double, 3> row = knot_row(t, static_cast<std::ptrdiff_t>(i) + 3);
         const std::size_t r = i + 1;
-        if (row.poles[0] + 1 != r) return std::nullopt;
-        m.sub[r] = row.values[0];
-        m.diag[r] = row.values[1];
-        m.sup[r] = row.values[2];
+        m.sub[r] = row[0];
+        m.diag[r] = row[1];
+        m.sup[r] = row[2];
         rhs[r] = as_vector(points[i]);
     }
     m.diag[n] = -1.0;
@@ -366,6 +348,9 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
     for (std::size_t r = 0; r < n + 2; ++r) poles[r] = as_point(rhs[r]);
     poles.front() = points.front();
     poles.back() = points.back();
+    std::vector<std::uint32_t> mults(knots.size(), 1);
+    mults.front() = 4;
+    mults.back() = 4;
     auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), false);
     if (!curve) return std::nullopt;
     return std::move(*curve);
