@@ -136,7 +136,7 @@ public:
     // stored; the walk never joins its start, where both begin.
     WalkEnd walk(double sign, const TracedPoint& start, const SurfaceD1& da0, const SurfaceD1& db0,
                  std::optional<std::size_t> sibling, std::vector<TracedPoint>& points) const {
-        points.push_back({start.point, start.at, start.tangent * sign});
+        points.push_back({start.point, start.at, start.tangent * sign, true, false, start.crossing});
         TracedPoint at = points.back();
         SurfaceD1 da = da0;
         SurfaceD1 db = db0;
@@ -208,7 +208,7 @@ public:
                 }
                 kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
                 if (!sibling && points.size() >= 7 && closes(start.point, at, next->point)) {
-                    const TracedPoint home{start.point, start.at, start.tangent * sign};
+                    const TracedPoint home{start.point, start.at, start.tangent * sign, true, false, start.crossing};
                     if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
                         points.pop_back();
                         if (!points.back().node) points.pop_back();
@@ -259,13 +259,13 @@ private:
         const std::optional<MeetingPoint> x =
             meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
         if (!x) return std::nullopt;
-        const std::optional<Vector3D> t = curve_tangent(x->a, x->b, limits_.angular);
+        const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
         const Point3D pn = x->a.point;
-        const Vector3D tn = *t * sign;
+        const Vector3D tn = t->tangent * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
         if (!theta) return std::nullopt;
-        return Accepted{{pn, x->at, tn}, x->a, x->b, distance(pn, at.point), *theta};
+        return Accepted{{pn, x->at, tn, true, false, t->crossing}, x->a, x->b, distance(pn, at.point), *theta};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
@@ -285,13 +285,13 @@ private:
         if (distance(m, mid) > bulge_allowance(p, q) + limits_.same_curve()) return std::nullopt;
         // Halfway along a smooth step the curve runs about along the chord:
         // it turns off it by no more than the ends do.
-        const std::optional<Vector3D> t = curve_tangent(x->a, x->b, limits_.angular);
+        const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
-        const Vector3D tm = dot(*t, along) < 0.0 ? -*t : *t;
+        const Vector3D tm = dot(t->tangent, along) < 0.0 ? -t->tangent : t->tangent;
         if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
             return std::nullopt;
         }
-        return TracedPoint{m, x->at, tm, false};
+        return TracedPoint{m, x->at, tm, false, false, t->crossing};
     }
 
     // Whether the chord from `at` to pn passes the start within its bulge
@@ -368,12 +368,12 @@ private:
         const bool upward = exit.value < at.at[exit.index];
         const auto [da, db] = exit.crease ? one_sided(*x, exit.index, upward)
                                           : std::pair{a_.eval_d1((*x)[0], (*x)[1]), b_.eval_d1((*x)[2], (*x)[3])};
-        const std::optional<Vector3D> t = curve_tangent(da, db, limits_.angular);
-        Vector3D tangent = t ? *t * sign : at.tangent;
+        const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
+        Vector3D tangent = t ? t->tangent * sign : at.tangent;
         if (dot(tangent, at.tangent) < 0.0) tangent = -tangent;
         // A short last step may end anywhere near; a longer one turns as any.
         if (distance(pb, at.point) > limits_.same_curve() && !turn_of(at, pb, tangent, h, kappa)) return std::nullopt;
-        return TracedPoint{pb, (*x), tangent};
+        return TracedPoint{pb, (*x), tangent, true, false, t ? t->crossing : 0.0};
     }
 
     struct Departure {
@@ -386,14 +386,14 @@ private:
     // beyond (`upward` of it): the tangent there, turned so that k moves on.
     std::optional<Departure> departure(const TracedPoint& on, std::size_t k, bool upward) const {
         const auto [da, db] = one_sided(on.at, k, upward);
-        const std::optional<Vector3D> t = curve_tangent(da, db, limits_.angular);
+        const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
         if (!t) return std::nullopt;
         const SurfaceD1& owner = k < 2 ? da : db;
-        const auto rise = tangent_increment(owner, *t);
+        const auto rise = tangent_increment(owner, t->tangent);
         const double moves = rise[k % 2];
         if (!(moves != 0.0)) return std::nullopt;
-        const Vector3D out = (moves > 0.0) == upward ? *t : -*t;
-        return Departure{{on.point, on.at, out, true, true}, da, db};
+        const Vector3D out = (moves > 0.0) == upward ? t->tangent : -t->tangent;
+        return Departure{{on.point, on.at, out, true, true, t->crossing}, da, db};
     }
 
     const TracedCurves& traced_;
@@ -405,13 +405,14 @@ private:
 
 }  // namespace
 
-std::optional<Vector3D> curve_tangent(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept {
+std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept {
     const Vector3D na = cross(da.d_u, da.d_v);
     const Vector3D nb = cross(db.d_u, db.d_v);
     const Vector3D t = cross(na, nb);
     const double len = magnitude(t);
-    if (!(len > angular * max_ignoring_nan(magnitude(na) * magnitude(nb), MIN_NORMAL))) return std::nullopt;
-    return t * (1.0 / len);
+    const double normals = max_ignoring_nan(magnitude(na) * magnitude(nb), MIN_NORMAL);
+    if (!(len > angular * normals)) return std::nullopt;
+    return CurveDirection{t * (1.0 / len), len / normals};
 }
 
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
@@ -446,11 +447,11 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const SurfaceD1 da = a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = b.eval_d1(seed[2], seed[3]);
     const Point3D start = a.eval_point(seed[0], seed[1]);
-    const std::optional<Vector3D> t0 = curve_tangent(da, db, limits.angular);
+    const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
     if (!t0) return;
     if (traced_through(traced, a, b, start, limits)) return;
 
-    const TracedPoint origin{start, seed, *t0};
+    const TracedPoint origin{start, seed, t0->tangent, true, false, t0->crossing};
     std::vector<TracedPoint> forward;
     const WalkEnd forward_end = Walker(traced, a, b, limits).walk(1.0, origin, da, db, std::nullopt, forward);
     const std::size_t f = traced.add(std::move(forward));

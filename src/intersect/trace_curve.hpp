@@ -11,10 +11,14 @@
 
 namespace tavrilon {
 
-// The unit tangent of the meeting curve along N_A × N_B at a quadruple, or
-// nothing where the surfaces are tangent (|N_A × N_B| within `angular` of
-// |N_A|·|N_B|).
-std::optional<Vector3D> curve_tangent(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept;
+// The unit tangent of the meeting curve along N_A × N_B at a quadruple and
+// the sine of the angle between the normals, or nothing where the surfaces
+// are tangent (|N_A × N_B| within `angular` of |N_A|·|N_B|).
+struct CurveDirection {
+    Vector3D tangent;
+    double crossing = 0.0;
+};
+std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept;
 
 // The stored segment whose curve passes through p, a meeting point: a segment
 // near p whose curve, met in the plane through p across the segment, comes

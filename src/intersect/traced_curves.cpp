@@ -17,7 +17,7 @@ void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& ou
         return;
     }
     for (auto it = f.points.rbegin(); it != f.points.rend(); ++it) {
-        out.push_back({it->point, it->at, -it->tangent, it->node, it->corner});
+        out.push_back({it->point, it->at, -it->tangent, it->node, it->corner, it->crossing});
     }
 }
 

@@ -34,6 +34,8 @@ struct TracedPoint {
     Vector3D tangent;
     bool node = true;
     bool corner = false;
+    // The sine of the angle at which the surfaces cross there.
+    double crossing = 1.0;
 };
 
 // One end of a fragment: 0 its first point, 1 its last.

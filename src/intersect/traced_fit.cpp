@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include "curves/bspline_editing.hpp"
 #include "fp.hpp"
 #include "intersect/trace_curve.hpp"
 
@@ -14,6 +15,12 @@ namespace {
 
 // Rounds of checking and splitting spans before the fit is taken as it is.
 constexpr std::size_t MAX_ROUNDS = 8;
+// The share of the confusion that a checked fit and the knots removed from
+// it may move the curve off the meeting curve together.
+constexpr double REMOVAL_SHARE = 0.8;
+// Surfaces within the confusion of each other across a band this share of a
+// curve's length or radius of curvature (on either side) touch there.
+constexpr double BAND_SHARE = 0.05;
 // Parameters closer than this share of the length are merged.
 constexpr double PARAMETER_RESOLUTION = 1e-12;
 
@@ -128,6 +135,45 @@ struct FittedRun {
     double length;
 };
 
+// Whether the surfaces stay within the confusion of each other across a band
+// around most of the chain that is wide beside its length or its bends:
+// there they touch or coincide rather than cross in a curve. The band's
+// half-width at a point is the confusion over the sine of the crossing angle.
+bool touching_along(const std::vector<TracedPoint>& points, const MarchLimits& limits) {
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1].point, points[i].point);
+    std::size_t wide = 0;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TracedPoint& p = points[i];
+        double scale = length;
+        if (i > 0 && i + 1 < points.size()) {
+            // The radius of the circle through the point and its neighbours.
+            const TracedPoint& q = points[i - 1];
+            const TracedPoint& r = points[i + 1];
+            const double turn = angle_to(q.tangent, r.tangent);
+            const double arc = distance(q.point, p.point) + distance(p.point, r.point);
+            if (turn > 0.0) scale = min_ignoring_nan(scale, arc / turn);
+        }
+        ++counted;
+        if (limits.confusion >= BAND_SHARE * scale * p.crossing) ++wide;
+    }
+    return counted > 0 && 2 * wide > counted;
+}
+
+// The curve with the knots removed that it can lose while moving no more
+// than `allowed` (where the checks leave room): a straight or gently bent
+// stretch needs fewer poles than its walk took steps.
+BSplineCurve3D without_spare_knots(const BSplineCurve3D& curve, double allowed) {
+    if (!(allowed > 0.0)) return curve;
+    const std::span<const double> knots = curve.knots();
+    if (knots.size() < 3) return curve;
+    const std::vector<double> inner(knots.begin() + 1, knots.end() - 1);
+    auto removed = remove_knots(curve, inner, allowed);
+    if (!removed) return curve;
+    return std::move(removed->first);
+}
+
 // The spline of one smooth run: checked at every span and split where it
 // strays, round after round.
 std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, const Surface& a, const Surface& b,
@@ -196,6 +242,7 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
         // Check every span: at the points met halfway along the walk's steps,
         // or, where a span holds none, at its middle, met afresh.
         bool split = false;
+        double worst = 0.0;
         std::vector<TracedPoint> next;
         next.reserve(n + n / 4);
         const std::size_t spans = closed ? nodes.size() : nodes.size() - 1;
@@ -208,6 +255,7 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
                     TracedPoint check = seq[m];
                     const Vector3D off = spline->eval_point(s[m] / length) - check.point;
                     const Vector3D across = off - check.tangent * dot(off, check.tangent);
+                    worst = max_ignoring_nan(worst, magnitude(across));
                     if (magnitude(across) > limits.fit_tolerance()) {
                         check.node = true;
                         split = true;
@@ -232,18 +280,20 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
             if (!x) continue;
             const Point3D on = x->a.point;
+            worst = max_ignoring_nan(worst, distance(on, at.point));
             if (distance(on, at.point) <= limits.fit_tolerance()) continue;
             if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) continue;
-            Vector3D tangent = curve_tangent(x->a, x->b, limits.angular).value_or(along);
+            const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
+            Vector3D tangent = direction ? direction->tangent : along;
             if (dot(tangent, along) < 0.0) tangent = -tangent;
-            next.push_back({on, x->at, tangent, true});
+            next.push_back({on, x->at, tangent, true, false, direction ? direction->crossing : 0.0});
             split = true;
             grown = true;
         }
         if (!closed) {
             for (std::size_t m = nodes.back(); m < n; ++m) next.push_back(seq[m]);
         }
-        if (!split) return curve;
+        if (!split) return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - worst), length};
         seq = std::move(next);
     }
     return curve;
@@ -357,6 +407,7 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
 }
 
 std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Surface& b, const MarchLimits& limits) {
+    if (touching_along(chain.points, limits)) return std::nullopt;
     std::vector<TracedPoint> seq = distinct_points(chain.points, chain.closed, limits.confusion);
     bool closed = chain.closed;
     unwrap(seq, limits);

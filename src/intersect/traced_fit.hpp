@@ -23,9 +23,11 @@ namespace tavrilon {
 std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, std::span<const double> parameters,
                                              Vector3D start_derivative, Vector3D end_derivative, bool closed);
 
-// The chain's curve within `limits.confusion` of the meeting curve at the
-// middle of every span; nothing for a chain with fewer than two distinct
-// points.
+// The chain's curve, within the fit tolerance of the meeting curve at the
+// middle of every span (less the knots it can spare), one cubic piece per
+// smooth run joined at corners; nothing for a chain with fewer than two
+// distinct points, or along which the surfaces stay within the confusion of
+// each other across a band wide beside its bends (they touch there).
 std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Surface& b, const MarchLimits& limits);
 
 }  // namespace tavrilon

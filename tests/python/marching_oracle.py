@@ -71,7 +71,7 @@ class Sampled:
         return np.unique(np.concatenate([np.linspace(knots[i], knots[i + 1], per) for i in range(len(knots) - 1)]))
 
     def eval(self, params):
-        return _xyz(self.surface.eval_points([(float(a), float(b)) for a, b in params]))
+        return _xyz(self.surface.eval_points(list(map(tuple, params.tolist()))))
 
     def clamp(self, params):
         out = params.copy()
@@ -100,15 +100,7 @@ class Sampled:
     def nearest(self, points, count=1):
         """Indices of the `count` nearest samples of each point, nearest
         first, and the distance to the nearest."""
-        index = np.empty((len(points), count), dtype=int)
-        dist = np.empty(len(points))
-        for start in range(0, len(points), 512):
-            chunk = points[start:start + 512]
-            d2 = ((chunk[:, None, :] - self.points[None, :, :]) ** 2).sum(axis=2)
-            k = np.argsort(d2, axis=1)[:, :count]
-            index[start:start + 512] = k
-            dist[start:start + 512] = np.sqrt(d2[np.arange(len(chunk)), k[:, 0]])
-        return (index[:, 0] if count == 1 else index), dist
+        return nearest_of(points, self.points, count)
 
     def distance(self, points, iterations=12, starts=4):
         """Distance from each point to the surface: Gauss-Newton from each of
@@ -133,6 +125,26 @@ class Sampled:
         return best
 
 
+def nearest_of(points, cloud, count=1):
+    """Indices into `cloud` of the `count` nearest to each point, nearest
+    first, and the distance to the nearest."""
+    index = np.empty((len(points), count), dtype=int)
+    dist = np.empty(len(points))
+    c2 = (cloud * cloud).sum(axis=1)
+    rows = max(1, (1 << 22) // max(len(cloud), 1))
+    for start in range(0, len(points), rows):
+        chunk = points[start:start + rows]
+        d2 = (chunk * chunk).sum(axis=1)[:, None] + c2[None, :] - 2.0 * (chunk @ cloud.T)
+        k = np.argpartition(d2, count - 1, axis=1)[:, :count] if count > 1 else np.argmin(d2, axis=1)[:, None]
+        if count > 1:
+            order = np.argsort(np.take_along_axis(d2, k, axis=1), axis=1)
+            k = np.take_along_axis(k, order, axis=1)
+        index[start:start + rows] = k
+        # The expansion loses digits for near points: measure the nearest again.
+        dist[start:start + rows] = np.linalg.norm(chunk - cloud[k[:, 0]], axis=1)
+    return (index[:, 0] if count == 1 else index), dist
+
+
 def oracle_points(a, b, n=64, scale=1.0):
     """Points of the intersection within the searched domains, found from
     every pair of samples that come within a cell of each other."""
@@ -142,7 +154,7 @@ def oracle_points(a, b, n=64, scale=1.0):
     if not near.any():
         return np.zeros((0, 3))
     x = np.column_stack([sa.params[near], sb.params[index[near]]])
-    for _ in range(30):
+    for _ in range(16):
         pa, au, av = sa.jacobian(x[:, :2])
         pb, bu, bv = sb.jacobian(x[:, 2:])
         r = pa - pb
@@ -177,46 +189,45 @@ def _point_at(curve, t):
     return np.array((p.x, p.y, p.z))
 
 
-def distance_to_curves(points, curves, polish_above=0.0):
+def distance_to_curves(points, curves, polish_above=0.0, polish_below=np.inf):
     """Distance from each point to the nearest of the curves: samples spread
-    over the knot spans, then, for points farther than `polish_above`, a
-    golden-section search between the neighbours of the nearest sample (the
-    curves may have corners, where Newton's method stalls)."""
-    best = np.full(len(points), np.inf)
+    over the knot spans, then, for points whose nearest sample lies between
+    `polish_above` and `polish_below`, a golden-section search between the
+    neighbours of the nearest sample (the curves may have corners, where
+    Newton's method stalls)."""
     golden = (math.sqrt(5.0) - 1.0) / 2.0
+    coarse = []
     for c in curves:
         knots = c.knots()
-        ts = np.concatenate([np.linspace(knots[i], knots[i + 1], 8, endpoint=False) for i in range(len(knots) - 1)]
+        ts = np.concatenate([np.linspace(knots[i], knots[i + 1], 16, endpoint=False) for i in range(len(knots) - 1)]
                             + [np.array([knots[-1]])])
-        samples = _xyz(c.eval_points([float(t) for t in ts]))
-        for start in range(0, len(points), 256):
-            chunk = points[start:start + 256]
-            d2 = ((chunk[:, None, :] - samples[None, :, :]) ** 2).sum(axis=2)
-            k = np.argmin(d2, axis=1)
-            d = np.sqrt(d2[np.arange(len(chunk)), k])
-            for i in np.nonzero((d < best[start:start + 256]) & (d > polish_above))[0]:
-                lo, hi = float(ts[max(k[i] - 1, 0)]), float(ts[min(k[i] + 1, len(ts) - 1)])
-                if c.is_periodic():
-                    # Across the seam of a closed curve (evaluation wraps).
-                    period = float(ts[-1] - ts[0])
-                    if k[i] == 0:
-                        lo = float(ts[-2]) - period
-                    if k[i] == len(ts) - 1:
-                        hi = float(ts[1]) + period
-                x1, x2 = hi - golden * (hi - lo), lo + golden * (hi - lo)
-                f1 = np.linalg.norm(_point_at(c, x1) - chunk[i])
-                f2 = np.linalg.norm(_point_at(c, x2) - chunk[i])
-                for _ in range(60):
-                    if f1 < f2:
-                        hi, x2, f2 = x2, x1, f1
-                        x1 = hi - golden * (hi - lo)
-                        f1 = np.linalg.norm(_point_at(c, x1) - chunk[i])
-                    else:
-                        lo, x1, f1 = x1, x2, f2
-                        x2 = lo + golden * (hi - lo)
-                        f2 = np.linalg.norm(_point_at(c, x2) - chunk[i])
-                d[i] = min(d[i], f1, f2)
-            best[start:start + 256] = np.minimum(best[start:start + 256], d)
+        k, d = nearest_of(points, _xyz(c.eval_points(ts.tolist())))
+        coarse.append((c, ts, k, d))
+    best = np.min([d for _, _, _, d in coarse], axis=0) if coarse else np.full(len(points), np.inf)
+    for c, ts, k, d in coarse:
+        for i in np.nonzero((best > polish_above) & (best <= polish_below))[0]:
+            target = points[i]
+            lo, hi = float(ts[max(k[i] - 1, 0)]), float(ts[min(k[i] + 1, len(ts) - 1)])
+            if c.is_periodic():
+                # Across the seam of a closed curve (evaluation wraps).
+                period = float(ts[-1] - ts[0])
+                if k[i] == 0:
+                    lo = float(ts[-2]) - period
+                if k[i] == len(ts) - 1:
+                    hi = float(ts[1]) + period
+            x1, x2 = hi - golden * (hi - lo), lo + golden * (hi - lo)
+            f1 = np.linalg.norm(_point_at(c, x1) - target)
+            f2 = np.linalg.norm(_point_at(c, x2) - target)
+            for _ in range(60):
+                if f1 < f2:
+                    hi, x2, f2 = x2, x1, f1
+                    x1 = hi - golden * (hi - lo)
+                    f1 = np.linalg.norm(_point_at(c, x1) - target)
+                else:
+                    lo, x1, f1 = x1, x2, f2
+                    x2 = lo + golden * (hi - lo)
+                    f2 = np.linalg.norm(_point_at(c, x2) - target)
+            best[i] = min(best[i], f1, f2)
     return best
 
 
