@@ -57,6 +57,11 @@ struct MarchLimits {
     // checked: below the confusion, so that it stays within it in between.
     double fit_tolerance() const noexcept { return 0.7 * confusion; }
 
+    // Whether surfaces that cross at an angle whose sine is `crossing` stay
+    // within the confusion of each other across a band wide beside `scale`
+    // (a length or radius of their curve): they touch or coincide there.
+    bool touching(double crossing, double scale) const noexcept { return confusion >= 0.05 * scale * crossing; }
+
     // The caller's tolerance with the working confusion.
     Tolerance tolerance(const Tolerance& tol) const noexcept { return {confusion, tol.angular, tol.parametric}; }
 };

@@ -261,6 +261,7 @@ private:
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
+        if (limits_.touching(t->crossing, limits_.longest_step_at(x->at))) return std::nullopt;
         const Point3D pn = x->a.point;
         const Vector3D tn = t->tangent * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
@@ -448,7 +449,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const SurfaceD1 db = b.eval_d1(seed[2], seed[3]);
     const Point3D start = a.eval_point(seed[0], seed[1]);
     const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
-    if (!t0) return;
+    if (!t0 || limits.touching(t0->crossing, limits.longest_step_at(seed))) return;
     if (traced_through(traced, a, b, start, limits)) return;
 
     const TracedPoint origin{start, seed, t0->tangent, true, false, t0->crossing};

@@ -18,9 +18,6 @@ constexpr std::size_t MAX_ROUNDS = 8;
 // The share of the confusion that a checked fit and the knots removed from
 // it may move the curve off the meeting curve together.
 constexpr double REMOVAL_SHARE = 0.8;
-// Surfaces within the confusion of each other across a band this share of a
-// curve's length or radius of curvature (on either side) touch there.
-constexpr double BAND_SHARE = 0.05;
 // Parameters closer than this share of the length are merged.
 constexpr double PARAMETER_RESOLUTION = 1e-12;
 
@@ -156,7 +153,7 @@ bool touching_along(const std::vector<TracedPoint>& points, const MarchLimits& l
             if (turn > 0.0) scale = min_ignoring_nan(scale, arc / turn);
         }
         ++counted;
-        if (limits.confusion >= BAND_SHARE * scale * p.crossing) ++wide;
+        if (limits.touching(p.crossing, scale)) ++wide;
     }
     return counted > 0 && 2 * wide > counted;
 }
