@@ -136,7 +136,7 @@ public:
     // stored; the walk never joins its start, where both begin.
     WalkEnd walk(double sign, const TracedPoint& start, const SurfaceD1& da0, const SurfaceD1& db0,
                  std::optional<std::size_t> sibling, std::vector<TracedPoint>& points) const {
-        points.push_back({start.point, start.at, start.tangent * sign, true, false, start.crossing});
+        points.push_back({start.point, start.at, start.tangent * sign, true, start.corner, start.crossing});
         TracedPoint at = points.back();
         SurfaceD1 da = da0;
         SurfaceD1 db = db0;
@@ -208,7 +208,7 @@ public:
                 }
                 kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
                 if (!sibling && points.size() >= 7 && closes(start.point, at, next->point)) {
-                    const TracedPoint home{start.point, start.at, start.tangent * sign, true, false, start.crossing};
+                    const TracedPoint home = homecoming(start, sign, at, regions);
                     if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
                         points.pop_back();
                         if (!points.back().node) points.pop_back();
@@ -230,7 +230,41 @@ public:
         return {};
     }
 
+    // Where and how a walk from a seed sets off: the seed itself, or, on a
+    // crease, the seed as a corner with the tangent and derivatives of the
+    // stretch above the crease (`upward`) or below it. `sign` orients the
+    // tangent N_A × N_B along the walk; nothing where the curve does not
+    // enter that stretch.
+    struct Launch {
+        double sign;
+        TracedPoint start;
+        SurfaceD1 da;
+        SurfaceD1 db;
+    };
+    std::optional<Launch> launch(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign,
+                                 bool upward) const {
+        const std::optional<std::size_t> k = on_crease(origin.at);
+        if (!k) return Launch{sign, origin, da, db};
+        const std::optional<Departure> out = departure(origin, *k, upward);
+        if (!out) return std::nullopt;
+        const std::optional<CurveDirection> t = curve_direction(out->da, out->db, limits_.angular);
+        if (!t) return std::nullopt;
+        TracedPoint start = out->point;
+        start.tangent = t->tangent;
+        return Launch{dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, start, out->da, out->db};
+    }
+
 private:
+    // The first parameter of x that lies on a crease, if any.
+    std::optional<std::size_t> on_crease(const ParamQuad& x) const noexcept {
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (const double c : limits_.creases[k]) {
+                if (x[k] == c) return k;
+            }
+        }
+        return std::nullopt;
+    }
+
     struct Accepted {
         TracedPoint point;
         SurfaceD1 da;
@@ -348,6 +382,20 @@ private:
         return true;
     }
 
+    // The start as a walk that has come round reaches it: a seed on a crease
+    // is a corner, reached along the tangent of the stretch the walk is in.
+    TracedPoint homecoming(const TracedPoint& start, double sign, const TracedPoint& at,
+                           const Regions& regions) const {
+        TracedPoint home{start.point, start.at, start.tangent * sign, true, start.corner, start.crossing};
+        const std::optional<std::size_t> k = on_crease(start.at);
+        if (!k) return home;
+        const auto [da, db] = one_sided(start.at, *k, regions[*k].first == start.at[*k]);
+        if (const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular)) {
+            home.tangent = dot(t->tangent, at.tangent) < 0.0 ? -t->tangent : t->tangent;
+        }
+        return home;
+    }
+
     // Both surfaces' first derivatives at x with parameter k moved off a
     // crease to the side `upward` says, by a sliver of the stretch there.
     std::pair<SurfaceD1, SurfaceD1> one_sided(const ParamQuad& x, std::size_t k, bool upward) const {
@@ -453,8 +501,16 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     if (traced_through(traced, a, b, start, limits)) return;
 
     const TracedPoint origin{start, seed, t0->tangent, true, false, t0->crossing};
+    const Walker walker(traced, a, b, limits);
+    // Forward, then backward unless the forward walk closed a loop; from a
+    // seed on a crease, up over it and down.
     std::vector<TracedPoint> forward;
-    const WalkEnd forward_end = Walker(traced, a, b, limits).walk(1.0, origin, da, db, std::nullopt, forward);
+    WalkEnd forward_end{};
+    if (const std::optional<Walker::Launch> up = walker.launch(origin, da, db, 1.0, true)) {
+        forward_end = walker.walk(up->sign, up->start, up->da, up->db, std::nullopt, forward);
+    } else {
+        forward.push_back(origin);
+    }
     const std::size_t f = traced.add(std::move(forward));
     if (forward_end.kind == WalkEnd::Kind::Closed) {
         traced.link({f, 0}, {f, 1});
@@ -463,7 +519,12 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     if (forward_end.kind == WalkEnd::Kind::Joined) traced.link({f, 1}, forward_end.joined);
 
     std::vector<TracedPoint> backward;
-    const WalkEnd backward_end = Walker(traced, a, b, limits).walk(-1.0, origin, da, db, f, backward);
+    WalkEnd backward_end{};
+    if (const std::optional<Walker::Launch> down = walker.launch(origin, da, db, -1.0, false)) {
+        backward_end = walker.walk(down->sign, down->start, down->da, down->db, f, backward);
+    } else {
+        backward.push_back(origin);
+    }
     const std::size_t g = traced.add(std::move(backward));
     traced.link({f, 0}, {g, 0});
     if (backward_end.kind == WalkEnd::Kind::Joined) {

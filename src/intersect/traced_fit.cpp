@@ -411,6 +411,11 @@ std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Sur
     const auto corner_at = [&](std::size_t i) {
         return i + 1 < seq.size() && seq[i].corner && seq[i + 1].corner;
     };
+    if (closed && seq.size() > 1 && seq.front().corner && seq.back().corner) {
+        // A loop that comes round to a corner where it started is an arc
+        // from the corner round to it again.
+        closed = false;
+    }
     if (closed) {
         // A loop with a corner runs from the corner round to it again.
         for (std::size_t i = 0; i < seq.size(); ++i) {

@@ -28,6 +28,14 @@ ParamQuad seed_on(const Surface& a, const Surface& b, Point3D near) {
     return meet(a, b, {pa.u, pa.v, pb.u, pb.v}, std::nullopt, kConf).value();
 }
 
+// A roof: two planes of a degree-1 surface folded at u = 0.5 along the ridge
+// x = 1, z = 0.5.
+BSplineSurface roof_surface() {
+    return BSplineSurface::build(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
+                                 std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
+        .value();
+}
+
 TracedCurves store_for(const MarchLimits& limits) {
     return TracedCurves(2.0 * limits.longest_step, limits.same_curve());
 }
@@ -192,14 +200,9 @@ TEST(FollowIntersection, WalkRunningIntoATracedStretchContinuesIt) {
 }
 
 TEST(FollowIntersection, CornerWhereTheCurveCrossesACrease) {
-    // A roof: two planes of a degree-1 surface folded at u = 0.5 (x = 1,
-    // z = 0.5),
-    // cut by the plane y = 0.4: the curve turns a corner on the ridge.
-    const Surface roof{BSplineSurface::build(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)},
-                                                    {P(2, 0, 0), P(2, 1, 0)}},
-                                             std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false,
-                                             false)
-                           .value()};
+    // The roof cut by the plane y = 0.4: the curve turns a corner on the
+    // ridge.
+    const Surface roof{roof_surface()};
     const Surface cut{plane(P(0, 0.4, 0), V(0, 1, 0))};
     const MarchLimits limits = march_limits(roof, cut, kTol);
     ASSERT_EQ(limits.creases[0], (std::vector<double>{0.5}));
@@ -217,6 +220,26 @@ TEST(FollowIntersection, CornerWhereTheCurveCrossesACrease) {
         // Arriving up one slope, leaving down the other.
         EXPECT_NEAR(p.tangent.z * chains[0].points[k + 1].tangent.z, -0.2, 1e-9);
     }
+    EXPECT_EQ(corners, 1u);
+}
+
+TEST(FollowIntersection, SeedOnACreaseWalksDownBothSlopes) {
+    // A seed right on the ridge sets off up one slope's stretch and down the
+    // other's, each with its own tangent: one chain with its corner there.
+    const Surface roof{roof_surface()};
+    const Surface cut{plane(P(0, 0.4, 0), V(0, 1, 0))};
+    const MarchLimits limits = march_limits(roof, cut, kTol);
+    TracedCurves store = store_for(limits);
+    const ParamQuad seed = meet_with_fixed(roof, cut, {0.5, 0.4, 1.0, 0.5}, 0, 0.5, kConf).value();
+    ASSERT_EQ(seed[0], 0.5);
+    follow_intersection(store, roof, cut, seed, limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    const std::vector<TracedPoint>& points = chains[0].points;
+    EXPECT_NEAR(std::min(points.front().point.x, points.back().point.x), 0.0, kConf);
+    EXPECT_NEAR(std::max(points.front().point.x, points.back().point.x), 2.0, kConf);
+    std::size_t corners = 0;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) corners += points[k].corner && points[k + 1].corner ? 1 : 0;
     EXPECT_EQ(corners, 1u);
 }
 
@@ -315,13 +338,9 @@ TEST(Marching, PlaneAcrossASplineWall) {
 }
 
 TEST(Marching, CreasedSurfaceGivesOneCurveWithACorner) {
-    // The roof of FollowIntersection cut by y = 0.4: one curve from x = 0 to
+    // The roof cut by y = 0.4: one curve from x = 0 to
     // x = 2 over the ridge, its knot on the ridge of multiplicity 3.
-    const Surface roof{BSplineSurface::build(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)},
-                                                    {P(2, 0, 0), P(2, 1, 0)}},
-                                             std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false,
-                                             false)
-                           .value()};
+    const Surface roof{roof_surface()};
     const Surface cut{plane(P(0, 0.4, 0), V(0, 1, 0))};
     const std::vector<BSplineCurve3D> curves = marching_intersection(roof, cut, kTol);
     ASSERT_EQ(curves.size(), 1u);
