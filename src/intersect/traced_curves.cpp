@@ -24,8 +24,17 @@ void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& ou
 }  // namespace
 
 double angle_to(Vector3D unit, Vector3D d) noexcept {
-    if (!(squared_magnitude(d) > 0.0)) return 0.0;
-    return std::atan2(magnitude(cross(unit, d)), dot(unit, d));
+    const double len = magnitude(d);
+    if (!(len > 0.0)) return 0.0;
+    const double s = magnitude(cross(unit, d)) / len;
+    const double c = dot(unit, d);
+    // Traced steps turn little: for an angle below 0.1 the arcsine series to
+    // the ninth power is good to 1e-11 of it, and far cheaper.
+    if (c > 0.0 && s < 0.1) {
+        const double s2 = s * s;
+        return s * (1.0 + s2 * (1.0 / 6.0 + s2 * (3.0 / 40.0 + s2 * (5.0 / 112.0 + s2 * (35.0 / 1152.0)))));
+    }
+    return std::atan2(s * len, c);
 }
 
 double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept {

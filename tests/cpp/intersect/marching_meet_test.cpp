@@ -132,6 +132,10 @@ TEST(TracedCurves, ArcLengthAndBulgeOfACircularStep) {
     EXPECT_NEAR(bulge_allowance(p[0], p[1]), 2.0 * 2.0 * (1.0 - std::cos(0.15)), 1e-4);
     EXPECT_NEAR(angle_to(V(1, 0, 0), V(0, 3, 0)), kPi / 2, 1e-15);
     EXPECT_EQ(angle_to(V(1, 0, 0), V(0, 0, 0)), 0.0);
+    // Small angles by a series, others by atan2.
+    for (const double a : {1e-9, 0.03, 0.0995, 0.1005, 0.7, 2.5, 3.1}) {
+        EXPECT_NEAR(angle_to(V(1, 0, 0), V(2.0 * std::cos(a), 2.0 * std::sin(a), 0.0)), a, 1e-11 * a) << a;
+    }
 }
 
 TEST(TracedCurves, PointsNearASegmentFindItWithinItsBulge) {
