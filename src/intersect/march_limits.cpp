@@ -19,7 +19,6 @@ constexpr double EPSILON = 0x1p-52;
 constexpr double SEED_REACH = 10.0;
 // The longest step as a share of a radius or of a patch width.
 constexpr double STEP_SHARE = 0.25;
-constexpr double PLANE_STEP = 10.0;
 // A trace stops when its step would have to fall below this share of the
 // longest step (or below the confusion distance).
 constexpr double SHORTEST_SHARE = 0x1p-30;
@@ -56,7 +55,8 @@ struct SurfaceSize {
     double feature = INF;
 };
 
-SurfaceSize size_of(const Plane& s) { return {sampled_extent(s), PLANE_STEP}; }
+// A plane has no feature of its own; its searched square is the size.
+SurfaceSize size_of(const Plane& s) { return {sampled_extent(s), SEED_REACH}; }
 SurfaceSize size_of(const Cylinder& s) { return {sampled_extent(s), s.radius()}; }
 SurfaceSize size_of(const Sphere& s) { return {sampled_extent(s), s.radius()}; }
 SurfaceSize size_of(const Torus& s) {
@@ -117,13 +117,13 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
     const SurfaceSize sb = size_of(b);
     MarchLimits limits;
     // Where the surfaces meet, coordinates are no larger than on the smaller.
-    limits.extent = min_ignoring_nan(sa.extent, sb.extent);
-    const double floor = RESOLVED_ULPS * EPSILON * max_ignoring_nan(limits.extent, MIN_NORMAL);
+    const double extent = min_ignoring_nan(sa.extent, sb.extent);
+    const double floor = RESOLVED_ULPS * EPSILON * max_ignoring_nan(extent, MIN_NORMAL);
     limits.confusion = tol.confusion >= floor ? tol.confusion : floor;
     limits.angular = tol.angular;
     double longest = STEP_SHARE * min_ignoring_nan(sa.feature, sb.feature);
-    longest = min_ignoring_nan(longest, PLANE_STEP);
-    if (!(longest > limits.confusion)) longest = max_ignoring_nan(limits.confusion, floor) * 8.0;
+    // A degenerate shape (a radius of 0) still lets a trace step.
+    if (!(longest > limits.confusion)) longest = 8.0 * limits.confusion;
     limits.longest_step = longest;
     limits.shortest_step = max_ignoring_nan(limits.confusion, SHORTEST_SHARE * longest);
     const std::array<const Surface*, 2> both{&a, &b};

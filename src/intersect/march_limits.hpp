@@ -19,27 +19,26 @@ namespace tavrilon {
 inline constexpr double TRACE_REACH = 100.0;
 
 struct MarchLimits {
+    // The radius of a cone at its parameter v: |ref_radius + v·sin(semi-angle)|.
+    struct ConeRadius {
+        bool present = false;
+        double ref_radius = 0.0;
+        double sin_semi_angle = 0.0;
+    };
+
     // The caller's confusion, raised to a few units in the last place of the
     // largest coordinate where the surfaces can meet (0, NaN or 1e-300 are
     // raised the same way).
     double confusion = 0.0;
     double angular = 0.0;
     // The longest step of a trace: a fraction of the smaller feature size of
-    // the two surfaces (radii, patch widths). On a cone the radius shrinks
-    // towards the apex: there the step is a share of the local radius.
+    // the two surfaces (radii, patch widths). On a cone (of the first or the
+    // second surface) the radius shrinks towards the apex: there the step is
+    // a share of the local radius.
     double longest_step = 0.0;
-    struct ConeRadius {
-        bool present = false;
-        double ref_radius = 0.0;
-        double sin_semi_angle = 0.0;
-    };
     std::array<ConeRadius, 2> cones{};
-    // The longest step at a quadruple.
-    double longest_step_at(const ParamQuad& q) const noexcept;
     // A trace whose step has to fall below this stops.
     double shortest_step = 0.0;
-    // The size of the coordinates where the surfaces can meet.
-    double extent = 0.0;
     // (u_a, v_a, u_b, v_b): the traced range of each parameter (the domain,
     // unbounded sides cut at ±TRACE_REACH) and its period (0 when it has none).
     std::array<std::pair<double, double>, 4> domain{};
@@ -50,6 +49,8 @@ struct MarchLimits {
     // where the surface has one).
     std::array<std::vector<double>, 4> creases{};
 
+    // The longest step at a quadruple.
+    double longest_step_at(const ParamQuad& q) const noexcept;
     // Two meeting points this close lie on the same curve; a fitted curve may
     // stray this far from the surfaces.
     double same_curve() const noexcept { return 10.0 * confusion; }

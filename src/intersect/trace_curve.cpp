@@ -23,10 +23,9 @@ constexpr double MAX_TURN = 0.3;
 constexpr double FIRST_STEP_SHARE = 0.125;
 // The point met halfway along a step tells how far a cubic through the
 // step's ends strays: the cubic Hermite arc through them misses it by about
-// the fourth derivative times h⁴/384, and an interpolating spline by about
-// SPLINE_FACTOR times that. Steps aim at STEP_AIM times the fit tolerance and
-// are taken again, shorter, above it.
-constexpr double SPLINE_FACTOR = 1.0;
+// the fourth derivative times h⁴/384, and the interpolating spline through
+// the walk's points by about as much. Steps aim at STEP_AIM times the fit
+// tolerance and are taken again, shorter, above it.
 constexpr double STEP_AIM = 0.5;
 constexpr double STEP_MARGIN = 0.9;
 // Far more steps than any curve inside the traced ranges takes; only a walk
@@ -201,7 +200,7 @@ public:
                     h *= 0.5;
                     continue;
                 }
-                const double error = SPLINE_FACTOR * hermite_gap(at, *middle, next->point);
+                const double error = hermite_gap(at, *middle, next->point);
                 if (error > limits_.fit_tolerance()) {
                     h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
                     continue;

@@ -98,9 +98,4 @@ inline void expect_on_both(const BSplineCurve3D& curve, const Surface& a, const 
     }
 }
 
-inline bool closed(const BSplineCurve3D& curve) {
-    const auto [lo, hi] = curve.bounds();
-    return distance(curve.eval_point(lo), curve.eval_point(hi)) <= kConf;
-}
-
 }  // namespace tavrilon::itest
