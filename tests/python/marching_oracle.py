@@ -127,21 +127,22 @@ class Sampled:
 
 def nearest_of(points, cloud, count=1):
     """Indices into `cloud` of the `count` nearest to each point, nearest
-    first, and the distance to the nearest."""
+    first, and the distance to the nearest. Element-wise arithmetic only, so
+    that no thread pool joins in."""
     index = np.empty((len(points), count), dtype=int)
     dist = np.empty(len(points))
-    c2 = (cloud * cloud).sum(axis=1)
-    rows = max(1, (1 << 22) // max(len(cloud), 1))
+    rows = max(1, (1 << 21) // max(len(cloud), 1))
     for start in range(0, len(points), rows):
         chunk = points[start:start + rows]
-        d2 = (chunk * chunk).sum(axis=1)[:, None] + c2[None, :] - 2.0 * (chunk @ cloud.T)
+        d2 = np.zeros((len(chunk), len(cloud)))
+        for k in range(3):
+            d2 += np.square(chunk[:, k, None] - cloud[None, :, k])
         k = np.argpartition(d2, count - 1, axis=1)[:, :count] if count > 1 else np.argmin(d2, axis=1)[:, None]
         if count > 1:
             order = np.argsort(np.take_along_axis(d2, k, axis=1), axis=1)
             k = np.take_along_axis(k, order, axis=1)
         index[start:start + rows] = k
-        # The expansion loses digits for near points: measure the nearest again.
-        dist[start:start + rows] = np.linalg.norm(chunk - cloud[k[:, 0]], axis=1)
+        dist[start:start + rows] = np.sqrt(np.take_along_axis(d2, k[:, :1], axis=1)[:, 0])
     return (index[:, 0] if count == 1 else index), dist
 
 
@@ -189,9 +190,9 @@ def _point_at(curve, t):
     return np.array((p.x, p.y, p.z))
 
 
-def distance_to_curves(points, curves, polish_above=0.0, polish_below=np.inf):
-    """Distance from each point to the nearest of the curves: samples spread
-    over the knot spans, then, for points whose nearest sample lies between
+def distance_to_curves(points, curves, polish_above=0.0, polish_below=np.inf, per_span=16):
+    """Distance from each point to the nearest of the curves: `per_span`
+    samples in every knot span, then, for points whose nearest sample lies between
     `polish_above` and `polish_below`, a golden-section search between the
     neighbours of the nearest sample (the curves may have corners, where
     Newton's method stalls)."""
@@ -199,8 +200,8 @@ def distance_to_curves(points, curves, polish_above=0.0, polish_below=np.inf):
     coarse = []
     for c in curves:
         knots = c.knots()
-        ts = np.concatenate([np.linspace(knots[i], knots[i + 1], 16, endpoint=False) for i in range(len(knots) - 1)]
-                            + [np.array([knots[-1]])])
+        ts = np.concatenate([np.linspace(knots[i], knots[i + 1], per_span, endpoint=False)
+                             for i in range(len(knots) - 1)] + [np.array([knots[-1]])])
         k, d = nearest_of(points, _xyz(c.eval_points(ts.tolist())))
         coarse.append((c, ts, k, d))
     best = np.min([d for _, _, _, d in coarse], axis=0) if coarse else np.full(len(points), np.inf)

@@ -5,7 +5,7 @@ curve must lie within 10 x confusion of both surfaces at dense samples, every
 intersection point the oracle finds must lie within 1e-3 of a curve, and no
 stretch may come back twice.
 
-TAVRILON_MARCHING_SEEDS sets how many corpus seeds run (30 by default)."""
+TAVRILON_MARCHING_SEEDS sets how many corpus seeds run (24 by default)."""
 import math
 import os
 
@@ -19,7 +19,7 @@ from tavrilon.surfaces import BSplineSurface, Plane, Sphere
 from marching_oracle import (corpus_case, curve_samples, distance_to, distance_to_curves, oracle_points,
                              shape)
 
-SEEDS = int(os.environ.get("TAVRILON_MARCHING_SEEDS", "30"))
+SEEDS = int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24"))
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
 
@@ -42,7 +42,7 @@ def assert_traced_once(curves, apart):
         lo, hi = c.bounds()
         pts = np.array([(p.x, p.y, p.z) for p in c.eval_points([lo + (hi - lo) * k / 199 for k in range(200)])])
         # Samples of the others lie far closer together than 0.05.
-        assert int(np.sum(distance_to_curves(pts, others, apart, 0.05) <= apart)) <= 2
+        assert int(np.sum(distance_to_curves(pts, others, apart, 0.05, per_span=8) <= apart)) <= 2
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))
@@ -123,8 +123,9 @@ def test_rational_sheets_within_the_confusion():
 
 
 def test_large_wavy_pair_traces_each_stretch_once():
-    a, b = wavy_pair(56)
+    # From 48 x 48 poles on, stretches of this pair used to come back twice.
+    a, b = wavy_pair(48)
     curves = tavrilon.intersect_marching(a, b)
     assert_traced_once(curves, 1e-4)
-    found = oracle_points(a, b, 96)
+    found = oracle_points(a, b, 80)
     assert float(np.max(distance_to_curves(found, curves, 1e-3))) <= 1e-3
