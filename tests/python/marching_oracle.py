@@ -58,6 +58,11 @@ class Sampled:
         steps = np.concatenate([np.linalg.norm(np.diff(grid, axis=0), axis=2).ravel(),
                                 np.linalg.norm(np.diff(grid, axis=1), axis=2).ravel()])
         self.cell = float(np.max(steps))
+        # A second, even grid: a start for Newton's method near a narrow span,
+        # whose own samples crowd together in parameter but not in space.
+        ue, ve = np.meshgrid(np.linspace(*self.u_range, n), np.linspace(*self.v_range, n), indexing="ij")
+        self.even_params = np.column_stack([ue.ravel(), ve.ravel()])
+        self.even_points = self.eval(self.even_params)
         self.h = 1e-7 * np.array([self.u_range[1] - self.u_range[0], self.v_range[1] - self.v_range[0]])
 
     def _axis(self, k, n):
@@ -106,8 +111,10 @@ class Sampled:
         """Distance from each point to the surface: Gauss-Newton from each of
         the nearest samples (a crease can stop one), the least result."""
         index, best = self.nearest(points, starts)
-        for s in range(2 * starts):
-            uv = self.params[index[:, s // 2]].copy()
+        even, _ = nearest_of(points, self.even_points, starts)
+        begin = [self.params[index[:, s]] for s in range(starts)] + [self.even_params[even[:, s]] for s in range(starts)]
+        for s in range(4 * starts):
+            uv = begin[s // 2].copy()
             for _ in range(iterations):
                 p, du, dv = self.jacobian(uv, backward=s % 2 == 1)
                 r = points - p
@@ -120,7 +127,16 @@ class Sampled:
                 ok = np.abs(det) > 1e-300
                 det = np.where(ok, det, 1.0)
                 step = np.column_stack([(g * b1 - f * b2) / det, (e * b2 - f * b1) / det])
-                uv = self.clamp(uv + np.where(ok[:, None], step, 0.0))
+                moved = self.clamp(uv + np.where(ok[:, None], step, 0.0))
+                # Where one parameter stops at a bound, the other steps alone
+                # (the joint step aimed at a foot beyond the edge).
+                stopped_v = moved[:, 1] != uv[:, 1] + step[:, 1]
+                stopped_u = moved[:, 0] != uv[:, 0] + step[:, 0]
+                alone_u = uv[:, 0] + np.where(e > 1e-300, b1 / np.where(e > 1e-300, e, 1.0), 0.0)
+                alone_v = uv[:, 1] + np.where(g > 1e-300, b2 / np.where(g > 1e-300, g, 1.0), 0.0)
+                moved[:, 0] = np.where(stopped_v & ~stopped_u, alone_u, moved[:, 0])
+                moved[:, 1] = np.where(stopped_u & ~stopped_v, alone_v, moved[:, 1])
+                uv = self.clamp(moved)
             best = np.minimum(best, np.linalg.norm(points - self.eval(uv), axis=1))
         return best
 
