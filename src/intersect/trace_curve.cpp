@@ -294,7 +294,9 @@ private:
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
-        if (limits_.touching(t->crossing, limits_.longest_step_at(x->at))) return std::nullopt;
+        // Where the surfaces stay within the confusion across a band as wide
+        // as the step, the step cannot tell where the curve runs.
+        if (limits_.touching(t->crossing, h)) return std::nullopt;
         const Point3D pn = x->a.point;
         const Vector3D tn = t->tangent * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
