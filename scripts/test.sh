@@ -1,28 +1,33 @@
 #!/usr/bin/env bash
-# Runs every test: installs what is missing (GoogleTest from the distribution,
-# the Python test tools from the package index), installs the module from this
-# tree, runs pytest, then builds and runs the C++ tests.
+# Runs every test in the virtual environment .venv inside this checkout: installs
+# what is missing (Debian packages with apt-get, the Python test tools, the
+# `test` extra of pyproject.toml, into .venv), builds the module, the C++ tests
+# and the benchmarks in the one Release tree build/release, installs the module
+# into .venv, then runs pytest and ctest.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/common.sh"
+cd "$root"
 
-need_apt=()
-[ -f /usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake ] || [ -f /usr/lib/cmake/GTest/GTestConfig.cmake ] \
-    || [ -n "$(find /usr/lib -name GTestConfig.cmake -print -quit 2>/dev/null)" ] || need_apt+=(libgtest-dev)
-command -v ninja >/dev/null || need_apt+=(ninja-build)
-if [ ${#need_apt[@]} -gt 0 ]; then
-    echo "== installing ${need_apt[*]}"
-    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need_apt[@]}" >/dev/null
-fi
-python3 -m pip install -q --disable-pip-version-check --root-user-action=ignore "cmake>=3.26" pytest numpy
+need_build_packages
+need_packages libgtest-dev libbenchmark-dev
+make_venv
+install_build_tools
+configure_release -DTAVRILON_BUILD_TESTS=ON -DTAVRILON_BUILD_BENCH=ON
 
-echo "== building and installing the module"
-python3 -m pip install -q --disable-pip-version-check --root-user-action=ignore .
+say "building the library, module, C++ tests and benchmarks (build/release)"
+cmake --build "$release"
+install_module test
 
-echo "== Python tests"
-# Run from the tests folder so that the installed module is imported, not the tree.
-(cd tests/python && python3 -m pytest -q -p no:cacheprovider .)
+module="$("$py" -P -c 'import tavrilon; print(tavrilon.__file__)')"
+case "$module" in
+    "$venv"/*) ;;
+    *) die "the tests would import tavrilon from $module, not from .venv" ;;
+esac
 
-echo "== C++ tests"
-cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRILON_WERROR=ON >/dev/null
-cmake --build build/tests -j "$(nproc)"
-ctest --test-dir build/tests --output-on-failure --no-tests=error -j "$(nproc)"
+say "Python tests (tavrilon from ${module#"$root"/})"
+# -P: the current folder is not put on sys.path, so only the installed module is seen.
+# -n: one worker per core (PYTEST_WORKERS overrides), as ctest below.
+"$py" -P -m pytest -q -p no:cacheprovider -n "${PYTEST_WORKERS:-auto}" tests/python
+
+say "C++ tests"
+ctest --test-dir "$release" --output-on-failure --no-tests=error -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform.hpp"
+
 namespace tavrilon {
 
 inline constexpr double PI = 3.141592653589793;
@@ -27,16 +29,8 @@ inline double into_period(double t) noexcept {
     return r > 0.0 ? r : 0.0;
 }
 
-struct SinCos {
-    double s = 0.0;
-    double c = 0.0;
-};
-
-// Sine and cosine of one angle, from glibc's sincos.
-inline SinCos sin_cos(double angle) noexcept {
-    SinCos r;
-    ::sincos(angle, &r.s, &r.c);
-    return r;
-}
+// Sine and cosine of one angle from one call.
+using platform::sin_cos;
+using platform::SinCos;
 
 }  // namespace tavrilon

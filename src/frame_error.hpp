@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "error_messages.hpp"
+
 namespace tavrilon {
 
 // Failures of frame and axis construction.
@@ -11,26 +13,16 @@ enum class FrameConstructionError : std::uint8_t {
     ParallelDirections,
     NotOrthogonal,  // part of the type; no operation returns it
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(FrameConstructionError e) noexcept {
-    switch (e) {
-        case FrameConstructionError::NullDirection: return "direction has zero length";
-        case FrameConstructionError::ParallelDirections: return "directions are parallel";
-        case FrameConstructionError::NotOrthogonal: return "directions are not orthogonal";
-        case FrameConstructionError::NonFinite: return "a coordinate is NaN or infinite";
-    }
-    return "";
-}
-
-constexpr std::string_view name(FrameConstructionError e) noexcept {
-    switch (e) {
-        case FrameConstructionError::NullDirection: return "NullDirection";
-        case FrameConstructionError::ParallelDirections: return "ParallelDirections";
-        case FrameConstructionError::NotOrthogonal: return "NotOrthogonal";
-        case FrameConstructionError::NonFinite: return "NonFinite";
-    }
-    return "";
+    return error_message(e, {
+        "direction has zero length",
+        "directions are parallel",
+        "directions are not orthogonal",
+        "a coordinate is NaN or infinite",
+    });
 }
 
 }  // namespace tavrilon

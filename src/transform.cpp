@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "angles.hpp"
+
 namespace tavrilon {
 namespace {
 
@@ -22,9 +24,7 @@ Transform linear_about(const std::array<double, 9>& m, Point3D c) noexcept { ret
 Transform Transform::translation(Vector3D v) noexcept { return {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {v.x, v.y, v.z}}; }
 
 Transform Transform::rotation(const Axis3D& axis, double angle) noexcept {
-    double s = 0.0;
-    double k = 0.0;
-    ::sincos(angle, &s, &k);
+    const auto [s, k] = sin_cos(angle);
     const Vector3D d = axis.direction;
     const double c1 = 1.0 - k;
     const std::array<double, 9> m{

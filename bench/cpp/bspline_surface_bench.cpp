@@ -31,7 +31,7 @@ BSplineSurface bench_sheet(int n) {
         knots.push_back(i);
         mults.push_back(i == 0 || i == spans ? 4 : 1);
     }
-    return *BSplineSurface::make_rational(3, 3, poles, weights, knots, mults, knots, mults, false, false);
+    return *BSplineSurface::make(3, 3, poles, weights, knots, mults, knots, mults, false, false);
 }
 
 std::vector<SurfaceParameters> random_uvs(double extent, std::size_t count) {

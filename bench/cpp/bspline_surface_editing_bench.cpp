@@ -33,36 +33,36 @@ BSplineSurface editing_sheet(int n) {
         knots.push_back(i);
         mults.push_back(i == 0 || i == spans ? 4 : 1);
     }
-    return *BSplineSurface::make_rational(3, 3, poles, weights, knots, mults, knots, mults, false, false);
+    return *BSplineSurface::make(3, 3, poles, weights, knots, mults, knots, mults, false, false);
 }
 
 void BM_SurfaceEditingInsertUKnot(benchmark::State& state) {
     const BSplineSurface s = editing_sheet(12);
-    for (auto _ : state) benchmark::DoNotOptimize(insert_u_knot(s, 4.5, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(insert_knot(s, SurfaceDirection::U, 4.5, 1));
 }
 BENCHMARK(BM_SurfaceEditingInsertUKnot);
 
 void BM_SurfaceEditingInsertVKnot(benchmark::State& state) {
     const BSplineSurface s = editing_sheet(12);
-    for (auto _ : state) benchmark::DoNotOptimize(insert_v_knot(s, 4.5, 1));
+    for (auto _ : state) benchmark::DoNotOptimize(insert_knot(s, SurfaceDirection::V, 4.5, 1));
 }
 BENCHMARK(BM_SurfaceEditingInsertVKnot);
 
 void BM_SurfaceEditingElevateV3To5(benchmark::State& state) {
     const BSplineSurface s = editing_sheet(12);
-    for (auto _ : state) benchmark::DoNotOptimize(elevate_v_degree(s, 2));
+    for (auto _ : state) benchmark::DoNotOptimize(elevate_degree(s, SurfaceDirection::V, 2));
 }
 BENCHMARK(BM_SurfaceEditingElevateV3To5);
 
 void BM_SurfaceEditingElevateU3To5(benchmark::State& state) {
     const BSplineSurface s = editing_sheet(12);
-    for (auto _ : state) benchmark::DoNotOptimize(elevate_u_degree(s, 2));
+    for (auto _ : state) benchmark::DoNotOptimize(elevate_degree(s, SurfaceDirection::U, 2));
 }
 BENCHMARK(BM_SurfaceEditingElevateU3To5);
 
 void BM_SurfaceEditingSplitU(benchmark::State& state) {
     const BSplineSurface s = editing_sheet(12);
-    for (auto _ : state) benchmark::DoNotOptimize(split_u_at(s, 4.5));
+    for (auto _ : state) benchmark::DoNotOptimize(split_at(s, SurfaceDirection::U, 4.5));
 }
 BENCHMARK(BM_SurfaceEditingSplitU);
 

@@ -46,8 +46,8 @@ std::pair<BSplineSurface, BSplineSurface> wavy_pair(int n, bool rational) {
     std::vector<std::uint32_t> mults;
     clamped(static_cast<std::size_t>(n), knots, mults);
     if (rational) {
-        return {*BSplineSurface::make_rational(3, 3, pa, wa, knots, mults, knots, mults, false, false),
-                *BSplineSurface::make_rational(3, 3, pb, wb, knots, mults, knots, mults, false, false)};
+        return {*BSplineSurface::make(3, 3, pa, wa, knots, mults, knots, mults, false, false),
+                *BSplineSurface::make(3, 3, pb, wb, knots, mults, knots, mults, false, false)};
     }
     return {*BSplineSurface::make(3, 3, pa, knots, mults, knots, mults, false, false),
             *BSplineSurface::make(3, 3, pb, knots, mults, knots, mults, false, false)};

@@ -14,7 +14,7 @@ namespace {
 
 using namespace tavrilon;
 
-BSplineCurve3D clamped_cubic(std::vector<Point3D> poles, std::vector<double> weights) {
+BSplineCurve3D clamped_cubic(std::vector<Point3D> poles, std::optional<std::vector<double>> weights) {
     const std::size_t spans = poles.size() - 3;
     std::vector<double> knots;
     std::vector<std::uint32_t> mults;
@@ -67,6 +67,32 @@ void BM_CurveCurveFiveCrossings(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveCurveFiveCrossings)->Unit(benchmark::kMicrosecond);
 
+// A cubic wave of 100,000 poles across a straight cubic of as many: 28,648
+// crossings, every one found.
+BSplineCurve3D wave_of(int n, bool straight) {
+    std::vector<Point3D> poles;
+    for (int i = 0; i < n; ++i) {
+        poles.push_back({double(i), straight ? 1e-3 * i / n : std::sin(0.9 * i), 0.0});
+    }
+    return clamped_cubic(std::move(poles), std::nullopt);
+}
+
+void BM_CurveCurveWave100k(benchmark::State& state) {
+    const BSplineCurve3D wave = wave_of(100000, false);
+    const BSplineCurve3D line = wave_of(100000, true);
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        // Fresh copies, as from Python: no search structure is kept.
+        const CurveArg a{Curve3D(BSplineCurve3D(wave))};
+        const CurveArg b{Curve3D(BSplineCurve3D(line))};
+        found = intersect_curve_curve(a, b, tol).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["crossings"] = static_cast<double>(found);
+}
+BENCHMARK(BM_CurveCurveWave100k)->Unit(benchmark::kMillisecond);
+
 void BM_CurveCurveMinimaSpatial(benchmark::State& state) {
     const CurveArg a{Curve3D(weaving_curve())};
     const CurveArg b{Curve3D(*Circle3D::make({5.0, 1.0, 2.0}, {0.2, -0.3, 1.0}, 3.0))};
@@ -83,6 +109,22 @@ void BM_CurveSurfaceLineTorus(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(intersect_curve_surface(line, torus, tol));
 }
 BENCHMARK(BM_CurveSurfaceLineTorus)->Unit(benchmark::kMicrosecond);
+
+// A cubic of 8 poles through a sphere, met through its implicit equation.
+void BM_CurveSurfaceCubicSphere(benchmark::State& state) {
+    std::vector<Point3D> poles;
+    for (int i = 0; i < 8; ++i) poles.push_back({-2.0 + 4.0 * i / 7.0, 0.5 * std::sin(i), 0.3 * std::cos(i)});
+    const CurveArg curve{Curve3D(clamped_cubic(std::move(poles), std::nullopt))};
+    const Surface sphere{*Sphere::make({0.1, 0.0, 0.0}, 1.2)};
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = intersect_curve_surface(curve, sphere, tol).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = static_cast<double>(found);
+}
+BENCHMARK(BM_CurveSurfaceCubicSphere)->Unit(benchmark::kMicrosecond);
 
 // The weaving curve through a plane across its weave.
 void BM_CurveSurfaceSplinePlane(benchmark::State& state) {
@@ -106,8 +148,8 @@ BSplineSurface clamped_bicubic_sheet(std::vector<std::vector<Point3D>> poles, st
         knots.push_back(static_cast<double>(i) / 9.0);
         mults.push_back(i == 0 || i == 9 ? 4 : 1);
     }
-    return *BSplineSurface::make_rational(3, 3, std::move(poles), std::move(weights), knots, mults, knots, mults,
-                                          false, false);
+    return *BSplineSurface::make(3, 3, std::move(poles), std::move(weights), knots, mults, knots, mults,
+                                 false, false);
 }
 
 // A 12 x 12 bicubic rational wavy sheet over [0, 11]².

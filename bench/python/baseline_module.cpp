@@ -65,7 +65,7 @@ PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "_boundary_baseline", nullptr, 
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) PyObject* PyInit__boundary_baseline(void) {
+PyMODINIT_FUNC PyInit__boundary_baseline(void) {
     PyObject* tavrilon = PyImport_ImportModule("tavrilon");
     if (tavrilon == nullptr) return nullptr;
     point_type = reinterpret_cast<PyTypeObject*>(PyObject_GetAttrString(tavrilon, "Point3D"));

@@ -54,6 +54,14 @@ second_sheet = rational_sheet(
 zs = [2.5, 2.5, -2.5, -2.5, 2.5, 2.5, -2.5, -2.5, 2.5, 2.5]
 weave = rational_cubic([Point3D(0.5 + 10.0 * k / 9.0, 1.0 + 9.0 * k / 9.0, zs[k]) for k in range(10)],
                        [1.0 + 0.2 * math.sin(1.1 * k) for k in range(10)])
+# A cubic of 8 poles through a sphere (two hits).
+cubic = BSplineCurve3D(3, [Point3D(-2 + 4 * i / 7, 0.5 * math.sin(i), 0.3 * math.cos(i)) for i in range(8)],
+                       *clamped(8, 3), False)
+small_sphere = Sphere(Point3D(0.1, 0.0, 0.0), 1.2)
+# A cubic wave of 100,000 poles across a straight cubic of as many: 28,648 crossings.
+WAVE = 100000
+wave = BSplineCurve3D(3, [Point3D(i, math.sin(0.9 * i), 0.0) for i in range(WAVE)], *clamped(WAVE, 3), False)
+straight = BSplineCurve3D(3, [Point3D(i, 1e-3 * i / WAVE, 0.0) for i in range(WAVE)], *clamped(WAVE, 3), False)
 circle = Circle3D(Point3D(5.0, 1.0, 2.0), Vector3D(0.2, -0.3, 1.0), 3.0)
 line = Line3D(Point3D(-3.0, 0.3, 0.2), Vector3D(1.0, 0.05, 0.02))
 plane = Plane(Point3D(0.0, 0.0, 0.0), Vector3D(0.0, 0.0, 1.0))
@@ -75,6 +83,8 @@ cases = [
     ("curve_curve_extrema, spline and circle", "curve_curve_extrema(weaving, circle)", 500),
     ("intersect_curve_surface, 10 poles x 12x12 sheet", "intersect_curve_surface(weave, sheet)", 500),
     ("intersect_curve_surface, line x sphere", "intersect_curve_surface(line, sphere)", 2000),
+    ("intersect_curve_surface, cubic x sphere", "intersect_curve_surface(cubic, small_sphere)", 5000),
+    ("intersect_curve_curve, 100,000-pole wave (crossings)", "intersect_curve_curve(wave, straight)", 3),
     ("intersect_marching, plane x sphere", "intersect_marching(plane, sphere)", 20),
     ("intersect_marching, 12x12 x 12x12 sheets", "intersect_marching(sheet, second_sheet)", 10),
 ]

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "error_messages.hpp"
+
 namespace tavrilon {
 
 // Construction of knot vectors, curves and surfaces, and all fitting.
@@ -21,44 +23,26 @@ enum class BSplineConstructionError : std::uint8_t {
     DegreeTooHighForPoints,
     CoincidentPoints,
     TooManyPoles,
+    NonFinitePoint,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(BSplineConstructionError e) noexcept {
-    switch (e) {
-        case BSplineConstructionError::DegreeOutOfRange: return "degree must be between 1 and 25";
-        case BSplineConstructionError::TooFewKnots: return "fewer than two distinct knots";
-        case BSplineConstructionError::KnotsNotIncreasing: return "knots are not strictly increasing";
-        case BSplineConstructionError::MultiplicityTooLarge: return "a knot multiplicity is too large";
-        case BSplineConstructionError::PeriodicEndsDiffer: return "periodic end multiplicities differ";
-        case BSplineConstructionError::PoleCountMismatch:
-            return "pole count is inconsistent with knots and multiplicities";
-        case BSplineConstructionError::WeightCountMismatch: return "weight count does not match pole count";
-        case BSplineConstructionError::NonPositiveWeight: return "a weight is zero or negative";
-        case BSplineConstructionError::TooFewPoints: return "interpolation needs at least two points";
-        case BSplineConstructionError::DegreeTooHighForPoints:
-            return "interpolation degree exceeds pole count minus one";
-        case BSplineConstructionError::CoincidentPoints: return "two consecutive interpolation points coincide";
-        case BSplineConstructionError::TooManyPoles: return "more poles requested than data points";
-    }
-    return "";
-}
-
-constexpr std::string_view name(BSplineConstructionError e) noexcept {
-    switch (e) {
-        case BSplineConstructionError::DegreeOutOfRange: return "DegreeOutOfRange";
-        case BSplineConstructionError::TooFewKnots: return "TooFewKnots";
-        case BSplineConstructionError::KnotsNotIncreasing: return "KnotsNotIncreasing";
-        case BSplineConstructionError::MultiplicityTooLarge: return "MultiplicityTooLarge";
-        case BSplineConstructionError::PeriodicEndsDiffer: return "PeriodicEndsDiffer";
-        case BSplineConstructionError::PoleCountMismatch: return "PoleCountMismatch";
-        case BSplineConstructionError::WeightCountMismatch: return "WeightCountMismatch";
-        case BSplineConstructionError::NonPositiveWeight: return "NonPositiveWeight";
-        case BSplineConstructionError::TooFewPoints: return "TooFewPoints";
-        case BSplineConstructionError::DegreeTooHighForPoints: return "DegreeTooHighForPoints";
-        case BSplineConstructionError::CoincidentPoints: return "CoincidentPoints";
-        case BSplineConstructionError::TooManyPoles: return "TooManyPoles";
-    }
-    return "";
+    return error_message(e, {
+        "degree must be between 1 and 25",
+        "fewer than two distinct knots",
+        "knots are not strictly increasing",
+        "a knot multiplicity is too large",
+        "periodic end multiplicities differ",
+        "pole count is inconsistent with knots and multiplicities",
+        "weight count does not match pole count",
+        "a weight is zero or negative",
+        "interpolation needs at least two points",
+        "interpolation degree exceeds pole count minus one",
+        "two consecutive interpolation points coincide",
+        "more poles requested than data points",
+        "a point to fit is not finite",
+    });
 }
 
 // Knot insertion and refinement.
@@ -67,26 +51,16 @@ enum class KnotInsertionError : std::uint8_t {
     KnotOutOfBounds,
     KnotsNotSorted,
     MultiplicityOverflow,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(KnotInsertionError e) noexcept {
-    switch (e) {
-        case KnotInsertionError::NonFiniteKnot: return "a knot to insert is not finite";
-        case KnotInsertionError::KnotOutOfBounds: return "a knot to insert is outside the parameter bounds";
-        case KnotInsertionError::KnotsNotSorted: return "the knots to insert are not sorted";
-        case KnotInsertionError::MultiplicityOverflow: return "a knot multiplicity would exceed its maximum";
-    }
-    return "";
-}
-
-constexpr std::string_view name(KnotInsertionError e) noexcept {
-    switch (e) {
-        case KnotInsertionError::NonFiniteKnot: return "NonFiniteKnot";
-        case KnotInsertionError::KnotOutOfBounds: return "KnotOutOfBounds";
-        case KnotInsertionError::KnotsNotSorted: return "KnotsNotSorted";
-        case KnotInsertionError::MultiplicityOverflow: return "MultiplicityOverflow";
-    }
-    return "";
+    return error_message(e, {
+        "a knot to insert is not finite",
+        "a knot to insert is outside the parameter bounds",
+        "the knots to insert are not sorted",
+        "a knot multiplicity would exceed its maximum",
+    });
 }
 
 // Knot removal.
@@ -95,27 +69,16 @@ enum class KnotRemovalError : std::uint8_t {
     NonFiniteKnot,
     KnotNotInterior,
     NotAKnot,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(KnotRemovalError e) noexcept {
-    switch (e) {
-        case KnotRemovalError::InvalidDeviation:
-            return "the largest deviation allowed is not a finite non-negative distance";
-        case KnotRemovalError::NonFiniteKnot: return "a knot to remove is not finite";
-        case KnotRemovalError::KnotNotInterior: return "a knot to remove is not strictly inside the parameter bounds";
-        case KnotRemovalError::NotAKnot: return "a knot to remove is not a knot";
-    }
-    return "";
-}
-
-constexpr std::string_view name(KnotRemovalError e) noexcept {
-    switch (e) {
-        case KnotRemovalError::InvalidDeviation: return "InvalidDeviation";
-        case KnotRemovalError::NonFiniteKnot: return "NonFiniteKnot";
-        case KnotRemovalError::KnotNotInterior: return "KnotNotInterior";
-        case KnotRemovalError::NotAKnot: return "NotAKnot";
-    }
-    return "";
+    return error_message(e, {
+        "the largest deviation allowed is not a finite non-negative distance",
+        "a knot to remove is not finite",
+        "a knot to remove is not strictly inside the parameter bounds",
+        "a knot to remove is not a knot",
+    });
 }
 
 // Splitting and extraction.
@@ -124,45 +87,28 @@ enum class BSplineSplitError : std::uint8_t {
     ParameterOutOfBounds,
     EmptyPiece,
     RangeExceedsPeriod,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(BSplineSplitError e) noexcept {
-    switch (e) {
-        case BSplineSplitError::NonFiniteParameter: return "a parameter is NaN or infinite";
-        case BSplineSplitError::ParameterOutOfBounds: return "a parameter is outside the bounds";
-        case BSplineSplitError::EmptyPiece: return "a piece would have an empty range";
-        case BSplineSplitError::RangeExceedsPeriod: return "the range is longer than the period";
-    }
-    return "";
-}
-
-constexpr std::string_view name(BSplineSplitError e) noexcept {
-    switch (e) {
-        case BSplineSplitError::NonFiniteParameter: return "NonFiniteParameter";
-        case BSplineSplitError::ParameterOutOfBounds: return "ParameterOutOfBounds";
-        case BSplineSplitError::EmptyPiece: return "EmptyPiece";
-        case BSplineSplitError::RangeExceedsPeriod: return "RangeExceedsPeriod";
-    }
-    return "";
+    return error_message(e, {
+        "a parameter is NaN or infinite",
+        "a parameter is outside the bounds",
+        "a piece would have an empty range",
+        "the range is longer than the period",
+    });
 }
 
 // Degree elevation; its only failure is a degree above the limit.
 enum class DegreeElevationError : std::uint8_t {
     DegreeTooHigh,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(DegreeElevationError e) noexcept {
-    switch (e) {
-        case DegreeElevationError::DegreeTooHigh: return "raised degree would exceed 25";
-    }
-    return "";
-}
-
-constexpr std::string_view name(DegreeElevationError e) noexcept {
-    switch (e) {
-        case DegreeElevationError::DegreeTooHigh: return "DegreeTooHigh";
-    }
-    return "";
+    return error_message(e, {
+        "raised degree would exceed 25",
+    });
 }
 
 }  // namespace tavrilon

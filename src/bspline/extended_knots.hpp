@@ -6,9 +6,22 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace tavrilon {
+
+// Knot x of the base period moved by q whole periods, x + q·period. An
+// infinite end makes the period infinite, and the sum NaN where it meets the
+// opposite infinity (or 0·∞ for q = 0): those knots of a later (earlier)
+// period are +∞ (−∞), and x itself for q = 0, so extended knots stay ordered
+// and never NaN. Finite sums are untouched.
+inline double shifted_by_periods(double x, std::int64_t q, double period) noexcept {
+    const double r = x + static_cast<double>(q) * period;
+    if (r == r) return r;
+    if (q == 0) return x;
+    return q > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+}
 
 // Knot i of the flat knots, extended by whole periods beyond one period of a
 // periodic vector (whose first n knots repeat with the period); an open

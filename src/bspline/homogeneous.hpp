@@ -22,9 +22,9 @@ inline std::size_t wrap_pole(std::size_t index, std::size_t pole_count, bool per
     return periodic && index >= pole_count ? index % pole_count : index;
 }
 
-// A point and its first two derivatives; `second` (or both) are zero when not
-// asked for.
-struct PointJet {
+// A curve point and its first two derivatives at one parameter; `second` (or
+// both) are zero when not asked for.
+struct CurveJet {
     Point3D point;
     Vector3D first;
     Vector3D second;
@@ -83,9 +83,9 @@ inline HomogeneousSums<Rows> accumulate_poles(const Basis& basis, std::size_t co
 // result. With weights, r = 1 / W and per coordinate C = A·r,
 // C' = (A' - (A·r)·W')·r and C'' = ((A'' - C'·(W' + W')) - (A·r)·W'')·r.
 template <std::size_t Rows>
-inline PointJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noexcept {
+inline CurveJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noexcept {
     static_assert(Rows >= 1 && Rows <= 3);
-    PointJet j{};
+    CurveJet j{};
     if (!rational) {
         j.point = {s[0][0], s[0][1], s[0][2]};
         if constexpr (Rows >= 2) j.first = {s[1][0], s[1][1], s[1][2]};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "internal_failure.hpp"
+#include "platform.hpp"
 
 namespace tavrilon {
 
@@ -26,7 +27,7 @@ struct Wrapped {
 
 // Two parameters evaluated side by side: each lane does exactly the scalar
 // operations, two at a time.
-using Pair = double __attribute__((vector_size(16)));
+using Pair = platform::F64x2;
 
 // Basis values of an open span of degree 1 to 3 at u: the triangle written
 // out, with the knots around the span given as knot(j) = k[s + j]. T is double
@@ -105,8 +106,8 @@ Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Poi
 // Open curves of degree P up to 3: the general window and combination with
 // the degree fixed at compile time, so every loop unrolls; same operations.
 template <std::size_t P, unsigned Order>
-CurveDerivatives derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights,
-                                  double u) noexcept {
+CurveJet derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights,
+                          double u) noexcept {
     const std::size_t s = basis_detail::open_span(k, P, u);
     KnotDifferences<SMALL_BASIS> left;
     KnotDifferences<SMALL_BASIS> right;
@@ -122,8 +123,8 @@ CurveDerivatives derivatives_open(std::span<const double> k, const Point3D* pole
 }
 
 template <unsigned Order>
-CurveDerivatives derivatives_of(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-                                double u) {
+CurveJet derivatives_of(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                        double u) {
     if (!kv.is_periodic()) {
         const double* w = weights.empty() ? nullptr : weights.data();
         switch (kv.degree()) {
@@ -302,8 +303,8 @@ std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> paramet
 }
 
 template <std::size_t N, unsigned Order>
-CurveDerivatives derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles,
-                                   std::span<const double> weights, double u) {
+CurveJet derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles,
+                           std::span<const double> weights, double u) {
     static_assert(Order == 1 || Order == 2);
     const Window<N> win = knots.window<N>(Order, u);
     const Wrapped index{win.first, win.pole_count, win.periodic};
@@ -313,16 +314,16 @@ CurveDerivatives derivatives_sized(const KnotVector& knots, std::span<const Poin
                                     w != nullptr);
 }
 
-template CurveDerivatives derivatives_sized<SMALL_BASIS, 1>(const KnotVector&, std::span<const Point3D>,
-                                                            std::span<const double>, double);
-template CurveDerivatives derivatives_sized<SMALL_BASIS, 2>(const KnotVector&, std::span<const Point3D>,
-                                                            std::span<const double>, double);
-template CurveDerivatives derivatives_sized<LARGE_BASIS, 1>(const KnotVector&, std::span<const Point3D>,
-                                                            std::span<const double>, double);
-template CurveDerivatives derivatives_sized<LARGE_BASIS, 2>(const KnotVector&, std::span<const Point3D>,
-                                                            std::span<const double>, double);
+template CurveJet derivatives_sized<SMALL_BASIS, 1>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
+template CurveJet derivatives_sized<SMALL_BASIS, 2>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
+template CurveJet derivatives_sized<LARGE_BASIS, 1>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
+template CurveJet derivatives_sized<LARGE_BASIS, 2>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
 
-CurveDerivatives BSplineCurve3D::derivatives(double u, std::uint32_t highest_order) const {
+CurveJet BSplineCurve3D::derivatives(double u, std::uint32_t highest_order) const {
     if (highest_order == 1) return derivatives_of<1>(basis_, poles_, weight_span(), u);
     if (highest_order == 2) return derivatives_of<2>(basis_, poles_, weight_span(), u);
     throw InternalFailure("derivatives: highest order " + std::to_string(highest_order) + " is not 1 or 2");
@@ -334,7 +335,7 @@ Vector3D BSplineCurve3D::eval_derivative(double u, std::uint32_t order) const {
         throw InternalFailure("eval_derivative: order " + std::to_string(order) +
                               " is not supported (only first and second derivatives are supported)");
     }
-    const CurveDerivatives d = derivatives(u, order);
+    const CurveJet d = derivatives(u, order);
     return order == 1 ? d.first : d.second;
 }
 

@@ -27,10 +27,6 @@
 
 namespace tavrilon {
 
-// The point and its first two derivatives at one parameter; `second` is zero
-// when only the first derivative was asked for.
-using CurveDerivatives = PointJet;
-
 class BSplineCurve3D {
 public:
     // Validated construction: weights (when given) are checked first (count,
@@ -80,7 +76,7 @@ public:
     // The derivative of order 1 or 2; other orders throw InternalFailure.
     Vector3D eval_derivative(double u, std::uint32_t order) const;
     // Point and derivatives up to `highest_order` (1 or 2).
-    CurveDerivatives derivatives(double u, std::uint32_t highest_order) const;
+    CurveJet derivatives(double u, std::uint32_t highest_order) const;
     // The curve with every pole mapped by `transform`.
     BSplineCurve3D transformed(const Transform& transform) const;
     // Homogeneous Bezier control points of the span holding u.
@@ -124,8 +120,8 @@ private:
 // less, 26 above) and highest order 1 or 2. `weights` is empty for a curve
 // without weights.
 template <std::size_t N, unsigned Order>
-CurveDerivatives derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles,
-                                   std::span<const double> weights, double u);
+CurveJet derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles,
+                           std::span<const double> weights, double u);
 
 // Speed |dC/dt| at t of the rational Bezier piece with these homogeneous
 // control points (at most 26).

@@ -58,7 +58,8 @@ std::expected<BSplineCurve3D, BSplineConstructionError> approximate_curve(std::s
     if (!parameters) return std::unexpected(parameters.error());
     std::vector<double> knots = approximation_knots(*parameters, pole_count, degree);
     const BasisTable table(knots, degree, *parameters);
-    auto poles = least_squares(table, pole_count, 1, [&](std::size_t, std::size_t i) { return points[i]; });
+    auto poles = least_squares(table, pole_count, 1, IllConditioned::SolveStably,
+                               [&](std::size_t, std::size_t i) { return points[i]; });
     if (!poles) return std::unexpected(E::PoleCountMismatch);
     return curve_of(degree, Fit{std::move(knots), std::move(*poles)});
 }
@@ -74,7 +75,7 @@ std::expected<BSplineCurve3D, BSplineConstructionError> approximate_curve_within
     if (!parameters) return std::unexpected(parameters.error());
     const auto fit = [&](std::size_t knot_count, const BasisTable& table,
                          std::span<double> deviations) -> FitCallback::Result {
-        auto poles = least_squares(table, knot_count - degree - 1, 1,
+        auto poles = least_squares(table, knot_count - degree - 1, 1, IllConditioned::Refuse,
                                    [&](std::size_t, std::size_t i) { return points[i]; });
         if (poles) {
             for (std::size_t i = 0; i < points.size(); ++i) deviations[i] = distance(points[i], table.point(i, *poles));

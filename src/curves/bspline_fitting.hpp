@@ -4,8 +4,8 @@
 // clamped, non-rational and non-periodic on the domain [0, 1].
 //
 // The checks come in this order: point count, degree range, degree against the
-// pole count, requested poles against the points, coincident consecutive
-// points, and a least-squares system that cannot be solved.
+// pole count, requested poles against the points, non-finite points, coincident
+// consecutive points, and a least-squares system that cannot be solved.
 
 #include <cstddef>
 #include <expected>
@@ -25,7 +25,8 @@ std::expected<BSplineCurve3D, BSplineConstructionError> interpolate_curve(std::s
                                                                           Parametrization parametrization);
 
 // `pole_count` poles minimising the squared distances to the points at their
-// parameters. A system the factorisation refuses gives PoleCountMismatch.
+// parameters. A system singular to working precision, or poles that overflow,
+// give PoleCountMismatch.
 std::expected<BSplineCurve3D, BSplineConstructionError> approximate_curve(std::span<const Point3D> points,
                                                                           std::size_t degree,
                                                                           std::size_t pole_count,

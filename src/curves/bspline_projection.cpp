@@ -15,6 +15,9 @@
 #include "curves/bspline_projection.hpp"
 #include "fp.hpp"
 #include "math/bernstein_bracket.hpp"
+#include "math/far_point.hpp"
+#include "math/safe_distance.hpp"
+#include "platform.hpp"
 
 namespace tavrilon {
 
@@ -97,21 +100,21 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         const std::size_t lo = k + 1 > len_b ? k + 1 - len_b : 0;
         const std::size_t hi = k < len_a - 1 ? k : len_a - 1;
         double sum = 0.0;
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t i = lo; i <= hi; ++i) sum += term(i, k - i);
         return sum;
     };
 
     // B·D, degree 2p - 1.
     std::array<double, C> bd;
-    #pragma GCC unroll 32
+    TAVRILON_UNROLL(32)
     for (std::size_t k = 0; k < 2 * p; ++k) {
         double sum = 0.0;
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t c = 0; c < 3; ++c) {
             const std::size_t lo = k + 1 > p ? k + 1 - p : 0;
             const std::size_t hi = k < p ? k : p;
-            #pragma GCC unroll 32
+            TAVRILON_UNROLL(32)
             for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * ds[k - i][c];
         }
         bd[k] = sum;
@@ -125,14 +128,14 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         // (B·D)·W - (B·B)·dW, degree 3p - 1.
         count = 3 * p;
         std::array<double, C> bb;
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t k = 0; k <= 2 * p; ++k) {
             double sum = 0.0;
-            #pragma GCC unroll 32
+            TAVRILON_UNROLL(32)
             for (std::size_t c = 0; c < 3; ++c) {
                 const std::size_t lo = k > p ? k - p : 0;
                 const std::size_t hi = k < p ? k : p;
-                #pragma GCC unroll 32
+                TAVRILON_UNROLL(32)
                 for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * bs[k - i][c];
             }
             bb[k] = sum;
@@ -141,7 +144,7 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         std::array<double, LARGE_BASIS> dws;
         for (std::size_t j = 0; j <= p; ++j) ws[j] = w[j] * bin_p[j];
         for (std::size_t j = 0; j < p; ++j) dws[j] = (w[j + 1] - w[j]) * bin_q[j];
-        #pragma GCC unroll 32
+        TAVRILON_UNROLL(32)
         for (std::size_t k = 0; k < count; ++k) {
             const double first = convolve(k, 2 * p, p + 1, [&](std::size_t i, std::size_t j) { return bd[i] * ws[j]; });
             const double second = convolve(k, 2 * p + 1, p, [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
@@ -149,7 +152,7 @@ void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span
         }
     }
     const auto& bin_n = BINOMIALS.rows[count - 1];
-    #pragma GCC unroll 32
+    TAVRILON_UNROLL(32)
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
     out.count = count;
     out.tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
@@ -231,7 +234,7 @@ Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, do
     const double at = x >= upper && !std::isnan(x) && x != -std::numeric_limits<double>::infinity()
                           ? std::nextafter(x, -std::numeric_limits<double>::infinity())
                           : x;
-    const CurveDerivatives j = curve.derivatives(at, 2);
+    const CurveJet j = curve.derivatives(at, 2);
     const Vector3D d = j.point - point;
     return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
 }
@@ -274,10 +277,18 @@ CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& to
             [&](double c) { offer(distance(point, eval_point(c)), c); });
         return best_distance;
     });
+    // Every distance overflowed: search again from a stand-in.
+    if (best_distance == std::numeric_limits<double>::infinity()) {
+        if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
+            CurveProjection p = project_point(*stand_in, tol);
+            p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
+            return p;
+        }
+    }
     double t = best_parameter;
     const std::span<const double> flat = basis_.flat();
     if (basis_.is_periodic() && t == flat.back()) t = flat.front();
-    return {t, tol.report_distance(distance(point, eval_point(t)))};
+    return {t, tol.report_distance(safe_distance(point, eval_point(t)))};
 }
 
 std::vector<CurveProjection> BSplineCurve3D::project_points(std::span<const Point3D> points,
@@ -295,6 +306,14 @@ bool BSplineCurve3D::contains(Point3D point, const Tolerance& tol) const {
 std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolerance& tol) const {
     const Domain domain = bounds();
     const SpanTree& tree = span_tree();
+    if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
+        std::vector<CurveProjection> found = extrema(*stand_in, tol);
+        for (CurveProjection& p : found) p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
+        std::stable_sort(found.begin(), found.end(), [](const CurveProjection& a, const CurveProjection& b) {
+            return total_order_less(a.distance, b.distance);
+        });
+        return found;
+    }
     std::vector<double> candidates{project_point(point, tol).parameter};
 
     const std::size_t spans = tree.breaks.size() - 1;
@@ -324,7 +343,7 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
                                       [&](const Point3D& k) { return distance(q, k) <= tol.confusion; });
         if (seen) continue;
         kept.push_back(q);
-        out.push_back({c, tol.report_distance(distance(point, q))});
+        out.push_back({c, tol.report_distance(safe_distance(point, q))});
     }
     std::stable_sort(out.begin(), out.end(), [](const CurveProjection& a, const CurveProjection& b) {
         return total_order_less(a.distance, b.distance);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "curves/curve_support.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace {
@@ -72,9 +73,7 @@ std::expected<Circle3D, CE> Circle3D::from_three_points(Point3D p1, Point3D p2, 
 }
 
 Point3D Circle3D::eval_point(double t) const noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     return (frame_.origin + (radius_ * c) * frame_.x_direction) + (radius_ * s) * frame_.y_direction;
 }
 
@@ -100,7 +99,7 @@ double Circle3D::parameter_of(Point3D p) const noexcept {
 
 CurveProjection Circle3D::project_point(Point3D p, const Tolerance& tol) const noexcept {
     const double angle = parameter_of(p);
-    const double d = distance(p, eval_point(angle));
+    const double d = safe_distance(p, eval_point(angle));
     double t = into_period(angle);
     if ((TWO_PI - t) * radius_ <= tol.confusion) t = 0.0;
     return {t, tol.report_distance(d)};
@@ -134,9 +133,7 @@ std::expected<Circle2D, CE> Circle2D::make(double cx, double cy, double radius) 
 }
 
 Point2D Circle2D::eval_point(double t) const noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     return (center_ + (radius_ * c) * x_axis_) + (radius_ * s) * y_axis_;
 }
 
@@ -155,7 +152,7 @@ double Circle2D::parameter_of(Point2D p) const noexcept {
 
 CurveProjection Circle2D::project_point(Point2D p, const Tolerance& tol) const noexcept {
     const double t = parameter_of(p);
-    return {t, tol.report_distance(distance(p, eval_point(t)))};
+    return {t, tol.report_distance(safe_distance(p, eval_point(t)))};
 }
 
 std::vector<CurveProjection> Circle2D::project_points(std::span<const Point2D> points, const Tolerance& tol) const {

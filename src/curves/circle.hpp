@@ -12,6 +12,7 @@
 
 #include "angles.hpp"
 #include "axis.hpp"
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "point.hpp"
 #include "projection.hpp"
@@ -26,28 +27,17 @@ enum class CircleConstructionError : std::uint8_t {
     ConfusedPoints,
     CollinearPoints,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(CircleConstructionError e) noexcept {
-    switch (e) {
-        case CircleConstructionError::NegativeRadius: return "radius is negative";
-        case CircleConstructionError::NullNormal: return "normal has zero length";
-        case CircleConstructionError::ConfusedPoints: return "the points are confused";
-        case CircleConstructionError::CollinearPoints: return "the points are collinear";
-        case CircleConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
-}
-
-constexpr std::string_view name(CircleConstructionError e) noexcept {
-    switch (e) {
-        case CircleConstructionError::NegativeRadius: return "NegativeRadius";
-        case CircleConstructionError::NullNormal: return "NullNormal";
-        case CircleConstructionError::ConfusedPoints: return "ConfusedPoints";
-        case CircleConstructionError::CollinearPoints: return "CollinearPoints";
-        case CircleConstructionError::NonFinite: return "NonFinite";
-    }
-    return "";
+    return error_message(e, {
+        "radius is negative",
+        "normal has zero length",
+        "the points are confused",
+        "the points are collinear",
+        "an input is NaN or infinite",
+    });
 }
 
 // Center C = frame origin, normal = frame z; the point at t is

@@ -4,30 +4,23 @@
 #include <cstdint>
 #include <string_view>
 
+#include "error_messages.hpp"
+
 namespace tavrilon {
 
 enum class BSplineConversionError : std::uint8_t {
     Unbounded,
     NotRepresentable,
     InvalidRange,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(BSplineConversionError e) noexcept {
-    switch (e) {
-        case BSplineConversionError::Unbounded: return "the curve or surface is unbounded";
-        case BSplineConversionError::NotRepresentable: return "the B-spline does not fit in f64";
-        case BSplineConversionError::InvalidRange: return "the parameter range does not fit the surface";
-    }
-    return "";
-}
-
-constexpr std::string_view name(BSplineConversionError e) noexcept {
-    switch (e) {
-        case BSplineConversionError::Unbounded: return "Unbounded";
-        case BSplineConversionError::NotRepresentable: return "NotRepresentable";
-        case BSplineConversionError::InvalidRange: return "InvalidRange";
-    }
-    return "";
+    return error_message(e, {
+        "the curve or surface is unbounded",
+        "the B-spline does not fit in f64",
+        "the parameter range does not fit the surface",
+    });
 }
 
 }  // namespace tavrilon

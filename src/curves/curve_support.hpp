@@ -27,9 +27,7 @@ inline void require_derivative_order(std::uint32_t order) {
 template <class V>
 V trig_derivative(double t, std::uint32_t order, double a, double b, V x, V y) {
     require_derivative_order(order);
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     switch (order % 4) {
         case 1: return (-(a * s)) * x + (b * c) * y;
         case 2: return (-(a * c)) * x + (-(b * s)) * y;
@@ -45,6 +43,16 @@ std::vector<R> map_each(std::span<const T> items, F&& f) {
     out.reserve(items.size());
     for (const T& item : items) out.push_back(f(item));
     return out;
+}
+
+// The root tolerance of the polynomials whose roots are the stationary points
+// of the distance to a conic: the confusion distance, but never above the
+// default one. A wider tolerance merges stationary points far apart into
+// their mean, which is no stationary point, and can lose the nearest point
+// altogether. A NaN stays NaN (the root solver reads it as 0).
+inline double stationary_root_tolerance(double confusion) noexcept {
+    constexpr double widest = 1e-7;
+    return confusion > widest ? widest : confusion;
 }
 
 // Stable sort by ascending distance in the IEEE total order.

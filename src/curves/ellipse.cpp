@@ -6,6 +6,7 @@
 #include "curve_math/conic_proximity.hpp"
 #include "curves/curve_support.hpp"
 #include "math/real_roots.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace {
@@ -52,9 +53,7 @@ std::expected<Ellipse3D, EE> Ellipse3D::from_center_and_points(Point3D center, P
 }
 
 Point3D Ellipse3D::eval_point(double t) const noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(t, &s, &c);
+    const auto [s, c] = sin_cos(t);
     return (frame_.origin + (major_ * c) * frame_.x_direction) + (minor_ * s) * frame_.y_direction;
 }
 
@@ -81,6 +80,14 @@ double Ellipse3D::parameter_of(Point3D p) const noexcept {
     return wrap_angle(std::atan2(sine, dot(q, frame_.x_direction)));
 }
 
+double Ellipse3D::seam_snapped(double t, double confusion) const noexcept {
+    const double u = into_period(t);
+    if ((TWO_PI - u) * minor_ <= confusion && distance(eval_point(u), eval_point(0.0)) <= confusion) {
+        return 0.0;
+    }
+    return u;
+}
+
 std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol) const {
     if (!is_finite(p)) return {};
     const Vector3D d = p - frame_.origin;
@@ -91,15 +98,11 @@ std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol)
     const double r = a * a - b * b;
     // g(t) = (C(t) - p)·C'(t): the stationary points of the distance are its zeros.
     const auto g = [&](double t) {
-        double s = 0.0;
-        double c = 0.0;
-        ::sincos(t, &s, &c);
+        const auto [s, c] = sin_cos(t);
         return ax * s - r * s * c - by * c;
     };
     const auto dg = [&](double t) {
-        double s = 0.0;
-        double c = 0.0;
-        ::sincos(t, &s, &c);
+        const auto [s, c] = sin_cos(t);
         return ax * c - r * (c * c - s * s) + by * s;
     };
 
@@ -108,19 +111,16 @@ std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol)
     std::array<double, 8> roots{};
     std::size_t root_count = 0;
     const double half_angle[] = {-by, 2.0 * (ax - r), 0.0, 2.0 * (ax + r), by};
-    for (const RealRoot& root : real_roots(half_angle, tol.confusion)) roots[root_count++] = 2.0 * std::atan(root.value);
+    for (const RealRoot& root : real_roots(half_angle, stationary_root_tolerance(tol.confusion))) roots[root_count++] = 2.0 * std::atan(root.value);
     const double shifted[] = {by, -2.0 * (ax + r), 0.0, -2.0 * (ax - r), -by};
-    for (const RealRoot& root : real_roots(shifted, tol.confusion)) {
+    for (const RealRoot& root : real_roots(shifted, stationary_root_tolerance(tol.confusion))) {
         roots[root_count++] = 2.0 * std::atan(root.value) + PI;
     }
 
     std::vector<CurveProjection> found;
     found.reserve(root_count + 2);
     const auto add = [&](double t) {
-        double param = into_period(t);
-        // The seam rule: b is the speed of the curve at the seam.
-        if ((TWO_PI - param) * b <= tol.confusion) param = 0.0;
-        found.push_back({param, distance(p, eval_point(t))});
+        found.push_back({seam_snapped(t, tol.confusion), safe_distance(p, eval_point(t))});
     };
     for (std::size_t i = 0; i < root_count; ++i) add(polish_stationary(roots[i], g, dg));
     // The axis ends 0 and π: stationary for points on an axis and whenever the

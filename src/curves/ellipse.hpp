@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "angles.hpp"
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "point.hpp"
 #include "projection.hpp"
@@ -25,30 +26,18 @@ enum class EllipseConstructionError : std::uint8_t {
     NullAxis,
     InvertedAxis,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(EllipseConstructionError e) noexcept {
-    switch (e) {
-        case EllipseConstructionError::NonPositiveRadius: return "minor radius is not positive";
-        case EllipseConstructionError::InvertedRadii: return "major radius is smaller than minor radius";
-        case EllipseConstructionError::NullNormal: return "normal has zero length";
-        case EllipseConstructionError::NullAxis: return "major-axis point coincides with the center";
-        case EllipseConstructionError::InvertedAxis: return "the two points do not determine a valid axis pair";
-        case EllipseConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
-}
-
-constexpr std::string_view name(EllipseConstructionError e) noexcept {
-    switch (e) {
-        case EllipseConstructionError::NonPositiveRadius: return "NonPositiveRadius";
-        case EllipseConstructionError::InvertedRadii: return "InvertedRadii";
-        case EllipseConstructionError::NullNormal: return "NullNormal";
-        case EllipseConstructionError::NullAxis: return "NullAxis";
-        case EllipseConstructionError::InvertedAxis: return "InvertedAxis";
-        case EllipseConstructionError::NonFinite: return "NonFinite";
-    }
-    return "";
+    return error_message(e, {
+        "minor radius is not positive",
+        "major radius is smaller than minor radius",
+        "normal has zero length",
+        "major-axis point coincides with the center",
+        "the two points do not determine a valid axis pair",
+        "an input is NaN or infinite",
+    });
 }
 
 // Center O = frame origin, x along the major axis, z the normal; the point at
@@ -81,6 +70,12 @@ public:
     // The eccentric angle of p in [0, 2π): the angle of p stretched onto the
     // circle of radius a.
     double parameter_of(Point3D p) const noexcept;
+    // t in [0, 2π), reported as 0 when it lies within `confusion` of arc
+    // before the seam. The arc is measured as b·(2π - t), the speed at the
+    // seam, which holds only near it; so the point at 0 must also lie within
+    // `confusion` of the point at t, or a confusion as wide as the ellipse
+    // would move the parameter across it.
+    double seam_snapped(double t, double confusion) const noexcept;
 
     // Every stationary point of the distance from p, minima and maxima alike,
     // ascending by distance; nothing for a point with a non-finite coordinate.

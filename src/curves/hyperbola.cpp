@@ -5,6 +5,7 @@
 #include "curve_math/conic_proximity.hpp"
 #include "curves/curve_support.hpp"
 #include "math/real_roots.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace {
@@ -72,7 +73,7 @@ std::vector<CurveProjection> Hyperbola3D::extrema(Point3D p, const Tolerance& to
     const double a = major_;
     const double b = minor_;
     const double s = a * a + b * b;
-    if (s == 0.0) return {{0.0, tol.report_distance(distance(p, frame_.origin))}};
+    if (s == 0.0) return {{0.0, tol.report_distance(safe_distance(p, frame_.origin))}};
     const Vector3D d = p - frame_.origin;
     const double ax = a * dot(d, frame_.x_direction);
     const double by = b * dot(d, frame_.y_direction);
@@ -81,10 +82,10 @@ std::vector<CurveProjection> Hyperbola3D::extrema(Point3D p, const Tolerance& to
     const auto dg = [&](double t) { return s * std::cosh(2.0 * t) - ax * std::cosh(t) - by * std::sinh(t); };
     const double quartic[] = {-s, 2.0 * (ax - by), 0.0, -2.0 * (ax + by), s};
     std::vector<CurveProjection> found;
-    for (const RealRoot& root : real_roots(quartic, tol.confusion)) {
+    for (const RealRoot& root : real_roots(quartic, stationary_root_tolerance(tol.confusion))) {
         if (!(root.value > 0.0)) continue;
         const double t = polish_stationary(std::log(root.value), g, dg);
-        found.push_back({t, tol.report_distance(distance(p, eval_point(t)))});
+        found.push_back({t, tol.report_distance(safe_distance(p, eval_point(t)))});
     }
     sort_by_distance(found);
     return found;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "point.hpp"
 #include "projection.hpp"
@@ -25,28 +26,17 @@ enum class HyperbolaConstructionError : std::uint8_t {
     ConfusedPoints,
     CollinearPoints,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(HyperbolaConstructionError e) noexcept {
-    switch (e) {
-        case HyperbolaConstructionError::NonPositiveRadius: return "radius is not positive";
-        case HyperbolaConstructionError::NullNormal: return "normal has zero length";
-        case HyperbolaConstructionError::ConfusedPoints: return "the points are confused";
-        case HyperbolaConstructionError::CollinearPoints: return "the points are collinear";
-        case HyperbolaConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
-}
-
-constexpr std::string_view name(HyperbolaConstructionError e) noexcept {
-    switch (e) {
-        case HyperbolaConstructionError::NonPositiveRadius: return "NonPositiveRadius";
-        case HyperbolaConstructionError::NullNormal: return "NullNormal";
-        case HyperbolaConstructionError::ConfusedPoints: return "ConfusedPoints";
-        case HyperbolaConstructionError::CollinearPoints: return "CollinearPoints";
-        case HyperbolaConstructionError::NonFinite: return "NonFinite";
-    }
-    return "";
+    return error_message(e, {
+        "radius is not positive",
+        "normal has zero length",
+        "the points are confused",
+        "the points are collinear",
+        "an input is NaN or infinite",
+    });
 }
 
 // Center O = frame origin, x the transverse axis towards the vertex, z the

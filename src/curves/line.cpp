@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "curves/curve_support.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace {
@@ -12,7 +13,7 @@ template <class P, class V>
 CurveProjection foot_projection(P origin, V direction, P p, const Tolerance& tol) noexcept {
     const double t = dot(p - origin, direction);
     const P foot = origin + t * direction;
-    return {t, tol.report_distance(magnitude(p - foot))};
+    return {t, tol.report_distance(safe_distance(foot, p))};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "axis.hpp"
+#include "error_messages.hpp"
 #include "point.hpp"
 #include "projection.hpp"
 #include "tolerance.hpp"
@@ -23,24 +24,15 @@ enum class LineConstructionError : std::uint8_t {
     NullDirection,
     ConfusedPoints,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(LineConstructionError e) noexcept {
-    switch (e) {
-        case LineConstructionError::NullDirection: return "direction has zero length";
-        case LineConstructionError::ConfusedPoints: return "the two points are confused";
-        case LineConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
-}
-
-constexpr std::string_view name(LineConstructionError e) noexcept {
-    switch (e) {
-        case LineConstructionError::NullDirection: return "NullDirection";
-        case LineConstructionError::ConfusedPoints: return "ConfusedPoints";
-        case LineConstructionError::NonFinite: return "NonFinite";
-    }
-    return "";
+    return error_message(e, {
+        "direction has zero length",
+        "the two points are confused",
+        "an input is NaN or infinite",
+    });
 }
 
 class Line3D {

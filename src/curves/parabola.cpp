@@ -3,6 +3,7 @@
 #include "curve_math/conic_proximity.hpp"
 #include "curves/curve_support.hpp"
 #include "math/real_roots.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace {
@@ -52,8 +53,8 @@ std::vector<CurveProjection> Parabola3D::extrema(Point3D p, const Tolerance& tol
     // Stationarity of (t²/(4f) - X)² + (t - Y)², times 8f².
     const double cubic[] = {-f8 * y, f8 - 4.0 * f * x, 0.0, 1.0};
     std::vector<CurveProjection> found;
-    for (const RealRoot& root : real_roots(cubic, tol.confusion)) {
-        found.push_back({root.value, tol.report_distance(distance(p, eval_point(root.value)))});
+    for (const RealRoot& root : real_roots(cubic, stationary_root_tolerance(tol.confusion))) {
+        found.push_back({root.value, tol.report_distance(safe_distance(p, eval_point(root.value)))});
     }
     sort_by_distance(found);
     return found;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "point.hpp"
 #include "projection.hpp"
@@ -22,24 +23,15 @@ enum class ParabolaConstructionError : std::uint8_t {
     NonPositiveFocal,
     NullNormal,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(ParabolaConstructionError e) noexcept {
-    switch (e) {
-        case ParabolaConstructionError::NonPositiveFocal: return "focal distance is not positive";
-        case ParabolaConstructionError::NullNormal: return "normal has zero length";
-        case ParabolaConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
-}
-
-constexpr std::string_view name(ParabolaConstructionError e) noexcept {
-    switch (e) {
-        case ParabolaConstructionError::NonPositiveFocal: return "NonPositiveFocal";
-        case ParabolaConstructionError::NullNormal: return "NullNormal";
-        case ParabolaConstructionError::NonFinite: return "NonFinite";
-    }
-    return "";
+    return error_message(e, {
+        "focal distance is not positive",
+        "normal has zero length",
+        "an input is NaN or infinite",
+    });
 }
 
 // Apex O = frame origin, x the axis towards the inside, z the normal; the point

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "curves/curve_variant.hpp"
+#include "error_messages.hpp"
 
 namespace tavrilon {
 
@@ -26,26 +27,16 @@ enum class TrimmedCurveConstructionError : std::uint8_t {
     InvertedRange,
     RangeOutOfBounds,
     RangeExceedsPeriod,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(TrimmedCurveConstructionError e) noexcept {
-    switch (e) {
-        case TrimmedCurveConstructionError::NonFiniteRange: return "a range end is NaN or infinite";
-        case TrimmedCurveConstructionError::InvertedRange: return "first is not less than last";
-        case TrimmedCurveConstructionError::RangeOutOfBounds: return "the range leaves the basis bounds";
-        case TrimmedCurveConstructionError::RangeExceedsPeriod: return "the range is longer than the basis period";
-    }
-    return "";
-}
-
-constexpr std::string_view name(TrimmedCurveConstructionError e) noexcept {
-    switch (e) {
-        case TrimmedCurveConstructionError::NonFiniteRange: return "NonFiniteRange";
-        case TrimmedCurveConstructionError::InvertedRange: return "InvertedRange";
-        case TrimmedCurveConstructionError::RangeOutOfBounds: return "RangeOutOfBounds";
-        case TrimmedCurveConstructionError::RangeExceedsPeriod: return "RangeExceedsPeriod";
-    }
-    return "";
+    return error_message(e, {
+        "a range end is NaN or infinite",
+        "first is not less than last",
+        "the range leaves the basis bounds",
+        "the range is longer than the basis period",
+    });
 }
 
 // A range may exceed one period by this relative margin (2π gives

@@ -8,6 +8,7 @@
 
 #include "curves/curve_support.hpp"
 #include "curves/trimmed_curve.hpp"
+#include "math/safe_distance.hpp"
 
 namespace tavrilon {
 namespace trimmed_detail {
@@ -82,7 +83,7 @@ std::vector<CurveProjection> TrimmedCurve<B>::extrema(Point p, const Tolerance& 
     // The last end is judged against the list including the first end.
     for (const double end : {first_, last_}) {
         if (!trimmed_detail::has_entry_near(list, end, tol)) {
-            list.push_back({end, tol.report_distance(distance(p, basis_.eval_point(end)))});
+            list.push_back({end, tol.report_distance(safe_distance(p, basis_.eval_point(end)))});
         }
     }
     sort_by_distance(list);

@@ -12,35 +12,17 @@
 #include <optional>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "bspline/homogeneous.hpp"
 #include "discretization/bezier_bounds.hpp"
 #include "fp.hpp"
+#include "platform.hpp"
 #include "point.hpp"
 
 namespace tavrilon::discretization::kernels {
 
-// Loops of the fixed-degree kernels are unrolled (the compiler warns about the
-// request when it does not optimize).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
-#define TAVRILON_UNROLL _Pragma("GCC unroll 16")
-#else
-#define TAVRILON_UNROLL
-#endif
-
-// The heaviest kernels are also compiled for AVX2, picked at load time where
-// the processor has it. Both copies perform the same IEEE operations in the
-// same order (no contraction into fused multiply-adds), so they give the same
-// bits; the wider registers only save moves.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(TAVRILON_NO_WIDE_CLONES)
-#define TAVRILON_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TAVRILON_WIDE_CLONES
-#endif
-
+// The heaviest kernels (chord and turning bounds) are also compiled for AVX2
+// where the platform picks copies at load time (TAVRILON_WIDE_CLONES); their
+// fixed-degree loops are unrolled (TAVRILON_UNROLL).
 
 // Hodograph vectors: up to 2 · 25.
 inline constexpr std::size_t HODOGRAPH_CAPACITY = 2 * (PIECE_CAPACITY - 1);
@@ -127,7 +109,7 @@ private:
 // or on two pieces at once (T = Pair, one piece per lane). Every lane performs
 // exactly the operations the one-piece form performs, so a pair of results
 // equals the two single results bit for bit. A lane mask is bool for double.
-using Pair = double __attribute__((vector_size(16)));
+using Pair = platform::F64x2;
 
 template <class T>
 using Mask = decltype(T{} < T{});
@@ -145,44 +127,20 @@ inline T splat(double x) noexcept {
     }
 }
 inline double lane_sqrt(double x) noexcept { return std::sqrt(x); }
-inline Pair lane_sqrt(Pair x) noexcept {
-#if defined(__SSE2__)
-    return __builtin_ia32_sqrtpd(x);
-#else
-    return Pair{std::sqrt(x[0]), std::sqrt(x[1])};
-#endif
-}
+inline Pair lane_sqrt(Pair x) noexcept { return platform::sqrt(x); }
 inline double lane_fabs(double x) noexcept { return std::fabs(x); }
-inline Pair lane_fabs(Pair x) noexcept {
-    using Bits = long long __attribute__((vector_size(16)));
-    constexpr long long magnitude = 0x7fffffffffffffffLL;
-    return reinterpret_cast<Pair>(reinterpret_cast<Bits>(x) & Bits{magnitude, magnitude});
-}
+inline Pair lane_fabs(Pair x) noexcept { return platform::fabs(x); }
 inline double select(bool m, double a, double b) noexcept { return m ? a : b; }
-inline Pair select(Mask<Pair> m, Pair a, Pair b) noexcept { return m ? a : b; }
+using platform::select;  // for Pair
 inline bool lane_not(bool m) noexcept { return !m; }
 inline Mask<Pair> lane_not(Mask<Pair> m) noexcept { return ~m; }
 inline bool lane_and(bool a, bool b) noexcept { return a && b; }
 inline Mask<Pair> lane_and(Mask<Pair> a, Mask<Pair> b) noexcept { return a & b; }
-// max_ignoring_nan and min_ignoring_nan lane by lane: a NaN a gives b, a NaN
-// b gives a, else the larger (smaller) with b on ties, as the scalar forms.
+// max_ignoring_nan and min_ignoring_nan lane by lane.
 inline double lane_max(double a, double b) noexcept { return max_ignoring_nan(a, b); }
 inline double lane_min(double a, double b) noexcept { return min_ignoring_nan(a, b); }
-#if defined(__SSE2__)
-// maxpd(a, b) and minpd(a, b) already give b when either lane is NaN; only a
-// NaN b beside a number a needs a.
-inline Pair lane_max(Pair a, Pair b) noexcept {
-    const __m128d keep_a = _mm_andnot_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b));
-    return _mm_or_pd(_mm_and_pd(keep_a, a), _mm_andnot_pd(keep_a, _mm_max_pd(a, b)));
-}
-inline Pair lane_min(Pair a, Pair b) noexcept {
-    const __m128d keep_a = _mm_andnot_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b));
-    return _mm_or_pd(_mm_and_pd(keep_a, a), _mm_andnot_pd(keep_a, _mm_min_pd(a, b)));
-}
-#else
-inline Pair lane_max(Pair a, Pair b) noexcept { return select(a != a, b, select(b != b, a, select(a > b, a, b))); }
-inline Pair lane_min(Pair a, Pair b) noexcept { return select(a != a, b, select(b != b, a, select(a < b, a, b))); }
-#endif
+inline Pair lane_max(Pair a, Pair b) noexcept { return platform::max_ignoring_nan(a, b); }
+inline Pair lane_min(Pair a, Pair b) noexcept { return platform::min_ignoring_nan(a, b); }
 
 template <class T>
 inline Vec3<T> sub3(const Vec3<T>& a, const Vec3<T>& b) noexcept {
@@ -294,7 +252,7 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     // constant factors left out).
     std::array<Vec3<T>, H> h;
     if constexpr (!Rational) {
-        TAVRILON_UNROLL
+        TAVRILON_UNROLL(16)
         for (std::size_t k = 0; k < m; ++k) h[k] = sub3<T>(xyz3<T>(points[k + 1]), xyz3<T>(points[k]));
     } else {
         // A'w - Aw' in degree 2m - 1: term (i, j) adds to D_{i+j}; each
@@ -302,20 +260,20 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
         const auto& t = context.derivative_factors;
         std::array<Vec3<T>, SLOTS<M>> da;
         std::array<T, SLOTS<M>> dw;
-        TAVRILON_UNROLL
+        TAVRILON_UNROLL(16)
         for (std::size_t i = 0; i < m; ++i) {
             da[i] = sub3<T>(xyz3<T>(points[i + 1]), xyz3<T>(points[i]));
             dw[i] = points[i + 1][3] - points[i][3];
         }
-        TAVRILON_UNROLL
+        TAVRILON_UNROLL(16)
         for (std::size_t k = 0; k < c; ++k) {
             Vec3<T> sum{zero, zero, zero};
-            TAVRILON_UNROLL
+            TAVRILON_UNROLL(16)
             for (std::size_t i = k > m ? k - m : 0; i < m && i <= k; ++i) {
                 const std::size_t j = k - i;
                 const double f = t[i * S + j];
                 const T wj = points[j][3];
-                TAVRILON_UNROLL
+                TAVRILON_UNROLL(16)
                 for (std::size_t a = 0; a < 3; ++a) sum[a] += f * (da[i][a] * wj - dw[i] * points[j][a]);
             }
             h[k] = sum;
@@ -325,12 +283,12 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     // Axis: the sum of the unit hodograph vectors.
     Vec3<T> sigma{zero, zero, zero};
     T largest2 = zero;  // the largest squared length
-    TAVRILON_UNROLL
+    TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < c; ++k) {
         const T len2 = dot3<T>(h[k], h[k]);
         const T len = lane_sqrt(len2);
         largest2 = lane_max(largest2, len2);
-        TAVRILON_UNROLL
+        TAVRILON_UNROLL(16)
         for (std::size_t i = 0; i < 3; ++i) sigma[i] += h[k][i] / len;
     }
     const T sigma2 = dot3<T>(sigma, sigma);
@@ -342,7 +300,7 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     const Vec3<T> e{sigma[0] / sigma_len, sigma[1] / sigma_len, sigma[2] / sigma_len};
 
     T g = splat<T>(INFINITY);
-    TAVRILON_UNROLL
+    TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < c; ++k) g = lane_min(g, dot3<T>(h[k], e));
     exists = lane_and(exists, lane_and(g == g, lane_not(g <= 1e-6 * lane_sqrt(largest2))));
     if constexpr (std::is_same_v<T, double>) {
@@ -351,7 +309,7 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
 
     std::array<Vec3<T>, H> dh;
     T lambda2 = zero;
-    TAVRILON_UNROLL
+    TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < d; ++k) {
         dh[k] = sub3<T>(h[k + 1], h[k]);
         lambda2 = lane_max(lambda2, dot3<T>(dh[k], dh[k]));
@@ -365,15 +323,15 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     // squared length of the X_k is kept.
     const auto& cf = context.cross_factors;
     T x_max2 = zero;
-    TAVRILON_UNROLL
+    TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < 2 * d; ++k) {
         Vec3<T> sum{zero, zero, zero};
-        TAVRILON_UNROLL
+        TAVRILON_UNROLL(16)
         for (std::size_t j = k + 1 > d ? k + 1 - d : 0; j <= d && j <= k; ++j) {
             const std::size_t i = k - j;
             const double f = cf[j * S + i];
             const Vec3<T> v = cross3<T>(h[j], dh[i]);
-            TAVRILON_UNROLL
+            TAVRILON_UNROLL(16)
             for (std::size_t a = 0; a < 3; ++a) sum[a] += f * v[a];
         }
         x_max2 = lane_max(x_max2, dot3<T>(sum, sum));
@@ -382,10 +340,10 @@ TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, 
     // the smallest is kept.
     const auto& sf = context.square_factors;
     T s_min = splat<T>(INFINITY);
-    TAVRILON_UNROLL
+    TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k <= 2 * d; ++k) {
         T sum = zero;
-        TAVRILON_UNROLL
+        TAVRILON_UNROLL(16)
         for (std::size_t i = k > d ? k - d : 0; 2 * i <= k; ++i) {
             const std::size_t j = k - i;
             T term = sf[i * S + j] * dot3<T>(h[i], h[j]);
@@ -406,7 +364,5 @@ inline std::optional<double> turning(const HomogeneousPoint* points, std::size_t
     if (!t.exists) return std::nullopt;
     return t.bound;
 }
-
-#undef TAVRILON_UNROLL
 
 }  // namespace tavrilon::discretization::kernels

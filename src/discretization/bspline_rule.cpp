@@ -171,6 +171,19 @@ public:
         b.count = b.count > by_angle ? b.count : by_angle;
     }
 
+    // A half's turning bound: its own, or half its parent's where that is
+    // smaller or its own does not exist. The parent's bound holds on the half,
+    // whose local fraction runs twice as fast, so the half's bound never
+    // exceeds half the parent's: bounds shrink as pieces are halved, and a
+    // hodograph whose control vectors spread around the origin on one half
+    // does not stop the halving that tightens them.
+    static std::optional<double> within_half(std::optional<double> own, std::optional<double> parent) noexcept {
+        if (!parent) return own;
+        const double inherited = 0.5 * *parent;
+        if (!own || !(*own <= inherited)) return inherited;
+        return own;
+    }
+
     std::optional<double> turning(const Node& node) const {
         return kernels::turning<M, Rational>(node.q.data(), degree_, context_);
     }
@@ -218,8 +231,8 @@ public:
             if (worth) {
                 if (alpha_) {
                     const auto [lt, rt] = turning(left, right);
-                    add_turning(lt, lb);
-                    add_turning(rt, rb);
+                    add_turning(within_half(lt, bounds.turning), lb);
+                    add_turning(within_half(rt, bounds.turning), rb);
                 }
                 const bool descend =
                     !bounds.bounded || (lb.bounded && rb.bounded &&

@@ -15,13 +15,17 @@
 #include "discretization/criteria.hpp"
 #include "discretization/discretization.hpp"
 #include "internal_failure.hpp"
+#include "oversized_request.hpp"
 
 namespace tavrilon::discretization {
 
 // The largest number of segments a result may hold; a larger count (up to the
 // 2^64 - 1 of a count search that found no count) cannot be held in memory and
-// is refused with std::bad_alloc before anything is allocated for it.
+// is refused with OversizedRequest (a std::bad_alloc) before anything is
+// allocated for it.
 inline constexpr std::uint64_t MAX_SEGMENTS = std::uint64_t{1} << 26;
+inline constexpr const char* TOO_MANY_SEGMENTS = "the discretization needs more than 67108864 segments";
+static_assert(MAX_SEGMENTS == 67108864);
 
 // The largest count of equal steps over [first, last] (first < last) whose
 // parameters still increase strictly once rounded: each step at least four
@@ -75,7 +79,7 @@ public:
         const std::uint64_t n = run.count;
         if (n == 0) return {};
         const std::uint64_t held = result_.chord_deviations.size();
-        if (n > MAX_SEGMENTS - held) throw std::bad_alloc();
+        if (n > MAX_SEGMENTS - held) throw OversizedRequest(TOO_MANY_SEGMENTS);
         make_room(static_cast<std::size_t>(held + n) + 1);
         const auto count = static_cast<std::size_t>(n);
         const std::size_t start = result_.points.size();

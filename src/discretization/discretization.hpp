@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error_messages.hpp"
 #include "point.hpp"
 
 namespace tavrilon {
@@ -27,16 +28,14 @@ using Discretization2D = Discretization<Point2D>;
 enum class DiscretizationCriteriaError : std::uint8_t {
     InvalidChordDeviation,
     InvalidAngleDeviation,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(DiscretizationCriteriaError e) noexcept {
-    switch (e) {
-        case DiscretizationCriteriaError::InvalidChordDeviation:
-            return "the maximum chord deviation must be positive and finite";
-        case DiscretizationCriteriaError::InvalidAngleDeviation:
-            return "the maximum angle deviation must be positive and finite";
-    }
-    return "";
+    return error_message(e, {
+        "the maximum chord deviation must be positive and finite",
+        "the maximum angle deviation must be positive and finite",
+    });
 }
 
 }  // namespace tavrilon

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fp.hpp"
+#include "intersect/tolerance_floor.hpp"
+#include "point.hpp"
+
 namespace tavrilon {
 
 namespace {
@@ -14,7 +18,8 @@ double plane_distance(const Frame3D& f, Point3D p) {
 
 }  // namespace
 
-CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const Tolerance& tol) {
+CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& fa = a.frame();
     const Frame3D& fb = b.frame();
     const double ra = a.radius();
@@ -41,21 +46,34 @@ CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const T
     auto in_space = [&](Point2D p) { return (f.origin + p.x * f.x_direction) + p.y * f.y_direction; };
     const Point2D ca = in_plane(fa.origin);
     const Point2D cb = in_plane(fb.origin);
-    const Vector2D dv = cb - ca;
+    Vector2D dv = cb - ca;
+    double ra_ = ra;
+    double rb_ = rb;
+    double conf = tol.confusion;
+    // Where a square overflows, lengths are taken in units of a power of two
+    // near the largest, which scale exactly; `unit` turns them back.
+    double unit = 1.0;
+    if (!(squared_magnitude(dv) < INFINITY && ra * ra < INFINITY && rb * rb < INFINITY) && is_finite(dv)) {
+        unit = std::ldexp(1.0, std::ilogb(std::fmax(std::fmax(std::fabs(dv.x), std::fabs(dv.y)), std::fmax(ra, rb))));
+        dv = dv * (1.0 / unit);
+        ra_ = ra / unit;
+        rb_ = rb / unit;
+        conf = conf / unit;
+    }
     const double d = magnitude(dv);
-    if (d <= tol.confusion) {
-        if (std::fabs(ra - rb) <= tol.confusion) return isect::Coincident{};
+    if (d <= conf) {
+        if (std::fabs(ra_ - rb_) <= conf) return isect::Coincident{};
         return isect::Empty{};
     }
-    if (d > tol.confusion + (ra + rb)) return isect::Empty{};
-    if (std::fabs(ra - rb) - tol.confusion > d) return isect::Empty{};
+    if (d > conf + (ra_ + rb_)) return isect::Empty{};
+    if (std::fabs(ra_ - rb_) - conf > d) return isect::Empty{};
     const Vector2D e{dv.x / d, dv.y / d};
-    const double k = (d * d + ra * ra - rb * rb) / (2.0 * d);
-    const Point2D foot = ca + k * e;
-    if (std::fabs(d - (ra + rb)) <= tol.confusion || std::fabs(d - std::fabs(ra - rb)) <= tol.confusion) {
+    const double k = (d * d + ra_ * ra_ - rb_ * rb_) / (2.0 * d);
+    const Point2D foot = ca + (k * unit) * e;
+    if (std::fabs(d - (ra_ + rb_)) <= conf || std::fabs(d - std::fabs(ra_ - rb_)) <= conf) {
         return isect::Tangent<Point3D>{in_space(foot)};
     }
-    const double w = std::sqrt(max_ignoring_nan(ra * ra - k * k, 0.0));
+    const double w = std::sqrt(max_ignoring_nan(ra_ * ra_ - k * k, 0.0)) * unit;
     const Vector2D left{-e.y, e.x};
     return isect::Points<Point3D>{in_space(foot + w * left), in_space(foot - w * left)};
 }

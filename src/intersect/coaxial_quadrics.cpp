@@ -4,8 +4,9 @@
 #include <cmath>
 #include <optional>
 
-#include "intersect/required.hpp"
 #include "intersect/result_curves.hpp"
+#include "intersect/tolerance_floor.hpp"
+#include "math/leg.hpp"
 
 namespace tavrilon {
 
@@ -26,7 +27,8 @@ std::optional<Circle3D> ring(Point3D a, Vector3D d, double s, double radius) {
 
 }  // namespace
 
-CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder& other, const Tolerance& tol) {
+CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f1 = cylinder.frame();
     const Frame3D& f2 = other.frame();
     const Vector3D e1 = f1.z_direction;
@@ -55,7 +57,8 @@ CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder&
     return isect::NotAnalytic{};
 }
 
-ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolerance& tol) {
+ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Vector3D d1 = cone.frame().z_direction;
     const Point3D v1 = cone.apex();
     const Point3D v2 = other.apex();
@@ -86,7 +89,8 @@ ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolera
     return isect::TwoCircles{*ring1, *ring2};
 }
 
-ConeCylinderIntersection intersect(const Cone& cone, const Cylinder& cylinder, const Tolerance& tol) {
+ConeCylinderIntersection intersect(const Cone& cone, const Cylinder& cylinder, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Vector3D d = cone.frame().z_direction;
     const Point3D v = cone.apex();
     if (!is_finite(v)) return isect::NotAnalytic{};
@@ -102,7 +106,8 @@ ConeCylinderIntersection intersect(const Cone& cone, const Cylinder& cylinder, c
     return isect::NotAnalytic{};
 }
 
-SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylinder, const Tolerance& tol) {
+SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylinder, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D c = sphere.frame().origin;
     const double big = sphere.radius();
     const Frame3D& g = cylinder.frame();
@@ -110,12 +115,19 @@ SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylin
     const double r = cylinder.radius();
     if (axis_distance(c, g.origin, e) > tol.confusion) return isect::NotAnalytic{};
     if (r > big + tol.confusion) return isect::Empty{};
-    if (r >= big - tol.confusion) return isect::Circle{rc::required(rc::circle(c, e, r), "ring")};
-    const double z = std::sqrt(big * big - r * r);
-    return isect::TwoCircles{rc::required(ring(c, e, z, r), "ring"), rc::required(ring(c, e, -z, r), "ring")};
+    if (r >= big - tol.confusion) {
+        if (const auto circle = rc::circle(c, e, r)) return isect::Circle{*circle};
+        return isect::NotAnalytic{};
+    }
+    const double z = leg(big, r);
+    const auto first = ring(c, e, z, r);
+    const auto second = ring(c, e, -z, r);
+    if (first && second) return isect::TwoCircles{*first, *second};
+    return isect::NotAnalytic{};
 }
 
-SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const Tolerance& tol) {
+SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D c = sphere.frame().origin;
     const double big = sphere.radius();
     const Vector3D d = cone.frame().z_direction;
@@ -143,24 +155,41 @@ SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const T
     return isect::NotAnalytic{};
 }
 
-SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, const Tolerance& tol) {
+SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D c1 = sphere.frame().origin;
     const Point3D c2 = other.frame().origin;
     const double r1 = sphere.radius();
     const double r2 = other.radius();
     const Vector3D w = c2 - c1;
-    const double gap = magnitude(w);
+    const double gap = magnitude_without_overflow(w);
     if (gap <= tol.confusion) {
         if (std::fabs(r1 - r2) > tol.confusion) return isect::Empty{};
         return isect::Coincident{};
     }
     const Vector3D u = w * (1.0 / gap);
-    const double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
+    double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
+    double q = r1 * r1 - a * a;
+    double band = 2.0 * tol.confusion * std::max(r1 + r2 + gap, 1.0);
+    int k = 0;  // q, band and the radius in units of 2^k
+    if (!is_finite(a) || !is_finite(q)) {
+        // Squares beyond the double range: the same formulas in units of a
+        // power of two near the largest length, which scale exactly.
+        k = std::ilogb(std::max({gap, r1, r2}));
+        const double sg = std::ldexp(gap, -k);
+        const double s1 = std::ldexp(r1, -k);
+        const double s2 = std::ldexp(r2, -k);
+        const double as = (sg * sg + s1 * s1 - s2 * s2) / (2.0 * sg);
+        a = std::ldexp(as, k);
+        q = s1 * s1 - as * as;
+        // The band is confusion times a length: each scaled once.
+        band = 2.0 * std::ldexp(tol.confusion, -k) * std::max(s1 + s2 + sg, std::ldexp(1.0, -k));
+    }
     const Point3D centre = c1 + a * u;
-    const double q = r1 * r1 - a * a;
-    const double band = 2.0 * tol.confusion * std::max(r1 + r2 + gap, 1.0);
     if (q < -band) return isect::Empty{};
-    if (q > band) return isect::Circle{rc::required(rc::circle(centre, u, std::sqrt(q)), "radical circle")};
+    if (q > band) {
+        if (const auto circle = rc::circle(centre, u, std::ldexp(std::sqrt(q), k))) return isect::Circle{*circle};
+    }
     return isect::TangentPoint{centre};
 }
 

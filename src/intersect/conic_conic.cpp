@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "intersect/conic_section.hpp"
+#include "intersect/tolerance_floor.hpp"
 #include "intersect/conic_surface.hpp"
 #include "math/touching_roots.hpp"
 #include "math/trig_equation.hpp"
@@ -27,7 +28,7 @@ inline constexpr bool is_hyperbola = std::is_same_v<C, Hyperbola3D>;
 template <class C>
 double parameter(const C& c, Point3D p, const Tolerance& tol) {
     const double t = c.parameter_of(p);
-    if constexpr (is_closed<C>) return snap_angle(t, seam_radius(c), tol);
+    if constexpr (is_closed<C>) return snap_angle(c, t, tol);
     return t;
 }
 
@@ -216,23 +217,23 @@ CurveCurveIntersection exchanged(const A& a, const B& b, const Tolerance& tol) {
 
 }  // namespace
 
-CurveCurveIntersection intersect(const Circle3D& a, const Ellipse3D& b, const Tolerance& tol) { return forward(a, b, tol); }
-CurveCurveIntersection intersect(const Circle3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, tol); }
-CurveCurveIntersection intersect(const Circle3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, tol); }
+CurveCurveIntersection intersect(const Circle3D& a, const Ellipse3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Circle3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Circle3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
 
-CurveCurveIntersection intersect(const Ellipse3D& a, const Circle3D& b, const Tolerance& tol) { return forward(a, b, tol); }
-CurveCurveIntersection intersect(const Ellipse3D& a, const Ellipse3D& b, const Tolerance& tol) { return forward(a, b, tol); }
-CurveCurveIntersection intersect(const Ellipse3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, tol); }
-CurveCurveIntersection intersect(const Ellipse3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, tol); }
+CurveCurveIntersection intersect(const Ellipse3D& a, const Circle3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Ellipse3D& a, const Ellipse3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Ellipse3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Ellipse3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
 
-CurveCurveIntersection intersect(const Parabola3D& a, const Circle3D& b, const Tolerance& tol) { return exchanged(b, a, tol); }
-CurveCurveIntersection intersect(const Parabola3D& a, const Ellipse3D& b, const Tolerance& tol) { return exchanged(b, a, tol); }
-CurveCurveIntersection intersect(const Parabola3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, tol); }
-CurveCurveIntersection intersect(const Parabola3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, tol); }
+CurveCurveIntersection intersect(const Parabola3D& a, const Circle3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
+CurveCurveIntersection intersect(const Parabola3D& a, const Ellipse3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
+CurveCurveIntersection intersect(const Parabola3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Parabola3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
 
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Circle3D& b, const Tolerance& tol) { return exchanged(b, a, tol); }
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Ellipse3D& b, const Tolerance& tol) { return exchanged(b, a, tol); }
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Parabola3D& b, const Tolerance& tol) { return exchanged(b, a, tol); }
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, tol); }
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Circle3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Ellipse3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Parabola3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
 
 }  // namespace tavrilon

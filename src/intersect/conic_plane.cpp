@@ -5,6 +5,7 @@
 
 #include "intersect/conic_section.hpp"
 #include "intersect/conic_surface.hpp"
+#include "intersect/tolerance_floor.hpp"
 #include "intersect/touching.hpp"
 #include "math/quadratic_solution.hpp"
 
@@ -49,7 +50,8 @@ Candidates trig_linear(double A, double B, double C0, double tau) {
 }
 
 template <class Conic>
-CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, const Tolerance& tol) {
+CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = conic.frame();
     const Frame3D& pf = plane.frame();
     const Vector3D n = pf.z_direction;

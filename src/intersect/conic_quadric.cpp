@@ -7,6 +7,7 @@
 
 #include "intersect/conic_section.hpp"
 #include "intersect/conic_surface.hpp"
+#include "intersect/tolerance_floor.hpp"
 #include "math/touching_roots.hpp"
 #include "math/trig_equation.hpp"
 
@@ -55,7 +56,8 @@ std::span<const double> probes([[maybe_unused]] const Conic& conic, std::array<d
 }
 
 template <class Conic, class Surface>
-CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surface, const Tolerance& tol) {
+CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surface, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     std::array<double, 5> buffer{};
     const std::span<const double> probe = probes<Conic, Surface>(conic, buffer);
     if (!probe.empty()) {

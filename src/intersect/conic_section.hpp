@@ -38,16 +38,15 @@ inline double extent_of(const Ellipse3D& c) noexcept { return max_ignoring_nan(c
 inline double extent_of(const Parabola3D&) noexcept { return std::numeric_limits<double>::infinity(); }
 inline double extent_of(const Hyperbola3D&) noexcept { return std::numeric_limits<double>::infinity(); }
 
-// The radius along which an arc just short of 2π is measured.
-inline double seam_radius(const Circle3D& c) noexcept { return c.radius(); }
-inline double seam_radius(const Ellipse3D& c) noexcept { return c.minor_radius(); }
-
 // An angle parameter in [0, 2π), reported as 0 within confusion of arc before
-// the seam.
-inline double snap_angle(double t, double radius, const Tolerance& tol) noexcept {
+// the seam (an ellipse also needs its seam point within confusion).
+inline double snap_angle(const Circle3D& c, double t, const Tolerance& tol) noexcept {
     t = into_period(t);
-    if ((TWO_PI - t) * radius <= tol.confusion) t = 0.0;
+    if ((TWO_PI - t) * c.radius() <= tol.confusion) t = 0.0;
     return t;
+}
+inline double snap_angle(const Ellipse3D& e, double t, const Tolerance& tol) noexcept {
+    return e.seam_snapped(t, tol.confusion);
 }
 
 // The tolerance that judges a candidate point: confusion raised to 2^-48
@@ -84,7 +83,7 @@ CurveSurfaceIntersection verified(const Conic& conic, const Surface& surface, co
         if (surface.contains(p, point_tolerance(p, tol))) hits.push({c.value, p, c.multiplicity});
     }
     if constexpr (is_closed<Conic>) {
-        for (ConicSurfaceHit& h : hits) h.parameter = snap_angle(h.parameter, seam_radius(conic), tol);
+        for (ConicSurfaceHit& h : hits) h.parameter = snap_angle(conic, h.parameter, tol);
     }
     return points(hits);
 }

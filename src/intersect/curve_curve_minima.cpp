@@ -1,11 +1,14 @@
 #include "intersect/curve_curve_minima.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "intersect/box_seeds.hpp"
+#include "intersect/curve_pieces.hpp"
 #include "intersect/line_curve_minima.hpp"
+#include "intersect/piece_seeds.hpp"
 #include "intersect/refine_minima.hpp"
 #include "intersect/straight_curve.hpp"
 
@@ -54,7 +57,9 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 
 }  // namespace
 
-CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+namespace {
+
+CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& tol, SeedMode mode) {
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
     const std::optional<Straight> la = Straight::of(a, da);
@@ -71,8 +76,58 @@ CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const
     } else {
         const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
         minima = refine_minima(a, da, b, db, seeds, tol);
+        // The grid seeds can miss a crossing or a minimum; the subdivision of
+        // the Bezier pieces cannot.
+        const bool directions = mode == SeedMode::Extrema;
+        const std::optional<CurvePieces> pa =
+            has_pieces(a) && has_pieces(b) ? CurvePieces::of(a, da, directions) : std::nullopt;
+        const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db, directions) : std::nullopt;
+        if (pa && pb) {
+            // A pair of pieces meets at most once, or along a contact run:
+            // one already found inside its box needs no second search.
+            std::vector<CurveCurveExtremum> near;
+            std::vector<SeedPair> known;
+            if (mode == SeedMode::Crossings) {
+                for (const CurveCurveExtremum& m : minima) {
+                    if (m.distance <= tol.confusion) {
+                        near.push_back(m);
+                        known.push_back({m.first_param, m.second_param});
+                    }
+                }
+            }
+            std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
+            std::erase_if(more, [&](const SeedBox& box) {
+                return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
+                    return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+                           m.second_param <= box.t_hi;
+                });
+            });
+            std::vector<RefinedMinimum> extra =
+                refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
+            // Crossings at a corner or an end are reached from the pieces
+            // beside it; minima there at a distance need the corner search.
+            if (mode == SeedMode::Extrema) {
+                for (const CurveCurveExtremum& e : corner_minima(a, da, *pa, b, db, *pb, mode, tol)) {
+                    extra.push_back({e, true});
+                }
+            }
+            if (mode == SeedMode::Crossings) {
+                std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
+            }
+            minima = absorb_minima(a, da, b, db, std::move(minima), std::move(extra), tol);
+        }
     }
     return CurveCurveExtrema::sampled(std::move(minima));
+}
+
+}  // namespace
+
+CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+    return minima_of(a, b, tol, SeedMode::Extrema);
+}
+
+CurveCurveExtrema curve_curve_near_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+    return minima_of(a, b, tol, SeedMode::Crossings);
 }
 
 }  // namespace tavrilon

@@ -13,4 +13,9 @@ namespace tavrilon {
 // first_param on a, second_param on b; ascending by distance.
 CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol);
 
+// The same minima as far as they lie within `confusion`: the search of the
+// general method adds only what can lead to such a minimum (the minima
+// farther away that the grid seeds lead to are kept as they come).
+CurveCurveExtrema curve_curve_near_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol);
+
 }  // namespace tavrilon

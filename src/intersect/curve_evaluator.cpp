@@ -1,5 +1,7 @@
 #include "intersect/curve_evaluator.hpp"
 
+#include "intersect/curve_pieces.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +23,17 @@ constexpr H difference(const H& a, const H& b, double scale) noexcept {
 
 CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
     const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>();
+    // A very large curve is evaluated directly: its span tree would cost more
+    // than the search that uses it.
     if (spline == nullptr) return;
+    if (large_spline(*spline)) {
+        if (spline->degree() + 1 <= PIECE_CAPACITY) light_ = spline;
+        degree_ = spline->degree();
+        const auto [lo, hi] = spline->bounds();
+        start_ = lo;
+        end_ = hi;
+        return;
+    }
     tree_ = &spline->span_tree();
     degree_ = spline->degree();
     periodic_ = spline->is_periodic();
@@ -92,11 +104,38 @@ void cubic_derivatives(std::span<const H> net, double x, int order, H& value, H&
 
 }  // namespace
 
+void CurveEvaluator::light_locate(double t, double& local, double& inverse_width) const {
+    const KnotVector& kv = light_->knot_vector();
+    const std::span<const double> flat = kv.flat();
+    if (t < start_) t = start_;
+    if (t > end_) t = end_;
+    const std::size_t p = degree_;
+    const std::size_t last = kv.pole_count() - 1;
+    std::size_t s = light_start_;
+    if (!(s <= last && flat[s] <= t && (t < flat[s + 1] || (s == last && t <= flat[s + 1])))) {
+        s = static_cast<std::size_t>(std::upper_bound(flat.begin(), flat.end(), t) - flat.begin());
+        s = s == 0 ? 0 : s - 1;
+        s = std::clamp(s, p, last);
+        light_start_ = s;
+        light_span_bezier(kv, light_->poles(),
+                          light_->weights() ? std::span<const double>(*light_->weights()) : std::span<const double>(),
+                          s, light_net_.data());
+    }
+    inverse_width = 1.0 / (flat[s + 1] - flat[s]);
+    local = (t - flat[s]) * inverse_width;
+}
+
 CurveEvaluator::Homogeneous CurveEvaluator::homogeneous(double t, int order) const {
     double x = 0.0;
     double inv = 0.0;
-    locate(t, x, inv);
-    const std::span<const H> net = tree_->span_bezier(span_, degree_);
+    std::span<const H> net;
+    if (light_ != nullptr) {
+        light_locate(t, x, inv);
+        net = std::span<const H>(light_net_.data(), degree_ + 1);
+    } else {
+        locate(t, x, inv);
+        net = tree_->span_bezier(span_, degree_);
+    }
     Homogeneous out{};
     switch (degree_) {
         case 1: bezier_derivatives<2>(net, 1, x, order, out.value, out.first, out.second); break;
@@ -120,7 +159,7 @@ CurveEvaluator::Homogeneous CurveEvaluator::homogeneous(double t, int order) con
 }
 
 Point3D CurveEvaluator::point(double t) const {
-    if (tree_ == nullptr) return curve_.eval_point(t);
+    if (tree_ == nullptr && light_ == nullptr) return curve_.eval_point(t);
     const Homogeneous h = homogeneous(t, 0);
     const double w = h.value[3];
     return {h.value[0] / w, h.value[1] / w, h.value[2] / w};
@@ -156,7 +195,7 @@ void CurveEvaluator::points(std::span<const double> ts, std::vector<Point3D>& ou
 }
 
 CurveJet CurveEvaluator::point_tangent(double t) const {
-    if (tree_ == nullptr) return curve_point_tangent(curve_, t);
+    if (tree_ == nullptr && light_ == nullptr) return curve_point_tangent(curve_, t);
     const Homogeneous h = homogeneous(t, 1);
     const double w = h.value[3];
     const Point3D c{h.value[0] / w, h.value[1] / w, h.value[2] / w};
@@ -166,7 +205,7 @@ CurveJet CurveEvaluator::point_tangent(double t) const {
 }
 
 CurveJet CurveEvaluator::jet(double t) const {
-    if (tree_ == nullptr) return curve_jet(curve_, t);
+    if (tree_ == nullptr && light_ == nullptr) return curve_jet(curve_, t);
     const Homogeneous h = homogeneous(t, 2);
     const double w = h.value[3];
     const Point3D c{h.value[0] / w, h.value[1] / w, h.value[2] / w};

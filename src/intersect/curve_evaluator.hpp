@@ -4,6 +4,7 @@
 // span last used; other curves are evaluated directly. Values agree with the
 // curve's own evaluation to rounding.
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -39,8 +40,15 @@ private:
     Homogeneous homogeneous(double t, int order) const;
     void locate(double t, double& local, double& inverse_width) const;
 
+    // A large B-spline: the span of the flat knot index `light_start_`
+    // converted on demand and kept.
+    void light_locate(double t, double& local, double& inverse_width) const;
+
     const CurveArg& curve_;
     const SpanTree* tree_ = nullptr;
+    const BSplineCurve3D* light_ = nullptr;
+    mutable std::size_t light_start_ = static_cast<std::size_t>(-1);
+    mutable std::array<HomogeneousPoint, 26> light_net_;  // written before it is read
     std::size_t degree_ = 0;
     bool periodic_ = false;
     double start_ = 0.0;

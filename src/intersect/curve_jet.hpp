@@ -6,17 +6,11 @@
 
 namespace tavrilon {
 
-struct CurveJet {
-    Point3D point;
-    Vector3D first;
-    Vector3D second;
-};
-
 // The curve (a trimmed curve's basis) at t, with no range test.
 inline CurveJet curve_jet(const CurveArg& curve, double t) {
     const Curve3D& c = curve.curve();
     if (const BSplineCurve3D* b = c.get_if<BSplineCurve3D>()) {
-        const CurveDerivatives d = b->derivatives(t, 2);
+        const CurveJet d = b->derivatives(t, 2);
         return {d.point, d.first, d.second};
     }
     return {c.eval_point(t), c.eval_derivative(t, 1), c.eval_derivative(t, 2)};
@@ -26,7 +20,7 @@ inline CurveJet curve_jet(const CurveArg& curve, double t) {
 inline CurveJet curve_point_tangent(const CurveArg& curve, double t) {
     const Curve3D& c = curve.curve();
     if (const BSplineCurve3D* b = c.get_if<BSplineCurve3D>()) {
-        const CurveDerivatives d = b->derivatives(t, 1);
+        const CurveJet d = b->derivatives(t, 1);
         return {d.point, d.first, Vector3D{}};
     }
     return {c.eval_point(t), c.eval_derivative(t, 1), Vector3D{}};

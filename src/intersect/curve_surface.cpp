@@ -8,6 +8,7 @@
 
 #include "fp.hpp"
 #include "intersect/curve_evaluator.hpp"
+#include "intersect/curve_surface_pieces.hpp"
 #include "intersect/param_domain.hpp"
 #include "math/brent_minimum.hpp"
 #include "math/newton_3d.hpp"
@@ -36,8 +37,8 @@ public:
     std::array<std::array<double, 3>, 3> jacobian(double t, double u, double v) {
         evaluate(t, u, v);
         const Vector3D c = curve_at_.first;
-        const Vector3D su = surface_at_.d_u;
-        const Vector3D sv = surface_at_.d_v;
+        const Vector3D su = surface_at_.su;
+        const Vector3D sv = surface_at_.sv;
         return {{{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
     }
 
@@ -97,6 +98,11 @@ bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius
 }  // namespace
 
 std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+    // A curve made of Bezier pieces takes the subdivision search, which
+    // cannot lose an isolated crossing; other curves are sampled.
+    if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
+        return std::move(*hits);
+    }
     const double confusion = tol.confusion;
     const double radius = std::sqrt(confusion);
     auto [lo, hi] = curve.bounds();

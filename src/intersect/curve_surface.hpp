@@ -1,8 +1,10 @@
 #pragma once
-// Numeric intersection of a curve argument with any surface: samples of the
-// curve projected onto the surface seed Newton's method on C(t) = S(u, v); a
-// seed where Newton fails gets a one-dimensional minimisation of the distance
-// when its sample is a local minimum of the sampled distances.
+// Numeric intersection of a curve argument with any surface. A curve made of
+// Bezier pieces takes the subdivision search of curve_surface_pieces, which
+// misses no isolated crossing. Any other curve is sampled: samples projected
+// onto the surface seed Newton's method on C(t) = S(u, v); a seed where Newton
+// fails gets a one-dimensional minimisation of the distance when its sample is
+// a local minimum of the sampled distances.
 
 #include <utility>
 #include <vector>
@@ -23,7 +25,7 @@ struct CurveSurfaceHit {
     friend bool operator==(const CurveSurfaceHit&, const CurveSurfaceHit&) = default;
 };
 
-// At most 24 hits, ascending by curve parameter.
+// The hits ascending by curve parameter (at most 24 for a sampled curve).
 class CurveSurfaceHits {
 public:
     explicit CurveSurfaceHits(std::vector<CurveSurfaceHit> hits) noexcept : hits_(std::move(hits)) {}
@@ -44,7 +46,7 @@ private:
 // An unbounded curve is sampled over [−10, 10]. A hit on a periodic whole
 // curve is reported inside its period; a hit beyond the bounds of a trimmed
 // curve or of a bounded whole curve (widened by `parametric`) is dropped.
-// Hits closer than √confusion to one found before are not repeated.
+// Sampled: hits closer than √confusion to one found before are not repeated.
 CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
 // The hits of intersect_curve_surface as a list.

@@ -5,6 +5,7 @@
 
 #include "angles.hpp"
 #include "intersect/line_quadric.hpp"
+#include "intersect/tolerance_floor.hpp"
 #include "intersect/touching.hpp"
 #include "math/quadratic_solution.hpp"
 
@@ -44,9 +45,7 @@ struct Implicit {
 };
 
 double conic_parameter(const Ellipse3D& e, Point3D p, const Tolerance& tol) {
-    double u = into_period(e.parameter_of(p));
-    if (tol.confusion >= e.minor_radius() * (TWO_PI - u)) u = 0.0;
-    return u;
+    return e.seam_snapped(e.parameter_of(p), tol.confusion);
 }
 double conic_parameter(const Parabola3D& c, Point3D p, const Tolerance&) { return c.parameter_of(p); }
 double conic_parameter(const Hyperbola3D& c, Point3D p, const Tolerance&) { return c.parameter_of(p); }
@@ -126,7 +125,8 @@ LineConicIntersection line_conic(const Line3D& line, const Conic& conic, const T
 
 }  // namespace
 
-LineCircleIntersection intersect(const Line3D& line, const Circle3D& circle, const Tolerance& tol) {
+LineCircleIntersection intersect(const Line3D& line, const Circle3D& circle, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = circle.frame();
     const PlaneCrossing crossing = cross_plane(line, f, tol.angular_for_extent(circle.radius()), tol);
     if (crossing.transversal) {
@@ -160,13 +160,16 @@ LineCircleIntersection intersect(const Line3D& line, const Circle3D& circle, con
     return isect::Empty{};
 }
 
-LineConicIntersection intersect(const Line3D& line, const Ellipse3D& ellipse, const Tolerance& tol) {
+LineConicIntersection intersect(const Line3D& line, const Ellipse3D& ellipse, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     return line_conic(line, ellipse, tol);
 }
-LineConicIntersection intersect(const Line3D& line, const Parabola3D& parabola, const Tolerance& tol) {
+LineConicIntersection intersect(const Line3D& line, const Parabola3D& parabola, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     return line_conic(line, parabola, tol);
 }
-LineConicIntersection intersect(const Line3D& line, const Hyperbola3D& hyperbola, const Tolerance& tol) {
+LineConicIntersection intersect(const Line3D& line, const Hyperbola3D& hyperbola, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     return line_conic(line, hyperbola, tol);
 }
 

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "intersect/tolerance_floor.hpp"
 #include "intersect/touching.hpp"
 #include "math/quadratic_solution.hpp"
+#include "point.hpp"
 
 namespace tavrilon {
 
@@ -18,6 +20,33 @@ QuadraticSolution solve_rebased(double a, double b, double c, double threshold, 
                                 Accept&& accept) {
     const QuadraticSolution s = QuadraticSolution::solve(a, b, c, threshold, tol.confusion);
     return touching_at(s, -b / (2.0 * a), accept);
+}
+
+double largest_component(Vector2D v) noexcept { return std::fmax(std::fabs(v.x), std::fabs(v.y)); }
+double largest_component(Vector3D v) noexcept {
+    return std::fmax(std::fmax(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
+}
+
+// The rebased quadratic s² + b·s + c of a line (unit direction d) with a
+// sphere or circle of radius r whose centre is at -w from the base point.
+// Where its squares overflow it is solved in units of a power of two near
+// the larger of |w| and r, which scale exactly, and the roots are scaled back.
+template <class V, class Accept>
+QuadraticSolution unit_leading(V w, V d, double r, const Tolerance& tol, Accept&& accept) {
+    const double b = 2.0 * dot(d, w);
+    const double c = squared_magnitude(w) - r * r;
+    if (is_finite(b) && is_finite(c)) return solve_rebased(1.0, b, c, 0.0, tol, accept);
+    if (!is_finite(w) || !is_finite(r)) return {};
+    const double unit = std::ldexp(1.0, std::ilogb(std::fmax(largest_component(w), r)));
+    const V ws = w * (1.0 / unit);
+    const double rs = r / unit;
+    Tolerance scaled = tol;
+    scaled.confusion = tol.confusion / unit;
+    QuadraticSolution s = solve_rebased(1.0, 2.0 * dot(d, ws), squared_magnitude(ws) - rs * rs, 0.0, scaled,
+                                        [&](double v) { return accept(v * unit); });
+    s.first *= unit;
+    s.second *= unit;
+    return s;
 }
 
 // The outcome of a 3D pair as a result; `on_surface` decides a degenerate
@@ -47,22 +76,21 @@ double rebase_parameter(double a, double b0, double threshold) {
 
 }  // namespace
 
-LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, const Tolerance& tol) {
+LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
     const Point3D centre = sphere.frame().origin;
     const double r = sphere.radius();
     const double t0 = -dot(o - centre, d);
     const Vector3D w = line.eval_point(t0) - centre;
-    const double b = 2.0 * dot(d, w);
-    const double c = squared_magnitude(w) - r * r;
-    const QuadraticSolution s = solve_rebased(1.0, b, c, 0.0, tol, [&](double v) {
-        return sphere.contains(line.eval_point(t0 + v), tol);
-    });
+    const QuadraticSolution s =
+        unit_leading(w, d, r, tol, [&](double v) { return sphere.contains(line.eval_point(t0 + v), tol); });
     return line_result(line, s, t0, false);
 }
 
-LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, const Tolerance& tol) {
+LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
     const Frame3D& f = cylinder.frame();
@@ -87,7 +115,8 @@ LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, 
     return line_result(line, s, t0, s.kind == K::Degenerate && cylinder.contains(o, tol));
 }
 
-LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const Tolerance& tol) {
+LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point3D o = line.origin();
     const Vector3D d = line.direction();
     const Frame3D& f = cone.frame();
@@ -114,18 +143,16 @@ LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const To
     return line_result(line, s, t0, s.kind == K::Degenerate && cone.contains(o, tol));
 }
 
-LineCircle2DIntersection intersect(const Line2D& line, const Circle2D& circle, const Tolerance& tol) {
+LineCircle2DIntersection intersect(const Line2D& line, const Circle2D& circle, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Point2D o = line.origin();
     const Vector2D d = line.direction();
     const Point2D centre = circle.center();
     const double r = circle.radius();
     const double t0 = -dot(o - centre, d);
     const Vector2D w = line.eval_point(t0) - centre;
-    const double b = 2.0 * dot(d, w);
-    const double c = squared_magnitude(w) - r * r;
-    const QuadraticSolution s = solve_rebased(1.0, b, c, 0.0, tol, [&](double v) {
-        return circle.contains(line.eval_point(t0 + v), tol);
-    });
+    const QuadraticSolution s =
+        unit_leading(w, d, r, tol, [&](double v) { return circle.contains(line.eval_point(t0 + v), tol); });
     auto at = [&](double root) {
         const double t = t0 + root;
         return LinePoint<Point2D>{t, line.eval_point(t)};

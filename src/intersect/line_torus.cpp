@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "intersect/tolerance_floor.hpp"
 #include "math/small_sort.hpp"
 #include "math/touching_roots.hpp"
 
@@ -60,13 +61,12 @@ private:
 
 }  // namespace
 
-LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const Tolerance& tol) {
+LineTorusQuartic line_torus_quartic(const Line3D& line, const Torus& torus) noexcept {
     const Frame3D& f = torus.frame();
     const Vector3D d = line.direction();
     const Vector3D z = f.z_direction;
     const double big = torus.major_radius();
     const double small = torus.minor_radius();
-    // The quartic in τ = t - t0, around the line point closest to the centre.
     const double t0 = -dot(line.origin() - f.origin, d);
     const Vector3D w = line.eval_point(t0) - f.origin;
     const double ww = squared_magnitude(w);
@@ -75,13 +75,19 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
     const double q = dot(d, z);
     const double beta = dot(z, w);
     const double r4 = 4.0 * big * big;
-    const std::array<double, 5> coefficients{
-        k * k - r4 * (ww - beta * beta),
-        4.0 * sigma * k - 8.0 * big * big * (sigma - q * beta),
-        (2.0 * k + 4.0 * sigma * sigma) - r4 * (1.0 - q * q),
-        4.0 * sigma,
-        1.0,
-    };
+    return {t0,
+            {
+                k * k - r4 * (ww - beta * beta),
+                4.0 * sigma * k - 8.0 * big * big * (sigma - q * beta),
+                (2.0 * k + 4.0 * sigma * sigma) - r4 * (1.0 - q * q),
+                4.0 * sigma,
+                1.0,
+            }};
+}
+
+LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const auto [t0, coefficients] = line_torus_quartic(line, torus);
     const TorusGauge gauge(torus, tol);
     const RealRootList roots =
         real_roots_touching(std::span<const double>(coefficients), tol.confusion, [&](double tau) {

@@ -170,13 +170,13 @@ bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplin
                 // holds is the distance to a foot off it.
                 if (!(gap < 0.5 * last)) break;
                 last = gap;
-                const double e = dot(d.d_u, d.d_u);
-                const double f = dot(d.d_u, d.d_v);
-                const double g = dot(d.d_v, d.d_v);
+                const double e = dot(d.su, d.su);
+                const double f = dot(d.su, d.sv);
+                const double g = dot(d.sv, d.sv);
                 const double det = e * g - f * f;
                 if (!(std::abs(det) > 0.0)) break;
-                const double b1 = dot(d.d_u, r);
-                const double b2 = dot(d.d_v, r);
+                const double b1 = dot(d.su, r);
+                const double b2 = dot(d.sv, r);
                 u += (g * b1 - f * b2) / det;
                 v += (e * b2 - f * b1) / det;
                 if (u_open) u = u < u_lo ? u_lo : (u > u_hi ? u_hi : u);

@@ -8,8 +8,9 @@
 #include <variant>
 
 #include "angles.hpp"
-#include "intersect/required.hpp"
 #include "intersect/result_curves.hpp"
+#include "intersect/tolerance_floor.hpp"
+#include "math/leg.hpp"
 
 namespace tavrilon {
 
@@ -48,7 +49,8 @@ std::optional<Frame3D> ordinary_frame(Point3D origin, Vector3D z, Vector3D hint)
 
 }  // namespace
 
-PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const Tolerance& tol) {
+PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = plane.frame();
     const Frame3D& g = other.frame();
     const Vector3D n = f.z_direction;
@@ -80,7 +82,8 @@ PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const T
     return isect::Coincident{};
 }
 
-PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, const Tolerance& tol) {
+PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = plane.frame();
     const Vector3D n = f.z_direction;
     const Point3D c = sphere.frame().origin;
@@ -89,12 +92,13 @@ PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, cons
     const Point3D foot = c - h * n;
     if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
     if (std::fabs(h) < r - tol.confusion) {
-        return isect::Circle{rc::required(rc::circle(foot, n, std::sqrt(r * r - h * h)), "section circle")};
+        if (const auto circle = rc::circle(foot, n, leg(r, h))) return isect::Circle{*circle};
     }
     return isect::TangentPoint{foot};
 }
 
-PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder, const Tolerance& tol) {
+PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = plane.frame();
     const Frame3D& g = cylinder.frame();
     const Vector3D n = f.z_direction;
@@ -104,34 +108,49 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
     const Vector3D nxd = cross(n, d);
     const double s = magnitude(nxd);
     const double c = dot(n, d);
-    if (s <= tol.angular) {
-        const Point3D centre = t + (dot(n, f.origin - t) / c) * d;
-        return isect::Circle{rc::required(rc::circle(centre, n, r), "section circle")};
-    }
     const double h = dot(n, t - f.origin);
     const Point3D foot = t - h * n;
-    if (std::fabs(c) > tol.angular) {
-        const Vector3D e = divided(d - c * n, s);
-        const Point3D centre = foot + (-h * s / c) * e;
-        // Rounding in unit vectors can push |n·d| just above 1.
-        const double cosine = std::min(std::fabs(c), 1.0);
-        if (const auto frame = ordinary_frame(centre, n, e)) {
-            if (auto ellipse = Ellipse3D::from_frame(*frame, r / cosine, r)) {
-                return PlaneCylinderIntersection{std::in_place_type<isect::Ellipse>, isect::Ellipse{*ellipse}};
-            }
-        } else if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) {
-            return isect::Ellipse{*ellipse};
+    // A plane square to the axis cuts a circle; it is taken only where the
+    // axis is nearer to the normal than to the plane, so that an angular
+    // tolerance of 45° or more cannot make a plane parallel to the axis
+    // square to it.
+    auto square = [&]() -> PlaneCylinderIntersection {
+        const Point3D centre = t + (dot(n, f.origin - t) / c) * d;
+        if (const auto circle = rc::circle(centre, n, r)) return isect::Circle{*circle};
+        return isect::Empty{};  // the axis meets the plane beyond the double range
+    };
+    // A plane parallel to the axis: s > 0 wherever it is reached.
+    auto parallel = [&]() -> PlaneCylinderIntersection {
+        if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
+        if (std::fabs(h) < r - tol.confusion) {
+            const Vector3D side = (leg(r, h) / s) * nxd;
+            const auto first = rc::line(foot + side, d);
+            const auto second = rc::line(foot - side, d);
+            if (first && second) return isect::TwoLines{*first, *second};
         }
-        // A cylinder of radius 0 is its axis: the plane meets it in one point.
-        return isect::Circle{rc::required(rc::circle(centre, n, 0.0), "section point")};
+        if (const auto l = rc::line(foot, d)) return isect::TangentLine{*l};
+        return isect::Empty{};
+    };
+    if (s <= tol.angular && s <= std::fabs(c)) return square();
+    if (std::fabs(c) <= tol.angular) return parallel();
+    const Vector3D e = divided(d - c * n, s);
+    const Point3D centre = foot + (-h * s / c) * e;
+    // Rounding in unit vectors can push |n·d| just above 1.
+    const double cosine = std::min(std::fabs(c), 1.0);
+    if (const auto frame = ordinary_frame(centre, n, e)) {
+        if (auto ellipse = Ellipse3D::from_frame(*frame, r / cosine, r)) {
+            return PlaneCylinderIntersection{std::in_place_type<isect::Ellipse>, isect::Ellipse{*ellipse}};
+        }
+    } else if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) {
+        return isect::Ellipse{*ellipse};
     }
-    if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
-    if (std::fabs(h) < r - tol.confusion) {
-        const Vector3D side = (std::sqrt(r * r - h * h) / s) * nxd;
-        return isect::TwoLines{rc::required(rc::line(foot + side, d), "section line"),
-                               rc::required(rc::line(foot - side, d), "section line")};
+    // A cylinder of radius 0 is its axis: the plane meets it in one point.
+    if (r == 0.0) {
+        if (const auto point = rc::circle(centre, n, 0.0)) return isect::Circle{*point};
     }
-    return isect::TangentLine{rc::required(rc::line(foot, d), "tangent line")};
+    // An ellipse beyond the double range (too long, or its axes lost to
+    // rounding) is, within it, the section of the nearer exact case.
+    return s <= std::fabs(c) ? square() : parallel();
 }
 
 namespace {
@@ -182,7 +201,8 @@ PlaneConeIntersection cone_conic(Vector3D n, Vector3D d, Point3D apex, double al
 
 }  // namespace
 
-PlaneConeIntersection intersect(const Plane& plane, const Cone& cone, const Tolerance& tol) {
+PlaneConeIntersection intersect(const Plane& plane, const Cone& cone, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const Frame3D& f = plane.frame();
     const Frame3D& g = cone.frame();
     const Vector3D n = f.z_direction;

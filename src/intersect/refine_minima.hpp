@@ -8,6 +8,7 @@
 
 #include "intersect/box_seeds.hpp"
 #include "intersect/curve_curve_extrema.hpp"
+#include "intersect/piece_seeds.hpp"
 #include "tolerance.hpp"
 
 namespace tavrilon {
@@ -16,5 +17,31 @@ namespace tavrilon {
 std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol);
+
+// The minima the seeds lead to, with the same tests, not merged; each marked
+// isolated when the Hessian of ½|a(s) − b(t)|² there is clearly positive
+// definite (or the minimum lies against an end), so that no flat valley can
+// pass through it.
+struct RefinedMinimum {
+    CurveCurveExtremum extremum;
+    bool isolated;
+};
+std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::span<const SeedPair> seeds,
+                                              const Tolerance& tol);
+// The same from seeds that each keep to their own parameter box (then, when
+// that fails, Gauss–Newton on a(s) = b(t), and with `whole_fallback` the
+// minimisation over the whole domains).
+std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::span<const SeedBox> seeds,
+                                              const Tolerance& tol, bool whole_fallback);
+
+// `kept` (the result of refine_minima, unchanged) with the extra minima that
+// are new: an extra minimum is dropped when it coincides with one kept or
+// taken before (parameters within `parametric`) and, unless isolated, when it
+// lies in one flat valley with one of them. Ascending by distance.
+std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
+                                              std::vector<RefinedMinimum> extra, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -55,10 +55,10 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
     Residual at = residual_of(da.point, db.point, plane);
     for (std::uint32_t steps = 0; steps < MAX_STEPS;) {
         if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return MeetingPoint{x, da, db};
-        const Vector3D au = da.d_u;
-        const Vector3D av = da.d_v;
-        const Vector3D bu = db.d_u;
-        const Vector3D bv = db.d_v;
+        const Vector3D au = da.su;
+        const Vector3D av = da.sv;
+        const Vector3D bu = db.su;
+        const Vector3D bv = db.sv;
         ParamQuad delta{};
         if (plane) {
             const Vector3D n = plane->normal;
@@ -130,7 +130,7 @@ std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, con
         if (magnitude(r) <= 0.1 * confusion) return x;
         const SurfaceD1 da = a.eval_d1(x[0], x[1]);
         const SurfaceD1 db = b.eval_d1(x[2], x[3]);
-        const std::array<Vector3D, 4> columns{da.d_u, da.d_v, -db.d_u, -db.d_v};
+        const std::array<Vector3D, 4> columns{da.su, da.sv, -db.su, -db.sv};
         SquareMatrix<3> m{};
         for (std::size_t j = 0; j < 3; ++j) {
             const Vector3D col = columns[free[j]];

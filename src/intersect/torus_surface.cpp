@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "fp.hpp"
-#include "intersect/required.hpp"
 #include "intersect/result_curves.hpp"
+#include "intersect/tolerance_floor.hpp"
+#include "math/leg.hpp"
 #include "math/quadratic_solution.hpp"
 #include "math/small_sort.hpp"
 
@@ -32,9 +33,28 @@ TorusAxis axis_of(const Torus& t) {
 
 bool too_thin(const TorusAxis& t, const Tolerance& tol) { return t.big <= tol.confusion || t.small <= tol.confusion; }
 
-// The latitude ring at height z with radius max(rho, 0).
-Circle3D latitude(const TorusAxis& t, double z, double rho) {
-    return rc::required(rc::circle(t.centre + z * t.axis, t.axis, std::max(rho, 0.0)), "latitude ring");
+// The latitude ring at height z with radius max(rho, 0); nothing when it lies
+// beyond the double range.
+std::optional<Circle3D> latitude(const TorusAxis& t, double z, double rho) {
+    return rc::circle(t.centre + z * t.axis, t.axis, std::max(rho, 0.0));
+}
+
+// Results made of circles that a configuration at the edge of the double
+// range may fail to give: such a configuration is not analytic here.
+template <class Result>
+Result one(const std::optional<Circle3D>& c) {
+    if (!c) return isect::NotAnalytic{};
+    return isect::Circle{*c};
+}
+template <class Result>
+Result tangent(const std::optional<Circle3D>& c) {
+    if (!c) return isect::NotAnalytic{};
+    return isect::TangentCircle{*c};
+}
+template <class Result>
+Result two(const std::optional<Circle3D>& a, const std::optional<Circle3D>& b) {
+    if (!a || !b) return isect::NotAnalytic{};
+    return isect::TwoCircles{*a, *b};
 }
 
 // A z² + B z + K = 0 with A >= 1: always a quadratic, tangency only algebraic.
@@ -55,36 +75,41 @@ Result rings_of(const TorusAxis& t, const QuadraticSolution& s, Radius&& rho, co
     if (s.kind == K::Touching) {
         const double r = rho(s.first);
         if (r < -tol.confusion) return isect::Empty{};
-        return isect::TangentCircle{latitude(t, s.first, r)};
+        return tangent<Result>(latitude(t, s.first, r));
     }
     if (s.kind != K::Two) return isect::Empty{};
     const double r1 = rho(s.first);
     const double r2 = rho(s.second);
     const bool keep1 = r1 >= -tol.confusion;
     const bool keep2 = r2 >= -tol.confusion;
-    if (keep1 && keep2) return isect::TwoCircles{latitude(t, s.first, r1), latitude(t, s.second, r2)};
-    if (keep1) return isect::Circle{latitude(t, s.first, r1)};
-    if (keep2) return isect::Circle{latitude(t, s.second, r2)};
+    if (keep1 && keep2) return two<Result>(latitude(t, s.first, r1), latitude(t, s.second, r2));
+    if (keep1) return one<Result>(latitude(t, s.first, r1));
+    if (keep2) return one<Result>(latitude(t, s.second, r2));
     return isect::Empty{};
 }
 
 }  // namespace
 
-TorusPlaneIntersection intersect(const Torus& torus, const Plane& plane, const Tolerance& tol) {
+TorusPlaneIntersection intersect(const Torus& torus, const Plane& plane, const Tolerance& given) {
+    using R = TorusPlaneIntersection;
+    const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
     if (too_thin(t, tol)) return isect::NotAnalytic{};
     const Frame3D& f = plane.frame();
     const Vector3D n = f.z_direction;
     const Vector3D k = cross(n, t.axis);
     const double k_len = magnitude(k);
+    const double cosine = std::fabs(dot(n, t.axis));
     const double limit = tol.angular_for_extent(t.big + t.small);
     const double h = dot(n, t.centre - f.origin);
-    if (std::fabs(dot(n, t.axis)) <= limit) {
+    // The plane contains the axis only where the axis is nearer to the plane
+    // than to its normal: an angular limit of 45° or more must not take a
+    // plane square to the axis for one that contains it (k_len > 0.7 here).
+    if (cosine <= limit && cosine <= k_len) {
         // The plane contains the axis: two meridian circles.
         if (std::fabs(h) > tol.confusion) return isect::NotAnalytic{};
         const Vector3D side = (t.big / k_len) * k;
-        return isect::TwoCircles{rc::required(rc::circle(t.centre + side, n, t.small), "meridian circle"),
-                                 rc::required(rc::circle(t.centre - side, n, t.small), "meridian circle")};
+        return two<R>(rc::circle(t.centre + side, n, t.small), rc::circle(t.centre - side, n, t.small));
     }
     if (k_len > limit) {
         // Oblique: only the bitangent planes through the centre.
@@ -92,23 +117,19 @@ TorusPlaneIntersection intersect(const Torus& torus, const Plane& plane, const T
             return isect::NotAnalytic{};
         }
         const Vector3D side = (t.small / k_len) * k;
-        return isect::TwoCircles{rc::required(rc::circle(t.centre + side, n, t.big), "bitangent circle"),
-                                 rc::required(rc::circle(t.centre - side, n, t.big), "bitangent circle")};
+        return two<R>(rc::circle(t.centre + side, n, t.big), rc::circle(t.centre - side, n, t.big));
     }
     const Point3D foot = t.centre - h * n;
     if (std::fabs(h) > t.small + tol.confusion) return isect::Empty{};
-    if (std::fabs(h) >= t.small - tol.confusion) {
-        return isect::TangentCircle{rc::required(rc::circle(foot, n, t.big), "tangent circle")};
-    }
-    const double w = std::sqrt(t.small * t.small - h * h);
-    const Circle3D outer = rc::required(rc::circle(foot, n, t.big + w), "latitude ring");
-    if (t.big - w >= -tol.confusion) {
-        return isect::TwoCircles{outer, rc::required(rc::circle(foot, n, std::max(t.big - w, 0.0)), "latitude ring")};
-    }
-    return isect::Circle{outer};
+    if (std::fabs(h) >= t.small - tol.confusion) return tangent<R>(rc::circle(foot, n, t.big));
+    const double w = leg(t.small, h);
+    const auto outer = rc::circle(foot, n, t.big + w);
+    if (t.big - w >= -tol.confusion) return two<R>(outer, rc::circle(foot, n, std::max(t.big - w, 0.0)));
+    return one<R>(outer);
 }
 
-TorusSphereIntersection intersect(const Torus& torus, const Sphere& sphere, const Tolerance& tol) {
+TorusSphereIntersection intersect(const Torus& torus, const Sphere& sphere, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
     if (too_thin(t, tol)) return isect::NotAnalytic{};
     double e = 0.0;
@@ -123,7 +144,9 @@ TorusSphereIntersection intersect(const Torus& torus, const Sphere& sphere, cons
     return rings_of<TorusSphereIntersection>(t, axial(a, b, k, tol), rho, tol);
 }
 
-TorusCylinderIntersection intersect(const Torus& torus, const Cylinder& cylinder, const Tolerance& tol) {
+TorusCylinderIntersection intersect(const Torus& torus, const Cylinder& cylinder, const Tolerance& given) {
+    using R = TorusCylinderIntersection;
+    const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
     if (too_thin(t, tol)) return isect::NotAnalytic{};
     const Frame3D& g = cylinder.frame();
@@ -135,13 +158,14 @@ TorusCylinderIntersection intersect(const Torus& torus, const Cylinder& cylinder
     const double offset = rc_ - t.big;
     if (std::fabs(offset) > t.small + tol.confusion) return isect::Empty{};
     if (std::fabs(offset) >= t.small - tol.confusion) {
-        return isect::TangentCircle{rc::required(rc::circle(t.centre, t.axis, rc_), "tangent ring")};
+        return tangent<R>(rc::circle(t.centre, t.axis, rc_));
     }
-    const double z = std::sqrt(std::max(t.small * t.small - offset * offset, 0.0));
-    return isect::TwoCircles{latitude(t, z, rc_), latitude(t, -z, rc_)};
+    const double z = leg(t.small, offset);
+    return two<R>(latitude(t, z, rc_), latitude(t, -z, rc_));
 }
 
-TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tolerance& tol) {
+TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tolerance& given) {
+    const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
     if (too_thin(t, tol)) return isect::NotAnalytic{};
     const Point3D apex = cone.apex();
@@ -158,10 +182,16 @@ TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tole
     const double r2 = t.small * t.small;
 
     std::vector<LatitudeRing> rings;
+    bool out_of_range = false;
     auto offer = [&](double z, double k, bool tangent) {
         const double rho = k * (z - e);
         if (rho < -tol.confusion) return;
-        LatitudeRing ring{latitude(t, z, rho), tangent};
+        const auto circle = latitude(t, z, rho);
+        if (!circle) {
+            out_of_range = true;
+            return;
+        }
+        LatitudeRing ring{*circle, tangent};
         for (const LatitudeRing& kept : rings) {
             if (kept.circle == ring.circle) return;
         }
@@ -181,6 +211,7 @@ TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tole
             offer(s.second, nappe.k, false);
         }
     }
+    if (out_of_range) return isect::NotAnalytic{};
     if (rings.empty()) return isect::Empty{};
     small_stable_sort(rings.begin(), rings.end(), [&](const LatitudeRing& x, const LatitudeRing& y) {
         return total_order_less(dot(x.circle.center() - t.centre, t.axis), dot(y.circle.center() - t.centre, t.axis));
@@ -188,7 +219,9 @@ TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tole
     return isect::Rings{std::move(rings)};
 }
 
-TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const Tolerance& tol) {
+TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const Tolerance& given) {
+    using R = TorusTorusIntersection;
+    const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
     const TorusAxis o = axis_of(other);
     if (too_thin(t, tol) || too_thin(o, tol)) return isect::NotAnalytic{};
@@ -209,15 +242,15 @@ TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const T
         const double q = r * r - z0 * z0;
         const double band = tol.confusion * ((e * e + r * r) + 1.0);
         if (q < -band) return isect::Empty{};
-        if (std::fabs(q) <= band) return isect::TangentCircle{latitude(t, z0, t.big)};
+        if (std::fabs(q) <= band) return tangent<R>(latitude(t, z0, t.big));
         const double root = std::sqrt(q);
         const double outer = t.big + root;
         const double inner = t.big - root;
         const bool keep_outer = outer >= -tol.confusion;
         const bool keep_inner = inner >= -tol.confusion;
-        if (keep_outer && keep_inner) return isect::TwoCircles{latitude(t, z0, outer), latitude(t, z0, inner)};
-        if (keep_outer) return isect::Circle{latitude(t, z0, outer)};
-        if (keep_inner) return isect::Circle{latitude(t, z0, inner)};
+        if (keep_outer && keep_inner) return two<R>(latitude(t, z0, outer), latitude(t, z0, inner));
+        if (keep_outer) return one<R>(latitude(t, z0, outer));
+        if (keep_inner) return one<R>(latitude(t, z0, inner));
         return isect::Empty{};
     }
     const double g = (e * e + (o.big * o.big - t.big * t.big)) + (r * r - r2 * r2);

@@ -41,13 +41,13 @@ constexpr double ONE_SIDED = 1e-9;
 // The parameter step whose first-order image is the projection of `step` onto
 // the tangent plane; zero on a singular parametrisation.
 std::array<double, 2> tangent_increment(const SurfaceD1& d, Vector3D step) noexcept {
-    const double e = dot(d.d_u, d.d_u);
-    const double f = dot(d.d_u, d.d_v);
-    const double g = dot(d.d_v, d.d_v);
+    const double e = dot(d.su, d.su);
+    const double f = dot(d.su, d.sv);
+    const double g = dot(d.sv, d.sv);
     const double det = e * g - f * f;
     if (std::abs(det) <= SINGULAR * max_ignoring_nan(std::abs(e * g) + f * f, MIN_NORMAL)) return {0.0, 0.0};
-    const double b1 = dot(d.d_u, step);
-    const double b2 = dot(d.d_v, step);
+    const double b1 = dot(d.su, step);
+    const double b2 = dot(d.sv, step);
     return {(g * b1 - f * b2) / det, (e * b2 - f * b1) / det};
 }
 
@@ -456,8 +456,8 @@ private:
 }  // namespace
 
 std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept {
-    const Vector3D na = cross(da.d_u, da.d_v);
-    const Vector3D nb = cross(db.d_u, db.d_v);
+    const Vector3D na = cross(da.su, da.sv);
+    const Vector3D nb = cross(db.su, db.sv);
     const Vector3D t = cross(na, nb);
     const double len = magnitude(t);
     const double normals = max_ignoring_nan(magnitude(na) * magnitude(nb), MIN_NORMAL);

@@ -264,7 +264,7 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             const TracedPoint& p = seq[i];
             const TracedPoint& q = seq[j_index % n];
             const double mid = 0.5 * (s[i] + s[j_index]) / length;
-            const CurveDerivatives at = spline->derivatives(mid, 1);
+            const CurveJet at = spline->derivatives(mid, 1);
             const double speed = magnitude(at.first);
             if (!(speed > 0.0)) continue;
             const Vector3D along = at.first * (1.0 / speed);

@@ -2,7 +2,9 @@
 // a·s^2 + b·s + c = 0 with a tangency allowance: two roots closer than the
 // evaluation noise plus the confusion distance (relative to |vertex| + 1) are
 // one touching root at the vertex. Below the caller's linear threshold on |a|
-// the equation is solved as linear.
+// (and for a = 0, whatever the threshold) the equation is solved as linear.
+// Coefficients whose squares or products would overflow or underflow are
+// scaled exactly first, and no root is reported beyond the double range.
 
 #include <cstdint>
 #include <limits>
@@ -14,7 +16,7 @@ struct QuadraticSolution {
         Two,         // first < second (or equal)
         Touching,    // first: the vertex
         One,         // first: the root of the linear equation
-        Degenerate,  // linear with |b| <= confusion
+        Degenerate,  // linear with |b| <= confusion, or b = 0
         None,
     };
 

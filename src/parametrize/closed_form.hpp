@@ -13,6 +13,7 @@
 #include "curves/circle.hpp"
 #include "curves/curve_variant.hpp"
 #include "curves/line.hpp"
+#include "error_messages.hpp"
 #include "surfaces/surface.hpp"
 #include "tolerance.hpp"
 
@@ -21,22 +22,14 @@ namespace tavrilon {
 enum class ParametrizeError : std::uint8_t {
     NoClosedForm,
     NotOnSurface,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(ParametrizeError e) noexcept {
-    switch (e) {
-        case ParametrizeError::NoClosedForm: return "no closed-form 2D representation exists for this curve/surface pair";
-        case ParametrizeError::NotOnSurface: return "the curve does not lie on the surface";
-    }
-    return "";
-}
-
-constexpr std::string_view name(ParametrizeError e) noexcept {
-    switch (e) {
-        case ParametrizeError::NoClosedForm: return "NoClosedForm";
-        case ParametrizeError::NotOnSurface: return "NotOnSurface";
-    }
-    return "";
+    return error_message(e, {
+        "no closed-form 2D representation exists for this curve/surface pair",
+        "the curve does not lie on the surface",
+    });
 }
 
 // The kinds of surface, for the canonical ranges of their parameters.

@@ -5,13 +5,15 @@
 // that pairs two independent scalar computations gives their results bit for
 // bit.
 
+#include "platform.hpp"
+
 namespace tavrilon {
 
-using LanePair = double __attribute__((vector_size(16)));
+using LanePair = platform::F64x2;
 
 // Per lane: x if x < y, else y (so y when either is NaN).
-inline LanePair lane_min(LanePair x, LanePair y) noexcept { return x < y ? x : y; }
+inline LanePair lane_min(LanePair x, LanePair y) noexcept { return platform::select(x < y, x, y); }
 // Per lane: x if x > y, else y.
-inline LanePair lane_max(LanePair x, LanePair y) noexcept { return x > y ? x : y; }
+inline LanePair lane_max(LanePair x, LanePair y) noexcept { return platform::select(x > y, x, y); }
 
 }  // namespace tavrilon

@@ -14,6 +14,7 @@
 
 #include "angles.hpp"
 #include "frame.hpp"
+#include "math/safe_distance.hpp"
 #include "point.hpp"
 #include "projection.hpp"
 #include "tolerance.hpp"
@@ -81,7 +82,7 @@ constexpr FrameCoordinates frame_coordinates(const Frame3D& f, Point3D p) noexce
 template <class S>
 SurfaceProjection project_by_parameters(const S& s, Point3D p, const Tolerance& tol) noexcept {
     const auto [u, v] = s.parameters_of(p);
-    return {u, v, tol.report_distance(distance(p, s.eval_point(u, v)))};
+    return {u, v, tol.report_distance(safe_distance(p, s.eval_point(u, v)))};
 }
 
 // Containment on the same foot, without snapping.

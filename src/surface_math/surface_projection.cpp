@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "fp.hpp"
+#include "math/far_point.hpp"
+#include "math/safe_distance.hpp"
 #include "surface_math/surface_derivatives.hpp"
 #include "surface_math/surface_point.hpp"
 #include "surface_math/surface_refine.hpp"
@@ -208,11 +210,31 @@ SurfaceProjection project_onto_surface(const SurfaceGrid& grid, const PatchTree&
         const PatchDomain d = tree.patch(c.patch);
         search.search(Subpatch{std::nullopt, c.bound, c.key, slot, rect_of(d), 0}, rect_of(d), d.creases);
     }
+    // Every distance overflowed: search again from a stand-in.
+    if (search.best_distance() == std::numeric_limits<double>::infinity()) {
+        if (const std::optional<Point3D> stand_in = far_stand_in(tree.box_tree.nodes()[0].box, point)) {
+            SurfaceProjection p = project_onto_surface(grid, tree, *stand_in, tol, counters);
+            p.distance = tol.report_distance(safe_distance(point, surface_point(grid, p.u, p.v)));
+            return p;
+        }
+    }
     return {search.best_u(), search.best_v(), tol.report_distance(search.best_distance())};
 }
 
 std::vector<SurfaceProjection> surface_extrema(const SurfaceGrid& grid, const PatchTree& tree, Point3D point,
                                                const Tolerance& tol) {
+    if (const std::optional<Point3D> stand_in = far_stand_in(tree.box_tree.nodes()[0].box, point)) {
+        std::vector<SurfaceProjection> found = surface_extrema(grid, tree, *stand_in, tol);
+        for (SurfaceProjection& p : found) {
+            p.distance = tol.report_distance(safe_distance(point, surface_point(grid, p.u, p.v)));
+        }
+        if (found.size() >= 3) {
+            std::stable_sort(found.begin() + 1, found.end(), [](const SurfaceProjection& a, const SurfaceProjection& b) {
+                return total_order_less(a.distance, b.distance);
+            });
+        }
+        return found;
+    }
     const SurfaceProjection closest = project_onto_surface(grid, tree, point, tol);
     PatchSearch search(grid, tree, point, projection_slack(tree, point), true);
     for (std::size_t k = 0; k < tree.patch_count(); ++k) {

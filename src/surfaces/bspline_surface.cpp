@@ -9,7 +9,7 @@
 
 namespace tavrilon {
 
-std::expected<BSplineSurface, BSplineConstructionError> BSplineSurface::build(
+std::expected<BSplineSurface, BSplineConstructionError> BSplineSurface::make(
     std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
     std::optional<std::vector<std::vector<double>>> weights, std::vector<double> u_knots,
     std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
@@ -53,25 +53,8 @@ std::expected<BSplineSurface, BSplineConstructionError> BSplineSurface::make(
     std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
     std::vector<double> u_knots, std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
     std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic) {
-    return build(u_degree, v_degree, std::move(poles), std::nullopt, std::move(u_knots), std::move(u_multiplicities),
-                 std::move(v_knots), std::move(v_multiplicities), u_periodic, v_periodic);
-}
-
-std::expected<BSplineSurface, BSplineConstructionError> BSplineSurface::make_rational(
-    std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
-    std::vector<std::vector<double>> weights, std::vector<double> u_knots,
-    std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
-    std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic) {
-    return build(u_degree, v_degree, std::move(poles), std::move(weights), std::move(u_knots),
-                 std::move(u_multiplicities), std::move(v_knots), std::move(v_multiplicities), u_periodic,
-                 v_periodic);
-}
-
-BSplineSurface BSplineSurface::from_flat_knots(std::size_t u_degree, std::vector<double> u_flat,
-                                               std::size_t v_degree, std::vector<double> v_flat,
-                                               std::vector<Point3D> poles) {
-    return BSplineSurface(KnotVector::from_flat(u_degree, std::move(u_flat), false),
-                          KnotVector::from_flat(v_degree, std::move(v_flat), false), std::move(poles), std::nullopt);
+    return make(u_degree, v_degree, std::move(poles), std::nullopt, std::move(u_knots), std::move(u_multiplicities),
+                std::move(v_knots), std::move(v_multiplicities), u_periodic, v_periodic);
 }
 
 BSplineSurface BSplineSurface::from_parts(KnotVector u_basis, KnotVector v_basis, std::vector<Point3D> poles,

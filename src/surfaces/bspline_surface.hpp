@@ -39,25 +39,27 @@ public:
     // first row, rows of different lengths), then the weights (row count, every
     // row length, then 0 >= w in row order), then the u knots against the row
     // count and the v knots against the row length. Non-finite poles and
-    // weights are accepted.
-    static std::expected<BSplineSurface, BSplineConstructionError> build(
+    // weights are accepted. A weight grid, even of ones, makes the surface
+    // rational.
+    static std::expected<BSplineSurface, BSplineConstructionError> make(
+        std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
+        std::vector<double> u_knots, std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
+        std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic);
+    static std::expected<BSplineSurface, BSplineConstructionError> make(
         std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
         std::optional<std::vector<std::vector<double>>> weights, std::vector<double> u_knots,
         std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
         std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic);
     static std::expected<BSplineSurface, BSplineConstructionError> make(
         std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
-        std::vector<double> u_knots, std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
-        std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic);
-    static std::expected<BSplineSurface, BSplineConstructionError> make_rational(
-        std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
         std::vector<std::vector<double>> weights, std::vector<double> u_knots,
         std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
-        std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic);
-    // Unchecked: open clamped flat knot vectors in both directions and exactly
-    // (u pole count)·(v pole count) row-major poles, no weights.
-    static BSplineSurface from_flat_knots(std::size_t u_degree, std::vector<double> u_flat, std::size_t v_degree,
-                                          std::vector<double> v_flat, std::vector<Point3D> poles);
+        std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic) {
+        return make(u_degree, v_degree, std::move(poles),
+                    std::optional<std::vector<std::vector<double>>>(std::move(weights)), std::move(u_knots),
+                    std::move(u_multiplicities), std::move(v_knots), std::move(v_multiplicities), u_periodic,
+                    v_periodic);
+    }
     // Takes over knot vectors and row-major poles (and weights) that agree with
     // them; a count mismatch throws InternalFailure.
     static BSplineSurface from_parts(KnotVector u_basis, KnotVector v_basis, std::vector<Point3D> poles,

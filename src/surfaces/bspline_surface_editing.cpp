@@ -43,51 +43,6 @@ auto edited(const S& s, D d, const Edit& e)
     return rebuilt(s, d, std::move(r->knots), std::move(r->poles));
 }
 
-std::expected<S, KnotInsertionError> refined(const S& s, D d, std::span<const double> knots) {
-    if (knots.empty()) return S(s);
-    return edited(s, d, editing::Insertion{knots});
-}
-
-std::expected<S, KnotInsertionError> inserted(const S& s, D d, double value, std::uint32_t times) {
-    if (times == 0) return S(s);
-    std::array<double, editing::MAX_KNOT_COPIES> copies;
-    copies.fill(value);
-    const std::size_t c = std::min<std::size_t>(times, copies.size());
-    return edited(s, d, editing::Insertion{std::span<const double>(copies.data(), c)});
-}
-
-std::expected<S, DegreeElevationError> elevated(const S& s, D d, std::uint64_t amount) {
-    if (amount > MAX_BSPLINE_DEGREE - knots_of(s, d).degree()) {
-        return std::unexpected(DegreeElevationError::DegreeTooHigh);
-    }
-    return edited(s, d, editing::Elevation{static_cast<std::size_t>(amount)});
-}
-
-std::expected<std::pair<S, std::uint64_t>, KnotRemovalError> removed(const S& s, D d, std::span<const double> knots,
-                                                                     double max_deviation) {
-    const KnotVector& kv = knots_of(s, d);
-    if (auto e = editing::check_removal(kv, knots, max_deviation)) return std::unexpected(*e);
-    auto r = editing::remove_knots(kv, s.poles(), weights_of(s), layout_of(s, d), knots, max_deviation);
-    if (!r) return std::pair<S, std::uint64_t>(S(s), 0);
-    return std::pair<S, std::uint64_t>(rebuilt(s, d, std::move(r->edited.knots), std::move(r->edited.poles)),
-                                       r->count);
-}
-
-std::expected<std::pair<S, std::uint32_t>, KnotRemovalError> removed_one(const S& s, D d, double value,
-                                                                         std::uint32_t times, double max_deviation) {
-    if (times == 0) {
-        const double one[1] = {value};
-        if (auto e = editing::check_removal(knots_of(s, d), one, max_deviation)) return std::unexpected(*e);
-        return std::pair<S, std::uint32_t>(S(s), 0);
-    }
-    std::array<double, editing::MAX_KNOT_COPIES> copies;
-    copies.fill(value);
-    const std::size_t c = std::min<std::size_t>(times, copies.size());
-    auto r = removed(s, d, std::span<const double>(copies.data(), c), max_deviation);
-    if (!r) return std::unexpected(r.error());
-    return std::pair<S, std::uint32_t>(std::move(r->first), static_cast<std::uint32_t>(r->second));
-}
-
 // The pieces of d between consecutive parameters (validated by the caller),
 // the other direction copied.
 std::vector<S> cut(const S& s, D d, std::span<const double> parameters) {
@@ -98,16 +53,6 @@ std::vector<S> cut(const S& s, D d, std::span<const double> parameters) {
     out.reserve(pieces.size());
     for (editing::Piece& piece : pieces) out.push_back(rebuilt(s, d, std::move(piece.knots), std::move(piece.poles)));
     return out;
-}
-
-std::expected<std::pair<S, S>, BSplineSplitError> split(const S& s, D d, double t) {
-    const Domain dom = knots_of(s, d).domain();
-    if (!is_finite(t)) return std::unexpected(BSplineSplitError::NonFiniteParameter);
-    if (t < dom.start || t > dom.end) return std::unexpected(BSplineSplitError::ParameterOutOfBounds);
-    if (t == dom.start || t == dom.end) return std::unexpected(BSplineSplitError::EmptyPiece);
-    const double parameters[3] = {dom.start, t, dom.end};
-    std::vector<S> pieces = cut(s, d, parameters);
-    return std::pair<S, S>(std::move(pieces[0]), std::move(pieces[1]));
 }
 
 using Range = std::optional<std::pair<double, double>>;
@@ -141,7 +86,80 @@ std::vector<T> gathered(std::span<const T> values, std::span<const std::size_t> 
     return out;
 }
 
-S reversed(const S& s, D d) {
+}  // namespace
+
+std::expected<BSplineSurface, KnotInsertionError> insert_knot(const BSplineSurface& s, SurfaceDirection d, double t,
+                                                              std::uint32_t times) {
+    if (times == 0) return S(s);
+    std::array<double, editing::MAX_KNOT_COPIES> copies;
+    copies.fill(t);
+    const std::size_t c = std::min<std::size_t>(times, copies.size());
+    return edited(s, d, editing::Insertion{std::span<const double>(copies.data(), c)});
+}
+
+std::expected<BSplineSurface, KnotInsertionError> refine_knots(const BSplineSurface& s, SurfaceDirection d,
+                                                               std::span<const double> knots) {
+    if (knots.empty()) return S(s);
+    return edited(s, d, editing::Insertion{knots});
+}
+
+std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove_knot(const BSplineSurface& s,
+                                                                                      SurfaceDirection d, double t,
+                                                                                      std::uint32_t times,
+                                                                                      double max_deviation) {
+    if (times == 0) {
+        const double one[1] = {t};
+        if (auto e = editing::check_removal(knots_of(s, d), one, max_deviation)) return std::unexpected(*e);
+        return std::pair<S, std::uint32_t>(S(s), 0);
+    }
+    std::array<double, editing::MAX_KNOT_COPIES> copies;
+    copies.fill(t);
+    const std::size_t c = std::min<std::size_t>(times, copies.size());
+    auto r = remove_knots(s, d, std::span<const double>(copies.data(), c), max_deviation);
+    if (!r) return std::unexpected(r.error());
+    return std::pair<S, std::uint32_t>(std::move(r->first), static_cast<std::uint32_t>(r->second));
+}
+
+std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_knots(
+    const BSplineSurface& s, SurfaceDirection d, std::span<const double> knots, double max_deviation) {
+    const KnotVector& kv = knots_of(s, d);
+    if (auto e = editing::check_removal(kv, knots, max_deviation)) return std::unexpected(*e);
+    auto r = editing::remove_knots(kv, s.poles(), weights_of(s), layout_of(s, d), knots, max_deviation);
+    if (!r) return std::pair<S, std::uint64_t>(S(s), 0);
+    return std::pair<S, std::uint64_t>(rebuilt(s, d, std::move(r->edited.knots), std::move(r->edited.poles)),
+                                       r->count);
+}
+
+std::expected<BSplineSurface, DegreeElevationError> elevate_degree(const BSplineSurface& s, SurfaceDirection d,
+                                                                   std::uint64_t amount) {
+    if (amount > MAX_BSPLINE_DEGREE - knots_of(s, d).degree()) {
+        return std::unexpected(DegreeElevationError::DegreeTooHigh);
+    }
+    return edited(s, d, editing::Elevation{static_cast<std::size_t>(amount)});
+}
+
+std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> split_at(const BSplineSurface& s,
+                                                                                     SurfaceDirection d, double t) {
+    const Domain dom = knots_of(s, d).domain();
+    if (!is_finite(t)) return std::unexpected(BSplineSplitError::NonFiniteParameter);
+    if (t < dom.start || t > dom.end) return std::unexpected(BSplineSplitError::ParameterOutOfBounds);
+    if (t == dom.start || t == dom.end) return std::unexpected(BSplineSplitError::EmptyPiece);
+    const double parameters[3] = {dom.start, t, dom.end};
+    std::vector<S> pieces = cut(s, d, parameters);
+    return std::pair<S, S>(std::move(pieces[0]), std::move(pieces[1]));
+}
+
+std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, std::pair<double, double> u_range,
+                                                         std::pair<double, double> v_range) {
+    return extract_ranges(s, u_range, v_range);
+}
+std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, SurfaceDirection d, double first,
+                                                         double last) {
+    if (d == D::U) return extract_ranges(s, std::pair(first, last), std::nullopt);
+    return extract_ranges(s, std::nullopt, std::pair(first, last));
+}
+
+BSplineSurface reversed(const BSplineSurface& s, SurfaceDirection d) {
     const KnotVector& kv = knots_of(s, d);
     const std::size_t n_u = s.u_pole_count();
     const std::size_t n_v = s.v_pole_count();
@@ -165,74 +183,6 @@ S reversed(const S& s, D d) {
     if (s.weights()) poles.weights = gathered(std::span<const double>(*s.weights()), order);
     return rebuilt(s, d, editing::reversed_knots(kv), std::move(poles));
 }
-
-}  // namespace
-
-std::expected<BSplineSurface, KnotInsertionError> insert_u_knot(const BSplineSurface& s, double u,
-                                                                std::uint32_t times) {
-    return inserted(s, D::U, u, times);
-}
-std::expected<BSplineSurface, KnotInsertionError> insert_v_knot(const BSplineSurface& s, double v,
-                                                                std::uint32_t times) {
-    return inserted(s, D::V, v, times);
-}
-std::expected<BSplineSurface, KnotInsertionError> refine_u_knots(const BSplineSurface& s,
-                                                                 std::span<const double> knots) {
-    return refined(s, D::U, knots);
-}
-std::expected<BSplineSurface, KnotInsertionError> refine_v_knots(const BSplineSurface& s,
-                                                                 std::span<const double> knots) {
-    return refined(s, D::V, knots);
-}
-
-std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove_u_knot(const BSplineSurface& s,
-                                                                                        double u, std::uint32_t times,
-                                                                                        double max_deviation) {
-    return removed_one(s, D::U, u, times, max_deviation);
-}
-std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove_v_knot(const BSplineSurface& s,
-                                                                                        double v, std::uint32_t times,
-                                                                                        double max_deviation) {
-    return removed_one(s, D::V, v, times, max_deviation);
-}
-std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_u_knots(
-    const BSplineSurface& s, std::span<const double> knots, double max_deviation) {
-    return removed(s, D::U, knots, max_deviation);
-}
-std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_v_knots(
-    const BSplineSurface& s, std::span<const double> knots, double max_deviation) {
-    return removed(s, D::V, knots, max_deviation);
-}
-
-std::expected<BSplineSurface, DegreeElevationError> elevate_u_degree(const BSplineSurface& s, std::uint64_t amount) {
-    return elevated(s, D::U, amount);
-}
-std::expected<BSplineSurface, DegreeElevationError> elevate_v_degree(const BSplineSurface& s, std::uint64_t amount) {
-    return elevated(s, D::V, amount);
-}
-
-std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> split_u_at(const BSplineSurface& s,
-                                                                                       double u) {
-    return split(s, D::U, u);
-}
-std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> split_v_at(const BSplineSurface& s,
-                                                                                       double v) {
-    return split(s, D::V, v);
-}
-
-std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, std::pair<double, double> u_range,
-                                                         std::pair<double, double> v_range) {
-    return extract_ranges(s, u_range, v_range);
-}
-std::expected<BSplineSurface, BSplineSplitError> extract_u(const BSplineSurface& s, double first, double last) {
-    return extract_ranges(s, std::pair(first, last), std::nullopt);
-}
-std::expected<BSplineSurface, BSplineSplitError> extract_v(const BSplineSurface& s, double first, double last) {
-    return extract_ranges(s, std::nullopt, std::pair(first, last));
-}
-
-BSplineSurface reversed_u(const BSplineSurface& s) { return reversed(s, D::U); }
-BSplineSurface reversed_v(const BSplineSurface& s) { return reversed(s, D::V); }
 
 std::vector<std::vector<BSplineSurface>> to_bezier_patches(const BSplineSurface& s) {
     const std::size_t p = s.u_degree();

@@ -27,56 +27,45 @@ namespace tavrilon {
 // The parameter direction an edit acts on.
 enum class SurfaceDirection : std::uint8_t { U = 0, V = 1 };
 
-// u (or v) inserted min(times, 26) times; times 0 returns a copy without
-// looking at the value.
-std::expected<BSplineSurface, KnotInsertionError> insert_u_knot(const BSplineSurface& s, double u,
-                                                                std::uint32_t times);
-std::expected<BSplineSurface, KnotInsertionError> insert_v_knot(const BSplineSurface& s, double v,
-                                                                std::uint32_t times);
+// t (a parameter of direction d) inserted min(times, 26) times; times 0
+// returns a copy without looking at the value.
+std::expected<BSplineSurface, KnotInsertionError> insert_knot(const BSplineSurface& s, SurfaceDirection d, double t,
+                                                              std::uint32_t times);
 // Each listed value (non-decreasing) inserted once; an empty list gives a copy.
-std::expected<BSplineSurface, KnotInsertionError> refine_u_knots(const BSplineSurface& s,
-                                                                 std::span<const double> knots);
-std::expected<BSplineSurface, KnotInsertionError> refine_v_knots(const BSplineSurface& s,
-                                                                 std::span<const double> knots);
+std::expected<BSplineSurface, KnotInsertionError> refine_knots(const BSplineSurface& s, SurfaceDirection d,
+                                                               std::span<const double> knots);
 
 // Up to min(times, 26) copies removed while every point stays within
 // max_deviation; times 0 only validates. The count of copies removed.
-std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove_u_knot(const BSplineSurface& s,
-                                                                                        double u, std::uint32_t times,
-                                                                                        double max_deviation);
-std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove_v_knot(const BSplineSurface& s,
-                                                                                        double v, std::uint32_t times,
-                                                                                        double max_deviation);
+std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove_knot(const BSplineSurface& s,
+                                                                                      SurfaceDirection d, double t,
+                                                                                      std::uint32_t times,
+                                                                                      double max_deviation);
 // Each listed value removed at most once, in order; the total count.
-std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_u_knots(
-    const BSplineSurface& s, std::span<const double> knots, double max_deviation);
-std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_v_knots(
-    const BSplineSurface& s, std::span<const double> knots, double max_deviation);
+std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_knots(
+    const BSplineSurface& s, SurfaceDirection d, std::span<const double> knots, double max_deviation);
 
-// The same shape with the degree of one direction raised by amount (at most
-// 25 in all); 0 gives an equal new surface.
-std::expected<BSplineSurface, DegreeElevationError> elevate_u_degree(const BSplineSurface& s, std::uint64_t amount);
-std::expected<BSplineSurface, DegreeElevationError> elevate_v_degree(const BSplineSurface& s, std::uint64_t amount);
+// The same shape with the degree of direction d raised by amount (at most 25
+// in all); 0 gives an equal new surface.
+std::expected<BSplineSurface, DegreeElevationError> elevate_degree(const BSplineSurface& s, SurfaceDirection d,
+                                                                   std::uint64_t amount);
 
-// The pieces over [start, u] and [u, end], clamped and non-periodic in the cut
-// direction; the other direction is kept.
-std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> split_u_at(const BSplineSurface& s,
-                                                                                       double u);
-std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> split_v_at(const BSplineSurface& s,
-                                                                                       double v);
+// The pieces over [start, t] and [t, end] of direction d, clamped and
+// non-periodic in that direction; the other direction is kept.
+std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> split_at(const BSplineSurface& s,
+                                                                                     SurfaceDirection d, double t);
 
 // The piece over the given range(s), clamped and non-periodic in every ranged
 // direction (a periodic range may cross the seam, up to one period). Both
 // ranges are validated, u first, before anything is cut.
 std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, std::pair<double, double> u_range,
                                                          std::pair<double, double> v_range);
-std::expected<BSplineSurface, BSplineSplitError> extract_u(const BSplineSurface& s, double first, double last);
-std::expected<BSplineSurface, BSplineSplitError> extract_v(const BSplineSurface& s, double first, double last);
+std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, SurfaceDirection d, double first,
+                                                         double last);
 
-// The surface with one parameter mirrored: S'(u, v) = S(a + b - u, v) (or
+// The surface with direction d mirrored: S'(u, v) = S(a + b - u, v) (or
 // S(u, a + b - v)) over the direction's domain [a, b]; periodic stays periodic.
-BSplineSurface reversed_u(const BSplineSurface& s);
-BSplineSurface reversed_v(const BSplineSurface& s);
+BSplineSurface reversed(const BSplineSurface& s, SurfaceDirection d);
 
 // patches[i][j]: the Bezier patch of the i-th u span and the j-th v span of
 // the domain (one period of a periodic direction), clamped and non-periodic,

@@ -20,6 +20,15 @@ bool degree_fits_poles(std::size_t degree, std::size_t pole_count) {
     return pole_count != 0 && degree <= pole_count - 1;
 }
 
+// The surface of a fit: open clamped flat knots in both directions and the
+// row-major poles they call for, consistent by construction.
+BSplineSurface surface_of(std::size_t u_degree, std::vector<double> u_knots, std::size_t v_degree,
+                          std::vector<double> v_knots, std::vector<Point3D> poles) {
+    return BSplineSurface::from_parts(KnotVector::from_flat(u_degree, std::move(u_knots), false),
+                                      KnotVector::from_flat(v_degree, std::move(v_knots), false), std::move(poles),
+                                      std::nullopt);
+}
+
 }  // namespace
 
 std::expected<BSplineSurface, BSplineConstructionError> approximate_surface(
@@ -36,12 +45,11 @@ std::expected<BSplineSurface, BSplineConstructionError> approximate_surface(
     const BasisTable v_table(v_knots, v_degree, grid->v_parameters());
     std::vector<double> u_knots = approximation_knots(grid->u_parameters(), u_pole_count, u_degree);
     const BasisTable u_table(u_knots, u_degree, grid->u_parameters());
-    const auto row_poles = grid->fit_rows(v_table, v_pole_count);
+    const auto row_poles = grid->fit_rows(v_table, v_pole_count, IllConditioned::SolveStably);
     if (!row_poles) return std::unexpected(E::PoleCountMismatch);
-    auto poles = fit_columns(u_table, u_pole_count, *row_poles, v_pole_count);
+    auto poles = fit_columns(u_table, u_pole_count, *row_poles, v_pole_count, IllConditioned::SolveStably);
     if (!poles) return std::unexpected(E::PoleCountMismatch);
-    return BSplineSurface::from_flat_knots(u_degree, std::move(u_knots), v_degree, std::move(v_knots),
-                                           std::move(*poles));
+    return surface_of(u_degree, std::move(u_knots), v_degree, std::move(v_knots), std::move(*poles));
 }
 
 std::expected<BSplineSurface, BSplineConstructionError> approximate_surface_within(
@@ -69,8 +77,8 @@ std::expected<BSplineSurface, BSplineConstructionError> approximate_surface_with
         const BasisTable table(knots, u_degree, grid->u_parameters());
         surface = Fit{std::move(knots), interpolate_columns(table, rows->poles, n_v)};
     }
-    return BSplineSurface::from_flat_knots(u_degree, std::move(surface->knots), v_degree, std::move(rows->knots),
-                                           std::move(surface->poles));
+    return surface_of(u_degree, std::move(surface->knots), v_degree, std::move(rows->knots),
+                      std::move(surface->poles));
 }
 
 }  // namespace tavrilon

@@ -20,7 +20,7 @@ namespace tavrilon {
 // u_pole_count x v_pole_count poles minimising the squared distances to the
 // grid points at their parameters. Checks, first failure winning: the degrees
 // (1 to 25), the grid (TooFewPoints, PoleCountMismatch for a ragged grid,
-// CoincidentPoints in u, then v), then u degree against u poles, u poles
+// NonFinitePoint, CoincidentPoints in u, then v), then u degree against u poles, u poles
 // against the rows, v degree against v poles, v poles against the columns; a
 // system without solution gives PoleCountMismatch.
 std::expected<BSplineSurface, BSplineConstructionError> approximate_surface(

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "projection.hpp"
 #include "surface_math/closed_form.hpp"
@@ -29,18 +30,18 @@ enum class ConeConstructionError : std::uint8_t {
     DegenerateAngle,
     NullDirection,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(ConeConstructionError e) noexcept {
-    switch (e) {
-        case ConeConstructionError::NegativeRadius: return "radius is negative";
-        case ConeConstructionError::AngleOutOfRange: return "semi-angle is out of range";
-        case ConeConstructionError::ConfusedPoints: return "the two points are confused";
-        case ConeConstructionError::DegenerateAngle: return "semi-angle is null or a right angle";
-        case ConeConstructionError::NullDirection: return "axis direction has zero length";
-        case ConeConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
+    return error_message(e, {
+        "radius is negative",
+        "semi-angle is out of range",
+        "the two points are confused",
+        "semi-angle is null or a right angle",
+        "axis direction has zero length",
+        "an input is NaN or infinite",
+    });
 }
 
 // A semi-angle the cone accepts: 1e-12 <= |a| and pi/2 - |a| >= 1e-12.

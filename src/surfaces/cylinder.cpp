@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "angles.hpp"
+
 namespace tavrilon {
 namespace {
 
@@ -15,9 +17,7 @@ std::expected<Cylinder, CE> Cylinder::checked(const Frame3D& frame, double radiu
 }
 
 Point3D cylinder_d0(const Frame3D& frame, double radius, double u, double v) noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(u, &s, &c);
+    const auto [s, c] = sin_cos(u);
     return frame_point(frame, radius * c, radius * s, v);
 }
 
@@ -39,17 +39,13 @@ Vector3D Cylinder::eval_derivative(double u, double, std::uint32_t du, std::uint
     check_derivative_order(du, dv);
     if (du == 0 && dv == 1) return frame_.z_direction;
     if (dv != 0) return {};
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(u, &s, &c);
+    const auto [s, c] = sin_cos(u);
     if (du == 1) return frame_vector(frame_, radius_ * -s, radius_ * c);
     return frame_vector(frame_, -radius_ * c, -radius_ * s);
 }
 
 SurfaceD1 Cylinder::eval_d1(double u, double v) const noexcept {
-    double s = 0.0;
-    double c = 0.0;
-    ::sincos(u, &s, &c);
+    const auto [s, c] = sin_cos(u);
     return {frame_point(frame_, radius_ * c, radius_ * s, v), frame_vector(frame_, radius_ * -s, radius_ * c),
             frame_.z_direction};
 }

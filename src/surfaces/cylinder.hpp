@@ -13,6 +13,7 @@
 
 #include "axis.hpp"
 #include "curves/circle.hpp"
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "projection.hpp"
 #include "surface_math/support.hpp"
@@ -26,15 +27,15 @@ enum class CylinderConstructionError : std::uint8_t {
     NegativeRadius,
     NullDirection,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(CylinderConstructionError e) noexcept {
-    switch (e) {
-        case CylinderConstructionError::NegativeRadius: return "radius is negative";
-        case CylinderConstructionError::NullDirection: return "axis direction has zero length";
-        case CylinderConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
+    return error_message(e, {
+        "radius is negative",
+        "axis direction has zero length",
+        "an input is NaN or infinite",
+    });
 }
 
 // The cylinder's point formula, shared by eval_point and eval_points.

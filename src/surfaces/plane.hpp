@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "projection.hpp"
 #include "surface_math/support.hpp"
@@ -25,17 +26,17 @@ enum class PlaneConstructionError : std::uint8_t {
     CollinearPoints,
     DegenerateEquation,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(PlaneConstructionError e) noexcept {
-    switch (e) {
-        case PlaneConstructionError::NullNormal: return "normal has zero length";
-        case PlaneConstructionError::ConfusedPoints: return "the points are confused";
-        case PlaneConstructionError::CollinearPoints: return "the points are collinear";
-        case PlaneConstructionError::DegenerateEquation: return "the equation is degenerate";
-        case PlaneConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
+    return error_message(e, {
+        "normal has zero length",
+        "the points are confused",
+        "the points are collinear",
+        "the equation is degenerate",
+        "an input is NaN or infinite",
+    });
 }
 
 class Plane {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "angles.hpp"
+
 namespace tavrilon {
 namespace {
 
@@ -25,12 +27,8 @@ std::expected<Sphere, SE> Sphere::from_frame(const Frame3D& frame, double radius
 }
 
 Point3D Sphere::eval_point(double u, double v) const noexcept {
-    double su = 0.0;
-    double cu = 0.0;
-    double sv = 0.0;
-    double cv = 0.0;
-    ::sincos(u, &su, &cu);
-    ::sincos(v, &sv, &cv);
+    const auto [su, cu] = sin_cos(u);
+    const auto [sv, cv] = sin_cos(v);
     const double rc = radius_ * cv;
     return frame_point(frame_, rc * cu, rc * su, radius_ * sv);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "projection.hpp"
 #include "surface_math/closed_form.hpp"
@@ -25,15 +26,15 @@ enum class SphereConstructionError : std::uint8_t {
     NegativeRadius,
     NullDirection,  // only from transformed
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(SphereConstructionError e) noexcept {
-    switch (e) {
-        case SphereConstructionError::NegativeRadius: return "radius is negative";
-        case SphereConstructionError::NullDirection: return "axis direction has zero length";
-        case SphereConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
+    return error_message(e, {
+        "radius is negative",
+        "axis direction has zero length",
+        "an input is NaN or infinite",
+    });
 }
 
 class Sphere {

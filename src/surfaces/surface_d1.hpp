@@ -1,5 +1,6 @@
 #pragma once
-// The point and both first partial derivatives at one (u, v).
+// The point and both first partial derivatives at one (u, v), named as in
+// SurfaceDerivatives: su = S_u, sv = S_v.
 
 #include "point.hpp"
 
@@ -7,8 +8,8 @@ namespace tavrilon {
 
 struct SurfaceD1 {
     Point3D point;
-    Vector3D d_u;
-    Vector3D d_v;
+    Vector3D su;
+    Vector3D sv;
     friend bool operator==(const SurfaceD1&, const SurfaceD1&) = default;
 };
 

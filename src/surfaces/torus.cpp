@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "angles.hpp"
+
 namespace tavrilon {
 namespace {
 
@@ -28,12 +30,8 @@ std::expected<Torus, TE> Torus::from_frame(const Frame3D& frame, double major_ra
 }
 
 Point3D Torus::eval_point(double u, double v) const noexcept {
-    double su = 0.0;
-    double cu = 0.0;
-    double sv = 0.0;
-    double cv = 0.0;
-    ::sincos(u, &su, &cu);
-    ::sincos(v, &sv, &cv);
+    const auto [su, cu] = sin_cos(u);
+    const auto [sv, cv] = sin_cos(v);
     const double k = major_radius_ + minor_radius_ * cv;
     return frame_point(frame_, k * cu, k * su, minor_radius_ * sv);
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "error_messages.hpp"
 #include "frame.hpp"
 #include "projection.hpp"
 #include "surface_math/closed_form.hpp"
@@ -26,15 +27,15 @@ enum class TorusConstructionError : std::uint8_t {
     NegativeRadius,
     NullNormal,
     NonFinite,
+    Count,  // the number of values, not an error
 };
 
 constexpr std::string_view message(TorusConstructionError e) noexcept {
-    switch (e) {
-        case TorusConstructionError::NegativeRadius: return "radius is negative";
-        case TorusConstructionError::NullNormal: return "normal has zero length";
-        case TorusConstructionError::NonFinite: return "an input is NaN or infinite";
-    }
-    return "";
+    return error_message(e, {
+        "radius is negative",
+        "normal has zero length",
+        "an input is NaN or infinite",
+    });
 }
 
 class Torus {

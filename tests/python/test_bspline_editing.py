@@ -375,3 +375,119 @@ def test_bezier_pieces_of_a_two_span_cubic():
     pieces = c.to_bezier_pieces()
     assert [p.bounds() for p in pieces] == [(0.0, 1.0), (1.0, 2.0)]
     assert all(len(p.poles()) == 4 for p in pieces)
+
+
+# ---- the seam of a periodic curve through either end of the period ----
+
+def three_pole_quadratic():
+    return BSplineCurve3D(2, [Point3D(1, 0, 0), Point3D(0, 2, 0), Point3D(-1, -1, 3)], [0.0, 1, 2, 3], [1, 1, 1, 1],
+                          True)
+
+
+def seam_cases():
+    """Periodic curves whose seam has copies to spare: (curve, copies)."""
+    yield three_pole_quadratic().insert_knot(0.0, 1), 1
+    cubic = BSplineCurve3D(3, poles(5), [0.0, 1, 2, 3, 4, 5], [1] * 6, True)
+    yield cubic.insert_knot(0.0, 2), 2
+    rational = BSplineCurve3D.new_rational(3, poles(5), weights(5), [0.0, 1, 2, 3, 4, 5], [1] * 6, True)
+    yield rational.insert_knot(5.0, 2), 2
+    yield BSplineCurve3D.new_rational(2, poles(4), weights(4), [0.0, 0.25, 0.5, 0.75, 1.0], [1] * 5,
+                                      True).insert_knot(1.0, 1), 1
+
+
+@pytest.mark.parametrize("case", range(4))
+def test_seam_removal_through_the_end_of_the_period(case):
+    c, copies = list(seam_cases())[case]
+    first, last = c.bounds()
+    through_start = c.remove_knot(first, 5, 1e-9)
+    through_end = c.remove_knot(last, 5, 1e-9)
+    assert through_start[1] == through_end[1] == copies
+    assert through_end == through_start
+    r = through_end[0]
+    assert r.bounds() == (first, last) and r.is_periodic()
+    assert r.multiplicities()[0] == r.multiplicities()[-1] == c.multiplicities()[0] - copies
+    assert_same(r, c, first, last, tol=1e-9)
+    # Through a list, the end of the period counts like its start.
+    assert c.remove_knots([last, first, last], 1e-9) == c.remove_knots([first, first, first], 1e-9)
+
+
+# ---- knots that reversal cannot mirror exactly ----
+
+def reversal_cases():
+    quadratic = BSplineCurve3D(2, [Point3D(0, 0, 0), Point3D(1, 2, 0), Point3D(2, 0, 0)], [0.0, 1.0, 2.0, 3.0],
+                               [1, 1, 1, 1], True)
+    # A knot within one step of the seam lands on it when mirrored.
+    yield quadratic.insert_knot(1e-17, 1)
+    yield quadratic.insert_knot(3.0 - 1e-16, 1)
+    yield BSplineCurve3D.new_rational(2, poles(4), weights(4), [0.0, 1e-17, 1.0, 2.0, 3.0], [1] * 5, True)
+    # Two interior knots one step apart that mirror onto one value.
+    yield BSplineCurve3D(3, poles(6), [0.0, 0.1, 0.1 + 2 ** -56, 1.0], [4, 1, 1, 4], False)
+    # Ends that mirror an interior knot past them.
+    yield BSplineCurve3D(2, poles(3), [0.1, 0.1 + 2 ** -55, 0.7, 3.0], [1, 1, 1, 1], True)
+
+
+@pytest.mark.parametrize("case", range(5))
+def test_reversal_keeps_every_knot_apart(case):
+    c = list(reversal_cases())[case]
+    r = c.reversed()
+    first, last = c.bounds()
+    assert r.bounds() == (first, last) and r.is_periodic() == c.is_periodic()
+    assert r.multiplicities() == c.multiplicities()[::-1]
+    knots = r.knots()
+    assert all(a < b for a, b in zip(knots, knots[1:]))
+    for i in range(101):
+        u = first + (last - first) * i / 100
+        assert distance(r.eval_point(first + last - u), c.eval_point(u)) <= 1e-9
+    twice = r.reversed()
+    assert twice.multiplicities() == c.multiplicities() and twice.poles() == c.poles()
+
+
+# ---- infinite knots ----
+
+def infinite_cases():
+    """Curves the constructor accepts with an infinite knot: (name, curve)."""
+    yield "periodic_end", BSplineCurve3D(2, [Point3D(0, 0, 0)] * 5, [0.0, 4.5, 5.5, inf], [2, 1, 2, 2], True)
+    yield "periodic_start", BSplineCurve3D.new_rational(3, poles(7), weights(7), [-inf, 2.233, 3.41, 3.889],
+                                                        [2, 3, 2, 2], True)
+    yield "periodic_both", BSplineCurve3D(1, poles(3), [-inf, 1.0, 2.0, inf], [1, 1, 1, 1], True)
+    yield "open_end", BSplineCurve3D(2, poles(5), [0.0, 1.0, 2.0, inf], [3, 1, 1, 3], False)
+    yield "open_outside", BSplineCurve3D(2, poles(4), [-inf, 0.0, 1.0, 2.0, inf], [1, 2, 1, 2, 1], False)
+
+
+EDITS = {
+    "reversed": lambda c, u: c.reversed(),
+    "insert_knot": lambda c, u: c.insert_knot(u, 2),
+    "refine_knots": lambda c, u: c.refine_knots([u, u]),
+    "remove_knot": lambda c, u: c.remove_knot(c.knots()[1], 3, 1e300),
+    "remove_knots": lambda c, u: c.remove_knots(c.knots()[1:-1], 1.0),
+    "elevate_degree": lambda c, u: c.elevate_degree(2),
+    "to_bezier_pieces": lambda c, u: c.to_bezier_pieces(),
+    "split_at": lambda c, u: c.split_at(u),
+    "extract": lambda c, u: c.extract(u, u + 0.5),
+}
+
+
+@pytest.mark.parametrize("edit", sorted(EDITS))
+@pytest.mark.parametrize("case", range(5))
+def test_every_edit_of_a_curve_with_an_infinite_knot_answers(edit, case):
+    name, c = list(infinite_cases())[case]
+    finite = [k for k in c.knots() if math.isfinite(k)]
+    u = finite[len(finite) // 2] + 0.25
+    try:
+        result = EDITS[edit](c, u)
+    except ValueError:
+        return
+    for r in result if isinstance(result, (list, tuple)) else [result]:
+        if isinstance(r, BSplineCurve3D):
+            # A valid curve: its knots increase and match its poles.
+            assert all(a < b for a, b in zip(r.knots(), r.knots()[1:]))
+            r.eval_point(r.bounds()[0])
+            assert BSplineCurve3D(r.degree(), r.poles(), r.knots(), r.multiplicities(), r.is_periodic())
+
+
+def test_infinite_knot_reversal():
+    c = BSplineCurve3D(2, [Point3D(0, 0, 0)] * 5, [0.0, 4.5, 5.5, inf], [2, 1, 2, 2], True)
+    r = c.reversed()
+    assert r.bounds() == (0.0, inf) and r.is_periodic()
+    assert r.multiplicities() == [2, 2, 1, 2]
+    assert len(r.poles()) == 5

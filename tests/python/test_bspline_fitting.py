@@ -1,6 +1,7 @@
 """BSplineCurve3D.interpolate, approximate and approximate_within."""
 import inspect
 import math
+import random
 
 import pytest
 
@@ -16,6 +17,7 @@ COINCIDENT = "two consecutive interpolation points coincide"
 TOO_MANY = "more poles requested than data points"
 SINGULAR = "pole count is inconsistent with knots and multiplicities"
 OPTION = "parametrization must be 'chordal' or 'centripetal'"
+NONFINITE = "a point to fit is not finite"
 
 
 def helix(n):
@@ -114,7 +116,8 @@ CALLS = {
 
 
 @pytest.mark.parametrize("name", sorted(CALLS))
-@pytest.mark.parametrize("mode", ["CHORDAL", "Chordal", " chordal", "chordal ", "", "uniform", "centripetal\0"])
+@pytest.mark.parametrize("mode", ["CHORDAL", "Chordal", " chordal", "chordal ", "", "uniform", "centripetal\0",
+                                  "chordl", "\udcff", "chordal\udcff", "\ud800centripetal"])
 def test_refused_option_wins_over_every_library_error(name, mode):
     value_error(OPTION, lambda: CALLS[name]([], mode))
 
@@ -150,6 +153,8 @@ CLOSE = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1e-8, 0), Point3D(2, 0, 
     (DEGREE_HIGH, (REPEATED, 5)),
     (COINCIDENT, (REPEATED, 4)),
     (COINCIDENT, (CLOSE, 1)),
+    (NONFINITE, (REPEATED + [Point3D(nan, 0, 0)], 4)),
+    (DEGREE_HIGH, (REPEATED + [Point3D(nan, 0, 0)], 6)),
 ])
 def test_interpolate_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.interpolate(*args))
@@ -167,7 +172,13 @@ def test_interpolate_errors(message, args):
     (TOO_MANY, (TWO, 1, 3)),
     (COINCIDENT, (REPEATED, 1, 5)),
     (COINCIDENT, (CLOSE, 3, 4)),
-    (SINGULAR, ([Point3D(0, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)], 1, 3)),
+    (NONFINITE, ([Point3D(0, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)], 1, 3)),
+    (NONFINITE, (REPEATED + [Point3D(0, inf, 0)], 1, 5)),
+    (TOO_MANY, (REPEATED + [Point3D(0, inf, 0)], 1, 7)),
+    # A step of 2e-7 beside 1e10 vanishes: two equal parameters double a knot,
+    # and the pole between the copies sees no data.
+    (SINGULAR, ([Point3D(0, 0, 0), Point3D(5e9, 0, 0), Point3D(5e9, 2e-7, 0), Point3D(1e10, 0, 0)], 1, 4,
+                "chordal")),
 ])
 def test_approximate_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.approximate(*args))
@@ -181,6 +192,7 @@ def test_approximate_errors(message, args):
     (DEGREE_HIGH, (REPEATED[:3], 3, 1.0)),
     (COINCIDENT, (REPEATED, 4, 1.0)),
     (COINCIDENT, (CLOSE, 1, 1.0)),
+    (NONFINITE, (REPEATED + [Point3D(0, 0, -inf)], 4, 1.0)),
 ])
 def test_approximate_within_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.approximate_within(*args))
@@ -243,9 +255,23 @@ def test_interpolate_two_points_degree_one():
     assert curve.knots() == [0.0, 1.0] and curve.multiplicities() == [2, 2]
 
 
-def test_interpolate_accepts_non_finite_points():
-    pts = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(nan, 0, 0), Point3D(3, 1, inf)]
-    assert len(BSplineCurve3D.interpolate(pts, 2).poles()) == 4
+def test_non_finite_points_are_refused_by_every_fit():
+    # Their parameters, and the knots among them, would be NaN; the curve
+    # would then fail its own queries.
+    pts = [Point3D(-3, -1.95, -2.946), Point3D(-1.0, 0.76, -5.28), Point3D(6.0, -4.01, nan)]
+    value_error(NONFINITE, lambda: BSplineCurve3D.interpolate(pts, True))
+    value_error(NONFINITE, lambda: BSplineCurve3D.approximate(pts, 1, 3))
+    value_error(NONFINITE, lambda: BSplineCurve3D.approximate_within(pts, 1, 0.5))
+    value_error(NONFINITE, lambda: BSplineCurve3D.interpolate(pts[:2] + [Point3D(inf, 0, 0)], 2))
+
+
+def test_huge_finite_points_are_fitted_on_finite_parameters():
+    big = 1.7e308
+    pts = [Point3D(-big, 0, 0), Point3D(big, 0, 0), Point3D(big, big, 0), Point3D(0, big, 0)]
+    for curve in (BSplineCurve3D.interpolate(pts, 1, "chordal"),
+                  BSplineCurve3D.approximate_within(pts, 1, 1e300, "chordal")):
+        assert all(math.isfinite(k) for k in curve.knots())
+        assert curve.contains(pts[2]) in (True, False)
 
 
 @pytest.mark.parametrize("mode", ["chordal", "centripetal"])
@@ -314,3 +340,118 @@ def test_approximate_within_bezier_when_one_span_fits():
     curve = BSplineCurve3D.approximate_within(pts, 3, 1e-6, "chordal")
     assert_fit_shape(curve, 3, 4)
     assert curve.knots() == [0.0, 1.0]
+
+
+
+# ---- least squares checked against an independent dense solve ----
+
+np = pytest.importorskip("numpy")
+from bspline_dense_oracle import approximation_knots, design_matrix  # noqa: E402
+
+
+def library_parameters(points, mode):
+    """The parameters as the library forms them: running sums times the
+    reciprocal of the total."""
+    steps = [a.distance(b) for a, b in zip(points, points[1:])]
+    if mode == "centripetal":
+        steps = [math.sqrt(s) for s in steps]
+    t, s = [], 0.0
+    for step in steps:
+        s += step
+        t.append(s)
+    r = 1.0 / s
+    return [0.0] + [x * r for x in t[:-1]] + [1.0]
+
+
+def flat_knots(curve):
+    return [k for k, m in zip(curve.knots(), curve.multiplicities()) for _ in range(m)]
+
+
+def as_array(points):
+    return np.array([[q.x, q.y, q.z] for q in points])
+
+
+def assert_least_squares(curve, points, mode):
+    """The residual is orthogonal to every basis function (the normal
+    equations hold), and as small as an SVD solve of the same dense system
+    leaves it, up to the accuracy of the normal equations where they serve."""
+    a = design_matrix(flat_knots(curve), curve.degree(), library_parameters(points, mode))
+    b = as_array(points)
+    x = as_array(curve.poles())
+    assert a.shape[1] == len(x)
+    reference, *_ = np.linalg.lstsq(a, b, rcond=1e-300)
+    size = np.abs(b).max() * math.sqrt(len(points))
+    ours, best = np.linalg.norm(a @ x - b), np.linalg.norm(a @ reference - b)
+    assert np.abs(a.T @ (a @ x - b)).max() <= 1e-12 * size * (1 + np.abs(x).max() / np.abs(b).max())
+    assert ours <= best * (1 + 1e-6) + 1e-5 * size
+
+
+def helix_turns(count):
+    return [Point3D(math.cos(0.1 * i), math.sin(0.1 * i), 0.05 * i) for i in range(count)]
+
+
+@pytest.mark.parametrize("points, degree, poles", [
+    # Collinear, one pole per point: the normal equations square a condition
+    # of 1e7 past their pivot test.
+    ([Point3D(float(i), 0.0, 0.0) for i in range(100)], 3, 100),
+    (helix_turns(200), 3, 198),
+    (helix_turns(200), 3, 199),
+    (helix_turns(200), 3, 200),
+    (helix(200), 3, 200),
+    (zigzag(60), 5, 58),
+])
+@pytest.mark.parametrize("mode", ["chordal", "centripetal"])
+def test_well_posed_fits_that_defeat_the_normal_equations(points, degree, poles, mode):
+    curve = BSplineCurve3D.approximate(points, degree, poles, mode)
+    assert_fit_shape(curve, degree, poles)
+    assert_least_squares(curve, points, mode)
+    if poles == len(points):
+        # A square system: the fit interpolates.
+        t = library_parameters(points, mode)
+        for i in range(0, len(points), 7):
+            assert curve.eval_point(t[i]).distance(points[i]) < 1e-6 * (1 + abs(points[i].x))
+
+
+def test_collinear_points_with_a_pole_each_give_collinear_poles():
+    curve = BSplineCurve3D.approximate([Point3D(float(i), 0.0, 0.0) for i in range(100)], 3, 100)
+    assert all(abs(q.y) < 1e-12 and abs(q.z) < 1e-12 for q in curve.poles())
+    assert abs(curve.poles()[0].x) < 1e-9 and abs(curve.poles()[-1].x - 99.0) < 1e-9
+
+
+def fit_corpus(seed):
+    """Pole counts at and just below the number of points, where the normal
+    equations fail most often, over a seeded shape."""
+    rng = random.Random(seed)
+    m = rng.choice([6, 10, 25, 60, 120])
+    kind = rng.randrange(4)
+    if kind == 0:
+        pts = [Point3D(rng.uniform(-10, 10), rng.uniform(-10, 10), rng.uniform(-10, 10)) for _ in range(m)]
+    elif kind == 1:
+        pts = helix_turns(m)
+    elif kind == 2:
+        x, pts = 0.0, []
+        for _ in range(m):
+            x += rng.choice([0.001, 1.0, 5.0])
+            pts.append(Point3D(x, math.sin(x), math.cos(2 * x)))
+    else:
+        pts = [Point3D(i, (i * 7) % 5, (i * 3) % 4) for i in range(m)]
+    degree = rng.randint(1, min(5, m - 1))
+    mode = rng.choice(["chordal", "centripetal"])
+    for poles in sorted({m, m - 1, m - 2, max(degree + 1, m - 5)}):
+        if poles > degree:
+            yield pts, degree, poles, mode
+
+
+@pytest.mark.parametrize("seed", range(16))
+def test_fits_near_the_point_count_are_least_squares_or_singular(seed):
+    for pts, degree, poles, mode in fit_corpus(seed):
+        try:
+            curve = BSplineCurve3D.approximate(pts, degree, poles, mode)
+        except ValueError as e:
+            # Refused only when the observation matrix is singular to
+            # working precision.
+            assert str(e) == SINGULAR
+            t = library_parameters(pts, mode)
+            assert np.linalg.cond(design_matrix(approximation_knots(t, poles, degree), degree, t)) > 1e13
+            continue
+        assert_least_squares(curve, pts, mode)

@@ -858,3 +858,41 @@ def test_results_are_new_objects():
     assert s.eval_point(0.5, 0.5) is not s.eval_point(0.5, 0.5)
     assert s.poles() is not s.poles() and s.u_knots() is not s.u_knots()
     assert s.transformed(Transform.identity()) == s
+
+
+def _far_surfaces():
+    from tavrilon.surfaces import Sphere, Torus
+
+    return [
+        pytest.param(Sphere(Point3D(0, 0, 0), 1.0).to_bspline(), id="sphere"),
+        pytest.param(Torus(Point3D(1, 2, 3), Vector3D(0, 1, 1), 3.0, 1.0).to_bspline(), id="torus"),
+    ]
+
+
+# Points whose squared distances overflow.
+FAR_POINTS = [Point3D(1e300, 0, 0), Point3D(0, -1e300, 3), Point3D(1e160, 1e160, 1e160),
+              Point3D(-1e308, 1e308, 1e308)]
+
+
+@pytest.mark.parametrize("surface", _far_surfaces())
+@pytest.mark.parametrize("far", FAR_POINTS, ids=lambda p: f"{p.x:g},{p.y:g},{p.z:g}")
+def test_far_points_project_with_a_finite_distance(surface, far):
+    # Squared distances overflow here. The distance is measured without
+    # overflow, and the nearest point is the surface's farthest reach towards
+    # the point, as seen from a point 2^20 diagonals away on the same ray.
+    u, v, d = surface.project_point(far)
+    s = surface.eval_point(u, v)
+    half = [0.5 * a - 0.5 * b for a, b in zip(coords(far), coords(s))]
+    exact = 2.0 * max(map(abs, half)) * math.sqrt(sum((c / max(map(abs, half))) ** 2 for c in half))
+    assert math.isfinite(d) and d == pytest.approx(exact, rel=1e-15)
+    direction = [c / max(map(abs, coords(far))) for c in coords(far)]
+    reach = sum(a * b for a, b in zip(coords(s), direction))
+    best = max(sum(a * b for a, b in zip(coords(surface.eval_point(uu, vv)), direction))
+               for uu, vv in _sample_grid(surface, 64))
+    assert reach >= best - 1e-6 * (1 + abs(best))
+    assert all(math.isfinite(e[2]) for e in surface.extrema(far))
+
+
+def _sample_grid(surface, n):
+    (u0, u1), (v0, v1) = surface.u_bounds(), surface.v_bounds()
+    return [(u0 + (u1 - u0) * i / n, v0 + (v1 - v0) * j / n) for i in range(n + 1) for j in range(n + 1)]

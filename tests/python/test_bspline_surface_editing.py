@@ -430,3 +430,65 @@ def test_edits_leave_the_receiver_alone():
     s.to_bezier_patches()
     s.remove_u_knots([1.0, 2.0], 1.0)
     assert (s.poles(), s.weights(), s.u_knots(), s.v_knots()) == before
+
+
+# ---- the seam of a periodic direction, through either end of the period ----
+
+def periodic_both_ways(rational):
+    """Periodic cubic in u (knots 0..6), periodic quadratic in v (knots 0..4),
+    each with one seam copy to spare."""
+    args = [3, 2, grid_poles(6, 4)] + ([grid_weights(6, 4)] if rational else []) + \
+        [[float(i) for i in range(7)], [1] * 7, [0.0, 1.0, 2.0, 3.0, 4.0], [1] * 5, True, True]
+    s = BSplineSurface.new_rational(*args) if rational else BSplineSurface(*args)
+    return s.insert_u_knot(0.0, 1).insert_v_knot(4.0, 1)
+
+
+@pytest.mark.parametrize("rational", [False, True])
+@pytest.mark.parametrize("d", ["u", "v"])
+def test_seam_removal_through_the_end_of_the_period(rational, d):
+    s = periodic_both_ways(rational)
+    first, last = bounds(s, d)
+    through_start = method(s, "remove_*_knot", d)(first, 5, 1e-9)
+    through_end = method(s, "remove_*_knot", d)(last, 5, 1e-9)
+    assert through_start[1] == through_end[1] == 1
+    assert through_end == through_start
+    r = through_end[0]
+    assert knots(r, d)[1][0] == knots(r, d)[1][-1] == 1
+    assert knots(r, "v" if d == "u" else "u") == knots(s, "v" if d == "u" else "u")
+    assert_same_shape(r, s, tol=1e-9 * scale_of(s))
+    assert method(s, "remove_*_knots", d)([last, last], 1e-9) == method(s, "remove_*_knots", d)([first, first], 1e-9)
+
+
+# ---- knots that reversal cannot mirror exactly ----
+
+@pytest.mark.parametrize("d", ["u", "v"])
+def test_reversal_after_a_knot_beside_the_seam(d):
+    from tavrilon.surfaces import Sphere
+    s = Sphere(Point3D(0, 0, 0), 1.0).to_bspline()
+    first, last = bounds(s, d)
+    near = first + 1e-17 if d == "u" else math.nextafter(last, 0.0)
+    s = method(s, "insert_*_knot", d)(near, 1)
+    r = method(s, "reversed_*", d)()
+    assert knots(r, d)[1] == knots(s, d)[1][::-1]
+    assert bounds(r, d) == (first, last)
+    mirror = (lambda u, v: (first + last - u, v)) if d == "u" else (lambda u, v: (u, first + last - v))
+    assert_same_shape(r, s, map_uv=mirror, tol=1e-9)
+
+
+def test_edits_of_a_surface_with_an_infinite_knot_answer():
+    inf = float("inf")
+    s = BSplineSurface(2, 1, grid_poles(5, 3), [0.0, 4.5, 5.5, inf], [2, 1, 2, 2], [0.0, 1.0, 2.0], [2, 1, 2],
+                       True, False)
+    calls = [lambda: s.reversed_u(), lambda: s.insert_u_knot(1.0, 1), lambda: s.refine_u_knots([1.0, 5.0]),
+             lambda: s.remove_u_knot(4.5, 1, 1.0), lambda: s.elevate_u_degree(1), lambda: s.split_u_at(1.0),
+             lambda: s.extract_u(1.0, 2.0), lambda: s.to_bezier_patches(), lambda: s.insert_v_knot(0.5, 1),
+             lambda: s.reversed_v()]
+    for call in calls:
+        try:
+            call()
+        except ValueError:
+            pass
+    r = s.reversed_u()
+    assert r.u_multiplicities() == [2, 2, 1, 2] and r.u_bounds() == (0.0, inf)
+    e = s.insert_u_knot(1.0, 1)
+    assert e.u_knots() == [0.0, 1.0, 4.5, 5.5, inf] and e.u_pole_count() == 6

@@ -102,6 +102,8 @@ def test_failures_in_check_order(name):
     call = CALLS[name]
     value_error(OPTION, lambda: call([], "Chordal"))
     value_error(OPTION, lambda: call([], "centripetal "))
+    # Text that cannot be encoded is an unknown option like any other.
+    value_error(OPTION, lambda: call([], "\udcff"))
     with pytest.raises(TypeError) as info:
         call([], None)
     assert str(info.value).startswith("argument 'parametrization': ")
@@ -199,3 +201,58 @@ def test_degenerate_first_row_is_fitted():
     assert worst(s, g) <= 1e-3
     s = BSplineSurface.approximate(g, 3, 3, 7, 8)
     assert worst(s, g) <= 1e-12
+
+
+# ---- least squares past the reach of the normal equations ----
+
+NONFINITE = "a point to fit is not finite"
+
+
+def test_non_finite_points_are_refused():
+    for bad in (Point3D(nan, 0, 0), Point3D(0, inf, 0), Point3D(0, 0, -inf)):
+        g = wavy(4, 5)
+        g[2][3] = bad
+        value_error(NONFINITE, lambda: BSplineSurface.approximate(g, 2, 2, 3, 3))
+        value_error(NONFINITE, lambda: BSplineSurface.approximate_within(g, 2, 2, 0.1))
+        # The grid's shape is judged first, the pole counts after.
+        value_error(RAGGED, lambda: BSplineSurface.approximate(g + [g[0][:4]], 2, 2, 3, 3))
+        value_error(NONFINITE, lambda: BSplineSurface.approximate(g, 2, 2, 9, 9))
+
+
+def test_huge_finite_points_are_fitted_on_finite_parameters():
+    big = 1.7e308
+    g = [[Point3D(big * (-1) ** (i + j), big * (j - 1) / 2, big * (i - 1) / 2) for j in range(3)] for i in range(3)]
+    for s in (BSplineSurface.approximate_within(g, 1, 1, 1e300, "chordal"),
+              BSplineSurface.approximate_within(g, 2, 2, -1.0)):
+        assert all(math.isfinite(k) for k in s.u_knots() + s.v_knots())
+
+
+np = pytest.importorskip("numpy")
+from bspline_dense_oracle import approximation_knots, design_matrix  # noqa: E402
+
+
+@pytest.mark.parametrize("shape, degrees, poles", [
+    # A hundred rows with a pole each: the normal equations along u square a
+    # condition of 1e7 past their pivot test.
+    ((100, 5), (3, 3), (100, 5)),
+    ((100, 5), (3, 2), (99, 4)),
+    ((5, 100), (3, 3), (5, 100)),
+])
+@pytest.mark.parametrize("mode", ["centripetal", "chordal"])
+def test_separable_least_squares_against_a_dense_solve(shape, degrees, poles, mode):
+    rows, cols = shape
+    g = [[Point3D(float(i), float(j), 0.01 * math.sin(i + 2 * j)) for j in range(cols)] for i in range(rows)]
+    if poles == shape:
+        g = [[Point3D(float(i), float(j), 0.0) for j in range(cols)] for i in range(rows)]
+    s = BSplineSurface.approximate(g, degrees[0], degrees[1], poles[0], poles[1], mode)
+    assert_plain(s, *degrees)
+    assert (s.u_pole_count(), s.v_pole_count()) == poles
+    us, vs = grid_params(g, mode)
+    a_u = design_matrix(approximation_knots(us, poles[0], degrees[0]), degrees[0], us)
+    a_v = design_matrix(approximation_knots(vs, poles[1], degrees[1]), degrees[1], vs)
+    data = np.array([[[q.x, q.y, q.z] for q in row] for row in g])
+    # Every row along v, then every column of the row poles along u.
+    row_poles = np.stack([np.linalg.lstsq(a_v, data[i], rcond=1e-300)[0] for i in range(rows)])
+    expected = np.stack([np.linalg.lstsq(a_u, row_poles[:, j], rcond=1e-300)[0] for j in range(poles[1])], axis=1)
+    got = np.array([[[q.x, q.y, q.z] for q in row] for row in s.poles()])
+    assert np.abs(got - expected).max() <= 1e-6 * np.abs(data).max()

@@ -247,6 +247,39 @@ def test_projection_against_dense_sampling():
             assert abs(curve.eval_point(t).distance(p) - d) <= 1e-12 * (1 + d)
 
 
+def test_hyperbola_vertex_under_a_wide_confusion():
+    # The quartic's roots u = ±1 lay within a root tolerance of 1 of each
+    # other, merged into u = 0 and vanished: (nan, nan) and no extrema.
+    h = hyperbola(2.0, 1.0)
+    assert h.project_point(O, Tolerance(1.0)) == (0.0, 2.0)
+    assert h.extrema(O, Tolerance(1.0)) == [(0.0, 2.0)]
+
+
+@pytest.mark.parametrize("confusion", [0.3, 1.0, 3.0, 10.0, 1e300, inf])
+def test_wide_confusions_keep_the_nearest_point(confusion):
+    # The point at the reported parameter is never farther than the nearest
+    # point plus the confusion: distant stationary points are not merged into
+    # their mean, and an ellipse's seam snap does not carry a parameter across
+    # the ellipse.
+    rng = random.Random(2027)
+    tol = Tolerance(confusion)
+    for curve in random_curves(rng, 10):
+        for _ in range(4):
+            p = Point3D(*(rng.uniform(-8, 8) for _ in range(3)))
+            t, d = curve.project_point(p, tol)
+            lo, hi = search_range(curve, p)
+            nearest = brute_force_distance(curve, p, lo, hi)
+            at_t = curve.eval_point(t).distance(p)
+            assert at_t <= nearest + confusion + 1e-9, (curve, p, t)
+            # The distance is within confusion of the nearest one (candidates
+            # snapped onto one seam parameter keep one distance), and 0 only
+            # within confusion.
+            if d == 0.0:
+                assert nearest <= confusion + 1e-9
+            else:
+                assert nearest - 1e-9 <= d <= nearest + confusion + 1e-9
+
+
 def test_every_extremum_is_stationary():
     rng = random.Random(99)
     for curve in random_curves(rng, 25):

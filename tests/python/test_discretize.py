@@ -21,6 +21,7 @@ from tavrilon.curves import (
 
 CHORD_MESSAGE = "the maximum chord deviation must be positive and finite"
 ANGLE_MESSAGE = "the maximum angle deviation must be positive and finite"
+TOO_MANY = "the discretization needs more than 67108864 segments"
 TWO_PI = 6.283185307179586
 
 O = Point3D(0.0, 0.0, 0.0)
@@ -90,8 +91,9 @@ class TestCriteria:
 
     def test_subnormal_chord_is_accepted(self, curve):
         # Accepted by the checks, but no count that can be held meets it.
-        with pytest.raises(MemoryError):
+        with pytest.raises(MemoryError) as e:
             curve.discretize(5e-324)
+        assert str(e.value) == TOO_MANY
 
     def test_docstring(self, curve):
         what = {
@@ -303,8 +305,9 @@ def test_periodic_bspline_trimmed_across_its_seam():
     ],
 )
 def test_absurd_counts_raise_memory_error(curve, chord):
-    with pytest.raises(MemoryError):
+    with pytest.raises(MemoryError) as e:
         curve.discretize(chord)
+    assert str(e.value) == TOO_MANY
 
 
 def test_bspline_span_one_ulp_wide():

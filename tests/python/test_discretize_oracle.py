@@ -6,6 +6,7 @@ and the reported deviations stay within the criteria (π only where a piece has
 no tangent)."""
 
 import math
+import os
 import random
 
 import pytest
@@ -186,3 +187,78 @@ def test_rational_cubic_reports_its_whole_turning():
     d = curve.discretize(100.0, 0.8)
     _, worst_angle = check_by_sampling(d, curve, 100.0, 0.8)
     assert worst_angle > 0.5
+
+
+SHORT_SPAN_QUINTIC = dict(
+    poles=[(-2.5548783602290968, -2.458987500971421, -0.8411079290049712),
+           (1.9325986749457282, 1.638228837718919, 1.23679900787765),
+           (-2.294551302967967, -2.9214388043720065, -0.0779287550692005),
+           (-1.4260698211205307, -0.11427157459204862, 2.745846865495494),
+           (-2.953709119383464, 2.818164994456838, -1.9496261662016625),
+           (2.5999991260304895, -2.5730716802697056, -0.4314899459244721),
+           (-0.26767204817983803, -2.6784375458416836, -0.07055887431268548),
+           (-2.430102569979984, -0.3329199694354199, 1.1491343952601536),
+           (1.4650193434311172, -1.429680454836169, -0.22170316442477667),
+           (0.9472853835442203, -1.0883379347957027, 1.136618294412238),
+           (-0.4582423455147504, 1.0908831603965936, 2.3902513540596235)],
+    weights=[1.5917963743645582, 1.3396546861446526, 1.3031264205380766, 1.0110756819651665, 1.7716135164745568,
+             1.184955725628918, 1.1091900020945158, 1.1105852189450407, 0.6412586496959736, 0.8940220817407749,
+             0.6774196392853631],
+    knots=[0.0, 0.07945139364008483, 0.09691012216593684, 0.22061650981826142, 0.4924534481246965,
+           0.8415117581449731, 1.0],
+)
+
+
+@pytest.mark.parametrize("angle, most", [(0.01, 2 * 2023), (0.05, 1000)])
+def test_rational_quintic_with_a_short_span_gets_what_it_needs(angle, most):
+    # Its first span has a half whose hodograph gives no turning bound of its
+    # own: halving must not stop there (it gave 995,091 and 199,049 points).
+    q = SHORT_SPAN_QUINTIC
+    curve = BSplineCurve3D.new_rational(5, [Point3D(*p) for p in q["poles"]], q["weights"], q["knots"],
+                                        [6, 1, 1, 1, 1, 1, 6], False)
+    chord = 0.12109185669824635
+    d = curve.discretize(chord, angle)
+    assert len(d.points) <= most
+    check_by_sampling(d, curve, chord, angle)
+
+
+def hard_curve(seed):
+    """A seeded B-spline with hard features: narrow spans, weights far from 1,
+    tiny or huge scales, high degrees, repeated knots, periodic or open."""
+    rng = random.Random(seed)
+    degree = rng.choice([2, 3, 3, 4, 5, 5, 7])
+    periodic = rng.random() < 0.25
+    spans = rng.randint(1, 5)
+    knots = [0.0]
+    for _ in range(spans):
+        knots.append(knots[-1] + rng.choice([1.0, 0.3, 0.02, 1e-3]) * rng.uniform(0.5, 1.5))
+    if periodic:
+        if spans <= degree:  # a periodic curve needs more poles than its degree
+            knots = knots + [knots[-1] + 0.25 * (k + 1) for k in range(degree + 1 - spans)]
+        mults = [1] * len(knots)
+        count = len(knots) - 1
+    else:
+        mults = [degree + 1] + [rng.choice([1, 1, 2]) for _ in range(spans - 1)] + [degree + 1]
+        count = sum(mults) - degree - 1
+    scale = rng.choice([1.0, 1e-6, 1e6])
+    poles = [Point3D(*(scale * rng.uniform(-3, 3) for _ in range(3))) for _ in range(count)]
+    low, high = rng.choice([(0.5, 2.0), (0.05, 20.0)])
+    weights = [math.exp(rng.uniform(math.log(low), math.log(high))) for _ in range(count)]
+    if rng.random() < 0.3:
+        curve = BSplineCurve3D(degree, poles, knots, mults, periodic)
+    else:
+        curve = BSplineCurve3D.new_rational(degree, poles, weights, knots, mults, periodic)
+    chord = scale * rng.choice([1e-3, 1e-2, 0.1])
+    angle = rng.choice([0.01, 0.05, 0.2, 1.0])
+    return curve, chord, angle, scale
+
+
+# CI runs a few seeds; set TAVRILON_DISCRETIZE_SEEDS to run many more.
+HARD_SEEDS = range(int(os.environ.get("TAVRILON_DISCRETIZE_SEEDS", "24")))
+
+
+@pytest.mark.parametrize("seed", HARD_SEEDS)
+def test_hard_curves_keep_their_reported_bounds(seed):
+    curve, chord, angle, scale = hard_curve(seed)
+    d = curve.discretize(chord, angle)
+    check_by_sampling(d, curve, chord, angle, scale=10.0 * scale)

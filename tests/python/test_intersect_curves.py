@@ -609,6 +609,49 @@ def test_binding_errors():
     assert l.intersect(other=XY, tol=None) == l.intersect(XY)
 
 
+NAN = float("nan")
+# Each gives the sound result for a tolerance that admits nothing (NaN or
+# negative: exact parallels are still parallel, concentric circles still
+# concentric) or for sizes whose squares overflow (solved in scaled units).
+HOSTILE = [
+    ("parallel_lines_nan", line(0, 0, 0, 0, 1, 0), line(0, 5, 1, 0, 1, 0), Tolerance(angular=NAN), "parallel"),
+    ("line_along_plane_minus_inf", line(2, 0, 3, 0, 0, 1), Plane(P(2, 0, 2), X), Tolerance(angular=-math.inf),
+     "coincident"),
+    ("line_off_plane_nan", line(3, 0, 3, 0, 0, 1), Plane(P(2, 0, 2), X), Tolerance(angular=NAN), "parallel"),
+    ("parallel_2d_lines_negative", line2(0, 0, 1, 0), line2(0, 1, 1, 0), Tolerance(-1, -1, -1), "parallel"),
+    ("concentric_2d_circles_nan", circle2(5, 1, 3), circle2(5, 1, 1), Tolerance(NAN, NAN, 0), "empty"),
+    ("huge_line_sphere", line(-3e300, 0.5e300, 0, 1, 0, 0), Sphere(O, 1e300), Tolerance(), "two_points"),
+    ("huge_line_circle2d", line2(-3e300, 0.5e300, 1, 0), circle2(0, 0, 1e300), Tolerance(), "points"),
+    ("huge_circles2d", circle2(0, 0, 1e300), circle2(1e300, 0, 1e300), Tolerance(), "points"),
+]
+
+
+@pytest.mark.parametrize("a, b, tol, kind", [c[1:] for c in HOSTILE], ids=[c[0] for c in HOSTILE])
+def test_hostile_tolerances_and_sizes_give_the_sound_result(a, b, tol, kind):
+    got, payload = a.intersect(b, tol)
+    assert got == kind
+    scale = 1e300 if kind in ("two_points", "points") else 1.0
+    for p in points_of(got, payload):
+        assert all(math.isfinite(c) for c in _coords(p))
+        # Every point lies on both shapes, to the scale of the shapes.
+        if scale > 1.0:
+            for shape in (a, b):
+                assert abs(_implicit(shape, p)) <= 1e-12 * scale, (shape, p)
+
+
+def _coords(p):
+    return (p.x, p.y, getattr(p, "z", 0.0))
+
+
+def _implicit(shape, p):
+    """Signed distance-like residual of p on a line, circle or sphere."""
+    if isinstance(shape, Sphere):
+        return math.dist(_coords(p), _coords(shape.center())) - shape.radius()
+    if isinstance(shape, Circle2D):
+        return math.dist((p.x, p.y), (shape.center().x, shape.center().y)) - shape.radius()
+    return shape.project_point(p)[-1]
+
+
 def test_tolerance_is_used():
     l = line(-5, 0, 1.001, 1, 0, 0)
     assert l.intersect(UNIT_SPHERE)[0] == "empty"

@@ -277,6 +277,55 @@ def test_villarceau_circles_lie_on_the_torus():
             assert_on(VILLARCEAU, p)
 
 
+NAN = math.nan
+# Tolerances and sizes at the edges of what a caller can store: each pair
+# gives the geometrically sound result (kind, then the circles' radii and
+# centres' heights, or the lines' offsets along x), never an internal failure.
+# A NaN or negative tolerance admits nothing, as 0 does; an angular tolerance
+# of 45 degrees or more still tells a plane containing an axis from one square
+# to it.
+HOSTILE = [
+    ("torus_plane_angular_1", TORUS_3_1 := Torus(O, Z, 3.0, 1.0), XY, Tolerance(angular=1.0),
+     "two_circles", [(4.0, 0.0), (2.0, 0.0)]),
+    ("torus_plane_angular_nan", TORUS_3_1, XY, Tolerance(angular=NAN), "two_circles", [(4.0, 0.0), (2.0, 0.0)]),
+    ("torus_plane_negative_confusion", TORUS_3_1, Plane(P(0, 0, 0.5), Z), Tolerance(confusion=-1.0),
+     "two_circles", [(3 + math.sqrt(0.75), 0.5), (3 - math.sqrt(0.75), 0.5)]),
+    ("torus_meridians_angular_3", TORUS_3_1, Plane(O, X), Tolerance(angular=3.0),
+     "two_circles", [(1.0, 0.0), (1.0, 0.0)]),
+    ("huge_torus_plane", Torus(O, Z, 3e300, 1e300), XY, Tolerance(), "two_circles", [(4e300, 0.0), (2e300, 0.0)]),
+    ("huge_torus_cylinder", Torus(O, Z, 3e300, 1e300), Cylinder(O, Z, 3e300), Tolerance(),
+     "two_circles", [(3e300, 1e300), (3e300, -1e300)]),
+    ("plane_misses_cylinder_angular_3", Plane(P(5.44, 3.0, 0.1), V(0.0, -9.0, 0.0)), CYL, Tolerance(angular=3.0),
+     "empty", None),
+    ("plane_misses_cylinder_angular_minus_3", Plane(P(5.44, 3.0, 0.1), V(0.0, -9.0, 0.0)), CYL,
+     Tolerance(angular=-3.0), "empty", None),
+    ("plane_along_cylinder_angular_3", Plane(P(0.5, 0, 0), X), CYL, Tolerance(angular=3.0), "two_lines", [0.5, 0.5]),
+    ("plane_square_to_cylinder_nan", XY, CYL, Tolerance(NAN, NAN), "circle", [(1.0, 0.0)]),
+    # An ellipse too long for a double: within the double range, two lines.
+    ("plane_nearly_along_cylinder", Plane(P(0.5, 0, 0), V(1, 0, 1e-310)), CYL, Tolerance(angular=0.0),
+     "two_lines", [0.5, 0.5]),
+    ("plane_sphere_1e300", XY, Sphere(O, 1e300), Tolerance(), "circle", [(1e300, 0.0)]),
+    ("sphere_sphere_1e300", Sphere(O, 1e300), Sphere(P(1e300, 0, 0), 1e300), Tolerance(),
+     "circle", [(math.sqrt(0.75) * 1e300, 0.0)]),
+    ("sphere_cylinder_1e300", Sphere(O, 1e300), Cylinder(O, Z, 0.5e300), Tolerance(),
+     "two_circles", [(0.5e300, math.sqrt(0.75) * 1e300), (0.5e300, -math.sqrt(0.75) * 1e300)]),
+]
+
+
+@pytest.mark.parametrize("a, b, tol, kind, expected", [c[1:] for c in HOSTILE], ids=[c[0] for c in HOSTILE])
+def test_hostile_tolerances_and_sizes_give_the_sound_result(a, b, tol, kind, expected):
+    got, payload = a.intersect(b, tol)
+    assert got == kind
+    if kind in ("circle", "two_circles"):
+        circles = [payload] if kind == "circle" else list(payload)
+        for c, (radius, height) in zip(circles, expected):
+            assert c.radius() == pytest.approx(radius, rel=1e-12)
+            assert c.center().z == pytest.approx(height, rel=1e-12, abs=1e-12 * abs(radius))
+    elif kind == "two_lines":
+        for line, x in zip(payload, expected):
+            assert line.origin().x == pytest.approx(x) and abs(line.direction().components()[2]) == pytest.approx(1.0)
+
+
 def test_new_objects_every_call():
     first, second = XY.intersect(CYL), XY.intersect(CYL)
     assert first == second and first[1] is not second[1]

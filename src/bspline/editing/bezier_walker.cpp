@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "bspline/extended_knots.hpp"
+
 namespace tavrilon::editing {
 
 std::vector<double> unroll(const KnotVector& knots) {
@@ -27,7 +29,7 @@ std::vector<double> unroll(const KnotVector& knots) {
         } else if (e == 1 && kc == first) {
             out[i] = last;
         } else {
-            out[i] = static_cast<double>(e) * period + kc;
+            out[i] = shifted_by_periods(kc, e, period);
         }
     }
     return out;

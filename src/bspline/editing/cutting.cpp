@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "bspline/editing/insertion.hpp"
 #include "bspline/editing/refine_rows.hpp"
 #include "bspline/editing/scratch.hpp"
+#include "bspline/extended_knots.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
 
@@ -34,7 +36,7 @@ double unrolled_knot(std::span<const double> flat, Index n, double period, Index
     if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
     const Index c = floor_mod(j, n);
     const Index q = (j - c) / n;
-    return flat[static_cast<std::size_t>(c)] + static_cast<double>(q) * period;
+    return shifted_by_periods(flat[static_cast<std::size_t>(c)], q, period);
 }
 
 // Periods between the base period and u beyond which q·n and the indices
@@ -56,7 +58,8 @@ Index locate(std::span<const double> flat, Index n, double period, double u, boo
     {
         Index lo = 0;
         Index hi = n;
-        const double shift = static_cast<double>(q) * period;
+        // No shift for the base period, also when it is infinite (0·∞).
+        const double shift = q == 0 ? 0.0 : static_cast<double>(q) * period;
         while (lo < hi) {
             const Index mid = lo + (hi - lo) / 2;
             if (passes(flat[static_cast<std::size_t>(mid)] + shift)) {
@@ -72,6 +75,35 @@ Index locate(std::span<const double> flat, Index n, double period, double u, boo
     Index j = idx - 1;
     while (!passes(unrolled_knot(flat, n, period, j))) --j;
     return j;
+}
+
+// a + b - k rounds: a knot within rounding of its neighbour or of a domain
+// end lands on it (or past the end), and an infinite domain end mirrors every
+// knot onto infinity or NaN. Each run of equal source knots whose mirror
+// `out` (the mirrored flat knots, last source knot first) does not lie above
+// the run before moves to the nearest double that keeps the runs strictly
+// increasing, so the multiplicities (and pole count) mirror exactly; the
+// domain ends stay exact. There is room: the domain holds as many doubles as
+// the source put in it.
+void keep_runs_apart(std::span<const double> flat, const Domain& d, std::span<double> out) {
+    const std::size_t m = flat.size();
+    const auto same_run = [&](std::size_t j) { return flat[m - 1 - j] == flat[m - j]; };
+    const auto movable = [&](std::size_t j) { return !(flat[m - 1 - j] == d.start || flat[m - 1 - j] == d.end); };
+    const double up = std::numeric_limits<double>::infinity();
+    for (std::size_t j = 1; j < m; ++j) {
+        if (same_run(j)) {
+            out[j] = out[j - 1];
+        } else if (movable(j) && !(out[j] > out[j - 1])) {
+            out[j] = std::nextafter(out[j - 1], up);
+        }
+    }
+    for (std::size_t j = m - 1; j-- > 0;) {
+        if (same_run(j + 1)) {
+            out[j] = out[j + 1];
+        } else if (movable(j) && !(out[j] < out[j + 1])) {
+            out[j] = std::nextafter(out[j + 1], -up);
+        }
+    }
 }
 
 struct CutKnot {
@@ -472,13 +504,19 @@ void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<co
 
 KnotVector reversed_knots(const KnotVector& kv) {
     const std::span<const double> flat = kv.flat();
+    const std::size_t m = flat.size();
     const Domain d = kv.domain();
     const double s = d.start + d.end;
-    std::vector<double> out(flat.size());
-    for (std::size_t j = 0; j < flat.size(); ++j) {
-        const double g = flat[flat.size() - 1 - j];
+    std::vector<double> out(m);
+    // out j - 1 and j come from one run of equal source knots.
+    const auto same_run = [&](std::size_t j) { return flat[m - 1 - j] == flat[m - j]; };
+    bool apart = true;
+    for (std::size_t j = 0; j < m; ++j) {
+        const double g = flat[m - 1 - j];
         out[j] = g == d.start ? d.end : (g == d.end ? d.start : s - g);
+        if (j > 0 && !(out[j] > out[j - 1]) && !same_run(j)) apart = false;
     }
+    if (!apart) keep_runs_apart(flat, d, out);
     return KnotVector::from_flat(kv.degree(), std::move(out), kv.is_periodic());
 }
 

@@ -12,13 +12,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
 #include "bspline/pole_rows.hpp"
+#include "fp.hpp"
 #include "point.hpp"
 
 namespace tavrilon::editing {
@@ -34,6 +37,29 @@ inline Point3D blend(double a, const Point3D& x, double b, const Point3D& y) noe
 }
 inline HomogeneousPoint blend(double a, const HomogeneousPoint& x, double b, const HomogeneousPoint& y) noexcept {
     return {a * x[0] + b * y[0], a * x[1] + b * y[1], a * x[2] + b * y[2], a * x[3] + b * y[3]};
+}
+
+// Whether a periodic direction's knots extend past the stored period: only a
+// finite period repeats. An infinite end makes it infinite; every span of
+// such a direction then reaches knots at infinity and its shape is NaN, so an
+// edit of it keeps the edited knot structure with poles (and weights) that
+// are NaN too.
+inline bool has_finite_period(const KnotVector& knots) noexcept {
+    const std::span<const double> flat = knots.flat();
+    return is_finite(flat.back() - flat.front());
+}
+
+// The pole of a shape that is NaN throughout.
+template <class P>
+P nan_pole() noexcept {
+    P q;
+    if constexpr (std::is_same_v<P, Point3D>) {
+        q = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+             std::numeric_limits<double>::quiet_NaN()};
+    } else {
+        q.fill(std::numeric_limits<double>::quiet_NaN());
+    }
+    return q;
 }
 
 // c·x, and acc + c·x, coordinate by coordinate.

@@ -184,6 +184,10 @@ void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<
             continue;
         }
         const Unrolled& u = *plan.unrolled;
+        if (u.flat.empty()) {
+            std::fill_n(dst, nn * g, nan_pole<P>());
+            continue;
+        }
         const auto nn_signed = static_cast<std::ptrdiff_t>(n);
         for (std::size_t i = 0; i < u.pole_count; ++i) {
             std::ptrdiff_t j = (u.first_pole + static_cast<std::ptrdiff_t>(i)) % nn_signed;

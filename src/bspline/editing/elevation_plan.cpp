@@ -54,6 +54,17 @@ ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
     }
     const auto L = static_cast<std::int64_t>(flat.size());
     const double period = flat.back() - flat.front();
+    std::vector<std::uint32_t> mults(dk.multiplicities);
+    for (std::uint32_t& x : mults) x += static_cast<std::uint32_t>(t);
+    std::vector<double> new_flat = flat_knots(dk.knots, mults);
+    KnotVector elevated =
+        KnotVector::from_validated(kv.degree() + t, dk.knots, std::move(mults), std::move(new_flat), true);
+    if (!has_finite_period(kv)) {
+        // No stretch to unroll: the rows come out NaN (see has_finite_period).
+        return ElevationPlan{std::move(elevated), Unrolled{{}, KnotVector::bezier(1, 0, 1), 0, 0, 0}, t, 0, 0};
+    }
+    // A finite period (an infinite one returned above) moves finite knots to
+    // sums that are never NaN.
     const auto unrolled_knot = [&](std::int64_t j) {
         if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
         std::int64_t q = j / n;
@@ -68,12 +79,7 @@ ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
                static_cast<std::size_t>(offset)};
     for (std::int64_t i = 0; i <= n + 2 * p - h; ++i) u.flat.push_back(unrolled_knot(h - p + i));
     u.elevated = clamped_plan(u.flat, kv.degree(), t).knots;
-    std::vector<std::uint32_t> mults(dk.multiplicities);
-    for (std::uint32_t& x : mults) x += static_cast<std::uint32_t>(t);
-    std::vector<double> new_flat = flat_knots(dk.knots, mults);
-    ElevationPlan plan{KnotVector::from_validated(kv.degree() + t, dk.knots, std::move(mults), std::move(new_flat), true),
-                       std::move(u), t, 0, 0};
-    return plan;
+    return ElevationPlan{std::move(elevated), std::move(u), t, 0, 0};
 }
 
 void elevation_matrix(std::size_t p, std::size_t t, std::span<double> out) {

@@ -7,6 +7,7 @@
 #include "bspline/editing/scratch.hpp"
 #include "fp.hpp"
 #include "internal_failure.hpp"
+#include "platform.hpp"
 
 namespace tavrilon::editing {
 
@@ -31,7 +32,7 @@ EditResult insert_into_row(const KnotVector& knots, MergedKnots&& merge, std::sp
     Scratch<HomogeneousPoint, 64> win(window.width());
     const Point3D* q = poles.data();
     const double* w = weights.data();
-    const auto read = [&](std::size_t, std::size_t j, std::size_t t, HomogeneousPoint* __restrict dst) {
+    const auto read = [&](std::size_t, std::size_t j, std::size_t t, HomogeneousPoint* TAVRILON_RESTRICT dst) {
         for (std::size_t i = 0; i < t; ++i) {
             const Point3D& pole = q[j + i];
             const double weight = w[j + i];

@@ -35,6 +35,12 @@ std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge
     const std::int64_t m = L - m0;
     const double period = k[k.size() - 1] - k[0];
     const std::span<const double> Ub = merge.knots;
+    if (!has_finite_period(knots)) {
+        const auto m0n = static_cast<std::size_t>(merge.seam) + static_cast<std::size_t>(m0);
+        return std::vector<P>(layout.rows * (Ub.size() - m0n), nan_pole<P>());
+    }
+    // A finite period (an infinite one returned above) moves finite knots
+    // to sums that are never NaN.
     const auto unrolled = [&](std::int64_t i) {
         const std::int64_t q = floor_div(i, m);
         return static_cast<double>(q) * period + k[static_cast<std::size_t>(i - q * m)];

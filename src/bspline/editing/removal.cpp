@@ -98,6 +98,8 @@ private:
 
     double U(Index i) const {
         if (!periodic_) return knots_[static_cast<std::size_t>(i)];
+        // An infinite period makes these NaN (0·∞, ∞ - ∞): the ratios and the
+        // bound come out NaN, and the removal is refused.
         const Index q = floor_div(i, n_);
         return knots_[static_cast<std::size_t>(i - q * n_)] + static_cast<double>(q) * (b_ - a_);
     }
@@ -114,6 +116,9 @@ private:
         Index index = 0;
         Index s = 0;
         if (periodic_ && (v == a_ || v == b_)) {
+            // Both ends of the period name the seam knot, which sits at
+            // index 0; its insertion ratios are those of a.
+            v = a_;
             s = m0_;
             if (m0_ <= 1) return false;
         } else {

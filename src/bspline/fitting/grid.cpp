@@ -70,15 +70,16 @@ std::vector<Point3D> Grid::interpolate_rows(const BasisTable& v_table) const {
     return interpolation(v_table, row_count(), row_sampler());
 }
 
-std::optional<std::vector<Point3D>> Grid::fit_rows(const BasisTable& v_table, std::size_t pole_count) const {
-    return least_squares(v_table, pole_count, row_count(), row_sampler());
+std::optional<std::vector<Point3D>> Grid::fit_rows(const BasisTable& v_table, std::size_t pole_count,
+                                                   IllConditioned ill_conditioned) const {
+    return least_squares(v_table, pole_count, row_count(), ill_conditioned, row_sampler());
 }
 
 std::optional<Fit> Grid::fit_rows_within(std::size_t degree, double bound) const {
     const auto fit = [&](std::size_t knot_count, const BasisTable& table,
                          std::span<double> deviations) -> FitCallback::Result {
         const std::size_t n = knot_count - degree - 1;
-        auto poles = fit_rows(table, n);
+        auto poles = fit_rows(table, n, IllConditioned::Refuse);
         if (poles) row_deviations(table, *poles, n, deviations);
         return poles;
     };
@@ -100,8 +101,10 @@ std::vector<Point3D> interpolate_columns(const BasisTable& u_table, std::span<co
 }
 
 std::optional<std::vector<Point3D>> fit_columns(const BasisTable& u_table, std::size_t pole_count,
-                                                std::span<const Point3D> row_poles, std::size_t poles_per_row) {
-    auto lines = least_squares(u_table, pole_count, poles_per_row, column_sampler(row_poles, poles_per_row));
+                                                std::span<const Point3D> row_poles, std::size_t poles_per_row,
+                                                IllConditioned ill_conditioned) {
+    auto lines = least_squares(u_table, pole_count, poles_per_row, ill_conditioned,
+                               column_sampler(row_poles, poles_per_row));
     if (!lines) return std::nullopt;
     return transposed(*lines, poles_per_row, pole_count);
 }
@@ -110,7 +113,7 @@ std::optional<Fit> fit_columns_within(const Grid& grid, std::size_t degree, cons
                                       std::span<const Point3D> row_poles, std::size_t poles_per_row, double bound) {
     const auto fit = [&](std::size_t knot_count, const BasisTable& table,
                          std::span<double> deviations) -> FitCallback::Result {
-        auto poles = fit_columns(table, knot_count - degree - 1, row_poles, poles_per_row);
+        auto poles = fit_columns(table, knot_count - degree - 1, row_poles, poles_per_row, IllConditioned::Refuse);
         if (poles) grid.deviations(table, v_table, *poles, poles_per_row, deviations);
         return poles;
     };

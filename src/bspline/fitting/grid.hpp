@@ -20,6 +20,7 @@
 #include "bspline/fitting/basis_table.hpp"
 #include "bspline/fitting/fit_within.hpp"
 #include "bspline/fitting/interpolation.hpp"
+#include "bspline/fitting/least_squares.hpp"
 #include "bspline/fitting/parameters.hpp"
 #include "point.hpp"
 
@@ -30,8 +31,9 @@ public:
     // Fewer than two rows or a first row of fewer than two points:
     // TooFewPoints; a row whose length differs from the first row's:
     // PoleCountMismatch; then the u parameters (over the columns) and the v
-    // parameters (over the rows), with their CoincidentPoints. The grid
-    // borrows the rows.
+    // parameters (over the rows), with their NonFinitePoint and
+    // CoincidentPoints (the u pass sees every point). The grid borrows the
+    // rows.
     static std::expected<Grid, BSplineConstructionError> make(std::span<const std::vector<Point3D>> rows,
                                                               Parametrization parametrization);
 
@@ -60,7 +62,8 @@ public:
 
     // Row instances: every grid row along v.
     std::vector<Point3D> interpolate_rows(const BasisTable& v_table) const;
-    std::optional<std::vector<Point3D>> fit_rows(const BasisTable& v_table, std::size_t pole_count) const;
+    std::optional<std::vector<Point3D>> fit_rows(const BasisTable& v_table, std::size_t pole_count,
+                                                 IllConditioned ill_conditioned) const;
     std::optional<Fit> fit_rows_within(std::size_t degree, double bound) const;
 
 private:
@@ -87,7 +90,8 @@ std::vector<Point3D> transposed(std::span<const Point3D> points, std::size_t out
 std::vector<Point3D> interpolate_columns(const BasisTable& u_table, std::span<const Point3D> row_poles,
                                          std::size_t poles_per_row);
 std::optional<std::vector<Point3D>> fit_columns(const BasisTable& u_table, std::size_t pole_count,
-                                                std::span<const Point3D> row_poles, std::size_t poles_per_row);
+                                                std::span<const Point3D> row_poles, std::size_t poles_per_row,
+                                                IllConditioned ill_conditioned);
 // The fewest u poles keeping every grid point within `bound` of the surface.
 // `v_table` is the table the row pass was fitted on.
 std::optional<Fit> fit_columns_within(const Grid& grid, std::size_t degree, const BasisTable& v_table,

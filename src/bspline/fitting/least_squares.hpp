@@ -1,44 +1,68 @@
 #pragma once
 // Least-squares fit of a given number of poles to data on a basis table,
 // written once over a sampler: one line for a curve, every row or column for
-// a point grid. One factorisation of the normal equations serves all lines.
+// a point grid. One factorisation serves all lines: the normal equations by
+// Cholesky, or, when their pivot test fails and the caller asks for it, the
+// observation matrix by Givens rotations, which does not square its condition
+// number.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "bspline/fitting/band_cholesky.hpp"
+#include "bspline/fitting/band_qr.hpp"
 #include "bspline/fitting/basis_table.hpp"
 #include "point.hpp"
 
 namespace tavrilon {
 
+// What a fit does when the normal equations fail their pivot test.
+enum class IllConditioned : std::uint8_t {
+    // Give nothing. The fewest-poles searches do: such a trial's poles are
+    // barely determined by the data, and other knots remain to be tried.
+    Refuse,
+    // Solve through the observation matrix; nothing only when it is
+    // rank-deficient. A fit with a pole count asked for does.
+    SolveStably,
+};
+
 // `line_count` x `pole_count` poles, line after line, minimising the squared
 // distances between each line's data (`point(line, row)`) and the fit at the
-// table's parameters. Nothing when the normal matrix is refused by its
-// factorisation or a pole comes out non-finite. Poles are not pinned to the
-// end points.
+// table's parameters. Nothing when the system is refused (see IllConditioned)
+// or a pole comes out non-finite. Poles are not pinned to the end points.
 template <class Sampler>
 std::optional<std::vector<Point3D>> least_squares(const BasisTable& table, std::size_t pole_count,
-                                                  std::size_t line_count, Sampler&& point) {
+                                                  std::size_t line_count, IllConditioned ill_conditioned,
+                                                  Sampler&& point) {
     const std::size_t p = table.order() - 1;
-    std::vector<double> band = normal_band(table, pole_count);
-    if (!factor_symmetric_band(band, p)) return std::nullopt;
     std::vector<Point3D> poles(line_count * pole_count);
-    for (std::size_t line = 0; line < line_count; ++line) {
-        const std::span<Point3D> rhs(poles.data() + line * pole_count, pole_count);
-        for (std::size_t i = 0; i < table.rows(); ++i) {
-            const std::size_t d = table.first_pole(i);
-            const auto v = table.values(i);
-            const Point3D q = point(line, i);
-            for (std::size_t j = 0; j <= p && d + j < pole_count; ++j) {
-                rhs[d + j].x += v[j] * q.x;
-                rhs[d + j].y += v[j] * q.y;
-                rhs[d + j].z += v[j] * q.z;
+    std::vector<double> band = normal_band(table, pole_count);
+    if (factor_symmetric_band(band, p)) {
+        for (std::size_t line = 0; line < line_count; ++line) {
+            const std::span<Point3D> rhs(poles.data() + line * pole_count, pole_count);
+            for (std::size_t i = 0; i < table.rows(); ++i) {
+                const std::size_t d = table.first_pole(i);
+                const auto v = table.values(i);
+                const Point3D q = point(line, i);
+                for (std::size_t j = 0; j <= p && d + j < pole_count; ++j) {
+                    rhs[d + j].x += v[j] * q.x;
+                    rhs[d + j].y += v[j] * q.y;
+                    rhs[d + j].z += v[j] * q.z;
+                }
             }
+            substitute_symmetric_band(band, p, rhs);
         }
-        substitute_symmetric_band(band, p, rhs);
+    } else {
+        if (ill_conditioned == IllConditioned::Refuse) return std::nullopt;
+        const BandQr qr(table, pole_count);
+        if (!qr.full_rank()) return std::nullopt;
+        for (std::size_t line = 0; line < line_count; ++line) {
+            qr.solve([&](std::size_t i) { return point(line, i); },
+                     std::span<Point3D>(poles.data() + line * pole_count, pole_count));
+        }
     }
     for (const Point3D& q : poles) {
         if (!is_finite(q)) return std::nullopt;

@@ -32,8 +32,8 @@ TEST(ExtractSurface, EachClassGivesItsAlternative) {
     expect_alternative(
         "BSplineSurface.new_rational(1, 1, [[Point3D(0, 0, 0), Point3D(0, 1, 0)], [Point3D(1, 0, 0), Point3D(1, 1, 1)]],"
         " [[1.0, 2.0], [3.0, 4.0]], [0.0, 1.0], [2, 2], [0.0, 1.0], [2, 2], False, False)",
-        *BSplineSurface::make_rational(1, 1, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, {{1, 2}, {3, 4}}, {0, 1},
-                                       {2, 2}, {0, 1}, {2, 2}, false, false));
+        *BSplineSurface::make(1, 1, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, {{1, 2}, {3, 4}}, {0, 1},
+                              {2, 2}, {0, 1}, {2, 2}, false, false));
 }
 
 TEST(ExtractSurface, OtherObjectsAreRefused) {

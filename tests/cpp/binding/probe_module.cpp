@@ -68,7 +68,8 @@ Pick pick(std::uint32_t i) {
 enum class ProbeError : std::uint8_t { Broken };
 constexpr std::string_view message(ProbeError) { return "the probe is broken"; }
 
-PyObject* deprecated_then_one() {
+// Warns, then builds its result itself: a float.
+Converted<double> deprecated_then_one() {
     if (!warn_deprecated("Circle2D.intersect_circle")) return nullptr;
     return to_py(1.0);
 }

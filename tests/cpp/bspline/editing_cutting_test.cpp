@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "bspline/editing/cutting.hpp"
@@ -187,6 +190,71 @@ TEST(Reversal, Examples) {
     const KnotVector per3 = *KnotVector::make(3, {0, 1, 2, 3}, {3, 1, 1, 3}, true, 5);
     EXPECT_EQ(editing::reversed_pole_index(per3, 0), 0u);
     EXPECT_EQ(editing::reversed_pole_index(per3, 1), 4u);
+}
+
+// Runs of the mirrored knots in order, with their lengths.
+std::vector<std::pair<double, std::size_t>> runs(std::span<const double> flat) {
+    std::vector<std::pair<double, std::size_t>> out;
+    for (double k : flat) {
+        if (!out.empty() && out.back().first == k) {
+            ++out.back().second;
+        } else {
+            out.push_back({k, 1});
+        }
+    }
+    return out;
+}
+
+// a + b - k rounds a knot onto its neighbour or past a domain end; the
+// mirrored run goes to the nearest double that keeps the runs apart, so the
+// multiplicities (and pole count) mirror exactly and the ends stay exact.
+TEST(Reversal, KnotsThatRoundTogetherStayApart) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::size_t degree;
+        std::vector<double> knots;
+        std::vector<std::uint32_t> mults;
+        bool periodic;
+    };
+    const std::vector<Case> cases{
+        {2, {0.0, 1e-17, 1.0, 2.0, 3.0}, {1, 1, 1, 1, 1}, true},
+        {2, {0.0, 1.0, 2.0, 3.0 - 4.4e-16, 3.0}, {1, 1, 1, 1, 1}, true},
+        {3, {0.0, 0.1, 0.1 + 0x1p-56, 1.0}, {4, 1, 2, 4}, false},
+        {2, {0.1, 0.1 + 0x1p-55, 0.7, 3.0}, {2, 1, 1, 2}, true},
+        {2, {0.0, 4.5, 5.5, inf}, {2, 1, 2, 2}, true},
+        {1, {-inf, 1.0, 2.0, inf}, {1, 1, 1, 1}, true},
+        {2, {-inf, 0.0, 1.0, 2.0, inf}, {1, 2, 1, 2, 1}, false},
+    };
+    for (const Case& c : cases) {
+        std::size_t sum = 0;
+        for (auto m : c.mults) sum += m;
+        const std::size_t n = c.periodic ? sum - c.mults.front() : sum - c.degree - 1;
+        const KnotVector kv = *KnotVector::make(c.degree, c.knots, c.mults, c.periodic, n);
+        const KnotVector r = editing::reversed_knots(kv);
+        EXPECT_EQ(r.domain().start, kv.domain().start);
+        EXPECT_EQ(r.domain().end, kv.domain().end);
+        EXPECT_EQ(r.pole_count(), n);
+        const auto before = runs(kv.flat());
+        const auto after = runs(r.flat());
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].second, before[before.size() - 1 - i].second) << i;
+            if (i > 0) {
+                EXPECT_LT(after[i - 1].first, after[i].first) << i;
+            }
+        }
+        // A knot that mirrors exactly is left where the mirror puts it.
+        const Domain d = kv.domain();
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const double g = before[i].first;
+            const double mirrored = g == d.start ? d.end : (g == d.end ? d.start : (d.start + d.end) - g);
+            const double got = after[after.size() - 1 - i].first;
+            if (std::isfinite(mirrored)) {
+                const double step = std::nextafter(std::fabs(mirrored), inf) - std::fabs(mirrored);
+                EXPECT_LE(std::fabs(got - mirrored), 2 * step) << i;
+            }
+        }
+    }
 }
 
 // A 3 x 4 grid cut along either direction equals the row by row curve cuts.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "bspline/editing/insertion.hpp"
+#include "bspline/extended_knots.hpp"
 #include "curves/bspline_editing.hpp"
 #include "editing_support.hpp"
 #include "param_name.hpp"
@@ -108,6 +111,49 @@ TEST(PeriodicInsertion, SeamValuesRaiseBothEnds) {
     EXPECT_TRUE(same_curve(c, *r));
     const std::vector<double> too_many{d.start, d.start, d.start};
     EXPECT_EQ(refine_knots(c, too_many).error(), KnotInsertionError::MultiplicityOverflow);
+}
+
+// Knots moved by whole periods keep their order and are never NaN, also
+// where an infinite period meets an infinite end.
+TEST(PeriodicExtension, ShiftedKnotsAreOrderedAndNeverNaN) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(shifted_by_periods(0.25, 0, 2.0), 0.25);
+    EXPECT_EQ(shifted_by_periods(0.25, -3, 2.0), -5.75);
+    EXPECT_EQ(shifted_by_periods(1e308, 1, 1e308), inf);  // overflow
+    EXPECT_EQ(shifted_by_periods(4.5, 0, inf), 4.5);      // not 0·∞
+    EXPECT_EQ(shifted_by_periods(4.5, 2, inf), inf);
+    EXPECT_EQ(shifted_by_periods(-inf, 0, inf), -inf);
+    EXPECT_EQ(shifted_by_periods(-inf, 1, inf), inf);     // not -∞ + ∞
+    EXPECT_EQ(shifted_by_periods(inf, -1, inf), -inf);
+}
+
+// A periodic direction with an infinite end has an infinite period, and
+// every span reaches knots at infinity: its shape is NaN. Insertion and
+// elevation give the edited knot structure with NaN poles and weights.
+TEST(PeriodicInsertion, InfinitePeriodKeepsTheStructure) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const bool rational : {false, true}) {
+        const std::vector<Point3D> poles{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}};
+        const std::vector<double> w{1, 2, 1, 2, 1};
+        const auto c = BSplineCurve3D::make(2, poles, rational ? std::optional(w) : std::nullopt,
+                                            {0.0, 4.5, 5.5, inf}, {2, 1, 2, 2}, true);
+        ASSERT_TRUE(c.has_value());
+        const auto r = refine_knots(*c, std::vector<double>{1.0, 5.0, 9.0});
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(std::vector<double>(r->knots().begin(), r->knots().end()),
+                  (std::vector<double>{0.0, 1.0, 4.5, 5.0, 5.5, 9.0, inf}));
+        EXPECT_EQ(std::vector<std::uint32_t>(r->multiplicities().begin(), r->multiplicities().end()),
+                  (std::vector<std::uint32_t>{2, 1, 1, 1, 2, 1, 2}));
+        EXPECT_EQ(r->pole_count(), 8u);
+        for (const Point3D& q : r->poles()) EXPECT_TRUE(std::isnan(q.x));
+        EXPECT_EQ(r->weights().has_value(), rational);
+        const auto e = elevate_degree(*c, 2);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(std::vector<std::uint32_t>(e->multiplicities().begin(), e->multiplicities().end()),
+                  (std::vector<std::uint32_t>{4, 3, 4, 4}));
+        EXPECT_EQ(e->pole_count(), 11u);
+        for (const Point3D& q : e->poles()) EXPECT_TRUE(std::isnan(q.y));
+    }
 }
 
 // A 3 x 4 grid edited along either direction in one call equals the row by

@@ -107,6 +107,43 @@ TEST_P(RemovalCatalogue, OpenRationalKeepsUntouchedPolesExactly) {
     EXPECT_GE(exact + c.degree(), n);
 }
 
+// The seam knot sits at both ends of a periodic period; removing it through
+// the end of the period is removing it through the start, bit for bit, in
+// every layout.
+TEST_P(RemovalCatalogue, SeamThroughEitherEndOfThePeriod) {
+    const BSplineCurve3D c = catalogue_curve(GetParam(), 23);
+    if (!c.is_periodic()) GTEST_SKIP();
+    const Domain d = c.bounds();
+    const auto raised = insert_knot(c, d.start, 1);
+    if (!raised) GTEST_SKIP() << "the seam has no copy to spare";
+    for (std::uint32_t times : {1u, 5u}) {
+        const auto through_start = remove_knot(*raised, d.start, times, 1e-9);
+        const auto through_end = remove_knot(*raised, d.end, times, 1e-9);
+        ASSERT_TRUE(through_start && through_end);
+        EXPECT_EQ(through_end->second, through_start->second);
+        EXPECT_GE(through_end->second, 1u);
+        EXPECT_EQ(through_end->first, through_start->first);
+        EXPECT_TRUE(same_curve(c, through_end->first));
+    }
+    const KnotVector& kv = raised->knot_vector();
+    const std::size_t n = kv.pole_count();
+    std::vector<Point3D> grid;
+    for (std::size_t r = 0; r < 3; ++r) {
+        for (std::size_t j = 0; j < n; ++j) grid.push_back(raised->poles()[j] + Vector3D{0, 0, double(r)});
+    }
+    std::vector<double> w;
+    if (raised->weights()) {
+        for (std::size_t r = 0; r < 3; ++r) w.insert(w.end(), raised->weights()->begin(), raised->weights()->end());
+    }
+    const std::vector<double> start{d.start};
+    const std::vector<double> end{d.end};
+    const auto a = editing::remove_knots(kv, grid, w, PoleLayout::grid_along_v(3), start, 1e-9);
+    const auto b = editing::remove_knots(kv, grid, w, PoleLayout::grid_along_v(3), end, 1e-9);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->edited.knots, b->edited.knots);
+    EXPECT_EQ(a->edited.poles.poles, b->edited.poles.poles);
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, RemovalCatalogue, ::testing::ValuesIn(editing_catalogue()), ParamName{});
 
 TEST(Removal, RunsOfEqualValues) {

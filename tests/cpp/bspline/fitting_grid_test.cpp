@@ -123,25 +123,28 @@ TEST(FittingGrid, RowAndColumnLeastSquaresMatchSeparateLines) {
     const auto u_knots = approximation_knots(grid.u_parameters(), 2, 1);
     const BasisTable v_table(v_knots, 2, grid.v_parameters());
     const BasisTable u_table(u_knots, 1, grid.u_parameters());
-    const auto row_poles = grid.fit_rows(v_table, 3);
+    const auto row_poles = grid.fit_rows(v_table, 3, IllConditioned::SolveStably);
     ASSERT_TRUE(row_poles);
     for (std::size_t i = 0; i < 4; ++i) {
-        const auto one = least_squares(v_table, 3, 1, [&](std::size_t, std::size_t k) { return rows[i][k]; });
+        const auto one = least_squares(v_table, 3, 1, IllConditioned::SolveStably,
+            [&](std::size_t, std::size_t k) { return rows[i][k]; });
         for (std::size_t b = 0; b < 3; ++b) EXPECT_EQ((*row_poles)[i * 3 + b], (*one)[b]);
     }
-    const auto poles = fit_columns(u_table, 2, *row_poles, 3);
+    const auto poles = fit_columns(u_table, 2, *row_poles, 3, IllConditioned::SolveStably);
     ASSERT_TRUE(poles);
     ASSERT_EQ(poles->size(), 6u);
     for (std::size_t b = 0; b < 3; ++b) {
         const auto one =
-            least_squares(u_table, 2, 1, [&](std::size_t, std::size_t k) { return (*row_poles)[k * 3 + b]; });
+            least_squares(u_table, 2, 1, IllConditioned::SolveStably,
+                [&](std::size_t, std::size_t k) { return (*row_poles)[k * 3 + b]; });
         // Surface layout: pole (a, b) at a·3 + b.
         for (std::size_t a = 0; a < 2; ++a) EXPECT_EQ((*poles)[a * 3 + b], (*one)[a]);
     }
     // More poles than data points: the normal matrix is singular.
     const std::vector<double> crowded{0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1};
-    EXPECT_FALSE(grid.fit_rows(BasisTable(crowded, 3, grid.v_parameters()), 6));
-    EXPECT_FALSE(fit_columns(BasisTable(crowded, 3, grid.u_parameters()), 6, *row_poles, 3));
+    EXPECT_FALSE(grid.fit_rows(BasisTable(crowded, 3, grid.v_parameters()), 6, IllConditioned::SolveStably));
+    EXPECT_FALSE(fit_columns(BasisTable(crowded, 3, grid.u_parameters()), 6, *row_poles, 3,
+        IllConditioned::SolveStably));
 }
 
 TEST(FittingGrid, Transposed) {

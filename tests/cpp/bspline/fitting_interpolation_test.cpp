@@ -189,13 +189,27 @@ TEST(FittingInterpolation, VanishingParameterStepIsRefused) {
     EXPECT_EQ(interpolated(pts, backwards, 2).error(), E::CoincidentPoints);
 }
 
-TEST(FittingInterpolation, NonFinitePointsAreAccepted) {
+// A non-finite point would give NaN parameters, and so NaN knots that no
+// knot vector may hold: it is refused.
+TEST(FittingInterpolation, NonFinitePointsAreRefused) {
     const std::vector<Point3D> pts{{0, 0, 0}, {1, 0, 0}, {kNaN, 0, 0}, {3, 1, 0}, {4, 0, kInf}};
     for (std::size_t p = 1; p <= 4; ++p) {
-        const auto curve = interpolate_curve(pts, p, Parametrization::Chordal);
-        ASSERT_TRUE(curve) << p;
-        EXPECT_EQ(curve->pole_count(), pts.size());
+        EXPECT_EQ(interpolate_curve(pts, p, Parametrization::Chordal).error(), E::NonFinitePoint) << p;
     }
+    EXPECT_EQ(interpolate_curve(pts, 5, Parametrization::Chordal).error(), E::DegreeTooHighForPoints);
+}
+
+// Finite points whose steps overflow are fitted on their scaled-down
+// parameters: the knots are finite and the curve passes through the points
+// that its poles can reach.
+TEST(FittingInterpolation, HugeFinitePointsGiveFiniteKnots) {
+    const double big = 1.5e308;
+    const std::vector<Point3D> pts{{-big, 0, 0}, {big, 0, 0}, {big, big, 0}, {0, big, 0}};
+    const auto curve = interpolate_curve(pts, 1, Parametrization::Chordal);
+    ASSERT_TRUE(curve);
+    for (const double k : curve->knots()) EXPECT_TRUE(std::isfinite(k));
+    EXPECT_EQ(curve->poles()[1], pts[1]);
+    EXPECT_EQ(curve->poles()[2], pts[2]);
 }
 
 TEST(FittingInterpolation, GridLinesShareOneFactorisation) {

@@ -16,29 +16,11 @@ namespace {
 
 using E = BSplineConstructionError;
 using testing_support::dense_basis;
-using testing_support::dense_solve;
+using testing_support::dense_least_squares;
 using testing_support::helix_points;
 using testing_support::kNaN;
 using testing_support::random_points;
 using testing_support::scale_of;
-
-// The poles of the dense normal equations AᵀA·x = Aᵀb.
-std::vector<Point3D> dense_least_squares(std::span<const double> knots, std::size_t degree,
-                                         std::span<const double> t, std::span<const Point3D> pts) {
-    const auto a = dense_basis(knots, degree, t);
-    const std::size_t n = a.front().size();
-    std::vector<std::vector<double>> m(n, std::vector<double>(n, 0.0));
-    std::vector<Point3D> b(n);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        for (std::size_t r = 0; r < n; ++r) {
-            for (std::size_t c = 0; c < n; ++c) m[r][c] += a[i][r] * a[i][c];
-            b[r].x += a[i][r] * pts[i].x;
-            b[r].y += a[i][r] * pts[i].y;
-            b[r].z += a[i][r] * pts[i].z;
-        }
-    }
-    return dense_solve(m, b);
-}
 
 struct LeastSquaresCase {
     std::size_t points;
@@ -54,7 +36,8 @@ TEST_P(FittingLeastSquares, MatchesDenseNormalEquationsAndLeavesAnOrthogonalResi
     const auto t = *point_parameters(pts, Parametrization::Centripetal);
     const auto knots = approximation_knots(t, n, p);
     const BasisTable table(knots, p, t);
-    const auto poles = least_squares(table, n, 1, [&](std::size_t, std::size_t i) { return pts[i]; });
+    const auto poles = least_squares(table, n, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return pts[i]; });
     ASSERT_TRUE(poles);
     ASSERT_EQ(poles->size(), n);
     const auto reference = dense_least_squares(knots, p, t, pts);
@@ -87,8 +70,10 @@ TEST(FittingLeastSquaresLines, EveryLineSharesOneFactorisation) {
     const auto t = *point_parameters(a, Parametrization::Chordal);
     const auto knots = approximation_knots(t, 8, 3);
     const BasisTable table(knots, 3, t);
-    const auto both = least_squares(table, 8, 2, [&](std::size_t line, std::size_t i) { return line ? b[i] : a[i]; });
-    const auto only_b = least_squares(table, 8, 1, [&](std::size_t, std::size_t i) { return b[i]; });
+    const auto both = least_squares(table, 8, 2, IllConditioned::SolveStably,
+        [&](std::size_t line, std::size_t i) { return line ? b[i] : a[i]; });
+    const auto only_b = least_squares(table, 8, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return b[i]; });
     ASSERT_TRUE(both && only_b);
     for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ((*both)[8 + j], (*only_b)[j]);
 }
@@ -102,7 +87,8 @@ TEST(FittingCholesky, RefusesASmallPivot) {
     auto band = normal_band(table, 5);
     EXPECT_FALSE(factor_symmetric_band(band, 3));
     const std::vector<Point3D> pts(6, Point3D{1, 2, 3});
-    EXPECT_FALSE(least_squares(table, 5, 1, [&](std::size_t, std::size_t i) { return pts[i]; }));
+    EXPECT_FALSE(least_squares(table, 5, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return pts[i]; }));
 
     // NaN on the diagonal is refused too; an empty band factors.
     std::vector<double> nan_band{0.0, kNaN};
@@ -122,7 +108,8 @@ TEST(FittingCholesky, NonFinitePolesAreRefused) {
     const auto t = *point_parameters(helix_points(20), Parametrization::Chordal);
     const auto knots = approximation_knots(t, 6, 3);
     const BasisTable table(knots, 3, t);
-    EXPECT_FALSE(least_squares(table, 6, 1, [&](std::size_t, std::size_t i) { return pts[i]; }));
+    EXPECT_FALSE(least_squares(table, 6, 1, IllConditioned::SolveStably,
+        [&](std::size_t, std::size_t i) { return pts[i]; }));
 }
 
 // ---- the curve entry ----
@@ -140,14 +127,24 @@ TEST(FittingApproximate, ChecksInOrder) {
     EXPECT_EQ(approximate_curve(pts, 3, 11, c).error(), E::TooManyPoles);
     EXPECT_EQ(approximate_curve(repeated, 3, 11, c).error(), E::TooManyPoles);
     EXPECT_EQ(approximate_curve(repeated, 3, 5, c).error(), E::CoincidentPoints);
+    std::vector<Point3D> repeated_with_nan = repeated;
+    repeated_with_nan[8].z = kNaN;
+    EXPECT_EQ(approximate_curve(repeated_with_nan, 3, 11, c).error(), E::TooManyPoles);
+    EXPECT_EQ(approximate_curve(repeated_with_nan, 3, 5, c).error(), E::NonFinitePoint);
     EXPECT_TRUE(approximate_curve(pts, 3, 10, c));
 }
 
 TEST(FittingApproximate, SingularSystemIsAPoleCountMismatch) {
-    // Non-finite data makes the solve fail.
-    auto pts = helix_points(12);
-    pts[5].x = kNaN;
-    EXPECT_EQ(approximate_curve(pts, 3, 6, Parametrization::Chordal).error(), E::PoleCountMismatch);
+    // A step of 2e-7 beside a length of 1e10 vanishes: two parameters are
+    // equal, the approximation knots double there, and the pole between them
+    // sees no data.
+    const std::vector<Point3D> pts{{0, 0, 0}, {5e9, 0, 0}, {5e9, 2e-7, 0}, {1e10, 0, 0}};
+    EXPECT_EQ(approximate_curve(pts, 1, 4, Parametrization::Chordal).error(), E::PoleCountMismatch);
+    EXPECT_TRUE(approximate_curve(pts, 1, 3, Parametrization::Chordal));
+    // Non-finite data is refused before any solve.
+    auto bad = helix_points(12);
+    bad[5].x = kNaN;
+    EXPECT_EQ(approximate_curve(bad, 3, 6, Parametrization::Chordal).error(), E::NonFinitePoint);
 }
 
 TEST(FittingApproximate, ShapeOfTheResult) {

@@ -87,12 +87,36 @@ TEST(FittingParameters, VanishingStepBesideHugeLengthIsCaughtBeforeInterpolation
     EXPECT_TRUE(require_increasing(std::vector<double>{0.0, kNaN, kNaN, 1.0}));
 }
 
-TEST(FittingParameters, NonFinitePointsGiveParametersWithoutError) {
-    const std::vector<Point3D> pts{{0, 0, 0}, {kNaN, 0, 0}, {1, 0, 0}, {kInf, 0, 0}};
-    const auto t = point_parameters(pts, Parametrization::Chordal);
-    ASSERT_TRUE(t);
-    EXPECT_EQ(t->front(), 0.0);
-    EXPECT_EQ(t->back(), 1.0);
+TEST(FittingParameters, NonFinitePointsAreRefused) {
+    // Their parameters, and the knots placed among them, would be NaN.
+    for (const Point3D bad : {Point3D{kNaN, 0, 0}, Point3D{1, kInf, 0}, Point3D{1, 0, -kInf}}) {
+        const std::vector<Point3D> pts{{0, 0, 0}, bad, {1, 0, 0}, {2, 0, 0}};
+        EXPECT_EQ(point_parameters(pts, Parametrization::Chordal).error(), E::NonFinitePoint);
+        // Before the coincidence test.
+        const std::vector<Point3D> repeated{{0, 0, 0}, {0, 0, 0}, bad};
+        EXPECT_EQ(point_parameters(repeated, Parametrization::Centripetal).error(), E::NonFinitePoint);
+    }
+}
+
+// Steps between finite points near the largest double overflow, and so does
+// their sum; the parameters are those of the same points scaled down.
+TEST(FittingParameters, OverflowingStepsGiveTheParametersOfScaledPoints) {
+    const double big = 1.7e308;
+    const std::vector<Point3D> pts{{-big, 0, 0}, {big, 0, 0}, {big, big, 0}, {0, big, big}, {-big, -big, -big}};
+    std::vector<Point3D> small;
+    for (const Point3D& q : pts) small.push_back({q.x * 0x1p-600, q.y * 0x1p-600, q.z * 0x1p-600});
+    for (const auto mode : {Parametrization::Chordal, Parametrization::Centripetal}) {
+        const auto t = point_parameters(pts, mode);
+        const auto expected = point_parameters(small, mode);
+        ASSERT_TRUE(t && expected);
+        for (std::size_t k = 0; k < pts.size(); ++k) EXPECT_NEAR((*t)[k], (*expected)[k], 1e-15) << k;
+        // Each line of a grid is taken the same way.
+        const std::vector<std::vector<Point3D>> rows{pts, pts};
+        const auto shared = shared_parameters(2, pts.size(), mode,
+                                              [&](std::size_t line, std::size_t k) { return rows[line][k]; });
+        ASSERT_TRUE(shared);
+        for (std::size_t k = 0; k < pts.size(); ++k) EXPECT_NEAR((*shared)[k], (*expected)[k], 1e-15) << k;
+    }
 }
 
 // ---- shared parameters over the lines of a grid ----

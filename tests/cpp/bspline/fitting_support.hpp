@@ -83,6 +83,24 @@ inline std::vector<Point3D> dense_solve(std::vector<std::vector<double>> a, std:
     return b;
 }
 
+// The poles of the dense normal equations AᵀA·x = Aᵀb.
+inline std::vector<Point3D> dense_least_squares(std::span<const double> knots, std::size_t degree,
+                                                std::span<const double> t, std::span<const Point3D> pts) {
+    const auto a = dense_basis(knots, degree, t);
+    const std::size_t n = a.front().size();
+    std::vector<std::vector<double>> m(n, std::vector<double>(n, 0.0));
+    std::vector<Point3D> b(n);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        for (std::size_t r = 0; r < n; ++r) {
+            for (std::size_t c = 0; c < n; ++c) m[r][c] += a[i][r] * a[i][c];
+            b[r].x += a[i][r] * pts[i].x;
+            b[r].y += a[i][r] * pts[i].y;
+            b[r].z += a[i][r] * pts[i].z;
+        }
+    }
+    return dense_solve(m, b);
+}
+
 // The clamped curve of flat knots and poles.
 inline BSplineCurve3D curve_of(std::size_t degree, const Fit& fit) {
     return BSplineCurve3D::from_parts(KnotVector::from_flat(degree, fit.knots, false), fit.poles, std::nullopt);

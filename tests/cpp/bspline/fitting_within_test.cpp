@@ -185,7 +185,8 @@ class FittingApproximateWithinOracle : public ::testing::TestWithParam<WithinCas
 auto curve_fit(std::span<const Point3D> pts, std::size_t degree) {
     return [pts, degree](std::size_t knot_count, const BasisTable& table,
                          std::span<double> deviations) -> FitCallback::Result {
-        auto poles = least_squares(table, knot_count - degree - 1, 1, [&](std::size_t, std::size_t i) { return pts[i]; });
+        auto poles = least_squares(table, knot_count - degree - 1, 1, IllConditioned::Refuse,
+            [&](std::size_t, std::size_t i) { return pts[i]; });
         if (poles) {
             for (std::size_t i = 0; i < pts.size(); ++i) deviations[i] = distance(pts[i], table.point(i, *poles));
         }
@@ -297,13 +298,11 @@ TEST(FittingApproximateWithin, VanishingParameterStepRefusedOnlyWhenInterpolatin
     EXPECT_TRUE(approximate_curve_within(pts, 1, 1e21, Parametrization::Chordal));
 }
 
-TEST(FittingApproximateWithin, NonFinitePointsEndPromptly) {
+TEST(FittingApproximateWithin, NonFinitePointsAreRefused) {
     auto pts = helix_points(300);
     pts[100].x = kNaN;
     pts[200].z = std::numeric_limits<double>::infinity();
-    const auto curve = approximate_curve_within(pts, 3, 1e-3, Parametrization::Centripetal);
-    ASSERT_TRUE(curve);
-    EXPECT_EQ(curve->pole_count(), 300u);
+    EXPECT_EQ(approximate_curve_within(pts, 3, 1e-3, Parametrization::Centripetal).error(), E::NonFinitePoint);
 }
 
 TEST(FittingApproximateWithin, StraightLineDegreeOneNeedsTwoPoles) {

@@ -27,49 +27,6 @@ KnotVector knot_vector(std::size_t degree, std::vector<double> knots, std::vecto
     return std::move(*kv);
 }
 
-// ---- error messages ----
-
-TEST(BSplineErrors, MessagesAreExact) {
-    using E = BSplineConstructionError;
-    const std::pair<E, const char*> construction[] = {
-        {E::DegreeOutOfRange, "degree must be between 1 and 25"},
-        {E::TooFewKnots, "fewer than two distinct knots"},
-        {E::KnotsNotIncreasing, "knots are not strictly increasing"},
-        {E::MultiplicityTooLarge, "a knot multiplicity is too large"},
-        {E::PeriodicEndsDiffer, "periodic end multiplicities differ"},
-        {E::PoleCountMismatch, "pole count is inconsistent with knots and multiplicities"},
-        {E::WeightCountMismatch, "weight count does not match pole count"},
-        {E::NonPositiveWeight, "a weight is zero or negative"},
-        {E::TooFewPoints, "interpolation needs at least two points"},
-        {E::DegreeTooHighForPoints, "interpolation degree exceeds pole count minus one"},
-        {E::CoincidentPoints, "two consecutive interpolation points coincide"},
-        {E::TooManyPoles, "more poles requested than data points"},
-    };
-    for (std::size_t i = 0; i < std::size(construction); ++i) {
-        EXPECT_EQ(static_cast<std::size_t>(construction[i].first), i);
-        EXPECT_EQ(message(construction[i].first), construction[i].second);
-    }
-    static_assert(sizeof(BSplineConstructionError) == 1);
-
-    EXPECT_EQ(message(KnotInsertionError::NonFiniteKnot), "a knot to insert is not finite");
-    EXPECT_EQ(message(KnotInsertionError::KnotOutOfBounds), "a knot to insert is outside the parameter bounds");
-    EXPECT_EQ(message(KnotInsertionError::KnotsNotSorted), "the knots to insert are not sorted");
-    EXPECT_EQ(message(KnotInsertionError::MultiplicityOverflow), "a knot multiplicity would exceed its maximum");
-    EXPECT_EQ(message(KnotRemovalError::InvalidDeviation),
-              "the largest deviation allowed is not a finite non-negative distance");
-    EXPECT_EQ(message(KnotRemovalError::NonFiniteKnot), "a knot to remove is not finite");
-    EXPECT_EQ(message(KnotRemovalError::KnotNotInterior),
-              "a knot to remove is not strictly inside the parameter bounds");
-    EXPECT_EQ(message(KnotRemovalError::NotAKnot), "a knot to remove is not a knot");
-    EXPECT_EQ(message(BSplineSplitError::NonFiniteParameter), "a parameter is NaN or infinite");
-    EXPECT_EQ(message(BSplineSplitError::ParameterOutOfBounds), "a parameter is outside the bounds");
-    EXPECT_EQ(message(BSplineSplitError::EmptyPiece), "a piece would have an empty range");
-    EXPECT_EQ(message(BSplineSplitError::RangeExceedsPeriod), "the range is longer than the period");
-    EXPECT_EQ(message(DegreeElevationError::DegreeTooHigh), "raised degree would exceed 25");
-    EXPECT_EQ(static_cast<int>(KnotRemovalError::NotAKnot), 3);
-    EXPECT_EQ(static_cast<int>(BSplineSplitError::RangeExceedsPeriod), 3);
-}
-
 // ---- construction ----
 
 struct MakeCase {

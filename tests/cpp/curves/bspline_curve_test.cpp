@@ -204,8 +204,8 @@ TEST(BSplineCurve, BothBufferSizesGiveTheSameDerivatives) {
     const BSplineCurve3D curve = catalogue_curve(c, 8);
     const std::span<const double> w(*curve.weights());
     for (double u : {0.0, 0.25, 0.5, 1.2, 2.0}) {
-        const CurveDerivatives small = derivatives_sized<SMALL_BASIS, 2>(curve.knot_vector(), curve.poles(), w, u);
-        const CurveDerivatives large = derivatives_sized<LARGE_BASIS, 2>(curve.knot_vector(), curve.poles(), w, u);
+        const CurveJet small = derivatives_sized<SMALL_BASIS, 2>(curve.knot_vector(), curve.poles(), w, u);
+        const CurveJet large = derivatives_sized<LARGE_BASIS, 2>(curve.knot_vector(), curve.poles(), w, u);
         EXPECT_EQ(small.point, large.point);
         EXPECT_EQ(small.first, large.first);
         EXPECT_EQ(small.second, large.second);
@@ -277,8 +277,8 @@ TEST_P(Catalogue, AgreesWithDeBoor) {
     for (double u : us) {
         const testing_support::Reference r = testing_support::reference_derivatives(curve, u);
         const Point3D p = curve.eval_point(u);
-        const CurveDerivatives d1 = curve.derivatives(u, 1);
-        const CurveDerivatives d2 = curve.derivatives(u, 2);
+        const CurveJet d1 = curve.derivatives(u, 1);
+        const CurveJet d2 = curve.derivatives(u, 2);
         const double sp = 1e-12 * (1.0 + magnitude(r.point - Point3D{}));
         const double s1 = 1e-11 * (1.0 + magnitude(r.first));
         const double s2 = 1e-10 * (1.0 + magnitude(r.second));

@@ -15,23 +15,17 @@ namespace {
 
 using namespace testing_support;
 
-TEST(ConicErrors, TagsMessagesAndNames) {
+TEST(ConicErrors, TypesAndMessages) {
     using EE = EllipseConstructionError;
     using PE = ParabolaConstructionError;
     using HE = HyperbolaConstructionError;
     static_assert(std::is_same_v<std::underlying_type_t<EE>, std::uint8_t>);
     static_assert(std::is_same_v<std::underlying_type_t<PE>, std::uint8_t>);
     static_assert(std::is_same_v<std::underlying_type_t<HE>, std::uint8_t>);
-    EXPECT_EQ(static_cast<int>(EE::NonFinite), 5);
-    EXPECT_EQ(static_cast<int>(PE::NonFinite), 2);
-    EXPECT_EQ(static_cast<int>(HE::NonFinite), 4);
     EXPECT_EQ(message(EE::InvertedAxis), "the two points do not determine a valid axis pair");
     EXPECT_EQ(message(EE::NullAxis), "major-axis point coincides with the center");
-    EXPECT_EQ(name(EE::InvertedRadii), "InvertedRadii");
     EXPECT_EQ(message(PE::NonPositiveFocal), "focal distance is not positive");
-    EXPECT_EQ(name(PE::NullNormal), "NullNormal");
     EXPECT_EQ(message(HE::NonPositiveRadius), "radius is not positive");
-    EXPECT_EQ(name(HE::CollinearPoints), "CollinearPoints");
 }
 
 TEST(ConicDerivatives, OrderZeroIsAnInternalFailure) {

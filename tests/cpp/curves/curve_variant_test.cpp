@@ -233,16 +233,13 @@ TEST(Curve2DDispatch, LineAndCircle) {
 
 // ---- trimmed curves ------------------------------------------------------------
 
-TEST(TrimmedCurveError, TagsMessagesAndNames) {
+TEST(TrimmedCurveError, TypeAndMessages) {
     using TE = TrimmedCurveConstructionError;
     static_assert(std::is_same_v<std::underlying_type_t<TE>, std::uint8_t>);
-    EXPECT_EQ(static_cast<int>(TE::NonFiniteRange), 0);
-    EXPECT_EQ(static_cast<int>(TE::RangeExceedsPeriod), 3);
     EXPECT_EQ(message(TE::NonFiniteRange), "a range end is NaN or infinite");
     EXPECT_EQ(message(TE::InvertedRange), "first is not less than last");
     EXPECT_EQ(message(TE::RangeOutOfBounds), "the range leaves the basis bounds");
     EXPECT_EQ(message(TE::RangeExceedsPeriod), "the range is longer than the basis period");
-    EXPECT_EQ(name(TE::RangeOutOfBounds), "RangeOutOfBounds");
 }
 
 // The period bound of one turn is the literal 2π·(1 + 1e-12).
@@ -308,7 +305,6 @@ struct UnitIntervalCurve {
     std::pair<double, double> bounds() const noexcept { return {0.0, 1.0}; }
     std::optional<double> period() const noexcept { return std::nullopt; }
     std::vector<CurveProjection> extrema(Point3D, const Tolerance&) const { return {}; }
-    friend bool operator==(const UnitIntervalCurve&, const UnitIntervalCurve&) = default;
 };
 
 TEST(TrimmedCurveConstruction, BoundedBasisWithoutPeriod) {

@@ -15,20 +15,16 @@ namespace {
 
 using namespace testing_support;
 
-TEST(LineError, TagsMessagesAndNames) {
+TEST(LineError, TypeAndMessages) {
     using LE = LineConstructionError;
     static_assert(std::is_same_v<std::underlying_type_t<LE>, std::uint8_t>);
-    EXPECT_EQ(static_cast<int>(LE::NonFinite), 2);
     EXPECT_EQ(message(LE::ConfusedPoints), "the two points are confused");
-    EXPECT_EQ(name(LE::NullDirection), "NullDirection");
 }
 
-TEST(CircleError, TagsMessagesAndNames) {
+TEST(CircleError, TypeAndMessages) {
     using CE = CircleConstructionError;
     static_assert(std::is_same_v<std::underlying_type_t<CE>, std::uint8_t>);
-    EXPECT_EQ(static_cast<int>(CE::NonFinite), 4);
     EXPECT_EQ(message(CE::CollinearPoints), "the points are collinear");
-    EXPECT_EQ(name(CE::NegativeRadius), "NegativeRadius");
 }
 
 // Order 0 is excluded by every caller; reaching the library with it is a broken contract.

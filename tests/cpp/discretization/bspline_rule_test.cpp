@@ -213,6 +213,69 @@ TEST_P(DiscretizeCatalogue, UnholdableCountsAreRefused) {
     EXPECT_THROW(discretize(curve, criteria(tiny)), std::bad_alloc);
     EXPECT_THROW(discretize(curve, criteria(tiny, 0.1)), std::bad_alloc);
     EXPECT_THROW(discretize(curve, criteria(1.0, 1e-300)), std::bad_alloc);
+    try {
+        discretize(curve, criteria(tiny));
+    } catch (const std::bad_alloc& e) {
+        EXPECT_STREQ(e.what(), "the discretization needs more than 67108864 segments");
+    }
+}
+
+// A rational quintic with a short first span: its hodograph's control vectors
+// spread around the origin on one half of that span, which has no turning
+// bound of its own. The half inherits half its parent's bound, so halving
+// goes on to where the bounds are tight: about two thousand points, where a
+// walk that stopped at the span gave 995,091 under an angle of 0.01 (199,049
+// under 0.05).
+BSplineCurve3D short_span_quintic() {
+    return *BSplineCurve3D::make(
+        5,
+        {{-2.5548783602290968, -2.458987500971421, -0.8411079290049712},
+         {1.9325986749457282, 1.638228837718919, 1.23679900787765},
+         {-2.294551302967967, -2.9214388043720065, -0.0779287550692005},
+         {-1.4260698211205307, -0.11427157459204862, 2.745846865495494},
+         {-2.953709119383464, 2.818164994456838, -1.9496261662016625},
+         {2.5999991260304895, -2.5730716802697056, -0.4314899459244721},
+         {-0.26767204817983803, -2.6784375458416836, -0.07055887431268548},
+         {-2.430102569979984, -0.3329199694354199, 1.1491343952601536},
+         {1.4650193434311172, -1.429680454836169, -0.22170316442477667},
+         {0.9472853835442203, -1.0883379347957027, 1.136618294412238},
+         {-0.4582423455147504, 1.0908831603965936, 2.3902513540596235}},
+        {1.5917963743645582, 1.3396546861446526, 1.3031264205380766, 1.0110756819651665, 1.7716135164745568,
+         1.184955725628918, 1.1091900020945158, 1.1105852189450407, 0.6412586496959736, 0.8940220817407749,
+         0.6774196392853631},
+        {0.0, 0.07945139364008483, 0.09691012216593684, 0.22061650981826142, 0.4924534481246965,
+         0.8415117581449731, 1.0},
+        {6, 1, 1, 1, 1, 1, 6}, false);
+}
+
+TEST(BSplineDiscretization, HalvesInheritHalfTheirParentsTurning) {
+    const BSplineCurve3D curve = short_span_quintic();
+    for (const auto& [angle, most] : {std::pair{0.01, 4046u}, std::pair{0.05, 1000u}}) {
+        const DiscretizationCriteria c = criteria(0.12109185669824635, angle);
+        const Discretization3D d = discretize(curve, c);
+        EXPECT_LE(d.points.size(), most) << angle;
+        check_by_sampling(
+            d, c, [&](double t) { return curve.eval_point(t); },
+            [&](double t) { return curve.eval_derivative(t, 1); }, 10.0);
+    }
+
+    // The first span's piece: its own bound is about 9936, one of its halves
+    // has none. Visited alone it is cut into a few hundred segments.
+    const DiscretizationCriteria c = criteria(0.12109185669824635, 0.01);
+    const discretization::Context context = discretization::Context::make(c, 5, true);
+    discretization::BezierPiece piece;
+    piece.degree = 5;
+    piece.rational = true;
+    piece.first = 0.0;
+    piece.last = 0.07945139364008483;
+    span_points(curve, 5, piece.points);
+    const auto [left, right] = piece.split(0.5);
+    ASSERT_TRUE(piece.turning(context).has_value());
+    EXPECT_NE(left.turning(context).has_value(), right.turning(context).has_value());
+    discretization::RunCollector<Point3D> sink;
+    discretization::visit_leaves(piece, piece.bounds(context), context, 0, 1, sink);
+    EXPECT_GT(piece.bounds(context).count, 900000u);
+    EXPECT_LT(sink.segments(), 1000u);
 }
 
 // The result is built in one step: its four lists are allocated once each,

@@ -93,13 +93,30 @@ TEST(HitsAtMinimaTest, ConfusionBoundDeduplicationAndMultiplicity) {
     EXPECT_EQ(h[0].multiplicity, 1u);
     EXPECT_TRUE(near(h[0].point, P(1, 0, 0), 0.0));
 
-    // Two minima 1e-4 apart are one hit, the first (smaller distance) one;
-    // the kept hits are ordered by the first parameter.
-    m = {{3.0, 0.0, 0.0}, {3.0001, 0.0, 1e-8}, {-1.0, 0.0, 2e-8}};
+    // Two minima whose parameters agree within `parametric` are one hit, the
+    // first (smaller distance) one; the kept hits are ordered by the first
+    // parameter.
+    m = {{3.0, 0.0, 0.0}, {3.0 + 1e-10, 0.0, 1e-8}, {-1.0, 0.0, 2e-8}};
     h = hits_at_minima(a, b, m, tol);
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0].first, -1.0);
     EXPECT_EQ(h[1].first, 3.0);
+
+    // Two minima 1e-4 apart (within √confusion) are two hits when the curves
+    // part between them: distinct crossings are never merged by distance.
+    m = {{3.0, 0.0, 0.0}, {3.0001, 0.0, 1e-8}};
+    h = hits_at_minima(a, b, m, tol);
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].first, 3.0);
+    EXPECT_EQ(h[1].first, 3.0001);
+
+    // On a contact run (the curves within confusion half way between) they
+    // are one hit.
+    const CurveArg along = whole(line(P(0, 0, 0), V(1, 0, 0)));
+    m = {{3.0, 3.0, 0.0}, {3.0001, 3.0001, 1e-8}};
+    h = hits_at_minima(a, along, m, tol);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].first, 3.0);
 
     // Parallel tangents: a tangency; a zero tangent: a crossing.
     const CurveArg c = whole(line(P(0, 0, 0), V(1, 0, 0)));

@@ -251,7 +251,7 @@ TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
             EXPECT_TRUE(near(batch[i], spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
         }
         for (double t : ts) {
-            const CurveDerivatives d = spline.derivatives(t, 2);
+            const CurveJet d = spline.derivatives(t, 2);
             const double scale = 1.0 + magnitude(d.first) + magnitude(d.second);
             EXPECT_TRUE(near(fast.point(t), spline.eval_point(t), 1e-12 * scale)) << "t = " << t;
             const CurveJet j = fast.jet(t);

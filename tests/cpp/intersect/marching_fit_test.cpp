@@ -57,8 +57,8 @@ TEST(SplineThrough, PeriodicClosesSmoothlyAndStaysNearACircle) {
     EXPECT_TRUE(c->is_periodic());
     EXPECT_EQ(c->pole_count(), 24u);
     for (std::size_t i = 0; i < points.size(); ++i) EXPECT_LE(distance(c->eval_point(u[i]), points[i]), 1e-14) << i;
-    const CurveDerivatives before = c->derivatives(1.0 - 1e-12, 2);
-    const CurveDerivatives after = c->derivatives(1e-12, 2);
+    const CurveJet before = c->derivatives(1.0 - 1e-12, 2);
+    const CurveJet after = c->derivatives(1e-12, 2);
     EXPECT_LE(magnitude(before.first - after.first), 1e-9);
     EXPECT_LE(magnitude(before.second - after.second), 1e-6);
     for (int k = 0; k <= 1000; ++k) {

@@ -36,8 +36,8 @@ inline BSplineSurface spline_surface(std::size_t du, std::size_t dv, std::vector
                                      std::optional<std::vector<std::vector<double>>> weights = std::nullopt) {
     const DirectionKnots ku = uniform_clamped(poles.size(), du);
     const DirectionKnots kv = uniform_clamped(poles.front().size(), dv);
-    return BSplineSurface::build(du, dv, std::move(poles), std::move(weights), ku.knots, ku.mults, kv.knots, kv.mults,
-                                 false, false)
+    return BSplineSurface::make(du, dv, std::move(poles), std::move(weights), ku.knots, ku.mults, kv.knots, kv.mults,
+                                false, false)
         .value();
 }
 

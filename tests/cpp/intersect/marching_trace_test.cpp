@@ -31,7 +31,7 @@ ParamQuad seed_on(const Surface& a, const Surface& b, Point3D near) {
 // A roof: two planes of a degree-1 surface folded at u = 0.5 along the ridge
 // x = 1, z = 0.5.
 BSplineSurface roof_surface() {
-    return BSplineSurface::build(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
+    return BSplineSurface::make(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
                                  std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
         .value();
 }
@@ -78,7 +78,7 @@ TEST(MarchLimits, CreasesAreTheKnotsWhereSurfacesBendOrChangeCurvature) {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 5; ++j) poles[i].push_back(P(i, j, 0.1 * i * j));
     }
-    const Surface s{BSplineSurface::build(1, 3, poles, std::nullopt, {0.0, 0.25, 0.5, 1.0}, {2, 1, 1, 2},
+    const Surface s{BSplineSurface::make(1, 3, poles, std::nullopt, {0.0, 0.25, 0.5, 1.0}, {2, 1, 1, 2},
                                           {0.0, 0.5, 1.0}, {4, 1, 4}, false, false)
                         .value()};
     const MarchLimits limits = march_limits(s, kPlaneZ0, kTol);
@@ -102,7 +102,7 @@ TEST(FollowIntersection, ClosedLoopWalksOneDirectionAlongTheNormalsCross) {
     // The first step runs along N_A × N_B at the seed.
     const SurfaceD1 da = kThin.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = kThick.eval_d1(seed[2], seed[3]);
-    const Vector3D t = cross(cross(da.d_u, da.d_v), cross(db.d_u, db.d_v));
+    const Vector3D t = cross(cross(da.su, da.sv), cross(db.su, db.sv));
     EXPECT_GT(dot(points[1].point - points[0].point, t), 0.0);
     // Every point, node or halfway check, on the loop x² + y² = 4,
     // y² + z² = 1 with x > 0.

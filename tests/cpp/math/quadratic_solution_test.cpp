@@ -60,7 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
         QuadCase{"touching_by_noise", 1, -2, 1 - 0x1p-52, 1e-12, 0, Kind::Touching, 1},
         // The confusion distance is relative above magnitude 1: roots 1e6 ± 0.05.
         QuadCase{"relative_touching", 1, -2e6, 1e12 - 0.0025, 1e-12, 1e-7, Kind::Touching, 1e6},
-        QuadCase{"relative_apart", 1, -2e6, 1e12 - 0.04, 1e-12, 1e-7, Kind::Two, 1e6 - 0.2, 1e6 + 0.2, 1e-3}),
+        QuadCase{"relative_apart", 1, -2e6, 1e12 - 0.04, 1e-12, 1e-7, Kind::Two, 1e6 - 0.2, 1e6 + 0.2, 1e-3},
+        // Thresholds that admit nothing (NaN or negative, as a caller's
+        // tolerance may be): exact zeros still decide, and no root is NaN.
+        QuadCase{"zero_a_negative_threshold", 0, 2, -4, -1, 1e-7, Kind::One, 2},
+        QuadCase{"zero_a_nan_threshold", 0, 2, -4, std::numeric_limits<double>::quiet_NaN(), 1e-7, Kind::One, 2},
+        QuadCase{"zero_b_negative_confusion", 0, 0, 5, 1e-12, -1, Kind::Degenerate},
+        QuadCase{"zero_b_nan_confusion", 0, 0, 5, 1e-12, std::numeric_limits<double>::quiet_NaN(), Kind::Degenerate},
+        // Roots beyond the double range: a linear root that overflows is
+        // none; a vertex that overflows leaves the near root alone.
+        QuadCase{"linear_root_overflows", 0, 1e-300, 1e300, 1e-12, 0, Kind::None},
+        QuadCase{"vertex_overflows", 1e-320, 2, -4, 0, 0, Kind::One, 2},
+        // Products that underflow or overflow: solved in exactly scaled units.
+        QuadCase{"tiny_outer_coefficients", 1e-30, 0, -1e-300, 0, 0, Kind::Two, -1e-135, 1e-135, 1e-149},
+        QuadCase{"huge_outer_coefficients", 1e300, 0, -1e300, 0, 0, Kind::Two, -1, 1, 1e-15},
+        QuadCase{"huge_roots", 1, -(1e100 + 2e200), 2e300, 0, 0, Kind::Two, 1e100, 2e200, 1e86},
+        // The confusion stays relative to |vertex| + 1 in the caller's variable.
+        QuadCase{"tiny_touching_by_confusion", 1e-300, 0, -1e-310, 0, 1e-3, Kind::Touching, 0}),
     [](const auto& param_info) { return param_info.param.name; });
 
 TEST(QuadraticSolution, RandomTwoRootCasesHaveSmallResiduals) {

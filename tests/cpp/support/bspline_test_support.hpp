@@ -21,7 +21,7 @@
 
 namespace tavrilon {
 
-inline std::ostream& operator<<(std::ostream& os, BSplineConstructionError e) { return os << name(e); }
+inline std::ostream& operator<<(std::ostream& os, BSplineConstructionError e) { return os << message(e); }
 
 namespace testing_support {
 
@@ -44,8 +44,10 @@ struct CatalogueCase {
     bool rational;
 };
 
-inline BSplineCurve3D catalogue_curve(const CatalogueCase& c, std::uint64_t seed) {
-    testing_support::Random rng(seed);
+// The curve of a catalogue case with poles in [-5, 5]^3 and weights in
+// [0.3, 3) drawn from `rng` (a Random or a SampleSource).
+template <class Source>
+BSplineCurve3D catalogue_curve_from(const CatalogueCase& c, Source& rng) {
     std::size_t sum = 0;
     for (auto m : c.mults) sum += m;
     const std::size_t n = c.periodic ? sum - c.mults.front() : sum - c.degree - 1;
@@ -59,6 +61,11 @@ inline BSplineCurve3D catalogue_curve(const CatalogueCase& c, std::uint64_t seed
                                        c.mults, c.periodic);
     if (!curve) throw std::runtime_error(std::string(message(curve.error())));
     return *curve;
+}
+
+inline BSplineCurve3D catalogue_curve(const CatalogueCase& c, std::uint64_t seed) {
+    testing_support::Random rng(seed);
+    return catalogue_curve_from(c, rng);
 }
 
 inline std::vector<double> iota_knots(int count, double step = 1.0) {

@@ -23,7 +23,7 @@ inline std::ostream& operator<<(std::ostream& os, Vector3D v) {
 inline std::ostream& operator<<(std::ostream& os, Point3D p) {
     return os << "Point3D(" << p.x << ", " << p.y << ", " << p.z << ")";
 }
-inline std::ostream& operator<<(std::ostream& os, FrameConstructionError e) { return os << name(e); }
+inline std::ostream& operator<<(std::ostream& os, FrameConstructionError e) { return os << message(e); }
 
 namespace testing_support {
 

@@ -90,29 +90,29 @@ protected:
 
     std::expected<BSplineSurface, KnotInsertionError> insert(const BSplineSurface& s, double t,
                                                              std::uint32_t times) const {
-        return dir() == D::U ? insert_u_knot(s, t, times) : insert_v_knot(s, t, times);
+        return insert_knot(s, dir(), t, times);
     }
     std::expected<BSplineSurface, KnotInsertionError> refine(const BSplineSurface& s,
                                                              std::span<const double> ks) const {
-        return dir() == D::U ? refine_u_knots(s, ks) : refine_v_knots(s, ks);
+        return refine_knots(s, dir(), ks);
     }
     std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove(const BSplineSurface& s,
                                                                                      double t, std::uint32_t times,
                                                                                      double tol) const {
-        return dir() == D::U ? remove_u_knot(s, t, times, tol) : remove_v_knot(s, t, times, tol);
+        return remove_knot(s, dir(), t, times, tol);
     }
     std::expected<BSplineSurface, DegreeElevationError> elevate(const BSplineSurface& s, std::uint64_t k) const {
-        return dir() == D::U ? elevate_u_degree(s, k) : elevate_v_degree(s, k);
+        return elevate_degree(s, dir(), k);
     }
     std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> split(const BSplineSurface& s,
                                                                                       double t) const {
-        return dir() == D::U ? split_u_at(s, t) : split_v_at(s, t);
+        return split_at(s, dir(), t);
     }
     std::expected<BSplineSurface, BSplineSplitError> extract_in(const BSplineSurface& s, double a, double b) const {
-        return dir() == D::U ? extract_u(s, a, b) : extract_v(s, a, b);
+        return extract(s, dir(), a, b);
     }
     BSplineSurface reverse(const BSplineSurface& s) const {
-        return dir() == D::U ? reversed_u(s) : reversed_v(s);
+        return reversed(s, dir());
     }
     // The rectangle of s with d's range replaced.
     std::pair<Range, Range> with_range(const BSplineSurface& s, Range r) const {
@@ -305,8 +305,8 @@ BSplineSurface three_by_two(bool rational) {
             weights[a][b] = rng.uniform(0.5, 2.0);
         }
     }
-    return *BSplineSurface::build(3, 3, poles, rational ? std::optional(weights) : std::nullopt, {0, 1, 2, 3},
-                                  {4, 1, 1, 4}, {0, 0.5, 1}, {4, 1, 4}, false, false);
+    return *BSplineSurface::make(3, 3, poles, rational ? std::optional(weights) : std::nullopt, {0, 1, 2, 3},
+                                 {4, 1, 1, 4}, {0, 0.5, 1}, {4, 1, 4}, false, false);
 }
 
 TEST(SurfacePatchWalk, VisitsStripByStripThenAlongU) {
@@ -349,17 +349,17 @@ TEST(SurfacePatchWalk, ASingleBezierPatchComesBackAsItIs) {
 TEST(SurfaceEditingShortcuts, NothingToDoReturnsACopyWithItsPatchTree) {
     const BSplineSurface s = three_by_two(true);
     (void)s.patch_tree();
-    const auto none = insert_u_knot(s, kNaN, 0);
+    const auto none = insert_knot(s, D::U, kNaN, 0);
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(*none, s);
     EXPECT_TRUE(none->has_patch_tree());
-    EXPECT_TRUE(refine_v_knots(s, {})->has_patch_tree());
-    const auto kept = remove_u_knot(s, 1.0, 0, 0.0);
+    EXPECT_TRUE(refine_knots(s, D::V, {})->has_patch_tree());
+    const auto kept = remove_knot(s, D::U, 1.0, 0, 0.0);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->second, 0u);
     EXPECT_TRUE(kept->first.has_patch_tree());
     // The shape needs the knot: nothing removed.
-    const auto refused = remove_v_knots(s, std::vector<double>{0.5}, 0.0);
+    const auto refused = remove_knots(s, D::V, std::vector<double>{0.5}, 0.0);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->second, 0u);
     EXPECT_EQ(refused->first, s);
@@ -367,7 +367,7 @@ TEST(SurfaceEditingShortcuts, NothingToDoReturnsACopyWithItsPatchTree) {
     ASSERT_TRUE(whole.has_value());
     EXPECT_TRUE(whole->has_patch_tree());
     // Elevation by 0 takes the road of an edit: a new value.
-    const auto same = elevate_v_degree(s, 0);
+    const auto same = elevate_degree(s, D::V, 0);
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(*same, s);
     EXPECT_FALSE(same->has_patch_tree());
@@ -376,39 +376,39 @@ TEST(SurfaceEditingShortcuts, NothingToDoReturnsACopyWithItsPatchTree) {
 TEST(SurfaceEditingFailures, ComeInTheirOrder) {
     const BSplineSurface s = three_by_two(false);
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(insert_u_knot(s, kNaN, 1).error(), KnotInsertionError::NonFiniteKnot);
-    EXPECT_EQ(insert_v_knot(s, 7.0, 1).error(), KnotInsertionError::KnotOutOfBounds);
-    EXPECT_EQ(insert_u_knot(s, 1.5, 30).error(), KnotInsertionError::MultiplicityOverflow);
-    EXPECT_EQ(insert_v_knot(s, 0.0, 1).error(), KnotInsertionError::MultiplicityOverflow);
-    EXPECT_EQ(refine_u_knots(s, std::vector<double>{kNaN, 7.0}).error(), KnotInsertionError::NonFiniteKnot);
-    EXPECT_EQ(refine_u_knots(s, std::vector<double>{2.5, 0.5}).error(), KnotInsertionError::KnotsNotSorted);
-    EXPECT_TRUE(insert_v_knot(s, 0.5, 2).has_value());
-    EXPECT_EQ(insert_v_knot(s, 0.5, 3).error(), KnotInsertionError::MultiplicityOverflow);
+    EXPECT_EQ(insert_knot(s, D::U, kNaN, 1).error(), KnotInsertionError::NonFiniteKnot);
+    EXPECT_EQ(insert_knot(s, D::V, 7.0, 1).error(), KnotInsertionError::KnotOutOfBounds);
+    EXPECT_EQ(insert_knot(s, D::U, 1.5, 30).error(), KnotInsertionError::MultiplicityOverflow);
+    EXPECT_EQ(insert_knot(s, D::V, 0.0, 1).error(), KnotInsertionError::MultiplicityOverflow);
+    EXPECT_EQ(refine_knots(s, D::U, std::vector<double>{kNaN, 7.0}).error(), KnotInsertionError::NonFiniteKnot);
+    EXPECT_EQ(refine_knots(s, D::U, std::vector<double>{2.5, 0.5}).error(), KnotInsertionError::KnotsNotSorted);
+    EXPECT_TRUE(insert_knot(s, D::V, 0.5, 2).has_value());
+    EXPECT_EQ(insert_knot(s, D::V, 0.5, 3).error(), KnotInsertionError::MultiplicityOverflow);
 
-    EXPECT_EQ(remove_u_knots(s, {}, -1.0).error(), KnotRemovalError::InvalidDeviation);
-    EXPECT_EQ(remove_u_knot(s, kNaN, 0, kNaN).error(), KnotRemovalError::InvalidDeviation);
-    EXPECT_EQ(remove_u_knot(s, kNaN, 0, 0.0).error(), KnotRemovalError::NonFiniteKnot);
-    EXPECT_EQ(remove_u_knot(s, 0.0, 1, 0.0).error(), KnotRemovalError::KnotNotInterior);
-    EXPECT_EQ(remove_v_knot(s, 0.25, 1, 0.0).error(), KnotRemovalError::NotAKnot);
-    EXPECT_EQ(remove_v_knots(s, std::vector<double>{0.25, 1.0}, 0.0).error(), KnotRemovalError::NotAKnot);
-    EXPECT_EQ(remove_v_knots(s, std::vector<double>{1.0, 0.25}, 0.0).error(), KnotRemovalError::KnotNotInterior);
-    EXPECT_TRUE(remove_u_knots(s, {}, -0.0).has_value());
+    EXPECT_EQ(remove_knots(s, D::U, {}, -1.0).error(), KnotRemovalError::InvalidDeviation);
+    EXPECT_EQ(remove_knot(s, D::U, kNaN, 0, kNaN).error(), KnotRemovalError::InvalidDeviation);
+    EXPECT_EQ(remove_knot(s, D::U, kNaN, 0, 0.0).error(), KnotRemovalError::NonFiniteKnot);
+    EXPECT_EQ(remove_knot(s, D::U, 0.0, 1, 0.0).error(), KnotRemovalError::KnotNotInterior);
+    EXPECT_EQ(remove_knot(s, D::V, 0.25, 1, 0.0).error(), KnotRemovalError::NotAKnot);
+    EXPECT_EQ(remove_knots(s, D::V, std::vector<double>{0.25, 1.0}, 0.0).error(), KnotRemovalError::NotAKnot);
+    EXPECT_EQ(remove_knots(s, D::V, std::vector<double>{1.0, 0.25}, 0.0).error(), KnotRemovalError::KnotNotInterior);
+    EXPECT_TRUE(remove_knots(s, D::U, {}, -0.0).has_value());
 
-    EXPECT_EQ(split_u_at(s, inf).error(), BSplineSplitError::NonFiniteParameter);
-    EXPECT_EQ(split_u_at(s, -0.5).error(), BSplineSplitError::ParameterOutOfBounds);
-    EXPECT_EQ(split_v_at(s, 1.0).error(), BSplineSplitError::EmptyPiece);
-    EXPECT_EQ(extract_v(s, 0.5, 0.5).error(), BSplineSplitError::EmptyPiece);
+    EXPECT_EQ(split_at(s, D::U, inf).error(), BSplineSplitError::NonFiniteParameter);
+    EXPECT_EQ(split_at(s, D::U, -0.5).error(), BSplineSplitError::ParameterOutOfBounds);
+    EXPECT_EQ(split_at(s, D::V, 1.0).error(), BSplineSplitError::EmptyPiece);
+    EXPECT_EQ(extract(s, D::V, 0.5, 0.5).error(), BSplineSplitError::EmptyPiece);
     EXPECT_EQ(extract(s, {0.5, 1.0}, {0.0, 2.0}).error(), BSplineSplitError::ParameterOutOfBounds);
     EXPECT_EQ(extract(s, {1.0, 0.5}, {kNaN, 2.0}).error(), BSplineSplitError::EmptyPiece);
-    EXPECT_EQ(elevate_u_degree(s, 23).error(), DegreeElevationError::DegreeTooHigh);
-    EXPECT_EQ(elevate_u_degree(s, std::numeric_limits<std::uint64_t>::max()).error(),
+    EXPECT_EQ(elevate_degree(s, D::U, 23).error(), DegreeElevationError::DegreeTooHigh);
+    EXPECT_EQ(elevate_degree(s, D::U, std::numeric_limits<std::uint64_t>::max()).error(),
               DegreeElevationError::DegreeTooHigh);
-    EXPECT_EQ(elevate_u_degree(s, 22)->u_degree(), 25u);
+    EXPECT_EQ(elevate_degree(s, D::U, 22)->u_degree(), 25u);
 }
 
 TEST(SurfaceEditingRational, UntouchedRowsKeepTheirBits) {
     const BSplineSurface s = three_by_two(true);
-    const BSplineSurface in_u = *insert_u_knot(s, 1.5, 1);
+    const BSplineSurface in_u = *insert_knot(s, D::U, 1.5, 1);
     const std::size_t n_v = s.v_pole_count();
     const std::size_t last = in_u.poles().size() - n_v;
     const std::size_t src_last = s.poles().size() - n_v;
@@ -418,7 +418,7 @@ TEST(SurfaceEditingRational, UntouchedRowsKeepTheirBits) {
         EXPECT_TRUE(same_bits(in_u.poles()[last + b], s.poles()[src_last + b]));
         EXPECT_TRUE(same_bits((*in_u.weights())[last + b], (*s.weights())[src_last + b]));
     }
-    const BSplineSurface up_v = *elevate_v_degree(s, 2);
+    const BSplineSurface up_v = *elevate_degree(s, D::V, 2);
     const std::size_t m = up_v.v_pole_count();
     for (std::size_t a = 0; a < s.u_pole_count(); ++a) {
         EXPECT_TRUE(same_bits(up_v.poles()[a * m], s.poles()[a * n_v]));
@@ -450,7 +450,7 @@ BSplineSurface sheet(int u_spans, int v_spans) {
             weights[a].push_back(rng.uniform(0.5, 2.0));
         }
     }
-    auto s = *BSplineSurface::build(3, 3, poles, weights, uk, um, vk, vm, false, false);
+    auto s = *BSplineSurface::make(3, 3, poles, weights, uk, um, vk, vm, false, false);
     (void)s.u_knots();
     (void)s.v_knots();
     return s;
@@ -471,17 +471,19 @@ TEST(SurfaceEditingAllocations, NothingPerRow) {
     const BSplineSurface small = sheet(20, 20);
     const BSplineSurface many_rows = sheet(40, 20);
     const BSplineSurface long_rows = sheet(20, 40);
-    const auto in_v = [](const BSplineSurface& s) { return insert_v_knot(s, 2.5, 1); };
-    const auto up_v = [](const BSplineSurface& s) { return elevate_v_degree(s, 2); };
-    const auto cut_v = [](const BSplineSurface& s) { return split_v_at(s, 2.5); };
-    const auto out_v = [](const BSplineSurface& s) { return remove_v_knot(*insert_v_knot(s, 2.5, 1), 2.5, 1, 1e-9); };
+    const auto in_v = [](const BSplineSurface& s) { return insert_knot(s, D::V, 2.5, 1); };
+    const auto up_v = [](const BSplineSurface& s) { return elevate_degree(s, D::V, 2); };
+    const auto cut_v = [](const BSplineSurface& s) { return split_at(s, D::V, 2.5); };
+    const auto out_v = [](const BSplineSurface& s) {
+        return remove_knot(*insert_knot(s, D::V, 2.5, 1), D::V, 2.5, 1, 1e-9);
+    };
     EXPECT_EQ(allocations_of(small, in_v), allocations_of(many_rows, in_v));
     EXPECT_EQ(allocations_of(small, up_v), allocations_of(many_rows, up_v));
     EXPECT_EQ(allocations_of(small, cut_v), allocations_of(many_rows, cut_v));
     EXPECT_EQ(allocations_of(small, out_v), allocations_of(many_rows, out_v));
-    const auto in_u = [](const BSplineSurface& s) { return insert_u_knot(s, 2.5, 1); };
-    const auto up_u = [](const BSplineSurface& s) { return elevate_u_degree(s, 2); };
-    const auto cut_u = [](const BSplineSurface& s) { return split_u_at(s, 2.5); };
+    const auto in_u = [](const BSplineSurface& s) { return insert_knot(s, D::U, 2.5, 1); };
+    const auto up_u = [](const BSplineSurface& s) { return elevate_degree(s, D::U, 2); };
+    const auto cut_u = [](const BSplineSurface& s) { return split_at(s, D::U, 2.5); };
     EXPECT_EQ(allocations_of(small, in_u), allocations_of(long_rows, in_u));
     EXPECT_EQ(allocations_of(small, up_u), allocations_of(long_rows, up_u));
     EXPECT_EQ(allocations_of(small, cut_u), allocations_of(long_rows, cut_u));
@@ -500,12 +502,12 @@ TEST(SurfaceEditingAllocations, PeriodicRowsShareTheirWork) {
         for (std::size_t a = 0; a < rows; ++a) {
             for (std::size_t b = 0; b < 6; ++b) poles[a].push_back({double(a), std::cos(b), std::sin(b)});
         }
-        auto s = *BSplineSurface::build(1, 3, poles, std::nullopt, uk, um, {0, 1, 2, 3, 4, 5, 6},
-                                        std::vector<std::uint32_t>(7, 1), false, true);
+        auto s = *BSplineSurface::make(1, 3, poles, std::nullopt, uk, um, {0, 1, 2, 3, 4, 5, 6},
+                                       std::vector<std::uint32_t>(7, 1), false, true);
         (void)s.u_knots();
         return s;
     };
-    const auto up_v = [](const BSplineSurface& s) { return elevate_v_degree(s, 1); };
+    const auto up_v = [](const BSplineSurface& s) { return elevate_degree(s, D::V, 1); };
     EXPECT_EQ(allocations_of(periodic_rows(20), up_v), allocations_of(periodic_rows(40), up_v));
 }
 

@@ -101,6 +101,15 @@ TEST(SurfaceFitting, FailuresComeInOrder) {
     EXPECT_EQ(approximate_surface_within(ragged, 1, 1, 0.1, L).error(), E::PoleCountMismatch);
     EXPECT_EQ(approximate_surface(same, 1, 1, 2, 2, C).error(), E::CoincidentPoints);
     EXPECT_EQ(approximate_surface_within(same, 1, 1, 0.1, C).error(), E::CoincidentPoints);
+    // A non-finite point after the grid's shape, before its parameters and
+    // the pole counts.
+    Rows with_nan = same;
+    with_nan[2][1].y = std::numeric_limits<double>::quiet_NaN();
+    Rows ragged_with_nan = ragged;
+    ragged_with_nan[0][0].x = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(approximate_surface(with_nan, 1, 1, 9, 9, C).error(), E::NonFinitePoint);
+    EXPECT_EQ(approximate_surface_within(with_nan, 1, 1, 0.1, L).error(), E::NonFinitePoint);
+    EXPECT_EQ(approximate_surface(ragged_with_nan, 1, 1, 2, 2, C).error(), E::PoleCountMismatch);
 
     EXPECT_EQ(approximate_surface(g4, 3, 3, 3, 4, C).error(), E::DegreeTooHighForPoints);
     EXPECT_EQ(approximate_surface(g4, 3, 3, 0, 4, C).error(), E::DegreeTooHighForPoints);

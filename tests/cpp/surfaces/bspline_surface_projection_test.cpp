@@ -57,7 +57,7 @@ BSplineSurface sphere(double r, Point3D c, bool periodic = false) {
         poles.pop_back();
         weights.pop_back();
     }
-    auto s = BSplineSurface::make_rational(
+    auto s = BSplineSurface::make(
         2, 2, poles, weights, {0, 1, 2, 3, 4},
         periodic ? std::vector<std::uint32_t>{2, 2, 2, 2, 2} : std::vector<std::uint32_t>{3, 2, 2, 2, 3}, {0, 1, 2},
         {3, 2, 3}, periodic, false);
@@ -133,10 +133,10 @@ void expect_orthogonal(const BSplineSurface& s, Point3D p, double u, double v, d
     const bool v_end = (!s.is_v_periodic() && (v == s.v_bounds().first || v == s.v_bounds().second)) ||
                        on_crease(s.v_basis(), v);
     if (!u_end) {
-        EXPECT_LE(std::abs(dot(r, d.d_u)), rel * scale * magnitude(d.d_u)) << "u " << u << " v " << v;
+        EXPECT_LE(std::abs(dot(r, d.su)), rel * scale * magnitude(d.su)) << "u " << u << " v " << v;
     }
     if (!v_end) {
-        EXPECT_LE(std::abs(dot(r, d.d_v)), rel * scale * magnitude(d.d_v)) << "u " << u << " v " << v;
+        EXPECT_LE(std::abs(dot(r, d.sv)), rel * scale * magnitude(d.sv)) << "u " << u << " v " << v;
     }
 }
 
@@ -194,7 +194,7 @@ TEST(BSplineSurfaceProjection, RecoversFeetFromNormalOffsets) {
         const double u0 = rng.uniform(0.05, 0.95);
         const double v0 = rng.uniform(0.05, 0.95);
         const SurfaceD1 d = s.eval_d1(u0, v0);
-        const Vector3D n = *normalized(cross(d.d_u, d.d_v));
+        const Vector3D n = *normalized(cross(d.su, d.sv));
         const double side = k % 2 == 0 ? 1.0 : -1.0;
         const Point3D p = d.point + n * (0.02 * side);
         const SurfaceProjection r = s.project_point(p, kTol);

@@ -68,8 +68,8 @@ class SurfaceConstruction : public ::testing::TestWithParam<ConstructionCase> {}
 
 TEST_P(SurfaceConstruction, ChecksInOrderWithExactMessages) {
     const ConstructionCase& c = GetParam();
-    const auto s = BSplineSurface::build(c.u_degree, c.v_degree, c.poles, c.weights, c.u_knots, c.u_mults, c.v_knots,
-                                         c.v_mults, c.u_periodic, c.v_periodic);
+    const auto s = BSplineSurface::make(c.u_degree, c.v_degree, c.poles, c.weights, c.u_knots, c.u_mults, c.v_knots,
+                                        c.v_mults, c.u_periodic, c.v_periodic);
     if (!c.message) {
         ASSERT_TRUE(s.has_value()) << message(s.error());
         return;
@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
     ParamName{});
 
 TEST(BSplineSurfaceModel, LayoutAndAccessors) {
-    auto s = BSplineSurface::make_rational(2, 1, grid_of(3, 2), Weights{{1, 2}, {3, 4}, {5, 6}}, {0, 1}, {3, 3},
-                                           {0, 1}, {2, 2}, false, false);
+    auto s = BSplineSurface::make(2, 1, grid_of(3, 2), Weights{{1, 2}, {3, 4}, {5, 6}}, {0, 1}, {3, 3},
+                                  {0, 1}, {2, 2}, false, false);
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->u_pole_count(), 3u);
     EXPECT_EQ(s->v_pole_count(), 2u);
@@ -190,7 +190,9 @@ TEST(BSplineSurfaceModel, Bounds) {
 
 TEST(BSplineSurfaceModel, FlatKnotsDeriveDistinctKnotsOnDemand) {
     std::vector<Point3D> poles(4 * 2);
-    const BSplineSurface s = BSplineSurface::from_flat_knots(2, {0, 0, 0, 0.5, 1, 1, 1}, 1, {0, 0, 1, 1}, poles);
+    const BSplineSurface s = BSplineSurface::from_parts(KnotVector::from_flat(2, {0, 0, 0, 0.5, 1, 1, 1}, false),
+                                                        KnotVector::from_flat(1, {0, 0, 1, 1}, false), poles,
+                                                        std::nullopt);
     EXPECT_FALSE(s.u_basis().has_distinct_cache());
     EXPECT_EQ(std::vector<double>(s.u_knots().begin(), s.u_knots().end()), (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(std::vector<std::uint32_t>(s.u_multiplicities().begin(), s.u_multiplicities().end()),
@@ -386,8 +388,8 @@ TEST(BSplineSurfaceDerivatives, OrdersPickTheirResults) {
     EXPECT_EQ(s.eval_derivative(u, v, 1, 1), d2.suv);
     EXPECT_EQ(s.eval_derivative(u, v, 0, 2), d2.svv);
     const SurfaceD1 e = s.eval_d1(u, v);
-    EXPECT_EQ(e.d_u, d1.su);
-    EXPECT_EQ(e.d_v, d1.sv);
+    EXPECT_EQ(e.su, d1.su);
+    EXPECT_EQ(e.sv, d1.sv);
     EXPECT_EQ(e.point, (Point3D{} + d1.s));
 }
 
@@ -436,7 +438,7 @@ TEST(BSplineSurfaceEval, EvaluationAllocatesNothing) {
             const double u = 0.1 * k;
             const double v = 0.17 * k;
             sink += s.eval_point(u, v).x;
-            sink += s.eval_d1(u, v).d_u.y;
+            sink += s.eval_d1(u, v).su.y;
             sink += s.eval_derivative(u, v, 1, 1).z;
             sink += s.derivatives(u, v, 2).svv.x;
         }
@@ -449,9 +451,9 @@ TEST(BSplineSurfaceEval, EvaluationAllocatesNothing) {
 
 TEST(BSplineSurfaceVariant, DispatchesToTheSurfaceItHolds) {
     // Periodic in u (period 3), open degree 2 in v with knots 0..5 (domain [2, 3]).
-    auto s = BSplineSurface::make_rational(1, 2, grid_of(3, 4), Weights{{1, 2, 1, 1}, {1, 1, 3, 1}, {2, 1, 1, 1}},
-                                           {0, 1, 2, 3}, {1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1},
-                                           true, false);
+    auto s = BSplineSurface::make(1, 2, grid_of(3, 4), Weights{{1, 2, 1, 1}, {1, 1, 3, 1}, {2, 1, 1, 1}},
+                                  {0, 1, 2, 3}, {1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1},
+                                  true, false);
     ASSERT_TRUE(s.has_value());
     const Surface any(*s);
     ASSERT_EQ(any.variant().index(), 5u);
@@ -469,8 +471,8 @@ TEST(BSplineSurfaceVariant, DispatchesToTheSurfaceItHolds) {
         EXPECT_EQ(any.eval_point(u, v), s->eval_point(u, v));
         const SurfaceD1 d1 = any.eval_d1(u, v);
         const SurfaceDerivatives d = s->derivatives(u, v, 1);
-        EXPECT_EQ(d1.d_u, d.su);
-        EXPECT_EQ(d1.d_v, d.sv);
+        EXPECT_EQ(d1.su, d.su);
+        EXPECT_EQ(d1.sv, d.sv);
         const Point3D p{rng.uniform(-1, 3), rng.uniform(-1, 4), rng.uniform(-2, 8)};
         EXPECT_EQ(any.project_point(p, tol), s->project_point(p, tol));
         EXPECT_EQ(any.contains(p, tol), s->contains(p, tol));

@@ -290,10 +290,10 @@ TEST(PatchConversion, PassTheCheckedConstructor) {
             rows.emplace_back(b.poles().begin() + at, b.poles().begin() + at + b.v_pole_count());
             if (weights) weights->emplace_back(b.weights()->begin() + at, b.weights()->begin() + at + b.v_pole_count());
         }
-        const auto rebuilt = BSplineSurface::build(b.u_degree(), b.v_degree(), rows, weights, to_vector(b.u_knots()),
-                                                   to_vector(b.u_multiplicities()), to_vector(b.v_knots()),
-                                                   to_vector(b.v_multiplicities()), b.is_u_periodic(),
-                                                   b.is_v_periodic());
+        const auto rebuilt = BSplineSurface::make(b.u_degree(), b.v_degree(), rows, weights, to_vector(b.u_knots()),
+                                                  to_vector(b.u_multiplicities()), to_vector(b.v_knots()),
+                                                  to_vector(b.v_multiplicities()), b.is_u_periodic(),
+                                                  b.is_v_periodic());
         ASSERT_TRUE(rebuilt.has_value()) << c.name;
         EXPECT_TRUE(*rebuilt == b) << c.name;
     }

@@ -189,8 +189,8 @@ TEST(SurfaceVariant, DispatchMatchesTheShapes) {
                     EXPECT_EQ(s.contains(p, kTol), shape.contains(p, kTol));
                     const SurfaceD1 d1 = s.eval_d1(u, v);
                     EXPECT_EQ(d1.point, shape.eval_point(u, v));
-                    EXPECT_EQ(d1.d_u, shape.eval_derivative(u, v, 1, 0));
-                    EXPECT_EQ(d1.d_v, shape.eval_derivative(u, v, 0, 1));
+                    EXPECT_EQ(d1.su, shape.eval_derivative(u, v, 1, 0));
+                    EXPECT_EQ(d1.sv, shape.eval_derivative(u, v, 0, 1));
                 },
                 s.variant());
         }
@@ -226,7 +226,7 @@ TEST(SurfaceVariant, ConeBelowApexTurnsTheUTangent) {
     const double below = -1.0 / std::sin(0.5) - 1.0;
     const SurfaceD1 d1 = Surface(c).eval_d1(0.3, below);
     const Vector3D rho_prime{-std::sin(0.3), std::cos(0.3), 0};
-    EXPECT_LT(dot(d1.d_u, rho_prime), 0.0);
+    EXPECT_LT(dot(d1.su, rho_prime), 0.0);
 }
 
 TEST(Transformed, FrameFailuresAndScaledLengths) {

@@ -16,25 +16,19 @@ namespace {
 using namespace testing_support;
 using FE = FrameConstructionError;
 
-TEST(FrameError, TagsMessagesAndNames) {
+TEST(FrameError, TypeAndMessages) {
     static_assert(std::is_same_v<std::underlying_type_t<FE>, std::uint8_t>);
     struct Row {
         FE e;
-        int tag;
         const char* message;
-        const char* name;
     };
     const Row rows[] = {
-        {FE::NullDirection, 0, "direction has zero length", "NullDirection"},
-        {FE::ParallelDirections, 1, "directions are parallel", "ParallelDirections"},
-        {FE::NotOrthogonal, 2, "directions are not orthogonal", "NotOrthogonal"},
-        {FE::NonFinite, 3, "a coordinate is NaN or infinite", "NonFinite"},
+        {FE::NullDirection, "direction has zero length"},
+        {FE::ParallelDirections, "directions are parallel"},
+        {FE::NotOrthogonal, "directions are not orthogonal"},
+        {FE::NonFinite, "a coordinate is NaN or infinite"},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(static_cast<int>(r.e), r.tag);
-        EXPECT_EQ(message(r.e), r.message);
-        EXPECT_EQ(name(r.e), r.name);
-    }
+    for (const Row& r : rows) EXPECT_EQ(message(r.e), r.message);
 }
 
 TEST(WorldFrame, Directions) {

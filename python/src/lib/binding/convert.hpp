@@ -4,6 +4,10 @@
 // optional parameter was not passed) and get(). A TypeError raised here is later
 // prefixed with the parameter's name by the caller.
 //
+// Each converter also names, in `annotation`, the Python type it accepts, as
+// the type stubs write it; a converter without one (the raw object) serves
+// only rows that state their types themselves.
+//
 // Two optional traits of a converter: `can_be_absent` (it accepts a parameter
 // that was not passed, so the parameter may carry a default) and `deferred`
 // (it runs after every other parameter and its errors keep their own text).
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "errors.hpp"
+#include "fixed_string.hpp"
 #include "instance.hpp"
 #include "internal_failure.hpp"
 #include "python.hpp"
@@ -52,6 +57,7 @@ inline constexpr bool converts_late = requires { requires C::deferred; };
 
 template <>
 struct Converter<double> {
+    static constexpr auto annotation = FixedString("float");
     double v = 0.0;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -63,6 +69,7 @@ struct Converter<double> {
 
 template <>
 struct Converter<std::uint32_t> {
+    static constexpr auto annotation = FixedString("int");
     std::uint32_t v = 0;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -87,6 +94,7 @@ struct Converter<std::uint32_t> {
 
 template <>
 struct Converter<std::uint64_t> {
+    static constexpr auto annotation = FixedString("int");
     std::uint64_t v = 0;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -106,6 +114,7 @@ bool load_bool(PyObject* obj, bool& out);
 
 template <>
 struct Converter<bool> {
+    static constexpr auto annotation = FixedString("bool");
     bool v = false;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -116,6 +125,7 @@ struct Converter<bool> {
 
 template <>
 struct Converter<std::string> {
+    static constexpr auto annotation = FixedString("str");
     std::string v;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -135,6 +145,7 @@ struct Converter<std::string> {
 // An instance of a module class, borrowed for the call.
 template <Wrapped T>
 struct Converter<T> {
+    static constexpr auto annotation = class_name_text<T>;
     const T* p = nullptr;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -152,6 +163,7 @@ struct Converter<T> {
 
 template <>
 struct Converter<Tol> {
+    static constexpr auto annotation = class_name_text<Tolerance> + " | None";
     static constexpr bool can_be_absent = true;
     Tol v;
     bool load(PyObject* obj) {
@@ -167,6 +179,7 @@ struct Converter<Tol> {
 // A tuple of exactly two numbers.
 template <>
 struct Converter<std::pair<double, double>> {
+    static constexpr auto annotation = FixedString("tuple[float, float]");
     std::pair<double, double> v;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -230,6 +243,7 @@ bool for_each_item(PyObject* obj, F&& item) {
 
 template <class T>
 struct Converter<std::vector<T>> {
+    static constexpr auto annotation = "Sequence[" + Converter<T>::annotation + "]";
     std::vector<T> v;
     bool load(PyObject* obj) {
         if (obj == nullptr) missing_default();
@@ -247,6 +261,7 @@ struct Converter<std::vector<T>> {
 // (None included, so None is refused where T refuses it).
 template <class T>
 struct Converter<std::optional<T>> {
+    static constexpr auto annotation = Converter<T>::annotation;
     static constexpr bool can_be_absent = true;
     static constexpr bool deferred = converts_late<Converter<T>>;
     std::optional<T> v;
@@ -262,6 +277,7 @@ struct Converter<std::optional<T>> {
 
 template <class T>
 struct Converter<OrNone<T>> {
+    static constexpr auto annotation = Converter<T>::annotation + " | None";
     static constexpr bool can_be_absent = true;
     static constexpr bool deferred = converts_late<Converter<T>>;
     OrNone<T> v;

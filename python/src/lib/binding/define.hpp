@@ -3,7 +3,10 @@
 // (as text) and the C++ callable it runs; the thunk generated for the row binds
 // and converts the arguments, calls the callable inside the exception guard and
 // converts the result. Docstrings begin with the signature line made from the
-// same parameter list, so `inspect.signature` and the binder always agree.
+// same parameter list, so `inspect.signature` and the binder always agree. The
+// type stubs are made from the rows too (records.hpp): a row's annotations come
+// from its callable's converters and result, or, for a callable that takes or
+// builds Python objects itself, from the Types it names.
 //
 //   ClassBuilder<Point3D>("tavrilon", "A point in 3D space ...")
 //       .constructor<"x, y, z", [](double x, double y, double z) { return Point3D{x, y, z}; }>()
@@ -23,31 +26,24 @@
 #include "fixed_string.hpp"
 #include "instance.hpp"
 #include "python.hpp"
+#include "records.hpp"
 #include "to_py.hpp"
 
 namespace tavrilon::py {
 
 // ---- callable signatures ---------------------------------------------------
 
-template <class F>
-struct FnTraits : FnTraits<decltype(&F::operator())> {};
-template <class R, class... A>
-struct FnTraits<R (*)(A...)> {
-    using Result = R;
-    using Args = std::tuple<A...>;
-};
-template <class R, class... A>
-struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)> {};
-template <class C, class R, class... A>
-struct FnTraits<R (C::*)(A...) const> : FnTraits<R (*)(A...)> {};
-template <class C, class R, class... A>
-struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (*)(A...)> {};
-
-template <auto Fn>
-using ArgsOf = typename FnTraits<std::remove_cvref_t<decltype(Fn)>>::Args;
-
 template <class T>
 using Bare = std::remove_cvref_t<T>;
+
+// Whether every overload of Types annotates each parameter of the list Params.
+template <FixedString Params, class Types>
+inline constexpr bool annotations_fit = [] {
+    for (const Overload& o : Types::overloads) {
+        if (o.parameters.size() != ParamList<Params>::count) return false;
+    }
+    return !Types::overloads.empty();
+}();
 
 // Docstrings live for the life of the process.
 const char* keep_text(std::string text);
@@ -230,24 +226,26 @@ public:
         rows_.tp_new = reinterpret_cast<void*>(&new_thunk<T, full, Params, Fn>);
         ctor_params_ = Params.view();
         has_ctor_ = true;
+        record<"__new__", Params, TypesOf<Fn, 0>>(RowKind::constructor, doc_);
         return *this;
     }
 
-    template <FixedString Name, FixedString Params, auto Fn>
+    template <FixedString Name, FixedString Params, auto Fn, class Types = TypesOf<Fn, 1>>
     ClassBuilder& method(const char* body) {
-        add<Name, Params, Fn, true>(body);
+        add<Name, Params, Fn, true, Types>(body);
         return *this;
     }
 
-    template <FixedString Name, FixedString Params, auto Fn>
+    template <FixedString Name, FixedString Params, auto Fn, class Types = TypesOf<Fn, 0>>
     ClassBuilder& static_method(const char* body) {
-        add<Name, Params, Fn, false>(body);
+        add<Name, Params, Fn, false, Types>(body);
         return *this;
     }
 
     template <FixedString Name, auto Fn>
     ClassBuilder& getter(const char* body = nullptr) {
         rows_.getsets.push_back(PyGetSetDef{Name.c_str(), &getter_thunk<T, Fn>, nullptr, body, nullptr});
+        record<Name, "", TypesOf<Fn, 1>>(RowKind::property, body);
         return *this;
     }
 
@@ -265,17 +263,24 @@ public:
     ClassBuilder& deprecated_alias(std::string_view sentence) {
         static constexpr auto warned = class_name() + "." + Name;
         const std::string body = std::string(sentence) + std::string(deprecated_alias_note);
-        add<Name, Params, &WarnThenCall<warned, Fn>::call, true>(body.c_str());
+        add<Name, Params, &WarnThenCall<warned, Fn>::call, true, TypesOf<Fn, 1>>(body.c_str(), warned.view());
         return *this;
     }
 
     ClassBuilder& attribute(const char* attr, double value) {
         rows_.float_attributes.emplace_back(attr, value);
+        if (row_records() != nullptr) {
+            records_.push_back(RowRecord{RowKind::constant, attr, "", constant_overload, "", ""});
+        }
         return *this;
     }
 
     PyTypeObject* build() {
         rows_.doc = has_ctor_ ? signature_doc(name, "", ctor_params_, doc_) : std::string(doc_);
+        if (RowRecords* records = row_records()) {
+            records->classes.push_back(
+                ClassRecord{module_, name, doc_, rows_.tp_repr != nullptr, std::move(records_)});
+        }
         return rows_.create(module_, name, sizeof(Object<T>));
     }
 
@@ -287,8 +292,21 @@ private:
         return s;
     }
 
-    template <FixedString Name, FixedString Params, auto Fn, bool WithSelf>
-    void add(const char* body) {
+    static constexpr std::array<Overload, 1> constant_overload{Overload{{}, "float"}};
+
+    // Files the row with the annotations of Types when the stubs are asked for;
+    // `warned` names a deprecated alias in its warning.
+    template <FixedString Name, FixedString Params, class Types>
+    void record(RowKind kind, const char* body, std::string_view warned = {}) {
+        static_assert(annotations_fit<Params, Types>, "a row's annotations and its parameter list disagree");
+        if (row_records() == nullptr) return;
+        records_.push_back(RowRecord{kind, Name.view(), Params.view(), Types::overloads, body != nullptr ? body : "",
+                                     warned.empty() ? std::string() : deprecation_text(warned)});
+    }
+
+    template <FixedString Name, FixedString Params, auto Fn, bool WithSelf, class Types>
+    void add(const char* body, std::string_view warned = {}) {
+        record<Name, Params, Types>(WithSelf ? RowKind::method : RowKind::static_method, body, warned);
         static constexpr auto full = class_name() + "." + Name + "()";
         const char* doc = keep_text(signature_doc(Name.view(), WithSelf ? "$self" : "", Params.view(), body));
         const int kind = WithSelf ? 0 : METH_STATIC;
@@ -308,12 +326,18 @@ private:
     std::string_view ctor_params_;
     bool has_ctor_ = false;
     TypeRows rows_;
+    std::vector<RowRecord> records_;
 };
 
 // ---- module functions ------------------------------------------------------
 
-template <FixedString Name, FixedString Params, auto Fn>
+template <FixedString Name, FixedString Params, auto Fn, class Types = TypesOf<Fn, 0>>
 PyMethodDef module_function(const char* body) {
+    static_assert(annotations_fit<Params, Types>, "a row's annotations and its parameter list disagree");
+    if (RowRecords* records = row_records()) {
+        records->functions.push_back(
+            RowRecord{RowKind::function, Name.view(), Params.view(), Types::overloads, body, ""});
+    }
     static constexpr auto full = Name + "()";
     const char* doc = keep_text(signature_doc(Name.view(), "", Params.view(), body));
     if constexpr (ParamList<Params>::count == 0) {

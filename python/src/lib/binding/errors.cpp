@@ -5,6 +5,7 @@
 #include <string>
 
 #include "internal_failure.hpp"
+#include "oversized_request.hpp"
 
 namespace tavrilon::py {
 namespace {
@@ -39,10 +40,14 @@ PyObject* raise_value_error(std::string_view text) {
     return nullptr;
 }
 
-bool warn_deprecated(std::string_view name) {
+std::string deprecation_text(std::string_view name) {
     std::string text(name);
     text += " is deprecated since 0.29.0; use intersect";
-    return PyErr_WarnEx(PyExc_DeprecationWarning, text.c_str(), 1) == 0;
+    return text;
+}
+
+bool warn_deprecated(std::string_view name) {
+    return PyErr_WarnEx(PyExc_DeprecationWarning, deprecation_text(name).c_str(), 1) == 0;
 }
 
 PyObject* internal_failure_type() {
@@ -59,6 +64,9 @@ PyObject* raise_current_exception() noexcept {
     try {
         try {
             throw;
+        } catch (const OversizedRequest& e) {
+            PyErr_SetString(PyExc_MemoryError, e.what());
+            return nullptr;
         } catch (const std::bad_alloc&) {
             return PyErr_NoMemory();
         } catch (const std::exception& e) {

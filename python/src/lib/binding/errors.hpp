@@ -6,6 +6,7 @@
 #include <concepts>
 #include <exception>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "python.hpp"
@@ -29,6 +30,8 @@ PyObject* val_err(E e) {
 // Issues DeprecationWarning "{name} is deprecated since 0.29.0; use intersect"
 // at stack level 1; false when a warnings filter turned it into an exception.
 bool warn_deprecated(std::string_view name);
+// The text of that warning.
+std::string deprecation_text(std::string_view name);
 
 // The exception class for violated internal contracts: derived directly from
 // BaseException, created once, not exported by the module.
@@ -39,7 +42,8 @@ PyObject* internal_failure_type();
 PyObject* raise_current_exception() noexcept;
 
 // Runs f, turning escaping C++ exceptions into Python exceptions:
-// std::bad_alloc into MemoryError, anything else into the internal failure.
+// std::bad_alloc into MemoryError (with the text of an OversizedRequest),
+// anything else into the internal failure.
 template <class F>
 auto guarded(F&& f) noexcept -> decltype(f()) {
     try {

@@ -35,6 +35,26 @@ constexpr FixedString<A + B - 1> operator+(const FixedString<A>& a, const char (
     return a + FixedString<B>(b);
 }
 
+template <std::size_t A, std::size_t B>
+constexpr FixedString<A + B - 1> operator+(const char (&a)[A], const FixedString<B>& b) {
+    return FixedString<A>(a) + b;
+}
+
+// The pieces one after the other, `separator` between each two.
+template <std::size_t S, std::size_t N, std::size_t... Ns>
+constexpr auto join(const FixedString<S>& separator, const FixedString<N>& first, const FixedString<Ns>&... rest) {
+    return (first + ... + (separator + rest));
+}
+
+// The text of a constant string_view as a FixedString; `Text` returns it.
+template <auto Text>
+constexpr auto fixed_from() {
+    constexpr std::string_view text = Text();
+    FixedString<text.size() + 1> s;
+    for (std::size_t i = 0; i < text.size(); ++i) s.value[i] = text[i];
+    return s;
+}
+
 namespace detail {
 
 constexpr bool is_space(char c) { return c == ' '; }

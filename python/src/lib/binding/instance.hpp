@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "fixed_string.hpp"
 #include "python.hpp"
 
 namespace tavrilon::py {
@@ -32,6 +33,10 @@ concept Wrapped = requires {
         static PyTypeObject* type() { return cached != nullptr ? cached : (cached = build()); } \
         static inline PyTypeObject* cached = nullptr;                                    \
     }
+
+// The name of T's class as a FixedString, for the annotations of the type stubs.
+template <Wrapped T>
+inline constexpr auto class_name_text = fixed_from<[] { return PyClass<T>::name; }>();
 
 template <class T>
 struct Object {

@@ -62,6 +62,9 @@ struct AlternativeNames;
 
 template <class... Alts>
 struct AlternativeNames<std::variant<Alts...>> {
+    // The union of the alternatives' classes, as the type stubs write it.
+    static constexpr auto annotation = join(FixedString(" | "), class_name_text<Alts>...);
+
     // Whether `text` names every alternative's class, in alternative order.
     static constexpr bool in_order(std::string_view text) {
         std::size_t from = 0;
@@ -70,6 +73,20 @@ struct AlternativeNames<std::variant<Alts...>> {
         return ok;
     }
 };
+
+// Takes obj as alternative I of V when obj is of that alternative's class;
+// true once a value is taken or a type object could not be created.
+template <class V, std::size_t I>
+bool take_alternative(PyObject* obj, std::optional<V>& out, bool& failed) {
+    using Alt = std::variant_alternative_t<I, typename V::Variant>;
+    PyTypeObject* type = PyClass<Alt>::type();
+    if (type == nullptr) {
+        failed = true;
+    } else if (Py_TYPE(obj) == type) {
+        out.emplace(value_of<Alt>(obj));
+    }
+    return failed || out.has_value();
+}
 
 }  // namespace detail
 
@@ -86,18 +103,9 @@ std::optional<V> extract_shape(PyObject* obj) {
     using Alternatives = typename V::Variant;
     std::optional<V> out;
     bool failed = false;  // a type object could not be created
+    // A named function, not a lambda inside the fold: Clang 19 crashes on that.
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (void)((failed || out.has_value() || [&] {
-                    using Alt = std::variant_alternative_t<I, Alternatives>;
-                    PyTypeObject* type = PyClass<Alt>::type();
-                    if (type == nullptr) {
-                        failed = true;
-                    } else if (Py_TYPE(obj) == type) {
-                        out.emplace(value_of<Alt>(obj));
-                    }
-                    return failed || out.has_value();
-                }()) ||
-               ...);
+        (void)(detail::take_alternative<V, I>(obj, out, failed) || ...);
     }(std::make_index_sequence<std::variant_size_v<Alternatives>>{});
     if (!out && !failed) {
         const std::string_view text = ShapeClasses<V>::refusal;
@@ -109,6 +117,7 @@ std::optional<V> extract_shape(PyObject* obj) {
 // A shape parameter: classified after the other parameters, its error unprefixed.
 template <ShapeVariant V>
 struct Converter<V> {
+    static constexpr auto annotation = detail::AlternativeNames<typename V::Variant>::annotation;
     static constexpr bool deferred = true;
     std::optional<V> v;
     bool load(PyObject* obj) {
@@ -123,6 +132,7 @@ struct Converter<V> {
 // A shape result: a new object of the held alternative's class.
 template <ShapeVariant V>
 struct ToPy<V> {
+    static constexpr auto annotation = detail::AlternativeNames<typename V::Variant>::annotation;
     static PyObject* convert(const V& shape) {
         return std::visit([](const auto& s) { return new_object<std::remove_cvref_t<decltype(s)>>(s); },
                           shape.variant());

@@ -73,7 +73,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
     add_parametrize_unavailable(b, "Not available for B-spline curves in this release; always raises `ValueError`.");
     b.static_method<"interpolate", "points, degree, parametrization=\"centripetal\"",
                     [](const std::vector<Point3D>& points, std::uint64_t degree,
-                       const std::optional<std::string>& parametrization) -> PyObject* {
+                       const ParametrizationOption& parametrization) -> Converted<C> {
                         const auto mode = parametrization_of(parametrization);
                         if (!mode) return nullptr;
                         return to_py(interpolate_curve(points, degree, *mode));
@@ -83,7 +83,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
          "turns) or `\"chordal\"`.")
         .static_method<"approximate", "points, degree, num_poles, parametrization=\"centripetal\"",
                        [](const std::vector<Point3D>& points, std::uint64_t degree, std::uint64_t num_poles,
-                          const std::optional<std::string>& parametrization) -> PyObject* {
+                          const ParametrizationOption& parametrization) -> Converted<C> {
                            const auto mode = parametrization_of(parametrization);
                            if (!mode) return nullptr;
                            return to_py(approximate_curve(points, degree, num_poles, *mode));
@@ -92,7 +92,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
             "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.")
         .static_method<"approximate_within", "points, degree, max_deviation, parametrization=\"centripetal\"",
                        [](const std::vector<Point3D>& points, std::uint64_t degree, double max_deviation,
-                          const std::optional<std::string>& parametrization) -> PyObject* {
+                          const ParametrizationOption& parametrization) -> Converted<C> {
                            const auto mode = parametrization_of(parametrization);
                            if (!mode) return nullptr;
                            return to_py(approximate_curve_within(points, degree, max_deviation, *mode));

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 #include "binding/instance.hpp"
 #include "binding/to_py.hpp"
@@ -42,13 +43,9 @@ using PyTrimmedCurve3D = PyClass<TrimmedCurve3D>;
 using PyTrimmedCurve2D = PyClass<TrimmedCurve2D>;
 
 // A curve projection reaches Python as the tuple (parameter, distance).
+inline auto curve_projection_fields(const CurveProjection& p) { return std::tie(p.parameter, p.distance); }
 template <>
-struct ToPy<CurveProjection> {
-    static PyObject* convert(const CurveProjection& p) {
-        PyObject* items[] = {PyFloat_FromDouble(p.parameter), PyFloat_FromDouble(p.distance)};
-        return pack_tuple(items, 2);
-    }
-};
+struct ToPy<CurveProjection> : ToPyFields<&curve_projection_fields> {};
 
 // The curve variants, as parameters and as results.
 template <>

@@ -5,6 +5,7 @@
 // contains and extrema with the library's signatures; P is its point type.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "binding/define.hpp"
@@ -32,6 +33,10 @@ struct QueryDocs {
 inline constexpr const char* eval_point_at_parameter = "Evaluate the point at parameter `u`.";
 inline constexpr const char* eval_point_at_angle = "Evaluate the point at angle `u` (radians).";
 
+// The derivative vector type of curve type C.
+template <class C>
+using DerivativeOf = decltype(std::declval<const C&>().eval_derivative(0.0, std::uint32_t{1}));
+
 inline constexpr const char* eval_derivative_any_order = "Evaluate the derivative of the given order (>= 1) at `u`.";
 
 // eval_point, eval_points and eval_derivative; derivative orders above
@@ -43,7 +48,8 @@ ClassBuilder<C>& add_evaluation(ClassBuilder<C>& b, const QueryDocs& docs,
         .template method<"eval_points", "us",
                          [](const C& c, const std::vector<double>& us) { return c.eval_points(us); }>(
             "Evaluate many parameters at once.")
-        .template method<"eval_derivative", "u, order", [](const C& c, double u, std::uint32_t order) -> PyObject* {
+        .template method<"eval_derivative", "u, order",
+                         [](const C& c, double u, std::uint32_t order) -> Converted<DerivativeOf<C>> {
             if (!check_curve_order(order, MaxOrder)) return nullptr;
             return to_py(c.eval_derivative(u, order));
         }>(derivative_doc);

@@ -39,9 +39,10 @@ ClassBuilder<C>& add_to_bspline(ClassBuilder<C>& b, const char* doc) {
 // converted, then the call fails.
 template <class C>
 ClassBuilder<C>& add_parametrize_unavailable(ClassBuilder<C>& b, const char* doc) {
-    return b.template method<"parametrize_on", "surface, tol=None", [](const C&, const Surface&, const Tol&) {
-        return val_err(ParametrizeError::NoClosedForm);
-    }>(doc);
+    return b.template method<"parametrize_on", "surface, tol=None",
+                             [](const C&, const Surface&, const Tol&) -> std::expected<Curve2D, ParametrizeError> {
+                                 return std::unexpected(ParametrizeError::NoClosedForm);
+                             }>(doc);
 }
 
 }  // namespace tavrilon::py

@@ -25,7 +25,7 @@ auto make_trimmed(Curve3D basis, double first, double last) {
 
 // The exact B-spline of the piece; range, extraction and conversion failures
 // leave as ValueError with their messages.
-PyObject* trimmed_to_bspline_py(const TrimmedCurve3D& c) {
+Converted<BSplineCurve3D> trimmed_to_bspline_py(const TrimmedCurve3D& c) {
     auto curve = trimmed_to_bspline(c);
     if (!curve) return std::visit([](auto e) { return val_err(e); }, curve.error());
     return to_py(std::move(*curve));

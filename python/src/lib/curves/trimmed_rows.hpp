@@ -55,7 +55,8 @@ ClassBuilder<T>& add_trimmed_rows(ClassBuilder<T>& b, const char* eval_derivativ
         .template method<"eval_points", "us",
                          [](const T& c, const std::vector<double>& us) { return c.eval_points(us); }>(
             "Evaluate many parameters at once.")
-        .template method<"eval_derivative", "u, order", [](const T& c, double u, std::uint32_t order) -> PyObject* {
+        .template method<"eval_derivative", "u, order",
+                         [](const T& c, double u, std::uint32_t order) -> Converted<DerivativeOf<T>> {
             if (!check_curve_order(order, MaxOrder(c))) return nullptr;
             return to_py(c.eval_derivative(u, order));
         }>(eval_derivative_doc)

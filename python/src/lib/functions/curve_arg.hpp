@@ -22,6 +22,7 @@ std::optional<CurveArg> extract_curve_arg(PyObject* obj);
 
 template <>
 struct Converter<CurveArg> {
+    static constexpr auto annotation = Converter<Curve3D>::annotation + " | " + class_name_text<TrimmedCurve3D>;
     static constexpr bool deferred = true;
     std::optional<CurveArg> v;
     bool load(PyObject* obj) {

@@ -12,7 +12,7 @@ namespace tavrilon::py {
 namespace {
 
 // Each traced curve moved into a new BSplineCurve3D, in tracing order.
-PyObject* march(const Surface& a, const Surface& b, const Tol& tol) {
+Converted<std::vector<BSplineCurve3D>> march(const Surface& a, const Surface& b, const Tol& tol) {
     std::vector<BSplineCurve3D> curves = marching_intersection(a, b, tol);
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(curves.size()));
     if (list == nullptr) return nullptr;

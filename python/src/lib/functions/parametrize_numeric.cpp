@@ -13,7 +13,7 @@ namespace tavrilon::py {
 namespace {
 
 // The samples as a list of (u, v) tuples.
-PyObject* parametrize(const CurveArg& curve, const Surface& surface, std::optional<std::uint64_t> n, const Tol& tol) {
+Converted<std::vector<std::pair<double, double>>> parametrize(const CurveArg& curve, const Surface& surface, std::optional<std::uint64_t> n, const Tol& tol) {
     const std::vector<Point2D> uvs = parametrize_numeric(curve, surface, n.value_or(64), tol);
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(uvs.size()));
     if (list == nullptr) return nullptr;

@@ -6,8 +6,10 @@
 // owns) and with the receiver second otherwise, so that a pair of different
 // kinds of shapes gives the same tuple whichever of the two receives the call.
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "binding/define.hpp"
 #include "curves/classes.hpp"
@@ -98,10 +100,26 @@ struct IntersectMethod<R, Accepts<Os...>> {
     }
 };
 
+// The annotations of `intersect` on class R: one overload per accepted class,
+// each with the result of its pair.
+template <class R, class List>
+struct IntersectTypes;
+
+template <class R, class... Os>
+struct IntersectTypes<R, Accepts<Os...>> {
+    template <class O>
+    using Result = decltype(ordered(std::declval<const R&>(), std::declval<const O&>(), std::declval<const Tol&>()));
+    template <class O>
+    static constexpr std::array<std::string_view, 2> parameters{class_name_text<O>.view(),
+                                                                parameter_annotation<Tol>.view()};
+    static constexpr std::array<Overload, sizeof...(Os)> overloads{
+        Overload{parameters<Os>, annotation_of<Result<Os>>.view()}...};
+};
+
 // The row `intersect($self, other, tol=None)` of class R.
 template <class R, class List>
 void add_intersect_method(ClassBuilder<R>& b, const char* doc) {
-    b.template method<"intersect", "other, tol=None", &IntersectMethod<R, List>::call>(doc);
+    b.template method<"intersect", "other, tol=None", &IntersectMethod<R, List>::call, IntersectTypes<R, List>>(doc);
 }
 
 // A deprecated alias: the pair (receiver, O) under its own name and argument.

@@ -5,8 +5,12 @@
 // holds. The hit records become the tuples the payloads nest.
 
 #include <concepts>
+#include <cstdint>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "binding/to_py.hpp"
 #include "curves/classes.hpp"
@@ -19,62 +23,46 @@ namespace tavrilon::py {
 
 // (t, point): a line parameter with its point.
 template <class P>
-struct ToPy<LinePoint<P>> {
-    static PyObject* convert(const LinePoint<P>& h) {
-        PyObject* items[] = {to_py(h.t), to_py(h.point)};
-        return pack_tuple(items, 2);
-    }
-};
+auto line_point_fields(const LinePoint<P>& h) {
+    return std::tie(h.t, h.point);
+}
+template <class P>
+struct ToPy<LinePoint<P>> : ToPyFields<&line_point_fields<P>> {};
 
 // (t, Point3D, multiplicity).
+inline auto conic_surface_hit_fields(const ConicSurfaceHit& h) { return std::tie(h.parameter, h.point, h.multiplicity); }
 template <>
-struct ToPy<ConicSurfaceHit> {
-    static PyObject* convert(const ConicSurfaceHit& h) {
-        PyObject* items[] = {to_py(h.parameter), to_py(h.point), to_py(h.multiplicity)};
-        return pack_tuple(items, 3);
-    }
-};
+struct ToPy<ConicSurfaceHit> : ToPyFields<&conic_surface_hit_fields> {};
 
 // (s, Point3D, t, multiplicity): s on the first curve, t on the second.
+inline auto curve_curve_hit_fields(const CurveCurveHit& h) {
+    return std::tie(h.first, h.point, h.second, h.multiplicity);
+}
 template <>
-struct ToPy<CurveCurveHit> {
-    static PyObject* convert(const CurveCurveHit& h) {
-        PyObject* items[] = {to_py(h.first), to_py(h.point), to_py(h.second), to_py(h.multiplicity)};
-        return pack_tuple(items, 4);
-    }
-};
+struct ToPy<CurveCurveHit> : ToPyFields<&curve_curve_hit_fields> {};
 
 // (t, Point3D, u): t on the line, u on the conic.
+inline auto line_conic_hit_fields(const LineConicHit& h) { return std::tie(h.t, h.point, h.u); }
 template <>
-struct ToPy<LineConicHit> {
-    static PyObject* convert(const LineConicHit& h) {
-        PyObject* items[] = {to_py(h.t), to_py(h.point), to_py(h.u)};
-        return pack_tuple(items, 3);
-    }
-};
+struct ToPy<LineConicHit> : ToPyFields<&line_conic_hit_fields> {};
 
 // (t, Point3D, (u, v), multiplicity).
+inline auto line_torus_hit_fields(const LineTorusHit& h) {
+    return std::tuple<const double&, const Point3D&, std::pair<double, double>, const std::uint32_t&>(
+        h.t, h.point, {h.u, h.v}, h.multiplicity);
+}
 template <>
-struct ToPy<LineTorusHit> {
-    static PyObject* convert(const LineTorusHit& h) {
-        PyObject* uv[] = {to_py(h.u), to_py(h.v)};
-        PyObject* items[] = {to_py(h.t), to_py(h.point), pack_tuple(uv, 2), to_py(h.multiplicity)};
-        return pack_tuple(items, 4);
-    }
-};
+struct ToPy<LineTorusHit> : ToPyFields<&line_torus_hit_fields> {};
 
 // (Circle3D, tangent).
+inline auto latitude_ring_fields(const LatitudeRing& r) { return std::tie(r.circle, r.tangent); }
 template <>
-struct ToPy<LatitudeRing> {
-    static PyObject* convert(const LatitudeRing& r) {
-        PyObject* items[] = {to_py(r.circle), to_py(r.tangent)};
-        return pack_tuple(items, 2);
-    }
-};
+struct ToPy<LatitudeRing> : ToPyFields<&latitude_ring_fields> {};
 
 // A list of hits, in the solver's order.
 template <class T, std::size_t N>
 struct ToPy<InlineList<T, N>> {
+    static constexpr auto annotation = "list[" + annotation_of<T> + "]";
     static PyObject* convert(const InlineList<T, N>& hits) {
         PyObject* list = PyList_New(static_cast<Py_ssize_t>(hits.size()));
         if (list == nullptr) return nullptr;
@@ -92,66 +80,52 @@ struct ToPy<InlineList<T, N>> {
 
 // ---- result records ------------------------------------------------------------
 
-namespace detail {
-
-template <class A, class B>
-PyObject* pair_of(const A& a, const B& b) {
-    PyObject* items[] = {to_py(a), to_py(b)};
-    return pack_tuple(items, 2);
-}
-
-}  // namespace detail
-
-// The payload of each record: None for the records without data.
+// The payload of each record, converted as its type is: None for the records
+// without data.
 template <class R>
     requires std::is_empty_v<R>
-PyObject* payload(const R&) {
-    Py_INCREF(Py_None);
-    return Py_None;
+NoneResult payload(const R&) {
+    return {};
 }
 
 template <class H>
-PyObject* payload(const isect::Hits<H>& r) { return to_py(r.hits); }
+const HitList<H>& payload(const isect::Hits<H>& r) { return r.hits; }
 template <class I>
-PyObject* payload(const isect::Points<I>& r) { return detail::pair_of(r.first, r.second); }
+auto payload(const isect::Points<I>& r) { return std::tie(r.first, r.second); }
 template <class I>
-PyObject* payload(const isect::Tangent<I>& r) { return to_py(r.hit); }
+const I& payload(const isect::Tangent<I>& r) { return r.hit; }
 
-inline PyObject* payload(const isect::Circle& r) { return to_py(r.circle); }
-inline PyObject* payload(const isect::TwoPoints& r) { return detail::pair_of(r.first, r.second); }
-inline PyObject* payload(const isect::OnePoint& r) { return to_py(r.hit); }
-inline PyObject* payload(const isect::LinesMeet& r) {
-    PyObject* items[] = {to_py(r.s), to_py(r.point), to_py(r.t)};
-    return pack_tuple(items, 3);
-}
-inline PyObject* payload(const isect::LinesParallel& r) { return to_py(r.distance); }
-inline PyObject* payload(const isect::LinesSkew& r) {
-    PyObject* items[] = {to_py(r.s), to_py(r.t), to_py(r.distance)};
-    return pack_tuple(items, 3);
-}
+inline const Circle3D& payload(const isect::Circle& r) { return r.circle; }
+inline auto payload(const isect::TwoPoints& r) { return std::tie(r.first, r.second); }
+inline const LinePoint<Point3D>& payload(const isect::OnePoint& r) { return r.hit; }
+inline auto payload(const isect::LinesMeet& r) { return std::tie(r.s, r.point, r.t); }
+inline double payload(const isect::LinesParallel& r) { return r.distance; }
+inline auto payload(const isect::LinesSkew& r) { return std::tie(r.s, r.t, r.distance); }
 
-inline PyObject* payload(const isect::Line& r) { return to_py(r.line); }
-inline PyObject* payload(const isect::TangentLine& r) { return to_py(r.line); }
-inline PyObject* payload(const isect::TwoLines& r) { return detail::pair_of(r.first, r.second); }
-inline PyObject* payload(const isect::TwoCircles& r) { return detail::pair_of(r.first, r.second); }
-inline PyObject* payload(const isect::TangentCircle& r) { return to_py(r.circle); }
-inline PyObject* payload(const isect::Ellipse& r) { return to_py(r.ellipse); }
-inline PyObject* payload(const isect::Parabola& r) { return to_py(r.parabola); }
-inline PyObject* payload(const isect::Hyperbola& r) { return detail::pair_of(r.first, r.second); }
-inline PyObject* payload(const isect::TangentPoint& r) { return to_py(r.point); }
-inline PyObject* payload(const isect::ApexPoint& r) { return to_py(r.point); }
-inline PyObject* payload(const isect::Rings& r) { return to_py(r.rings); }
+inline const Line3D& payload(const isect::Line& r) { return r.line; }
+inline const Line3D& payload(const isect::TangentLine& r) { return r.line; }
+inline auto payload(const isect::TwoLines& r) { return std::tie(r.first, r.second); }
+inline auto payload(const isect::TwoCircles& r) { return std::tie(r.first, r.second); }
+inline const Circle3D& payload(const isect::TangentCircle& r) { return r.circle; }
+inline const Ellipse3D& payload(const isect::Ellipse& r) { return r.ellipse; }
+inline const Parabola3D& payload(const isect::Parabola& r) { return r.parabola; }
+inline auto payload(const isect::Hyperbola& r) { return std::tie(r.first, r.second); }
+inline const Point3D& payload(const isect::TangentPoint& r) { return r.point; }
+inline const Point3D& payload(const isect::ApexPoint& r) { return r.point; }
+inline const std::vector<LatitudeRing>& payload(const isect::Rings& r) { return r.rings; }
 
 template <class R>
 concept ResultRecord = requires(const R& r) {
     { R::kind } -> std::convertible_to<std::string_view>;
-    { payload(r) } -> std::same_as<PyObject*>;
+    payload(r);
 };
 
 // (kind, payload); the kind word is static text, the payload built anew.
 template <ResultRecord R>
 struct ToPy<R> {
-    static PyObject* convert(const R& r) { return kind_tuple(R::kind, payload(r)); }
+    static constexpr auto annotation = "tuple[Literal[\"" + fixed_from<[] { return R::kind; }>() + "\"], " +
+                                       annotation_of<decltype(payload(std::declval<const R&>()))> + "]";
+    static PyObject* convert(const R& r) { return kind_tuple(R::kind, to_py(payload(r))); }
 };
 
 }  // namespace tavrilon::py

@@ -17,6 +17,7 @@ namespace tavrilon::py {
 namespace {
 
 using S = BSplineSurface;
+using D = SurfaceDirection;
 
 template <class T>
 std::vector<T> to_list(std::span<const T> items) {
@@ -58,8 +59,8 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                           const std::vector<std::vector<double>>& weights, const std::vector<double>& u_knots,
                           const std::vector<std::uint32_t>& u_multiplicities, const std::vector<double>& v_knots,
                           const std::vector<std::uint32_t>& v_multiplicities, bool u_periodic, bool v_periodic) {
-                           return S::make_rational(u_degree, v_degree, poles, weights, u_knots, u_multiplicities,
-                                                   v_knots, v_multiplicities, u_periodic, v_periodic);
+                           return S::make(u_degree, v_degree, poles, weights, u_knots, u_multiplicities,
+                                          v_knots, v_multiplicities, u_periodic, v_periodic);
                        }>("Build a rational B-spline (NURBS) surface with a weight per pole.")
         .method<"poles", "", [](const S& s) { return to_rows(s.poles(), s.v_pole_count()); }>(
             "The control poles as `poles[i_u][i_v]`.")
@@ -101,52 +102,52 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
     // Knot editing in either direction, splitting, extraction, reversal and
     // Bezier patches.
     b.method<"insert_u_knot", "u, times",
-             [](const S& s, double u, std::uint32_t times) { return insert_u_knot(s, u, times); }>(
+             [](const S& s, double u, std::uint32_t times) { return insert_knot(s, D::U, u, times); }>(
          "The surface with the knot `u` inserted `times` times in the `u`\ndirection (same shape, more poles).")
         .method<"insert_v_knot", "v, times",
-                [](const S& s, double v, std::uint32_t times) { return insert_v_knot(s, v, times); }>(
+                [](const S& s, double v, std::uint32_t times) { return insert_knot(s, D::V, v, times); }>(
             "The surface with the knot `v` inserted `times` times in the `v`\ndirection (same shape, more poles).")
         .method<"refine_u_knots", "knots",
-                [](const S& s, const std::vector<double>& knots) { return refine_u_knots(s, knots); }>(
+                [](const S& s, const std::vector<double>& knots) { return refine_knots(s, D::U, knots); }>(
             "The surface with each of `knots` inserted once in the `u`\ndirection (same shape, more poles).")
         .method<"refine_v_knots", "knots",
-                [](const S& s, const std::vector<double>& knots) { return refine_v_knots(s, knots); }>(
+                [](const S& s, const std::vector<double>& knots) { return refine_knots(s, D::V, knots); }>(
             "The surface with each of `knots` inserted once in the `v`\ndirection (same shape, more poles).")
         .method<"remove_u_knot", "u, times, max_deviation",
                 [](const S& s, double u, std::uint32_t times, double max_deviation) {
-                    return remove_u_knot(s, u, times, max_deviation);
+                    return remove_knot(s, D::U, u, times, max_deviation);
                 }>(
             "The surface with the knot `u` removed up to `times` times in the `u`\n"
             "direction, and how many copies were removed: a removal is kept\n"
             "only while every point stays within `max_deviation` of this one.")
         .method<"remove_v_knot", "v, times, max_deviation",
                 [](const S& s, double v, std::uint32_t times, double max_deviation) {
-                    return remove_v_knot(s, v, times, max_deviation);
+                    return remove_knot(s, D::V, v, times, max_deviation);
                 }>(
             "The surface with the knot `v` removed up to `times` times in the `v`\n"
             "direction, and how many copies were removed: a removal is kept\n"
             "only while every point stays within `max_deviation` of this one.")
         .method<"remove_u_knots", "knots, max_deviation",
                 [](const S& s, const std::vector<double>& knots, double max_deviation) {
-                    return remove_u_knots(s, knots, max_deviation);
+                    return remove_knots(s, D::U, knots, max_deviation);
                 }>(
             "The surface with each of `knots` removed once in the `u`\n"
             "direction, and how many copies were removed in all.")
         .method<"remove_v_knots", "knots, max_deviation",
                 [](const S& s, const std::vector<double>& knots, double max_deviation) {
-                    return remove_v_knots(s, knots, max_deviation);
+                    return remove_knots(s, D::V, knots, max_deviation);
                 }>(
             "The surface with each of `knots` removed once in the `v`\n"
             "direction, and how many copies were removed in all.")
         .method<"elevate_u_degree", "amount",
-                [](const S& s, std::uint64_t amount) { return elevate_u_degree(s, amount); }>(
+                [](const S& s, std::uint64_t amount) { return elevate_degree(s, D::U, amount); }>(
             "The surface of `u` degree raised by `amount` (same shape).")
         .method<"elevate_v_degree", "amount",
-                [](const S& s, std::uint64_t amount) { return elevate_v_degree(s, amount); }>(
+                [](const S& s, std::uint64_t amount) { return elevate_degree(s, D::V, amount); }>(
             "The surface of `v` degree raised by `amount` (same shape).")
-        .method<"split_u_at", "u", [](const S& s, double u) { return split_u_at(s, u); }>(
+        .method<"split_u_at", "u", [](const S& s, double u) { return split_at(s, D::U, u); }>(
             "The two halves split at `u`, each a clamped, non-periodic B-spline.")
-        .method<"split_v_at", "v", [](const S& s, double v) { return split_v_at(s, v); }>(
+        .method<"split_v_at", "v", [](const S& s, double v) { return split_at(s, D::V, v); }>(
             "The two halves split at `v`, each a clamped, non-periodic B-spline.")
         .method<"extract", "u_range, v_range",
                 [](const S& s, const std::pair<double, double>& u_range, const std::pair<double, double>& v_range) {
@@ -156,14 +157,14 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
             "B-spline (a range may cross the seam of a periodic direction, up\n"
             "to one period).")
         .method<"extract_u", "first, last",
-                [](const S& s, double first, double last) { return extract_u(s, first, last); }>(
+                [](const S& s, double first, double last) { return extract(s, D::U, first, last); }>(
             "The piece over `[first, last]` in `u`, the `v` direction\nunchanged.")
         .method<"extract_v", "first, last",
-                [](const S& s, double first, double last) { return extract_v(s, first, last); }>(
+                [](const S& s, double first, double last) { return extract(s, D::V, first, last); }>(
             "The piece over `[first, last]` in `v`, the `u` direction\nunchanged.")
-        .method<"reversed_u", "", [](const S& s) { return reversed_u(s); }>(
+        .method<"reversed_u", "", [](const S& s) { return reversed(s, D::U); }>(
             "The surface with the `u` parameter mirrored, keeping a periodic\n`u` direction periodic.")
-        .method<"reversed_v", "", [](const S& s) { return reversed_v(s); }>(
+        .method<"reversed_v", "", [](const S& s) { return reversed(s, D::V); }>(
             "The surface with the `v` parameter mirrored, keeping a periodic\n`v` direction periodic.")
         .method<"to_bezier_patches", "", [](const S& s) { return to_bezier_patches(s); }>(
             "The polynomial patch of each pair of knot spans as a Bézier\n"
@@ -174,7 +175,7 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                                    "parametrization=\"centripetal\"",
                     [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
                        std::uint64_t v_degree, std::uint64_t u_pole_count, std::uint64_t v_pole_count,
-                       const std::optional<std::string>& parametrization) -> PyObject* {
+                       const ParametrizationOption& parametrization) -> Converted<S> {
                         const auto mode = parametrization_of(parametrization);
                         if (!mode) return nullptr;
                         return to_py(approximate_surface(points, u_degree, v_degree, u_pole_count, v_pole_count,
@@ -186,7 +187,7 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                        "points, u_degree, v_degree, max_deviation, parametrization=\"centripetal\"",
                        [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
                           std::uint64_t v_degree, double max_deviation,
-                          const std::optional<std::string>& parametrization) -> PyObject* {
+                          const ParametrizationOption& parametrization) -> Converted<S> {
                            const auto mode = parametrization_of(parametrization);
                            if (!mode) return nullptr;
                            return to_py(approximate_surface_within(points, u_degree, v_degree, max_deviation,

@@ -19,10 +19,9 @@
 namespace tavrilon::py {
 
 // A projection leaves the module as the tuple (u, v, distance).
+inline auto surface_projection_fields(const SurfaceProjection& p) { return std::tie(p.u, p.v, p.distance); }
 template <>
-struct ToPy<SurfaceProjection> {
-    static PyObject* convert(const SurfaceProjection& p) { return to_py(std::tuple{p.u, p.v, p.distance}); }
-};
+struct ToPy<SurfaceProjection> : ToPyFields<&surface_projection_fields> {};
 
 // Admits the orders 1 <= du + dv <= 2 (summed without wrapping); otherwise sets
 // ValueError and returns false.
@@ -45,7 +44,8 @@ ClassBuilder<S>& add_surface_evaluation(ClassBuilder<S>& b) {
                          [](const S& s, const std::vector<SurfaceParameters>& uvs) { return s.eval_points(uvs); }>(
             "Evaluate many (u, v) pairs at once.")
         .template method<"eval_derivative", "u, v, du, dv",
-                         [](const S& s, double u, double v, std::uint32_t du, std::uint32_t dv) -> PyObject* {
+                         [](const S& s, double u, double v, std::uint32_t du, std::uint32_t dv)
+                             -> Converted<decltype(s.eval_derivative(u, v, du, dv))> {
                              if (!check_surface_order(du, dv)) return nullptr;
                              return to_py(s.eval_derivative(u, v, du, dv));
                          }>("Evaluate the partial derivative of order (du, dv), with 1 <= du+dv <= 2.");

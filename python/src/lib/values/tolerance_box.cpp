@@ -61,7 +61,7 @@ std::string box_repr(const BoundingBox3D& b) {
     return s;
 }
 
-PyObject* box_from_points(const std::vector<Point3D>& points) {
+Converted<BoundingBox3D> box_from_points(const std::vector<Point3D>& points) {
     const auto box = BoundingBox3D::of_points(points);
     if (!box) return raise_value_error("from_points needs at least one point");
     return to_py(*box);

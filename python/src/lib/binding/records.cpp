@@ -1,0 +1,10 @@
+#include "records.hpp"
+
+namespace tavrilon::py {
+
+RowRecords*& row_records() {
+    static RowRecords* records = nullptr;
+    return records;
+}
+
+}  // namespace tavrilon::py

@@ -1,0 +1,179 @@
+#pragma once
+// Everything the kernel takes from a particular compiler, processor or C
+// library, each with a fallback in standard C++ that gives the same bits:
+//
+//   sin_cos              glibc's sincos, whose bits the results are pinned to;
+//                        elsewhere std::sin and std::cos.
+//   TAVRILON_UNROLL(n)   a request to unroll the next loop (GCC).
+//   TAVRILON_WIDE_CLONES an extra AVX2 copy of a function, chosen at load time
+//                        through an ifunc (GCC, x86-64, glibc).
+//   TAVRILON_RESTRICT    a promise that a pointer aliases nothing else.
+//   F64x2, Mask64x2      two doubles side by side and a lane mask: the GCC/Clang
+//                        vector extension, else a pair in a struct; with the
+//                        lane operations that use SSE2 where it exists.
+//
+// Defining TAVRILON_PORTABLE (the CMake option of that name) takes every
+// fallback, so that one machine can build and test both forms. The unrolling
+// request stays: it is a hint that changes no result.
+
+#include <cmath>  // also brings in the C library's version macros (__GLIBC__)
+#include <cstddef>
+#include <cstdint>
+
+#if !defined(TAVRILON_PORTABLE) && defined(__GNUC__)  // GCC, and Clang, which defines it too
+#define TAVRILON_HAVE_GNU_VECTORS 1
+#endif
+#if defined(TAVRILON_HAVE_GNU_VECTORS) && defined(__SSE2__)
+#define TAVRILON_HAVE_SSE2 1
+#include <emmintrin.h>
+#endif
+#if !defined(TAVRILON_PORTABLE) && defined(__GLIBC__)
+#define TAVRILON_HAVE_GLIBC_SINCOS 1
+#endif
+
+// The unrolling request, for GCC, whose unroller the counts were chosen for,
+// and only where it optimizes. Clang takes the count as an order even for
+// loops of run-time length, which multiplies code size and compile time; its
+// own heuristics already unroll the loops of fixed length.
+#define TAVRILON_PRAGMA(text) _Pragma(#text)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__OPTIMIZE__)
+#define TAVRILON_UNROLL(n) TAVRILON_PRAGMA(GCC unroll n)
+#else
+#define TAVRILON_UNROLL(n)
+#endif
+
+// Both copies of a cloned function perform the same IEEE operations in the
+// same order (no contraction into fused multiply-adds), so they give the same
+// bits; the wider registers only save moves. The copy is picked by an ifunc,
+// which only glibc's ELF loader provides. Clang is left out: it does not
+// multiversion function templates, and every cloned kernel is one.
+#if !defined(TAVRILON_PORTABLE) && !defined(TAVRILON_NO_WIDE_CLONES) && defined(__GNUC__) && \
+    !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && defined(__GLIBC__)
+#define TAVRILON_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVRILON_WIDE_CLONES
+#endif
+
+#if !defined(TAVRILON_PORTABLE) && (defined(__GNUC__) || defined(_MSC_VER))
+#define TAVRILON_RESTRICT __restrict
+#else
+#define TAVRILON_RESTRICT
+#endif
+
+namespace tavrilon::platform {
+
+struct SinCos {
+    double s = 0.0;
+    double c = 0.0;
+};
+
+// Sine and cosine of one angle.
+inline SinCos sin_cos(double angle) noexcept {
+    SinCos r;
+#if defined(TAVRILON_HAVE_GLIBC_SINCOS)
+    ::sincos(angle, &r.s, &r.c);
+#else
+    r.s = std::sin(angle);
+    r.c = std::cos(angle);
+#endif
+    return r;
+}
+
+#if defined(TAVRILON_HAVE_GNU_VECTORS)
+
+// Lane i of every operation is the scalar operation on lane i; a comparison
+// gives a mask lane of all ones (true) or zero.
+using F64x2 = double __attribute__((vector_size(16)));
+using Mask64x2 = decltype(F64x2{} < F64x2{});
+
+inline F64x2 select(Mask64x2 m, F64x2 a, F64x2 b) noexcept { return m ? a : b; }
+
+inline F64x2 fabs(F64x2 x) noexcept {
+    constexpr long long magnitude = 0x7fffffffffffffffLL;
+    return reinterpret_cast<F64x2>(reinterpret_cast<Mask64x2>(x) & Mask64x2{magnitude, magnitude});
+}
+
+#else
+
+// The same lanes as a pair in a struct: every operator applies the scalar
+// operator to each lane, so the results are those of the vector extension.
+struct Mask64x2 {
+    std::int64_t m[2];
+
+    constexpr std::int64_t operator[](std::size_t i) const noexcept { return m[i]; }
+    friend constexpr Mask64x2 operator~(Mask64x2 a) noexcept { return {{~a.m[0], ~a.m[1]}}; }
+    friend constexpr Mask64x2 operator&(Mask64x2 a, Mask64x2 b) noexcept { return {{a.m[0] & b.m[0], a.m[1] & b.m[1]}}; }
+    friend constexpr Mask64x2 operator|(Mask64x2 a, Mask64x2 b) noexcept { return {{a.m[0] | b.m[0], a.m[1] | b.m[1]}}; }
+};
+
+struct F64x2 {
+    double v[2];
+
+    F64x2() = default;
+    // A scalar operand stands for both lanes, as with the vector extension.
+    constexpr F64x2(double x) noexcept : v{x, x} {}
+    constexpr F64x2(double a, double b) noexcept : v{a, b} {}
+
+    constexpr double& operator[](std::size_t i) noexcept { return v[i]; }
+    constexpr double operator[](std::size_t i) const noexcept { return v[i]; }
+
+    friend constexpr F64x2 operator-(F64x2 a) noexcept { return {-a.v[0], -a.v[1]}; }
+    friend constexpr F64x2 operator+(F64x2 a, F64x2 b) noexcept { return {a.v[0] + b.v[0], a.v[1] + b.v[1]}; }
+    friend constexpr F64x2 operator-(F64x2 a, F64x2 b) noexcept { return {a.v[0] - b.v[0], a.v[1] - b.v[1]}; }
+    friend constexpr F64x2 operator*(F64x2 a, F64x2 b) noexcept { return {a.v[0] * b.v[0], a.v[1] * b.v[1]}; }
+    friend constexpr F64x2 operator/(F64x2 a, F64x2 b) noexcept { return {a.v[0] / b.v[0], a.v[1] / b.v[1]}; }
+    constexpr F64x2& operator+=(F64x2 b) noexcept { return *this = *this + b; }
+    constexpr F64x2& operator-=(F64x2 b) noexcept { return *this = *this - b; }
+    constexpr F64x2& operator*=(F64x2 b) noexcept { return *this = *this * b; }
+    constexpr F64x2& operator/=(F64x2 b) noexcept { return *this = *this / b; }
+
+    friend constexpr Mask64x2 operator<(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] < b.v[0], a.v[1] < b.v[1]); }
+    friend constexpr Mask64x2 operator>(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] > b.v[0], a.v[1] > b.v[1]); }
+    friend constexpr Mask64x2 operator<=(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] <= b.v[0], a.v[1] <= b.v[1]); }
+    friend constexpr Mask64x2 operator>=(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] >= b.v[0], a.v[1] >= b.v[1]); }
+    friend constexpr Mask64x2 operator==(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] == b.v[0], a.v[1] == b.v[1]); }
+    friend constexpr Mask64x2 operator!=(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] != b.v[0], a.v[1] != b.v[1]); }
+
+private:
+    static constexpr Mask64x2 lanes(bool a, bool b) noexcept { return {{-std::int64_t{a}, -std::int64_t{b}}}; }
+};
+
+inline F64x2 select(Mask64x2 m, F64x2 a, F64x2 b) noexcept {
+    return {m[0] != 0 ? a[0] : b[0], m[1] != 0 ? a[1] : b[1]};
+}
+
+inline F64x2 fabs(F64x2 x) noexcept { return {std::fabs(x[0]), std::fabs(x[1])}; }
+
+#endif
+
+inline F64x2 sqrt(F64x2 x) noexcept {
+#if defined(TAVRILON_HAVE_SSE2)
+    return _mm_sqrt_pd(x);
+#else
+    return {std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+
+// Per lane: b when a is NaN, a when b is NaN, otherwise the larger (smaller)
+// with b on ties, as max_ignoring_nan and min_ignoring_nan.
+#if defined(TAVRILON_HAVE_SSE2)
+// maxpd(a, b) and minpd(a, b) already give b when either lane is NaN; only a
+// NaN b beside a number a needs a.
+inline F64x2 max_ignoring_nan(F64x2 a, F64x2 b) noexcept {
+    const __m128d keep_a = _mm_andnot_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b));
+    return _mm_or_pd(_mm_and_pd(keep_a, a), _mm_andnot_pd(keep_a, _mm_max_pd(a, b)));
+}
+inline F64x2 min_ignoring_nan(F64x2 a, F64x2 b) noexcept {
+    const __m128d keep_a = _mm_andnot_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b));
+    return _mm_or_pd(_mm_and_pd(keep_a, a), _mm_andnot_pd(keep_a, _mm_min_pd(a, b)));
+}
+#else
+inline F64x2 max_ignoring_nan(F64x2 a, F64x2 b) noexcept {
+    return select(a != a, b, select(b != b, a, select(a > b, a, b)));
+}
+inline F64x2 min_ignoring_nan(F64x2 a, F64x2 b) noexcept {
+    return select(a != a, b, select(b != b, a, select(a < b, a, b)));
+}
+#endif
+
+}  // namespace tavrilon::platform

@@ -1,0 +1,381 @@
+"""A seeded random corpus for the numeric module functions, judged by an
+oracle written for the tests (`numeric_oracle`: its own NURBS evaluator, dense
+sampling of every span and Newton's method, none of the kernel's seeding):
+`intersect_curve_curve`, `curve_curve_extrema` and `intersect_curve_surface`
+must miss no isolated crossing or local minimum and report nothing spurious.
+
+The corpus: B-spline pairs of degrees 1 to 5, rational or not, 1 to 5 spans,
+with crossings 0.01 to 0.3 of the range apart, C0 corners, narrow spans (0.001
+wide), tangent contacts, overlapping pieces, tiny and huge scales, and the
+issue's three reproducers verbatim. CI runs a few dozen pairs of each kind;
+set TAVRILON_CORPUS_SEEDS=N to run N of each.
+"""
+import math
+import os
+import random
+
+import numpy as np
+import pytest
+
+import numeric_oracle as O
+import tavrilon
+from tavrilon import Point3D as P
+from tavrilon.curves import BSplineCurve3D as B
+from tavrilon.surfaces import BSplineSurface, Sphere, Cylinder, Plane
+
+CONF = 1e-7
+SEEDS = int(os.environ.get("TAVRILON_CORPUS_SEEDS", "30"))
+
+
+def mk(d, poles, knots, mults):
+    return B(d, [P(*p) for p in poles], knots, mults, False)
+
+
+def grouped(flat):
+    knots, mults = [], []
+    for k in flat:
+        if knots and k == knots[-1]:
+            mults[-1] += 1
+        else:
+            knots.append(k)
+            mults.append(1)
+    return knots, mults
+
+
+def kernel_curve(c):
+    knots, mults = grouped(list(c.knots))
+    pts = [P(*map(float, q)) for q in c.poles]
+    if c.w is None:
+        return B(c.p, pts, knots, mults, False)
+    return B.new_rational(c.p, pts, [float(w) for w in c.w], knots, mults, False)
+
+
+def kernel_surface(s):
+    ku, mu = grouped(list(s.u.knots))
+    kv, mv = grouped(list(s.v.knots))
+    rows = [[P(*map(float, q)) for q in row] for row in s.poles]
+    if s.w is None:
+        return BSplineSurface(s.u.p, s.v.p, rows, ku, mu, kv, mv, False, False)
+    return BSplineSurface.new_rational(s.u.p, s.v.p, rows, [[float(w) for w in r] for r in s.w], ku, mu, kv, mv,
+                                       False, False)
+
+
+def random_knots(rng, degree, spans, lo=0.0, hi=1.0, corner=False, narrow=False):
+    """Clamped knots with `spans` spans; optionally a C0 corner (a knot of
+    multiplicity `degree`) and a span 0.001 wide."""
+    inner = sorted(rng.uniform(lo + 0.05 * (hi - lo), hi - 0.05 * (hi - lo)) for _ in range(spans - 1))
+    if narrow and inner:
+        k = rng.randrange(len(inner))
+        inner = sorted(set(inner + [inner[k] + 0.001 * (hi - lo)]))
+    inner = [x for i, x in enumerate(inner) if i == 0 or x > inner[i - 1]]
+    flat = [lo] * (degree + 1)
+    for i, k in enumerate(inner):
+        flat.extend([k] * (degree if corner and i == len(inner) // 2 else 1))
+    flat.extend([hi] * (degree + 1))
+    return flat
+
+
+def random_curve(rng, flat=False, max_spans=5, scale=1.0, corner=None, narrow=None):
+    degree = rng.randint(1, 5)
+    spans = rng.randint(1, max_spans)
+    corner = rng.random() < 0.2 if corner is None else corner
+    narrow = rng.random() < 0.2 if narrow is None else narrow
+    knots = random_knots(rng, degree, max(spans, 2 if narrow else 1), corner=corner, narrow=narrow)
+    n = len(knots) - degree - 1
+    poles = [(rng.uniform(-3, 3) * scale, rng.uniform(-3, 3) * scale, 0.0 if flat else rng.uniform(-3, 3) * scale)
+             for _ in range(n)]
+    weights = [rng.uniform(0.5, 2.0) for _ in range(n)] if rng.random() < 0.4 else None
+    return O.Curve(degree, poles, knots, weights)
+
+
+def wave_pair(rng, scale=1.0):
+    """A near-straight curve and a wave across it whose crossings lie 0.01 to
+    0.3 of the range apart."""
+    degree = rng.randint(2, 4)
+    n = rng.randint(5, 60)
+    spans = n - degree
+    knots = [0.0] * (degree + 1) + [i / spans for i in range(1, spans)] + [1.0] * (degree + 1)
+    amp = rng.uniform(0.05, 1.0)
+    wave = [(10.0 * i / (n - 1) * scale, amp * (1 if i % 2 else -1) * rng.uniform(0.3, 1.0) * scale, 0.0)
+            for i in range(n)]
+    m = rng.randint(2, 6)
+    line_knots = [0.0] * (min(degree, m - 1) + 1) + [1.0] * (min(degree, m - 1) + 1)
+    dl = min(degree, m - 1)
+    line_knots = [0.0] * (dl + 1) + [i / (m - dl) for i in range(1, m - dl)] + [1.0] * (dl + 1)
+    line = [(10.0 * i / (m - 1) * scale, rng.uniform(-0.05, 0.05) * amp * scale, 0.0) for i in range(m)]
+    return O.Curve(degree, wave, knots), O.Curve(dl, line, line_knots)
+
+
+def tangent_pair(rng, scale=1.0):
+    """A parabolic arc touching a segment at its vertex, moved and turned."""
+    c, s = math.cos(rng.uniform(0, 6.3)), math.sin(rng.uniform(0, 6.3))
+    ox, oy = rng.uniform(-1, 1), rng.uniform(-1, 1)
+
+    def place(x, y):
+        return ((ox + c * x - s * y) * scale, (oy + s * x + c * y) * scale, 0.0)
+
+    w = rng.uniform(0.5, 2)
+    arc = O.Curve(2, [place(-1, 1), place(0, -1), place(1, 1)], [0, 0, 0, 1, 1, 1])
+    seg = O.Curve(1, [place(-w, 0), place(w * 1.1, 0)], [0, 0, 1, 1])
+    return arc, seg
+
+
+def crossing_case(seed):
+    rng = random.Random(seed)
+    kind = seed % 4
+    scale = [1.0, 1.0, 1e-2, 1e3][(seed // 4) % 4]
+    if kind == 0:
+        a, b = wave_pair(rng, scale)
+        if rng.random() < 0.5:
+            a, b = b, a
+        return a, b
+    a = random_curve(rng, flat=True, scale=scale, corner=kind == 2 or None, narrow=kind == 3 or None)
+    b = random_curve(rng, flat=True, scale=scale)
+    return a, b
+
+
+def assert_crossings(a, b, hits, where):
+    truth = O.curve_crossings(a, b)
+    size = max(a.size(), b.size())
+    ra = (a.hi - a.lo) * 1e-6
+    rb = (b.hi - b.lo) * 1e-6
+    # None spurious: every hit is on both curves, and no two hits are one crossing.
+    for s, pt, t in hits:
+        gap = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
+        assert gap <= CONF * (1 + 1e-6) + 1e-15 * size, (where, "spurious", s, t, gap)
+    # None missed: every transversal crossing has its hit, except that two
+    # crossings between which the curves stay within confusion of each other
+    # (a contact of high order, within tolerance) may be one hit.
+    def found_at(s, t):
+        return [h for h in hits if abs(h[0] - s) <= ra + 1e-9 and abs(h[2] - t) <= rb + 1e-9]
+
+    def one_contact(x, y):
+        f = np.linspace(0.0, 1.0, 9)
+        gaps = np.linalg.norm(a.point(x[0] + f * (y[0] - x[0])) - b.point(x[1] + f * (y[1] - x[1])), axis=1)
+        return float(np.max(gaps)) <= CONF
+
+    for s, t, sine, _ in truth:
+        if sine < 1e-3:
+            continue
+        found = found_at(s, t)
+        if not found and any(one_contact((s, t), (x[0], x[1])) and found_at(x[0], x[1])
+                             for x in truth if (x[0], x[1]) != (s, t)):
+            continue
+        assert len(found) == 1, (where, "missed" if not found else "repeated", s, t, sine, hits)
+
+
+@pytest.mark.parametrize("seed", range(SEEDS * 4))
+def test_curve_curve_crossings_corpus(seed):
+    a, b = crossing_case(seed)
+    ka, kb = kernel_curve(a), kernel_curve(b)
+    assert_crossings(a, b, tavrilon.intersect_curve_curve(ka, kb), seed)
+    swapped = [(t, pt, s) for s, pt, t in tavrilon.intersect_curve_curve(kb, ka)]
+    assert_crossings(a, b, swapped, ("swapped", seed))
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_tangent_contacts_are_found_once(seed):
+    rng = random.Random(1000 + seed)
+    scale = [1.0, 1e-2, 1e2][seed % 3]
+    a, b = tangent_pair(rng, scale)
+    hits = tavrilon.intersect_curve_curve(kernel_curve(a), kernel_curve(b))
+    assert len(hits) == 1, hits
+    s, _, t = hits[0]
+    assert abs(s - 0.5) <= 1e-3
+    assert float(np.linalg.norm(a.point([s])[0] - b.point([t])[0])) <= CONF
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_overlapping_pieces_give_hits_on_both(seed):
+    rng = random.Random(2000 + seed)
+    a = random_curve(rng, corner=False, narrow=False)
+    ka = kernel_curve(a)
+    lo, hi = sorted(rng.uniform(a.lo + 0.1, a.hi - 0.1) for _ in range(2))
+    if hi - lo < 0.05:
+        hi = lo + 0.05
+    piece = ka.extract(lo, hi)
+    pb = O.Curve.from_kernel(piece)
+    hits = tavrilon.intersect_curve_curve(ka, piece)
+    assert hits
+    for s, _, t in hits:
+        assert float(np.linalg.norm(a.point([s])[0] - pb.point([t])[0])) <= CONF
+
+
+def extrema_case(seed):
+    rng = random.Random(5000 + seed)
+    scale = [1.0, 1.0, 1e-2, 1e3][seed % 4]
+    kind = (seed // 4) % 3
+    a = random_curve(rng, scale=scale, corner=kind == 1 or None, narrow=kind == 2 or None)
+    b = random_curve(rng, scale=scale, corner=kind == 1 or None, narrow=kind == 2 or None)
+    return a, b
+
+
+def assert_minima(a, b, minima, where):
+    size = max(a.size(), b.size())
+    # The oracle's refinement can stop short in a long shallow valley: only
+    # the points that a small ring around them confirms are minima count.
+    truth = [r for r in O.curve_minima(a, b) if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size)]
+    ra = (a.hi - a.lo) * 1e-5
+    rb = (b.hi - b.lo) * 1e-5
+    for s, t, d, _ in truth:
+        near = [m for m in minima if abs(m[2] - d) <= 1e-9 * size + 1e-12 and
+                abs(m[0] - s) <= ra + 1e-8 and abs(m[1] - t) <= rb + 1e-8]
+        assert near, (where, "missed", s, t, d, minima)
+    for s, t, d in minima:
+        assert O.is_local_minimum(a, b, s, t, 1e-5, 1e-9 * size), (where, "not a minimum", s, t, d)
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_curve_curve_extrema_corpus(seed):
+    a, b = extrema_case(seed)
+    ka, kb = kernel_curve(a), kernel_curve(b)
+    assert_minima(a, b, tavrilon.curve_curve_extrema(ka, kb), seed)
+
+
+def random_patch(rng, scale=1.0):
+    du, dv = rng.randint(1, 3), rng.randint(1, 3)
+    su, sv = rng.randint(1, 2), rng.randint(1, 2)
+    ku = random_knots(rng, du, su)
+    kv = random_knots(rng, dv, sv)
+    nu, nv = len(ku) - du - 1, len(kv) - dv - 1
+    poles = [[((-3 + 6 * i / (nu - 1)) * scale, (-3 + 6 * j / (nv - 1)) * scale, rng.uniform(-1, 1) * scale)
+              for j in range(nv)] for i in range(nu)]
+    w = [[rng.uniform(0.5, 2) for _ in range(nv)] for _ in range(nu)] if rng.random() < 0.3 else None
+    return O.Surface(du, dv, poles, ku, kv, w)
+
+
+def assert_surface_hits(c, surf, hits, where):
+    truth = O.curve_surface_crossings(c, surf)
+    rt = (c.hi - c.lo) * 1e-6
+    for t, (u, v), pt in hits:
+        S = surf.ders([u], [v])[0][0]
+        gap = float(np.linalg.norm(c.point([t])[0] - S))
+        assert gap <= CONF * (1 + 1e-6), (where, "spurious", t, u, v, gap)
+    for t, u, v, sine in truth:
+        if sine < 1e-3:
+            continue
+        # A hit within confusion of the surface lies within about
+        # confusion / sine of the crossing along the curve.
+        at = c.point([t])[0]
+        found = [h for h in hits if abs(h[0] - t) <= rt + 1e-9 or
+                 math.dist((h[2].x, h[2].y, h[2].z), tuple(at)) <= 4.0 * CONF / sine]
+        assert len(found) == 1, (where, "missed" if not found else "repeated", t, u, v, sine, hits)
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_curve_surface_corpus(seed):
+    rng = random.Random(9000 + seed)
+    scale = [1.0, 1.0, 1e-2, 1e2][seed % 4]
+    c = random_curve(rng, scale=scale)
+    surf = random_patch(rng, scale)
+    hits = tavrilon.intersect_curve_surface(kernel_curve(c), kernel_surface(surf))
+    assert_surface_hits(c, surf, hits, seed)
+
+
+def implicit_roots(c, f, samples=4000):
+    """Parameters where f(C(t)) changes sign, refined by bisection."""
+    ts = np.concatenate([np.linspace(a, b, samples // len(c.breaks) + 2)[:-1]
+                         for a, b in zip(c.breaks[:-1], c.breaks[1:])] + [[c.hi]])
+    vals = f(c.point(ts))
+    roots = []
+    for k in np.nonzero(np.sign(vals[:-1]) * np.sign(vals[1:]) < 0)[0]:
+        lo, hi = ts[k], ts[k + 1]
+        for _ in range(200):
+            mid = 0.5 * (lo + hi)
+            if np.sign(f(c.point([mid]))[0]) == np.sign(vals[k]):
+                lo = mid
+            else:
+                hi = mid
+        roots.append(0.5 * (lo + hi))
+    return roots
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_curve_analytic_surface_corpus(seed):
+    rng = random.Random(12000 + seed)
+    c = random_curve(rng)
+    kind = seed % 3
+    if kind == 0:
+        ctr, r = [rng.uniform(-1, 1) for _ in range(3)], rng.uniform(0.5, 3)
+        surf = Sphere(P(*ctr), r)
+        f = lambda x: np.linalg.norm(x - np.array(ctr), axis=1) - r  # noqa: E731
+    elif kind == 1:
+        ctr, r = [rng.uniform(-1, 1) for _ in range(3)], rng.uniform(0.3, 2)
+        surf = Cylinder(P(*ctr), tavrilon.Vector3D(0, 0, 1), r)
+        f = lambda x: np.hypot(x[:, 0] - ctr[0], x[:, 1] - ctr[1]) - r  # noqa: E731
+    else:
+        z = rng.uniform(-1, 1)
+        surf = Plane(P(0, 0, z), tavrilon.Vector3D(0, 0, 1))
+        f = lambda x: x[:, 2] - z  # noqa: E731
+    roots = implicit_roots(c, f)
+    hits = tavrilon.intersect_curve_surface(kernel_curve(c), surf)
+    rt = (c.hi - c.lo) * 1e-6
+    for t, (u, v), pt in hits:
+        assert abs(f(c.point([t]))[0]) <= CONF * 1.01, (seed, "spurious", t)
+        q = surf.eval_point(u, v)
+        assert math.dist((q.x, q.y, q.z), tuple(c.point([t])[0])) <= CONF * 1.01, (seed, "off the surface", t)
+    for t in roots:
+        assert [h for h in hits if abs(h[0] - t) <= rt + 1e-9], (seed, "missed", t, hits)
+
+
+# The issue's three reproducers, verbatim.
+
+def test_reproducer_corner_minimum():
+    a = mk(1, [(0, 0, 0), (1, 1, 0), (2, 0, 0)], [0, .5, 1], [2, 1, 2])
+    b = mk(1, [(0, 2, 0), (2, 2, 0)], [0, 1], [2, 2])
+    got = tavrilon.curve_curve_extrema(a, b)
+    assert len(got) == 1
+    assert got[0] == pytest.approx((0.5, 0.5, 1.0), abs=1e-12)
+
+
+def test_reproducer_isolated_crossing():
+    a = mk(5, [(2.4399053257504217, 0.00153855366706779, 0), (0.14347966809571577, 2.603864910358382, 0),
+               (-1.449797500344772, 1.0588909932959778, 0), (-2.143807419446456, 0.15518563537191854, 0),
+               (2.7740370145430786, 1.5204454653657011, 0), (-2.201355335761172, 0.32244373729648057, 0),
+               (1.1920614745123155, -1.800623311762677, 0)], [0, .5, 1], [6, 1, 6])
+    b = mk(3, [(-1.2649013413283963, 2.2156602842556703, 0), (1.0388533235836812, -2.598877235502127, 0),
+               (-0.6336488131420372, -0.10959324854203167, 0), (2.981443368300509, -0.9430108971348692, 0),
+               (1.5156358485657018, 0.6354585351568591, 0), (0.90362050617225, 1.2611620032209565, 0),
+               (-0.9918941760034192, -0.9466462838167442, 0)],
+           [0, 0.39749207987662827, 0.49915739925761676, 0.6228612006305424, 1], [4, 1, 1, 1, 4])
+    for first, second, swap in ((a, b, False), (b, a, True)):
+        hits = tavrilon.intersect_curve_curve(first, second)
+        assert len(hits) == 4
+        pairs = [(h[2], h[0]) if swap else (h[0], h[2]) for h in hits]
+        assert any(abs(s - 0.48867216) < 1e-7 and abs(t - 0.04239633) < 1e-7 for s, t in pairs), pairs
+
+
+def reproducer_curve_and_patch():
+    c = mk(4, [(-1.5471326140454673, 1.5925814368607796, 1.7768705045163902),
+               (0.08894752606998635, 1.249469134376377, -0.688770316228493),
+               (2.1347909539334697, 1.9408301445378617, 0.454595883435859),
+               (-0.7374563385314401, 2.277783086453293, 0.10942066975648501),
+               (2.0918378218152727, -0.5380602038684108, -0.5513655198423184),
+               (-1.1062086321553677, 0.6402670204952998, -1.4011230388463691),
+               (-1.6627134889900024, -2.123116403875372, 0.6127094379824438),
+               (-2.0170131473177872, 1.9903807500347792, 2.350907890044466),
+               (-0.9990162481496987, -1.3019559586007672, -1.7334184101782502)],
+           [0, .2, .4, .6, .8, 1], [5, 1, 1, 1, 1, 5])
+    rows = [[(-2.8648642338243286, -2.934496905296341, -0.07378737149790093),
+             (-2.817882988291254, -0.16553342119526349, -0.1402814936817518),
+             (-3.122185188691696, 3.087141143340942, 0.3218784703614901)],
+            [(-0.9217128215087689, -2.8967926106867106, -0.5462461509901402),
+             (-0.8176288618815701, -0.08589831093668288, 0.692765592484951),
+             (-0.8442607812907912, 3.018840770849182, -0.0630778348625538)],
+            [(1.1299671859100742, -3.0834176493637946, -0.9928217573312303),
+             (1.0822968503742625, -0.17017347516189618, -0.9570106530762721),
+             (0.9628671749444624, 3.1546828797460362, -0.020584512224926854)],
+            [(2.903745030958092, -3.1793498127170485, -0.10956096515019365),
+             (2.9130915520678426, -0.13124672818018457, 0.6899189322466082),
+             (2.831774848883032, 3.157390866079467, 0.07174441111022478)]]
+    s = BSplineSurface(3, 2, [[P(*p) for p in r] for r in rows], [0, 1], [4, 4], [0, 1], [3, 3], False, False)
+    return c, s
+
+
+def test_reproducer_curve_surface_crossing():
+    c, s = reproducer_curve_and_patch()
+    hits = tavrilon.intersect_curve_surface(c, s)
+    assert len(hits) == 5
+    assert any(abs(t - 0.97289171) < 1e-7 and abs(u - 0.24312809) < 1e-7 and abs(v - 0.49891557) < 1e-7
+               for t, (u, v), _ in hits), hits
+    assert_surface_hits(O.Curve.from_kernel(c), O.Surface.from_kernel(s), hits, "reproducer")
