@@ -106,6 +106,7 @@ bool TracedCurves::crosses_line(Point3D lo, Point3D hi, std::size_t k, double va
 std::vector<Chain> TracedCurves::chains() const {
     std::vector<Chain> out;
     std::vector<bool> used(fragments_.size(), false);
+    std::vector<std::size_t> chain_of(fragments_.size(), 0);
     for (std::size_t first = 0; first < fragments_.size(); ++first) {
         if (used[first]) continue;
         // Walk back from the start of `first` to an unlinked end, or round a
@@ -128,6 +129,7 @@ std::vector<Chain> TracedCurves::chains() const {
         FragmentEnd at = start;
         for (;;) {
             used[at.fragment] = true;
+            chain_of[at.fragment] = out.size();
             append_run(fragments_[at.fragment], at.end, chain.points);
             const std::optional<FragmentEnd>& next = fragments_[at.fragment].links[1 - at.end];
             if (!next || used[next->fragment]) break;
@@ -135,7 +137,36 @@ std::vector<Chain> TracedCurves::chains() const {
         }
         out.push_back(std::move(chain));
     }
-    return out;
+    return without_repeats(std::move(out), chain_of);
+}
+
+// A walk stopped short next to a branch that another seed's walk then traced
+// past it leaves an open run lying wholly on that branch: such runs are left
+// out, the shortest first, so that of two runs along each other one stays.
+std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
+                                                 std::span<const std::size_t> chain_of) const {
+    std::vector<std::size_t> order(chains.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return chains[x].points.size() < chains[y].points.size(); });
+    std::vector<bool> dropped(chains.size(), false);
+    for (const std::size_t k : order) {
+        if (chains[k].closed) continue;
+        const auto on_another = [&](const TracedPoint& p) {
+            bool found = false;
+            near(p.point, [&](TracedSegment s) {
+                const std::size_t c = chain_of[s.fragment];
+                found = found || (c != k && !dropped[c]);
+            });
+            return found;
+        };
+        dropped[k] = std::all_of(chains[k].points.begin(), chains[k].points.end(), on_another);
+    }
+    std::vector<Chain> kept;
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+        if (!dropped[k]) kept.push_back(std::move(chains[k]));
+    }
+    return kept;
 }
 
 }  // namespace tavrilon

@@ -97,14 +97,17 @@ public:
 
     const std::vector<Fragment>& fragments() const noexcept { return fragments_; }
 
-    // The linked runs, ordered by their first stored fragment. Consecutive
-    // fragments keep their own points: a shared point appears twice.
+    // The linked runs, ordered by their first stored fragment, less any open
+    // run every point of which lies on another run. Consecutive fragments
+    // keep their own points: a shared point appears twice.
     std::vector<Chain> chains() const;
 
     // Distance from p to the segment p0 → p1.
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
 private:
+    std::vector<Chain> without_repeats(std::vector<Chain> chains, std::span<const std::size_t> chain_of) const;
+
     struct Filed {
         std::size_t fragment;
         std::size_t index;

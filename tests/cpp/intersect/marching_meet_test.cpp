@@ -200,6 +200,29 @@ TEST(TracedCurves, ALoopOfOneFragment) {
     EXPECT_EQ(chains[0].points.size(), 9u);
 }
 
+TEST(TracedCurves, AnOpenRunLyingOnAnotherIsLeftOut) {
+    TracedCurves store(1.0, 1e-6);
+    // A short walk on the unit circle, then the loop traced past it.
+    store.add(arc(1.0, 0.2, 0.05, 4));
+    const std::size_t loop = store.add(arc(1.0, 0.0, kTwoPi / 64, 65));
+    store.link({loop, 0}, {loop, 1});
+    // Two walks along the same arc of radius 3: one of them stays.
+    store.add(arc(3.0, 0.0, 0.1, 6));
+    store.add(arc(3.0, 0.5, -0.1, 6));
+    // An arc of radius 2 crossing the circle of radius 3 stays too, though
+    // one of its points lies on it.
+    std::vector<TracedPoint> across;
+    for (const double y : {-3.0, -2.0, -1.0, 0.0}) across.push_back({P(3.0, y, 0.0), {}, V(0, 1, 0)});
+    store.add(std::move(across));
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 3u);
+    EXPECT_TRUE(chains[0].closed);
+    EXPECT_EQ(chains[0].points.size(), 65u);
+    EXPECT_EQ(chains[1].points.size(), 6u);
+    EXPECT_NEAR(std::hypot(chains[1].points[0].point.x, chains[1].points[0].point.y), 3.0, 1e-15);
+    EXPECT_EQ(chains[2].points.size(), 4u);
+}
+
 TEST(TracedCurves, CrossingsOfAParameterLine) {
     // Parameters of the arc's points: (angle, 0, 0, 0).
     TracedCurves store(1.0, 1e-6);
