@@ -106,9 +106,8 @@ Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Poi
 // Open curves of degree P up to 3: the general window and combination with
 // the degree fixed at compile time, so every loop unrolls; same operations.
 template <std::size_t P, unsigned Order>
-CurveJet derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights,
-                          double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, P, u);
+CurveJet derivatives_open_on(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
+                             double u) noexcept {
     KnotDifferences<SMALL_BASIS> left;
     KnotDifferences<SMALL_BASIS> right;
     for (std::size_t j = 1; j <= P; ++j) {
@@ -120,6 +119,13 @@ CurveJet derivatives_open(std::span<const double> k, const Point3D* poles, const
     const auto rows = [&w](std::size_t d, std::size_t j) { return w.values[d][j]; };
     return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, P + 1, poles, weights, Contiguous{s - P}),
                                     weights != nullptr);
+}
+
+// The same on the span the search finds (which clamps u first).
+template <std::size_t P, unsigned Order>
+CurveJet derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights, double u) noexcept {
+    const std::size_t s = basis_detail::open_span(k, P, u);
+    return derivatives_open_on<P, Order>(k, s, poles, weights, u);
 }
 
 template <unsigned Order>
@@ -329,14 +335,56 @@ CurveJet BSplineCurve3D::derivatives(double u, std::uint32_t highest_order) cons
     throw InternalFailure("derivatives: highest order " + std::to_string(highest_order) + " is not 1 or 2");
 }
 
-Vector3D BSplineCurve3D::eval_derivative(double u, std::uint32_t order) const {
+namespace {
+
+void check_derivative_order(std::uint32_t order) {
     if (order == 0) throw InternalFailure("eval_derivative: order must be >= 1 (use eval_point for order 0)");
     if (order > 2) {
         throw InternalFailure("eval_derivative: order " + std::to_string(order) +
                               " is not supported (only first and second derivatives are supported)");
     }
+}
+
+}  // namespace
+
+Vector3D BSplineCurve3D::eval_derivative(double u, std::uint32_t order) const {
+    check_derivative_order(order);
     const CurveJet d = derivatives(u, order);
     return order == 1 ? d.first : d.second;
+}
+
+std::vector<Vector3D> BSplineCurve3D::eval_derivatives(std::span<const double> parameters,
+                                                       std::uint32_t order) const {
+    check_derivative_order(order);
+    std::vector<Vector3D> out(parameters.size());
+    const std::size_t p = basis_.degree();
+    if (basis_.is_periodic() || p > 3) {
+        for (std::size_t i = 0; i < parameters.size(); ++i) out[i] = eval_derivative(parameters[i], order);
+        return out;
+    }
+    SpanWalker walker(basis_);
+    const std::span<const double> k = basis_.flat();
+    const double* w = weights_ ? weights_->data() : nullptr;
+    const auto on = [&](std::size_t s, double u) {
+        if (order == 1) {
+            switch (p) {
+                case 1: return derivatives_open_on<1, 1>(k, s, poles_.data(), w, u).first;
+                case 2: return derivatives_open_on<2, 1>(k, s, poles_.data(), w, u).first;
+                default: return derivatives_open_on<3, 1>(k, s, poles_.data(), w, u).first;
+            }
+        }
+        switch (p) {
+            case 1: return derivatives_open_on<1, 2>(k, s, poles_.data(), w, u).second;
+            case 2: return derivatives_open_on<2, 2>(k, s, poles_.data(), w, u).second;
+            default: return derivatives_open_on<3, 2>(k, s, poles_.data(), w, u).second;
+        }
+    };
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        double u = parameters[i];
+        const std::size_t s = walker.locate(u);
+        out[i] = on(s, u);
+    }
+    return out;
 }
 
 BSplineCurve3D BSplineCurve3D::transformed(const Transform& transform) const {

@@ -75,6 +75,9 @@ public:
     std::vector<Point3D> eval_points(std::span<const double> parameters) const;
     // The derivative of order 1 or 2; other orders throw InternalFailure.
     Vector3D eval_derivative(double u, std::uint32_t order) const;
+    // eval_derivative of each parameter, in order; ascending runs walk the
+    // spans forward instead of searching each one.
+    std::vector<Vector3D> eval_derivatives(std::span<const double> parameters, std::uint32_t order) const;
     // Point and derivatives up to `highest_order` (1 or 2).
     CurveJet derivatives(double u, std::uint32_t highest_order) const;
     // The curve with every pole mapped by `transform`.

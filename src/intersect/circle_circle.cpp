@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fp.hpp"
+#include "intersect/circle_pair_unit.hpp"
 #include "intersect/tolerance_floor.hpp"
 #include "point.hpp"
 
@@ -50,11 +51,9 @@ CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const T
     double ra_ = ra;
     double rb_ = rb;
     double conf = tol.confusion;
-    // Where a square overflows, lengths are taken in units of a power of two
-    // near the largest, which scale exactly; `unit` turns them back.
-    double unit = 1.0;
-    if (!(squared_magnitude(dv) < INFINITY && ra * ra < INFINITY && rb * rb < INFINITY) && is_finite(dv)) {
-        unit = std::ldexp(1.0, std::ilogb(std::fmax(std::fmax(std::fabs(dv.x), std::fabs(dv.y)), std::fmax(ra, rb))));
+    // Lengths in `unit`, which turns them back.
+    const double unit = circle_pair_unit(dv, ra, rb);
+    if (unit != 1.0) {
         dv = dv * (1.0 / unit);
         ra_ = ra / unit;
         rb_ = rb / unit;

@@ -3,25 +3,110 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <functional>
-#include <map>
+#include <utility>
 
+#include "fp.hpp"
 #include "intersect/curve_curve_minima.hpp"
 
 namespace tavrilon {
 
+namespace {
+
+// A minimum within confusion with what its hit needs.
+struct Candidate {
+    double s;
+    double t;
+    Point3D point;
+    Vector3D da;
+    Vector3D db;
+};
+
+using Keyed = std::pair<double, std::size_t>;
+
+// (key, index) pairs sorted: a NaN key sorts last, equal keys by index. The
+// input order is kept where it is already sorted, which makes the sort cheap
+// when one order nearly follows another.
+void sort_keyed(std::vector<Keyed>& keyed) {
+    for (Keyed& k : keyed) {
+        if (!(k.first == k.first)) k.first = std::numeric_limits<double>::infinity();
+    }
+    std::sort(keyed.begin(), keyed.end());
+}
+
+// The points and tangents of the candidates in the order of `order`; a
+// B-spline takes them in one walk over its spans (the same bits as one at a
+// time).
+void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed> order, std::vector<Candidate>& c) {
+    const BSplineCurve3D* sa = a.curve().get_if<BSplineCurve3D>();
+    const BSplineCurve3D* sb = b.curve().get_if<BSplineCurve3D>();
+    if (sa == nullptr || sb == nullptr) {
+        for (const Keyed& e : order) {
+            Candidate& x = c[e.second];
+            x.point = a.eval_point(x.s);
+            x.da = a.eval_derivative(x.s, 1);
+            x.db = b.eval_derivative(x.t, 1);
+        }
+        return;
+    }
+    std::vector<double> params(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) params[i] = c[order[i].second].s;
+    const std::vector<Point3D> points = sa->eval_points(params);
+    const std::vector<Vector3D> da = sa->eval_derivatives(params, 1);
+    for (std::size_t i = 0; i < order.size(); ++i) params[i] = c[order[i].second].t;
+    const std::vector<Vector3D> db = sb->eval_derivatives(params, 1);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Candidate& x = c[order[i].second];
+        x.point = points[i];
+        x.da = da[i];
+        x.db = db[i];
+    }
+}
+
+}  // namespace
+
 std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
                                           std::span<const CurveCurveExtremum> minima, const Tolerance& tol) {
     const double radius = std::sqrt(tol.confusion);
-    std::vector<CurveCurveHit> kept;
-    // The kept hits by x, so that those within the radius of a point are
-    // found without scanning them all; a hit whose x is NaN stays apart.
-    std::multimap<double, std::size_t> by_x;
-    std::vector<std::size_t> loose;
+    // The minima within confusion, in the order given.
+    std::vector<Candidate> near;
+    for (const CurveCurveExtremum& m : minima) {
+        if (m.distance <= tol.confusion) near.push_back({m.first_param, m.second_param, {}, {}, {}});
+    }
+    const std::size_t n = near.size();
+    // Points and tangents evaluated in the order of the first parameter: on
+    // long curves (which two crossing curves mostly run along together) that
+    // keeps the knot search in cache, and the values are the same in any
+    // order.
+    std::vector<Keyed> by_first(n);
+    for (std::size_t k = 0; k < n; ++k) by_first[k] = {near[k].s, k};
+    sort_keyed(by_first);
+    evaluate_along(a, b, by_first, near);
+
+    // The candidates by x (a NaN x apart), and for each the first one at or
+    // above x − radius, so that the kept hits within the radius of a point are
+    // found without scanning them all.
+    std::vector<Keyed> by_x;
+    by_x.reserve(n);
+    for (const Keyed& e : by_first) {
+        const double x = near[e.second].point.x;
+        if (x == x) by_x.push_back({x, e.second});
+    }
+    std::sort(by_x.begin(), by_x.end());
+    std::vector<std::size_t> window(n, 0);
+    for (std::size_t i = 0, j = 0; i < by_x.size(); ++i) {
+        const double lo = by_x[i].first - radius;
+        while (j < by_x.size() && by_x[j].first < lo) ++j;
+        window[by_x[i].second] = j;
+    }
+
     // Two hits within the radius are one when their parameters agree within
     // `parametric`, when either is a tangent contact, or when the curves stay
     // within confusion of each other half way between them (a contact run);
     // transversal crossings apart from each other are all reported.
+    std::vector<CurveCurveHit> hits(n);
+    std::vector<bool> kept(n, false);
     const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point, std::uint32_t multiplicity) {
         if (!(distance(point, h.point) <= radius)) return false;
         if (std::abs(s - h.first) <= (std::abs(s) + 1.0) * tol.parametric &&
@@ -33,40 +118,55 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
         const double tm = h.second + 0.5 * (t - h.second);
         return distance(a.eval_point(sm), b.eval_point(tm)) <= tol.confusion;
     };
-    for (const CurveCurveExtremum& m : minima) {
-        if (!(m.distance <= tol.confusion)) continue;
-        const Point3D point = a.eval_point(m.first_param);
-        const Vector3D da = a.eval_derivative(m.first_param, 1);
-        const Vector3D db = b.eval_derivative(m.second_param, 1);
+    std::vector<std::size_t> loose;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Candidate& m = near[k];
+        const Point3D point = near[k].point;
+        const Vector3D da = near[k].da;
+        const Vector3D db = near[k].db;
         const double sine = magnitude(cross(da, db)) / (magnitude(da) * magnitude(db));
         const std::uint32_t multiplicity = tol.angular >= sine ? 2 : 1;
-        const auto visit = [&](std::size_t i) { return one(kept[i], m.first_param, m.second_param, point, multiplicity); };
+        const auto visit = [&](std::size_t i) { return one(hits[i], m.s, m.t, point, multiplicity); };
         bool repeated = false;
         if (point.x == point.x) {
-            for (auto it = by_x.lower_bound(point.x - radius); it != by_x.end() && it->first <= point.x + radius; ++it) {
-                if (visit(it->second)) {
+            const double hi = point.x + radius;
+            for (std::size_t j = window[k]; j < by_x.size() && by_x[j].first <= hi; ++j) {
+                if (kept[by_x[j].second] && visit(by_x[j].second)) {
                     repeated = true;
                     break;
                 }
             }
         } else {
             // Not comparable by x: the old rule, a NaN distance drops it.
-            repeated = !kept.empty();
+            repeated = count > 0;
         }
         for (std::size_t i : loose) repeated = repeated || visit(i);
         if (!repeated) {
-            if (point.x == point.x) {
-                by_x.emplace(point.x, kept.size());
-            } else {
-                loose.push_back(kept.size());
-            }
-            kept.push_back({m.first_param, point, m.second_param, multiplicity});
+            if (!(point.x == point.x)) loose.push_back(k);
+            kept[k] = true;
+            hits[k] = {m.s, point, m.t, multiplicity};
+            ++count;
         }
     }
-    std::stable_sort(kept.begin(), kept.end(), [](const CurveCurveHit& x, const CurveCurveHit& y) {
+    // Ascending by the first parameter, equal ones in the order kept: the
+    // order of by_first, unless a NaN parameter leaves it to the sort.
+    std::vector<CurveCurveHit> out;
+    out.reserve(count);
+    const bool ordered = std::all_of(near.begin(), near.end(), [](const Candidate& c) { return c.s == c.s; });
+    if (ordered) {
+        for (const Keyed& e : by_first) {
+            if (kept[e.second]) out.push_back(hits[e.second]);
+        }
+        return out;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (kept[k]) out.push_back(hits[k]);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CurveCurveHit& x, const CurveCurveHit& y) {
         return x.first < y.first;
     });
-    return kept;
+    return out;
 }
 
 CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {

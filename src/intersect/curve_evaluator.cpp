@@ -1,6 +1,7 @@
 #include "intersect/curve_evaluator.hpp"
 
 #include "intersect/curve_pieces.hpp"
+#include "intersect/per_weight.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,7 @@ CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
         return;
     }
     tree_ = &spline->span_tree();
+    inverse_width_ = 1.0 / (tree_->breaks[1] - tree_->breaks[0]);
     degree_ = spline->degree();
     periodic_ = spline->is_periodic();
     const auto [lo, hi] = spline->bounds();
@@ -59,8 +61,9 @@ void CurveEvaluator::locate(double t, double& local, double& inverse_width) cons
         k = k == 0 ? 0 : k - 1;
         if (k >= spans) k = spans - 1;
         span_ = k;
+        inverse_width_ = 1.0 / (breaks[k + 1] - breaks[k]);
     }
-    inverse_width = 1.0 / (breaks[k + 1] - breaks[k]);
+    inverse_width = inverse_width_;
     local = (t - breaks[k]) * inverse_width;
 }
 
@@ -160,37 +163,52 @@ CurveEvaluator::Homogeneous CurveEvaluator::homogeneous(double t, int order) con
 
 Point3D CurveEvaluator::point(double t) const {
     if (tree_ == nullptr && light_ == nullptr) return curve_.eval_point(t);
-    const Homogeneous h = homogeneous(t, 0);
-    const double w = h.value[3];
-    return {h.value[0] / w, h.value[1] / w, h.value[2] / w};
+    return cartesian_of(homogeneous(t, 0).value);
 }
 
-void CurveEvaluator::points(std::span<const double> ts, std::vector<Point3D>& out) const {
-    out.reserve(out.size() + ts.size());
+void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, double* zs) const {
+    const auto put = [&](std::size_t i, Point3D p) {
+        xs[i] = p.x;
+        ys[i] = p.y;
+        zs[i] = p.z;
+    };
     if (tree_ == nullptr || degree_ != 3) {
-        for (double t : ts) out.push_back(point(t));
+        for (std::size_t i = 0; i < ts.size(); ++i) put(i, point(ts[i]));
         return;
     }
-    // Per span, the cubic in powers of the local parameter.
-    std::size_t span = tree_->breaks.size();
+    // Per span, the cubic in powers of the local parameter. A parameter in
+    // the span of the one before needs no search (locate's first test, with
+    // its clamping and wrapping left out when they change nothing).
+    const std::vector<double>& breaks = tree_->breaks;
+    const std::size_t spans = breaks.size() - 1;
+    std::size_t span = spans;
+    double lo = 0.0;
+    double hi = 0.0;
+    double inv = 0.0;
     std::array<H, 4> c{};
-    for (double t : ts) {
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        const double t = ts[i];
         double x = 0.0;
-        double inv = 0.0;
-        locate(t, x, inv);
-        if (span_ != span) {
-            span = span_;
-            const std::span<const H> b = tree_->span_bezier(span, 3);
-            for (std::size_t k = 0; k < 4; ++k) {
-                c[0][k] = b[0][k];
-                c[1][k] = 3.0 * (b[1][k] - b[0][k]);
-                c[2][k] = 3.0 * ((b[0][k] - 2.0 * b[1][k]) + b[2][k]);
-                c[3][k] = ((b[3][k] - 3.0 * b[2][k]) + 3.0 * b[1][k]) - b[0][k];
+        if (span < spans && lo <= t && (t < hi || (span + 1 == spans && t <= hi)) && !periodic_) {
+            x = (t - lo) * inv;
+        } else {
+            locate(t, x, inv);
+            if (span_ != span) {
+                span = span_;
+                lo = breaks[span];
+                hi = breaks[span + 1];
+                const std::span<const H> b = tree_->span_bezier(span, 3);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    c[0][k] = b[0][k];
+                    c[1][k] = 3.0 * (b[1][k] - b[0][k]);
+                    c[2][k] = 3.0 * ((b[0][k] - 2.0 * b[1][k]) + b[2][k]);
+                    c[3][k] = ((b[3][k] - 3.0 * b[2][k]) + 3.0 * b[1][k]) - b[0][k];
+                }
             }
         }
         H v;
         for (std::size_t k = 0; k < 4; ++k) v[k] = c[0][k] + x * (c[1][k] + x * (c[2][k] + x * c[3][k]));
-        out.push_back({v[0] / v[3], v[1] / v[3], v[2] / v[3]});
+        put(i, cartesian_of(v));
     }
 }
 
@@ -198,9 +216,9 @@ CurveJet CurveEvaluator::point_tangent(double t) const {
     if (tree_ == nullptr && light_ == nullptr) return curve_point_tangent(curve_, t);
     const Homogeneous h = homogeneous(t, 1);
     const double w = h.value[3];
-    const Point3D c{h.value[0] / w, h.value[1] / w, h.value[2] / w};
+    const Point3D c = cartesian_of(h.value);
     const double w1 = h.first[3];
-    const Vector3D d1{(h.first[0] - w1 * c.x) / w, (h.first[1] - w1 * c.y) / w, (h.first[2] - w1 * c.z) / w};
+    const Vector3D d1 = per_weight(h.first[0] - w1 * c.x, h.first[1] - w1 * c.y, h.first[2] - w1 * c.z, w);
     return {c, d1, Vector3D{}};
 }
 
@@ -208,12 +226,12 @@ CurveJet CurveEvaluator::jet(double t) const {
     if (tree_ == nullptr && light_ == nullptr) return curve_jet(curve_, t);
     const Homogeneous h = homogeneous(t, 2);
     const double w = h.value[3];
-    const Point3D c{h.value[0] / w, h.value[1] / w, h.value[2] / w};
+    const Point3D c = cartesian_of(h.value);
     const double w1 = h.first[3];
     const double w2 = h.second[3];
-    const Vector3D d1{(h.first[0] - w1 * c.x) / w, (h.first[1] - w1 * c.y) / w, (h.first[2] - w1 * c.z) / w};
-    const Vector3D d2{(h.second[0] - 2.0 * w1 * d1.x - w2 * c.x) / w, (h.second[1] - 2.0 * w1 * d1.y - w2 * c.y) / w,
-                      (h.second[2] - 2.0 * w1 * d1.z - w2 * c.z) / w};
+    const Vector3D d1 = per_weight(h.first[0] - w1 * c.x, h.first[1] - w1 * c.y, h.first[2] - w1 * c.z, w);
+    const Vector3D d2 = per_weight(h.second[0] - 2.0 * w1 * d1.x - w2 * c.x, h.second[1] - 2.0 * w1 * d1.y - w2 * c.y,
+                                   h.second[2] - 2.0 * w1 * d1.z - w2 * c.z, w);
     return {c, d1, d2};
 }
 

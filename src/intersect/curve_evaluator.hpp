@@ -22,9 +22,10 @@ public:
     const CurveArg& curve() const noexcept { return curve_; }
 
     Point3D point(double t) const;
-    // The points at many parameters, appended to `out`; fastest when the
-    // parameters ascend.
-    void points(std::span<const double> ts, std::vector<Point3D>& out) const;
+    // The points at many parameters, their coordinates written into xs, ys
+    // and zs[0 .. ts.size()) (rows, so that callers' distance loops run on
+    // whole registers); fastest when the parameters ascend.
+    void points(std::span<const double> ts, double* xs, double* ys, double* zs) const;
     // Point and first derivative (`second` is zero).
     CurveJet point_tangent(double t) const;
     // Point, first and second derivatives.
@@ -54,6 +55,7 @@ private:
     double start_ = 0.0;
     double end_ = 0.0;
     mutable std::size_t span_ = 0;
+    mutable double inverse_width_ = 0.0;  // of span_
 };
 
 }  // namespace tavrilon

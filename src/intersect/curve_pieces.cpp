@@ -102,12 +102,17 @@ double PieceBounds::diagonal() const noexcept {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept {
+namespace {
+
+// The bounds with the degree N known at compile time (0: the piece's own).
+template <std::size_t N>
+PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
+    constexpr std::size_t CAP = N > 0 ? N + 1 : PIECE_CAPACITY;
     PieceBounds b;
-    const std::size_t n = piece.degree;
+    const std::size_t n = N > 0 ? N : piece.degree;
     // Raw storage: Point3D and Vector3D would zero all 26 entries first.
     struct Raw {
-        alignas(Point3D) unsigned char bytes[sizeof(Point3D) * PIECE_CAPACITY];
+        alignas(Point3D) unsigned char bytes[sizeof(Point3D) * CAP];
     };
     Raw raw_pts;
     Raw raw_unit;
@@ -116,7 +121,8 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
     bool finite = true;
     b.box = empty_box();
     for (std::size_t i = 0; i <= n; ++i) {
-        const double inv = 1.0 / piece.h[i][3];
+        // A unit weight needs no division (1 / 1 is 1).
+        const double inv = piece.h[i][3] == 1.0 ? 1.0 : 1.0 / piece.h[i][3];
         ::new (pts + i) Point3D{piece.h[i][0] * inv, piece.h[i][1] * inv, piece.h[i][2] * inv};
         finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i].x) && is_finite(pts[i].y) && is_finite(pts[i].z);
         add_point(b.box, pts[i].x, pts[i].y, pts[i].z);
@@ -139,7 +145,7 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
     b.deviation = dev;
     b.dirs = empty_box();
     Vector3D sum{};
-    std::array<bool, PIECE_CAPACITY> has;
+    std::array<bool, CAP> has;
     for (std::size_t i = 0; i < n; ++i) {
         const Vector3D leg = pts[i + 1] - pts[i];
         const double m = magnitude(leg);
@@ -165,6 +171,17 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
     return b;
 }
 
+}  // namespace
+
+PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept {
+    switch (piece.degree) {
+        case 1: return bounds_of<1>(piece, directions);
+        case 2: return bounds_of<2>(piece, directions);
+        case 3: return bounds_of<3>(piece, directions);
+        default: return bounds_of<0>(piece, directions);
+    }
+}
+
 std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
     CurvePieces out;
     const Curve3D& c = curve.curve();
@@ -177,21 +194,22 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
         if (lo < blo || hi > bhi) return std::nullopt;
         out.degree_ = spline->degree();
         const std::vector<double>* breaks_ptr = nullptr;
+        std::vector<double> light_breaks;  // a large trimmed curve's, for the search below
         if (large_spline(*spline)) {
             out.light_ = true;
             out.knots_ = &spline->knot_vector();
             out.poles_ = spline->poles();
             if (spline->weights()) out.weights_ = *spline->weights();
-            out.breaks_ = out.knots_->breaks();
             out.starts_ = out.knots_->span_starts();
-            breaks_ptr = &out.breaks_;
+            if (trimmed) light_breaks = out.knots_->breaks();
+            breaks_ptr = &light_breaks;
         } else {
             const SpanTree& tree = spline->span_tree();
             out.tree_ = &tree;
             breaks_ptr = &tree.breaks;
         }
         const std::vector<double>& breaks = *breaks_ptr;
-        const std::size_t spans = breaks.size() - 1;
+        const std::size_t spans = out.light_ ? out.starts_.size() : breaks.size() - 1;
         std::size_t first = 0;
         std::size_t last = spans;
         if (trimmed) {
@@ -330,40 +348,117 @@ bool large_spline(const BSplineCurve3D& spline) noexcept {
     return !spline.is_periodic() && spline.pole_count() > CurvePieces::LARGE_SPANS + spline.degree();
 }
 
+namespace {
+
 // Bezier point k of the span = the blossom at (a × (p − k), b × k), by de Boor
-// on the supporting poles with the r-th argument at level r.
-void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t s, HomogeneousPoint* out) noexcept {
-    const std::size_t deg = knots.degree();
+// on the supporting poles with the r-th argument at level r. D is the degree
+// when known at compile time (0: the knot vector's).
+template <std::size_t D>
+void span_bezier_of_degree(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                           std::size_t s, HomogeneousPoint* out) noexcept {
+    constexpr std::size_t CAP = D > 0 ? D + 1 : PIECE_CAPACITY;
+    const std::size_t deg = D > 0 ? D : knots.degree();
     const std::span<const double> t = knots.flat();
     const std::size_t first = knots.first_pole(s);
     const double a = t[s];
     const double b = t[s + 1];
-    std::array<H, PIECE_CAPACITY> base;
+    std::array<H, CAP> base;
     for (std::size_t j = 0; j <= deg; ++j) {
         const Point3D& q = poles[first + j];
         const double w = weights.empty() ? 1.0 : weights[first + j];
         base[j] = {w * q.x, w * q.y, w * q.z, w};
     }
     // The de Boor ratios at a and at b, level by level, once.
-    std::array<double, PIECE_CAPACITY * PIECE_CAPACITY> at_a;
-    std::array<double, PIECE_CAPACITY * PIECE_CAPACITY> at_b;
+    std::array<double, CAP * CAP> at_a;
+    std::array<double, CAP * CAP> at_b;
     for (std::size_t r = 1; r <= deg; ++r) {
         for (std::size_t j = r; j <= deg; ++j) {
             const double lo = t[s + j - deg];
             const double width = t[s + 1 + j - r] - lo;
-            at_a[r * PIECE_CAPACITY + j] = (a - lo) / width;
-            at_b[r * PIECE_CAPACITY + j] = (b - lo) / width;
+            at_a[r * CAP + j] = (a - lo) / width;
+            at_b[r * CAP + j] = (b - lo) / width;
         }
     }
+    // Point k takes p − k levels at a, then k levels at b. The levels at a
+    // are the same for every point that takes them: they are done once, each
+    // state kept (states[r]: after r levels, entries r .. p read later), and
+    // point k continues from states[p − k].
+    std::array<std::array<H, CAP>, CAP> states;  // left unset
+    std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), states[0].begin());
+    for (std::size_t r = 1; r <= deg; ++r) {
+        const double* alpha = at_a.data() + r * CAP;
+        for (std::size_t j = deg; j >= r; --j) states[r][j] = mix(states[r - 1][j - 1], states[r - 1][j], alpha[j]);
+    }
     for (std::size_t k = 0; k <= deg; ++k) {
-        std::array<H, PIECE_CAPACITY> d;
-        std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), d.begin());
-        for (std::size_t r = 1; r <= deg; ++r) {
-            const double* alpha = (r <= deg - k ? at_a.data() : at_b.data()) + r * PIECE_CAPACITY;
+        const std::size_t from = deg - k;
+        std::array<H, CAP> d;  // entries from .. p set
+        for (std::size_t j = from; j <= deg; ++j) d[j] = states[from][j];
+        for (std::size_t r = from + 1; r <= deg; ++r) {
+            const double* alpha = at_b.data() + r * CAP;
             for (std::size_t j = deg; j >= r; --j) d[j] = mix(d[j - 1], d[j], alpha[j]);
         }
         out[k] = d[deg];
+    }
+}
+
+// The same for a cubic, written out: the same operations in the same order.
+void cubic_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::size_t s, HomogeneousPoint* out) noexcept {
+    const std::span<const double> t = knots.flat();
+    const std::size_t first = knots.first_pole(s);
+    const double a = t[s];
+    const double b = t[s + 1];
+    const auto pole = [&](std::size_t j) -> H {
+        const Point3D& q = poles[first + j];
+        const double w = weights.empty() ? 1.0 : weights[first + j];
+        return {w * q.x, w * q.y, w * q.z, w};
+    };
+    const H p0 = pole(0);
+    const H p1 = pole(1);
+    const H p2 = pole(2);
+    const H p3 = pole(3);
+    // Ratios at level r for entry j: (x − t[s + j − 3]) / (t[s + 1 + j − r] − t[s + j − 3]).
+    const auto ratio = [&](double x, std::size_t r, std::size_t j) {
+        const double lo = t[s + j - 3];
+        const double width = t[s + 1 + j - r] - lo;
+        return (x - lo) / width;
+    };
+    const double a11 = ratio(a, 1, 1), a12 = ratio(a, 1, 2), a13 = ratio(a, 1, 3);
+    const double a22 = ratio(a, 2, 2), a23 = ratio(a, 2, 3), a33 = ratio(a, 3, 3);
+    const double b11 = ratio(b, 1, 1), b12 = ratio(b, 1, 2), b13 = ratio(b, 1, 3);
+    const double b22 = ratio(b, 2, 2), b23 = ratio(b, 2, 3), b33 = ratio(b, 3, 3);
+    // Levels at a.
+    const H a1_3 = mix(p2, p3, a13);
+    const H a1_2 = mix(p1, p2, a12);
+    const H a1_1 = mix(p0, p1, a11);
+    const H a2_3 = mix(a1_2, a1_3, a23);
+    const H a2_2 = mix(a1_1, a1_2, a22);
+    out[0] = mix(a2_2, a2_3, a33);
+    out[1] = mix(a2_2, a2_3, b33);
+    // Two levels at b after one at a.
+    {
+        const H b2_3 = mix(a1_2, a1_3, b23);
+        const H b2_2 = mix(a1_1, a1_2, b22);
+        out[2] = mix(b2_2, b2_3, b33);
+    }
+    // Three levels at b.
+    const H b1_3 = mix(p2, p3, b13);
+    const H b1_2 = mix(p1, p2, b12);
+    const H b1_1 = mix(p0, p1, b11);
+    const H b2_3 = mix(b1_2, b1_3, b23);
+    const H b2_2 = mix(b1_1, b1_2, b22);
+    out[3] = mix(b2_2, b2_3, b33);
+}
+
+}  // namespace
+
+void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::size_t s, HomogeneousPoint* out) noexcept {
+    switch (knots.degree()) {
+        case 1: span_bezier_of_degree<1>(knots, poles, weights, s, out); break;
+        case 2: span_bezier_of_degree<2>(knots, poles, weights, s, out); break;
+        case 3: cubic_span_bezier(knots, poles, weights, s, out); break;
+        default: span_bezier_of_degree<0>(knots, poles, weights, s, out);
     }
 }
 
@@ -386,8 +481,8 @@ void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
     if (light_ && !clip_) {
         const std::size_t span = first_span_ + i;
         out.degree = degree_;
-        out.lo = breaks_[span];
-        out.hi = breaks_[span + 1];
+        out.lo = light_lo(span);
+        out.hi = light_hi(span);
         light_bezier(span, out);
         return;
     }
@@ -400,8 +495,8 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     const std::size_t span = first_span_ + i;
     p.degree = degree_;
     if (light_) {
-        p.lo = breaks_[span];
-        p.hi = breaks_[span + 1];
+        p.lo = light_lo(span);
+        p.hi = light_hi(span);
         light_bezier(span, p);
     } else {
         p.lo = tree_->breaks[span];
@@ -421,7 +516,8 @@ double box_gap(const Box3& a, const Box3& b) noexcept {
         const double g = std::max(a[k] - b[k + 3], b[k] - a[k + 3]);
         if (g > 0.0) s += g * g;
     }
-    return std::sqrt(s);
+    // Overlapping boxes (the common case where it is asked) need no root.
+    return s == 0.0 ? 0.0 : std::sqrt(s);
 }
 
 std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept {

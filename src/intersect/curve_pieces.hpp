@@ -119,13 +119,16 @@ public:
 
 private:
     void light_bezier(std::size_t span, BezierPiece& p) const noexcept;
+    // The ends of a span of a large curve: the knots around its first.
+    double light_lo(std::size_t span) const noexcept { return knots_->flat()[starts_[span]]; }
+    double light_hi(std::size_t span) const noexcept { return knots_->flat()[starts_[span] + 1]; }
 
     const SpanTree* tree_ = nullptr;
-    // Light mode: the knots, poles and weights, and the breaks and span starts.
+    // Light mode: the knots, poles and weights, and the span starts (span i
+    // runs between the knots of flat index starts_[i] and starts_[i] + 1).
     const KnotVector* knots_ = nullptr;
     std::span<const Point3D> poles_;
     std::span<const double> weights_;
-    std::vector<double> breaks_;
     std::vector<std::size_t> starts_;
     std::size_t degree_ = 0;
     std::size_t first_span_ = 0;

@@ -23,6 +23,11 @@ struct Coincident {
     static constexpr std::string_view kind = "coincident";
     friend bool operator==(const Coincident&, const Coincident&) = default;
 };
+// Shapes parallel within the angular tolerance that do not meet.
+struct Parallel {
+    static constexpr std::string_view kind = "parallel";
+    friend bool operator==(const Parallel&, const Parallel&) = default;
+};
 struct NotAnalytic {
     static constexpr std::string_view kind = "not_analytic";
     friend bool operator==(const NotAnalytic&, const NotAnalytic&) = default;
@@ -52,6 +57,14 @@ struct Points {
     friend bool operator==(const Points&, const Points&) = default;
 };
 
+// The one point where a line crosses a surface.
+template <class Item>
+struct Crossing {
+    static constexpr std::string_view kind = "point";
+    Item hit;
+    friend bool operator==(const Crossing&, const Crossing&) = default;
+};
+
 // One touching (or single) meeting point.
 template <class Item>
 struct Tangent {
@@ -73,14 +86,16 @@ struct OnePoint {
     friend bool operator==(const OnePoint&, const OnePoint&) = default;
 };
 
-// Line with line.
-struct LinesMeet {
+// Line with line, in the plane or in space.
+template <class P>
+struct LinesMeetOf {
     static constexpr std::string_view kind = "point";
     double s = 0.0;
-    Point3D point;  // on the first line
+    P point;  // on the first line
     double t = 0.0;
-    friend bool operator==(const LinesMeet&, const LinesMeet&) = default;
+    friend bool operator==(const LinesMeetOf&, const LinesMeetOf&) = default;
 };
+using LinesMeet = LinesMeetOf<Point3D>;
 struct LinesParallel {
     static constexpr std::string_view kind = "parallel";
     double distance = 0.0;
@@ -121,11 +136,18 @@ using LineConicIntersection =
 // Two lines, the receiver first.
 using LineLineIntersection =
     std::variant<isect::LinesMeet, isect::LinesParallel, isect::Coincident, isect::LinesSkew>;
+// Two lines in the plane, the receiver first.
+using LineLine2DIntersection = std::variant<isect::LinesMeetOf<Point2D>, isect::Parallel, isect::Coincident>;
+// A line with a plane.
+using LinePlaneIntersection = std::variant<isect::Crossing<LinePoint<Point3D>>, isect::Parallel, isect::Coincident>;
 // A line with a torus; hits ascending by the line parameter.
 using LineTorusIntersection = std::variant<isect::Hits<LineTorusHit>, isect::Empty>;
 // Two circles.
 using CircleCircleIntersection = std::variant<isect::Points<Point3D>, isect::Tangent<Point3D>, isect::Empty,
                                               isect::Coincident, isect::NotAnalytic>;
+// Two circles in the plane.
+using CircleCircle2DIntersection =
+    std::variant<isect::Points<Point2D>, isect::Tangent<Point2D>, isect::Empty, isect::Coincident>;
 
 // `Empty` for no hits, otherwise `Hits` sorted by the first field in the IEEE
 // total order, equal keys keeping their order.

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "math/inline_list.hpp"
+
 namespace tavrilon {
 
 struct GridCell {
@@ -21,5 +23,14 @@ inline constexpr std::size_t GRID_MINIMA_LIMIT = 64;
 // at least 2 long.
 std::vector<GridCell> grid_minima(std::span<const double> values, std::size_t rows, std::size_t cols,
                                   bool rows_periodic, bool cols_periodic);
+
+// The same cells for the grid of the square roots of `squares` (squared
+// distances, never negative): what grid_minima returns for std::sqrt of each
+// entry, found while taking only the square roots that can decide something
+// (a near tie with the lowest neighbour, and the minima themselves for the
+// order).
+InlineList<GridCell, GRID_MINIMA_LIMIT> grid_minima_of_squares(std::span<const double> squares, std::size_t rows,
+                                                              std::size_t cols, bool rows_periodic,
+                                                              bool cols_periodic);
 
 }  // namespace tavrilon

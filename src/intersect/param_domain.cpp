@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "fp.hpp"
 
@@ -68,24 +69,32 @@ double ParamDomain::wrap(double x) const noexcept {
     return x;
 }
 
+void ParamDomain::even_seeds(std::size_t n, std::span<double> out) const noexcept {
+    // Loops without branches over locals, which the compiler runs on whole
+    // registers; the index goes through 32 bits, which converts on whole
+    // registers too (n is a sample count, far below 2^32).
+    const double a = a_;
+    const double b = b_;
+    double* o = out.data();
+    if (periodic_) {
+        const double count = static_cast<double>(n);
+        for (std::size_t i = 0; i < n; ++i) o[i] = a + static_cast<double>(static_cast<std::uint32_t>(i)) * b / count;
+        return;
+    }
+    if (n == 0) return;
+    // The ends exactly, the rest evenly in between.
+    const double width = b - a;
+    const double steps = static_cast<double>(n - 1);
+    for (std::size_t i = 1; i + 1 < n; ++i) o[i] = a + static_cast<double>(static_cast<std::uint32_t>(i)) * width / steps;
+    o[0] = a;
+    if (n > 1) o[n - 1] = b;
+}
+
 std::vector<double> ParamDomain::seeds(const CurveArg& curve, std::size_t n, double size) const {
     std::vector<double> out;
-    if (periodic_) {
-        out.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) out.push_back(a_ + static_cast<double>(i) * b_ / static_cast<double>(n));
-        return out;
-    }
-    if (is_finite(a_) && is_finite(b_)) {
-        out.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == 0) {
-                out.push_back(a_);
-            } else if (i + 1 == n) {
-                out.push_back(b_);
-            } else {
-                out.push_back(a_ + static_cast<double>(i) * (b_ - a_) / static_cast<double>(n - 1));
-            }
-        }
+    if (periodic_ || (is_finite(a_) && is_finite(b_))) {
+        out.resize(n);
+        even_seeds(n, out);
         return out;
     }
 

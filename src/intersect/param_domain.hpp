@@ -4,6 +4,7 @@
 // an interval whose ends may be infinite.
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "curves/curve_arg.hpp"
@@ -47,6 +48,9 @@ public:
     // range, walks from the base in growing steps until the curve is 64·size
     // away, sorted without repeats.
     std::vector<double> seeds(const CurveArg& curve, std::size_t n, double size) const;
+    // The n evenly spaced samples of a periodic or bounded domain (the same
+    // values as seeds) written into out[0 .. n).
+    void even_seeds(std::size_t n, std::span<double> out) const noexcept;
 
 private:
     ParamDomain(bool periodic, double a, double b) noexcept : periodic_(periodic), a_(a), b_(b) {}

@@ -6,7 +6,7 @@
 
 #include "fp.hpp"
 #include "intersect/curve_evaluator.hpp"
-#include "intersect/meeting_step.hpp"
+#include "intersect/piece_meeting.hpp"
 #include "math/newton_min_1d.hpp"
 
 namespace tavrilon {
@@ -96,53 +96,6 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
 
 double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
 
-// The point and derivative (per unit of the piece's own [0, 1]) of a piece's
-// polynomial at x, which may lie outside [0, 1].
-void piece_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
-    std::array<HomogeneousPoint, PIECE_CAPACITY> w;
-    const std::size_t n = p.degree;
-    for (std::size_t i = 0; i <= n; ++i) w[i] = p.h[i];
-    const double y = 1.0 - x;
-    // Down from n + 1 points to the last two.
-    for (std::size_t level = n + 1; level > 2; --level) {
-        for (std::size_t i = 0; i + 1 < level; ++i) {
-            for (int k = 0; k < 4; ++k) w[i][k] = y * w[i][k] + x * w[i + 1][k];
-        }
-    }
-    HomogeneousPoint v;
-    HomogeneousPoint d;
-    for (int k = 0; k < 4; ++k) {
-        v[k] = y * w[0][k] + x * w[1][k];
-        d[k] = static_cast<double>(n) * (w[1][k] - w[0][k]);
-    }
-    point = {v[0] / v[3], v[1] / v[3], v[2] / v[3]};
-    tangent = {(d[0] - d[3] * point.x) / v[3], (d[1] - d[3] * point.y) / v[3], (d[2] - d[3] * point.z) / v[3]};
-}
-
-// Gauss–Newton on the two pieces' polynomials (continued beyond their ends)
-// from fractions (x, y): the fractions of their meeting point when it lies in
-// the pair, else nothing.
-std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
-    for (int k = 0; k < 40; ++k) {
-        Point3D a;
-        Point3D b;
-        Vector3D u;
-        Vector3D v;
-        piece_point_tangent(pa, x, a, u);
-        piece_point_tangent(pb, y, b, v);
-        const std::optional<std::array<double, 2>> step = meeting_step(u, -1.0 * v, a - b);
-        if (!step || std::abs(x) > 4.0 || std::abs(y) > 4.0) return std::nullopt;
-        const double dx = (*step)[0];
-        const double dy = (*step)[1];
-        x -= dx;
-        y -= dy;
-        if (std::abs(dx) + std::abs(dy) <= 1e-15) break;
-    }
-    constexpr double slack = 1e-9;
-    if (!(x >= -slack && x <= 1.0 + slack && y >= -slack && y <= 1.0 + slack)) return std::nullopt;
-    return std::array<double, 2>{std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
-}
-
 // Whether the leg cones of two pieces, taken as lines, are apart.
 bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
 
@@ -230,8 +183,8 @@ private:
         return std::sqrt(dx * dx + dy * dy + dz * dz);
     }
 
-    void seed_at_chords(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb, const PieceBounds& bb) {
-        const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
+    // A seed at fractions f of the two chords' closest points.
+    void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
         seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
     }
 
@@ -241,6 +194,7 @@ private:
         const double da = ba.diagonal();
         const double db = bb.diagonal();
         if (mode_ == SeedMode::Crossings) {
+            const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const bool apart = cones_apart(ba, bb);
             // A pair that meets at most once and holds a meeting point known
             // already has nothing more to give.
@@ -253,14 +207,12 @@ private:
                 // At most one meeting point: seed at it when the pieces'
                 // polynomials meet inside the pair, else nothing is there
                 // unless the chords come close.
-                const std::array<double, 2> f0 = chord_closest(ba.first, ba.last, bb.first, bb.last);
-                if (const std::optional<std::array<double, 2>> f = meet_in_pair(pa, pb, f0[0], f0[1])) {
-                    seeds_.push_back({{at_fraction(pa, (*f)[0]), at_fraction(pb, (*f)[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
+                if (const std::optional<std::array<double, 2>> m = meet_in_pair(pa, pb, f[0], f[1])) {
+                    seed_at_chords(pa, pb, *m);
                     return;
                 }
             }
             // Each piece lies within its deviation of its chord.
-            const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const Point3D x = ba.first + f[0] * (ba.last - ba.first);
             const Point3D y = bb.first + f[1] * (bb.last - bb.first);
             if (distance(x, y) > (ba.deviation + bb.deviation) + c_) return;
@@ -268,14 +220,14 @@ private:
             // halved further (the meeting point, if any, is near a side or the
             // parametrisation is uneven) until the chords part or they meet.
             if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH) {
-                seed_at_chords(pa, ba, pb, bb);
+                seed_at_chords(pa, pb, f);
                 return;
             }
         } else {
             const bool small = da <= leaf_ && db <= leaf_;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
             if (small || straight || depth >= MAX_DEPTH) {
-                seed_at_chords(pa, ba, pb, bb);
+                seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
                 return;
             }
         }

@@ -249,6 +249,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     });
     std::vector<RefinedMinimum> distinct;
     distinct.reserve(extra.size());
+    std::vector<bool> taken;  // per run, reused
     for (std::size_t i = 0; i < extra.size();) {
         std::size_t j = i + 1;
         std::size_t best = i;
@@ -258,7 +259,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             ++j;
         }
         // Within the run, members that also agree in t collapse.
-        std::vector<bool> taken(j - i, false);
+        taken.assign(j - i, false);
         for (std::size_t k = i; k < j; ++k) {
             if (taken[k - i]) continue;
             best = k;

@@ -35,10 +35,6 @@ struct Line {
     Line3D line;
     friend bool operator==(const Line&, const Line&) = default;
 };
-struct Parallel {
-    static constexpr std::string_view kind = "parallel";
-    friend bool operator==(const Parallel&, const Parallel&) = default;
-};
 struct TwoCircles {
     static constexpr std::string_view kind = "two_circles";
     Circle3D first;

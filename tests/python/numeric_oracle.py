@@ -1,6 +1,6 @@
 """An oracle for the numeric module functions, written for the tests and
-independent of the kernel: its own NURBS evaluator (de Boor's basis functions
-with derivatives, NURBS Book A2.2-A2.3), dense sampling of every knot span and
+independent of the kernel: its own NURBS evaluator (the Cox-de Boor basis
+functions and derivatives of `de_boor_oracle`), dense sampling of every knot span and
 Newton's method from every sample that comes close. It never calls the kernel
 and shares none of its seeding.
 
@@ -11,60 +11,7 @@ import math
 
 import numpy as np
 
-
-def flat_knots(knots, mults):
-    out = []
-    for k, m in zip(knots, mults):
-        out.extend([float(k)] * int(m))
-    return np.array(out)
-
-
-def _basis_ders(knots, p, span, u, n):
-    """Basis functions N_{span-p..span, p} and their derivatives up to n at the
-    parameters u (all in this span): an array (n + 1, p + 1, len(u))."""
-    m = len(u)
-    ndu = np.zeros((p + 1, p + 1, m))
-    ndu[0, 0] = 1.0
-    left = np.zeros((p + 1, m))
-    right = np.zeros((p + 1, m))
-    for j in range(1, p + 1):
-        left[j] = u - knots[span + 1 - j]
-        right[j] = knots[span + j] - u
-        saved = np.zeros(m)
-        for r in range(j):
-            ndu[j, r] = right[r + 1] + left[j - r]
-            temp = ndu[r, j - 1] / ndu[j, r]
-            ndu[r, j] = saved + right[r + 1] * temp
-            saved = left[j - r] * temp
-        ndu[j, j] = saved
-    ders = np.zeros((n + 1, p + 1, m))
-    for j in range(p + 1):
-        ders[0, j] = ndu[j, p]
-    for r in range(p + 1):
-        s1, s2 = 0, 1
-        a = np.zeros((2, p + 1, m))
-        a[0, 0] = 1.0
-        for k in range(1, n + 1):
-            d = np.zeros(m)
-            rk, pk = r - k, p - k
-            if r >= k:
-                a[s2, 0] = a[s1, 0] / ndu[pk + 1, rk]
-                d = a[s2, 0] * ndu[rk, pk]
-            j1 = 1 if rk >= -1 else -rk
-            j2 = k - 1 if r - 1 <= pk else p - r
-            for j in range(j1, j2 + 1):
-                a[s2, j] = (a[s1, j] - a[s1, j - 1]) / ndu[pk + 1, rk + j]
-                d = d + a[s2, j] * ndu[rk + j, pk]
-            if r <= pk:
-                a[s2, k] = -a[s1, k - 1] / ndu[pk + 1, r]
-                d = d + a[s2, k] * ndu[r, pk]
-            ders[k, r] = d
-            s1, s2 = s2, s1
-    fac = p
-    for k in range(1, n + 1):
-        ders[k] *= fac
-        fac *= p - k
-    return ders
+from de_boor_oracle import flat_knots, span_basis
 
 
 class Curve:
@@ -101,7 +48,7 @@ class Curve:
         p = self.p
         for s in np.unique(spans):
             sel = spans == s
-            b = _basis_ders(self.knots, p, s, u[sel], n)
+            b = span_basis(self.knots, p, s, u[sel], n)
             pts = self.poles[s - p:s + 1]
             if self.w is None:
                 for k in range(n + 1):
@@ -380,7 +327,7 @@ class Surface:
         ders = np.zeros((len(x), c.p + 1))
         for s in np.unique(spans):
             sel = spans == s
-            b = _basis_ders(c.knots, c.p, s, x[sel], 1)
+            b = span_basis(c.knots, c.p, s, x[sel], 1)
             vals[sel] = b[0].T
             ders[sel] = b[1].T
         return spans - c.p, vals, ders

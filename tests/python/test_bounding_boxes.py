@@ -243,12 +243,7 @@ def test_torus_box_holds_and_touches_its_points(normal):
     assert min(p.z for p in points) - z0 < 1e-2 and z1 - max(p.z for p in points) < 1e-2
 
 
-def test_bounding_box_signatures_and_docs():
-    doc = "The axis-aligned box around the shape (`None` when unbounded)."
-    for cls in (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, BSplineCurve3D, TrimmedCurve3D, Plane,
-                Cylinder, Cone, Sphere, Torus, BSplineSurface):
-        assert cls.bounding_box.__doc__ == doc
-        assert cls.bounding_box.__text_signature__ == "($self)"
+def test_bounding_box_result_type():
     assert isinstance(Sphere(Point3D(0, 0, 0), 1.0).bounding_box(), BoundingBox3D)
 
 

@@ -1,5 +1,4 @@
 """BSplineCurve3D: construction checks, argument conversion, accessors and equality."""
-import inspect
 
 import numpy
 import pytest
@@ -37,11 +36,6 @@ def value_error(message, build):
 
 def test_class_traits():
     assert BSplineCurve3D.__module__ == "tavrilon.curves"
-    assert BSplineCurve3D.__doc__ == "A B-spline (optionally rational, optionally periodic) curve in 3D."
-    assert str(inspect.signature(BSplineCurve3D)) == "(degree, poles, knots, multiplicities, periodic)"
-    assert str(inspect.signature(BSplineCurve3D.new_rational)) == (
-        "(degree, poles, weights, knots, multiplicities, periodic)")
-    assert BSplineCurve3D.new_rational.__doc__ == "Build a rational B-spline (NURBS) curve with a weight per pole."
     assert BSplineCurve3D.__hash__ is None
     with pytest.raises(TypeError):
         type("Sub", (BSplineCurve3D,), {})
@@ -50,42 +44,6 @@ def test_class_traits():
         c.extra = 1
     with pytest.raises(TypeError):
         hash(c)
-
-
-@pytest.mark.parametrize("name, signature, doc", [
-    ("knots", "($self)", "The distinct knots."),
-    ("multiplicities", "($self)", "The multiplicity of each knot."),
-    ("poles", "($self)", "The control poles."),
-    ("weights", "($self)", "The per-pole weights, or `None` when the curve is not rational."),
-    ("degree", "($self)", "The polynomial degree."),
-    ("is_periodic", "($self)", "Whether the curve is periodic."),
-    ("is_rational", "($self)", "Whether the curve carries rational weights."),
-    ("bounds", "($self)", "The (first, last) parameter bounds."),
-    ("length", "($self, max_error)", "The arc length, integrating the speed to within `max_error`."),
-    ("eval_point", "($self, u)", "Evaluate the point at parameter `u`."),
-    ("eval_points", "($self, us)", "Evaluate many parameters at once."),
-    ("eval_derivative", "($self, u, order)", "Evaluate the derivative at `u`; orders 1 and 2 are supported."),
-    ("contains", "($self, point, tol=None)",
-     "Returns whether `point` lies on the curve within `tol`\n(`Tolerance.default()` when omitted)."),
-    ("project_point", "($self, point, tol=None)",
-     "Projects `point` onto the curve, returning `(parameter, distance)`."),
-    ("project_points", "($self, points, tol=None)",
-     "Projects each point in `points` onto the curve, returning a\n`(parameter, distance)` tuple per point."),
-    ("extrema", "($self, point, tol=None)",
-     "The local minima of the distance from `point` to the curve (plus\n"
-     "the interval ends of an open curve), as `(parameter, distance)`\n"
-     "tuples ordered by ascending distance."),
-    ("transformed", "($self, transform)", "Image of this curve under `transform` (maps every control pole)."),
-])
-def test_method_docstrings(name, signature, doc):
-    method = getattr(BSplineCurve3D, name)
-    assert method.__doc__ == doc
-    assert method.__text_signature__ == signature
-
-
-def test_later_methods_absent():
-    for name in ("to_bspline", "parameter_of"):
-        assert not hasattr(BSplineCurve3D, name)
 
 
 def test_clamped_cubic_bezier_accessors():

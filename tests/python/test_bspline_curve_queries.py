@@ -2,12 +2,13 @@
 projection, extrema, containment, length, transforms and periodic curves."""
 import math
 import random
-from functools import lru_cache
 
 import pytest
 
 from tavrilon import Axis3D, Point3D, Tolerance, Transform, Vector3D
 from tavrilon.curves import BSplineCurve3D
+
+from de_boor_oracle import Direction
 
 nan, inf = float("nan"), float("inf")
 HALF_SQRT2 = math.sqrt(0.5)
@@ -16,96 +17,28 @@ HALF_SQRT2 = math.sqrt(0.5)
 # ---- a plain-Python reference evaluator ----------------------------------------
 
 class Reference:
-    """The curve as a sequence of basis functions over a knot function U(i).
-
-    Open curves: U is the full knot sequence and basis function i carries pole i.
-    Periodic curves: U(i) = F[i mod n] + floor(i / n) * period over the first n
-    full knots F, and basis function i carries pole (i + p + 1 - m0) mod n.
-    """
+    """The curve evaluated by the tests' own evaluator, over one direction."""
 
     def __init__(self, degree, poles, weights, knots, mults, periodic):
-        self.p = degree
-        self.poles = [(q.x, q.y, q.z) for q in poles]
-        self.w = list(weights) if weights is not None else [1.0] * len(poles)
-        self.flat = [k for k, m in zip(knots, mults) for _ in range(m)]
-        self.periodic = periodic
-        self.n = len(poles)
-        self.m0 = mults[0]
-        if periodic:
-            self.a, self.b = knots[0], knots[-1]
-        else:
-            self.a, self.b = self.flat[degree], self.flat[len(self.flat) - degree - 1]
-
-    def U(self, i):
-        if not self.periodic:
-            return self.flat[i]
-        q, r = divmod(i, self.n)
-        return self.flat[r] + q * (self.b - self.a)
-
-    def pole_index(self, i):
-        return (i + self.p + 1 - self.m0) % self.n if self.periodic else i
-
-    def locate(self, u):
-        """The parameter brought into the domain and the span s with U(s) <= u < U(s + 1)."""
-        if self.periodic:
-            period = self.b - self.a
-            u = self.a + math.fmod(u - self.a, period)
-            if u < self.a:
-                u += period
-            lo, hi = 0, self.n - 1
-        else:
-            u = min(max(u, self.a), self.b)
-            lo, hi = self.p, self.n - 1
-        s = lo
-        for i in range(lo, hi + 1):
-            if self.U(i) <= u and self.U(i) < self.U(i + 1):
-                s = i
-        return u, s
+        self.d = Direction(degree, knots, mults, periodic)
+        self.a, self.b = self.d.a, self.d.b
+        w = list(weights) if weights is not None else [1.0] * len(poles)
+        self.h = [(q.x * wk, q.y * wk, q.z * wk, wk) for q, wk in zip(poles, w)]
 
     def point(self, u):
         """De Boor's algorithm on homogeneous poles."""
-        u, s = self.locate(u)
-        p = self.p
-        d = []
-        for j in range(s - p, s + 1):
-            k = self.pole_index(j)
-            w = self.w[k]
-            d.append([c * w for c in self.poles[k]] + [w])
-        for r in range(1, p + 1):
-            for j in range(p, r - 1, -1):
-                i = s - p + j
-                alpha = (u - self.U(i)) / (self.U(i + p + 1 - r) - self.U(i))
-                d[j] = [(1 - alpha) * x0 + alpha * x1 for x0, x1 in zip(d[j - 1], d[j])]
-        x, y, z, w = d[p]
+        x, y, z, w = self.d.de_boor(u, lambda k: self.h[k])
         return (x / w, y / w, z / w)
 
     def derivatives(self, u):
         """Point, first and second derivative from the Cox-de Boor recursion."""
-        u, s = self.locate(u)
-        p = self.p
-
-        @lru_cache(maxsize=None)
-        def basis(i, k, order):
-            if k == 0:
-                return (1.0 if i == s else 0.0) if order == 0 else 0.0
-            left, right = self.U(i + k) - self.U(i), self.U(i + k + 1) - self.U(i + 1)
-            if order == 0:
-                a = (u - self.U(i)) / left * basis(i, k - 1, 0) if left > 0 else 0.0
-                b = (self.U(i + k + 1) - u) / right * basis(i + 1, k - 1, 0) if right > 0 else 0.0
-                return a + b
-            a = basis(i, k - 1, order - 1) / left if left > 0 else 0.0
-            b = basis(i + 1, k - 1, order - 1) / right if right > 0 else 0.0
-            return k * (a - b)
-
         A = [[0.0, 0.0, 0.0] for _ in range(3)]
         W = [0.0, 0.0, 0.0]
-        for i in range(s - p, s + 1):
-            k = self.pole_index(i)
+        for k, ns in self.d.basis(u):
             for order in range(3):
-                n = basis(i, p, order) * self.w[k]
-                W[order] += n
+                W[order] += ns[order] * self.h[k][3]
                 for c in range(3):
-                    A[order][c] += n * self.poles[k][c]
+                    A[order][c] += ns[order] * self.h[k][c]
         C0 = [a / W[0] for a in A[0]]
         C1 = [(a - W[1] * c) / W[0] for a, c in zip(A[1], C0)]
         C2 = [(a - 2 * W[1] * c1 - W[2] * c0) / W[0] for a, c1, c0 in zip(A[2], C1, C0)]

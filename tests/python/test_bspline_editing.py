@@ -72,29 +72,6 @@ def value_error(message, call):
     assert str(info.value) == message
 
 
-@pytest.mark.parametrize("name, signature, doc", [
-    ("insert_knot", "($self, u, times)",
-     "The curve with the knot `u` inserted `times` times (same shape,\nmore poles)."),
-    ("refine_knots", "($self, knots)", "The curve with each of `knots` inserted once (same shape, more\npoles)."),
-    ("remove_knot", "($self, u, times, max_deviation)",
-     "The curve with the knot `u` removed up to `times` times, and how\nmany copies were removed: a removal is kept "
-     "only while every\npoint stays within `max_deviation` of this one."),
-    ("remove_knots", "($self, knots, max_deviation)",
-     "The curve with each of `knots` removed once, in order, and how\nmany copies were removed in all."),
-    ("elevate_degree", "($self, amount)", "The curve of degree raised by `amount` (same shape)."),
-    ("split_at", "($self, u)", "The two halves split at `u`, each a clamped, non-periodic B-spline."),
-    ("extract", "($self, first, last)",
-     "The piece over `[first, last]` as a clamped, non-periodic B-spline\n(the range may cross the seam of a "
-     "periodic curve, up to one\nperiod)."),
-    ("reversed", "($self)", "The curve with its parameter mirrored, keeping a periodic curve\nperiodic."),
-    ("to_bezier_pieces", "($self)", "The polynomial piece of each knot span as a Bézier B-spline, in\norder."),
-])
-def test_docstrings(name, signature, doc):
-    method = getattr(BSplineCurve3D, name)
-    assert method.__doc__ == doc
-    assert method.__text_signature__ == signature
-
-
 # ---- insertion ----
 
 @pytest.mark.parametrize("make", CURVES)

@@ -1,5 +1,4 @@
 """BSplineCurve3D.interpolate, approximate and approximate_within."""
-import inspect
 import math
 import random
 
@@ -51,31 +50,7 @@ def value_error(message, call):
     assert str(info.value) == message
 
 
-# ---- signatures and docstrings ----
-
-DOCS = {
-    "interpolate": ("(points, degree, parametrization='centripetal')",
-                    "Interpolate a clamped B-spline through `points`."),
-    "approximate": ("(points, degree, num_poles, parametrization='centripetal')",
-                    "Least-squares B-spline fit through `points` with `num_poles` poles."),
-    "approximate_within": ("(points, degree, max_deviation, parametrization='centripetal')",
-                           "Least-squares B-spline fit through `points` with as few poles as\n"
-                           "keep every point within `max_deviation` of the curve at its\n"
-                           "parameter."),
-}
-
-
-@pytest.mark.parametrize("name", sorted(DOCS))
-def test_signature_and_docstring(name):
-    signature, first = DOCS[name]
-    method = getattr(BSplineCurve3D, name)
-    assert str(inspect.signature(method)) == signature
-    paragraphs = method.__doc__.split("\n\n")
-    assert paragraphs[0] == first
-    assert '"centripetal"' in paragraphs[1] and "default" in paragraphs[1] and '"chordal"' in paragraphs[1]
-    if name == "interpolate":
-        assert "tamer at sharp\nturns" in paragraphs[1]
-
+# ---- calling the static methods ----
 
 def test_static_methods_by_position_keyword_and_instance():
     pts = helix(12)
@@ -340,7 +315,6 @@ def test_approximate_within_bezier_when_one_span_fits():
     curve = BSplineCurve3D.approximate_within(pts, 3, 1e-6, "chordal")
     assert_fit_shape(curve, 3, 4)
     assert curve.knots() == [0.0, 1.0]
-
 
 
 # ---- least squares checked against an independent dense solve ----

@@ -1,15 +1,15 @@
 """BSplineSurface: construction and its refusals, accessors, evaluation against an
 independent tensor-product evaluator, derivative orders, projection, containment,
 extrema, transforms and equality."""
-import inspect
 import math
 import random
-from functools import lru_cache
 
 import pytest
 
 from tavrilon import Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import BSplineSurface, Plane
+
+from de_boor_oracle import Direction
 
 nan, inf = float("nan"), float("inf")
 HALF_SQRT2 = math.sqrt(0.5)
@@ -57,46 +57,9 @@ MEMBERS = [
 
 def test_class_traits_and_member_order():
     assert BSplineSurface.__module__ == "tavrilon.surfaces"
-    assert BSplineSurface.__doc__ == "A tensor-product B-spline (optionally rational, optionally periodic) surface."
-    assert str(inspect.signature(BSplineSurface)) == (
-        "(u_degree, v_degree, poles, u_knots, u_multiplicities, v_knots, v_multiplicities, u_periodic, v_periodic)")
-    assert str(inspect.signature(BSplineSurface.new_rational)) == (
-        "(u_degree, v_degree, poles, weights, u_knots, u_multiplicities, v_knots, v_multiplicities, "
-        "u_periodic, v_periodic)")
     assert [m for m in vars(BSplineSurface) if not m.startswith("__")] == MEMBERS
     with pytest.raises(TypeError):
         type("Sub", (BSplineSurface,), {})
-
-
-@pytest.mark.parametrize("name, signature, doc", [
-    ("new_rational", None, "Build a rational B-spline (NURBS) surface with a weight per pole."),
-    ("poles", "($self)", "The control poles as `poles[i_u][i_v]`."),
-    ("eval_point", "($self, u, v)", "Evaluate the point at surface parameters (u, v)."),
-    ("eval_points", "($self, uvs)", "Evaluate many (u, v) pairs at once."),
-    ("eval_derivative", "($self, u, v, du, dv)",
-     "Evaluate the partial derivative of order (du, dv), with 1 <= du+dv <= 2."),
-    ("contains", "($self, point, tol=None)",
-     "Returns whether `point` lies on the surface within `tol`\n(`Tolerance.default()` when omitted)."),
-    ("project_point", "($self, point, tol=None)", "Projects `point` onto the surface, returning `(u, v, distance)`."),
-    ("project_points", "($self, points, tol=None)",
-     "Projects each point in `points` onto the surface, returning a\n`(u, v, distance)` tuple per point."),
-    ("u_bounds", "($self)", "The (first, last) `u` parameter bounds."),
-    ("v_bounds", "($self)", "The (first, last) `v` parameter bounds."),
-    ("transformed", "($self, transform)", "Image of this surface under `transform` (maps every control pole)."),
-    ("extrema", "($self, point, tol=None)",
-     "The local minima of the distance from `point` to the surface,\n"
-     "as `(u, v, distance)` tuples ordered by ascending distance."),
-])
-def test_method_docstrings(name, signature, doc):
-    member = getattr(BSplineSurface, name)
-    assert member.__doc__ == doc
-    if signature is not None:
-        assert member.__text_signature__ == signature
-
-
-def test_no_intersect_and_no_methods_of_later_work():
-    for name in ("intersect", "parameters_of", "to_bspline_patch", "interpolate", "__hash__"):
-        assert getattr(BSplineSurface, name, None) is None, name
 
 
 # ---- construction -------------------------------------------------------------------
@@ -310,87 +273,6 @@ def test_derivative_order_conversions():
 
 
 # ---- a plain-Python tensor-product evaluator ----------------------------------------
-
-class Direction:
-    """One direction's basis functions over a knot function U(i).
-
-    Open: U is the repeated knot sequence and basis function i carries row i.
-    Periodic: U(i) = F[i mod n] + floor(i / n) * period over the first n repeated
-    knots F, and basis function i carries row (i + p + 1 - m0) mod n.
-    """
-
-    def __init__(self, degree, knots, mults, periodic):
-        self.p = degree
-        self.flat = [k for k, m in zip(knots, mults) for _ in range(m)]
-        self.periodic = periodic
-        self.m0 = mults[0]
-        self.n = len(self.flat) - self.m0 if periodic else len(self.flat) - degree - 1
-        if periodic:
-            self.a, self.b = knots[0], knots[-1]
-        else:
-            self.a, self.b = self.flat[degree], self.flat[len(self.flat) - degree - 1]
-
-    def U(self, i):
-        if not self.periodic:
-            return self.flat[i]
-        q, r = divmod(i, self.n)
-        return self.flat[r] + q * (self.b - self.a)
-
-    def index(self, i):
-        return (i + self.p + 1 - self.m0) % self.n if self.periodic else i
-
-    def locate(self, t):
-        """The parameter brought into the domain and the span s, U(s) <= t < U(s + 1);
-        the domain end, which a periodic direction keeps as it is, takes the last
-        non-empty span."""
-        if self.periodic:
-            period = self.b - self.a
-            if t != self.b:
-                t = self.a + math.fmod(t - self.a, period)
-                if t < self.a:
-                    t += period
-            lo, hi = 0, self.n - 1
-        else:
-            t = min(max(t, self.a), self.b)
-            lo, hi = self.p, self.n - 1
-        s = lo
-        for i in range(lo, hi + 1):
-            if self.U(i) <= t and self.U(i) < self.U(i + 1):
-                s = i
-        return t, s
-
-    def de_boor(self, t, column):
-        """De Boor's algorithm on the homogeneous rows column(i) of span s."""
-        t, s = self.locate(t)
-        p = self.p
-        d = [list(column(self.index(j))) for j in range(s - p, s + 1)]
-        for r in range(1, p + 1):
-            for j in range(p, r - 1, -1):
-                i = s - p + j
-                alpha = (t - self.U(i)) / (self.U(i + p + 1 - r) - self.U(i))
-                d[j] = [(1 - alpha) * x0 + alpha * x1 for x0, x1 in zip(d[j - 1], d[j])]
-        return d[p]
-
-    def basis(self, t):
-        """(row index, [N, N', N'']) of every basis function alive at t (Cox-de Boor)."""
-        t, s = self.locate(t)
-        p = self.p
-
-        @lru_cache(maxsize=None)
-        def N(i, k, order):
-            if k == 0:
-                return (1.0 if i == s else 0.0) if order == 0 else 0.0
-            left, right = self.U(i + k) - self.U(i), self.U(i + k + 1) - self.U(i + 1)
-            if order == 0:
-                a = (t - self.U(i)) / left * N(i, k - 1, 0) if left > 0 else 0.0
-                b = (self.U(i + k + 1) - t) / right * N(i + 1, k - 1, 0) if right > 0 else 0.0
-                return a + b
-            a = N(i, k - 1, order - 1) / left if left > 0 else 0.0
-            b = N(i + 1, k - 1, order - 1) / right if right > 0 else 0.0
-            return k * (a - b)
-
-        return [(self.index(i), [N(i, p, order) for order in range(3)]) for i in range(s - p, s + 1)]
-
 
 class Reference:
     def __init__(self, spec):

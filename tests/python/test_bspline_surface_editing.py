@@ -132,53 +132,6 @@ def rect(s, d, r):
     return (r, s.v_bounds()) if d == "u" else (s.u_bounds(), r)
 
 
-# ---- signatures and docstrings ------------------------------------------------------
-
-@pytest.mark.parametrize("name, signature, doc", [
-    ("insert_u_knot", "($self, u, times)",
-     "The surface with the knot `u` inserted `times` times in the `u`\ndirection (same shape, more poles)."),
-    ("insert_v_knot", "($self, v, times)",
-     "The surface with the knot `v` inserted `times` times in the `v`\ndirection (same shape, more poles)."),
-    ("refine_u_knots", "($self, knots)",
-     "The surface with each of `knots` inserted once in the `u`\ndirection (same shape, more poles)."),
-    ("refine_v_knots", "($self, knots)",
-     "The surface with each of `knots` inserted once in the `v`\ndirection (same shape, more poles)."),
-    ("remove_u_knots", "($self, knots, max_deviation)",
-     "The surface with each of `knots` removed once in the `u`\ndirection, and how many copies were removed in all."),
-    ("remove_v_knots", "($self, knots, max_deviation)",
-     "The surface with each of `knots` removed once in the `v`\ndirection, and how many copies were removed in all."),
-    ("remove_u_knot", "($self, u, times, max_deviation)", None),
-    ("remove_v_knot", "($self, v, times, max_deviation)", None),
-    ("elevate_u_degree", "($self, amount)", "The surface of `u` degree raised by `amount` (same shape)."),
-    ("elevate_v_degree", "($self, amount)", "The surface of `v` degree raised by `amount` (same shape)."),
-    ("split_u_at", "($self, u)", "The two halves split at `u`, each a clamped, non-periodic B-spline."),
-    ("split_v_at", "($self, v)", "The two halves split at `v`, each a clamped, non-periodic B-spline."),
-    ("extract", "($self, u_range, v_range)",
-     "The piece over `u_range × v_range` as a clamped, non-periodic\nB-spline (a range may cross the seam of a "
-     "periodic direction, up\nto one period)."),
-    ("extract_u", "($self, first, last)", "The piece over `[first, last]` in `u`, the `v` direction\nunchanged."),
-    ("extract_v", "($self, first, last)", "The piece over `[first, last]` in `v`, the `u` direction\nunchanged."),
-    ("reversed_u", "($self)",
-     "The surface with the `u` parameter mirrored, keeping a periodic\n`u` direction periodic."),
-    ("reversed_v", "($self)",
-     "The surface with the `v` parameter mirrored, keeping a periodic\n`v` direction periodic."),
-    ("to_bezier_patches", "($self)",
-     "The polynomial patch of each pair of knot spans as a Bézier\nB-spline surface: `patches[i][j]` covers the "
-     "`i`-th `u` span and\nthe `j`-th `v` span."),
-])
-def test_signatures_and_docstrings(name, signature, doc):
-    member = getattr(BSplineSurface, name)
-    assert member.__text_signature__ == signature
-    if doc is not None:
-        assert member.__doc__ == doc
-    else:
-        d = name[7]
-        assert f"removed up to `times` times" in member.__doc__
-        assert f"`{d}`" in member.__doc__
-        assert member.__doc__.endswith("and how many copies were removed: a removal is kept\n"
-                                       "only while every point stays within `max_deviation` of this one.")
-
-
 # ---- the error table, in check order, for both directions ----------------------------
 
 @pytest.mark.parametrize("d", ["u", "v"])

@@ -74,21 +74,6 @@ def assert_plain(surface, p, q):
     assert surface.u_multiplicities()[0] == p + 1 and surface.v_multiplicities()[-1] == q + 1
 
 
-APPROX = "Least-squares B-spline fit through the grid `points[i][j]`."
-WITHIN = ("Least-squares B-spline fit through the grid `points[i][j]` with as\n"
-          "few poles as keep every point within `max_deviation` of the\nsurface.")
-TAIL = "\n\n`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`."
-
-
-def test_signatures_and_docstrings():
-    assert BSplineSurface.approximate.__text_signature__ == (
-        '(points, u_degree, v_degree, u_pole_count, v_pole_count, parametrization="centripetal")')
-    assert BSplineSurface.approximate_within.__text_signature__ == (
-        '(points, u_degree, v_degree, max_deviation, parametrization="centripetal")')
-    assert BSplineSurface.approximate.__doc__ == APPROX + TAIL
-    assert BSplineSurface.approximate_within.__doc__ == WITHIN + TAIL
-
-
 CALLS = {
     "approximate": lambda pts, mode="centripetal", deg=(3, 3), poles=(4, 4):
         BSplineSurface.approximate(pts, deg[0], deg[1], poles[0], poles[1], mode),

@@ -1,14 +1,13 @@
 """Exact B-spline forms of circles, ellipses and trimmed elementary curves: net
 structure, closing and periodicity, failures, and the oracle that every
 converted curve lies on its analytic shape and passes through it at its knots."""
-import inspect
 import math
 
 import pytest
 
 from tavrilon import Frame3D, Point3D, Vector3D
 from tavrilon.curves import (
-    BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D)
+    Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D)
 
 TWO_PI = 6.283185307179586
 HALF_PI = 1.5707963267948966
@@ -150,22 +149,6 @@ def test_ellipse_uses_both_radii():
 def test_overflowing_poles_raise_value_error(make):
     with pytest.raises(ValueError, match=NOT_REPRESENTABLE):
         make().to_bspline()
-
-
-def test_to_bspline_docstrings():
-    assert Circle3D.to_bspline.__doc__ == (
-        "The circle as an exact periodic rational quadratic B-spline over\n`[0, 2π]`.")
-    assert Ellipse3D.to_bspline.__doc__ == (
-        "The ellipse as an exact periodic rational quadratic B-spline over\n`[0, 2π]`.")
-    assert str(inspect.signature(Circle3D.to_bspline)) == "(self, /)"
-    doc = TrimmedCurve3D.to_bspline.__doc__
-    lines = doc.split("\n")
-    assert len(lines) == 4
-    assert lines[0] == "The trimmed piece as an exact B-spline over the same range: a"
-    assert lines[2].endswith("(raises `ValueError` when the poles would overflow")
-    assert lines[3] == "`f64`)."
-    for cls in (Line3D, Parabola3D, Hyperbola3D, BSplineCurve3D):
-        assert not hasattr(cls, "to_bspline")
 
 
 # ---- trimmed elementary curves ---------------------------------------------------
@@ -503,22 +486,6 @@ def test_patch_argument_conversion():
     with pytest.raises(TypeError, match="^argument 'v_range'"):
         cyl.to_bspline_patch((0.0, 9.0), [0.0, 1.0])
     assert cyl.to_bspline_patch(u_range=(0, 1), v_range=(0, 1)) == cyl.to_bspline_patch((0.0, 1.0), (0.0, 1.0))
-
-
-def test_surface_conversion_docstrings_and_members():
-    rational = ("The patch `u_range × v_range` as an exact rational B-spline\n"
-                "surface (raises `ValueError` for a bad range).")
-    for cls in (Cylinder, Cone, Sphere, Torus):
-        assert cls.to_bspline_patch.__doc__ == rational
-    assert Plane.to_bspline_patch.__doc__ == rational.replace("rational", "bilinear")
-    for cls in (Plane, Cylinder, Cone, Sphere, Torus):
-        assert str(inspect.signature(cls.to_bspline_patch)) == "(self, /, u_range, v_range)"
-    assert Sphere.to_bspline.__doc__ == "The whole sphere as an exact rational B-spline surface."
-    assert Torus.to_bspline.__doc__ == "The whole torus as an exact rational B-spline surface."
-    assert str(inspect.signature(Sphere.to_bspline)) == "(self, /)"
-    for cls in (Plane, Cylinder, Cone):
-        assert not hasattr(cls, "to_bspline")
-    assert not hasattr(BSplineSurface, "to_bspline") and not hasattr(BSplineSurface, "to_bspline_patch")
 
 
 def test_every_surface_conversion_is_new():

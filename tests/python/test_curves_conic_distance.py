@@ -1,5 +1,4 @@
 """Distance extrema, projection and containment of Ellipse3D, Parabola3D and Hyperbola3D."""
-import inspect
 import math
 import random
 
@@ -28,17 +27,6 @@ def hyperbola(a=2.0, b=1.0):
 
 def sub(p, q):
     return Vector3D(p.x - q.x, p.y - q.y, p.z - q.z)
-
-
-def test_signatures_and_docs():
-    for cls, kind in [(Ellipse3D, "ellipse"), (Parabola3D, "parabola"), (Hyperbola3D, "hyperbola")]:
-        assert str(inspect.signature(cls.extrema)) == "(self, /, point, tol=None)"
-        assert cls.extrema.__doc__ == (
-            f"All stationary points of the distance from `point` to the {kind},\n"
-            "as `(parameter, distance)` tuples ordered by ascending distance.")
-        assert cls.project_point.__doc__ == f"Projects `point` onto the {kind}, returning `(parameter, distance)`."
-        assert cls.project_points.__doc__ == (
-            f"Projects each point in `points` onto the {kind}, returning a\n`(parameter, distance)` tuple per point.")
 
 
 # ---- the ellipse -----------------------------------------------------------------

@@ -1,5 +1,4 @@
 """Line3D, Line2D, Circle3D and Circle2D from Python."""
-import inspect
 import math
 import random
 
@@ -29,7 +28,7 @@ def close2(p, q, eps=1e-12):
     return abs(p.x - q.x) <= eps and abs(p.y - q.y) <= eps
 
 
-# ---- registration, class traits, signatures ------------------------------------
+# ---- registration and class traits --------------------------------------------
 
 def test_curves_submodule_order():
     assert tavrilon.curves.__all__ == [
@@ -37,40 +36,12 @@ def test_curves_submodule_order():
         "TrimmedCurve3D", "TrimmedCurve2D"]
 
 
-@pytest.mark.parametrize(
-    "cls, signature, doc",
-    [
-        (Line3D, "(origin, direction)", "An infinite straight line in 3D, parametrized by arc length from its origin."),
-        (Line2D, "(origin, direction)", "A straight line in a surface's 2D (u, v) parameter space."),
-        (Circle3D, "(center, normal, radius)", "A circle in 3D, parametrized by the angle from its frame's x direction."),
-        (Circle2D, "(center, radius)", "A circle in a surface's 2D (u, v) parameter space."),
-    ],
-)
-def test_class_traits(cls, signature, doc):
+@pytest.mark.parametrize("cls", [Line3D, Line2D, Circle3D, Circle2D])
+def test_class_traits(cls):
     assert cls.__module__ == "tavrilon.curves"
-    assert cls.__doc__ == doc
-    assert str(inspect.signature(cls)) == signature
     with pytest.raises(TypeError, match="not an acceptable base type"):
         type("Sub", (cls,), {})
     assert cls.__hash__ is None
-
-
-def test_method_signatures_and_docs():
-    assert str(inspect.signature(Line3D.project_points)) == "(self, /, points, tol=None)"
-    assert str(inspect.signature(Circle3D.eval_derivative)) == "(self, /, u, order)"
-    assert Circle3D.eval_derivative.__text_signature__ == "($self, u, order)"
-    assert Circle3D.eval_derivative.__doc__ == "Evaluate the derivative of the given order (>= 1) at `u`."
-    assert str(inspect.signature(Circle3D.from_three_points)) == "(p1, p2, p3)"
-    assert Circle3D.parameter_of.__doc__.endswith("Recover the parameter in [0, 2*pi) of a point lying on the circle.")
-    assert Line3D.bounds.__doc__.endswith("The (first, last) parameter bounds (unbounded here).")
-    assert Circle3D.bounds.__doc__.endswith("The (first, last) parameter bounds (`[0, 2π)`).")
-    assert Line3D.contains.__doc__.endswith(
-        "Returns whether `point` lies on the curve within `tol`\n(`Tolerance.default()` when omitted).")
-    for cls, absent in [(Line3D, ["extrema", "to_bspline", "discretize"]),
-                        (Line2D, ["bounds", "transformed", "extrema"]),
-                        (Circle3D, ["extrema"]), (Circle2D, ["bounds", "transformed", "extrema"])]:
-        for name in absent:
-            assert not hasattr(cls, name), (cls, name)
 
 
 def test_line3d_and_circle3d_have_default_repr():

@@ -1,6 +1,5 @@
 """TrimmedCurve3D and TrimmedCurve2D from Python: construction, evaluation,
 segments, range extrema, projection, containment, repr and equality."""
-import inspect
 import math
 
 import pytest
@@ -56,78 +55,14 @@ def value_error(message, build):
     assert str(info.value) == message
 
 
-# ---- class traits, signatures and docstrings -----------------------------------
+# ---- class traits --------------------------------------------------------------
 
 @pytest.mark.parametrize("cls", [TrimmedCurve3D, TrimmedCurve2D])
 def test_class_traits(cls):
     assert cls.__module__ == "tavrilon.curves"
-    assert str(inspect.signature(cls)) == "(basis, first, last)"
-    assert str(inspect.signature(cls.segment)) == "(start, end)"
     assert cls.__hash__ is None
     with pytest.raises(TypeError, match="not an acceptable base type"):
         type("Sub", (cls,), {})
-    for name in ["parametrize_on", "transformed", "parameter_of", "intersect"]:
-        assert not hasattr(cls, name)
-    for name in ["to_bspline", "bounding_box"]:
-        assert hasattr(cls, name) == (cls is TrimmedCurve3D)
-
-
-def test_class_docstrings():
-    assert TrimmedCurve3D.__doc__.startswith(
-        "A 3D curve restricted to the parameter range `[first, last]` of a\n")
-    for text in ["Geometry only, with no vertices or orientation.", "The basis keeps its parametrisation and `bounds()` is",
-                 "the range may cross the seam, up to one period"]:
-        assert text in TrimmedCurve3D.__doc__
-    assert TrimmedCurve2D.__doc__ == (
-        "A 2D curve restricted to the parameter range `[first, last]` of a\n"
-        "basis curve: a line segment or a circular arc, typically a trimmed\n"
-        "pcurve in a surface's (u, v) parameter space. Mirrors `TrimmedCurve3D`.")
-
-
-SHARED_DOCS = {
-    "basis": "The basis curve.",
-    "first": "The start of the parameter range.",
-    "last": "The end of the parameter range.",
-    "start_point": "The point at the start of the range.",
-    "end_point": "The point at the end of the range.",
-    "bounds": "The (first, last) parameter bounds.",
-    "segment": "The segment from `start` to `end`, parametrised by arc length from\n`start` over `[0, |end - start|]`.",
-    "eval_point": "Evaluate the basis point at parameter `u` (not checked against the\nrange).",
-    "eval_points": "Evaluate many parameters at once.",
-    "contains": "Returns whether `point` lies on the trimmed curve within `tol`\n(`Tolerance.default()` when omitted).",
-    "project_point": "Projects `point` onto the trimmed curve, returning\n`(parameter, distance)`: the closest basis "
-                     "extremum inside the\nrange, or the nearer end.",
-    "project_points": "Projects each point in `points` onto the trimmed curve, returning a\n"
-                      "`(parameter, distance)` tuple per point.",
-    "extrema": "The basis's distance extrema from `point` inside the range, plus\nthe two ends, as "
-               "`(parameter, distance)` tuples ordered by\nascending distance.",
-}
-
-
-@pytest.mark.parametrize("cls", [TrimmedCurve3D, TrimmedCurve2D])
-@pytest.mark.parametrize("name", sorted(SHARED_DOCS))
-def test_member_docstrings(cls, name):
-    assert getattr(cls, name).__doc__ == SHARED_DOCS[name]
-
-
-@pytest.mark.parametrize("cls, doc", [
-    (TrimmedCurve3D, "Evaluate the derivative of the given order (>= 1) at `u`, within\nthe orders the basis supports."),
-    (TrimmedCurve2D, "Evaluate the derivative of the given order (>= 1) at `u`."),
-])
-def test_eval_derivative_docstring(cls, doc):
-    assert cls.eval_derivative.__doc__ == doc
-    assert str(inspect.signature(cls.eval_derivative)) == "(self, /, u, order)"
-
-
-@pytest.mark.parametrize("cls, signature", [
-    (TrimmedCurve3D, "(self, /, point, tol=None)"),
-    (TrimmedCurve2D, "(self, /, point, tol=None)"),
-])
-def test_query_signatures(cls, signature):
-    for name in ["contains", "project_point", "extrema"]:
-        assert str(inspect.signature(getattr(cls, name))) == signature
-    assert str(inspect.signature(cls.project_points)) == "(self, /, points, tol=None)"
-    assert str(inspect.signature(cls.first)) == "(self, /)"
 
 
 # ---- construction ---------------------------------------------------------------

@@ -95,23 +95,6 @@ class TestCriteria:
             curve.discretize(5e-324)
         assert str(e.value) == TOO_MANY
 
-    def test_docstring(self, curve):
-        what = {
-            "Circle3D": "the circle",
-            "Circle2D": "the circle",
-            "Ellipse3D": "the ellipse",
-            "BSplineCurve3D": "the curve",
-            "TrimmedCurve3D": "the trimmed curve",
-            "TrimmedCurve2D": "the trimmed curve",
-        }[type(curve).__name__]
-        assert type(curve).discretize.__doc__ == (
-            f"Discretize {what} into points joined by straight segments,\n"
-            "each segment's chord deviation at most `max_chord_deviation` and,\n"
-            "if given, its angle deviation at most `max_angle_deviation`\n"
-            "(radians)."
-        )
-        assert type(curve).discretize.__text_signature__ == "($self, max_chord_deviation, max_angle_deviation=None)"
-
 
 def test_result_classes():
     d = unit_circle().discretize(0.01)

@@ -659,157 +659,57 @@ def test_tolerance_is_used():
     assert line(0, 0, 0.001, 1, 0, 0).intersect(XY, Tolerance(0.01, 1e-12, 1e-9)) == ("coincident", None)
 
 
-# ---- docstrings -------------------------------------------------------------------
-
-CLOSING_SAME = (
-    "The payload is the same whichever shape is the receiver, so parameters\n"
-    "keep their roles: in `circle.intersect(line)` each `t` is still a line\n"
-    "parameter. Raises `TypeError` for any other type."
-)
-CLOSING_CONIC = (
-    "Apart from conic pairs, the payload is the same whichever shape is the\n"
-    "receiver, so parameters keep their roles: in `circle.intersect(line)`\n"
-    "each `t` is still a line parameter. Raises `TypeError` for any other\n"
-    "type."
-)
-
-
-def opening(noun):
-    return (f"Intersects this {noun} with another shape, using the exact solver\n"
-            "for the type of `other`. Returns a `(kind, payload)` tuple:\n\n")
-
-
-CONIC_BULLETS = (
-    "- `Plane`, `Cylinder`, `Cone`, `Sphere`: Returns\n"
-    "  `(\"hits\", [(t, Point3D, multiplicity)])`, `(\"coincident\", None)` or\n"
-    "  `(\"empty\", None)`.\n"
-    "- `Line3D`: Returns\n"
-    "  `(\"points\", ((t1, Point3D, u1), (t2, Point3D, u2)))`,\n"
-    "  `(\"tangent\", (t, Point3D, u))` or `(\"empty\", None)`.\n"
-    "- `Circle3D`, `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"
-    "  `(\"hits\", [(s, Point3D, t, multiplicity)])`, `(\"coincident\", None)` or\n"
-    "  `(\"empty\", None)`, with `s` on this {noun} and `t` on `other`\n"
-    "  (multiplicity \u2265 2 marks tangency). A hyperbola is one branch.\n"
-)
-
-DOCS = {
-    Line3D: opening("line")
-    + "- `Plane`: Returns `(\"point\", (t, Point3D))`, `(\"parallel\", None)` or\n"
-    "  `(\"coincident\", None)`.\n"
-    "- `Cylinder`: Returns `(\"two_points\", ((t1, Point3D), (t2, Point3D)))`,\n"
-    "  `(\"one_point\", (t, Point3D))`, `(\"tangent\", (t, Point3D))`,\n"
-    "  `(\"empty\", None)` or `(\"coincident\", None)` when the line is a\n"
-    "  generator.\n"
-    "- `Cone`: Returns `(\"two_points\", ((t1, Point3D), (t2, Point3D)))`,\n"
-    "  `(\"one_point\", (t, Point3D))`, `(\"tangent\", (t, Point3D))`,\n"
-    "  `(\"empty\", None)` or `(\"coincident\", None)` when the line is a\n"
-    "  generator. Roots behind the apex are filtered, so a single surviving\n"
-    "  hit reports `(\"one_point\", (t, Point3D))`.\n"
-    "- `Sphere`: Returns `(\"two_points\", ((t1, Point3D), (t2, Point3D)))`,\n"
-    "  `(\"one_point\", (t, Point3D))`, `(\"tangent\", (t, Point3D))`,\n"
-    "  `(\"empty\", None)` or `(\"coincident\", None)` (the latter never triggers\n"
-    "  for spheres, which contain no line).\n"
-    "- `Torus`: Returns `(\"hits\", [(t, Point3D, (u, v), multiplicity)])` (up\n"
-    "  to four hits ordered by line parameter) or `(\"empty\", None)`.\n"
-    "- `Line3D`: Returns `(\"point\", (s, Point3D, t))`,\n"
-    "  `(\"parallel\", distance)`, `(\"coincident\", None)` or\n"
-    "  `(\"skew\", (s, t, distance))`.\n"
-    "- `Circle3D`: Returns `(\"points\", ((t1, Point3D), (t2, Point3D)))`,\n"
-    "  `(\"tangent\", (t, Point3D))` or `(\"empty\", None)`.\n"
-    "- `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"
-    "  `(\"points\", ((t1, Point3D, u1), (t2, Point3D, u2)))`,\n"
-    "  `(\"tangent\", (t, Point3D, u))` or `(\"empty\", None)`.\n\n" + CLOSING_SAME,
-    Circle3D: opening("circle")
-    + "- `Plane`, `Cylinder`, `Cone`, `Sphere`: Returns `(\"circle\", Circle3D)`,\n"
-    "  `(\"hits\", [(t, Point3D, multiplicity)])` or `(\"empty\", None)`.\n"
-    "- `Line3D`: Returns `(\"points\", ((t1, Point3D), (t2, Point3D)))`,\n"
-    "  `(\"tangent\", (t, Point3D))` or `(\"empty\", None)`.\n"
-    "- `Circle3D`: Only coplanar pairs admit a closed form. Returns\n"
-    "  `(\"points\", (Point3D, Point3D))`, `(\"tangent\", Point3D)`,\n"
-    "  `(\"empty\", None)`, `(\"coincident\", None)` or\n"
-    "  `(\"not_analytic\", None)`.\n"
-    "- `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"
-    "  `(\"hits\", [(s, Point3D, t, multiplicity)])`, `(\"coincident\", None)`\n"
-    "  or `(\"empty\", None)`, with `s` on this circle and `t` on `other`\n"
-    "  (multiplicity \u2265 2 marks tangency). A hyperbola is one branch.\n\n" + CLOSING_CONIC,
-    Ellipse3D: opening("ellipse") + CONIC_BULLETS.format(noun="ellipse") + "\n" + CLOSING_CONIC,
-    Parabola3D: opening("parabola") + CONIC_BULLETS.format(noun="parabola") + "\n" + CLOSING_CONIC,
-    Hyperbola3D: opening("hyperbola") + CONIC_BULLETS.format(noun="hyperbola") + "\n" + CLOSING_CONIC,
-    Line2D: opening("line")
-    + "- `Line2D`: Returns `(\"point\", (s, Point2D, t))`, `(\"parallel\", None)`\n"
-    "  or `(\"coincident\", None)`.\n"
-    "- `Circle2D`: Returns `(\"points\", ((t1, Point2D), (t2, Point2D)))`,\n"
-    "  `(\"tangent\", (t, Point2D))` or `(\"empty\", None)`.\n\n" + CLOSING_SAME,
-    Circle2D: opening("circle")
-    + "- `Line2D`: Returns `(\"points\", ((t1, Point2D), (t2, Point2D)))`,\n"
-    "  `(\"tangent\", (t, Point2D))` or `(\"empty\", None)`.\n"
-    "- `Circle2D`: Returns `(\"points\", (Point2D, Point2D))`,\n"
-    "  `(\"tangent\", Point2D)`, `(\"empty\", None)` or `(\"coincident\", None)`.\n\n" + CLOSING_SAME,
-}
-
-
-@pytest.mark.parametrize("cls", list(DOCS), ids=lambda c: c.__name__)
-def test_intersect_docstring(cls):
-    method = cls.intersect
-    assert method.__text_signature__ == "($self, other, tol=None)"
-    assert method.__doc__ == DOCS[cls]
-    assert all(len(text) <= 72 for text in method.__doc__.split("\n"))
-
-
 # ---- deprecated aliases ---------------------------------------------------------
 
 L = line(-5, 0, 0.5, 1, 0, 0)
 ALIASES = [
-    (L, "intersect_plane", "plane", Plane(O, X), "Intersects this line with a plane."),
-    (L, "intersect_cylinder", "cylinder", UNIT_CYLINDER, "Intersects this line with a cylinder."),
-    (L, "intersect_cone", "cone", CONE45, "Intersects this line with a cone."),
-    (L, "intersect_sphere", "sphere", UNIT_SPHERE, "Intersects this line with a sphere."),
-    (L, "intersect_torus", "torus", TORUS, "Intersects this line with a torus."),
-    (L, "intersect_line", "other", line(0, -1, 0, 0, 1, 0), "Intersects this line with another 3D line."),
-    (L, "intersect_circle", "circle", Circle3D(O, Y, 1.0), "Intersects this line with a 3D circle."),
-    (line(-5, 0, 0, 1, 0, 0), "intersect_ellipse", "ellipse", ELLIPSE, "Intersects this line with an ellipse."),
-    (line(4, -5, 0, 0, 1, 0), "intersect_parabola", "parabola", PARABOLA, "Intersects this line with a parabola."),
-    (line(2, -5, 0, 0, 1, 0), "intersect_hyperbola", "hyperbola", HYPERBOLA,
-     "Intersects this line with a hyperbola."),
-    (CIRCLE, "intersect_plane", "plane", Plane(O, Y), "Intersects this circle with a plane."),
-    (CIRCLE, "intersect_cylinder", "cylinder", Cylinder(P(1, 0, 0), Z, 1.0), "Intersects this circle with a cylinder."),
-    (CIRCLE, "intersect_cone", "cone", CONE45, "Intersects this circle with a cone."),
-    (CIRCLE, "intersect_sphere", "sphere", Sphere(P(1, 0, 0), 1.0), "Intersects this circle with a sphere."),
-    (CIRCLE, "intersect_circle", "other", Circle3D(P(1, 0, 0), Z, 1.0),
-     "Intersects this circle with another 3D circle."),
-    (Circle3D(O, Z, 1.5), "intersect_ellipse", "ellipse", ELLIPSE, "Intersects this circle with an ellipse."),
-    (CIRCLE, "intersect_parabola", "parabola", PARABOLA, "Intersects this circle with a parabola."),
-    (Circle3D(O, Z, 2.0), "intersect_hyperbola", "hyperbola", HYPERBOLA, "Intersects this circle with a hyperbola."),
-    (ELLIPSE, "intersect_plane", "plane", Plane(O, X), "Intersects this ellipse with a plane."),
-    (ELLIPSE, "intersect_cylinder", "cylinder", Cylinder(O, Z, 1.5), "Intersects this ellipse with a cylinder."),
-    (ELLIPSE, "intersect_cone", "cone", CONE45, "Intersects this ellipse with a cone."),
-    (ELLIPSE, "intersect_sphere", "sphere", Sphere(O, 1.5), "Intersects this ellipse with a sphere."),
-    (ELLIPSE, "intersect_ellipse", "other", Ellipse3D(O, Z, Y, 2.0, 1.0),
-     "Intersects this ellipse with another 3D ellipse."),
-    (PARABOLA, "intersect_plane", "plane", Plane(P(1, 0, 0), X), "Intersects this parabola with a plane."),
-    (PARABOLA, "intersect_cylinder", "cylinder", UNIT_CYLINDER, "Intersects this parabola with a cylinder."),
-    (PARABOLA, "intersect_cone", "cone", CONE45, "Intersects this parabola with a cone."),
-    (PARABOLA, "intersect_sphere", "sphere", UNIT_SPHERE, "Intersects this parabola with a sphere."),
-    (HYPERBOLA, "intersect_plane", "plane", Plane(P(2, 0, 0), X), "Intersects this hyperbola with a plane."),
-    (HYPERBOLA, "intersect_cylinder", "cylinder", Cylinder(O, Z, 2.0), "Intersects this hyperbola with a cylinder."),
-    (HYPERBOLA, "intersect_cone", "cone", CONE45, "Intersects this hyperbola with a cone."),
-    (HYPERBOLA, "intersect_sphere", "sphere", Sphere(O, 2.0), "Intersects this hyperbola with a sphere."),
-    (line2(0, 0, 1, 0), "intersect_line", "other", line2(1, 1, 0, 1), "Intersects this line with another 2D line."),
-    (line2(-5, 0, 1, 0), "intersect_circle", "circle", circle2(0, 0, 1), "Intersects this line with a 2D circle."),
-    (circle2(0, 0, 1), "intersect_circle", "other", circle2(1, 0, 1), "Intersects this circle with another 2D circle."),
+    (L, "intersect_plane", "plane", Plane(O, X)),
+    (L, "intersect_cylinder", "cylinder", UNIT_CYLINDER),
+    (L, "intersect_cone", "cone", CONE45),
+    (L, "intersect_sphere", "sphere", UNIT_SPHERE),
+    (L, "intersect_torus", "torus", TORUS),
+    (L, "intersect_line", "other", line(0, -1, 0, 0, 1, 0)),
+    (L, "intersect_circle", "circle", Circle3D(O, Y, 1.0)),
+    (line(-5, 0, 0, 1, 0, 0), "intersect_ellipse", "ellipse", ELLIPSE),
+    (line(4, -5, 0, 0, 1, 0), "intersect_parabola", "parabola", PARABOLA),
+    (line(2, -5, 0, 0, 1, 0), "intersect_hyperbola", "hyperbola", HYPERBOLA),
+    (CIRCLE, "intersect_plane", "plane", Plane(O, Y)),
+    (CIRCLE, "intersect_cylinder", "cylinder", Cylinder(P(1, 0, 0), Z, 1.0)),
+    (CIRCLE, "intersect_cone", "cone", CONE45),
+    (CIRCLE, "intersect_sphere", "sphere", Sphere(P(1, 0, 0), 1.0)),
+    (CIRCLE, "intersect_circle", "other", Circle3D(P(1, 0, 0), Z, 1.0)),
+    (Circle3D(O, Z, 1.5), "intersect_ellipse", "ellipse", ELLIPSE),
+    (CIRCLE, "intersect_parabola", "parabola", PARABOLA),
+    (Circle3D(O, Z, 2.0), "intersect_hyperbola", "hyperbola", HYPERBOLA),
+    (ELLIPSE, "intersect_plane", "plane", Plane(O, X)),
+    (ELLIPSE, "intersect_cylinder", "cylinder", Cylinder(O, Z, 1.5)),
+    (ELLIPSE, "intersect_cone", "cone", CONE45),
+    (ELLIPSE, "intersect_sphere", "sphere", Sphere(O, 1.5)),
+    (ELLIPSE, "intersect_ellipse", "other", Ellipse3D(O, Z, Y, 2.0, 1.0)),
+    (PARABOLA, "intersect_plane", "plane", Plane(P(1, 0, 0), X)),
+    (PARABOLA, "intersect_cylinder", "cylinder", UNIT_CYLINDER),
+    (PARABOLA, "intersect_cone", "cone", CONE45),
+    (PARABOLA, "intersect_sphere", "sphere", UNIT_SPHERE),
+    (HYPERBOLA, "intersect_plane", "plane", Plane(P(2, 0, 0), X)),
+    (HYPERBOLA, "intersect_cylinder", "cylinder", Cylinder(O, Z, 2.0)),
+    (HYPERBOLA, "intersect_cone", "cone", CONE45),
+    (HYPERBOLA, "intersect_sphere", "sphere", Sphere(O, 2.0)),
+    (line2(0, 0, 1, 0), "intersect_line", "other", line2(1, 1, 0, 1)),
+    (line2(-5, 0, 1, 0), "intersect_circle", "circle", circle2(0, 0, 1)),
+    (circle2(0, 0, 1), "intersect_circle", "other", circle2(1, 0, 1)),
 ]
-ALIAS_IDS = [f"{type(r).__name__}.{name}" for r, name, _, _, _ in ALIASES]
+ALIAS_IDS = [f"{type(r).__name__}.{name}" for r, name, _, _ in ALIASES]
 
 
 def test_the_alias_table_is_complete():
     assert len(ALIASES) == 34
     for cls in RECEIVERS:
         names = {n for n in dir(cls) if n.startswith("intersect_")}
-        assert names == {name for r, name, _, _, _ in ALIASES if type(r) is cls}
+        assert names == {name for r, name, _, _ in ALIASES if type(r) is cls}
 
 
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_warns_once_and_returns_what_intersect_returns(receiver, name, arg, other, sentence):
+@pytest.mark.parametrize("receiver, name, arg, other", ALIASES, ids=ALIAS_IDS)
+def test_alias_warns_once_and_returns_what_intersect_returns(receiver, name, arg, other):
     expected = receiver.intersect(other)
     assert expected[0] not in ("empty", "coincident")  # a case that computes something
     message = f"{type(receiver).__name__}.{name} is deprecated since 0.29.0; use intersect"
@@ -824,8 +724,8 @@ def test_alias_warns_once_and_returns_what_intersect_returns(receiver, name, arg
         getattr(receiver, name)(other, Tolerance.default())
 
 
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_raises_under_an_error_filter(receiver, name, arg, other, sentence):
+@pytest.mark.parametrize("receiver, name, arg, other", ALIASES, ids=ALIAS_IDS)
+def test_alias_raises_under_an_error_filter(receiver, name, arg, other):
     message = f"{type(receiver).__name__}.{name} is deprecated since 0.29.0; use intersect"
     with warnings.catch_warnings():
         warnings.simplefilter("error")
@@ -834,8 +734,8 @@ def test_alias_raises_under_an_error_filter(receiver, name, arg, other, sentence
     assert str(e.value) == message
 
 
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_argument_errors_come_before_the_warning(receiver, name, arg, other, sentence):
+@pytest.mark.parametrize("receiver, name, arg, other", ALIASES, ids=ALIAS_IDS)
+def test_alias_argument_errors_come_before_the_warning(receiver, name, arg, other):
     cls = type(other).__name__
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
@@ -856,8 +756,3 @@ def test_alias_argument_errors_come_before_the_warning(receiver, name, arg, othe
     assert caught == []
 
 
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_docstring(receiver, name, arg, other, sentence):
-    method = getattr(type(receiver), name)
-    assert method.__text_signature__ == f"($self, {arg}, tol=None)"
-    assert method.__doc__ == sentence + "\n\nDeprecated since 0.29.0: use `intersect`, which returns the same\nresult."

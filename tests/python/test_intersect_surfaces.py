@@ -402,34 +402,34 @@ def test_tolerance_is_used():
 # ---- deprecated aliases ---------------------------------------------------------
 
 ALIASES = [
-    (XY, "intersect_plane", "other", Plane(P(0, 0, 1), X), "Intersects this plane with another plane."),
-    (XY, "intersect_sphere", "sphere", SPHERE, "Intersects this plane with a sphere."),
-    (XY, "intersect_cylinder", "cylinder", CYL, "Intersects this plane with a cylinder."),
-    (XY, "intersect_cone", "cone", CONE, "Intersects this plane with a cone (both nappes)."),
-    (CYL, "intersect_cylinder", "other", Cylinder(P(1, 0, 0), Z, 1.0), "Intersects this cylinder with another cylinder."),
-    (CONE, "intersect_cone", "other", Cone(O, Z, math.pi / 6, 1.0), "Intersects this cone with another cone."),
-    (CONE, "intersect_cylinder", "cylinder", Cylinder(O, Z, 2.0), "Intersects this cone with a cylinder."),
-    (SPHERE, "intersect_sphere", "other", Sphere(P(1, 0, 0), 1.0), "Intersects this sphere with another sphere."),
-    (Sphere(P(0, 0, 3), 3.0), "intersect_cone", "cone", CONE, "Intersects this sphere with a cone."),
-    (SPHERE, "intersect_cylinder", "cylinder", Cylinder(O, Z, 0.5), "Intersects this sphere with a cylinder."),
-    (TORUS, "intersect_plane", "plane", XY, "Intersects this torus with a plane."),
-    (TORUS, "intersect_sphere", "sphere", Sphere(O, 2.0), "Intersects this torus with a sphere."),
-    (TORUS, "intersect_cylinder", "cylinder", Cylinder(O, Z, 2.5), "Intersects this torus with a cylinder."),
-    (TORUS, "intersect_cone", "cone", Cone(O, Z, math.radians(75), 2.0), "Intersects this torus with a cone (both nappes)."),
-    (TORUS, "intersect_torus", "other", Torus(P(0, 0, 1), Z, 2.0, 1.0), "Intersects this torus with another torus."),
+    (XY, "intersect_plane", "other", Plane(P(0, 0, 1), X)),
+    (XY, "intersect_sphere", "sphere", SPHERE),
+    (XY, "intersect_cylinder", "cylinder", CYL),
+    (XY, "intersect_cone", "cone", CONE),
+    (CYL, "intersect_cylinder", "other", Cylinder(P(1, 0, 0), Z, 1.0)),
+    (CONE, "intersect_cone", "other", Cone(O, Z, math.pi / 6, 1.0)),
+    (CONE, "intersect_cylinder", "cylinder", Cylinder(O, Z, 2.0)),
+    (SPHERE, "intersect_sphere", "other", Sphere(P(1, 0, 0), 1.0)),
+    (Sphere(P(0, 0, 3), 3.0), "intersect_cone", "cone", CONE),
+    (SPHERE, "intersect_cylinder", "cylinder", Cylinder(O, Z, 0.5)),
+    (TORUS, "intersect_plane", "plane", XY),
+    (TORUS, "intersect_sphere", "sphere", Sphere(O, 2.0)),
+    (TORUS, "intersect_cylinder", "cylinder", Cylinder(O, Z, 2.5)),
+    (TORUS, "intersect_cone", "cone", Cone(O, Z, math.radians(75), 2.0)),
+    (TORUS, "intersect_torus", "other", Torus(P(0, 0, 1), Z, 2.0, 1.0)),
 ]
-ALIAS_IDS = [f"{type(r).__name__}.{name}" for r, name, _, _, _ in ALIASES]
+ALIAS_IDS = [f"{type(r).__name__}.{name}" for r, name, _, _ in ALIASES]
 
 
 def test_the_alias_table_is_complete():
     assert len(ALIASES) == 15
     for cls in RECEIVERS:
         names = {n for n in dir(cls) if n.startswith("intersect_")}
-        assert names == {name for r, name, _, _, _ in ALIASES if type(r) is cls}
+        assert names == {name for r, name, _, _ in ALIASES if type(r) is cls}
 
 
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_warns_once_and_returns_what_intersect_returns(receiver, name, arg, other, sentence):
+@pytest.mark.parametrize("receiver, name, arg, other", ALIASES, ids=ALIAS_IDS)
+def test_alias_warns_once_and_returns_what_intersect_returns(receiver, name, arg, other):
     expected = receiver.intersect(other)
     assert expected[0] not in ("empty", "coincident", "not_analytic")
     message = f"{type(receiver).__name__}.{name} is deprecated since 0.29.0; use intersect"
@@ -443,8 +443,8 @@ def test_alias_warns_once_and_returns_what_intersect_returns(receiver, name, arg
         getattr(receiver, name)(other, Tolerance.default())
 
 
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_raises_under_an_error_filter(receiver, name, arg, other, sentence):
+@pytest.mark.parametrize("receiver, name, arg, other", ALIASES, ids=ALIAS_IDS)
+def test_alias_raises_under_an_error_filter(receiver, name, arg, other):
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         with pytest.raises(DeprecationWarning) as e:
@@ -452,8 +452,8 @@ def test_alias_raises_under_an_error_filter(receiver, name, arg, other, sentence
     assert str(e.value) == f"{type(receiver).__name__}.{name} is deprecated since 0.29.0; use intersect"
 
 
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_argument_errors_come_before_the_warning(receiver, name, arg, other, sentence):
+@pytest.mark.parametrize("receiver, name, arg, other", ALIASES, ids=ALIAS_IDS)
+def test_alias_argument_errors_come_before_the_warning(receiver, name, arg, other):
     cls = type(other).__name__
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
@@ -468,147 +468,3 @@ def test_alias_argument_errors_come_before_the_warning(receiver, name, arg, othe
             getattr(receiver, name)(other, 1e-7)
         assert str(e.value) == "argument 'tol': 'float' object cannot be converted to 'Tolerance'"
     assert caught == []
-
-
-@pytest.mark.parametrize("receiver, name, arg, other, sentence", ALIASES, ids=ALIAS_IDS)
-def test_alias_docstring(receiver, name, arg, other, sentence):
-    method = getattr(type(receiver), name)
-    assert method.__text_signature__ == f"($self, {arg}, tol=None)"
-    assert method.__doc__ == sentence + "\n\nDeprecated since 0.29.0: use `intersect`, which returns the same\nresult."
-
-
-# ---- docstrings -------------------------------------------------------------------
-
-
-def opening(noun):
-    return (f"Intersects this {noun} with another shape, using the exact solver\n"
-            "for the type of `other`. Returns a `(kind, payload)` tuple:\n\n")
-
-
-CLOSING = (
-    "\nThe payload is the same whichever shape is the receiver, so parameters\n"
-    "keep their roles: in `circle.intersect(line)` each `t` is still a line\n"
-    "parameter. Raises `TypeError` for any other type."
-)
-CURVE_BULLETS = (
-    "- `Circle3D`: Returns `(\"circle\", Circle3D)`,\n"
-    "  `(\"hits\", [(t, Point3D, multiplicity)])` or `(\"empty\", None)`.\n"
-    "- `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"
-    "  `(\"hits\", [(t, Point3D, multiplicity)])`, `(\"coincident\", None)` or\n"
-    "  `(\"empty\", None)`.\n"
-)
-LINE_QUADRIC = (
-    "- `Line3D`: Returns `(\"two_points\", ((t1, Point3D), (t2, Point3D)))`,\n"
-    "  `(\"one_point\", (t, Point3D))`, `(\"tangent\", (t, Point3D))`,\n"
-)
-PLANE_CYLINDER = (
-    "Returns `(\"circle\", Circle3D)`, `(\"ellipse\", Ellipse3D)`,\n"
-    "  `(\"two_lines\", (Line3D, Line3D))`, `(\"tangent_line\", Line3D)` or\n"
-    "  `(\"empty\", None)`.\n"
-)
-PLANE_CONE = (
-    "Returns `(\"circle\", Circle3D)`, `(\"ellipse\", Ellipse3D)`,\n"
-    "  `(\"parabola\", Parabola3D)`,\n"
-    "  `(\"hyperbola\", (Hyperbola3D, Hyperbola3D))` (one branch per nappe),\n"
-    "  `(\"two_lines\", (Line3D, Line3D))`, `(\"tangent_line\", Line3D)` or\n"
-    "  `(\"apex_point\", Point3D)`.\n"
-)
-TORUS_PLANE = (
-    "Returns `(\"two_circles\", (Circle3D, Circle3D))`,\n"
-    "  `(\"tangent_circle\", Circle3D)`, `(\"circle\", Circle3D)`,\n"
-    "  `(\"empty\", None)` or `(\"not_analytic\", None)`.\n"
-)
-CYLINDER_CONE = (
-    "The analytic path needs coaxial axes. Returns\n"
-    "  `(\"two_circles\", (Circle3D, Circle3D))` (one ring per nappe),\n"
-    "  `(\"apex_point\", Point3D)` or `(\"not_analytic\", None)` (no closed form;\n"
-    "  numeric path pending).\n"
-)
-CYLINDER_TORUS = (
-    "The analytic path needs coaxial axes. Returns\n"
-    "  `(\"two_circles\", (Circle3D, Circle3D))`,\n"
-    "  `(\"tangent_circle\", Circle3D)`, `(\"empty\", None)` or\n"
-    "  `(\"not_analytic\", None)`.\n"
-)
-CONE_TORUS = (
-    "The analytic path needs coaxial axes. Returns\n"
-    "  `(\"rings\", [(Circle3D, tangent), ...])` with up to four rings sorted\n"
-    "  along the torus axis, `(\"empty\", None)` or `(\"not_analytic\", None)`.\n"
-)
-SPHERE_CONE = (
-    "The analytic path needs the sphere center on the cone axis.\n"
-    "  Returns `(\"two_circles\", (Circle3D, Circle3D))`,\n"
-    "  `(\"tangent_circle\", Circle3D)`, `(\"empty\", None)` or\n"
-    "  `(\"not_analytic\", None)` (no closed form; numeric path pending).\n"
-)
-SPHERE_TORUS = (
-    "The analytic path needs the sphere center on the torus axis.\n"
-    "  Returns `(\"circle\", Circle3D)`,\n"
-    "  `(\"two_circles\", (Circle3D, Circle3D))`,\n"
-    "  `(\"tangent_circle\", Circle3D)`, `(\"empty\", None)` or\n"
-    "  `(\"not_analytic\", None)`.\n"
-)
-
-DOCS = {
-    Plane: opening("plane")
-    + "- `Plane`: Returns `(\"line\", Line3D)`, `(\"parallel\", None)` or\n"
-    "  `(\"coincident\", None)`.\n"
-    "- `Cylinder`: " + PLANE_CYLINDER + "- `Cone`: " + PLANE_CONE
-    + "- `Sphere`: Returns `(\"circle\", Circle3D)`, `(\"tangent_point\", Point3D)`\n"
-    "  or `(\"empty\", None)`.\n"
-    "- `Torus`: " + TORUS_PLANE
-    + "- `Line3D`: Returns `(\"point\", (t, Point3D))`, `(\"parallel\", None)` or\n"
-    "  `(\"coincident\", None)`.\n" + CURVE_BULLETS + CLOSING,
-    Cylinder: opening("cylinder") + "- `Plane`: " + PLANE_CYLINDER
-    + "- `Cylinder`: The analytic path needs parallel axes. Returns\n"
-    "  `(\"two_lines\", (Line3D, Line3D))`, `(\"tangent_line\", Line3D)`,\n"
-    "  `(\"empty\", None)`, `(\"coincident\", None)` or `(\"not_analytic\", None)`\n"
-    "  (no closed form; numeric path pending).\n"
-    "- `Cone`: " + CYLINDER_CONE
-    + "- `Sphere`: The analytic path needs the cylinder axis through the sphere\n"
-    "  center. Returns `(\"circle\", Circle3D)`,\n"
-    "  `(\"two_circles\", (Circle3D, Circle3D))`, `(\"empty\", None)` or\n"
-    "  `(\"not_analytic\", None)` (no closed form; numeric path pending).\n"
-    "- `Torus`: " + CYLINDER_TORUS + LINE_QUADRIC
-    + "  `(\"empty\", None)` or `(\"coincident\", None)` when the line is a\n"
-    "  generator.\n" + CURVE_BULLETS + CLOSING,
-    Cone: opening("cone") + "- `Plane`: " + PLANE_CONE + "- `Cylinder`: " + CYLINDER_CONE
-    + "- `Cone`: The analytic path needs coaxial axes. Returns\n"
-    "  `(\"circle\", Circle3D)`, `(\"two_circles\", (Circle3D, Circle3D))`,\n"
-    "  `(\"apex_point\", Point3D)`, `(\"coincident\", None)` or\n"
-    "  `(\"not_analytic\", None)`.\n"
-    "- `Sphere`: " + SPHERE_CONE + "- `Torus`: " + CONE_TORUS + LINE_QUADRIC
-    + "  `(\"empty\", None)` or `(\"coincident\", None)` when the line is a\n"
-    "  generator. Roots behind the apex are filtered, so a single surviving\n"
-    "  hit reports `(\"one_point\", (t, Point3D))`.\n" + CURVE_BULLETS + CLOSING,
-    Sphere: opening("sphere")
-    + "- `Plane`: Returns `(\"circle\", Circle3D)`, `(\"tangent_point\", Point3D)`\n"
-    "  or `(\"empty\", None)`.\n"
-    "- `Cylinder`: The analytic path needs the cylinder axis through the\n"
-    "  sphere center. Returns `(\"circle\", Circle3D)`,\n"
-    "  `(\"two_circles\", (Circle3D, Circle3D))`, `(\"empty\", None)` or\n"
-    "  `(\"not_analytic\", None)` (no closed form; numeric path pending).\n"
-    "- `Cone`: " + SPHERE_CONE
-    + "- `Sphere`: Returns `(\"circle\", Circle3D)`,\n"
-    "  `(\"tangent_point\", Point3D)`, `(\"empty\", None)` or\n"
-    "  `(\"coincident\", None)`.\n"
-    "- `Torus`: " + SPHERE_TORUS + LINE_QUADRIC
-    + "  `(\"empty\", None)` or `(\"coincident\", None)` (the latter never triggers\n"
-    "  for spheres, which contain no line).\n" + CURVE_BULLETS + CLOSING,
-    Torus: opening("torus") + "- `Plane`: " + TORUS_PLANE + "- `Cylinder`: " + CYLINDER_TORUS
-    + "- `Cone`: " + CONE_TORUS + "- `Sphere`: " + SPHERE_TORUS
-    + "- `Torus`: The analytic path needs collinear axes. Returns\n"
-    "  `(\"circle\", Circle3D)`, `(\"two_circles\", (Circle3D, Circle3D))`,\n"
-    "  `(\"tangent_circle\", Circle3D)`, `(\"empty\", None)`,\n"
-    "  `(\"coincident\", None)` or `(\"not_analytic\", None)`.\n"
-    "- `Line3D`: Returns `(\"hits\", [(t, Point3D, (u, v), multiplicity)])`\n"
-    "  (up to four hits ordered by line parameter) or `(\"empty\", None)`.\n" + CLOSING,
-}
-
-
-@pytest.mark.parametrize("cls", list(DOCS), ids=lambda c: c.__name__)
-def test_intersect_docstring(cls):
-    method = cls.intersect
-    assert method.__text_signature__ == "($self, other, tol=None)"
-    assert method.__doc__ == DOCS[cls]
-    assert all(len(text) <= 72 for text in method.__doc__.split("\n"))

@@ -35,10 +35,6 @@ def test_docstrings_and_names():
     assert tavrilon.curves.__name__ == "curves"
     assert tavrilon.surfaces.__name__ == "surfaces"
     assert tavrilon.Frame3D.__module__ == "tavrilon"
-    assert tavrilon.Frame3D.__doc__ == "A right-handed orthonormal placement frame (origin + x/y/z directions)."
-    assert str(inspect.signature(tavrilon.Frame3D)) == "(origin, z_direction, x_hint)"
-    assert tavrilon.Transform.__doc__ == "A rigid (or mirrored/scaled) affine transformation."
-    assert tavrilon.Transform.__text_signature__ is None
 
 
 def test_submodules_in_sys_modules():

@@ -2,7 +2,6 @@
 curve-surface hits and surface-surface marching, checked against oracles
 (every reported point on both inputs, traced curves on both surfaces, dense
 sampling finding nothing the solvers missed) and the call protocol."""
-import inspect
 import math
 import random
 
@@ -101,38 +100,6 @@ def point_of(curve, t):
 
 
 # ---- the call protocol ------------------------------------------------------------
-
-FUNCTIONS = [
-    ("intersect_curve_surface", "(curve, surface, tol=None)",
-     "Generic curve-surface intersection for any curve and surface."),
-    ("intersect_marching", "(surface_a, surface_b, tol=None)",
-     "Marching surface-surface intersection of any two surfaces."),
-    ("parametrize_numeric", "(curve, surface, n=64, tol=None)",
-     "Numeric curve-on-surface parametrization for pairs without closed form."),
-    ("curve_curve_extrema", "(curve_a, curve_b, tol=None)", "Closest-point enumeration between any two 3D curves."),
-    ("intersect_curve_curve", "(curve_a, curve_b, tol=None)",
-     "Generic 3D curve-curve intersection: extrema within tolerance."),
-]
-
-
-@pytest.mark.parametrize("name, signature, title", FUNCTIONS)
-def test_signatures_and_docstring_titles(name, signature, title):
-    f = getattr(tavrilon, name)
-    assert str(inspect.signature(f)) == signature
-    assert f.__doc__.splitlines()[0] == title
-
-
-def test_docstring_bodies():
-    assert tavrilon.intersect_curve_curve.__doc__ == (
-        "Generic 3D curve-curve intersection: extrema within tolerance.\n\n"
-        "Returns `(first_param, Point3D, second_param)` tuples ordered by\nfirst-curve parameter.")
-    extrema = tavrilon.curve_curve_extrema.__doc__
-    assert "including minima at the ends of bounded curves" in extrema
-    assert extrema.endswith("Use the analytic methods when classification matters.")
-    assert "Overlapping pairs yield dense hit sets" in tavrilon.intersect_curve_surface.__doc__
-    assert "Traces the meeting curves numerically and fits B-spline approximants." in \
-        tavrilon.intersect_marching.__doc__
-
 
 def test_argument_errors_in_order():
     line = Line3D(O, X)

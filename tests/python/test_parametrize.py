@@ -1,7 +1,6 @@
 """Images of curves in a surface's (u, v) space: the closed forms of lines and
 circles (every success lifts back onto the 3D curve), their failures and their
 order, the classes without closed forms, and the sampled parametrize_numeric."""
-import inspect
 import math
 
 import pytest
@@ -272,22 +271,6 @@ def test_tol_none_equals_default():
     assert line.parametrize_on(cyl) == line.parametrize_on(cyl, None) == line.parametrize_on(cyl, Tolerance.default())
 
 
-def test_parametrize_on_docstrings():
-    assert Line3D.parametrize_on.__doc__ == (
-        "Compute this line's 2D representation in a surface's (u, v) space.\n\n"
-        "Raises `ValueError` if no closed-form representation exists for the\n"
-        "pair, or if the line does not lie on the surface within `tol`\n"
-        "(`Tolerance.default()` when omitted).")
-    assert Circle3D.parametrize_on.__doc__.startswith("Compute this circle's 2D representation")
-    assert "if the circle does not lie" in Circle3D.parametrize_on.__doc__
-    for cls, word in ((Ellipse3D, "ellipses"), (Parabola3D, "parabolas"), (Hyperbola3D, "hyperbolas"),
-                      (BSplineCurve3D, "B-spline curves")):
-        assert cls.parametrize_on.__doc__ == f"Not available for {word} in this release; always raises `ValueError`."
-    for cls in (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, BSplineCurve3D):
-        assert cls.parametrize_on.__text_signature__ == "($self, surface, tol=None)"
-    assert not hasattr(TrimmedCurve3D, "parametrize_on")
-
-
 # ---- parametrize_numeric -------------------------------------------------------------------
 
 def test_numeric_sample_counts():
@@ -355,14 +338,9 @@ def test_numeric_sample_list_too_large_is_memory_error():
         tavrilon.parametrize_numeric(Line3D(O, X), Plane(O, Z), 2 ** 60)
 
 
-def test_numeric_signature_and_registration():
-    f = tavrilon.parametrize_numeric
-    assert str(inspect.signature(f)) == "(curve, surface, n=64, tol=None)"
-    assert f.__doc__.startswith("Numeric curve-on-surface parametrization for pairs without closed form.\n\n")
-    assert "recovers the samples where the curve lies on the surface." in f.__doc__.replace("\n", " ")
+def test_numeric_registration():
     assert tavrilon.__all__[tavrilon.__all__.index("surfaces") + 1:][:3] == [
         "intersect_curve_surface", "intersect_marching", "parametrize_numeric"]
-
 
 
 # ---- B-spline surfaces ---------------------------------------------------------------------

@@ -18,6 +18,8 @@ import pytest
 import tavrilon
 from tavrilon import curves, surfaces
 
+import documented_members
+
 MODULES = {"tavrilon": tavrilon, "tavrilon.curves": curves, "tavrilon.surfaces": surfaces}
 STUB_FILES = {"tavrilon": "__init__.pyi", "tavrilon.curves": "curves.pyi", "tavrilon.surfaces": "surfaces.pyi"}
 Py_TPFLAGS_BASETYPE = 1 << 10
@@ -68,7 +70,9 @@ def stub_doc(node):
 
 
 def runtime_doc(obj):
-    return inspect.cleandoc(obj.__doc__) if obj.__doc__ else None
+    # As the module carries it: no reindenting or trimming, so a stray space or
+    # newline in a docstring shows.
+    return obj.__doc__ or None
 
 
 def stub_parameters(fn, skip_first):
@@ -178,6 +182,59 @@ def test_each_function_matches_the_runtime(stubs, name):
     (node,) = members(stubs["tavrilon"].body)[name]
     same_parameters(stub_parameters(node, False), runtime_parameters(function, False))
     assert stub_doc(node) == runtime_doc(function)
+
+
+# ---- the documented texts against the stubs -----------------------------------------
+
+
+def documented_nodes(stubs, path):
+    """The stub definitions of a member path below `tavrilon` ("curves.Line3D.bounds")
+    and whether their first parameter is a receiver."""
+    parts = path.split(".")
+    module = "tavrilon" if parts[0] not in ("curves", "surfaces") else "tavrilon." + parts.pop(0)
+    nodes = members(stubs[module].body)[parts[0]]
+    if len(parts) == 1:
+        return nodes, False
+    (cls,) = nodes
+    nodes = members(cls.body)[parts[1]]
+    return nodes, not any("staticmethod" in decorators(n) for n in nodes)
+
+
+def named_defaults(params):
+    return [(name, default) for name, _, default in params]
+
+
+def documented_docstrings():
+    out = {}
+    for paths, text in documented_members.DOCSTRINGS:
+        for path in paths:
+            assert path not in out, f"{path} is listed twice"
+            out[path] = text
+    return out
+
+
+@pytest.mark.parametrize("path", sorted(documented_members.SIGNATURES))
+def test_documented_signatures_are_the_stubs(stubs, path):
+    expected = documented_members.SIGNATURES[path]
+    nodes, receiver = documented_nodes(stubs, path)
+    if isinstance(nodes[0], ast.ClassDef):
+        new = members(nodes[0].body).get("__new__")
+        if expected is None:
+            assert new is None, "a constructor where none is documented"
+            return
+        nodes, receiver = new, True
+    table = ast.parse(f"def f({expected}): ...").body[0]
+    for fn in nodes:
+        assert named_defaults(stub_parameters(fn, receiver)) == named_defaults(stub_parameters(table, False))
+
+
+@pytest.mark.parametrize("path", sorted(documented_docstrings()))
+def test_documented_docstrings_are_the_stubs(stubs, path):
+    text = documented_docstrings()[path]
+    nodes, _ = documented_nodes(stubs, path)
+    assert stub_doc(nodes[0]) == text
+    if path.endswith(".intersect"):
+        assert all(len(line) <= 72 for line in text.split("\n"))
 
 
 def deprecated_methods(stubs):

@@ -1,7 +1,6 @@
 """Behaviour every analytic surface class shares: registration, the call
 protocol of the query methods, derivative orders, bounds, equality, images
 under transforms, and property checks of derivatives and projection."""
-import inspect
 import math
 import random
 
@@ -11,6 +10,8 @@ import pytest
 import tavrilon
 from tavrilon import Axis3D, Frame3D, Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import Cone, Cylinder, Plane, Sphere, Torus
+
+import documented_members
 
 nan, inf = float("nan"), float("inf")
 TWO_PI = 6.283185307179586
@@ -64,118 +65,15 @@ def test_instances_are_plain_and_unhashable(surface):
         surface < surface
 
 
-@pytest.mark.parametrize(
-    "cls, signature, doc",
-    [
-        (Plane, "(point, normal)", "An infinite plane, parametrized by in-plane coordinates (u, v)."),
-        (Cylinder, "(center, axis_direction, radius)",
-         "An infinite circular cylinder; u is the angle around the axis, v the\nheight along it."),
-        (Cone, "(center, axis_direction, semi_angle, ref_radius)",
-         "An infinite cone; u is the angle around the axis, v the distance along a\n"
-         "generator from the reference circle."),
-        (Sphere, "(center, radius)", "A sphere; u is the longitude in [0, 2*pi), v the latitude in [-pi/2, pi/2]."),
-        (Torus, "(center, normal, major_radius, minor_radius)",
-         "A torus; u is the angle around the main axis, v the angle around the tube."),
-    ],
-)
-def test_class_signatures_and_docstrings(cls, signature, doc):
-    assert str(inspect.signature(cls)) == signature
-    assert cls.__doc__ == doc
-
-
-@pytest.mark.parametrize(
-    "cls, noun, u_doc, v_doc",
-    [
-        (Plane, "plane", " (unbounded here).", " (unbounded here)."),
-        (Cylinder, "cylinder", " (a whole turn).", " (unbounded here)."),
-        (Cone, "cone", " (a whole turn).", " (unbounded here)."),
-        (Sphere, "sphere", " (a whole turn).", "."),
-        (Torus, "torus", " (a whole turn).", " (a whole turn)."),
-    ],
-)
-def test_query_docstrings(cls, noun, u_doc, v_doc):
-    assert cls.parameters_of.__doc__ == f"Recover the (u, v) parameters of a point lying on the {noun}."
-    assert cls.transformed.__doc__ == (
-        f"Image of this {noun} under `transform` (raises ValueError for a\ncollapsing transform).")
-    assert cls.u_bounds.__doc__ == "The (first, last) `u` parameter bounds" + u_doc
-    assert cls.v_bounds.__doc__ == "The (first, last) `v` parameter bounds" + v_doc
-    assert cls.eval_derivative.__text_signature__ == "($self, u, v, du, dv)"
-    assert cls.project_points.__text_signature__ == "($self, points, tol=None)"
-    assert cls.contains.__doc__ == (
-        "Returns whether `point` lies on the surface within `tol`\n(`Tolerance.default()` when omitted).")
-
-
-SHARED_DOCS = [
-    ("eval_point", "($self, u, v)", "Evaluate the point at surface parameters (u, v)."),
-    ("eval_points", "($self, uvs)", "Evaluate many (u, v) pairs at once."),
-    ("eval_derivative", "($self, u, v, du, dv)",
-     "Evaluate the partial derivative of order (du, dv), with 1 <= du+dv <= 2."),
-    ("contains", "($self, point, tol=None)",
-     "Returns whether `point` lies on the surface within `tol`\n(`Tolerance.default()` when omitted)."),
-    ("project_point", "($self, point, tol=None)",
-     "Projects `point` onto the surface, returning `(u, v, distance)`."),
-    ("project_points", "($self, points, tol=None)",
-     "Projects each point in `points` onto the surface, returning a\n`(u, v, distance)` tuple per point."),
-    ("parameters_of", "($self, point)", None),
-    ("u_bounds", "($self)", None),
-    ("v_bounds", "($self)", None),
-    ("transformed", "($self, transform)", None),
-    ("bounding_box", "($self)", "The axis-aligned box around the shape (`None` when unbounded)."),
-]
-
-OWN_DOCS = [
-    (Plane, "from_frame", "(frame)", "Build a plane from a placement frame (normal = frame z direction)."),
-    (Plane, "from_coefficients", "(a, b, c, d)", "Build a plane from the equation `a*x + b*y + c*z + d = 0`."),
-    (Plane, "from_three_points", "(p1, p2, p3)", "Build a plane through three non-collinear points."),
-    (Plane, "normal", "($self)", "The unit normal of the plane."),
-    (Cylinder, "from_axis", "(axis, radius)", "Build a cylinder from an axis and a radius."),
-    (Cylinder, "from_circle", "(circle)",
-     "Build the cylinder containing a circle (axis through the circle\ncenter, along its normal)."),
-    (Cylinder, "from_frame", "(frame, radius)", "Build a cylinder from a placement frame (axis = frame z direction)."),
-    (Cylinder, "radius", "($self)", "The cylinder radius."),
-    (Cone, "from_frame", "(frame, semi_angle, ref_radius)",
-     "Build a cone from a placement frame, half-angle and reference radius."),
-    (Cone, "from_two_points_and_radii", "(p1, p2, r1, r2)",
-     "Build a cone through two circular sections given by axis points and radii."),
-    (Cone, "apex", "($self)", "The cone apex."),
-    (Cone, "semi_angle", "($self)", "The half-angle in radians."),
-    (Cone, "ref_radius", "($self)", "The radius of the reference section at v = 0."),
-    (Sphere, "from_frame", "(frame, radius)", "Build a sphere from a placement frame and radius."),
-    (Sphere, "center", "($self)", "The sphere center."),
-    (Sphere, "radius", "($self)", "The sphere radius."),
-    (Sphere, "area", "($self)", "The surface area (`4*PI*radius^2`)."),
-    (Sphere, "volume", "($self)", "The enclosed volume (`4/3*PI*radius^3`)."),
-    (Torus, "from_frame", "(frame, major_radius, minor_radius)",
-     "Build a torus from a placement frame and the two radii."),
-    (Torus, "major_radius", "($self)", "The distance from the center to the tube center line."),
-    (Torus, "minor_radius", "($self)", "The tube radius."),
-    (Plane, "to_bspline_patch", "($self, u_range, v_range)",
-     "The patch `u_range × v_range` as an exact bilinear B-spline\nsurface (raises `ValueError` for a bad range)."),
-    (Sphere, "to_bspline", "($self)", "The whole sphere as an exact rational B-spline surface."),
-    (Torus, "to_bspline", "($self)", "The whole torus as an exact rational B-spline surface."),
-] + [(cls, name, sig, doc) for cls in (Plane, Cylinder, Cone, Sphere, Torus) for name, sig, doc in SHARED_DOCS] + [
-    (cls, "to_bspline_patch", "($self, u_range, v_range)",
-     "The patch `u_range × v_range` as an exact rational B-spline\nsurface (raises `ValueError` for a bad range).")
-    for cls in (Cylinder, Cone, Sphere, Torus)]
-
-
-@pytest.mark.parametrize("cls, name, signature, doc", OWN_DOCS)
-def test_member_signatures_and_docstrings(cls, name, signature, doc):
-    member = getattr(cls, name)
-    assert member.__text_signature__ == signature
-    if doc is not None:
-        assert member.__doc__ == doc
-
-
 @pytest.mark.parametrize("cls", [Plane, Cylinder, Cone, Sphere, Torus])
 def test_public_members_are_exactly_the_listed_ones(cls):
-    # no frame accessor and nothing beyond the listed members
-    listed = {name for owner, name, _, _ in OWN_DOCS if owner is cls} | INTERSECT_MEMBERS[cls]
+    # no frame accessor and nothing beyond the documented members
+    prefix = f"surfaces.{cls.__name__}."
+    listed = {p[len(prefix):] for p in documented_members.SIGNATURES if p.startswith(prefix)} | INTERSECT_MEMBERS[cls]
     assert {name for name in dir(cls) if not name.startswith("_")} == listed
 
 
-# `intersect` and its deprecated aliases (their docstrings are tested with the
-# intersections).
+# `intersect` and its deprecated aliases (their docstrings are in documented_members).
 INTERSECT_MEMBERS = {
     Plane: {"intersect", "intersect_plane", "intersect_sphere", "intersect_cylinder", "intersect_cone"},
     Cylinder: {"intersect", "intersect_cylinder"},
@@ -186,9 +84,10 @@ INTERSECT_MEMBERS = {
 
 
 def test_conversions_where_the_class_has_them(surface):
-    # every analytic surface converts a patch; only the closed ones convert whole
+    # every analytic surface converts a patch; the closed ones convert whole
     assert hasattr(surface, "to_bspline_patch")
-    assert hasattr(surface, "to_bspline") == isinstance(surface, (Sphere, Torus))
+    if isinstance(surface, (Sphere, Torus)):
+        assert hasattr(surface, "to_bspline")
 
 
 # ---- derivative orders --------------------------------------------------------

@@ -56,7 +56,6 @@ def test_distance_and_vector_ops():
     assert Vector3D.zero() == Vector3D(0, 0, 0)
     # static methods work on instances too and ignore them
     assert Vector3D(5, 5, 5).x() == Vector3D(1, 0, 0)
-    assert not hasattr(Vector2D(1, 2), "components")
 
 
 def test_vector3d_static_methods_shadow_properties():

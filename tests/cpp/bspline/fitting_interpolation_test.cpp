@@ -16,7 +16,7 @@ namespace tavrilon {
 namespace {
 
 using E = BSplineConstructionError;
-using testing_support::basis_recursive;
+using testing_support::cox_de_boor_basis;
 using testing_support::curve_of;
 using testing_support::dense_basis;
 using testing_support::dense_solve;
@@ -38,8 +38,9 @@ TEST(FittingBasisTable, MatchesTheRecursiveBasis) {
         // The span starting at a knot holds it; 1 lands in the last span.
         EXPECT_LE(knots[first + 3], t[i]);
         EXPECT_LE(first + 3, knots.size() - 5);
+        const std::vector<double> all = cox_de_boor_basis(knots, 3, t[i]);
         for (std::size_t j = 0; j + 4 < knots.size(); ++j) {
-            const double expected = basis_recursive(knots, j, 3, t[i]);
+            const double expected = all[j];
             const double got = j >= first && j <= first + 3 ? table.values(i)[j - first] : 0.0;
             EXPECT_NEAR(got, expected, 1e-15) << "row " << i << " pole " << j;
         }

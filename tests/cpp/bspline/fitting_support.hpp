@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the fitting tests: an independent basis function (the recursive
-// definition), dense matrices built from it, a dense solver, and the curve of
+// Helpers of the fitting tests: dense matrices of the independent basis
+// functions (cox_de_boor_basis), a dense solver, and the curve of
 // a fit's flat knots and poles.
 
 #include <gtest/gtest.h>
@@ -17,39 +17,15 @@
 #include "bspline/knot_vector.hpp"
 #include "bspline_test_support.hpp"
 #include "curves/bspline_curve.hpp"
+#include "de_boor_oracle.hpp"
 
 namespace tavrilon::testing_support {
-
-// N_{i,p}(t) on clamped flat knots by the recursion, 0/0 taken as 0; at the
-// end of the domain the last non-empty span holds t.
-inline double basis_recursive(std::span<const double> k, std::size_t i, std::size_t p, double t) {
-    if (p == 0) {
-        const double end = k[k.size() - 1];
-        if (t == end) {
-            // The last non-empty span owns the domain end.
-            std::size_t last = k.size() - 2;
-            while (last > 0 && !(k[last] < k[last + 1])) --last;
-            return i == last ? 1.0 : 0.0;
-        }
-        return k[i] <= t && t < k[i + 1] ? 1.0 : 0.0;
-    }
-    double a = 0.0;
-    double b = 0.0;
-    const double da = k[i + p] - k[i];
-    const double db = k[i + p + 1] - k[i + 1];
-    if (da > 0.0) a = (t - k[i]) / da * basis_recursive(k, i, p - 1, t);
-    if (db > 0.0) b = (k[i + p + 1] - t) / db * basis_recursive(k, i + 1, p - 1, t);
-    return a + b;
-}
 
 // A[i][j] = N_j(t_i), rows of n.
 inline std::vector<std::vector<double>> dense_basis(std::span<const double> knots, std::size_t degree,
                                                     std::span<const double> t) {
-    const std::size_t n = knots.size() - degree - 1;
-    std::vector<std::vector<double>> a(t.size(), std::vector<double>(n, 0.0));
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        for (std::size_t j = 0; j < n; ++j) a[i][j] = basis_recursive(knots, j, degree, t[i]);
-    }
+    std::vector<std::vector<double>> a;
+    for (double x : t) a.push_back(cox_de_boor_basis(knots, degree, x));
     return a;
 }
 

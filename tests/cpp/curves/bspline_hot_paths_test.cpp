@@ -38,7 +38,8 @@ bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == s
 
 class EvalPointsWalk : public ::testing::TestWithParam<CatalogueCase> {};
 
-// Every point of eval_points has the bits of eval_point at the same parameter,
+// Every point of eval_points has the bits of eval_point at the same parameter
+// (and every derivative of eval_derivatives those of eval_derivative),
 // whatever the order of the parameters: ascending (with repeats, every knot,
 // both sides of the domain), descending, unsorted, and with non-finite values.
 TEST_P(EvalPointsWalk, SameBitsAsEvalPoint) {
@@ -76,6 +77,16 @@ TEST_P(EvalPointsWalk, SameBitsAsEvalPoint) {
         ASSERT_EQ(points.size(), us->size());
         for (std::size_t i = 0; i < us->size(); ++i) {
             EXPECT_TRUE(same_bits(points[i], curve.eval_point((*us)[i]))) << "u = " << (*us)[i] << " at " << i;
+        }
+        // The derivatives likewise.
+        for (std::uint32_t order : {1u, 2u}) {
+            const std::vector<Vector3D> derivatives = curve.eval_derivatives(*us, order);
+            ASSERT_EQ(derivatives.size(), us->size());
+            for (std::size_t i = 0; i < us->size(); ++i) {
+                const Vector3D one = curve.eval_derivative((*us)[i], order);
+                EXPECT_TRUE(same_bits({derivatives[i].x, derivatives[i].y, derivatives[i].z}, {one.x, one.y, one.z}))
+                    << "order " << order << ", u = " << (*us)[i] << " at " << i;
+            }
         }
     }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -191,6 +194,44 @@ TEST(GridMinimaTest, PlateausWrapsAndNaN) {
     EXPECT_EQ(one[0].col, 1u);
 }
 
+// Squares give the minima (and their order) of their square roots, over grids
+// full of ties, near ties whose roots round together or apart, NaN, infinity,
+// zero and values too small for a relative test, every wrap.
+TEST(GridMinimaTest, SquaresGiveTheMinimaOfTheirRoots) {
+    Random rng(17);
+    const double tiny = 0x1p-1060;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const std::size_t rows = std::vector<std::size_t>{1, 2, 3, 5, 8, 32}[rng.index(6)];
+        const std::size_t cols = std::vector<std::size_t>{1, 2, 3, 7, 32}[rng.index(5)];
+        const bool rows_periodic = rng.index(2) == 1;
+        const bool cols_periodic = rng.index(2) == 1;
+        const double base = std::vector<double>{1.0, 3.7e5, 2e-300, tiny}[rng.index(4)];
+        std::vector<double> squares(rows * cols);
+        for (double& q : squares) {
+            switch (rng.index(9)) {
+                case 0: q = testing_support::kNaN; break;
+                case 1: q = testing_support::kInf; break;
+                case 2: q = 0.0; break;
+                case 3: q = std::nextafter(base, 0.0); break;
+                case 4: q = std::nextafter(std::nextafter(base, 0.0), 0.0); break;
+                case 5: q = base; break;
+                default: q = base * rng.uniform(0.5, 2.0); break;
+            }
+            if (rng.index(20) == 0) q = rng.uniform(0.0, 10.0);
+        }
+        std::vector<double> roots;
+        for (double q : squares) roots.push_back(std::sqrt(q));
+        const std::vector<GridCell> want = grid_minima(roots, rows, cols, rows_periodic, cols_periodic);
+        const InlineList<GridCell, GRID_MINIMA_LIMIT> got =
+            grid_minima_of_squares(squares, rows, cols, rows_periodic, cols_periodic);
+        ASSERT_EQ(got.size(), want.size()) << "trial " << trial;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(got[k].row, want[k].row) << "trial " << trial;
+            EXPECT_EQ(got[k].col, want[k].col) << "trial " << trial;
+        }
+    }
+}
+
 TEST(BoxSeedsTest, ClosedCurvesGiveGridSeedsOnlyAndSegmentsAddEndSeeds) {
     const CurveArg a = whole(kUnitCircle);
     const CurveArg b = whole(circle(P(3, 0, 0), V(0, 0, 1), 1.0));
@@ -244,11 +285,12 @@ TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
         std::vector<double> ts;
         for (double k : spline.knots()) ts.push_back(k);
         for (int i = -20; i <= 140; ++i) ts.push_back(lo + (hi - lo) * i / 120.0);
-        std::vector<Point3D> batch;
-        fast.points(ts, batch);
-        ASSERT_EQ(batch.size(), ts.size());
+        std::vector<double> x(ts.size());
+        std::vector<double> y(ts.size());
+        std::vector<double> z(ts.size());
+        fast.points(ts, x.data(), y.data(), z.data());
         for (std::size_t i = 0; i < ts.size(); ++i) {
-            EXPECT_TRUE(near(batch[i], spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
+            EXPECT_TRUE(near(Point3D{x[i], y[i], z[i]}, spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
         }
         for (double t : ts) {
             const CurveJet d = spline.derivatives(t, 2);
@@ -259,6 +301,26 @@ TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
             EXPECT_TRUE(near(j.first, d.first, 1e-10 * scale)) << "t = " << t;
             EXPECT_TRUE(near(j.second, d.second, 1e-9 * scale)) << "t = " << t;
             EXPECT_TRUE(near(fast.point_tangent(t).first, d.first, 1e-10 * scale));
+        }
+    }
+    // Many parameters at once give the points one at a time gives, to the
+    // bit, whichever spans they fall in and in whatever order.
+    for (const BSplineCurve3D& spline : curves) {
+        const CurveArg arg = whole(spline);
+        const CurveEvaluator fast(arg);
+        const auto [lo, hi] = spline.bounds();
+        std::vector<double> ts;
+        for (int i = -3; i <= 300; ++i) ts.push_back(lo + (hi - lo) * i / 297.0);
+        for (double k : spline.knots()) ts.push_back(k);
+        std::vector<double> x(ts.size());
+        std::vector<double> y(ts.size());
+        std::vector<double> z(ts.size());
+        fast.points(ts, x.data(), y.data(), z.data());
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            Point3D one;
+            CurveEvaluator(arg).points(std::span<const double>(&ts[i], 1), &one.x, &one.y, &one.z);
+            using Bits = std::array<std::uint64_t, 3>;
+            EXPECT_EQ(std::bit_cast<Bits>(Point3D{x[i], y[i], z[i]}), std::bit_cast<Bits>(one)) << "t = " << ts[i];
         }
     }
     // Other curves pass straight through.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "curves/circle.hpp"
 #include "curves/ellipse.hpp"
@@ -65,6 +66,46 @@ T as(const Variant& v) {
 template <class Variant>
 std::string_view kind_of(const Variant& v) {
     return std::visit([](const auto& x) { return std::string_view(std::decay_t<decltype(x)>::kind); }, v);
+}
+
+// A tolerance beside the one it must act as: the closed forms read a NaN or
+// negative confusion or angular tolerance as 0.
+struct ToleranceAsZero {
+    Tolerance given;
+    Tolerance acts_as;
+};
+inline const ToleranceAsZero kTolerancesAsZero[] = {
+    {{testing_support::kNaN, testing_support::kNaN, 1e-9}, {0.0, 0.0, 1e-9}},
+    {{-1.0, -1e-12, 1e-9}, {0.0, 0.0, 1e-9}},
+    {{-0.0, -testing_support::kInf, 1e-9}, {0.0, 0.0, 1e-9}},
+    {{testing_support::kNaN, 1e-12, 1e-9}, {0.0, 1e-12, 1e-9}},
+    {{1e-7, -testing_support::kNaN, 1e-9}, {1e-7, 0.0, 1e-9}},
+    {{-1e-7, 0.5, 1e-9}, {0.0, 0.5, 1e-9}},
+};
+
+// A sign change of a sampled function between the parameters a and b;
+// `clear` when both values lie beyond the tolerance the scan was given.
+struct SignChange {
+    double a;
+    double b;
+    bool clear;
+};
+
+// The sign changes of f at n + 1 evenly spaced parameters of [lo, hi].
+template <class F>
+std::vector<SignChange> sign_changes(F f, double lo, double hi, int n, double tolerance) {
+    std::vector<SignChange> out;
+    double prev = f(lo);
+    for (int k = 1; k <= n; ++k) {
+        const double a = lo + (hi - lo) * (k - 1) / n;
+        const double b = lo + (hi - lo) * k / n;
+        const double cur = f(b);
+        if ((prev < 0.0) != (cur < 0.0)) {
+            out.push_back({a, b, std::fabs(prev) > tolerance && std::fabs(cur) > tolerance});
+        }
+        prev = cur;
+    }
+    return out;
 }
 
 // Signed implicit functions, scaled to about a distance near the surface.

@@ -1,6 +1,7 @@
 #pragma once
 // An independent textbook evaluator for B-spline curves and tensor-product
-// surfaces, to check the product code against: de Boor's algorithm on an
+// surfaces, to check the product code against: the Cox-de Boor recursion for
+// the basis functions of a flat knot sequence, de Boor's algorithm on an
 // explicit open knot sequence (periodic directions unrolled), derivatives from
 // the derivative curves, and the rational quotient rule with plain divisions.
 // It shares no code with the library beyond reading a knot vector's flat
@@ -67,6 +68,29 @@ inline OracleDirection oracle_direction(const KnotVector& kv) {
     for (int j = 0; j <= n + 2 * p; ++j) d.knots.push_back(knot(j - p));
     for (int j = 0; j < n + p; ++j) d.pole.push_back(static_cast<std::size_t>(((j + 1 - m0) % n + n) % n));
     return d;
+}
+
+// N_{j,p}(t) of every basis function j over a flat open knot sequence, by
+// the Cox-de Boor recursion (a term over an empty knot interval is 0); the
+// domain end flat[len - p - 1] belongs to the last non-empty span before it.
+inline std::vector<double> cox_de_boor_basis(std::span<const double> flat, std::size_t degree, double t) {
+    const std::size_t n = flat.size() - 1;
+    const double end = flat[flat.size() - degree - 1];
+    std::vector<double> b(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool inside = flat[i] <= t && (t < flat[i + 1] || (t == end && flat[i + 1] == end && flat[i] < end));
+        b[i] = inside ? 1.0 : 0.0;
+    }
+    for (std::size_t p = 1; p <= degree; ++p) {
+        for (std::size_t i = 0; i + p < n; ++i) {
+            double v = 0.0;
+            if (flat[i + p] > flat[i]) v += (t - flat[i]) / (flat[i + p] - flat[i]) * b[i];
+            if (flat[i + p + 1] > flat[i + 1]) v += (flat[i + p + 1] - t) / (flat[i + p + 1] - flat[i + 1]) * b[i + 1];
+            b[i] = v;
+        }
+    }
+    b.resize(flat.size() - degree - 1);
+    return b;
 }
 
 namespace oracle_detail {

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "de_boor_oracle.hpp"
 #include "surface_math/surface_nets.hpp"
 #include "surfaces/surface.hpp"
 
@@ -42,26 +43,8 @@ struct Direction {
         EXPECT_EQ(flat.size(), pole_index.size() + p + 1);
     }
 
-    // Textbook Cox-de Boor values of every basis function at t.
-    std::vector<double> basis(double t) const {
-        const std::size_t n = flat.size() - 1;
-        std::vector<double> b(n, 0.0);
-        const double last = flat[flat.size() - degree - 1];
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool inside = flat[i] <= t && (t < flat[i + 1] || (t == last && flat[i + 1] == last && flat[i] < last));
-            b[i] = inside ? 1.0 : 0.0;
-        }
-        for (std::size_t p = 1; p <= degree; ++p) {
-            for (std::size_t i = 0; i + p < n; ++i) {
-                double v = 0.0;
-                if (flat[i + p] > flat[i]) v += (t - flat[i]) / (flat[i + p] - flat[i]) * b[i];
-                if (flat[i + p + 1] > flat[i + 1]) v += (flat[i + p + 1] - t) / (flat[i + p + 1] - flat[i + 1]) * b[i + 1];
-                b[i] = v;
-            }
-        }
-        b.resize(pole_index.size());
-        return b;
-    }
+    // The values at t of the basis functions that carry poles.
+    std::vector<double> basis(double t) const { return testing_support::cox_de_boor_basis(flat, degree, t); }
 };
 
 template <class T>

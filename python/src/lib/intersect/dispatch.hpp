@@ -14,14 +14,16 @@
 #include "binding/define.hpp"
 #include "curves/classes.hpp"
 #include "intersect/circle_circle.hpp"
+#include "intersect/circle_circle_2d.hpp"
 #include "intersect/coaxial_quadrics.hpp"
 #include "intersect/conic_conic.hpp"
 #include "intersect/conic_surface.hpp"
 #include "intersect/line_conic.hpp"
 #include "intersect/line_line.hpp"
+#include "intersect/line_line_2d.hpp"
+#include "intersect/line_plane.hpp"
 #include "intersect/line_quadric.hpp"
 #include "intersect/line_torus.hpp"
-#include "intersect/own_solvers.hpp"
 #include "intersect/plane_surface.hpp"
 #include "intersect/results.hpp"
 #include "intersect/torus_surface.hpp"
@@ -29,24 +31,18 @@
 
 namespace tavrilon::py {
 
-// The solvers of the library, beside the three of the module's own.
+// Whether the library solves the pair (A, B) in this order.
 template <class A, class B>
-    requires requires(const A& a, const B& b, const Tolerance& tol) { tavrilon::intersect(a, b, tol); }
-auto solve(const A& a, const B& b, const Tolerance& tol) {
-    return tavrilon::intersect(a, b, tol);
-}
-
-template <class A, class B>
-concept Solved = requires(const A& a, const B& b, const Tolerance& tol) { solve(a, b, tol); };
+concept Solved = requires(const A& a, const B& b, const Tolerance& tol) { tavrilon::intersect(a, b, tol); };
 
 // The result of the pair (receiver, other) from its one solver.
 template <class R, class O>
     requires(Solved<R, O> || Solved<O, R>)
 auto ordered(const R& receiver, const O& other, const Tol& tol) {
     if constexpr (Solved<R, O>) {
-        return solve(receiver, other, tol.value);
+        return tavrilon::intersect(receiver, other, tol.value);
     } else {
-        return solve(other, receiver, tol.value);
+        return tavrilon::intersect(other, receiver, tol.value);
     }
 }
 

@@ -94,11 +94,16 @@ template <class I>
 auto payload(const isect::Points<I>& r) { return std::tie(r.first, r.second); }
 template <class I>
 const I& payload(const isect::Tangent<I>& r) { return r.hit; }
+template <class I>
+const I& payload(const isect::Crossing<I>& r) { return r.hit; }
 
 inline const Circle3D& payload(const isect::Circle& r) { return r.circle; }
 inline auto payload(const isect::TwoPoints& r) { return std::tie(r.first, r.second); }
 inline const LinePoint<Point3D>& payload(const isect::OnePoint& r) { return r.hit; }
-inline auto payload(const isect::LinesMeet& r) { return std::tie(r.s, r.point, r.t); }
+template <class P>
+auto payload(const isect::LinesMeetOf<P>& r) {
+    return std::tie(r.s, r.point, r.t);
+}
 inline double payload(const isect::LinesParallel& r) { return r.distance; }
 inline auto payload(const isect::LinesSkew& r) { return std::tie(r.s, r.t, r.distance); }
 
