@@ -13,15 +13,22 @@
 
 namespace tavrilon {
 
-// One curve per traced loop or arc, in the order traced; empty when the
-// surfaces miss. An unbounded parameter direction is searched over [−10, 10]
-// only; touching or coincident surfaces give nothing, and so does a confusion
-// above 0.1 (the first step is already shorter than the confusion).
+// One curve per branch of the meeting set, a closed (periodic) cubic for a
+// loop and a clamped one for an arc, each within the confusion distance of
+// both surfaces along its whole length; in the order traced, empty when the
+// surfaces miss. Seeds are searched over [−10, 10] in an unbounded parameter
+// direction, and traces end at ±100 there. Touching surfaces, and surfaces
+// that coincide within the confusion distance where they meet, give nothing;
+// so does a confusion above 0.1. A confusion below what doubles resolve at
+// the surfaces' size (0 included) is raised to that.
 std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surface& b, const Tolerance& tol);
 
 // Meeting points seeded from a 25 x 25 grid on `sampled` (unbounded sides cut
-// at ±10): the grid samples whose projection distance onto `other` is at most
-// that of each grid neighbour, refined by `meet`; `sampled`'s parameters first.
+// at ±10), refined by `meet`: the grid samples whose projection distance onto
+// `other` is at most that of each grid neighbour (tried again from a few
+// points around the sample where `meet` fails there, the surfaces being
+// nearly parallel), and those no farther from `other` than from a neighbour
+// (a curve may pass between them); `sampled`'s parameters first.
 std::vector<ParamQuad> grid_seeds(const Surface& sampled, const Surface& other, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -1,13 +1,17 @@
 #pragma once
 // Pairs of pieces of two B-spline surfaces that may meet: the patches whose
 // boxes come within the confusion distance, subdivided until each pair is
-// shown apart (dropped), flat and crossing transversally, or small.
+// shown apart or coincident (dropped), flat and crossing transversally, or
+// small.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "bounding_box_3d.hpp"
+#include "intersect/net_pool.hpp"
 #include "surfaces/bspline_surface.hpp"
 #include "tolerance.hpp"
 
@@ -35,7 +39,29 @@ struct PatchPairs {
     bool complete = true;
 };
 
-// Builds each surface's patch tree on first use.
+// The control nets of the two pieces of an accepted pair, with their shapes
+// and Cartesian points; valid during the call that receives them.
+struct PieceNets {
+    std::span<const double> a;
+    std::span<const double> b;
+    NetShape a_shape;
+    NetShape b_shape;
+    std::span<const Point3D> a_points;
+    std::span<const Point3D> b_points;
+};
+
+using PatchPairSink = std::function<void(const PatchPairLeaf&, const PieceNets&)>;
+
+// Hands every leaf to `sink` as soon as it is accepted. Each pair of patches
+// is subdivided to its end (with a budget of its own) before the next is
+// taken, so that the pending pieces never outnumber the depth of one
+// subdivision. Pieces of one surface that lie within the confusion distance of
+// the other all over (coincident there) are dropped. Returns whether the
+// subdivision was complete. Builds each surface's patch tree on first use.
+bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol,
+                         const PatchPairSink& sink);
+
+// The leaves of for_each_patch_pair, collected.
 PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol);
 
 }  // namespace tavrilon

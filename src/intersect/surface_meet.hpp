@@ -3,6 +3,7 @@
 // optionally also in a given plane, from a parameter quadruple.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 #include "point.hpp"
@@ -25,11 +26,27 @@ struct StepPlane {
 // infinite bound leaves that side open); periodic ones unchanged.
 ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q);
 
+// A meeting point with both surfaces' point and first derivatives there.
+struct MeetingPoint {
+    ParamQuad at{};
+    SurfaceD1 a;
+    SurfaceD1 b;
+};
+
 // A quadruple where |A − B| ≤ confusion (and, with a plane, the point A lies
 // within confusion of it), or nothing: a singular system, no more descent, or
 // 32 steps without getting there. Without a plane each step is the least-norm
 // solution of the three linearised equations in four unknowns.
 std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
                               const std::optional<StepPlane>& plane, double confusion);
+// The same with the derivatives at the result, which the last step left.
+std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
+                                    const std::optional<StepPlane>& plane, double confusion);
+
+// A quadruple where |A − B| ≤ confusion with parameter `fixed` (0 to 3) held
+// at `value`: damped Newton on the other three from `start`, kept within
+// bounds; nothing on a singular system or without getting there.
+std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, const ParamQuad& start, std::size_t fixed,
+                                         double value, double confusion);
 
 }  // namespace tavrilon

@@ -1,109 +1,172 @@
 #include "intersect/traced_curves.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
-#include "bspline/fitting/parameters.hpp"
-#include "curves/bspline_fitting.hpp"
 #include "fp.hpp"
+#include "internal_failure.hpp"
 
 namespace tavrilon {
 
 namespace {
 
-constexpr std::size_t CHUNK_SEGMENTS = 16;
-constexpr double GROWTH = 8000.0;
-constexpr double INF = std::numeric_limits<double>::infinity();
-
-// Boxes overlap unless some axis separates them; touching boxes overlap.
-bool misses(const BoundingBox3D& x, const BoundingBox3D& q) noexcept {
-    return x.min.x > q.max.x || q.min.x > x.max.x || x.min.y > q.max.y || q.min.y > x.max.y || x.min.z > q.max.z ||
-           q.min.z > x.max.z;
-}
-
-// Clips the segment p0 + s·(p1 − p0), s in [0, 1], against the box one axis at
-// a time.
-bool segment_meets(Point3D p0, Point3D p1, const BoundingBox3D& q) noexcept {
-    double lo = 0.0;
-    double hi = 1.0;
-    const double start[3] = {p0.x, p0.y, p0.z};
-    const double step[3] = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    const double qmin[3] = {q.min.x, q.min.y, q.min.z};
-    const double qmax[3] = {q.max.x, q.max.y, q.max.z};
-    for (std::size_t k = 0; k < 3; ++k) {
-        const double d = step[k];
-        if (d == 0.0) {
-            if (start[k] < qmin[k] || start[k] > qmax[k]) return false;
-            continue;
-        }
-        const double s1 = (qmin[k] - start[k]) / d;
-        const double s2 = (qmax[k] - start[k]) / d;
-        lo = max_ignoring_nan(lo, min_ignoring_nan(s1, s2));
-        hi = min_ignoring_nan(hi, max_ignoring_nan(s1, s2));
-        if (lo > hi) return false;
+// The points of a fragment in the direction of a chain entering it at `end`.
+void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& out) {
+    if (end == 0) {
+        out.insert(out.end(), f.points.begin(), f.points.end());
+        return;
     }
-    return true;
+    for (auto it = f.points.rbegin(); it != f.points.rend(); ++it) {
+        out.push_back({it->point, it->at, -it->tangent, it->node, it->corner, it->crossing});
+    }
 }
 
 }  // namespace
 
-BoundingBox3D box_of_points(std::span<const Point3D> points) noexcept {
-    BoundingBox3D box{{INF, INF, INF}, {-INF, -INF, -INF}};
-    for (const Point3D& p : points) {
-        box.min = {min_ignoring_nan(box.min.x, p.x), min_ignoring_nan(box.min.y, p.y), min_ignoring_nan(box.min.z, p.z)};
-        box.max = {max_ignoring_nan(box.max.x, p.x), max_ignoring_nan(box.max.y, p.y), max_ignoring_nan(box.max.z, p.z)};
+double angle_to(Vector3D unit, Vector3D d) noexcept {
+    const double len = magnitude(d);
+    if (!(len > 0.0)) return 0.0;
+    const double s = magnitude(cross(unit, d)) / len;
+    const double c = dot(unit, d);
+    // Traced steps turn little: for an angle below 0.1 the arcsine series to
+    // the ninth power is good to 1e-11 of it, and far cheaper.
+    if (c > 0.0 && s < 0.1) {
+        const double s2 = s * s;
+        return s * (1.0 + s2 * (1.0 / 6.0 + s2 * (3.0 / 40.0 + s2 * (5.0 / 112.0 + s2 * (35.0 / 1152.0)))));
     }
-    return box;
+    return std::atan2(s * len, c);
 }
 
-void TracedCurves::store(std::span<const Point3D> points, double confusion) {
-    const double apart = max_ignoring_nan(confusion, COINCIDENCE_DISTANCE);
-    std::vector<Point3D> kept;
-    kept.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const Point3D p = points[i];
-        if (kept.empty() || distance(kept.back(), p) > apart) {
-            kept.push_back(p);
-        } else if (i + 1 == points.size() && kept.size() > 1) {
-            kept.back() = p;
+double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept {
+    const Vector3D chord = p1.point - p0.point;
+    return 0.25 * magnitude(chord) * (angle_to(p0.tangent, chord) + angle_to(p1.tangent, chord));
+}
+
+double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept {
+    const Vector3D chord = q.point - p.point;
+    const double len = magnitude(chord);
+    if (!(len > 0.0)) return 0.0;
+    const double half = 0.5 * (angle_to(p.tangent, chord) + angle_to(q.tangent, chord));
+    if (!(half > 1e-8)) return len;
+    return len * (half / std::sin(half));
+}
+
+double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
+    const Vector3D d = p1 - p0;
+    const double len_sq = squared_magnitude(d);
+    double s = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    return distance(p, p0 + d * s);
+}
+
+std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
+    const std::size_t id = fragments_.size();
+    fragments_.push_back({std::move(points), {}});
+    const std::vector<TracedPoint>& pts = fragments_.back().points;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        const double allowance = bulge_allowance(pts[k], pts[k + 1]) + reach_;
+        segments_.push_back({id, k, allowance});
+        grid_.add(static_cast<std::uint32_t>(segments_.size() - 1), pts[k].point, pts[k + 1].point, allowance);
+    }
+    return id;
+}
+
+void TracedCurves::link(FragmentEnd x, FragmentEnd y) {
+    if (x.fragment >= fragments_.size() || y.fragment >= fragments_.size() || x.end > 1 || y.end > 1 || x == y) {
+        throw InternalFailure("a traced fragment end to link does not exist");
+    }
+    std::optional<FragmentEnd>& lx = fragments_[x.fragment].links[x.end];
+    std::optional<FragmentEnd>& ly = fragments_[y.fragment].links[y.end];
+    if (lx || ly) throw InternalFailure("a traced fragment end is linked twice");
+    lx = y;
+    ly = x;
+}
+
+bool TracedCurves::crosses_line(Point3D lo, Point3D hi, std::size_t k, double value,
+                                std::span<const std::pair<std::size_t, std::pair<double, double>>> within) const {
+    bool found = false;
+    grid_.near_box(lo, hi, [&](std::uint32_t id) {
+        if (found) return;
+        const Filed& s = segments_[id];
+        const ParamQuad& q0 = fragments_[s.fragment].points[s.index].at;
+        const ParamQuad& q1 = fragments_[s.fragment].points[s.index + 1].at;
+        const double d0 = q0[k] - value;
+        const double d1 = q1[k] - value;
+        if ((d0 > 0.0 && d1 > 0.0) || (d0 < 0.0 && d1 < 0.0) || d0 == d1) return;
+        const double w = d0 / (d0 - d1);
+        for (const auto& [j, range] : within) {
+            const double x = q0[j] + w * (q1[j] - q0[j]);
+            if (!(x >= range.first && x <= range.second)) return;
         }
-    }
-    if (kept.size() <= 3) return;
-    std::expected<BSplineCurve3D, BSplineConstructionError> fitted =
-        interpolate_curve(kept, 3, Parametrization::Chordal);
-    if (!fitted) return;
-
-    TracedPolyline polyline;
-    polyline.bounds = box_of_points(kept);
-    const std::size_t n = kept.size();
-    const std::size_t chunks = (n + CHUNK_SEGMENTS - 2) / CHUNK_SEGMENTS;
-    polyline.chunk_bounds.reserve(chunks);
-    for (std::size_t i = 0; i < chunks; ++i) {
-        const std::size_t first = CHUNK_SEGMENTS * i;
-        const std::size_t last = std::min(first + CHUNK_SEGMENTS, n - 1);
-        polyline.chunk_bounds.push_back(box_of_points(std::span<const Point3D>(kept).subspan(first, last - first + 1)));
-    }
-    polyline.points = std::move(kept);
-    polylines_.push_back(std::move(polyline));
-    curves_.push_back(std::move(*fitted));
+        found = true;
+    });
+    return found;
 }
 
-bool TracedCurves::crosses(const BoundingBox3D& box, const Tolerance& tol) const noexcept {
-    const double g = GROWTH * tol.confusion;
-    const BoundingBox3D query{{box.min.x - g, box.min.y - g, box.min.z - g}, {box.max.x + g, box.max.y + g, box.max.z + g}};
-    for (const TracedPolyline& polyline : polylines_) {
-        if (misses(polyline.bounds, query)) continue;
-        const std::size_t n = polyline.points.size();
-        for (std::size_t i = 0; i < polyline.chunk_bounds.size(); ++i) {
-            if (misses(polyline.chunk_bounds[i], query)) continue;
-            const std::size_t first = CHUNK_SEGMENTS * i;
-            const std::size_t last = std::min(first + CHUNK_SEGMENTS, n - 1);
-            for (std::size_t k = first; k < last; ++k) {
-                if (segment_meets(polyline.points[k], polyline.points[k + 1], query)) return true;
+std::vector<Chain> TracedCurves::chains() const {
+    std::vector<Chain> out;
+    std::vector<bool> used(fragments_.size(), false);
+    std::vector<std::size_t> chain_of(fragments_.size(), 0);
+    for (std::size_t first = 0; first < fragments_.size(); ++first) {
+        if (used[first]) continue;
+        // Walk back from the start of `first` to an unlinked end, or round a
+        // loop back to `first`.
+        FragmentEnd start{first, 0};
+        bool closed = false;
+        for (;;) {
+            const std::optional<FragmentEnd>& back = fragments_[start.fragment].links[start.end];
+            if (!back) break;
+            const FragmentEnd entry{back->fragment, 1 - back->end};
+            if (entry.fragment == first) {
+                closed = true;
+                start = {first, 0};
+                break;
             }
+            start = entry;
         }
+        Chain chain;
+        chain.closed = closed;
+        FragmentEnd at = start;
+        for (;;) {
+            used[at.fragment] = true;
+            chain_of[at.fragment] = out.size();
+            append_run(fragments_[at.fragment], at.end, chain.points);
+            const std::optional<FragmentEnd>& next = fragments_[at.fragment].links[1 - at.end];
+            if (!next || used[next->fragment]) break;
+            at = *next;
+        }
+        out.push_back(std::move(chain));
     }
-    return false;
+    return without_repeats(std::move(out), chain_of);
+}
+
+// A walk stopped short next to a branch that another seed's walk then traced
+// past it leaves an open run lying wholly on that branch: such runs are left
+// out, the shortest first, so that of two runs along each other one stays.
+std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
+                                                 std::span<const std::size_t> chain_of) const {
+    std::vector<std::size_t> order(chains.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return chains[x].points.size() < chains[y].points.size(); });
+    std::vector<bool> dropped(chains.size(), false);
+    for (const std::size_t k : order) {
+        if (chains[k].closed) continue;
+        const auto on_another = [&](const TracedPoint& p) {
+            bool found = false;
+            near(p.point, [&](TracedSegment s) {
+                const std::size_t c = chain_of[s.fragment];
+                found = found || (c != k && !dropped[c]);
+            });
+            return found;
+        };
+        dropped[k] = std::all_of(chains[k].points.begin(), chains[k].points.end(), on_another);
+    }
+    std::vector<Chain> kept;
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+        if (!dropped[k]) kept.push_back(std::move(chains[k]));
+    }
+    return kept;
 }
 
 }  // namespace tavrilon

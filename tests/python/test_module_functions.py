@@ -449,12 +449,16 @@ def test_missing_touching_and_coincident_pairs_give_nothing(a, b):
     assert tavrilon.intersect_marching(a, b) == []
 
 
-def test_two_planes_trace_4001_points():
+def test_two_planes_give_a_straight_line_of_four_poles_ending_at_the_traced_reach():
+    # An unbounded direction is traced to ±100; a straight line needs no
+    # more than one cubic span.
     a, b = Plane(O, Z), Plane(O, Vector3D(0, 1, 1))
     curves = tavrilon.intersect_marching(a, b)
     assert len(curves) == 1
-    assert len(curves[0].poles()) == 4001
+    assert len(curves[0].poles()) == 4
     assert_traced(curves, a, b)
+    lo, hi = curves[0].bounds()
+    assert sorted([curves[0].eval_point(lo).x, curves[0].eval_point(hi).x]) == pytest.approx([-100.0, 100.0])
 
 
 def test_large_confusion_gives_nothing():

@@ -216,21 +216,49 @@ TEST(PatchPairs, CrossingSquaresGiveOneTransversalLeaf) {
     EXPECT_EQ(leaf.b_v, (ParamRange{0.0, 1.0}));
 }
 
-TEST(PatchPairs, CoincidentSquaresSpendTheBudget) {
+TEST(PatchPairs, CoincidentPiecesAreDropped) {
+    // The same square twice, and a bicubic wave against its copy raised by
+    // 1e-9: every piece of one lies on the other within the confusion, so no
+    // pair is kept and the subdivision ends at once.
     const BSplineSurface unit = bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0));
-    const PatchPairs pairs = patch_pairs(unit, unit, kTol);
-    EXPECT_FALSE(pairs.complete);
-    // 256 splits of one root pair leave at most 257 leaves (pieces that
-    // drift apart are dropped), none transversal.
-    EXPECT_LE(pairs.leaves.size(), 257u);
-    EXPECT_GT(pairs.leaves.size(), 64u);
-    for (const PatchPairLeaf& leaf : pairs.leaves) {
-        EXPECT_FALSE(leaf.transversal);
-        EXPECT_LE(leaf.depth, 64u);
+    const PatchPairs squares = patch_pairs(unit, unit, kTol);
+    EXPECT_TRUE(squares.complete);
+    EXPECT_TRUE(squares.leaves.empty());
+    std::vector<std::vector<Point3D>> poles(6);
+    std::vector<std::vector<Point3D>> raised(6);
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            poles[i].push_back(P(0.8 * i, 0.8 * j, 0.3 * std::sin(1.6 * i) * std::cos(1.6 * j)));
+            raised[i].push_back(poles[i].back() + V(0, 0, 1e-9));
+        }
     }
-    // The lower half is processed first: the first leaf starts at both origins.
-    EXPECT_EQ(pairs.leaves.front().a_u.first, 0.0);
-    EXPECT_EQ(pairs.leaves.front().b_v.first, 0.0);
+    const PatchPairs waves = patch_pairs(spline_surface(3, 3, poles), spline_surface(3, 3, raised), kTol);
+    EXPECT_TRUE(waves.complete);
+    EXPECT_TRUE(waves.leaves.empty());
+}
+
+TEST(PatchPairs, LeavesComeAsTheyAreAcceptedWithTheirNets) {
+    // The streamed leaves are the collected ones, in the same order, and the
+    // nets handed over are the pieces': their corners lie on the surfaces at
+    // the corners of the leaf's ranges.
+    const BSplineSurface a = wavy_sheet();
+    const BSplineSurface b = second_wavy_sheet();
+    const PatchPairs collected = patch_pairs(a, b, kTol);
+    std::size_t k = 0;
+    const bool complete = for_each_patch_pair(a, b, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
+        ASSERT_LT(k, collected.leaves.size());
+        EXPECT_EQ(leaf.a_u, collected.leaves[k].a_u);
+        EXPECT_EQ(leaf.b_v, collected.leaves[k].b_v);
+        ++k;
+        const Point3D a00 = a.eval_point(leaf.a_u.first, leaf.a_v.first);
+        const Point3D b11 = b.eval_point(leaf.b_u.second, leaf.b_v.second);
+        EXPECT_LE(distance(nets.a_points.front(), a00), 1e-12);
+        EXPECT_LE(distance(nets.b_points.back(), b11), 1e-12);
+        EXPECT_EQ(nets.a_points.size(), nets.a_shape.rows * nets.a_shape.cols);
+        EXPECT_EQ(nets.a.size(), nets.a_shape.length());
+    });
+    EXPECT_EQ(k, collected.leaves.size());
+    EXPECT_EQ(complete, collected.complete);
 }
 
 TEST(PatchPairs, LeavesOfTheWavySheetsCoverTheirRanges) {

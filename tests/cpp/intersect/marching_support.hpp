@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "curves/bspline_curve.hpp"
@@ -70,25 +71,31 @@ inline BSplineSurface second_wavy_sheet() {
     return spline_surface(3, 3, std::move(poles), std::move(weights));
 }
 
-// Every traced curve lies on both surfaces at 41 samples within 10·confusion,
-// and consecutive sample chords never turn back.
+// Every traced curve lies on both surfaces within 10·confusion along its
+// whole length: at 41 even samples and at the quarters of every knot span
+// (between the traced points it was fitted to); and consecutive even samples
+// never turn back.
 inline void expect_on_both(const BSplineCurve3D& curve, const Surface& a, const Surface& b,
                            const Tolerance& tol = kTol) {
     const auto [lo, hi] = curve.bounds();
-    std::vector<Point3D> samples;
-    for (int k = 0; k <= 40; ++k) samples.push_back(curve.eval_point(lo + (hi - lo) * k / 40.0));
-    for (const Point3D& p : samples) {
-        EXPECT_LE(a.project_point(p, tol).distance, 10.0 * tol.confusion) << p.x << " " << p.y << " " << p.z;
-        EXPECT_LE(b.project_point(p, tol).distance, 10.0 * tol.confusion) << p.x << " " << p.y << " " << p.z;
+    std::vector<double> at;
+    for (int k = 0; k <= 40; ++k) at.push_back(lo + (hi - lo) * k / 40.0);
+    const std::span<const double> knots = curve.knots();
+    for (std::size_t i = 0; i + 1 < knots.size(); ++i) {
+        for (const double f : {0.25, 0.5, 0.75}) at.push_back(knots[i] + f * (knots[i + 1] - knots[i]));
     }
-    for (std::size_t k = 2; k < samples.size(); ++k) {
-        EXPECT_GT(dot(samples[k - 1] - samples[k - 2], samples[k] - samples[k - 1]), 0.0) << "doubles back at " << k;
+    const Tolerance exact{0.0, tol.angular, tol.parametric};
+    for (const double u : at) {
+        const Point3D p = curve.eval_point(u);
+        EXPECT_LE(a.project_point(p, exact).distance, 10.0 * tol.confusion) << p.x << " " << p.y << " " << p.z;
+        EXPECT_LE(b.project_point(p, exact).distance, 10.0 * tol.confusion) << p.x << " " << p.y << " " << p.z;
     }
-}
-
-inline bool closed(const BSplineCurve3D& curve) {
-    const auto [lo, hi] = curve.bounds();
-    return distance(curve.eval_point(lo), curve.eval_point(hi)) <= kConf;
+    for (std::size_t k = 2; k <= 40; ++k) {
+        const Point3D p0 = curve.eval_point(at[k - 2]);
+        const Point3D p1 = curve.eval_point(at[k - 1]);
+        const Point3D p2 = curve.eval_point(at[k]);
+        EXPECT_GT(dot(p1 - p0, p2 - p1), 0.0) << "doubles back at " << k;
+    }
 }
 
 }  // namespace tavrilon::itest
