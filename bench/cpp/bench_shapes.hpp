@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "curves/bspline_curve.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 
 namespace tavrilon::bench {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "surfaces/bspline_surface.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
 
 namespace tavrilon {
 namespace {

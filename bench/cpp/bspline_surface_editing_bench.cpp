@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "surfaces/bspline_surface_editing.hpp"
-#include "surfaces/bspline_surface_fitting.hpp"
+#include "surfaces/bspline/bspline_surface_editing.hpp"
+#include "surfaces/bspline/bspline_surface_fitting.hpp"
 
 namespace tavrilon {
 namespace {

@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "bounding_box/curve_boxes.hpp"
+#include "curves/curve_boxes.hpp"
 #include "curves/conversion.hpp"
-#include "surface_math/surface_nets.hpp"
+#include "surfaces/analytic/surface_nets.hpp"
 #include "surfaces/surface_conversion.hpp"
 
 #include "bench_shapes.hpp"

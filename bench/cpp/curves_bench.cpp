@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "curves/circle.hpp"
-#include "curves/ellipse.hpp"
+#include "curves/analytic/circle.hpp"
+#include "curves/analytic/ellipse.hpp"
 
 namespace {
 

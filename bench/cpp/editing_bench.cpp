@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "curves/bspline_editing.hpp"
+#include "curves/bspline/bspline_editing.hpp"
 
 #include "bench_shapes.hpp"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "curves/bspline_fitting.hpp"
+#include "curves/bspline/bspline_fitting.hpp"
 
 namespace tavrilon {
 namespace {

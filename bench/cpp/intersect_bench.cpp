@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "intersect/conic_conic.hpp"
-#include "intersect/line_torus.hpp"
-#include "intersect/plane_surface.hpp"
+#include "intersect/closed_form/conic_conic.hpp"
+#include "intersect/closed_form/line_torus.hpp"
+#include "intersect/closed_form/plane_surface.hpp"
 
 namespace {
 

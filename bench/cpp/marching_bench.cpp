@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "intersect/marching.hpp"
-#include "surfaces/bspline_surface_fitting.hpp"
-#include "transform.hpp"
+#include "intersect/marching/marching.hpp"
+#include "surfaces/bspline/bspline_surface_fitting.hpp"
+#include "values/transform.hpp"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "intersect/curve_curve.hpp"
-#include "intersect/curve_curve_minima.hpp"
-#include "intersect/curve_surface.hpp"
-#include "intersect/marching.hpp"
+#include "intersect/numeric/curve_curve.hpp"
+#include "intersect/numeric/curve_curve_minima.hpp"
+#include "intersect/numeric/curve_surface.hpp"
+#include "intersect/marching/marching.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "surfaces/cone.hpp"
-#include "surfaces/sphere.hpp"
-#include "surfaces/torus.hpp"
+#include "surfaces/analytic/cone.hpp"
+#include "surfaces/analytic/sphere.hpp"
+#include "surfaces/analytic/torus.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "transform.hpp"
+#include "values/transform.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The module's only exported symbol.
-#include "module.hpp"
+#include "py/module.hpp"
 
 PyMODINIT_FUNC PyInit_tavrilon(void) {
     return tavrilon::py::init_module();

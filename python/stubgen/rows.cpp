@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "binding/errors.hpp"
-#include "binding/records.hpp"
-#include "binding/to_py.hpp"
-#include "module.hpp"
+#include "py/binding/errors.hpp"
+#include "py/binding/records.hpp"
+#include "py/binding/to_py.hpp"
+#include "py/module.hpp"
 
 namespace tavrilon::py {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 

@@ -15,7 +15,7 @@
 #include "bspline/knot_vector.hpp"
 #include "bspline/periodic_wrap.hpp"
 #include "bspline/span_search.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "platform.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon::basis_detail {
 

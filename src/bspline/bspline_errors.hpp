@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "error_messages.hpp"
+#include "values/error_messages.hpp"
 
 namespace tavrilon {
 

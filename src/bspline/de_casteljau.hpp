@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "bspline/homogeneous.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon::de_casteljau {
 

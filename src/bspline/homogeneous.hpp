@@ -8,8 +8,8 @@
 #include <cstddef>
 
 #include "bspline/rational_jet.hpp"
-#include "point.hpp"
-#include "vector.hpp"
+#include "values/point.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon {
 

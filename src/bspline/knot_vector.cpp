@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 

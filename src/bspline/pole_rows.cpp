@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bspline/homogeneous.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "angles.hpp"
-#include "curves/bspline_editing.hpp"
-#include "internal_failure.hpp"
-#include "fp.hpp"
+#include "values/angles.hpp"
+#include "curves/bspline/bspline_editing.hpp"
+#include "values/internal_failure.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

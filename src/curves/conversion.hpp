@@ -8,12 +8,12 @@
 #include <expected>
 #include <variant>
 
-#include "curve_math/conic_bspline.hpp"
-#include "curves/bspline_curve.hpp"
+#include "curves/analytic/conic_bspline.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 #include "curves/conversion_error.hpp"
 #include "curves/curve_variant.hpp"
 #include "curves/trimmed_curve.hpp"
-#include "frame.hpp"
+#include "values/frame.hpp"
 
 namespace tavrilon {
 

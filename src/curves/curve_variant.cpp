@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "curves/curve_support.hpp"
+#include "curves/analytic/curve_support.hpp"
 
 namespace tavrilon {
 

@@ -13,12 +13,12 @@
 #include <variant>
 #include <vector>
 
-#include "curves/bspline_curve.hpp"
-#include "curves/circle.hpp"
-#include "curves/ellipse.hpp"
-#include "curves/hyperbola.hpp"
-#include "curves/line.hpp"
-#include "curves/parabola.hpp"
+#include "curves/bspline/bspline_curve.hpp"
+#include "curves/analytic/circle.hpp"
+#include "curves/analytic/ellipse.hpp"
+#include "curves/analytic/hyperbola.hpp"
+#include "curves/analytic/line.hpp"
+#include "curves/analytic/parabola.hpp"
 
 namespace tavrilon {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "curves/curve_variant.hpp"
-#include "error_messages.hpp"
+#include "values/error_messages.hpp"
 
 namespace tavrilon {
 

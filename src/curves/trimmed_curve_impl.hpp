@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "curves/curve_support.hpp"
+#include "curves/analytic/curve_support.hpp"
 #include "bspline/periodic_wrap.hpp"
 #include "curves/trimmed_curve.hpp"
 #include "math/safe_distance.hpp"

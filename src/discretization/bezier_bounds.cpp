@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "angles.hpp"
+#include "values/angles.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon::discretization {
 

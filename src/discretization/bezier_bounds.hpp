@@ -15,7 +15,7 @@
 #include "bspline/basis.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/criteria.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon::discretization {
 

@@ -15,9 +15,9 @@
 #include "bspline/de_casteljau.hpp"
 #include "bspline/homogeneous.hpp"
 #include "discretization/bezier_bounds.hpp"
-#include "fp.hpp"
-#include "platform.hpp"
-#include "point.hpp"
+#include "values/fp.hpp"
+#include "values/platform.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon::discretization::kernels {
 

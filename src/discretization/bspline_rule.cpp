@@ -7,12 +7,12 @@
 #include <span>
 #include <utility>
 
-#include "angles.hpp"
+#include "values/angles.hpp"
 #include "bspline/extended_knots.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon::discretization {
 

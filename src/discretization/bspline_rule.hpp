@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "curves/bspline_curve.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 #include "discretization/bezier_bounds.hpp"
 #include "discretization/collect.hpp"
 #include "discretization/criteria.hpp"

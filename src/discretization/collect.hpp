@@ -14,8 +14,8 @@
 
 #include "discretization/criteria.hpp"
 #include "discretization/discretization.hpp"
-#include "internal_failure.hpp"
-#include "oversized_request.hpp"
+#include "values/internal_failure.hpp"
+#include "values/oversized_request.hpp"
 
 namespace tavrilon::discretization {
 

@@ -5,9 +5,9 @@
 #include <expected>
 #include <optional>
 
-#include "angles.hpp"
+#include "values/angles.hpp"
 #include "discretization/discretization.hpp"
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "error_messages.hpp"
-#include "point.hpp"
+#include "values/error_messages.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "angles.hpp"
+#include "values/angles.hpp"
 #include "discretization/bspline_rule.hpp"
 #include "discretization/elementary.hpp"
 

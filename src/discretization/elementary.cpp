@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "angles.hpp"
+#include "values/angles.hpp"
 #include "discretization/count_search.hpp"
 
 namespace tavrilon::discretization {

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "curves/circle.hpp"
-#include "curves/ellipse.hpp"
-#include "curves/hyperbola.hpp"
-#include "curves/line.hpp"
-#include "curves/parabola.hpp"
+#include "curves/analytic/circle.hpp"
+#include "curves/analytic/ellipse.hpp"
+#include "curves/analytic/hyperbola.hpp"
+#include "curves/analytic/line.hpp"
+#include "curves/analytic/parabola.hpp"
 #include "discretization/collect.hpp"
 #include "discretization/criteria.hpp"
 

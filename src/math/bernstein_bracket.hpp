@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon::bernstein {
 

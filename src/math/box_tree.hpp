@@ -22,8 +22,8 @@
 #include <variant>
 #include <vector>
 
-#include "fp.hpp"
-#include "point.hpp"
+#include "values/fp.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 #include "math/factor_refinement.hpp"
 
 namespace tavrilon {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 #include "math/linear_solve.hpp"
 
 namespace tavrilon {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 #include "math/cubic.hpp"
 #include "math/exact_arithmetic.hpp"
 #include "math/factor_refinement.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "math/box_tree.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 

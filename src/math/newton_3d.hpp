@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 #include "math/linear_solve.hpp"
 
 namespace tavrilon {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "math/newton_step.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

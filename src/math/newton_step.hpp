@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 

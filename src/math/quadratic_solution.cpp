@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

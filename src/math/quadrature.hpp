@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 #include "math/gauss_kronrod_15.hpp"
 
 namespace tavrilon {

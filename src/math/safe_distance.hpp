@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 #include "math/scale_pow2.hpp"
 
 namespace tavrilon {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 #include "math/exact_arithmetic.hpp"
 #include "math/factorize.hpp"
 

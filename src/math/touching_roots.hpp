@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <span>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 #include "math/real_roots.hpp"
 #include "math/scaled.hpp"
 #include "math/separated_quartic.hpp"

@@ -12,11 +12,11 @@
 #include <concepts>
 #include <span>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 #include "math/real_roots.hpp"
 #include "math/small_sort.hpp"
 #include "math/touching_roots.hpp"
-#include "tolerance.hpp"
+#include "values/tolerance.hpp"
 
 namespace tavrilon {
 

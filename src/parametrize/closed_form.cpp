@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "angles.hpp"
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/angles.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 

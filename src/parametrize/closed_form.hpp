@@ -10,12 +10,12 @@
 #include <expected>
 #include <string_view>
 
-#include "curves/circle.hpp"
+#include "curves/analytic/circle.hpp"
 #include "curves/curve_variant.hpp"
-#include "curves/line.hpp"
-#include "error_messages.hpp"
+#include "curves/analytic/line.hpp"
+#include "values/error_messages.hpp"
 #include "surfaces/surface.hpp"
-#include "tolerance.hpp"
+#include "values/tolerance.hpp"
 
 namespace tavrilon {
 

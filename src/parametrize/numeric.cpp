@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "curves/curve_arg.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 #include "surfaces/surface.hpp"
-#include "tolerance.hpp"
+#include "values/tolerance.hpp"
 
 namespace tavrilon {
 

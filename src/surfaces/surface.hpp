@@ -14,12 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "surfaces/bspline_surface.hpp"
-#include "surfaces/cone.hpp"
-#include "surfaces/cylinder.hpp"
-#include "surfaces/plane.hpp"
-#include "surfaces/sphere.hpp"
-#include "surfaces/torus.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
+#include "surfaces/analytic/cone.hpp"
+#include "surfaces/analytic/cylinder.hpp"
+#include "surfaces/analytic/plane.hpp"
+#include "surfaces/analytic/sphere.hpp"
+#include "surfaces/analytic/torus.hpp"
 
 namespace tavrilon {
 

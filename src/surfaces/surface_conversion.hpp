@@ -9,13 +9,13 @@
 #include <expected>
 
 #include "curves/conversion_error.hpp"
-#include "surface_math/surface_nets.hpp"
-#include "surfaces/bspline_surface.hpp"
-#include "surfaces/cone.hpp"
-#include "surfaces/cylinder.hpp"
-#include "surfaces/plane.hpp"
-#include "surfaces/sphere.hpp"
-#include "surfaces/torus.hpp"
+#include "surfaces/analytic/surface_nets.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
+#include "surfaces/analytic/cone.hpp"
+#include "surfaces/analytic/cylinder.hpp"
+#include "surfaces/analytic/plane.hpp"
+#include "surfaces/analytic/sphere.hpp"
+#include "surfaces/analytic/torus.hpp"
 
 namespace tavrilon {
 

@@ -2,7 +2,7 @@
 // The point and both first partial derivatives at one (u, v), named as in
 // SurfaceDerivatives: su = S_u, sv = S_v.
 
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

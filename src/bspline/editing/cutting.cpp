@@ -9,8 +9,8 @@
 #include "bspline/editing/refine_rows.hpp"
 #include "bspline/editing/scratch.hpp"
 #include "bspline/extended_knots.hpp"
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon::editing {
 

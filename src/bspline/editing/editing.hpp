@@ -21,8 +21,8 @@
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
 #include "bspline/pole_rows.hpp"
-#include "fp.hpp"
-#include "point.hpp"
+#include "values/fp.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon::editing {
 

@@ -5,9 +5,9 @@
 
 #include "bspline/editing/refine_rows.hpp"
 #include "bspline/editing/scratch.hpp"
-#include "fp.hpp"
-#include "internal_failure.hpp"
-#include "platform.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon::editing {
 

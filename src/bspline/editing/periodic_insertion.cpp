@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bspline/editing/insertion.hpp"
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon::editing {
 

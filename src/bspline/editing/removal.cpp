@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bspline/editing/scratch.hpp"
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon::editing {
 

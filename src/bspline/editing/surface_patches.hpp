@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bspline/knot_vector.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon::editing {
 

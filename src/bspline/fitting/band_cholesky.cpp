@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

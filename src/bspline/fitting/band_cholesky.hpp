@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bspline/fitting/basis_table.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

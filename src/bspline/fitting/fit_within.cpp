@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bspline/fitting/knot_placement.hpp"
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

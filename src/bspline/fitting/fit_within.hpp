@@ -15,7 +15,7 @@
 
 #include "bspline/fitting/basis_table.hpp"
 #include "bspline/fitting/interpolation.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -1,7 +1,7 @@
 #include "bspline/fitting/grid.hpp"
 
 #include "bspline/fitting/least_squares.hpp"
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

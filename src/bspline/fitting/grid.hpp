@@ -22,7 +22,7 @@
 #include "bspline/fitting/interpolation.hpp"
 #include "bspline/fitting/least_squares.hpp"
 #include "bspline/fitting/parameters.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

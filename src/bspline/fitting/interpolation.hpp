@@ -11,7 +11,7 @@
 #include "bspline/bspline_errors.hpp"
 #include "bspline/fitting/band_lu.hpp"
 #include "bspline/fitting/basis_table.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -15,7 +15,7 @@
 #include "bspline/fitting/band_cholesky.hpp"
 #include "bspline/fitting/band_qr.hpp"
 #include "bspline/fitting/basis_table.hpp"
-#include "point.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bspline/bspline_errors.hpp"
-#include "fp.hpp"
-#include "point.hpp"
+#include "values/fp.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

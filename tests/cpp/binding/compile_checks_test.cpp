@@ -6,10 +6,10 @@
 #include <optional>
 #include <variant>
 
-#include "binding/define.hpp"
-#include "binding/variant.hpp"
-#include "curves/classes.hpp"
-#include "surfaces/classes.hpp"
+#include "py/binding/define.hpp"
+#include "py/binding/variant.hpp"
+#include "py/curves/classes.hpp"
+#include "py/surfaces/classes.hpp"
 
 namespace tavrilon::py {
 namespace testing {

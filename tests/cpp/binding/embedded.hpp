@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "binding/python.hpp"
+#include "py/binding/python.hpp"
 
 namespace tavrilon::py::testing {
 

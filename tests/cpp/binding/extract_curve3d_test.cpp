@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "binding/python.hpp"
+#include "py/binding/python.hpp"
 #include "embedded.hpp"
-#include "curves/classes.hpp"
+#include "py/curves/classes.hpp"
 
 namespace tavrilon::py::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "binding/python.hpp"
+#include "py/binding/python.hpp"
 #include "embedded.hpp"
-#include "surfaces/classes.hpp"
+#include "py/surfaces/classes.hpp"
 
 namespace tavrilon::py::testing {
 namespace {

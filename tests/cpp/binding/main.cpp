@@ -1,9 +1,9 @@
 // Test program entry: embeds the interpreter with the module built in.
 #include <gtest/gtest.h>
 
-#include "binding/python.hpp"
+#include "py/binding/python.hpp"
 #include "embedded.hpp"
-#include "module.hpp"
+#include "py/module.hpp"
 
 namespace tavrilon::py::testing {
 

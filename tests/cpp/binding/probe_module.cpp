@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <variant>
 
-#include "binding/define.hpp"
-#include "curves/classes.hpp"
-#include "internal_failure.hpp"
-#include "surfaces/classes.hpp"
-#include "values/classes.hpp"
+#include "py/binding/define.hpp"
+#include "py/curves/classes.hpp"
+#include "values/internal_failure.hpp"
+#include "py/surfaces/classes.hpp"
+#include "py/values/classes.hpp"
 
 namespace tavrilon::py {
 

@@ -18,7 +18,7 @@
 #include "bspline/basis_triangle.hpp"
 #include "bspline/periodic_wrap.hpp"
 #include "bspline/span_search.hpp"
-#include "platform.hpp"
+#include "values/platform.hpp"
 #include "sample_source.hpp"
 #include "test_support.hpp"
 

@@ -10,9 +10,9 @@
 #include "bspline/knot_vector.hpp"
 #include "bspline/pole_rows.hpp"
 #include "bspline_test_support.hpp"
-#include "curves/bspline_curve.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 #include "de_boor_oracle.hpp"
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 #include "param_name.hpp"
 #include "shape_comparison.hpp"
 

@@ -10,7 +10,7 @@
 
 #include "curves/curve_variant.hpp"
 #include "curves/trimmed_curve_impl.hpp"
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 #include "param_name.hpp"
 #include "test_support.hpp"
 

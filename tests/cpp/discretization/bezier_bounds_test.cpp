@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "angles.hpp"
+#include "values/angles.hpp"
 #include "discretization/bezier_bounds.hpp"
-#include "vector.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon {
 namespace {

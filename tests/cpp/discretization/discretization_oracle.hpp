@@ -12,7 +12,7 @@
 
 #include "discretization/criteria.hpp"
 #include "discretization/discretization.hpp"
-#include "vector.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon::testing_support {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "angles.hpp"
+#include "values/angles.hpp"
 #include "discretization/discretize.hpp"
 #include "discretization/elementary.hpp"
 #include "discretization_oracle.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 #include "math/bernstein_bracket.hpp"
 #include "math/bernstein_restrict.hpp"
 #include "math/newton_min_1d.hpp"

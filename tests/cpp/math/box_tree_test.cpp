@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "allocation_count.hpp"
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 #include "math/box_tree.hpp"
 #include "param_name.hpp"
 

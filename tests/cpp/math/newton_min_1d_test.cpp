@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "internal_failure.hpp"
+#include "values/internal_failure.hpp"
 #include "param_name.hpp"
 #include "math/newton_min_1d.hpp"
 

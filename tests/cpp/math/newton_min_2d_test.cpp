@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "fp.hpp"
-#include "internal_failure.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 #include "math/newton_min_2d.hpp"
 #include "param_name.hpp"
 

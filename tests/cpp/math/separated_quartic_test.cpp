@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "curves/line.hpp"
-#include "intersect/line_torus.hpp"
+#include "curves/analytic/line.hpp"
+#include "intersect/closed_form/line_torus.hpp"
 #include "math/scaled.hpp"
 #include "math/separated_quartic.hpp"
 #include "param_name.hpp"
@@ -27,7 +27,7 @@
 #include "root_families.hpp"
 #include "root_test_support.hpp"
 #include "sample_source.hpp"
-#include "surfaces/torus.hpp"
+#include "surfaces/analytic/torus.hpp"
 
 namespace tavrilon {
 namespace {

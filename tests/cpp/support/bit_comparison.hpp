@@ -9,9 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "frame.hpp"
-#include "point.hpp"
-#include "vector.hpp"
+#include "values/frame.hpp"
+#include "values/point.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon::testing_support {
 

@@ -14,7 +14,7 @@
 
 #include "bspline_test_support.hpp"
 #include "de_boor_oracle.hpp"
-#include "surfaces/bspline_surface.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon::testing_support {

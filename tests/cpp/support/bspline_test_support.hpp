@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "curves/bspline_curve.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 #include "bspline/bspline_errors.hpp"
 #include "de_boor_oracle.hpp"
 #include "test_support.hpp"

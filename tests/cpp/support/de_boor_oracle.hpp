@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "bspline/knot_vector.hpp"
-#include "point.hpp"
-#include "vector.hpp"
+#include "values/point.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon::testing_support {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "point.hpp"
-#include "vector.hpp"
+#include "values/point.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon::testing_support {
 

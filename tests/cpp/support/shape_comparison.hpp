@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "point.hpp"
+#include "values/point.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon::testing_support {

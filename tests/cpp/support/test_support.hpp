@@ -10,10 +10,10 @@
 #include <ostream>
 #include <random>
 
-#include "frame.hpp"
-#include "frame_error.hpp"
-#include "point.hpp"
-#include "vector.hpp"
+#include "values/frame.hpp"
+#include "values/frame_error.hpp"
+#include "values/point.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon {
 

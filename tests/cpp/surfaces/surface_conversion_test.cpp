@@ -16,7 +16,7 @@
 #include "allocation_count.hpp"
 #include "de_boor_oracle.hpp"
 #include "param_name.hpp"
-#include "surface_math/support.hpp"
+#include "surfaces/surface_support.hpp"
 #include "surfaces/surface.hpp"
 #include "surfaces/surface_conversion.hpp"
 

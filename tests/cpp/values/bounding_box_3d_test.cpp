@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "bounding_box_3d.hpp"
+#include "values/bounding_box_3d.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon {

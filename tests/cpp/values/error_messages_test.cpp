@@ -12,21 +12,21 @@
 #include <utility>
 
 #include "bspline/bspline_errors.hpp"
-#include "curves/circle.hpp"
+#include "curves/analytic/circle.hpp"
 #include "curves/conversion_error.hpp"
-#include "curves/ellipse.hpp"
-#include "curves/hyperbola.hpp"
-#include "curves/line.hpp"
-#include "curves/parabola.hpp"
+#include "curves/analytic/ellipse.hpp"
+#include "curves/analytic/hyperbola.hpp"
+#include "curves/analytic/line.hpp"
+#include "curves/analytic/parabola.hpp"
 #include "curves/trimmed_curve.hpp"
 #include "discretization/discretization.hpp"
-#include "frame_error.hpp"
+#include "values/frame_error.hpp"
 #include "parametrize/closed_form.hpp"
-#include "surfaces/cone.hpp"
-#include "surfaces/cylinder.hpp"
-#include "surfaces/plane.hpp"
-#include "surfaces/sphere.hpp"
-#include "surfaces/torus.hpp"
+#include "surfaces/analytic/cone.hpp"
+#include "surfaces/analytic/cylinder.hpp"
+#include "surfaces/analytic/plane.hpp"
+#include "surfaces/analytic/sphere.hpp"
+#include "surfaces/analytic/torus.hpp"
 
 namespace tavrilon {
 namespace {

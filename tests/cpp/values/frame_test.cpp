@@ -6,8 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "frame.hpp"
-#include "frame_error.hpp"
+#include "values/frame.hpp"
+#include "values/frame_error.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon {

@@ -2,7 +2,7 @@
 // lane of F64x2 must give the scalar result bit for bit, in the native form
 // and in the fallback (TAVRILON_PORTABLE) alike.
 
-#include "platform.hpp"
+#include "values/platform.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <limits>
 #include <vector>
 
-#include "fp.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 namespace {

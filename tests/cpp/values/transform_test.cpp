@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "axis.hpp"
-#include "frame.hpp"
+#include "values/axis.hpp"
+#include "values/frame.hpp"
 #include "test_support.hpp"
-#include "transform.hpp"
+#include "values/transform.hpp"
 
 namespace tavrilon {
 namespace {

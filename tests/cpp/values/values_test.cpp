@@ -8,13 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "axis.hpp"
-#include "fp.hpp"
-#include "point.hpp"
-#include "projection.hpp"
+#include "values/axis.hpp"
+#include "values/fp.hpp"
+#include "values/point.hpp"
+#include "values/projection.hpp"
 #include "test_support.hpp"
-#include "tolerance.hpp"
-#include "vector.hpp"
+#include "values/tolerance.hpp"
+#include "values/vector.hpp"
 
 namespace tavrilon {
 namespace {

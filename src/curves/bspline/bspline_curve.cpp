@@ -1,0 +1,369 @@
+#include "curves/bspline/bspline_curve.hpp"
+
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "values/internal_failure.hpp"
+#include "values/platform.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// Pole indices of an open span: contiguous from the first.
+struct Contiguous {
+    std::size_t first;
+    std::size_t operator()(std::size_t k) const noexcept { return first + k; }
+};
+
+// Pole indices of any span, wrapped on a periodic curve.
+struct Wrapped {
+    std::size_t first;
+    std::size_t count;
+    bool periodic;
+    std::size_t operator()(std::size_t k) const noexcept { return wrap_pole(first + k, count, periodic); }
+};
+
+// Two parameters evaluated side by side: each lane does exactly the scalar
+// operations, two at a time.
+using Pair = platform::F64x2;
+
+// Open curves of degree 1 to 3 on the span with knot index s.
+template <std::size_t P>
+inline Point3D eval_open(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
+                         double u) noexcept {
+    const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
+    const std::array<double, P + 1> n = basis_detail::fixed_basis<P>(u, knot);
+    return combine_point(n.data(), P + 1, poles, weights, Contiguous{s - P});
+}
+
+// Two points of an open curve of degree 1 to 3, spans s0 and s1.
+template <std::size_t P>
+inline void eval_open_pair(std::span<const double> k, std::size_t s0, std::size_t s1, const Point3D* poles,
+                           const double* weights, double u0, double u1, Point3D* out) noexcept {
+    const auto knot = [&](std::ptrdiff_t j) {
+        return Pair{k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s0) + j)],
+                    k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s1) + j)]};
+    };
+    const std::array<Pair, P + 1> n = basis_detail::fixed_basis<P>(Pair{u0, u1}, knot);
+    std::array<double, P + 1> n0;
+    std::array<double, P + 1> n1;
+    for (std::size_t i = 0; i <= P; ++i) {
+        n0[i] = n[i][0];
+        n1[i] = n[i][1];
+    }
+    out[0] = combine_point(n0.data(), P + 1, poles, weights, Contiguous{s0 - P});
+    out[1] = combine_point(n1.data(), P + 1, poles, weights, Contiguous{s1 - P});
+}
+
+template <std::size_t N>
+Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Point3D> poles, const double* weights,
+                     double u) {
+    KnotDifferences<N> left;
+    KnotDifferences<N> right;
+    const std::size_t first = kv.span_knots_at<N>(span, u, left, right);
+    std::array<double, N> n;
+    basis_detail::triangle(kv.degree(), left, right, n);
+    return combine_point(n.data(), kv.degree() + 1, poles.data(), weights,
+                         Wrapped{first, poles.size(), kv.is_periodic()});
+}
+
+// Open curves of degree P up to 3: the general window and combination with
+// the degree fixed at compile time, so every loop unrolls; same operations.
+template <std::size_t P, unsigned Order>
+CurveJet derivatives_open_on(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
+                             double u) noexcept {
+    KnotDifferences<SMALL_BASIS> left;
+    KnotDifferences<SMALL_BASIS> right;
+    for (std::size_t j = 1; j <= P; ++j) {
+        left[j] = u - k[s + 1 - j];
+        right[j] = k[s + j] - u;
+    }
+    Window<SMALL_BASIS> w;
+    basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, w);
+    const auto rows = [&w](std::size_t d, std::size_t j) { return w.values[d][j]; };
+    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, P + 1, poles, weights, Contiguous{s - P}),
+                                    weights != nullptr);
+}
+
+// The same on the span the search finds (which clamps u first).
+template <std::size_t P, unsigned Order>
+CurveJet derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights, double u) noexcept {
+    const std::size_t s = basis_detail::open_span(k, P, u);
+    return derivatives_open_on<P, Order>(k, s, poles, weights, u);
+}
+
+template <unsigned Order>
+CurveJet derivatives_of(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                        double u) {
+    if (!kv.is_periodic()) {
+        const double* w = weights.empty() ? nullptr : weights.data();
+        switch (kv.degree()) {
+            case 1: return derivatives_open<1, Order>(kv.flat(), poles.data(), w, u);
+            case 2: return derivatives_open<2, Order>(kv.flat(), poles.data(), w, u);
+            case 3: return derivatives_open<3, Order>(kv.flat(), poles.data(), w, u);
+            default: break;
+        }
+    }
+    return kv.degree() < SMALL_BASIS ? derivatives_sized<SMALL_BASIS, Order>(kv, poles, weights, u)
+                                     : derivatives_sized<LARGE_BASIS, Order>(kv, poles, weights, u);
+}
+
+// The span search of eval_point for a run of parameters: while they ascend,
+// the span is found by stepping forward from the previous one; otherwise it is
+// searched afresh. Gives the span and the clamped or wrapped parameter that
+// eval_point's search gives.
+class SpanWalker {
+public:
+    explicit SpanWalker(const KnotVector& kv) noexcept
+        : k_(kv.flat()),
+          p_(kv.degree()),
+          n_(kv.pole_count()),
+          periodic_(kv.is_periodic()),
+          low_(periodic_ ? 0 : p_),
+          raw_(low_) {}
+
+    std::size_t locate(double& u) noexcept {
+        if (periodic_) {
+            u = periodic_wrap(k_.front(), k_.back(), u);
+        } else {
+            const double lo = k_[p_];
+            const double hi = k_[n_];
+            u = u < lo ? lo : u;
+            u = hi < u ? hi : u;
+        }
+        // The last knot in [low, n - 1] at or below u.
+        if (!(k_[raw_] <= u)) {
+            raw_ = basis_detail::last_at_or_below(k_, low_, n_ - low_, u);
+        } else {
+            int steps = 0;
+            while (raw_ + 1 < n_ && k_[raw_ + 1] <= u) {
+                if (++steps > 4) {
+                    raw_ = basis_detail::last_at_or_below(k_, raw_, n_ - raw_, u);
+                    break;
+                }
+                ++raw_;
+            }
+        }
+        if (periodic_) return raw_;
+        // At the domain end, step left over empty spans.
+        std::size_t s = raw_;
+        if (n_ - p_ >= 2) {
+            while (s > p_ && k_[s] >= k_[s + 1]) --s;
+        }
+        return s;
+    }
+
+private:
+    std::span<const double> k_;
+    std::size_t p_;
+    std::size_t n_;
+    bool periodic_;
+    std::size_t low_;
+    std::size_t raw_;
+};
+
+}  // namespace
+
+std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(
+    std::size_t degree, std::vector<Point3D> poles, std::optional<std::vector<double>> weights,
+    std::vector<double> knots, std::vector<std::uint32_t> multiplicities, bool periodic) {
+    if (weights) {
+        if (weights->size() != poles.size()) return std::unexpected(BSplineConstructionError::WeightCountMismatch);
+        for (double w : *weights) {
+            if (0.0 >= w) return std::unexpected(BSplineConstructionError::NonPositiveWeight);
+        }
+    }
+    auto basis = KnotVector::make(degree, std::move(knots), std::move(multiplicities), periodic, poles.size());
+    if (!basis) return std::unexpected(basis.error());
+    return BSplineCurve3D(std::move(*basis), std::move(poles), std::move(weights));
+}
+
+std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(std::size_t degree,
+                                                                             std::vector<Point3D> poles,
+                                                                             std::vector<double> knots,
+                                                                             std::vector<std::uint32_t> multiplicities,
+                                                                             bool periodic) {
+    return make(degree, std::move(poles), std::nullopt, std::move(knots), std::move(multiplicities), periodic);
+}
+
+BSplineCurve3D BSplineCurve3D::from_parts(KnotVector knots, std::vector<Point3D> poles,
+                                          std::optional<std::vector<double>> weights) {
+    if (poles.size() != knots.pole_count() || (weights && weights->size() != poles.size())) {
+        throw InternalFailure("BSplineCurve3D::from_parts: pole or weight count does not match the knots");
+    }
+    return BSplineCurve3D(std::move(knots), std::move(poles), std::move(weights));
+}
+
+Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept {
+    const std::size_t p = basis_.degree();
+    const double* w = weights_ ? weights_->data() : nullptr;
+    if (!basis_.is_periodic()) {
+        switch (p) {
+            case 1: return eval_open<1>(basis_.flat(), span, poles_.data(), w, u);
+            case 2: return eval_open<2>(basis_.flat(), span, poles_.data(), w, u);
+            case 3: return eval_open<3>(basis_.flat(), span, poles_.data(), w, u);
+            default: break;
+        }
+    }
+    if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, span, poles_, w, u);
+    return eval_general<LARGE_BASIS>(basis_, span, poles_, w, u);
+}
+
+Point3D BSplineCurve3D::eval_point(double u) const noexcept {
+    const std::size_t p = basis_.degree();
+    if (!basis_.is_periodic() && p <= 3) {
+        const std::span<const double> k = basis_.flat();
+        const double* w = weights_ ? weights_->data() : nullptr;
+        // The search clamps u, so it runs before u is passed on.
+        if (p == 1) {
+            const std::size_t s = basis_detail::open_span(k, 1, u);
+            return eval_open<1>(k, s, poles_.data(), w, u);
+        }
+        if (p == 2) {
+            const std::size_t s = basis_detail::open_span(k, 2, u);
+            return eval_open<2>(k, s, poles_.data(), w, u);
+        }
+        const std::size_t s = basis_detail::open_span(k, 3, u);
+        return eval_open<3>(k, s, poles_.data(), w, u);
+    }
+    const std::size_t span = basis_.span_index(u);
+    return eval_on_span(span, u);
+}
+
+std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> parameters) const {
+    std::vector<Point3D> out(parameters.size());
+    SpanWalker walker(basis_);
+    const std::size_t count = parameters.size();
+    std::size_t i = 0;
+    const std::size_t p = basis_.degree();
+    if (!basis_.is_periodic() && p <= 3) {
+        // Two points at a time.
+        const std::span<const double> k = basis_.flat();
+        const double* w = weights_ ? weights_->data() : nullptr;
+        for (; i + 1 < count; i += 2) {
+            double u0 = parameters[i];
+            double u1 = parameters[i + 1];
+            const std::size_t s0 = walker.locate(u0);
+            const std::size_t s1 = walker.locate(u1);
+            switch (p) {
+                case 1: eval_open_pair<1>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+                case 2: eval_open_pair<2>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+                default: eval_open_pair<3>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+            }
+        }
+    }
+    for (; i < count; ++i) {
+        double u = parameters[i];
+        const std::size_t span = walker.locate(u);
+        out[i] = eval_on_span(span, u);
+    }
+    return out;
+}
+
+template <std::size_t N, unsigned Order>
+CurveJet derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles,
+                           std::span<const double> weights, double u) {
+    static_assert(Order == 1 || Order == 2);
+    const Window<N> win = knots.window<N>(Order, u);
+    const Wrapped index{win.first, win.pole_count, win.periodic};
+    const double* w = weights.empty() ? nullptr : weights.data();
+    const auto rows = [&win](std::size_t d, std::size_t j) { return win.values[d][j]; };
+    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, knots.degree() + 1, poles.data(), w, index),
+                                    w != nullptr);
+}
+
+template CurveJet derivatives_sized<SMALL_BASIS, 1>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
+template CurveJet derivatives_sized<SMALL_BASIS, 2>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
+template CurveJet derivatives_sized<LARGE_BASIS, 1>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
+template CurveJet derivatives_sized<LARGE_BASIS, 2>(const KnotVector&, std::span<const Point3D>,
+                                                    std::span<const double>, double);
+
+CurveJet BSplineCurve3D::derivatives(double u, std::uint32_t highest_order) const {
+    if (highest_order == 1) return derivatives_of<1>(basis_, poles_, weight_span(), u);
+    if (highest_order == 2) return derivatives_of<2>(basis_, poles_, weight_span(), u);
+    throw InternalFailure("derivatives: highest order " + std::to_string(highest_order) + " is not 1 or 2");
+}
+
+namespace {
+
+void check_derivative_order(std::uint32_t order) {
+    if (order == 0) throw InternalFailure("eval_derivative: order must be >= 1 (use eval_point for order 0)");
+    if (order > 2) {
+        throw InternalFailure("eval_derivative: order " + std::to_string(order) +
+                              " is not supported (only first and second derivatives are supported)");
+    }
+}
+
+}  // namespace
+
+Vector3D BSplineCurve3D::eval_derivative(double u, std::uint32_t order) const {
+    check_derivative_order(order);
+    const CurveJet d = derivatives(u, order);
+    return order == 1 ? d.first : d.second;
+}
+
+std::vector<Vector3D> BSplineCurve3D::eval_derivatives(std::span<const double> parameters,
+                                                       std::uint32_t order) const {
+    check_derivative_order(order);
+    std::vector<Vector3D> out(parameters.size());
+    const std::size_t p = basis_.degree();
+    if (basis_.is_periodic() || p > 3) {
+        for (std::size_t i = 0; i < parameters.size(); ++i) out[i] = eval_derivative(parameters[i], order);
+        return out;
+    }
+    SpanWalker walker(basis_);
+    const std::span<const double> k = basis_.flat();
+    const double* w = weights_ ? weights_->data() : nullptr;
+    const auto on = [&](std::size_t s, double u) {
+        if (order == 1) {
+            switch (p) {
+                case 1: return derivatives_open_on<1, 1>(k, s, poles_.data(), w, u).first;
+                case 2: return derivatives_open_on<2, 1>(k, s, poles_.data(), w, u).first;
+                default: return derivatives_open_on<3, 1>(k, s, poles_.data(), w, u).first;
+            }
+        }
+        switch (p) {
+            case 1: return derivatives_open_on<1, 2>(k, s, poles_.data(), w, u).second;
+            case 2: return derivatives_open_on<2, 2>(k, s, poles_.data(), w, u).second;
+            default: return derivatives_open_on<3, 2>(k, s, poles_.data(), w, u).second;
+        }
+    };
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        double u = parameters[i];
+        const std::size_t s = walker.locate(u);
+        out[i] = on(s, u);
+    }
+    return out;
+}
+
+BSplineCurve3D BSplineCurve3D::transformed(const Transform& transform) const {
+    std::vector<Point3D> poles;
+    poles.reserve(poles_.size());
+    for (const Point3D& q : poles_) poles.push_back(transform.apply_point(q));
+    return BSplineCurve3D(basis_, std::move(poles), weights_);
+}
+
+void BSplineCurve3D::span_bezier_points(std::span<HomogeneousPoint> out, double u) const {
+    span_bezier(basis_, poles_, weight_span(), out, u);
+}
+
+bool operator==(const BSplineCurve3D& a, const BSplineCurve3D& b) noexcept {
+    if (!(a.basis_ == b.basis_) || a.poles_.size() != b.poles_.size()) return false;
+    for (std::size_t i = 0; i < a.poles_.size(); ++i) {
+        if (!(a.poles_[i] == b.poles_[i])) return false;
+    }
+    if (a.weights_.has_value() != b.weights_.has_value()) return false;
+    if (!a.weights_) return true;
+    if (a.weights_->size() != b.weights_->size()) return false;
+    for (std::size_t i = 0; i < a.weights_->size(); ++i) {
+        if (!((*a.weights_)[i] == (*b.weights_)[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,44 @@
+#pragma once
+// SpanTree: the search record of a B-spline curve, built once per curve value:
+// its span breaks and a box tree over one box per span. A span's box is the box
+// of the p + 1 poles that support it, which contains the span.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "bspline/basis.hpp"
+#include "bspline/knot_vector.hpp"
+#include "math/box_tree.hpp"
+#include "values/point.hpp"
+
+namespace tavrilon {
+
+struct SpanTree {
+    // Domain start, distinct knots strictly inside the domain, domain end.
+    std::vector<double> breaks;
+    // Flat index of the first knot of each span (KnotVector::span_starts).
+    std::vector<std::size_t> starts;
+    // One leaf per span; the leaf of span i carries box index i.
+    BoxTree boxes;
+    // Homogeneous Bezier control points of every span, p + 1 per span in span
+    // order, so that a search does not convert a span again for every point.
+    std::vector<HomogeneousPoint> bezier;
+
+    std::span<const HomogeneousPoint> span_bezier(std::size_t span, std::size_t degree) const noexcept {
+        return std::span<const HomogeneousPoint>(bezier).subspan(span * (degree + 1), degree + 1);
+    }
+};
+
+// The box of the supporting poles of each span whose first knot index is in
+// `starts` (KnotVector::span_starts). A NaN coordinate enters neither the
+// minimum nor the maximum.
+std::vector<BoxTree::Box> span_boxes(const KnotVector& knots, std::span<const Point3D> poles,
+                                     std::span<const std::size_t> starts);
+
+// Breaks, box tree and Bezier points of a curve with these knots, poles and
+// weights (empty for a curve without weights); needs a knot vector with at
+// least one span.
+SpanTree build_span_tree(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights);
+
+}  // namespace tavrilon

@@ -1,0 +1,196 @@
+#include "intersect/closed_form/coaxial_quadrics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "intersect/closed_form/result_curves.hpp"
+#include "intersect/closed_form/tolerance_floor.hpp"
+#include "math/leg.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+namespace rc = result_curve;
+
+// Distance of x from the axis through a along the unit d.
+double axis_distance(Point3D x, Point3D a, Vector3D d) {
+    const Vector3D w = x - a;
+    return magnitude(w - dot(d, w) * d);
+}
+
+// The ring at axial position s on the axis through a along d.
+std::optional<Circle3D> ring(Point3D a, Vector3D d, double s, double radius) {
+    return rc::circle(a + s * d, d, radius);
+}
+
+}  // namespace
+
+CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const Frame3D& f1 = cylinder.frame();
+    const Frame3D& f2 = other.frame();
+    const Vector3D e1 = f1.z_direction;
+    const double r1 = cylinder.radius();
+    const double r2 = other.radius();
+    if (magnitude(cross(e1, f2.z_direction)) > tol.angular) return isect::NotAnalytic{};
+    const Vector3D w = f2.origin - f1.origin;
+    const Vector3D p = w - dot(e1, w) * e1;
+    const double gap = magnitude(p);
+    if (gap <= tol.confusion) {
+        if (std::fabs(r1 - r2) <= tol.confusion) return isect::Coincident{};
+        return isect::Empty{};
+    }
+    if (gap > r1 + r2 + tol.confusion || gap < std::fabs(r1 - r2) - tol.confusion) return isect::Empty{};
+    const Vector3D u = (1.0 / gap) * p;
+    const double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
+    const Point3D foot = f1.origin + a * u;
+    if (std::fabs(gap - (r1 + r2)) <= tol.confusion || std::fabs(gap - std::fabs(r1 - r2)) <= tol.confusion) {
+        if (const auto l = rc::line(foot, e1)) return isect::TangentLine{*l};
+        return isect::NotAnalytic{};
+    }
+    const Vector3D side = std::sqrt(std::max(r1 * r1 - a * a, 0.0)) * cross(e1, u);
+    const auto first = rc::line(foot + side, e1);
+    const auto second = rc::line(foot - side, e1);
+    if (first && second) return isect::TwoLines{*first, *second};
+    return isect::NotAnalytic{};
+}
+
+ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const Vector3D d1 = cone.frame().z_direction;
+    const Point3D v1 = cone.apex();
+    const Point3D v2 = other.apex();
+    if (!is_finite(v1) || !is_finite(v2)) return isect::NotAnalytic{};
+    if (magnitude(cross(d1, other.frame().z_direction)) > tol.angular) return isect::NotAnalytic{};
+    const Vector3D w = v2 - v1;
+    const double h = dot(d1, w);
+    if (magnitude(w - h * d1) > tol.confusion) return isect::NotAnalytic{};
+    const double a1 = std::fabs(cone.semi_angle());
+    const double a2 = std::fabs(other.semi_angle());
+    const bool same_opening = std::fabs(a1 - a2) <= tol.angular;
+    if (std::fabs(h) <= tol.confusion) {
+        if (same_opening) return isect::Coincident{};
+        return isect::ApexPoint{v1};
+    }
+    const double t1 = std::tan(a1);
+    const double t2 = std::tan(a2);
+    const double s1 = h * t2 / (t1 + t2);
+    const auto ring1 = ring(v1, d1, s1, std::fabs(s1) * t1);
+    if (same_opening) {
+        if (ring1) return isect::Circle{*ring1};
+        return isect::NotAnalytic{};
+    }
+    const double s2 = h * t2 / (t2 - t1);
+    const auto ring2 = ring(v1, d1, s2, std::fabs(s2) * t1);
+    if (!ring1 || !ring2) return isect::NotAnalytic{};
+    if (s2 < s1) return isect::TwoCircles{*ring2, *ring1};
+    return isect::TwoCircles{*ring1, *ring2};
+}
+
+ConeCylinderIntersection intersect(const Cone& cone, const Cylinder& cylinder, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const Vector3D d = cone.frame().z_direction;
+    const Point3D v = cone.apex();
+    if (!is_finite(v)) return isect::NotAnalytic{};
+    const Frame3D& g = cylinder.frame();
+    if (magnitude(cross(d, g.z_direction)) > tol.angular) return isect::NotAnalytic{};
+    if (axis_distance(g.origin, v, d) > tol.confusion) return isect::NotAnalytic{};
+    const double r = cylinder.radius();
+    if (r <= tol.confusion) return isect::ApexPoint{v};
+    const double s = r / std::fabs(std::tan(cone.semi_angle()));
+    const auto lower = ring(v, d, -s, r);
+    const auto upper = ring(v, d, s, r);
+    if (lower && upper) return isect::TwoCircles{*lower, *upper};
+    return isect::NotAnalytic{};
+}
+
+SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylinder, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const Point3D c = sphere.frame().origin;
+    const double big = sphere.radius();
+    const Frame3D& g = cylinder.frame();
+    const Vector3D e = g.z_direction;
+    const double r = cylinder.radius();
+    if (axis_distance(c, g.origin, e) > tol.confusion) return isect::NotAnalytic{};
+    if (r > big + tol.confusion) return isect::Empty{};
+    if (r >= big - tol.confusion) {
+        if (const auto circle = rc::circle(c, e, r)) return isect::Circle{*circle};
+        return isect::NotAnalytic{};
+    }
+    const double z = leg(big, r);
+    const auto first = ring(c, e, z, r);
+    const auto second = ring(c, e, -z, r);
+    if (first && second) return isect::TwoCircles{*first, *second};
+    return isect::NotAnalytic{};
+}
+
+SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const Point3D c = sphere.frame().origin;
+    const double big = sphere.radius();
+    const Vector3D d = cone.frame().z_direction;
+    const Point3D v = cone.apex();
+    if (!is_finite(v)) return isect::NotAnalytic{};
+    const Vector3D w = c - v;
+    const double h = dot(d, w);
+    if (magnitude(w - h * d) > tol.confusion) return isect::NotAnalytic{};
+    const double alpha = cone.semi_angle();
+    const double cos_a = std::cos(alpha);
+    const double k = cos_a * cos_a;
+    const double tan_a = std::fabs(std::tan(alpha));
+    const double disc = big * big - (1.0 - k) * (h * h);
+    const double band = tol.confusion * std::max(h * h + big * big, 1.0);
+    if (disc < -band) return isect::Empty{};
+    const double mid = h * k;
+    if (disc <= band) {
+        if (const auto r = ring(v, d, mid, std::fabs(mid) * tan_a)) return isect::TangentCircle{*r};
+        return isect::NotAnalytic{};
+    }
+    const double half = std::fabs(cos_a) * std::sqrt(disc);
+    const auto first = ring(v, d, mid + half, std::fabs(mid + half) * tan_a);
+    const auto second = ring(v, d, mid - half, std::fabs(mid - half) * tan_a);
+    if (first && second) return isect::TwoCircles{*first, *second};
+    return isect::NotAnalytic{};
+}
+
+SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const Point3D c1 = sphere.frame().origin;
+    const Point3D c2 = other.frame().origin;
+    const double r1 = sphere.radius();
+    const double r2 = other.radius();
+    const Vector3D w = c2 - c1;
+    const double gap = magnitude_without_overflow(w);
+    if (gap <= tol.confusion) {
+        if (std::fabs(r1 - r2) > tol.confusion) return isect::Empty{};
+        return isect::Coincident{};
+    }
+    const Vector3D u = w * (1.0 / gap);
+    double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
+    double q = r1 * r1 - a * a;
+    double band = 2.0 * tol.confusion * std::max(r1 + r2 + gap, 1.0);
+    int k = 0;  // q, band and the radius in units of 2^k
+    if (!is_finite(a) || !is_finite(q)) {
+        // Squares beyond the double range: the same formulas in units of a
+        // power of two near the largest length, which scale exactly.
+        k = std::ilogb(std::max({gap, r1, r2}));
+        const double sg = std::ldexp(gap, -k);
+        const double s1 = std::ldexp(r1, -k);
+        const double s2 = std::ldexp(r2, -k);
+        const double as = (sg * sg + s1 * s1 - s2 * s2) / (2.0 * sg);
+        a = std::ldexp(as, k);
+        q = s1 * s1 - as * as;
+        // The band is confusion times a length: each scaled once.
+        band = 2.0 * std::ldexp(tol.confusion, -k) * std::max(s1 + s2 + sg, std::ldexp(1.0, -k));
+    }
+    const Point3D centre = c1 + a * u;
+    if (q < -band) return isect::Empty{};
+    if (q > band) {
+        if (const auto circle = rc::circle(centre, u, std::ldexp(std::sqrt(q), k))) return isect::Circle{*circle};
+    }
+    return isect::TangentPoint{centre};
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,116 @@
+#include "intersect/closed_form/line_torus.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <utility>
+#include <variant>
+
+#include "intersect/closed_form/tolerance_floor.hpp"
+#include "math/small_sort.hpp"
+#include "math/touching_roots.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// Where a point stands against the torus's containment test, decided from
+// the implicit distance |√((ρ - R)² + h²) - r| (the nearer of the two tube
+// circles of the meridian when R < r) when it is farther than a wide rounding
+// margin from the confusion distance, so that the test's answer is known
+// without its angles; Undecided otherwise.
+enum class Side { Inside, Outside, Undecided };
+
+class TorusGauge {
+public:
+    TorusGauge(const Torus& torus, const Tolerance& tol) noexcept
+        : frame_(torus.frame()), big_(torus.major_radius()), small_(torus.minor_radius()),
+          confusion_(tol.confusion) {
+        const Point3D o = frame_.origin;
+        offset_ = (std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z)) + (std::fabs(big_) + std::fabs(small_));
+    }
+
+    Side side(Point3D p) const noexcept {
+        // The test's own rounding is a few units in the last place of the
+        // magnitudes involved; the margin is far wider. Huge or tiny scales,
+        // where squares would leave the double range, stay undecided.
+        const double scale = (std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)) + offset_;
+        if (!(scale < 0x1p400 && scale > 0x1p-400)) return Side::Undecided;
+        const double margin = scale * 0x1p-36;
+        const Vector3D w = p - frame_.origin;
+        const double x = dot(w, frame_.x_direction);
+        const double y = dot(w, frame_.y_direction);
+        const double h = dot(w, frame_.z_direction);
+        const double rho = std::sqrt(x * x + y * y);
+        const double hh = h * h;
+        double gap = std::fabs(std::sqrt((rho - big_) * (rho - big_) + hh) - small_);
+        if (big_ < small_) gap = std::min(gap, std::fabs(std::sqrt((rho + big_) * (rho + big_) + hh) - small_));
+        if (gap > confusion_ + margin) return Side::Outside;
+        if (gap < confusion_ - margin) return Side::Inside;
+        return Side::Undecided;
+    }
+
+private:
+    const Frame3D& frame_;
+    double big_;
+    double small_;
+    double confusion_;
+    double offset_ = 0.0;
+};
+
+}  // namespace
+
+LineTorusQuartic line_torus_quartic(const Line3D& line, const Torus& torus) noexcept {
+    const Frame3D& f = torus.frame();
+    const Vector3D d = line.direction();
+    const Vector3D z = f.z_direction;
+    const double big = torus.major_radius();
+    const double small = torus.minor_radius();
+    const double t0 = -dot(line.origin() - f.origin, d);
+    const Vector3D w = line.eval_point(t0) - f.origin;
+    const double ww = squared_magnitude(w);
+    const double k = (ww + big * big) - small * small;
+    const double sigma = dot(d, w);
+    const double q = dot(d, z);
+    const double beta = dot(z, w);
+    const double r4 = 4.0 * big * big;
+    return {t0,
+            {
+                k * k - r4 * (ww - beta * beta),
+                4.0 * sigma * k - 8.0 * big * big * (sigma - q * beta),
+                (2.0 * k + 4.0 * sigma * sigma) - r4 * (1.0 - q * q),
+                4.0 * sigma,
+                1.0,
+            }};
+}
+
+LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const Tolerance& given) {
+    const Tolerance tol = floored(given);
+    const auto [t0, coefficients] = line_torus_quartic(line, torus);
+    const TorusGauge gauge(torus, tol);
+    const RealRootList roots =
+        quartic_roots_touching(std::span<const double, 5>(coefficients), tol.confusion, [&](double tau) {
+            const Point3D p = line.eval_point(t0 + tau);
+            const Side side = gauge.side(p);
+            if (side != Side::Undecided) return side == Side::Inside;
+            return torus.contains(p, tol);
+        });
+    LineTorusIntersection result{std::in_place_type<isect::Hits<LineTorusHit>>};
+    HitList<LineTorusHit>& hits = std::get<isect::Hits<LineTorusHit>>(result).hits;
+    for (const RealRoot& root : roots) {
+        const double t = t0 + root.value;
+        const Point3D p = line.eval_point(t);
+        // The torus point test, keeping the parameters it computes.
+        const Side side = gauge.side(p);
+        if (side == Side::Outside) continue;
+        const auto [u, v] = torus.parameters_of(p);
+        if (side == Side::Undecided && distance(p, torus.eval_point(u, v)) > tol.confusion) continue;
+        hits.push({u, v, t, p, root.multiplicity});
+    }
+    if (hits.empty()) return isect::Empty{};
+    small_stable_sort(hits.begin(), hits.end(), [](const LineTorusHit& a, const LineTorusHit& b) { return a.t < b.t; });
+    return result;
+}
+
+}  // namespace tavrilon

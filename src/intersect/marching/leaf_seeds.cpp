@@ -1,0 +1,208 @@
+#include "intersect/marching/leaf_seeds.hpp"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "values/fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr double INF = std::numeric_limits<double>::infinity();
+// A crossing estimated from the control polygons lies within this share of
+// the boundary curve's parameter range of the true one.
+constexpr double ESTIMATE_SLACK = 0.25;
+
+double middle(const ParamRange& r) noexcept { return (r.first + r.second) * 0.5; }
+
+// The slab that holds a piece: unit normal n (of the net's two edge
+// directions) and the range of n·P over its net points.
+struct Slab {
+    Vector3D n;
+    double lo = INF;
+    double hi = -INF;
+};
+
+std::optional<Slab> slab_of(std::span<const Point3D> points, const NetShape& shape) noexcept {
+    const auto [du, dv] = net_directions(points, shape.rows, shape.cols);
+    const Vector3D n = cross(du, dv);
+    const double len = magnitude(n);
+    if (!(len > 0.0) || !is_finite(len)) return std::nullopt;
+    Slab s{n * (1.0 / len)};
+    for (const Point3D& p : points) {
+        const double d = dot(Vector3D{p.x, p.y, p.z}, s.n);
+        s.lo = min_ignoring_nan(s.lo, d);
+        s.hi = max_ignoring_nan(s.hi, d);
+    }
+    return s;
+}
+
+// A piece of one surface: its parameter ranges, net points and shape, and
+// the offset of its first parameter in the quadruple (0 for a, 2 for b).
+struct Piece {
+    ParamRange u;
+    ParamRange v;
+    std::span<const Point3D> points;
+    NetShape shape;
+    std::size_t offset;
+
+    Point3D at(std::size_t i, std::size_t j) const noexcept { return points[i * shape.cols + j]; }
+};
+
+// The parameters (s, t) in [0, 1]² of the point of the parallelogram on the
+// piece's corners nearest to x: a start for Newton's method.
+std::array<double, 2> corner_parameters(const Piece& p, Point3D x) noexcept {
+    const Point3D c00 = p.at(0, 0);
+    const Vector3D eu = p.at(p.shape.rows - 1, 0) - c00;
+    const Vector3D ev = p.at(0, p.shape.cols - 1) - c00;
+    const Vector3D r = x - c00;
+    const double e = dot(eu, eu);
+    const double f = dot(eu, ev);
+    const double g = dot(ev, ev);
+    const double det = e * g - f * f;
+    if (!(std::abs(det) > 0.0)) return {0.5, 0.5};
+    const double b1 = dot(eu, r);
+    const double b2 = dot(ev, r);
+    const auto unit = [](double s) { return s != s ? 0.5 : (s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s)); };
+    return {unit((g * b1 - f * b2) / det), unit((e * b2 - f * b1) / det)};
+}
+
+// The box of a piece's net points grown by a quarter of its diagonal: a
+// crossing estimated from control polygons outside it lies on another piece.
+struct Reach {
+    Point3D lo;
+    Point3D hi;
+    double grow = 0.0;
+
+    bool holds(Point3D p) const noexcept {
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+    }
+};
+
+Reach reach_of(std::span<const Point3D> points, double c) noexcept {
+    Point3D lo{INF, INF, INF};
+    Point3D hi{-INF, -INF, -INF};
+    for (const Point3D& p : points) {
+        lo = {min_ignoring_nan(lo.x, p.x), min_ignoring_nan(lo.y, p.y), min_ignoring_nan(lo.z, p.z)};
+        hi = {max_ignoring_nan(hi.x, p.x), max_ignoring_nan(hi.y, p.y), max_ignoring_nan(hi.z, p.z)};
+    }
+    const double grow = 0.25 * magnitude(hi - lo) + c;
+    return {{lo.x - grow, lo.y - grow, lo.z - grow}, {hi.x + grow, hi.y + grow, hi.z + grow}, grow};
+}
+
+// The point at t of the polygon through the control points (by de
+// Casteljau's construction on their Cartesian places): near the curve.
+Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
+    std::array<Point3D, 26> p{};
+    const std::size_t n = control.size();
+    for (std::size_t k = 0; k < n; ++k) p[k] = control[k];
+    for (std::size_t r = 1; r < n; ++r) {
+        for (std::size_t k = 0; k + r < n; ++k) p[k] = p[k] + (p[k + 1] - p[k]) * t;
+    }
+    return p[0];
+}
+
+// Seeds where the four boundary curves of `edges` cross `other`, but for
+// crossings that a traced curve already makes.
+void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surface, const Piece& edges,
+                    const Piece& other, const Slab& slab, double c, const TracedCurves* traced,
+                    std::vector<ParamQuad>& out) {
+    const double mid = 0.5 * (slab.lo + slab.hi);
+    const double half = 0.5 * (slab.hi - slab.lo) + c;
+    const Reach near_other = reach_of(other.points, c);
+    std::array<double, 26> d{};
+    std::array<Point3D, 26> control{};
+    for (std::size_t side = 0; side < 4; ++side) {
+        // Sides 0, 1: u at its start or end, the curve running along v;
+        // sides 2, 3: v at its start or end, running along u.
+        const bool u_fixed = side < 2;
+        const std::size_t count = u_fixed ? edges.shape.cols : edges.shape.rows;
+        if (count > d.size()) return;
+        double lowest = INF;
+        double highest = -INF;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point3D p = u_fixed ? edges.at(side == 0 ? 0 : edges.shape.rows - 1, k)
+                                      : edges.at(k, side == 2 ? 0 : edges.shape.cols - 1);
+            control[k] = p;
+            d[k] = dot(Vector3D{p.x, p.y, p.z}, slab.n) - mid;
+            lowest = min_ignoring_nan(lowest, d[k]);
+            highest = max_ignoring_nan(highest, d[k]);
+        }
+        // The curve stays inside the convex hull of its control points.
+        if (lowest > half || highest < -half) continue;
+        const ParamRange fixed_range = u_fixed ? edges.u : edges.v;
+        const ParamRange running = u_fixed ? edges.v : edges.u;
+        const double fixed_value = (side == 0 || side == 2) ? fixed_range.first : fixed_range.second;
+        const std::size_t fixed_index = edges.offset + (u_fixed ? 0 : 1);
+        const double degree = static_cast<double>(count - 1);
+
+        const auto solve_from = [&](double t) {
+            const Point3D guess = polygon_point(std::span<const Point3D>(control.data(), count), t);
+            if (!near_other.holds(guess)) return;
+            const double along = running.first + t * (running.second - running.first);
+            if (traced != nullptr) {
+                // The crossing estimated from the control polygons is taken
+                // as made when a traced curve crosses the same boundary line
+                // near there, inside the other piece.
+                const double slack = ESTIMATE_SLACK * (running.second - running.first);
+                const std::size_t along_index = edges.offset + (u_fixed ? 1 : 0);
+                const auto grown = [](ParamRange r) {
+                    const double g = ESTIMATE_SLACK * (r.second - r.first);
+                    return ParamRange{r.first - g, r.second + g};
+                };
+                const std::array<std::pair<std::size_t, std::pair<double, double>>, 3> within{
+                    {{along_index, {along - slack, along + slack}},
+                     {other.offset, grown(other.u)},
+                     {other.offset + 1, grown(other.v)}}};
+                const Vector3D r{near_other.grow, near_other.grow, near_other.grow};
+                if (traced->crosses_line(guess - r, guess + r, fixed_index, fixed_value, within)) return;
+            }
+            const double eu = u_fixed ? fixed_value : along;
+            const double ev = u_fixed ? along : fixed_value;
+            const std::array<double, 2> st = corner_parameters(other, edge_surface.eval_point(eu, ev));
+            const double ou = other.u.first + st[0] * (other.u.second - other.u.first);
+            const double ov = other.v.first + st[1] * (other.v.second - other.v.first);
+            const ParamQuad start = edges.offset == 0 ? ParamQuad{eu, ev, ou, ov} : ParamQuad{ou, ov, eu, ev};
+            if (std::optional<ParamQuad> m = meet_with_fixed(a, b, start, fixed_index, fixed_value, c)) {
+                out.push_back(*m);
+            }
+        };
+        bool crossed = false;
+        for (std::size_t k = 0; k + 1 < count; ++k) {
+            if ((d[k] <= 0.0) != (d[k + 1] <= 0.0)) {
+                const double f = d[k] / (d[k] - d[k + 1]);
+                solve_from((static_cast<double>(k) + f) / degree);
+                crossed = true;
+            }
+        }
+        if (!crossed) {
+            std::size_t nearest = 0;
+            for (std::size_t k = 1; k < count; ++k) {
+                if (std::abs(d[k]) < std::abs(d[nearest])) nearest = k;
+            }
+            solve_from(static_cast<double>(nearest) / degree);
+        }
+    }
+}
+
+}  // namespace
+
+void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
+                double confusion, const TracedCurves* traced, std::vector<ParamQuad>& out) {
+    const Piece pa{leaf.a_u, leaf.a_v, nets.a_points, nets.a_shape, 0};
+    const Piece pb{leaf.b_u, leaf.b_v, nets.b_points, nets.b_shape, 2};
+    const std::optional<Slab> slab_a = slab_of(pa.points, pa.shape);
+    const std::optional<Slab> slab_b = slab_of(pb.points, pb.shape);
+    if (leaf.transversal && slab_a && slab_b) {
+        edge_crossings(a, b, a, pa, pb, *slab_b, confusion, traced, out);
+        edge_crossings(a, b, b, pb, pa, *slab_a, confusion, traced, out);
+        return;
+    }
+    const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};
+    if (std::optional<ParamQuad> m = meet(a, b, centre, std::nullopt, confusion)) out.push_back(*m);
+}
+
+}  // namespace tavrilon

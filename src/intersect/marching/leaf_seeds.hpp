@@ -1,0 +1,23 @@
+#pragma once
+// Starting points for tracing the curves of an accepted pair of pieces of two
+// B-spline surfaces. Inside a transversal pair the curves have no loop (a
+// derivative direction of one piece never lies in the other's tangent
+// planes), so each one reaches the boundary of a piece: the crossings of the
+// eight boundary curves with the other piece are the seeds. Any other pair is
+// seeded from its middle.
+
+#include <vector>
+
+#include "intersect/marching/patch_pairs.hpp"
+#include "intersect/marching/surface_meet.hpp"
+#include "intersect/marching/traced_curves.hpp"
+#include "surfaces/surface.hpp"
+
+namespace tavrilon {
+
+// Appends the meeting points found to `out`; with `traced`, leaves out the
+// crossings of boundary curves that a traced curve makes already.
+void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
+                double confusion, const TracedCurves* traced, std::vector<ParamQuad>& out);
+
+}  // namespace tavrilon

@@ -1,0 +1,344 @@
+#include "intersect/marching/patch_pairs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <span>
+
+#include "values/fp.hpp"
+#include "intersect/marching/net_pool.hpp"
+#include "surfaces/bspline/patch_net.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr std::uint32_t MAX_DEPTH = 64;
+constexpr std::size_t SPLITS_PER_ROOT_PAIR = 256;
+constexpr double FLATNESS = 0.0625;
+constexpr double SMALL = 10000.0;
+constexpr double INF = std::numeric_limits<double>::infinity();
+// Pieces whose net normals differ by more than about 17 degrees cross: they
+// are not tested for coinciding.
+constexpr double COINCIDENT_SINE = 0.3;
+// Gauss-Newton steps that follow a sample onto the other surface.
+constexpr int COINCIDENT_STEPS = 6;
+
+using Box = BoxTree::Box;
+
+// A pending pair of pieces; it owns its two slots until it is finished.
+struct Node {
+    ParamRange a_u;
+    ParamRange a_v;
+    ParamRange b_u;
+    ParamRange b_v;
+    std::size_t a_slot = 0;
+    std::size_t b_slot = 0;
+    std::uint32_t depth = 0;
+};
+
+// X comes within c of Y unless some axis separates them by more than c; a NaN
+// comparison never separates.
+bool within(const Box& x, const Box& y, double c) noexcept {
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (x[k] > y[k + 3] + c || y[k] > x[k + 3] + c) return false;
+    }
+    return true;
+}
+
+Box box_of(std::span<const Point3D> points) noexcept {
+    Box box{INF, INF, INF, -INF, -INF, -INF};
+    for (const Point3D& p : points) {
+        const double xyz[3] = {p.x, p.y, p.z};
+        for (std::size_t k = 0; k < 3; ++k) {
+            box[k] = min_ignoring_nan(box[k], xyz[k]);
+            box[k + 3] = max_ignoring_nan(box[k + 3], xyz[k]);
+        }
+    }
+    return box;
+}
+
+double diagonal_of(const Box& box) noexcept {
+    return magnitude(Vector3D{box[3] - box[0], box[4] - box[1], box[5] - box[2]});
+}
+
+// The range of the projections x·n of the points, NaN projections ignored.
+std::pair<double, double> projection_range(std::span<const Point3D> points, Vector3D n) noexcept {
+    double lo = INF;
+    double hi = -INF;
+    for (const Point3D& p : points) {
+        const double s = dot(Vector3D{p.x, p.y, p.z}, n);
+        lo = min_ignoring_nan(lo, s);
+        hi = max_ignoring_nan(hi, s);
+    }
+    return {lo, hi};
+}
+
+// The points' extent along the unit normal n/|n|; +∞ for a zero or non-finite n.
+double thickness(std::span<const Point3D> points, Vector3D n) noexcept {
+    const double len_sq = squared_magnitude(n);
+    const double len = std::sqrt(len_sq);
+    if (!(len_sq > 0.0) || !is_finite(len)) return INF;
+    const auto [lo, hi] = projection_range(points, n * (1.0 / len));
+    return hi - lo;
+}
+
+// The pieces lie on different sides of a slab across n, with the gap over c.
+bool apart_along(std::span<const Point3D> pa, std::span<const Point3D> pb, Vector3D n, double c) noexcept {
+    const auto [lo_a, hi_a] = projection_range(pa, n);
+    const auto [lo_b, hi_b] = projection_range(pb, n);
+    const double gap = c * magnitude(n);
+    return hi_b + gap < lo_a || hi_a + gap < lo_b;
+}
+
+bool transversal_cones(const DerivativeCones& a, const DerivativeCones& b) noexcept {
+    const Vector3D na = cross(a.u.axis, a.v.axis);
+    const Vector3D nb = cross(b.u.axis, b.v.axis);
+    return std::abs(dot(na, b.u.axis)) > (a.u.spread + a.v.spread) + b.u.spread ||
+           std::abs(dot(na, b.v.axis)) > (a.u.spread + a.v.spread) + b.v.spread ||
+           std::abs(dot(a.u.axis, nb)) > a.u.spread + (b.u.spread + b.v.spread) ||
+           std::abs(dot(a.v.axis, nb)) > a.v.spread + (b.u.spread + b.v.spread);
+}
+
+NetShape shape_of(const BSplineSurface& s) noexcept {
+    return {s.u_degree() + 1, s.v_degree() + 1, s.is_rational() ? std::size_t{4} : std::size_t{3}};
+}
+
+// Depth-first walk of a box tree from the root, first child first, visiting
+// the leaves whose boxes come within c of `near`.
+template <class LeafFn>
+void walk_near(const BoxTree& tree, const Box& near, double c, std::vector<std::size_t>& stack, LeafFn&& leaf) {
+    stack.clear();
+    stack.push_back(0);
+    while (!stack.empty()) {
+        const std::size_t index = stack.back();
+        stack.pop_back();
+        const BoxTree::Node& node = tree.nodes()[index];
+        if (!within(node.box, near, c)) continue;
+        if (const BoxTree::Inner* inner = std::get_if<BoxTree::Inner>(&node.kind)) {
+            stack.push_back(inner->second);
+            stack.push_back(inner->first);
+        } else {
+            leaf(std::get<BoxTree::Leaf>(node.kind).box_index);
+        }
+    }
+}
+
+ParamRange u_range(const PatchDomain& d) noexcept { return {d.u_start, d.u_end}; }
+ParamRange v_range(const PatchDomain& d) noexcept { return {d.v_start, d.v_end}; }
+
+// Whether two net normals are within COINCIDENT_SINE of parallel (either
+// way round), or either is degenerate: only such pieces can coincide.
+bool nearly_parallel(Vector3D n_a, Vector3D n_b) noexcept {
+    const double la = magnitude(n_a);
+    const double lb = magnitude(n_b);
+    if (!(la > 0.0) || !(lb > 0.0) || !is_finite(la * lb)) return true;
+    return magnitude(cross(n_a, n_b)) <= COINCIDENT_SINE * (la * lb);
+}
+
+// Whether the piece of `s` over (su, sv) lies within c of the surface
+// `other` at 5 x 5 samples: each followed onto `other` by a few Gauss-Newton
+// steps from the last foot (the first from the middle of the other piece,
+// over (ou, ov)). Pieces that pass coincide within the confusion distance,
+// and a meeting of such pieces gives no curve. Pieces that cross fail at
+// once, mostly at the first sample, the middle; a sample the steps do not
+// reach only leaves the pair to be split further.
+bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplineSurface& other, ParamRange ou,
+             ParamRange ov, double c) {
+    const auto [u_lo, u_hi] = other.u_bounds();
+    const auto [v_lo, v_hi] = other.v_bounds();
+    const bool u_open = !other.is_u_periodic();
+    const bool v_open = !other.is_v_periodic();
+    double u = (ou.first + ou.second) * 0.5;
+    double v = (ov.first + ov.second) * 0.5;
+    constexpr double at[5] = {0.5, 0.0, 1.0, 0.25, 0.75};
+    for (double fu : at) {
+        for (double fv : at) {
+            const Point3D p = s.eval_point(su.first + fu * (su.second - su.first), sv.first + fv * (sv.second - sv.first));
+            bool near = false;
+            double last = std::numeric_limits<double>::infinity();
+            for (int step = 0; step < COINCIDENT_STEPS; ++step) {
+                const SurfaceD1 d = other.eval_d1(u, v);
+                const Vector3D r = p - d.point;
+                const double gap = magnitude(r);
+                if (gap <= c) {
+                    near = true;
+                    break;
+                }
+                // Steps onto the surface shrink the gap fast; a gap that
+                // holds is the distance to a foot off it.
+                if (!(gap < 0.5 * last)) break;
+                last = gap;
+                const double e = dot(d.su, d.su);
+                const double f = dot(d.su, d.sv);
+                const double g = dot(d.sv, d.sv);
+                const double det = e * g - f * f;
+                if (!(std::abs(det) > 0.0)) break;
+                const double b1 = dot(d.su, r);
+                const double b2 = dot(d.sv, r);
+                u += (g * b1 - f * b2) / det;
+                v += (e * b2 - f * b1) / det;
+                if (u_open) u = u < u_lo ? u_lo : (u > u_hi ? u_hi : u);
+                if (v_open) v = v < v_lo ? v_lo : (v > v_hi ? v_hi : v);
+                if (!(u == u && v == v)) return false;
+            }
+            if (!near) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol,
+                         const PatchPairSink& sink) {
+    const double c = tol.confusion;
+    const PatchTree& tree_a = a.patch_tree();
+    const PatchTree& tree_b = b.patch_tree();
+    const NetShape shape_a = shape_of(a);
+    const NetShape shape_b = shape_of(b);
+    NetPool pool_a(shape_a.length());
+    NetPool pool_b(shape_b.length());
+    std::vector<double> work(std::max(shape_a.length(), shape_b.length()));
+    std::vector<double> net_a(shape_a.length());
+    std::vector<Point3D> points_a;
+    std::vector<Point3D> points_b;
+    std::vector<Node> pending;
+    bool complete = true;
+
+    // Subdivides the pair on the pending stack to its end.
+    const auto subdivide = [&] {
+        std::size_t budget = SPLITS_PER_ROOT_PAIR;
+        while (!pending.empty()) {
+            const Node node = pending.back();
+            pending.pop_back();
+            net_points(pool_a.net(node.a_slot), shape_a.dim, points_a);
+            net_points(pool_b.net(node.b_slot), shape_b.dim, points_b);
+            const Box box_a = box_of(points_a);
+            const Box box_b = box_of(points_b);
+            const double diag_a = diagonal_of(box_a);
+            const double diag_b = diagonal_of(box_b);
+            const auto [d_au, d_av] = net_directions(points_a, shape_a.rows, shape_a.cols);
+            const auto [d_bu, d_bv] = net_directions(points_b, shape_b.rows, shape_b.cols);
+            const Vector3D n_a = cross(d_au, d_av);
+            const Vector3D n_b = cross(d_bu, d_bv);
+
+            const auto release = [&] {
+                pool_a.release_slot(node.a_slot);
+                pool_b.release_slot(node.b_slot);
+            };
+            if (!within(box_a, box_b, c) || apart_along(points_a, points_b, n_a, c) ||
+                apart_along(points_a, points_b, n_b, c)) {
+                release();
+                continue;
+            }
+
+            const bool flat_a = thickness(points_a, n_a) <= diag_a * FLATNESS;
+            const bool both_flat = flat_a && thickness(points_b, n_b) <= diag_b * FLATNESS;
+            const bool both_small = diag_a <= c * SMALL && diag_b <= c * SMALL;
+            bool transversal = false;
+            if (both_flat || both_small) {
+                const std::optional<DerivativeCones> cones_a =
+                    derivative_cones(pool_a.net(node.a_slot), points_a, shape_a);
+                const std::optional<DerivativeCones> cones_b =
+                    derivative_cones(pool_b.net(node.b_slot), points_b, shape_b);
+                transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
+            }
+            if (!(both_flat && transversal) && nearly_parallel(n_a, n_b) &&
+                (lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c) ||
+                 lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c))) {
+                release();
+                continue;
+            }
+
+            bool accept = (both_flat && transversal) || both_small;
+            if (!accept && (node.depth >= MAX_DEPTH || budget == 0)) {
+                accept = true;
+                transversal = false;
+                complete = false;
+            }
+            if (accept) {
+                BoundingBox3D region;
+                region.min = {max_ignoring_nan(box_a[0], box_b[0]) - c, max_ignoring_nan(box_a[1], box_b[1]) - c,
+                              max_ignoring_nan(box_a[2], box_b[2]) - c};
+                region.max = {min_ignoring_nan(box_a[3], box_b[3]) + c, min_ignoring_nan(box_a[4], box_b[4]) + c,
+                              min_ignoring_nan(box_a[5], box_b[5]) + c};
+                const PatchPairLeaf leaf{node.a_u, node.a_v, node.b_u, node.b_v, region, transversal, node.depth};
+                sink(leaf, PieceNets{pool_a.net(node.a_slot), pool_b.net(node.b_slot), shape_a, shape_b, points_a,
+                                     points_b});
+                release();
+                continue;
+            }
+
+            // Split the larger piece across its longer direction.
+            --budget;
+            const bool split_a = !(diag_b > diag_a);
+            NetPool& pool_s = split_a ? pool_a : pool_b;
+            NetPool& pool_o = split_a ? pool_b : pool_a;
+            const NetShape& shape_s = split_a ? shape_a : shape_b;
+            const std::vector<Point3D>& points_s = split_a ? points_a : points_b;
+            const std::size_t slot_s = split_a ? node.a_slot : node.b_slot;
+            const std::size_t slot_o = split_a ? node.b_slot : node.a_slot;
+            const bool along_rows = stretches_along_rows(points_s, shape_s.rows, shape_s.cols);
+            const std::size_t upper = pool_s.halve(slot_s, shape_s, along_rows);
+            const std::size_t copy = pool_o.take_slot();
+            {
+                const std::span<const double> from = pool_o.net(slot_o);
+                std::copy(from.begin(), from.end(), pool_o.net(copy).begin());
+            }
+
+            Node lower_node = node;
+            lower_node.depth = node.depth + 1;
+            Node upper_node = lower_node;
+            ParamRange& lower_range = split_a ? (along_rows ? lower_node.a_u : lower_node.a_v)
+                                              : (along_rows ? lower_node.b_u : lower_node.b_v);
+            ParamRange& upper_range = split_a ? (along_rows ? upper_node.a_u : upper_node.a_v)
+                                              : (along_rows ? upper_node.b_u : upper_node.b_v);
+            const double mid = (lower_range.first + lower_range.second) * 0.5;
+            lower_range.second = mid;
+            upper_range.first = mid;
+            if (split_a) {
+                upper_node.a_slot = upper;
+                upper_node.b_slot = copy;
+            } else {
+                upper_node.b_slot = upper;
+                upper_node.a_slot = copy;
+            }
+            pending.push_back(upper_node);
+            pending.push_back(lower_node);
+        }
+    };
+
+    // Root pairs: a's patches near b's whole box, each with b's patches near
+    // it, each subdivided before the next is taken.
+    std::vector<std::size_t> stack_a;
+    std::vector<std::size_t> stack_b;
+    const Box root_b = tree_b.box_tree.nodes()[0].box;
+    walk_near(tree_a.box_tree, root_b, c, stack_a, [&](std::size_t k) {
+        a.write_patch_net(tree_a, k, work, net_a);
+        const PatchDomain da = tree_a.patch(k);
+        net_points(net_a, shape_a.dim, points_a);
+        const Box box_a = box_of(points_a);
+        walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {
+            const std::size_t slot_a = pool_a.take_slot();
+            std::copy(net_a.begin(), net_a.end(), pool_a.net(slot_a).begin());
+            const std::size_t slot_b = pool_b.take_slot();
+            b.write_patch_net(tree_b, m, work, pool_b.net(slot_b));
+            const PatchDomain db = tree_b.patch(m);
+            pending.push_back({u_range(da), v_range(da), u_range(db), v_range(db), slot_a, slot_b, 0});
+            subdivide();
+        });
+    });
+    return complete;
+}
+
+PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol) {
+    PatchPairs result;
+    result.complete = for_each_patch_pair(a, b, tol, [&](const PatchPairLeaf& leaf, const PieceNets&) {
+        result.leaves.push_back(leaf);
+    });
+    return result;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,67 @@
+#pragma once
+// Pairs of pieces of two B-spline surfaces that may meet: the patches whose
+// boxes come within the confusion distance, subdivided until each pair is
+// shown apart or coincident (dropped), flat and crossing transversally, or
+// small.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "values/bounding_box_3d.hpp"
+#include "intersect/marching/net_pool.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
+#include "values/tolerance.hpp"
+
+namespace tavrilon {
+
+using ParamRange = std::pair<double, double>;
+
+// An accepted pair: the parameter ranges of the piece of the first surface
+// (a_u, a_v) and of the second (b_u, b_v), the overlap of their control boxes
+// grown by the confusion distance, and whether the pieces cross transversally.
+struct PatchPairLeaf {
+    ParamRange a_u;
+    ParamRange a_v;
+    ParamRange b_u;
+    ParamRange b_v;
+    BoundingBox3D region;
+    bool transversal = false;
+    std::uint32_t depth = 0;
+};
+
+// The leaves in the order they were accepted; `complete` is false when a pair
+// was accepted at the depth limit or with the split budget spent.
+struct PatchPairs {
+    std::vector<PatchPairLeaf> leaves;
+    bool complete = true;
+};
+
+// The control nets of the two pieces of an accepted pair, with their shapes
+// and Cartesian points; valid during the call that receives them.
+struct PieceNets {
+    std::span<const double> a;
+    std::span<const double> b;
+    NetShape a_shape;
+    NetShape b_shape;
+    std::span<const Point3D> a_points;
+    std::span<const Point3D> b_points;
+};
+
+using PatchPairSink = std::function<void(const PatchPairLeaf&, const PieceNets&)>;
+
+// Hands every leaf to `sink` as soon as it is accepted. Each pair of patches
+// is subdivided to its end (with a budget of its own) before the next is
+// taken, so that the pending pieces never outnumber the depth of one
+// subdivision. Pieces of one surface that lie within the confusion distance of
+// the other all over (coincident there) are dropped. Returns whether the
+// subdivision was complete. Builds each surface's patch tree on first use.
+bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol,
+                         const PatchPairSink& sink);
+
+// The leaves of for_each_patch_pair, collected.
+PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol);
+
+}  // namespace tavrilon

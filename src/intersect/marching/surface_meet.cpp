@@ -1,0 +1,164 @@
+#include "intersect/marching/surface_meet.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "values/internal_failure.hpp"
+#include "math/linear_solve.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr std::uint32_t MAX_STEPS = 32;
+constexpr std::uint32_t MAX_TRIALS = 12;
+constexpr double PIVOT_TOLERANCE = 1e-12;
+
+double clamp_open(double x, std::pair<double, double> bounds) {
+    const auto [lo, hi] = bounds;
+    if (!(lo <= hi)) throw InternalFailure("surface bounds are inverted or NaN");
+    if (x < lo) return lo;
+    if (x > hi) return hi;
+    return x;
+}
+
+// The residual A − B, the plane residual and the merit |r|² + g² at a quadruple.
+struct Residual {
+    Vector3D r;
+    double g = 0.0;
+    double merit = 0.0;
+};
+
+Residual residual_of(Point3D pa, Point3D pb, const std::optional<StepPlane>& plane) {
+    const Vector3D r = pa - pb;
+    const double g = plane ? dot(plane->normal, pa - plane->point) : 0.0;
+    return {r, g, squared_magnitude(r) + g * g};
+}
+
+}  // namespace
+
+ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) {
+    ParamQuad x = q;
+    if (!a.u_period()) x[0] = clamp_open(x[0], a.u_bounds());
+    if (!a.v_period()) x[1] = clamp_open(x[1], a.v_bounds());
+    if (!b.u_period()) x[2] = clamp_open(x[2], b.u_bounds());
+    if (!b.v_period()) x[3] = clamp_open(x[3], b.v_bounds());
+    return x;
+}
+
+std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
+                                    const std::optional<StepPlane>& plane, double confusion) {
+    const double tight = 0.1 * confusion;
+    ParamQuad x = within_bounds(a, b, seed);
+    SurfaceD1 da = a.eval_d1(x[0], x[1]);
+    SurfaceD1 db = b.eval_d1(x[2], x[3]);
+    Residual at = residual_of(da.point, db.point, plane);
+    for (std::uint32_t steps = 0; steps < MAX_STEPS;) {
+        if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return MeetingPoint{x, da, db};
+        const Vector3D au = da.su;
+        const Vector3D av = da.sv;
+        const Vector3D bu = db.su;
+        const Vector3D bv = db.sv;
+        ParamQuad delta{};
+        if (plane) {
+            const Vector3D n = plane->normal;
+            const SquareMatrix<4> m{{{au.x, av.x, -bu.x, -bv.x},
+                                     {au.y, av.y, -bu.y, -bv.y},
+                                     {au.z, av.z, -bu.z, -bv.z},
+                                     {dot(n, au), dot(n, av), 0.0, 0.0}}};
+            const auto solved = solve_4x4(m, {-at.r.x, -at.r.y, -at.r.z, -at.g}, PIVOT_TOLERANCE);
+            if (!solved) return std::nullopt;
+            delta = *solved;
+        } else {
+            const double ua[3] = {au.x, au.y, au.z};
+            const double va[3] = {av.x, av.y, av.z};
+            const double ub[3] = {bu.x, bu.y, bu.z};
+            const double vb[3] = {bv.x, bv.y, bv.z};
+            SquareMatrix<3> m{};
+            for (std::size_t i = 0; i < 3; ++i) {
+                for (std::size_t j = 0; j < 3; ++j) {
+                    m[i][j] = ua[i] * ua[j] + va[i] * va[j] + ub[i] * ub[j] + vb[i] * vb[j];
+                }
+            }
+            const auto solved = solve_3x3(m, {-at.r.x, -at.r.y, -at.r.z}, PIVOT_TOLERANCE);
+            if (!solved) return std::nullopt;
+            const Vector3D y{(*solved)[0], (*solved)[1], (*solved)[2]};
+            delta = {dot(au, y), dot(av, y), -dot(bu, y), -dot(bv, y)};
+        }
+
+        bool accepted = false;
+        double factor = 1.0;
+        for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
+            const ParamQuad candidate = within_bounds(
+                a, b, {x[0] + factor * delta[0], x[1] + factor * delta[1], x[2] + factor * delta[2], x[3] + factor * delta[3]});
+            const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),
+                                              b.eval_point(candidate[2], candidate[3]), plane);
+            if (next.merit < at.merit) {
+                x = candidate;
+                at = next;
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) break;
+        da = a.eval_d1(x[0], x[1]);
+        db = b.eval_d1(x[2], x[3]);
+        ++steps;
+    }
+    if (magnitude(at.r) <= confusion && std::abs(at.g) <= confusion) return MeetingPoint{x, da, db};
+    return std::nullopt;
+}
+
+std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
+                              const std::optional<StepPlane>& plane, double confusion) {
+    const std::optional<MeetingPoint> m = meet_at(a, b, seed, plane, confusion);
+    if (!m) return std::nullopt;
+    return m->at;
+}
+
+std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, const ParamQuad& start, std::size_t fixed,
+                                         double value, double confusion) {
+    if (fixed > 3) throw InternalFailure("the held parameter of a meeting point is not one of four");
+    ParamQuad x = within_bounds(a, b, start);
+    x[fixed] = value;
+    std::array<std::size_t, 3> free{};
+    for (std::size_t k = 0, n = 0; k < 4; ++k) {
+        if (k != fixed) free[n++] = k;
+    }
+    Vector3D r = a.eval_point(x[0], x[1]) - b.eval_point(x[2], x[3]);
+    for (std::uint32_t steps = 0; steps < MAX_STEPS; ++steps) {
+        if (magnitude(r) <= 0.1 * confusion) return x;
+        const SurfaceD1 da = a.eval_d1(x[0], x[1]);
+        const SurfaceD1 db = b.eval_d1(x[2], x[3]);
+        const std::array<Vector3D, 4> columns{da.su, da.sv, -db.su, -db.sv};
+        SquareMatrix<3> m{};
+        for (std::size_t j = 0; j < 3; ++j) {
+            const Vector3D col = columns[free[j]];
+            m[0][j] = col.x;
+            m[1][j] = col.y;
+            m[2][j] = col.z;
+        }
+        const auto solved = solve_3x3(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
+        if (!solved) return std::nullopt;
+        bool accepted = false;
+        double factor = 1.0;
+        for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
+            ParamQuad candidate = x;
+            for (std::size_t j = 0; j < 3; ++j) candidate[free[j]] += factor * (*solved)[j];
+            candidate = within_bounds(a, b, candidate);
+            candidate[fixed] = value;
+            const Vector3D rc = a.eval_point(candidate[0], candidate[1]) - b.eval_point(candidate[2], candidate[3]);
+            if (squared_magnitude(rc) < squared_magnitude(r)) {
+                x = candidate;
+                r = rc;
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) break;
+    }
+    if (magnitude(r) <= confusion) return x;
+    return std::nullopt;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,537 @@
+#include "intersect/marching/trace_curve.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "values/fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr double SINGULAR = 1e-12;
+// The first step of a walk turns at most FIRST_TURN radians; later steps at
+// most TURN_GROWTH times the previous turning rate times the chord, never
+// more than MAX_TURN: a sudden turn is a jump to another branch.
+constexpr double FIRST_TURN = 0.05;
+constexpr double TURN_GROWTH = 4.0;
+constexpr double MAX_TURN = 0.3;
+constexpr double FIRST_STEP_SHARE = 0.125;
+// The point met halfway along a step tells how far a cubic through the
+// step's ends strays: the cubic Hermite arc through them misses it by about
+// the fourth derivative times h⁴/384, and the interpolating spline through
+// the walk's points by about as much. Steps aim at STEP_AIM times the fit
+// tolerance and are taken again, shorter, above it.
+constexpr double STEP_AIM = 0.5;
+constexpr double STEP_MARGIN = 0.9;
+// Far more steps than any curve inside the traced ranges takes; only a walk
+// that never ends reaches it.
+constexpr std::uint32_t MAX_STEPS = 200000;
+// A walk running into one of the last JOIN_SEGMENTS segments of a fragment
+// whose end is free continues that fragment.
+constexpr std::size_t JOIN_SEGMENTS = 3;
+// Derivatives on one side of a crease are taken this share of the stretch
+// away from it.
+constexpr double ONE_SIDED = 1e-9;
+
+// The parameter step whose first-order image is the projection of `step` onto
+// the tangent plane; zero on a singular parametrisation.
+std::array<double, 2> tangent_increment(const SurfaceD1& d, Vector3D step) noexcept {
+    const double e = dot(d.su, d.su);
+    const double f = dot(d.su, d.sv);
+    const double g = dot(d.sv, d.sv);
+    const double det = e * g - f * f;
+    if (std::abs(det) <= SINGULAR * max_ignoring_nan(std::abs(e * g) + f * f, MIN_NORMAL)) return {0.0, 0.0};
+    const double b1 = dot(d.su, step);
+    const double b2 = dot(d.sv, step);
+    return {(g * b1 - f * b2) / det, (e * b2 - f * b1) / det};
+}
+
+// The smooth stretch of each parameter's range that a walk is in: between
+// the creases (or domain ends) around it.
+using Regions = std::array<std::pair<double, double>, 4>;
+
+// The stretch of parameter k holding `value`; on a crease, the one on the
+// side `upward` says.
+std::pair<double, double> region_of(const MarchLimits& limits, std::size_t k, double value, bool upward) {
+    auto [lo, hi] = limits.domain[k];
+    for (const double c : limits.creases[k]) {
+        if (c < value || (c == value && upward)) {
+            lo = c;
+        } else {
+            hi = c;
+            break;
+        }
+    }
+    return {lo, hi};
+}
+
+// The parameter that leaves its smooth stretch first on the way from q to p,
+// with its exit value, and whether that is a crease inside the domain.
+struct Exit {
+    std::size_t index;
+    double value;
+    bool crease;
+};
+
+std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions, const ParamQuad& q,
+                               const ParamQuad& p) noexcept {
+    std::optional<Exit> exit;
+    double best = 0.0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (limits.period[k] > 0.0) continue;
+        const auto [lo, hi] = regions[k];
+        double value = 0.0;
+        if (p[k] > hi) {
+            value = hi;
+        } else if (p[k] < lo) {
+            value = lo;
+        } else {
+            continue;
+        }
+        const double fraction = (value - q[k]) / (p[k] - q[k]);
+        if (!exit || fraction < best) {
+            const auto [dlo, dhi] = limits.domain[k];
+            exit = Exit{k, value, value != dlo && value != dhi};
+            best = fraction;
+        }
+    }
+    return exit;
+}
+
+// How far the cubic Hermite arc between two traced points (its tangents
+// scaled to the estimated arc length) passes from the point met halfway,
+// across the curve.
+double hermite_gap(const TracedPoint& p, const TracedPoint& middle, const TracedPoint& q) noexcept {
+    const Point3D h = p.point + (q.point - p.point) * 0.5 + (p.tangent - q.tangent) * (arc_between(p, q) / 8.0);
+    const Vector3D off = middle.point - h;
+    return magnitude(off - middle.tangent * dot(off, middle.tangent));
+}
+
+// The factor by which a step whose spline would stray `error` may grow:
+// the error goes with the fourth power of the step.
+double step_factor(double error, double tolerance) noexcept {
+    if (!(error > 0.0)) return 2.0;
+    return STEP_MARGIN * std::sqrt(std::sqrt(STEP_AIM * tolerance / error));
+}
+
+struct WalkEnd {
+    enum class Kind { Stopped, Boundary, Closed, Joined };
+    Kind kind = Kind::Stopped;
+    FragmentEnd joined{};
+};
+
+class Walker {
+public:
+    Walker(const TracedCurves& traced, const Surface& a, const Surface& b, const MarchLimits& limits)
+        : traced_(traced), a_(a), b_(b), limits_(limits), c_(limits.confusion) {}
+
+    // Walks direction `sign` from `start` into `points` (which begin with the
+    // start). `sibling` is the fragment of the other direction, already
+    // stored; the walk never joins its start, where both begin.
+    WalkEnd walk(double sign, const TracedPoint& start, const SurfaceD1& da0, const SurfaceD1& db0,
+                 std::optional<std::size_t> sibling, std::vector<TracedPoint>& points) const {
+        points.push_back({start.point, start.at, start.tangent * sign, true, start.corner, start.crossing});
+        TracedPoint at = points.back();
+        SurfaceD1 da = da0;
+        SurfaceD1 db = db0;
+        Regions regions{};
+        {
+            const auto inc_a = tangent_increment(da, at.tangent);
+            const auto inc_b = tangent_increment(db, at.tangent);
+            const std::array<double, 4> rise{inc_a[0], inc_a[1], inc_b[0], inc_b[1]};
+            for (std::size_t k = 0; k < 4; ++k) regions[k] = region_of(limits_, k, at.at[k], !(rise[k] < 0.0));
+        }
+        double h = FIRST_STEP_SHARE * limits_.longest_step_at(start.at);
+        double kappa = 0.0;
+        for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
+            for (;;) {
+                if (h < limits_.shortest_step) return {};
+                const Vector3D step = at.tangent * h;
+                const auto inc_a = tangent_increment(da, step);
+                const auto inc_b = tangent_increment(db, step);
+                const ParamQuad predicted{at.at[0] + inc_a[0], at.at[1] + inc_a[1], at.at[2] + inc_b[0],
+                                          at.at[3] + inc_b[1]};
+                // A step leaves its smooth stretch where the prediction does,
+                // or where the corrected point does.
+                std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted);
+                std::optional<Accepted> next;
+                if (!exit) {
+                    next = normal_step(sign, at, h, kappa, predicted);
+                    if (next) exit = first_exit(limits_, regions, at.at, next->point.at);
+                }
+                if (exit) {
+                    std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit);
+                    // The crossing found must be the first: the others of the
+                    // step's parameters still inside their stretches.
+                    if (end && !inside(regions, end->at, exit->index)) end.reset();
+                    std::optional<TracedPoint> middle = end ? halfway(at, *end) : std::nullopt;
+                    if (middle && !inside(regions, middle->at, 4)) middle.reset();
+                    if (!middle && !(end && distance(end->point, at.point) <= c_)) {
+                        h *= 0.5;
+                        continue;
+                    }
+                    if (middle) {
+                        points.push_back(*middle);
+                        points.push_back(*end);
+                    }
+                    if (!exit->crease) return {WalkEnd::Kind::Boundary, {}};
+                    // Over the crease the curve leaves at another angle.
+                    const bool upward = exit->value == regions[exit->index].second;
+                    const std::optional<Departure> out = departure(points.back(), exit->index, upward);
+                    if (!out) return {};
+                    points.back().corner = true;
+                    points.push_back(out->point);
+                    at = out->point;
+                    da = out->da;
+                    db = out->db;
+                    regions[exit->index] = region_of(limits_, exit->index, exit->value, upward);
+                    h = FIRST_STEP_SHARE * limits_.longest_step_at(at.at);
+                    kappa = 0.0;
+                    break;
+                }
+                std::optional<TracedPoint> middle = next ? halfway(at, next->point) : std::nullopt;
+                if (middle && !inside(regions, middle->at, 4)) middle.reset();
+                if (!middle) {
+                    h *= 0.5;
+                    continue;
+                }
+                const double error = hermite_gap(at, *middle, next->point);
+                if (error > limits_.fit_tolerance()) {
+                    h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
+                    continue;
+                }
+                kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
+                if (!sibling && points.size() >= 7 && closes(start.point, at, next->point)) {
+                    const TracedPoint home = homecoming(start, sign, at, regions);
+                    if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
+                        points.pop_back();
+                        if (!points.back().node) points.pop_back();
+                    }
+                    if (std::optional<TracedPoint> last = halfway(points.back(), home)) points.push_back(*last);
+                    points.push_back(home);
+                    return {WalkEnd::Kind::Closed, {}};
+                }
+                if (const std::optional<WalkEnd> ran_into = runs_into(at, next->point, h, sibling)) return *ran_into;
+                points.push_back(*middle);
+                points.push_back(next->point);
+                at = next->point;
+                da = next->da;
+                db = next->db;
+                h = std::min({2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
+                break;
+            }
+        }
+        return {};
+    }
+
+    // Where and how a walk from a seed sets off: the seed itself, or, on a
+    // crease, the seed as a corner with the tangent and derivatives of the
+    // stretch above the crease (`upward`) or below it. `sign` orients the
+    // tangent N_A × N_B along the walk; nothing where the curve does not
+    // enter that stretch.
+    struct Launch {
+        double sign;
+        TracedPoint start;
+        SurfaceD1 da;
+        SurfaceD1 db;
+    };
+    std::optional<Launch> launch(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign,
+                                 bool upward) const {
+        const std::optional<std::size_t> k = on_crease(origin.at);
+        if (!k) return Launch{sign, origin, da, db};
+        const std::optional<Departure> out = departure(origin, *k, upward);
+        if (!out) return std::nullopt;
+        const std::optional<CurveDirection> t = curve_direction(out->da, out->db, limits_.angular);
+        if (!t) return std::nullopt;
+        TracedPoint start = out->point;
+        start.tangent = t->tangent;
+        return Launch{dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, start, out->da, out->db};
+    }
+
+private:
+    // The first parameter of x that lies on a crease, if any.
+    std::optional<std::size_t> on_crease(const ParamQuad& x) const noexcept {
+        for (std::size_t k = 0; k < 4; ++k) {
+            for (const double c : limits_.creases[k]) {
+                if (x[k] == c) return k;
+            }
+        }
+        return std::nullopt;
+    }
+
+    struct Accepted {
+        TracedPoint point;
+        SurfaceD1 da;
+        SurfaceD1 db;
+        double chord;
+        double theta;
+    };
+
+    // The turn from `at` to a new point with tangent tn, when the step is
+    // acceptable: it goes on ahead within two steps and turns no more than
+    // the last steps let expect.
+    std::optional<double> turn_of(const TracedPoint& at, Point3D pn, Vector3D tn, double h,
+                                  double kappa) const noexcept {
+        const double along = dot(at.tangent, tn);
+        if (!(along > 0.0)) return std::nullopt;
+        const double chord = distance(pn, at.point);
+        if (chord > 2.0 * h) return std::nullopt;
+        const double theta = std::atan2(magnitude(cross(at.tangent, tn)), along);
+        if (theta > MAX_TURN) return std::nullopt;
+        if (theta > max_ignoring_nan(TURN_GROWTH * kappa * chord, FIRST_TURN)) return std::nullopt;
+        return theta;
+    }
+
+    std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
+                                        const ParamQuad& predicted) const {
+        const std::optional<MeetingPoint> x =
+            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
+        if (!x) return std::nullopt;
+        const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
+        if (!t) return std::nullopt;
+        // Where the surfaces stay within the confusion across a band as wide
+        // as the step, the step cannot tell where the curve runs.
+        if (limits_.touching(t->crossing, h)) return std::nullopt;
+        const Point3D pn = x->a.point;
+        const Vector3D tn = t->tangent * sign;
+        const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
+        if (!theta) return std::nullopt;
+        return Accepted{{pn, x->at, tn, true, false, t->crossing}, x->a, x->b, distance(pn, at.point), *theta};
+    }
+
+    // The point of the curve halfway along the chord from p to q (met in the
+    // plane across the chord's middle), when it lies within the chord's bulge
+    // allowance: otherwise the step has jumped to another stretch or branch.
+    std::optional<TracedPoint> halfway(const TracedPoint& p, const TracedPoint& q) const {
+        const Vector3D chord = q.point - p.point;
+        const double len = magnitude(chord);
+        if (!(len > 0.0)) return std::nullopt;
+        const Vector3D along = chord * (1.0 / len);
+        const Point3D mid = p.point + chord * 0.5;
+        ParamQuad guess{};
+        for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
+        const std::optional<MeetingPoint> x = meet_at(a_, b_, guess, StepPlane{mid, along}, c_);
+        if (!x) return std::nullopt;
+        const Point3D m = x->a.point;
+        if (distance(m, mid) > bulge_allowance(p, q) + limits_.same_curve()) return std::nullopt;
+        // Halfway along a smooth step the curve runs about along the chord:
+        // it turns off it by no more than the ends do.
+        const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
+        if (!t) return std::nullopt;
+        const Vector3D tm = dot(t->tangent, along) < 0.0 ? -t->tangent : t->tangent;
+        if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
+            return std::nullopt;
+        }
+        return TracedPoint{m, x->at, tm, false, false, t->crossing};
+    }
+
+    // Whether the chord from `at` to pn passes the start within its bulge
+    // allowance (the walk has come round).
+    bool closes(Point3D start, const TracedPoint& at, const TracedPoint& next) const noexcept {
+        const double gap = TracedCurves::distance_to_segment(start, at.point, next.point);
+        return gap <= bulge_allowance(at, next) + limits_.same_curve();
+    }
+
+    // The end of the walk where pn lies on a stored fragment: joined to the
+    // fragment's free end when pn is near it and the end lies ahead of `at`
+    // within the step, the fragment running on from it the way the walk
+    // goes; stopped otherwise.
+    std::optional<WalkEnd> runs_into(const TracedPoint& at, const TracedPoint& pn, double h,
+                                     std::optional<std::size_t> sibling) const {
+        const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, limits_);
+        if (!hit) return std::nullopt;
+        if (sibling && hit->fragment == *sibling && hit->index == 0) return std::nullopt;
+        const Fragment& f = traced_.fragments()[hit->fragment];
+        const std::size_t segments = f.points.size() - 1;
+        const auto joinable = [&](std::size_t end) {
+            if (f.links[end] || (end == 0 && sibling && hit->fragment == *sibling)) return false;
+            if (end == 0 ? hit->index >= JOIN_SEGMENTS : hit->index + JOIN_SEGMENTS < segments) return false;
+            const TracedPoint& e = end == 0 ? f.points.front() : f.points.back();
+            const Vector3D to = e.point - at.point;
+            if (dot(to, at.tangent) < -limits_.same_curve() || magnitude(to) > 2.0 * h + limits_.same_curve()) {
+                return false;
+            }
+            // Going on into the fragment: along its tangent at its start,
+            // against it at its end.
+            const double along = dot(e.tangent, at.tangent);
+            return end == 0 ? along > 0.0 : along < 0.0;
+        };
+        const bool first = joinable(0);
+        const bool last = joinable(1);
+        if (first && last) {
+            const bool nearer_first =
+                distance(pn.point, f.points.front().point) <= distance(pn.point, f.points.back().point);
+            return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}};
+        }
+        if (first) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}};
+        if (last) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}};
+        return WalkEnd{};
+    }
+
+    // Whether every non-periodic parameter of x but `skip` lies in its
+    // stretch.
+    bool inside(const Regions& regions, const ParamQuad& x, std::size_t skip) const noexcept {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (k == skip || limits_.period[k] > 0.0) continue;
+            if (x[k] < regions[k].first || x[k] > regions[k].second) return false;
+        }
+        return true;
+    }
+
+    // The start as a walk that has come round reaches it: a seed on a crease
+    // is a corner, reached along the tangent of the stretch the walk is in.
+    TracedPoint homecoming(const TracedPoint& start, double sign, const TracedPoint& at,
+                           const Regions& regions) const {
+        TracedPoint home{start.point, start.at, start.tangent * sign, true, start.corner, start.crossing};
+        const std::optional<std::size_t> k = on_crease(start.at);
+        if (!k) return home;
+        const auto [da, db] = one_sided(start.at, *k, regions[*k].first == start.at[*k]);
+        if (const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular)) {
+            home.tangent = dot(t->tangent, at.tangent) < 0.0 ? -t->tangent : t->tangent;
+        }
+        return home;
+    }
+
+    // Both surfaces' first derivatives at x with parameter k moved off a
+    // crease to the side `upward` says, by a sliver of the stretch there.
+    std::pair<SurfaceD1, SurfaceD1> one_sided(const ParamQuad& x, std::size_t k, bool upward) const {
+        const auto [lo, hi] = region_of(limits_, k, x[k], upward);
+        ParamQuad y = x;
+        y[k] += (upward ? 1.0 : -1.0) * ONE_SIDED * (hi - lo);
+        return {a_.eval_d1(y[0], y[1]), b_.eval_d1(y[2], y[3])};
+    }
+
+    // The meeting point with parameter `exit.index` held at its exit value,
+    // when it lies ahead of `at` within two steps; its tangent is the one the
+    // curve arrives with.
+    std::optional<TracedPoint> edge_point(double sign, const TracedPoint& at, double h, double kappa,
+                                          const ParamQuad& predicted, const Exit& exit) const {
+        const std::optional<ParamQuad> x = meet_with_fixed(a_, b_, predicted, exit.index, exit.value, c_);
+        if (!x) return std::nullopt;
+        const Point3D pb = a_.eval_point((*x)[0], (*x)[1]);
+        if (dot(pb - at.point, at.tangent) < 0.0 || distance(pb, at.point) > 2.0 * h) return std::nullopt;
+        const bool upward = exit.value < at.at[exit.index];
+        const auto [da, db] = exit.crease ? one_sided(*x, exit.index, upward)
+                                          : std::pair{a_.eval_d1((*x)[0], (*x)[1]), b_.eval_d1((*x)[2], (*x)[3])};
+        const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
+        Vector3D tangent = t ? t->tangent * sign : at.tangent;
+        if (dot(tangent, at.tangent) < 0.0) tangent = -tangent;
+        // A short last step may end anywhere near; a longer one turns as any.
+        if (distance(pb, at.point) > limits_.same_curve() && !turn_of(at, pb, tangent, h, kappa)) return std::nullopt;
+        return TracedPoint{pb, (*x), tangent, true, false, t ? t->crossing : 0.0};
+    }
+
+    struct Departure {
+        TracedPoint point;
+        SurfaceD1 da;
+        SurfaceD1 db;
+    };
+
+    // The way on from a point on a crease of parameter k into the stretch
+    // beyond (`upward` of it): the tangent there, turned so that k moves on.
+    std::optional<Departure> departure(const TracedPoint& on, std::size_t k, bool upward) const {
+        const auto [da, db] = one_sided(on.at, k, upward);
+        const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
+        if (!t) return std::nullopt;
+        const SurfaceD1& owner = k < 2 ? da : db;
+        const auto rise = tangent_increment(owner, t->tangent);
+        const double moves = rise[k % 2];
+        if (!(moves != 0.0)) return std::nullopt;
+        const Vector3D out = (moves > 0.0) == upward ? t->tangent : -t->tangent;
+        return Departure{{on.point, on.at, out, true, true, t->crossing}, da, db};
+    }
+
+    const TracedCurves& traced_;
+    const Surface& a_;
+    const Surface& b_;
+    const MarchLimits& limits_;
+    double c_;
+};
+
+}  // namespace
+
+std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept {
+    const Vector3D na = cross(da.su, da.sv);
+    const Vector3D nb = cross(db.su, db.sv);
+    const Vector3D t = cross(na, nb);
+    const double len = magnitude(t);
+    const double normals = max_ignoring_nan(magnitude(na) * magnitude(nb), MIN_NORMAL);
+    if (!(len > angular * normals)) return std::nullopt;
+    return CurveDirection{t * (1.0 / len), len / normals};
+}
+
+std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
+                                            const MarchLimits& limits) {
+    std::optional<TracedSegment> found;
+    traced.near(p, [&](TracedSegment s) {
+        if (found) return;
+        const TracedPoint& p0 = traced.fragments()[s.fragment].points[s.index];
+        const TracedPoint& p1 = traced.fragments()[s.fragment].points[s.index + 1];
+        const Vector3D d = p1.point - p0.point;
+        const double len_sq = squared_magnitude(d);
+        double w = len_sq > 0.0 ? dot(p - p0.point, d) / len_sq : 0.0;
+        w = w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
+        ParamQuad guess{};
+        for (std::size_t k = 0; k < 4; ++k) guess[k] = p0.at[k] + w * (p1.at[k] - p0.at[k]);
+        const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
+        const double len = magnitude(across);
+        if (!(len > 0.0)) return;
+        const std::optional<MeetingPoint> x =
+            meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)}, limits.confusion);
+        if (x ? distance(x->a.point, p) <= limits.same_curve()
+              : TracedCurves::distance_to_segment(p, p0.point, p1.point) <=
+                    bulge_allowance(p0, p1) + limits.same_curve()) {
+            found = s;
+        }
+    });
+    return found;
+}
+
+void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& seed,
+                         const MarchLimits& limits) {
+    const SurfaceD1 da = a.eval_d1(seed[0], seed[1]);
+    const SurfaceD1 db = b.eval_d1(seed[2], seed[3]);
+    const Point3D start = a.eval_point(seed[0], seed[1]);
+    const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
+    if (!t0 || limits.touching(t0->crossing, limits.longest_step_at(seed))) return;
+    if (traced_through(traced, a, b, start, limits)) return;
+
+    const TracedPoint origin{start, seed, t0->tangent, true, false, t0->crossing};
+    const Walker walker(traced, a, b, limits);
+    // Forward, then backward unless the forward walk closed a loop; from a
+    // seed on a crease, up over it and down.
+    std::vector<TracedPoint> forward;
+    WalkEnd forward_end{};
+    if (const std::optional<Walker::Launch> up = walker.launch(origin, da, db, 1.0, true)) {
+        forward_end = walker.walk(up->sign, up->start, up->da, up->db, std::nullopt, forward);
+    } else {
+        forward.push_back(origin);
+    }
+    const std::size_t f = traced.add(std::move(forward));
+    if (forward_end.kind == WalkEnd::Kind::Closed) {
+        traced.link({f, 0}, {f, 1});
+        return;
+    }
+    if (forward_end.kind == WalkEnd::Kind::Joined) traced.link({f, 1}, forward_end.joined);
+
+    std::vector<TracedPoint> backward;
+    WalkEnd backward_end{};
+    if (const std::optional<Walker::Launch> down = walker.launch(origin, da, db, -1.0, false)) {
+        backward_end = walker.walk(down->sign, down->start, down->da, down->db, f, backward);
+    } else {
+        backward.push_back(origin);
+    }
+    const std::size_t g = traced.add(std::move(backward));
+    traced.link({f, 0}, {g, 0});
+    if (backward_end.kind == WalkEnd::Kind::Joined) {
+        // Running into the forward walk's far end closes the loop.
+        traced.link({g, 1}, backward_end.joined);
+    }
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,42 @@
+#pragma once
+// Tracing of one curve along which two surfaces meet, from a meeting point in
+// both directions, with an adaptive step corrected back onto both surfaces.
+
+#include <optional>
+
+#include "intersect/marching/march_limits.hpp"
+#include "intersect/marching/surface_meet.hpp"
+#include "intersect/marching/traced_curves.hpp"
+#include "surfaces/surface.hpp"
+
+namespace tavrilon {
+
+// The unit tangent of the meeting curve along N_A × N_B at a quadruple and
+// the sine of the angle between the normals, or nothing where the surfaces
+// are tangent (|N_A × N_B| within `angular` of |N_A|·|N_B|).
+struct CurveDirection {
+    Vector3D tangent;
+    double crossing = 0.0;
+};
+std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept;
+
+// The stored segment whose curve passes through p, a meeting point: a segment
+// near p whose curve, met in the plane through p across the segment, comes
+// back within `same_curve` of p. Where that meeting fails, being within the
+// segment's bulge allowance counts.
+std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
+                                            const MarchLimits& limits);
+
+// Walks from `seed` (a meeting point) along N_A × N_B, then against it unless
+// the first walk closed a loop, and stores each walk as a fragment linked to
+// the other at the seed. A walk ends at the edge of a parameter's traced
+// range, where it closes on the seed, where it runs into a stored fragment
+// (linked to it when that is near the fragment's free end), where the step
+// would fall below the shortest step, or after a step count no curve inside
+// the traced ranges needs. Steps follow the curvature so that a cubic through
+// the points stays within the confusion of the curve. Nothing is walked when
+// the seed's curve is already traced or the surfaces are tangent there.
+void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& seed,
+                         const MarchLimits& limits);
+
+}  // namespace tavrilon

@@ -1,0 +1,172 @@
+#include "intersect/marching/traced_curves.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// The points of a fragment in the direction of a chain entering it at `end`.
+void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& out) {
+    if (end == 0) {
+        out.insert(out.end(), f.points.begin(), f.points.end());
+        return;
+    }
+    for (auto it = f.points.rbegin(); it != f.points.rend(); ++it) {
+        out.push_back({it->point, it->at, -it->tangent, it->node, it->corner, it->crossing});
+    }
+}
+
+}  // namespace
+
+double angle_to(Vector3D unit, Vector3D d) noexcept {
+    const double len = magnitude(d);
+    if (!(len > 0.0)) return 0.0;
+    const double s = magnitude(cross(unit, d)) / len;
+    const double c = dot(unit, d);
+    // Traced steps turn little: for an angle below 0.1 the arcsine series to
+    // the ninth power is good to 1e-11 of it, and far cheaper.
+    if (c > 0.0 && s < 0.1) {
+        const double s2 = s * s;
+        return s * (1.0 + s2 * (1.0 / 6.0 + s2 * (3.0 / 40.0 + s2 * (5.0 / 112.0 + s2 * (35.0 / 1152.0)))));
+    }
+    return std::atan2(s * len, c);
+}
+
+double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept {
+    const Vector3D chord = p1.point - p0.point;
+    return 0.25 * magnitude(chord) * (angle_to(p0.tangent, chord) + angle_to(p1.tangent, chord));
+}
+
+double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept {
+    const Vector3D chord = q.point - p.point;
+    const double len = magnitude(chord);
+    if (!(len > 0.0)) return 0.0;
+    const double half = 0.5 * (angle_to(p.tangent, chord) + angle_to(q.tangent, chord));
+    if (!(half > 1e-8)) return len;
+    return len * (half / std::sin(half));
+}
+
+double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
+    const Vector3D d = p1 - p0;
+    const double len_sq = squared_magnitude(d);
+    double s = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
+    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+    return distance(p, p0 + d * s);
+}
+
+std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
+    const std::size_t id = fragments_.size();
+    fragments_.push_back({std::move(points), {}});
+    const std::vector<TracedPoint>& pts = fragments_.back().points;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        const double allowance = bulge_allowance(pts[k], pts[k + 1]) + reach_;
+        segments_.push_back({id, k, allowance});
+        grid_.add(static_cast<std::uint32_t>(segments_.size() - 1), pts[k].point, pts[k + 1].point, allowance);
+    }
+    return id;
+}
+
+void TracedCurves::link(FragmentEnd x, FragmentEnd y) {
+    if (x.fragment >= fragments_.size() || y.fragment >= fragments_.size() || x.end > 1 || y.end > 1 || x == y) {
+        throw InternalFailure("a traced fragment end to link does not exist");
+    }
+    std::optional<FragmentEnd>& lx = fragments_[x.fragment].links[x.end];
+    std::optional<FragmentEnd>& ly = fragments_[y.fragment].links[y.end];
+    if (lx || ly) throw InternalFailure("a traced fragment end is linked twice");
+    lx = y;
+    ly = x;
+}
+
+bool TracedCurves::crosses_line(Point3D lo, Point3D hi, std::size_t k, double value,
+                                std::span<const std::pair<std::size_t, std::pair<double, double>>> within) const {
+    bool found = false;
+    grid_.near_box(lo, hi, [&](std::uint32_t id) {
+        if (found) return;
+        const Filed& s = segments_[id];
+        const ParamQuad& q0 = fragments_[s.fragment].points[s.index].at;
+        const ParamQuad& q1 = fragments_[s.fragment].points[s.index + 1].at;
+        const double d0 = q0[k] - value;
+        const double d1 = q1[k] - value;
+        if ((d0 > 0.0 && d1 > 0.0) || (d0 < 0.0 && d1 < 0.0) || d0 == d1) return;
+        const double w = d0 / (d0 - d1);
+        for (const auto& [j, range] : within) {
+            const double x = q0[j] + w * (q1[j] - q0[j]);
+            if (!(x >= range.first && x <= range.second)) return;
+        }
+        found = true;
+    });
+    return found;
+}
+
+std::vector<Chain> TracedCurves::chains() const {
+    std::vector<Chain> out;
+    std::vector<bool> used(fragments_.size(), false);
+    std::vector<std::size_t> chain_of(fragments_.size(), 0);
+    for (std::size_t first = 0; first < fragments_.size(); ++first) {
+        if (used[first]) continue;
+        // Walk back from the start of `first` to an unlinked end, or round a
+        // loop back to `first`.
+        FragmentEnd start{first, 0};
+        bool closed = false;
+        for (;;) {
+            const std::optional<FragmentEnd>& back = fragments_[start.fragment].links[start.end];
+            if (!back) break;
+            const FragmentEnd entry{back->fragment, 1 - back->end};
+            if (entry.fragment == first) {
+                closed = true;
+                start = {first, 0};
+                break;
+            }
+            start = entry;
+        }
+        Chain chain;
+        chain.closed = closed;
+        FragmentEnd at = start;
+        for (;;) {
+            used[at.fragment] = true;
+            chain_of[at.fragment] = out.size();
+            append_run(fragments_[at.fragment], at.end, chain.points);
+            const std::optional<FragmentEnd>& next = fragments_[at.fragment].links[1 - at.end];
+            if (!next || used[next->fragment]) break;
+            at = *next;
+        }
+        out.push_back(std::move(chain));
+    }
+    return without_repeats(std::move(out), chain_of);
+}
+
+// A walk stopped short next to a branch that another seed's walk then traced
+// past it leaves an open run lying wholly on that branch: such runs are left
+// out, the shortest first, so that of two runs along each other one stays.
+std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
+                                                 std::span<const std::size_t> chain_of) const {
+    std::vector<std::size_t> order(chains.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return chains[x].points.size() < chains[y].points.size(); });
+    std::vector<bool> dropped(chains.size(), false);
+    for (const std::size_t k : order) {
+        if (chains[k].closed) continue;
+        const auto on_another = [&](const TracedPoint& p) {
+            bool found = false;
+            near(p.point, [&](TracedSegment s) {
+                const std::size_t c = chain_of[s.fragment];
+                found = found || (c != k && !dropped[c]);
+            });
+            return found;
+        };
+        dropped[k] = std::all_of(chains[k].points.begin(), chains[k].points.end(), on_another);
+    }
+    std::vector<Chain> kept;
+    for (std::size_t k = 0; k < chains.size(); ++k) {
+        if (!dropped[k]) kept.push_back(std::move(chains[k]));
+    }
+    return kept;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,135 @@
+#pragma once
+// The stretches of intersection curve one marching call has traced so far.
+// Each walk from a seed is kept as a fragment: its points with their
+// parameters and tangents. Fragments are linked end to end where one walk ran
+// into the end of another (or both walks of a seed leave the same point), and
+// the linked runs become the chains that are fitted, one per branch. The
+// segments of every fragment are filed in a grid, so that a point can be
+// tested against what is traced near it without looking at the rest.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "intersect/marching/segment_grid.hpp"
+#include "intersect/marching/surface_meet.hpp"
+#include "values/point.hpp"
+#include "values/vector.hpp"
+
+namespace tavrilon {
+
+// A point where the surfaces meet, its parameters, and the unit tangent of the
+// curve in the direction its fragment (or chain) runs. A walk's steps give
+// the nodes of the fitted spline; the point met halfway along each step
+// (`node` false) checks the fit there. Where a trace crosses a crease of a
+// surface the curve turns a corner: the corner point comes twice, with the
+// tangent of the arrival and then of the departure, both `corner`.
+struct TracedPoint {
+    Point3D point;
+    ParamQuad at{};
+    Vector3D tangent;
+    bool node = true;
+    bool corner = false;
+    // The sine of the angle at which the surfaces cross there.
+    double crossing = 1.0;
+};
+
+// One end of a fragment: 0 its first point, 1 its last.
+struct FragmentEnd {
+    std::size_t fragment = 0;
+    std::size_t end = 0;
+    friend bool operator==(const FragmentEnd&, const FragmentEnd&) = default;
+};
+
+struct Fragment {
+    std::vector<TracedPoint> points;
+    // The end of a fragment each end continues into.
+    std::array<std::optional<FragmentEnd>, 2> links;
+};
+
+// A run of linked fragments: a loop (`closed`, the first point not repeated
+// at the end) or an arc.
+struct Chain {
+    std::vector<TracedPoint> points;
+    bool closed = false;
+};
+
+// A segment of a stored fragment: segment k joins points k and k + 1.
+struct TracedSegment {
+    std::size_t fragment = 0;
+    std::size_t index = 0;
+};
+
+class TracedCurves {
+public:
+    // `cell` sizes the grid: about the longest segment; `reach` is added to
+    // every segment's own allowance for the curve bulging off its chord.
+    TracedCurves(double cell, double reach) noexcept : grid_(cell), reach_(reach) {}
+
+    // Stores a fragment and files its segments; returns its number.
+    std::size_t add(std::vector<TracedPoint> points);
+    // Links two ends (of different fragments, or the two ends of one loop).
+    void link(FragmentEnd x, FragmentEnd y);
+
+    // Calls f(segment) for every stored segment that p may lie near: within
+    // the segment's bulge allowance plus the reach, each segment once.
+    template <class F>
+    void near(Point3D p, F&& f) const {
+        grid_.near(p, [&](std::uint32_t id) {
+            const Filed& s = segments_[id];
+            const Fragment& fr = fragments_[s.fragment];
+            if (distance_to_segment(p, fr.points[s.index].point, fr.points[s.index + 1].point) <= s.allowance) {
+                f(TracedSegment{s.fragment, s.index});
+            }
+        });
+    }
+
+    // Whether a stored segment filed near the box from lo to hi crosses the
+    // parameter line x[k] = value (in the parameters of its end points, taken
+    // as linear between them) at a place where each parameter `within` lists
+    // lies in its range.
+    bool crosses_line(Point3D lo, Point3D hi, std::size_t k, double value,
+                      std::span<const std::pair<std::size_t, std::pair<double, double>>> within) const;
+
+    const std::vector<Fragment>& fragments() const noexcept { return fragments_; }
+
+    // The linked runs, ordered by their first stored fragment, less any open
+    // run every point of which lies on another run. Consecutive fragments
+    // keep their own points: a shared point appears twice.
+    std::vector<Chain> chains() const;
+
+    // Distance from p to the segment p0 → p1.
+    static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
+
+private:
+    std::vector<Chain> without_repeats(std::vector<Chain> chains, std::span<const std::size_t> chain_of) const;
+
+    struct Filed {
+        std::size_t fragment;
+        std::size_t index;
+        double allowance;
+    };
+
+    SegmentGrid grid_;
+    double reach_;
+    std::vector<Fragment> fragments_;
+    std::vector<Filed> segments_;
+};
+
+// The angle between a unit vector and a vector; 0 when the vector is zero.
+double angle_to(Vector3D unit, Vector3D d) noexcept;
+
+// How far the curve between two traced points may bulge off their chord: a
+// quarter of the chord times the angles of the two tangents with it (twice
+// the sagitta of a circular arc, which turns through their sum).
+double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept;
+
+// The length of the curve between two traced points, taken as the circular
+// arc that leaves and meets their chord at the tangents' angles.
+double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept;
+
+}  // namespace tavrilon

@@ -1,0 +1,447 @@
+#include "intersect/marching/traced_fit.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include <array>
+#include <cstddef>
+#include "curves/bspline/bspline_editing.hpp"
+#include "values/fp.hpp"
+#include "intersect/marching/trace_curve.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// Rounds of checking and splitting spans before the fit is taken as it is.
+constexpr std::size_t MAX_ROUNDS = 8;
+// The share of the confusion that a checked fit and the knots removed from
+// it may move the curve off the meeting curve together.
+constexpr double REMOVAL_SHARE = 0.8;
+// Parameters closer than this share of the length are merged.
+constexpr double PARAMETER_RESOLUTION = 1e-12;
+
+// A tridiagonal system: row r holds sub[r] (column r − 1), diag[r] and
+// sup[r] (column r + 1).
+struct Tridiagonal {
+    std::vector<double> sub;
+    std::vector<double> diag;
+    std::vector<double> sup;
+
+    explicit Tridiagonal(std::size_t n) : sub(n, 0.0), diag(n, 0.0), sup(n, 0.0) {}
+};
+
+// Elimination without pivoting, which the collocation matrices of splines
+// (totally positive) do not need. False on a zero pivot.
+template <class T>
+bool solve_tridiagonal(Tridiagonal m, std::vector<T>& rhs) {
+    const std::size_t n = rhs.size();
+    for (std::size_t r = 1; r < n; ++r) {
+        if (!(std::abs(m.diag[r - 1]) > 0.0)) return false;
+        const double f = m.sub[r] / m.diag[r - 1];
+        m.diag[r] -= f * m.sup[r - 1];
+        rhs[r] = rhs[r] - rhs[r - 1] * f;
+    }
+    if (!(std::abs(m.diag[n - 1]) > 0.0)) return false;
+    rhs[n - 1] = rhs[n - 1] * (1.0 / m.diag[n - 1]);
+    for (std::size_t r = n - 1; r-- > 0;) rhs[r] = (rhs[r] - rhs[r + 1] * m.sup[r]) * (1.0 / m.diag[r]);
+    return true;
+}
+
+// The same with the corners: sub[0] in column n − 1 and sup[n − 1] in column 0
+// (Sherman-Morrison on the tridiagonal part).
+bool solve_cyclic(const Tridiagonal& m, std::vector<Vector3D>& rhs) {
+    const std::size_t n = rhs.size();
+    const double beta = m.sub[0];
+    const double alpha = m.sup[n - 1];
+    const double gamma = -m.diag[0];
+    if (!(std::abs(gamma) > 0.0)) return false;
+    Tridiagonal t = m;
+    t.sub[0] = 0.0;
+    t.sup[n - 1] = 0.0;
+    t.diag[0] -= gamma;
+    t.diag[n - 1] -= alpha * beta / gamma;
+    std::vector<double> z(n, 0.0);
+    z[0] = gamma;
+    z[n - 1] = alpha;
+    if (!solve_tridiagonal(t, rhs) || !solve_tridiagonal(t, z)) return false;
+    const double denominator = 1.0 + z[0] + beta * z[n - 1] / gamma;
+    if (!(std::abs(denominator) > 0.0)) return false;
+    const Vector3D fact = (rhs[0] + rhs[n - 1] * (beta / gamma)) * (1.0 / denominator);
+    for (std::size_t r = 0; r < n; ++r) rhs[r] = rhs[r] - fact * z[r];
+    return true;
+}
+
+Vector3D as_vector(Point3D p) noexcept { return {p.x, p.y, p.z}; }
+Point3D as_point(Vector3D v) noexcept { return {v.x, v.y, v.z}; }
+
+// The three non-zero cubic basis values at the simple knot t[j] of a flat
+// knot sequence t (given as a function of the index): those of the basis
+// functions starting at t[j - 3], t[j - 2] and t[j - 1].
+template <class Knot>
+std::array<double, 3> knot_row(Knot&& t, std::ptrdiff_t j) noexcept {
+    const double before = t(j) - t(j - 1);
+    const double after = t(j + 1) - t(j);
+    const double first = after * after / ((t(j + 1) - t(j - 2)) * (t(j + 1) - t(j - 1)));
+    const double last = before * before / ((t(j + 2) - t(j - 1)) * (t(j + 1) - t(j - 1)));
+    return {first, 1.0 - first - last, last};
+}
+
+// Periodic parameters made continuous along the chain.
+void unwrap(std::vector<TracedPoint>& points, const MarchLimits& limits) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double period = limits.period[k];
+            if (!(period > 0.0)) continue;
+            const double turns = std::round((points[i - 1].at[k] - points[i].at[k]) / period);
+            points[i].at[k] += turns * period;
+        }
+    }
+}
+
+// Consecutive points closer than `apart` merged: a corner kept over any
+// other point, a node over a check point, an arc's end points kept; the two
+// halves of a corner both stay. For a loop also the last against the first.
+// The first and last points of an arc are nodes.
+std::vector<TracedPoint> distinct_points(const std::vector<TracedPoint>& points, bool closed, double apart) {
+    std::vector<TracedPoint> out;
+    out.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TracedPoint& p = points[i];
+        const bool last = !closed && i + 1 == points.size();
+        if (out.empty() || distance(out.back().point, p.point) > apart || (p.corner && out.back().corner)) {
+            out.push_back(p);
+        } else if (!out.back().corner && out.size() > 1 && (last || p.corner || (p.node && !out.back().node))) {
+            out.back() = p;
+        }
+    }
+    while (closed && out.size() > 1 && !out.back().corner &&
+           distance(out.back().point, out.front().point) <= apart) {
+        out.pop_back();
+    }
+    if (!out.empty()) {
+        out.front().node = true;
+        if (!closed) out.back().node = true;
+    }
+    return out;
+}
+
+// The spline of one smooth run with its estimated length.
+struct FittedRun {
+    BSplineCurve3D curve;
+    double length;
+};
+
+// Whether the surfaces stay within the confusion of each other across a band
+// around most of the chain that is wide beside its length or its bends:
+// there they touch or coincide rather than cross in a curve. The band's
+// half-width at a point is the confusion over the sine of the crossing angle.
+bool touching_along(const std::vector<TracedPoint>& points, const MarchLimits& limits) {
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1].point, points[i].point);
+    std::size_t wide = 0;
+    std::size_t counted = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TracedPoint& p = points[i];
+        double scale = length;
+        if (i > 0 && i + 1 < points.size()) {
+            // The radius of the circle through the point and its neighbours.
+            const TracedPoint& q = points[i - 1];
+            const TracedPoint& r = points[i + 1];
+            const double turn = angle_to(q.tangent, r.tangent);
+            const double arc = distance(q.point, p.point) + distance(p.point, r.point);
+            if (turn > 0.0) scale = min_ignoring_nan(scale, arc / turn);
+        }
+        ++counted;
+        if (limits.touching(p.crossing, scale)) ++wide;
+    }
+    return counted > 0 && 2 * wide > counted;
+}
+
+// The curve with the knots removed that it can lose while moving no more
+// than `allowed` (where the checks leave room): a straight or gently bent
+// stretch needs fewer poles than its walk took steps.
+BSplineCurve3D without_spare_knots(const BSplineCurve3D& curve, double allowed) {
+    if (!(allowed > 0.0)) return curve;
+    const std::span<const double> knots = curve.knots();
+    if (knots.size() < 3) return curve;
+    const std::vector<double> inner(knots.begin() + 1, knots.end() - 1);
+    auto removed = remove_knots(curve, inner, allowed);
+    if (!removed) return curve;
+    return std::move(removed->first);
+}
+
+// The spline of one smooth run: checked at every span and split where it
+// strays, round after round.
+std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, const Surface& a, const Surface& b,
+                                 const MarchLimits& limits) {
+    std::size_t node_count = 0;
+    for (const TracedPoint& p : seq) node_count += p.node ? 1 : 0;
+    seq.front().node = true;
+    if (!closed) seq.back().node = true;
+    if (closed && node_count < 4) {
+        // Too few nodes for a periodic spline: an arc back to the first point.
+        for (TracedPoint& p : seq) p.node = true;
+        closed = seq.size() >= 4;
+        if (!closed && !seq.empty()) seq.push_back(seq.front());
+    }
+    if (seq.size() < 2) return std::nullopt;
+
+    std::optional<FittedRun> curve;
+    std::vector<double> s;
+    bool grown = true;
+    for (std::size_t round = 0; round < MAX_ROUNDS; ++round) {
+        // Arc lengths along every point; for a loop one more, back to the
+        // first. They change only where a round added points.
+        const std::size_t n = seq.size();
+        if (grown) {
+            s.assign(n + (closed ? 1 : 0), 0.0);
+            for (std::size_t i = 1; i < n; ++i) s[i] = s[i - 1] + arc_between(seq[i - 1], seq[i]);
+            if (closed) s[n] = s[n - 1] + arc_between(seq[n - 1], seq[0]);
+            grown = false;
+        }
+        const double length = s.back();
+        if (!(length > 0.0) || !is_finite(length)) return curve;
+        const auto result = [&](BSplineCurve3D c) { return FittedRun{std::move(c), length}; };
+        // Nodes whose parameters would not stay apart become check points.
+        std::vector<std::size_t> nodes;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!seq[i].node) continue;
+            const bool last = !closed && i + 1 == n;
+            if (!nodes.empty() && s[i] - s[nodes.back()] <= PARAMETER_RESOLUTION * length) {
+                if (!last) {
+                    seq[i].node = false;
+                    continue;
+                }
+                seq[nodes.back()].node = false;
+                nodes.pop_back();
+            }
+            nodes.push_back(i);
+        }
+        if (closed && nodes.size() >= 2 && length - s[nodes.back()] <= PARAMETER_RESOLUTION * length) {
+            seq[nodes.back()].node = false;
+            nodes.pop_back();
+        }
+        if (nodes.size() < (closed ? 4u : 2u)) return curve;
+        std::vector<Point3D> points(nodes.size());
+        std::vector<double> u(nodes.size());
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            points[k] = seq[nodes[k]].point;
+            u[k] = s[nodes[k]] / length;
+        }
+        if (!closed) u.back() = 1.0;
+        std::optional<BSplineCurve3D> fitted = spline_through(
+            points, u, seq[nodes.front()].tangent * length, seq[nodes.back()].tangent * length, closed);
+        if (!fitted) return curve;
+        curve = result(std::move(*fitted));
+        const BSplineCurve3D* spline = &curve->curve;
+
+        // Check every span: at the points met halfway along the walk's steps,
+        // or, where a span holds none, at its middle, met afresh.
+        bool split = false;
+        double worst = 0.0;
+        std::vector<TracedPoint> next;
+        next.reserve(n + n / 4);
+        const std::size_t spans = closed ? nodes.size() : nodes.size() - 1;
+        for (std::size_t k = 0; k < spans; ++k) {
+            const std::size_t i = nodes[k];
+            const std::size_t j_index = k + 1 < nodes.size() ? nodes[k + 1] : n;
+            next.push_back(seq[i]);
+            if (j_index > i + 1) {
+                for (std::size_t m = i + 1; m < j_index; ++m) {
+                    TracedPoint check = seq[m];
+                    const Vector3D off = spline->eval_point(s[m] / length) - check.point;
+                    const Vector3D across = off - check.tangent * dot(off, check.tangent);
+                    worst = max_ignoring_nan(worst, magnitude(across));
+                    if (magnitude(across) > limits.fit_tolerance()) {
+                        check.node = true;
+                        split = true;
+                    }
+                    next.push_back(check);
+                }
+                continue;
+            }
+            const TracedPoint& p = seq[i];
+            const TracedPoint& q = seq[j_index % n];
+            const double mid = 0.5 * (s[i] + s[j_index]) / length;
+            const CurveJet at = spline->derivatives(mid, 1);
+            const double speed = magnitude(at.first);
+            if (!(speed > 0.0)) continue;
+            const Vector3D along = at.first * (1.0 / speed);
+            ParamQuad guess{};
+            for (std::size_t c = 0; c < 4; ++c) {
+                double to = q.at[c];
+                if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
+                guess[c] = 0.5 * (p.at[c] + to);
+            }
+            const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
+            if (!x) continue;
+            const Point3D on = x->a.point;
+            worst = max_ignoring_nan(worst, distance(on, at.point));
+            if (distance(on, at.point) <= limits.fit_tolerance()) continue;
+            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) continue;
+            const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
+            Vector3D tangent = direction ? direction->tangent : along;
+            if (dot(tangent, along) < 0.0) tangent = -tangent;
+            next.push_back({on, x->at, tangent, true, false, direction ? direction->crossing : 0.0});
+            split = true;
+            grown = true;
+        }
+        if (!closed) {
+            for (std::size_t m = nodes.back(); m < n; ++m) next.push_back(seq[m]);
+        }
+        if (!split) return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - worst), length};
+        seq = std::move(next);
+    }
+    return curve;
+}
+
+// Splines of consecutive runs joined at their shared corner points: one
+// clamped cubic whose knot there has multiplicity 3, the parameter shared
+// out by length.
+std::optional<BSplineCurve3D> joined_runs(const std::vector<FittedRun>& runs) {
+    double total = 0.0;
+    for (const FittedRun& r : runs) total += r.length;
+    if (!(total > 0.0)) return std::nullopt;
+    std::vector<double> knots{0.0};
+    std::vector<std::uint32_t> mults{4};
+    std::vector<Point3D> poles;
+    double from = 0.0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const BSplineCurve3D& c = runs[k].curve;
+        const double to = k + 1 == runs.size() ? 1.0 : from + runs[k].length / total;
+        const std::span<const double> inner = c.knots();
+        const std::span<const std::uint32_t> im = c.multiplicities();
+        for (std::size_t i = 1; i + 1 < inner.size(); ++i) {
+            knots.push_back(from + inner[i] * (to - from));
+            mults.push_back(im[i]);
+        }
+        knots.push_back(to);
+        mults.push_back(k + 1 == runs.size() ? 4 : 3);
+        const std::span<const Point3D> p = c.poles();
+        poles.insert(poles.end(), p.begin() + (k == 0 ? 0 : 1), p.end());
+        from = to;
+    }
+    for (std::size_t i = 1; i < knots.size(); ++i) {
+        if (!(knots[i] > knots[i - 1])) return std::nullopt;
+    }
+    auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), false);
+    if (!curve) return std::nullopt;
+    return std::move(*curve);
+}
+
+}  // namespace
+
+std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, std::span<const double> parameters,
+                                             Vector3D start_derivative, Vector3D end_derivative, bool closed) {
+    const std::size_t n = points.size();
+    std::vector<double> knots(parameters.begin(), parameters.end());
+    const auto count = static_cast<std::ptrdiff_t>(n);
+    if (closed) {
+        if (n < 4) return std::nullopt;
+        knots.push_back(1.0);
+        // One period of knots repeated by whole periods; at node i the
+        // poles i, i + 1, i + 2 (round the period) carry the curve.
+        const auto t = [&](std::ptrdiff_t k) {
+            const std::ptrdiff_t turns = (k >= 0 ? k : k - count + 1) / count;
+            return parameters[static_cast<std::size_t>(k - turns * count)] + static_cast<double>(turns);
+        };
+        Tridiagonal m(n);
+        std::vector<Vector3D> rhs(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::array<double, 3> row = knot_row(t, static_cast<std::ptrdiff_t>(i));
+            const std::size_t r = (i + 1) % n;
+            m.sub[r] = row[0];
+            m.diag[r] = row[1];
+            m.sup[r] = row[2];
+            rhs[r] = as_vector(points[i]);
+        }
+        if (!solve_cyclic(m, rhs)) return std::nullopt;
+        std::vector<Point3D> poles(n);
+        for (std::size_t r = 0; r < n; ++r) poles[r] = as_point(rhs[r]);
+        std::vector<std::uint32_t> mults(knots.size(), 1);
+        auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), true);
+        if (!curve) return std::nullopt;
+        return std::move(*curve);
+    }
+    if (n < 2) return std::nullopt;
+    // Clamped: the end knots four times; node i sits at flat knot i + 3.
+    const auto t = [&](std::ptrdiff_t k) {
+        const std::ptrdiff_t at = k < 3 ? 0 : (k - 3 >= count ? count - 1 : k - 3);
+        return parameters[static_cast<std::size_t>(at)];
+    };
+    Tridiagonal m(n + 2);
+    std::vector<Vector3D> rhs(n + 2);
+    m.diag[0] = 1.0;
+    rhs[0] = as_vector(points[0]);
+    m.sub[1] = -1.0;
+    m.diag[1] = 1.0;
+    rhs[1] = start_derivative * ((parameters[1] - parameters[0]) / 3.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const std::array<double, 3> row = knot_row(t, static_cast<std::ptrdiff_t>(i) + 3);
+        const std::size_t r = i + 1;
+        m.sub[r] = row[0];
+        m.diag[r] = row[1];
+        m.sup[r] = row[2];
+        rhs[r] = as_vector(points[i]);
+    }
+    m.diag[n] = -1.0;
+    m.sup[n] = 1.0;
+    rhs[n] = end_derivative * ((parameters[n - 1] - parameters[n - 2]) / 3.0);
+    m.diag[n + 1] = 1.0;
+    rhs[n + 1] = as_vector(points[n - 1]);
+    if (!solve_tridiagonal(m, rhs)) return std::nullopt;
+    std::vector<Point3D> poles(n + 2);
+    for (std::size_t r = 0; r < n + 2; ++r) poles[r] = as_point(rhs[r]);
+    poles.front() = points.front();
+    poles.back() = points.back();
+    std::vector<std::uint32_t> mults(knots.size(), 1);
+    mults.front() = 4;
+    mults.back() = 4;
+    auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), false);
+    if (!curve) return std::nullopt;
+    return std::move(*curve);
+}
+
+std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Surface& b, const MarchLimits& limits) {
+    if (touching_along(chain.points, limits)) return std::nullopt;
+    std::vector<TracedPoint> seq = distinct_points(chain.points, chain.closed, limits.confusion);
+    bool closed = chain.closed;
+    unwrap(seq, limits);
+    const auto corner_at = [&](std::size_t i) {
+        return i + 1 < seq.size() && seq[i].corner && seq[i + 1].corner;
+    };
+    if (closed && seq.size() > 1 && seq.front().corner && seq.back().corner) {
+        // A loop that comes round to a corner where it started is an arc
+        // from the corner round to it again.
+        closed = false;
+    }
+    if (closed) {
+        // A loop with a corner runs from the corner round to it again.
+        for (std::size_t i = 0; i < seq.size(); ++i) {
+            if (!corner_at(i)) continue;
+            std::vector<TracedPoint> turned(seq.begin() + static_cast<std::ptrdiff_t>(i) + 1, seq.end());
+            turned.insert(turned.end(), seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            seq = std::move(turned);
+            closed = false;
+            break;
+        }
+    }
+    std::vector<FittedRun> runs;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < seq.size(); ++i) {
+        if (!corner_at(i) && i + 1 != seq.size()) continue;
+        std::vector<TracedPoint> run(seq.begin() + static_cast<std::ptrdiff_t>(from),
+                                     seq.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        from = i + 1;
+        if (run.size() < 2 && !closed) continue;
+        std::optional<FittedRun> fitted = fit_run(std::move(run), closed, a, b, limits);
+        if (fitted) runs.push_back(std::move(*fitted));
+    }
+    if (runs.empty()) return std::nullopt;
+    if (runs.size() == 1) return std::move(runs.front().curve);
+    return joined_runs(runs);
+}
+
+
+}  // namespace tavrilon

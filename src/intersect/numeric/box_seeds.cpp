@@ -1,0 +1,148 @@
+#include "intersect/numeric/box_seeds.hpp"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "values/fp.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/grid_minima.hpp"
+#include "intersect/numeric/straight_curve.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr std::size_t COARSE = 32;
+constexpr std::size_t FINE = 256;
+// A walk over an unbounded range takes at most 3 + 2 * 96 samples.
+constexpr std::size_t SAMPLE_CAPACITY = FINE;
+static_assert(COARSE * COARSE >= FINE);
+
+// Parameters with their points, in place (every sampling of the search
+// fits), the coordinates in separate rows so that the distance loops run on
+// whole registers.
+struct Samples {
+    std::size_t size = 0;
+    // The first `size` entries of each are set.
+    std::array<double, SAMPLE_CAPACITY> params;
+    std::array<double, SAMPLE_CAPACITY> x;
+    std::array<double, SAMPLE_CAPACITY> y;
+    std::array<double, SAMPLE_CAPACITY> z;
+
+    Samples() noexcept {}  // leaves the arrays unset
+    std::span<const double> param_span() const noexcept { return std::span(params).first(size); }
+    Point3D point(std::size_t i) const noexcept { return {x[i], y[i], z[i]}; }
+};
+
+bool unbounded(const ParamDomain& domain) noexcept {
+    return !domain.is_periodic() && (!is_finite(domain.lo()) || !is_finite(domain.hi()));
+}
+
+void sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t n, double size, Samples& s) {
+    if (unbounded(domain)) {
+        const std::vector<double> walk = domain.seeds(curve.curve(), n, size);
+        s.size = std::min(walk.size(), SAMPLE_CAPACITY);
+        std::copy_n(walk.begin(), s.size, s.params.begin());
+    } else {
+        s.size = n;
+        domain.even_seeds(n, s.params);
+    }
+    curve.points(s.param_span(), s.x.data(), s.y.data(), s.z.data());
+}
+
+// The curve size measured on the coarse samples (which are also the grid's)
+// for a bounded or periodic domain, else from the curve.
+double size_of(const CurveEvaluator& curve, const ParamDomain& domain, const Samples& coarse) {
+    if (unbounded(domain)) return curve_size(curve.curve(), domain);
+    double size = 0.0;
+    for (std::size_t i = 0; i < coarse.size; ++i) size = max_ignoring_nan(size, distance(coarse.point(i), coarse.point(0)));
+    return size;
+}
+
+// out[i] = |q_i − p|² (as squared_magnitude(q_i − p)) for the samples q_i.
+void squared_distances(Point3D p, const Samples& q, double* out) noexcept {
+    for (std::size_t i = 0; i < q.size; ++i) {
+        const double dx = q.x[i] - p.x;
+        const double dy = q.y[i] - p.y;
+        const double dz = q.z[i] - p.z;
+        out[i] = (dx * dx + dy * dy) + dz * dz;
+    }
+}
+
+// Seeds pairing one end of a curve with the local minima of its distance to
+// the samples of the other.
+template <class MakeSeed>
+void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std::span<double> squares,
+               std::vector<SeedPair>& seeds, MakeSeed make_seed) {
+    squared_distances(end_point, other, squares.data());
+    for (const GridCell& cell :
+         grid_minima_of_squares(squares.first(other.size), other.size, 1, other_periodic, false)) {
+        seeds.push_back(make_seed(other.params[cell.row]));
+    }
+}
+
+}  // namespace
+
+std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                const ParamDomain& domain_b) {
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    // The scale only sets the walk over an unbounded range; bounded and
+    // periodic domains sample the same either way.
+    const bool walks = unbounded(domain_a) || unbounded(domain_b);
+    Samples coarse_a;
+    Samples coarse_b;
+    double scale = 1.0;
+    if (walks) {
+        const double gap = distance(b.eval_point(domain_b.base()), a.eval_point(domain_a.base()));
+        if (!unbounded(domain_a)) sample(ea, domain_a, COARSE, 1.0, coarse_a);
+        if (!unbounded(domain_b)) sample(eb, domain_b, COARSE, 1.0, coarse_b);
+        const double size_a = size_of(ea, domain_a, coarse_a);
+        const double size_b = size_of(eb, domain_b, coarse_b);
+        scale = positive_or_one((size_a + gap) + size_b);
+    }
+    if (coarse_a.size == 0) sample(ea, domain_a, COARSE, scale, coarse_a);
+    if (coarse_b.size == 0) sample(eb, domain_b, COARSE, scale, coarse_b);
+
+    // Squared distances: the grid minima need a square root only where it
+    // decides something.
+    const std::size_t rows = coarse_a.size;
+    const std::size_t cols = coarse_b.size;
+    std::array<double, COARSE * COARSE> squares_store;  // left unset
+    std::vector<double> squares_heap;
+    std::span<double> squares(squares_store);
+    if (rows * cols > squares.size()) {
+        // A walk over an unbounded range.
+        squares_heap.resize(rows * cols);
+        squares = squares_heap;
+    }
+    for (std::size_t i = 0; i < rows; ++i) squared_distances(coarse_a.point(i), coarse_b, squares.data() + i * cols);
+    std::vector<SeedPair> seeds;
+    seeds.reserve(2 * GRID_MINIMA_LIMIT);
+    for (const GridCell& cell : grid_minima_of_squares(squares.first(rows * cols), rows, cols, domain_a.is_periodic(),
+                                                       domain_b.is_periodic())) {
+        seeds.push_back({coarse_a.params[cell.row], coarse_b.params[cell.col]});
+    }
+
+    const InlineList<double, 2> ends_a = domain_a.finite_ends();
+    const InlineList<double, 2> ends_b = domain_b.finite_ends();
+    Samples& fine = coarse_a;  // the coarse samples are done with
+    if (!ends_a.empty()) {
+        sample(eb, domain_b, FINE, scale, fine);
+        for (double e : ends_a) {
+            end_seeds(a.eval_point(e), fine, domain_b.is_periodic(), squares, seeds,
+                      [e](double t) { return SeedPair{e, t}; });
+        }
+    }
+    if (!ends_b.empty()) {
+        sample(ea, domain_a, FINE, scale, fine);
+        for (double e : ends_b) {
+            end_seeds(b.eval_point(e), fine, domain_a.is_periodic(), squares, seeds,
+                      [e](double s) { return SeedPair{s, e}; });
+        }
+    }
+    return seeds;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,23 @@
+#pragma once
+// Starting parameter pairs for minimising the distance between two curves:
+// the local minima of a coarse grid of sampled distances, and for each finite
+// end of either curve the local minima of its distance to fine samples of the
+// other curve.
+
+#include <array>
+#include <vector>
+
+#include "intersect/numeric/param_domain.hpp"
+
+namespace tavrilon {
+
+// [s, t]: s on the first curve, t on the second.
+using SeedPair = std::array<double, 2>;
+
+// The coarse-grid seeds (32 samples a side), then those of a's lower and upper
+// end, then those of b's (256 samples of the other curve each); at most 64 per
+// group.
+std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                const ParamDomain& domain_b);
+
+}  // namespace tavrilon

@@ -1,0 +1,178 @@
+#include "intersect/numeric/curve_curve.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <functional>
+#include <utility>
+
+#include "values/fp.hpp"
+#include "intersect/numeric/curve_curve_minima.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// A minimum within confusion with what its hit needs.
+struct Candidate {
+    double s;
+    double t;
+    Point3D point;
+    Vector3D da;
+    Vector3D db;
+};
+
+using Keyed = std::pair<double, std::size_t>;
+
+// (key, index) pairs sorted: a NaN key sorts last, equal keys by index. The
+// input order is kept where it is already sorted, which makes the sort cheap
+// when one order nearly follows another.
+void sort_keyed(std::vector<Keyed>& keyed) {
+    for (Keyed& k : keyed) {
+        if (!(k.first == k.first)) k.first = std::numeric_limits<double>::infinity();
+    }
+    std::sort(keyed.begin(), keyed.end());
+}
+
+// The points and tangents of the candidates in the order of `order`; a
+// B-spline takes them in one walk over its spans (the same bits as one at a
+// time).
+void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed> order, std::vector<Candidate>& c) {
+    const BSplineCurve3D* sa = a.curve().get_if<BSplineCurve3D>();
+    const BSplineCurve3D* sb = b.curve().get_if<BSplineCurve3D>();
+    if (sa == nullptr || sb == nullptr) {
+        for (const Keyed& e : order) {
+            Candidate& x = c[e.second];
+            x.point = a.eval_point(x.s);
+            x.da = a.eval_derivative(x.s, 1);
+            x.db = b.eval_derivative(x.t, 1);
+        }
+        return;
+    }
+    std::vector<double> params(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) params[i] = c[order[i].second].s;
+    const std::vector<Point3D> points = sa->eval_points(params);
+    const std::vector<Vector3D> da = sa->eval_derivatives(params, 1);
+    for (std::size_t i = 0; i < order.size(); ++i) params[i] = c[order[i].second].t;
+    const std::vector<Vector3D> db = sb->eval_derivatives(params, 1);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Candidate& x = c[order[i].second];
+        x.point = points[i];
+        x.da = da[i];
+        x.db = db[i];
+    }
+}
+
+}  // namespace
+
+std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
+                                          std::span<const CurveCurveExtremum> minima, const Tolerance& tol) {
+    const double radius = std::sqrt(tol.confusion);
+    // The minima within confusion, in the order given.
+    std::vector<Candidate> near;
+    for (const CurveCurveExtremum& m : minima) {
+        if (m.distance <= tol.confusion) near.push_back({m.first_param, m.second_param, {}, {}, {}});
+    }
+    const std::size_t n = near.size();
+    // Points and tangents evaluated in the order of the first parameter: on
+    // long curves (which two crossing curves mostly run along together) that
+    // keeps the knot search in cache, and the values are the same in any
+    // order.
+    std::vector<Keyed> by_first(n);
+    for (std::size_t k = 0; k < n; ++k) by_first[k] = {near[k].s, k};
+    sort_keyed(by_first);
+    evaluate_along(a, b, by_first, near);
+
+    // The candidates by x (a NaN x apart), and for each the first one at or
+    // above x − radius, so that the kept hits within the radius of a point are
+    // found without scanning them all.
+    std::vector<Keyed> by_x;
+    by_x.reserve(n);
+    for (const Keyed& e : by_first) {
+        const double x = near[e.second].point.x;
+        if (x == x) by_x.push_back({x, e.second});
+    }
+    std::sort(by_x.begin(), by_x.end());
+    std::vector<std::size_t> window(n, 0);
+    for (std::size_t i = 0, j = 0; i < by_x.size(); ++i) {
+        const double lo = by_x[i].first - radius;
+        while (j < by_x.size() && by_x[j].first < lo) ++j;
+        window[by_x[i].second] = j;
+    }
+
+    // Two hits within the radius are one when their parameters agree within
+    // `parametric`, when either is a tangent contact, or when the curves stay
+    // within confusion of each other half way between them (a contact run);
+    // transversal crossings apart from each other are all reported.
+    std::vector<CurveCurveHit> hits(n);
+    std::vector<bool> kept(n, false);
+    const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point, std::uint32_t multiplicity) {
+        if (!(distance(point, h.point) <= radius)) return false;
+        if (std::abs(s - h.first) <= (std::abs(s) + 1.0) * tol.parametric &&
+            std::abs(t - h.second) <= (std::abs(t) + 1.0) * tol.parametric) {
+            return true;
+        }
+        if (multiplicity == 2 || h.multiplicity == 2) return true;
+        const double sm = h.first + 0.5 * (s - h.first);
+        const double tm = h.second + 0.5 * (t - h.second);
+        return distance(a.eval_point(sm), b.eval_point(tm)) <= tol.confusion;
+    };
+    std::vector<std::size_t> loose;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Candidate& m = near[k];
+        const Point3D point = near[k].point;
+        const Vector3D da = near[k].da;
+        const Vector3D db = near[k].db;
+        const double sine = magnitude(cross(da, db)) / (magnitude(da) * magnitude(db));
+        const std::uint32_t multiplicity = tol.angular >= sine ? 2 : 1;
+        const auto visit = [&](std::size_t i) { return one(hits[i], m.s, m.t, point, multiplicity); };
+        bool repeated = false;
+        if (point.x == point.x) {
+            const double hi = point.x + radius;
+            for (std::size_t j = window[k]; j < by_x.size() && by_x[j].first <= hi; ++j) {
+                if (kept[by_x[j].second] && visit(by_x[j].second)) {
+                    repeated = true;
+                    break;
+                }
+            }
+        } else {
+            // Not comparable by x: the old rule, a NaN distance drops it.
+            repeated = count > 0;
+        }
+        for (std::size_t i : loose) repeated = repeated || visit(i);
+        if (!repeated) {
+            if (!(point.x == point.x)) loose.push_back(k);
+            kept[k] = true;
+            hits[k] = {m.s, point, m.t, multiplicity};
+            ++count;
+        }
+    }
+    // Ascending by the first parameter, equal ones in the order kept: the
+    // order of by_first, unless a NaN parameter leaves it to the sort.
+    std::vector<CurveCurveHit> out;
+    out.reserve(count);
+    const bool ordered = std::all_of(near.begin(), near.end(), [](const Candidate& c) { return c.s == c.s; });
+    if (ordered) {
+        for (const Keyed& e : by_first) {
+            if (kept[e.second]) out.push_back(hits[e.second]);
+        }
+        return out;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        if (kept[k]) out.push_back(hits[k]);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CurveCurveHit& x, const CurveCurveHit& y) {
+        return x.first < y.first;
+    });
+    return out;
+}
+
+CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+    const std::vector<CurveCurveExtremum> minima =
+        std::move(curve_curve_near_minima(a, b, tol)).into_minima();
+    return CurveCurveHits(hits_at_minima(a, b, minima, tol));
+}
+
+}  // namespace tavrilon

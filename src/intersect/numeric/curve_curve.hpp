@@ -1,0 +1,44 @@
+#pragma once
+// Numeric intersection of two curve arguments: the distance minima within
+// `confusion` become hits, tangent contacts marked by multiplicity 2.
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "curves/curve_arg.hpp"
+#include "intersect/numeric/curve_curve_extrema.hpp"
+#include "intersect/closed_form/hit_records.hpp"
+#include "values/tolerance.hpp"
+
+namespace tavrilon {
+
+// The hits of two curves, ascending by the parameter on the first curve.
+class CurveCurveHits {
+public:
+    explicit CurveCurveHits(std::vector<CurveCurveHit> hits) noexcept : hits_(std::move(hits)) {}
+
+    const std::vector<CurveCurveHit>& hits() const& noexcept { return hits_; }
+    // From a temporary: the list itself, so that it outlives the result.
+    std::vector<CurveCurveHit> hits() && noexcept { return std::move(hits_); }
+    std::vector<CurveCurveHit> into_hits() && noexcept { return std::move(hits_); }
+    std::size_t size() const noexcept { return hits_.size(); }
+    bool empty() const noexcept { return hits_.empty(); }
+    auto begin() const noexcept { return hits_.begin(); }
+    auto end() const noexcept { return hits_.end(); }
+
+private:
+    std::vector<CurveCurveHit> hits_;
+};
+
+// Each point is the first curve's; within √confusion of each other only the
+// minimum of smaller distance survives.
+CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& tol);
+
+// The hits among `minima` (ascending by distance): distance at most
+// `confusion`, multiplicity 2 when the tangents' sine is at most `angular`,
+// de-duplicated within √confusion, sorted by the first parameter.
+std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
+                                          std::span<const CurveCurveExtremum> minima, const Tolerance& tol);
+
+}  // namespace tavrilon

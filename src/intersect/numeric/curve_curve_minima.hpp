@@ -1,0 +1,21 @@
+#pragma once
+// Every local minimum of the distance between two curve arguments, each a
+// whole or a trimmed curve: a closed form for two straight curves, a search
+// along the other curve when one is an unbounded line, seeded two-parameter
+// minimisation otherwise. A continuous family of equal minima is reported once.
+
+#include "curves/curve_arg.hpp"
+#include "intersect/numeric/curve_curve_extrema.hpp"
+#include "values/tolerance.hpp"
+
+namespace tavrilon {
+
+// first_param on a, second_param on b; ascending by distance.
+CurveCurveExtrema curve_curve_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol);
+
+// The same minima as far as they lie within `confusion`: the search of the
+// general method adds only what can lead to such a minimum (the minima
+// farther away that the grid seeds lead to are kept as they come).
+CurveCurveExtrema curve_curve_near_minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol);
+
+}  // namespace tavrilon

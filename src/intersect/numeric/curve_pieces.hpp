@@ -1,0 +1,154 @@
+#pragma once
+// The Bezier pieces of a bounded curve argument, for the subdivision searches
+// of the numeric curve intersections: the spans of a B-spline (whole, or
+// trimmed to a range inside its domain) and a trimmed line as one degree-1
+// piece. A piece is p + 1 homogeneous control points (w·x, w·y, w·z, w) over a
+// parameter interval; with positive weights it lies in the convex hull of its
+// Cartesian control points and its derivative is a positive combination of
+// its control polygon legs, which is what the bounds below rely on.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "bspline/homogeneous.hpp"
+#include "curves/bspline/span_tree.hpp"
+#include "curves/curve_arg.hpp"
+#include "intersect/numeric/param_domain.hpp"
+#include "values/point.hpp"
+
+namespace tavrilon {
+
+// Whether a curve argument is of a kind that has Bezier pieces (a B-spline,
+// whole or trimmed, or a trimmed line); CurvePieces::of may still refuse it.
+bool has_pieces(const CurveArg& curve) noexcept;
+
+// Whether a curve is large enough to be searched without a span tree (its
+// Bezier pieces converted on demand).
+bool large_spline(const BSplineCurve3D& spline) noexcept;
+
+// The homogeneous Bezier points of the span whose first knot has flat index
+// `start`, from the blossom (no span tree), into out[0 .. degree].
+void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                       std::size_t start, HomogeneousPoint* out) noexcept;
+
+// Degrees up to 25, as the B-spline core allows.
+inline constexpr std::size_t PIECE_CAPACITY = 26;
+
+using Box3 = std::array<double, 6>;  // lo x, y, z, hi x, y, z
+
+// One Bezier piece during a subdivision: its parameter interval and control
+// points (the first `degree + 1` entries of `h`).
+struct BezierPiece {
+    double lo = 0.0;
+    double hi = 0.0;
+    std::size_t degree = 0;
+    std::array<HomogeneousPoint, PIECE_CAPACITY> h;  // left uninitialised: only degree + 1 are used
+
+    // The two halves at the middle of the parameter interval (de Casteljau).
+    void halve(BezierPiece& low, BezierPiece& high) const noexcept;
+    // The piece restricted to [a, b] ⊂ [lo, hi].
+    BezierPiece restricted(double a, double b) const noexcept;
+};
+
+// What the bounds of a piece say: the box of its Cartesian control points,
+// the chord from its first to its last point, how far the control points
+// stray from the chord, and the box of the unit directions of its control
+// polygon legs (zero legs left out; `legs` false when all legs are zero).
+struct PieceBounds {
+    Box3 box;
+    Box3 dirs;
+    Point3D first;
+    Point3D last;
+    double deviation = 0.0;
+    // The unit mean leg direction and the largest angle of a leg from it
+    // (4, more than π, when a leg is at a right angle or more, or none).
+    // `spread` is 4 when a leg is at a right angle or more to the axis (or
+    // there are no legs), else 0 with the cosine of the widest leg in
+    // `cos_spread`.
+    Vector3D axis;
+    double spread = 4.0;
+    double cos_spread = -1.0;
+    bool legs = false;
+    bool finite = false;
+
+    double diagonal() const noexcept;
+    // Without `directions` the box of leg directions is left empty (dirs
+    // unset, legs still told).
+    static PieceBounds of(const BezierPiece& piece, bool directions = true) noexcept;
+};
+
+// The pieces of a curve argument over its domain, in parameter order, with a
+// tree of boxes over blocks of pieces, and the corners: parameters strictly
+// inside the domain where the curve turns (its one-sided derivatives differ).
+class CurvePieces {
+public:
+    // Nothing for a curve that is neither a B-spline nor a trimmed line or
+    // B-spline, for weights that are not all positive or points that are not
+    // finite, and for a trimmed periodic B-spline whose range crosses the seam.
+    // Without `directions` the tree's leg direction boxes and the corners are
+    // left out (legs false, no corners) and the level-0 boxes of a B-spline
+    // come from its supporting poles, which is cheaper.
+    static std::optional<CurvePieces> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true);
+
+    std::size_t size() const noexcept { return count_; }
+    BezierPiece piece(std::size_t i) const noexcept;
+    // The same written into `out`.
+    void piece_into(std::size_t i, BezierPiece& out) const noexcept;
+    // A box holding piece i, cheaper than converting it: the box of its
+    // supporting poles where the level-0 boxes come from them, else nothing.
+    std::optional<Box3> coarse_box(std::size_t i) const noexcept;
+    const std::vector<double>& corners() const noexcept { return corners_; }
+
+    // The tree: level 0 holds blocks of BLOCK pieces, each level above pairs
+    // of nodes of the level below; every node has the box of its pieces and
+    // the box of their leg directions.
+    static constexpr std::size_t BLOCK = 8;
+    struct Node {
+        Box3 box;
+        Box3 dirs;
+        bool legs;
+    };
+    const std::vector<std::vector<Node>>& levels() const noexcept { return levels_; }
+
+    // Curves with more spans than this are not given a span tree: their pieces
+    // are converted when needed and their level-0 boxes come from the poles.
+    static constexpr std::size_t LARGE_SPANS = 4096;
+
+private:
+    void light_bezier(std::size_t span, BezierPiece& p) const noexcept;
+    // The ends of a span of a large curve: the knots around its first.
+    double light_lo(std::size_t span) const noexcept { return knots_->flat()[starts_[span]]; }
+    double light_hi(std::size_t span) const noexcept { return knots_->flat()[starts_[span] + 1]; }
+
+    const SpanTree* tree_ = nullptr;
+    // Light mode: the knots, poles and weights, and the span starts (span i
+    // runs between the knots of flat index starts_[i] and starts_[i] + 1).
+    const KnotVector* knots_ = nullptr;
+    std::span<const Point3D> poles_;
+    std::span<const double> weights_;
+    std::vector<std::size_t> starts_;
+    std::size_t degree_ = 0;
+    std::size_t first_span_ = 0;
+    std::size_t count_ = 0;
+    double lo_ = 0.0;
+    double hi_ = 0.0;
+    bool clip_ = false;
+    BezierPiece single_{};
+    bool from_poles_ = false;
+    bool light_ = false;
+    std::vector<std::vector<Node>> levels_;
+    std::vector<double> corners_;
+};
+
+inline Point3D cartesian(const HomogeneousPoint& h) noexcept { return {h[0] / h[3], h[1] / h[3], h[2] / h[3]}; }
+
+// Lower bound of the distance between two boxes (0 when they overlap).
+double box_gap(const Box3& a, const Box3& b) noexcept;
+// Bounds of the dot product of a vector in `dirs` with a vector in a − b.
+std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept;
+void box_union(Box3& into, const Box3& other) noexcept;
+
+}  // namespace tavrilon

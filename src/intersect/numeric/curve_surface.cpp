@@ -1,0 +1,169 @@
+#include "intersect/numeric/curve_surface.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+
+#include "values/fp.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/param_domain.hpp"
+#include "math/brent_minimum.hpp"
+#include "math/newton_3d.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr std::size_t SAMPLES = 128;
+constexpr std::size_t SEEDS = 24;
+constexpr std::uint32_t NEWTON_ITERATIONS = 50;
+constexpr double BRENT_TOLERANCE = 1e-13;
+constexpr double UNBOUNDED_REACH = 10.0;
+
+// C(t) − S(u, v) and its Jacobian, sharing the evaluations of the last point.
+class MeetingSystem {
+public:
+    MeetingSystem(const CurveEvaluator& curve, const Surface& surface) noexcept : curve_(curve), surface_(surface) {}
+
+    std::array<double, 3> residual(double t, double u, double v) {
+        evaluate(t, u, v);
+        const Vector3D r = curve_at_.point - surface_at_.point;
+        return {r.x, r.y, r.z};
+    }
+
+    std::array<std::array<double, 3>, 3> jacobian(double t, double u, double v) {
+        evaluate(t, u, v);
+        const Vector3D c = curve_at_.first;
+        const Vector3D su = surface_at_.su;
+        const Vector3D sv = surface_at_.sv;
+        return {{{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
+    }
+
+private:
+    void evaluate(double t, double u, double v) {
+        if (valid_ && t == t_ && u == u_ && v == v_) return;
+        curve_at_ = curve_.point_tangent(t);
+        surface_at_ = surface_.eval_d1(u, v);
+        t_ = t;
+        u_ = u;
+        v_ = v;
+        valid_ = true;
+    }
+
+    const CurveEvaluator& curve_;
+    const Surface& surface_;
+    bool valid_ = false;
+    double t_ = 0.0;
+    double u_ = 0.0;
+    double v_ = 0.0;
+    CurveJet curve_at_{};
+    SurfaceD1 surface_at_{};
+};
+
+// Where a hit found by Newton may be reported: inside the period of a whole
+// periodic curve, within the bounds (widened by `parametric`) otherwise.
+class HitRange {
+public:
+    HitRange(const CurveArg& curve, const Tolerance& tol) noexcept : domain_(ParamDomain::of(curve)) {
+        if (domain_.is_periodic()) return;
+        lo_ = domain_.lo() - (std::abs(domain_.lo()) + 1.0) * tol.parametric;
+        hi_ = domain_.hi() + (std::abs(domain_.hi()) + 1.0) * tol.parametric;
+    }
+
+    // The parameter to report, or NaN when t lies outside the range.
+    double admit(double t) const noexcept {
+        if (domain_.is_periodic()) {
+            // A parameter just below the start wraps onto the period's end by
+            // rounding: that is the start.
+            const double w = domain_.wrap(t);
+            return w >= domain_.start() + domain_.period() ? domain_.start() : w;
+        }
+        if (!(t >= lo_ && t <= hi_)) return std::nan("");
+        return t;
+    }
+
+private:
+    ParamDomain domain_;
+    double lo_ = 0.0;
+    double hi_ = 0.0;
+};
+
+bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius) {
+    return std::any_of(hits.begin(), hits.end(), [&](const CurveSurfaceHit& h) { return distance(h.point, p) <= radius; });
+}
+
+}  // namespace
+
+std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+    // A curve made of Bezier pieces takes the subdivision search, which
+    // cannot lose an isolated crossing; other curves are sampled.
+    if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
+        return std::move(*hits);
+    }
+    const double confusion = tol.confusion;
+    const double radius = std::sqrt(confusion);
+    auto [lo, hi] = curve.bounds();
+    if (!is_finite(lo)) lo = -UNBOUNDED_REACH;
+    if (!is_finite(hi)) hi = UNBOUNDED_REACH;
+    const double step = (hi - lo) / static_cast<double>(SAMPLES - 1);
+    const CurveEvaluator fast(curve);
+
+    std::array<double, SAMPLES> ts{};
+    std::array<double, SAMPLES> ds{};
+    std::array<SurfaceProjection, SAMPLES> projections{};
+    for (std::size_t i = 0; i < SAMPLES; ++i) {
+        ts[i] = i + 1 == SAMPLES ? hi : lo + static_cast<double>(i) * step;
+        projections[i] = surface.project_point(fast.point(ts[i]), tol);
+        ds[i] = projections[i].distance;
+    }
+    std::array<std::size_t, SAMPLES> order{};
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return total_order_less(ds[x], ds[y]); });
+
+    const HitRange range(curve, tol);
+    MeetingSystem system(fast, surface);
+    const auto residual = [&](double t, double u, double v) { return system.residual(t, u, v); };
+    const auto jacobian = [&](double t, double u, double v) { return system.jacobian(t, u, v); };
+
+    std::vector<CurveSurfaceHit> hits;
+    hits.reserve(SEEDS);
+    for (std::size_t k = 0; k < SEEDS; ++k) {
+        const std::size_t i = order[k];
+        const std::optional<std::array<double, 3>> solved =
+            newton_3d(residual, jacobian, {ts[i], projections[i].u, projections[i].v}, confusion, NEWTON_ITERATIONS);
+        if (solved) {
+            const auto [t, u, v] = *solved;
+            const Point3D p = curve.eval_point(t);
+            const double reported = range.admit(t);
+            if (distance(p, surface.eval_point(u, v)) <= confusion && reported == reported) {
+                if (!near_any(hits, p, radius)) hits.push_back({u, v, reported, p});
+                continue;
+            }
+        }
+
+        const bool local_minimum = (i == 0 || ds[i - 1] >= ds[i]) && (i + 1 == SAMPLES || ds[i + 1] >= ds[i]);
+        if (!local_minimum) continue;
+        const auto gap = [&](double t) {
+            const Point3D c = fast.point(t);
+            const SurfaceProjection q = surface.project_point(c, tol);
+            return distance(c, surface.eval_point(q.u, q.v));
+        };
+        const double tm = brent_minimum(gap, max_ignoring_nan(ts[i] - step, lo), min_ignoring_nan(ts[i] + step, hi),
+                                        BRENT_TOLERANCE);
+        const Point3D p = curve.eval_point(tm);
+        const SurfaceProjection q = surface.project_point(p, tol);
+        if (q.distance <= confusion && !near_any(hits, p, radius)) hits.push_back({q.u, q.v, tm, p});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+    return hits;
+}
+
+CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+    return CurveSurfaceHits(sampled_curve_surface(curve, surface, tol));
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,55 @@
+#pragma once
+// Numeric intersection of a curve argument with any surface. A curve made of
+// Bezier pieces takes the subdivision search of curve_surface_pieces, which
+// misses no isolated crossing. Any other curve is sampled: samples projected
+// onto the surface seed Newton's method on C(t) = S(u, v); a seed where Newton
+// fails gets a one-dimensional minimisation of the distance when its sample is
+// a local minimum of the sampled distances.
+
+#include <utility>
+#include <vector>
+
+#include "curves/curve_arg.hpp"
+#include "surfaces/surface.hpp"
+#include "values/tolerance.hpp"
+
+namespace tavrilon {
+
+// A curve meeting a surface: surface parameters, curve parameter, the curve's
+// point.
+struct CurveSurfaceHit {
+    double u = 0.0;
+    double v = 0.0;
+    double t = 0.0;
+    Point3D point;
+    friend bool operator==(const CurveSurfaceHit&, const CurveSurfaceHit&) = default;
+};
+
+// The hits ascending by curve parameter (at most 24 for a sampled curve).
+class CurveSurfaceHits {
+public:
+    explicit CurveSurfaceHits(std::vector<CurveSurfaceHit> hits) noexcept : hits_(std::move(hits)) {}
+
+    const std::vector<CurveSurfaceHit>& hits() const& noexcept { return hits_; }
+    // From a temporary: the list itself, so that it outlives the result.
+    std::vector<CurveSurfaceHit> hits() && noexcept { return std::move(hits_); }
+    std::vector<CurveSurfaceHit> into_hits() && noexcept { return std::move(hits_); }
+    std::size_t size() const noexcept { return hits_.size(); }
+    bool empty() const noexcept { return hits_.empty(); }
+    auto begin() const noexcept { return hits_.begin(); }
+    auto end() const noexcept { return hits_.end(); }
+
+private:
+    std::vector<CurveSurfaceHit> hits_;
+};
+
+// An unbounded curve is sampled over [−10, 10]. A hit on a periodic whole
+// curve is reported inside its period; a hit beyond the bounds of a trimmed
+// curve or of a bounded whole curve (widened by `parametric`) is dropped.
+// Sampled: hits closer than √confusion to one found before are not repeated.
+CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
+
+// The hits of intersect_curve_surface as a list.
+std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
+
+}  // namespace tavrilon

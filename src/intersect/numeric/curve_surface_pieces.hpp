@@ -1,0 +1,38 @@
+#pragma once
+// Curve × surface crossings that cannot be lost, for a curve with Bezier
+// pieces (a B-spline, whole or trimmed, or a trimmed line):
+//
+// - an analytic surface through its implicit polynomial F (plane z, sphere
+//   |x|² − r², cylinder x² + y² − r², cone x² + y² − (R + z tan α)², torus
+//   (|x|² + R² − r²)² − 4R²(x² + y²), in the surface's frame): along each
+//   piece w^k·F(C) is a Bernstein polynomial; pieces where it stays beyond the
+//   band that a point within confusion of the surface can reach are dropped,
+//   a single sign change is a simple root refined by safeguarded Newton on
+//   F(C(t)), anything else is halved, and what stays inside the band when
+//   small is a touching candidate judged by its projection;
+// - a B-spline surface by halving pairs of curve pieces and patch nets,
+//   dropped when their boxes are farther apart than confusion, down to pairs
+//   where the curve's leg cone is well away from the patch's tangent planes
+//   (then they meet at most once) and Newton's method on C(t) = S(u, v) from
+//   the pair's middle converges inside the pair.
+//
+// Hits on one crossing (parameters within `parametric`) or along one contact
+// run (the curve within confusion of the surface half way between them) are
+// reported once; all others separately.
+
+#include <optional>
+#include <vector>
+
+#include "curves/curve_arg.hpp"
+#include "intersect/numeric/curve_surface.hpp"
+#include "surfaces/surface.hpp"
+#include "values/tolerance.hpp"
+
+namespace tavrilon {
+
+// Nothing when the curve has no Bezier pieces; then the curve is sampled.
+// Hits ascending by curve parameter.
+std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& curve, const Surface& surface,
+                                                                const Tolerance& tol);
+
+}  // namespace tavrilon

@@ -1,0 +1,120 @@
+#include "intersect/numeric/param_domain.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "bspline/periodic_wrap.hpp"
+#include "values/fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr double PERIOD_SPAN = 0.999999999999;
+constexpr double END_SNAP = 2e-14;
+constexpr int WALK_LIMIT = 96;
+constexpr double WALK_REACH = 64.0;
+constexpr double WALK_GROWTH = 1.25;
+
+}  // namespace
+
+double positive_or_one(double x) noexcept { return is_positive_finite(x) ? x : 1.0; }
+
+ParamDomain ParamDomain::of(const CurveArg& curve) noexcept {
+    const auto [lo, hi] = curve.bounds();
+    if (const std::optional<double> p = curve.period()) {
+        if (is_finite(lo) && hi - lo >= PERIOD_SPAN * *p) return periodic(lo, *p);
+    }
+    return range(lo, hi);
+}
+
+double ParamDomain::base() const noexcept {
+    if (periodic_) return a_;
+    if (is_finite(a_)) return a_;
+    if (b_ < 0.0) return b_;
+    return 0.0;
+}
+
+InlineList<double, 2> ParamDomain::finite_ends() const noexcept {
+    InlineList<double, 2> ends;
+    if (periodic_) return ends;
+    if (is_finite(a_)) ends.try_push(a_);
+    if (is_finite(b_)) ends.try_push(b_);
+    return ends;
+}
+
+std::optional<Bounds1D> ParamDomain::search_bounds() const noexcept {
+    if (periodic_ || (!is_finite(a_) && !is_finite(b_))) return std::nullopt;
+    return Bounds1D{a_, b_};
+}
+
+double ParamDomain::difference(double a, double b) const noexcept {
+    if (!periodic_) return a - b;
+    double r = std::fmod(a - b, b_);
+    if (r < 0.0) r += std::abs(b_);
+    if (r > b_ * 0.5) r -= b_;
+    return r;
+}
+
+double ParamDomain::wrap(double x) const noexcept {
+    if (periodic_) return periodic_reduce(a_, b_, x);
+    if (is_finite(a_) && std::abs(x - a_) <= (std::abs(a_) + 1.0) * END_SNAP) return a_;
+    if (is_finite(b_) && std::abs(x - b_) <= (std::abs(b_) + 1.0) * END_SNAP) return b_;
+    if (x < a_) return a_;
+    if (x > b_) return b_;
+    return x;
+}
+
+void ParamDomain::even_seeds(std::size_t n, std::span<double> out) const noexcept {
+    // Loops without branches over locals, which the compiler runs on whole
+    // registers; the index goes through 32 bits, which converts on whole
+    // registers too (n is a sample count, far below 2^32).
+    const double a = a_;
+    const double b = b_;
+    double* o = out.data();
+    if (periodic_) {
+        const double count = static_cast<double>(n);
+        for (std::size_t i = 0; i < n; ++i) o[i] = a + static_cast<double>(static_cast<std::uint32_t>(i)) * b / count;
+        return;
+    }
+    if (n == 0) return;
+    // The ends exactly, the rest evenly in between.
+    const double width = b - a;
+    const double steps = static_cast<double>(n - 1);
+    for (std::size_t i = 1; i + 1 < n; ++i) o[i] = a + static_cast<double>(static_cast<std::uint32_t>(i)) * width / steps;
+    o[0] = a;
+    if (n > 1) o[n - 1] = b;
+}
+
+std::vector<double> ParamDomain::seeds(const CurveArg& curve, std::size_t n, double size) const {
+    std::vector<double> out;
+    if (periodic_ || (is_finite(a_) && is_finite(b_))) {
+        out.resize(n);
+        even_seeds(n, out);
+        return out;
+    }
+
+    const double b = base();
+    const Point3D pb = curve.eval_point(b);
+    const Vector3D d = curve.eval_derivative(b, 1);
+    const double step0 = positive_or_one(size / (16.0 * magnitude(d)));
+    out.reserve(3 + 2 * WALK_LIMIT);
+    for (double e : finite_ends()) out.push_back(e);
+    out.push_back(b);
+    for (const double sign : {-1.0, 1.0}) {
+        double step = step0;
+        for (int count = 0; count < WALK_LIMIT; ++count) {
+            const double t = b + sign * step;
+            if (t < a_ || t > b_) break;
+            out.push_back(t);
+            if (distance(curve.eval_point(t), pb) >= WALK_REACH * size) break;
+            step *= WALK_GROWTH;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), total_order_less);
+    out.erase(std::unique(out.begin(), out.end(), [](double x, double y) { return x == y; }), out.end());
+    return out;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,111 @@
+#include "intersect/numeric/piece_meeting.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "intersect/numeric/meeting_step.hpp"
+#include "intersect/numeric/per_weight.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr int STEPS = 40;
+constexpr double SMALL_STEP = 1e-15;
+constexpr double REACH = 4.0;
+constexpr double SLACK = 1e-9;
+
+// De Casteljau down to the last two points, then the point and derivative; N
+// is the degree when known at compile time (0: the piece's own).
+template <std::size_t N>
+[[gnu::always_inline]] inline void point_tangent(const BezierPiece& p, double x, Point3D& point,
+                                                 Vector3D& tangent) noexcept {
+    const std::size_t n = N > 0 ? N : p.degree;
+    std::array<HomogeneousPoint, (N > 0 ? N + 1 : PIECE_CAPACITY)> w;
+    for (std::size_t i = 0; i <= n; ++i) w[i] = p.h[i];
+    const double y = 1.0 - x;
+    for (std::size_t level = n + 1; level > 2; --level) {
+        for (std::size_t i = 0; i + 1 < level; ++i) {
+            for (int k = 0; k < 4; ++k) w[i][k] = y * w[i][k] + x * w[i + 1][k];
+        }
+    }
+    HomogeneousPoint v;
+    HomogeneousPoint d;
+    for (int k = 0; k < 4; ++k) {
+        v[k] = y * w[0][k] + x * w[1][k];
+        d[k] = static_cast<double>(n) * (w[1][k] - w[0][k]);
+    }
+    point = cartesian_of(v);
+    tangent = per_weight(d[0] - d[3] * point.x, d[1] - d[3] * point.y, d[2] - d[3] * point.z, v[3]);
+}
+
+using State = std::array<std::uint64_t, 2>;
+
+State state_of(double x, double y) noexcept { return {std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)}; }
+
+// The search with the pieces evaluated by `eval_a` and `eval_b`.
+template <class EvalA, class EvalB>
+std::optional<std::array<double, 2>> meet(double x, double y, EvalA&& eval_a, EvalB&& eval_b) {
+    // seen[k]: the state (bits of x and y) before step k.
+    std::array<State, STEPS + 1> seen;
+    seen[0] = state_of(x, y);
+    for (int k = 0; k < STEPS; ++k) {
+        Point3D a;
+        Point3D b;
+        Vector3D u;
+        Vector3D v;
+        eval_a(x, a, u);
+        eval_b(y, b, v);
+        const std::optional<std::array<double, 2>> step = meeting_step(u, -1.0 * v, a - b);
+        if (!step || std::abs(x) > REACH || std::abs(y) > REACH) return std::nullopt;
+        const double dx = (*step)[0];
+        const double dy = (*step)[1];
+        x -= dx;
+        y -= dy;
+        if (std::abs(dx) + std::abs(dy) <= SMALL_STEP) break;
+        const State now = state_of(x, y);
+        // The state before step k + 1 equals the one before step j: every
+        // state from j on has passed the tests above, and the states repeat
+        // with period k + 1 - j up to the last step.
+        int j = k;
+        while (j >= 0 && seen[static_cast<std::size_t>(j)] != now) --j;
+        if (j >= 0) {
+            const State end = seen[static_cast<std::size_t>(j + (STEPS - j) % (k + 1 - j))];
+            x = std::bit_cast<double>(end[0]);
+            y = std::bit_cast<double>(end[1]);
+            break;
+        }
+        seen[static_cast<std::size_t>(k + 1)] = now;
+    }
+    if (!(x >= -SLACK && x <= 1.0 + SLACK && y >= -SLACK && y <= 1.0 + SLACK)) return std::nullopt;
+    return std::array<double, 2>{std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+}
+
+}  // namespace
+
+void piece_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
+    switch (p.degree) {
+        case 1: point_tangent<1>(p, x, point, tangent); break;
+        case 2: point_tangent<2>(p, x, point, tangent); break;
+        case 3: point_tangent<3>(p, x, point, tangent); break;
+        case 4: point_tangent<4>(p, x, point, tangent); break;
+        case 5: point_tangent<5>(p, x, point, tangent); break;
+        default: point_tangent<0>(p, x, point, tangent);
+    }
+}
+
+std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
+    // Two cubics (the common case) evaluated in line.
+    if (pa.degree == 3 && pb.degree == 3) {
+        return meet(
+            x, y, [&](double f, Point3D& p, Vector3D& d) { point_tangent<3>(pa, f, p, d); },
+            [&](double f, Point3D& p, Vector3D& d) { point_tangent<3>(pb, f, p, d); });
+    }
+    return meet(
+        x, y, [&](double f, Point3D& p, Vector3D& d) { piece_point_tangent(pa, f, p, d); },
+        [&](double f, Point3D& p, Vector3D& d) { piece_point_tangent(pb, f, p, d); });
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,513 @@
+#include "intersect/numeric/piece_seeds.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "values/fp.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/piece_meeting.hpp"
+#include "math/newton_min_1d.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+using Node = CurvePieces::Node;
+
+constexpr int MAX_DEPTH = 48;
+// Leg cones narrower than this (radians) count as straight enough for one
+// Newton start per pair once they are apart.
+constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
+// Pieces below this fraction of the curves' size are leaves of the extrema
+// search.
+constexpr double LEAF_FRACTION = 1e-3;
+constexpr double STRAIGHT_FRACTION = 1e-9;
+constexpr std::uint32_t NEWTON_ITERATIONS = 100;
+constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
+constexpr double SECOND_ORDER_SLACK = 1e-6;
+
+// Whether a dot product bound keeps one strict sign.
+bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[1] < 0.0; }
+
+Box3 point_box(Point3D p) noexcept { return {p.x, p.y, p.z, p.x, p.y, p.z}; }
+
+Box3 control_box(const BezierPiece& piece) noexcept {
+    Box3 b = point_box(cartesian(piece.h[0]));
+    for (std::size_t i = 1; i <= piece.degree; ++i) {
+        const Point3D q = cartesian(piece.h[i]);
+        b[0] = std::min(b[0], q.x);
+        b[1] = std::min(b[1], q.y);
+        b[2] = std::min(b[2], q.z);
+        b[3] = std::max(b[3], q.x);
+        b[4] = std::max(b[4], q.y);
+        b[5] = std::max(b[5], q.z);
+    }
+    return b;
+}
+
+// The node range of pieces: [first, last).
+struct NodeRef {
+    std::size_t level;
+    std::size_t index;
+};
+
+std::size_t node_first(const NodeRef& n) noexcept { return (n.index * CurvePieces::BLOCK) << n.level; }
+std::size_t node_last(const NodeRef& n, std::size_t count) noexcept {
+    return std::min(count, ((n.index + 1) * CurvePieces::BLOCK) << n.level);
+}
+
+// Fractions along two chords of their closest points.
+std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D q1) noexcept {
+    const Vector3D d1 = p1 - p0;
+    const Vector3D d2 = q1 - q0;
+    const Vector3D r = p0 - q0;
+    const double a = squared_magnitude(d1);
+    const double e = squared_magnitude(d2);
+    const double f = dot(d2, r);
+    if (!(a > 0.0) && !(e > 0.0)) return {0.5, 0.5};
+    double s = 0.5;
+    double t = 0.5;
+    if (!(a > 0.0)) {
+        t = std::clamp(f / e, 0.0, 1.0);
+        s = 0.5;
+    } else {
+        const double c = dot(d1, r);
+        if (!(e > 0.0)) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = dot(d1, d2);
+            const double den = a * e - b * b;
+            s = den > 0.0 ? std::clamp((b * f - c * e) / den, 0.0, 1.0) : 0.5;
+            t = (b * s + f) / e;
+            if (t < 0.0) {
+                t = 0.0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1.0) {
+                t = 1.0;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    if (!(s == s)) s = 0.5;
+    if (!(t == t)) t = 0.5;
+    return {s, t};
+}
+
+double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
+
+// Whether the leg cones of two pieces, taken as lines, are apart.
+bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
+
+bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
+    if (!narrow(x) || !narrow(y)) return false;
+    // The angle between the axes (as lines) beyond the sum of the two half
+    // angles: cos(angle) < cos(αx + αy) = cx·cy − sx·sy.
+    const double cx = std::min(x.cos_spread, 1.0);
+    const double cy = std::min(y.cos_spread, 1.0);
+    const double sx = std::sqrt(std::max(0.0, 1.0 - cx * cx));
+    const double sy = std::sqrt(std::max(0.0, 1.0 - cy * cy));
+    const double c = std::min(1.0, std::abs(dot(x.axis, y.axis)));
+    // A margin of rounding keeps the test on the safe side.
+    return c < (cx * cy - sx * sy) - 1e-12;
+}
+
+class PairSearch {
+public:
+    PairSearch(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
+               std::span<const SeedPair> known)
+        : a_(a), b_(b), mode_(mode), c_(tol.confusion), directions_(mode == SeedMode::Extrema), known_(known) {
+        const Box3& ba = a.levels().back()[0].box;
+        const Box3& bb = b.levels().back()[0].box;
+        Box3 all = ba;
+        box_union(all, bb);
+        const double dx = all[3] - all[0];
+        const double dy = all[4] - all[1];
+        const double dz = all[5] - all[2];
+        leaf_ = LEAF_FRACTION * std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+
+    std::vector<SeedBox> run() {
+        cache_a_ = std::make_unique_for_overwrite<BlockCache>();
+        cache_b_ = std::make_unique_for_overwrite<BlockCache>();
+        for (Block& b : *cache_a_) b.index = static_cast<std::size_t>(-1);
+        for (Block& b : *cache_b_) b.index = static_cast<std::size_t>(-1);
+        nodes({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
+        return std::move(seeds_);
+    }
+
+private:
+    bool keep(const Box3& box_a, const Box3& dirs_a, bool legs_a, const Box3& box_b, const Box3& dirs_b,
+              bool legs_b) const noexcept {
+        if (mode_ == SeedMode::Crossings) return !(box_gap(box_a, box_b) > c_);
+        if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b))) return false;
+        if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b))) return false;
+        return true;
+    }
+
+    void nodes(NodeRef x, NodeRef y) {
+        const Node& nx = a_.levels()[x.level][x.index];
+        const Node& ny = b_.levels()[y.level][y.index];
+        if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs)) return;
+        if (x.level == 0 && y.level == 0) {
+            Block& bx = block(a_, x.index, *cache_a_);
+            Block& by = block(b_, y.index, *cache_b_);
+            for (std::size_t i = 0; i < bx.count; ++i) {
+                if (mode_ == SeedMode::Crossings && box_gap(bx.coarse[i], ny.box) > c_) continue;
+                const PieceBounds& bi = ready(a_, bx, i, directions_);
+                if (mode_ == SeedMode::Crossings && box_gap(bi.box, ny.box) > c_) continue;
+                for (std::size_t j = 0; j < by.count; ++j) {
+                    if (mode_ == SeedMode::Crossings && box_gap(bi.box, by.coarse[j]) > c_) continue;
+                    const PieceBounds& bj = ready(b_, by, j, directions_);
+                    pieces(bx.pieces[i], bi, by.pieces[j], bj, 0);
+                }
+            }
+            return;
+        }
+        const bool split_x = x.level > y.level || (x.level == y.level && diagonal(nx.box) >= diagonal(ny.box));
+        if (split_x) {
+            for (std::size_t k = 2 * x.index; k < std::min(2 * x.index + 2, a_.levels()[x.level - 1].size()); ++k) {
+                nodes({x.level - 1, k}, y);
+            }
+        } else {
+            for (std::size_t k = 2 * y.index; k < std::min(2 * y.index + 2, b_.levels()[y.level - 1].size()); ++k) {
+                nodes(x, {y.level - 1, k});
+            }
+        }
+    }
+
+    static double diagonal(const Box3& b) noexcept {
+        const double dx = b[3] - b[0];
+        const double dy = b[4] - b[1];
+        const double dz = b[5] - b[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+
+    // A seed at fractions f of the two chords' closest points.
+    void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
+        seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
+    }
+
+    void pieces(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb, const PieceBounds& bb,
+                int depth) {
+        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs)) return;
+        const double da = ba.diagonal();
+        const double db = bb.diagonal();
+        if (mode_ == SeedMode::Crossings) {
+            const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
+            const bool apart = cones_apart(ba, bb);
+            // A pair that meets at most once and holds a meeting point known
+            // already has nothing more to give.
+            if (apart && std::any_of(known_.begin(), known_.end(), [&](const SeedPair& k) {
+                    return k[0] >= pa.lo && k[0] <= pa.hi && k[1] >= pb.lo && k[1] <= pb.hi;
+                })) {
+                return;
+            }
+            if (apart) {
+                // At most one meeting point: seed at it when the pieces'
+                // polynomials meet inside the pair, else nothing is there
+                // unless the chords come close.
+                if (const std::optional<std::array<double, 2>> m = meet_in_pair(pa, pb, f[0], f[1])) {
+                    seed_at_chords(pa, pb, *m);
+                    return;
+                }
+            }
+            // Each piece lies within its deviation of its chord.
+            const Point3D x = ba.first + f[0] * (ba.last - ba.first);
+            const Point3D y = bb.first + f[1] * (bb.last - bb.first);
+            if (distance(x, y) > (ba.deviation + bb.deviation) + c_) return;
+            // Apart cones whose polynomials did not meet in the pair are
+            // halved further (the meeting point, if any, is near a side or the
+            // parametrisation is uneven) until the chords part or they meet.
+            if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH) {
+                seed_at_chords(pa, pb, f);
+                return;
+            }
+        } else {
+            const bool small = da <= leaf_ && db <= leaf_;
+            const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
+            if (small || straight || depth >= MAX_DEPTH) {
+                seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+                return;
+            }
+        }
+        BezierPiece low;
+        BezierPiece high;
+        if (da >= db) {
+            pa.halve(low, high);
+            for (const BezierPiece* half : {&low, &high}) {
+                if (mode_ == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
+                pieces(*half, PieceBounds::of(*half, directions_), pb, bb, depth + 1);
+            }
+        } else {
+            pb.halve(low, high);
+            for (const BezierPiece* half : {&low, &high}) {
+                if (mode_ == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
+                pieces(pa, ba, *half, PieceBounds::of(*half, directions_), depth + 1);
+            }
+        }
+    }
+
+    // The pieces of one level-0 block with their bounds, converted once for
+    // the node pairs that follow each other in the descent.
+    struct Block {
+        std::size_t index;
+        std::size_t count;
+        std::array<Box3, CurvePieces::BLOCK> coarse;
+        std::array<bool, CurvePieces::BLOCK> converted;
+        std::array<BezierPiece, CurvePieces::BLOCK> pieces;
+        std::array<PieceBounds, CurvePieces::BLOCK> bounds;
+    };
+    using BlockCache = std::array<Block, 4>;
+
+    // A block whose pieces are converted when first needed; until then each
+    // has a coarse box (its supporting poles', or its own when converted).
+    static Block& block(const CurvePieces& c, std::size_t index, BlockCache& cache) {
+        for (Block& b : cache) {
+            if (b.index == index) return b;
+        }
+        Block& b = cache[index % cache.size()];
+        b.index = index;
+        const std::size_t first = index * CurvePieces::BLOCK;
+        b.count = std::min(c.size(), first + CurvePieces::BLOCK) - first;
+        for (std::size_t k = 0; k < b.count; ++k) {
+            b.converted[k] = false;
+            if (const std::optional<Box3> box = c.coarse_box(first + k)) {
+                b.coarse[k] = *box;
+            } else {
+                ready(c, b, k, true);
+                b.coarse[k] = b.bounds[k].box;
+            }
+        }
+        return b;
+    }
+
+    static const PieceBounds& ready(const CurvePieces& c, Block& b, std::size_t k, bool directions) {
+        if (!b.converted[k]) {
+            c.piece_into(b.index * CurvePieces::BLOCK + k, b.pieces[k]);
+            b.bounds[k] = PieceBounds::of(b.pieces[k], directions);
+            b.converted[k] = true;
+        }
+        return b.bounds[k];
+    }
+
+    const CurvePieces& a_;
+    const CurvePieces& b_;
+    SeedMode mode_;
+    double c_;
+    bool directions_ = true;
+    std::span<const SeedPair> known_;
+    double leaf_ = 0.0;
+    std::vector<SeedBox> seeds_;
+    std::unique_ptr<BlockCache> cache_a_;
+    std::unique_ptr<BlockCache> cache_b_;
+};
+
+// Parameters along one curve where the distance to a point may have a local
+// minimum: leaves of a descent whose pieces are dropped when their box is
+// farther than confusion from the point (Crossings) or when the distance is
+// monotone over them (Extrema; a monotone piece or node hands over its end
+// towards which the distance falls when that end is a corner or a domain end).
+class PointSearch {
+public:
+    PointSearch(const CurvePieces& c, SeedMode mode, double confusion, double leaf)
+        : c_(c), mode_(mode), confusion_(confusion), leaf_(leaf) {}
+
+    // Newton starts and (each with its piece interval) the corner or end
+    // candidates.
+    struct Start {
+        double t;
+        double lo;
+        double hi;
+        bool fixed;
+    };
+
+    std::vector<Start> run(Point3D p) {
+        starts_.clear();
+        p_ = p;
+        box_ = point_box(p);
+        node({c_.levels().size() - 1, 0});
+        return std::move(starts_);
+    }
+
+private:
+    bool is_corner_or_end(double t) const noexcept {
+        if (t == c_.piece(0).lo || t == c_.piece(c_.size() - 1).hi) return true;
+        return std::binary_search(c_.corners().begin(), c_.corners().end(), t);
+    }
+
+    // False when dropped; a monotone range hands over its falling end.
+    bool keep(const Box3& box, const Box3& dirs, bool legs, double lo, double hi) {
+        if (mode_ == SeedMode::Crossings) return !(box_gap(box, box_) > confusion_);
+        if (!legs) return true;
+        const std::array<double, 2> d = dot_bounds(dirs, box, box_);
+        if (d[0] > 0.0) {
+            if (is_corner_or_end(lo)) starts_.push_back({lo, lo, lo, true});
+            return false;
+        }
+        if (d[1] < 0.0) {
+            if (is_corner_or_end(hi)) starts_.push_back({hi, hi, hi, true});
+            return false;
+        }
+        return true;
+    }
+
+    void node(NodeRef n) {
+        const Node& nd = c_.levels()[n.level][n.index];
+        const std::size_t first = node_first(n);
+        const std::size_t last = node_last(n, c_.size());
+        if (!keep(nd.box, nd.dirs, nd.legs, c_.piece(first).lo, c_.piece(last - 1).hi)) return;
+        if (n.level == 0) {
+            for (std::size_t i = first; i < last; ++i) piece(c_.piece(i), 0);
+            return;
+        }
+        for (std::size_t k = 2 * n.index; k < std::min(2 * n.index + 2, c_.levels()[n.level - 1].size()); ++k) {
+            node({n.level - 1, k});
+        }
+    }
+
+    void piece(const BezierPiece& p, int depth) {
+        const PieceBounds b = PieceBounds::of(p);
+        if (!keep(b.box, b.dirs, b.legs, p.lo, p.hi)) return;
+        const double d = b.diagonal();
+        const bool leaf = mode_ == SeedMode::Crossings ? (b.deviation <= confusion_ || narrow(b))
+                                                       : (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d);
+        if (leaf || depth >= MAX_DEPTH) {
+            const Vector3D chord = b.last - b.first;
+            const double c2 = squared_magnitude(chord);
+            const double f = c2 > 0.0 ? std::clamp(dot(p_ - b.first, chord) / c2, 0.0, 1.0) : 0.5;
+            starts_.push_back({at_fraction(p, f), p.lo, p.hi, false});
+            // The piece's ends may be minima in their own right.
+            if (mode_ == SeedMode::Extrema) {
+                if (is_corner_or_end(p.lo)) starts_.push_back({p.lo, p.lo, p.lo, true});
+                if (is_corner_or_end(p.hi)) starts_.push_back({p.hi, p.hi, p.hi, true});
+            }
+            return;
+        }
+        BezierPiece low;
+        BezierPiece high;
+        p.halve(low, high);
+        piece(low, depth + 1);
+        piece(high, depth + 1);
+    }
+
+    const CurvePieces& c_;
+    SeedMode mode_;
+    double confusion_;
+    double leaf_;
+    Point3D p_;
+    Box3 box_{};
+    std::vector<Start> starts_;
+};
+
+// The one-sided derivatives of a curve at t: from the left (none at the
+// lower domain end) and from the right (none at the upper end).
+struct Sides {
+    bool has_left;
+    bool has_right;
+    Vector3D left;
+    Vector3D right;
+};
+
+Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t) {
+    Sides s{false, false, {}, {}};
+    const double lo = pieces.piece(0).lo;
+    const double hi = pieces.piece(pieces.size() - 1).hi;
+    // The evaluator picks the span that starts at t; from the left, the span
+    // that ends there: evaluate the derivative a hair inside each side.
+    const bool corner = std::binary_search(pieces.corners().begin(), pieces.corners().end(), t);
+    if (t > lo) {
+        s.has_left = true;
+        s.left = corner ? e.point_tangent(std::nextafter(t, lo)).first : e.point_tangent(t).first;
+    }
+    if (t < hi) {
+        s.has_right = true;
+        s.right = e.point_tangent(t).first;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
+                                 std::span<const SeedPair> known) {
+    if (a.size() == 0 || b.size() == 0) return {};
+    return PairSearch(a, b, mode, tol, known).run();
+}
+
+std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurvePieces& pa,
+                                              const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
+                                              SeedMode mode, const Tolerance& tol) {
+    std::vector<CurveCurveExtremum> out;
+    if (pa.size() == 0 || pb.size() == 0) return out;
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    const double c = tol.confusion;
+    Box3 all = pa.levels().back()[0].box;
+    box_union(all, pb.levels().back()[0].box);
+    const double size = std::sqrt((all[3] - all[0]) * (all[3] - all[0]) + (all[4] - all[1]) * (all[4] - all[1]) +
+                                  (all[5] - all[2]) * (all[5] - all[2]));
+    const double leaf = LEAF_FRACTION * size;
+
+    // For each corner or finite end k of `x`, the minima along `y`.
+    const auto sweep = [&](const CurveEvaluator& ex, const ParamDomain& dx, const CurvePieces& px,
+                           const CurveEvaluator& ey, const ParamDomain& dy, const CurvePieces& py, bool swapped) {
+        std::vector<double> ks;
+        if (!dx.is_periodic()) {
+            ks.push_back(px.piece(0).lo);
+            ks.push_back(px.piece(px.size() - 1).hi);
+        }
+        ks.insert(ks.end(), px.corners().begin(), px.corners().end());
+        PointSearch search(py, mode, c, leaf);
+        for (double k : ks) {
+            const Point3D p = ex.point(k);
+            const Sides sx = sides_at(ex, px, k);
+            for (const PointSearch::Start& st : search.run(p)) {
+                double t = st.t;
+                if (!st.fixed) {
+                    const auto objective = [&](double x) {
+                        const CurveJet j = ey.jet(x);
+                        const Vector3D d = j.point - p;
+                        return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d),
+                                     squared_magnitude(j.first) + dot(j.second, d)};
+                    };
+                    t = newton_min_1d(objective, st.t, Bounds1D{st.lo, st.hi}, NEWTON_ITERATIONS,
+                                      NEWTON_STEP_TOLERANCE);
+                    if (!is_finite(t)) continue;
+                }
+                const CurveJet jy = ey.jet(t);
+                const Vector3D d = p - jy.point;  // x(k) − y(t)
+                const double dist = magnitude(d);
+                if (mode == SeedMode::Crossings && !(dist <= c)) continue;
+                // Along x: the distance may not fall on either side of k.
+                if (sx.has_left && !(dot(sx.left, d) <= c * magnitude(sx.left))) continue;
+                if (sx.has_right && !(dot(sx.right, d) >= -c * magnitude(sx.right))) continue;
+                // Along y: a free minimum (zero slope, not concave) or one
+                // against a corner or an end.
+                const Sides sy = sides_at(ey, py, t);
+                const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
+                const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
+                const double ml = sy.has_left ? c * magnitude(sy.left) : 0.0;
+                const double mr = sy.has_right ? c * magnitude(sy.right) : 0.0;
+                if (sy.has_left && !(gl <= ml)) continue;
+                if (sy.has_right && !(gr >= -mr)) continue;
+                const bool free_y = (!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr);
+                if (free_y && mode == SeedMode::Extrema) {
+                    const double htt = squared_magnitude(jy.first) - dot(jy.second, d);
+                    const double slack = SECOND_ORDER_SLACK * (std::abs(htt) + squared_magnitude(jy.first));
+                    if (!(htt >= -slack)) continue;
+                }
+                if (swapped) {
+                    out.push_back({dy.wrap(t), k, dist});
+                } else {
+                    out.push_back({k, dy.wrap(t), dist});
+                }
+            }
+        }
+    };
+    sweep(ea, domain_a, pa, eb, domain_b, pb, false);
+    sweep(eb, domain_b, pb, ea, domain_a, pa, true);
+    return out;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,55 @@
+#pragma once
+// Seeds for the numeric curve–curve search that cannot lose an isolated
+// crossing or local minimum: a descent over the box trees of both curves'
+// Bezier pieces, then recursive halving of piece pairs, bounded by the convex
+// hull of each piece and the cone of its control polygon legs.
+//
+// - Crossings: a pair is dropped when its boxes are farther apart than the
+//   confusion distance. A pair stops with one seed (the closest points of the
+//   two chords) when the leg cones of the pieces, taken as lines, are
+//   disjoint (then the pieces meet at most once), or when both pieces are
+//   straight to within the confusion distance (a contact run of high order).
+// - Extrema: a pair is dropped when the derivative of ½|a(s) − b(t)|² along s
+//   or along t keeps one sign over the pair (the legs dotted with the
+//   difference box), so that no stationary point lies in it; the rest stop
+//   with one seed when both pieces are small or straight. Minima on the
+//   sides of the parameter rectangle are the business of corner_minima.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "intersect/numeric/box_seeds.hpp"
+#include "intersect/numeric/curve_curve_extrema.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
+#include "values/tolerance.hpp"
+
+namespace tavrilon {
+
+enum class SeedMode { Crossings, Extrema };
+
+// A start and the parameter box of the piece pair it came from, which the
+// minimisation does not leave.
+struct SeedBox {
+    SeedPair seed;
+    double s_lo;
+    double s_hi;
+    double t_lo;
+    double t_hi;
+};
+
+// `known`: meeting points found already (Crossings), so that a pair that
+// meets at most once and holds one is not searched again.
+std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
+                                 std::span<const SeedPair> known = {});
+
+// The local minima with one parameter at a corner or a finite end of its curve
+// (where the distance need not be smooth): for each such parameter of either
+// curve, the minima along the other curve of the distance to that point, each
+// kept when it is a minimum along both parameters (one-sided derivatives at a
+// corner or an end). In Crossings mode only those within confusion.
+std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurvePieces& pa,
+                                              const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
+                                              SeedMode mode, const Tolerance& tol);
+
+}  // namespace tavrilon

@@ -1,0 +1,305 @@
+#include "intersect/numeric/refine_minima.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/meeting_step.hpp"
+#include "intersect/numeric/valley_merge.hpp"
+#include "math/newton_min_1d.hpp"
+#include "math/newton_min_2d.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr std::uint32_t NEWTON_ITERATIONS = 100;
+constexpr std::uint32_t GAUSS_NEWTON_ITERATIONS = 60;
+constexpr double GAUSS_NEWTON_BOX_SLACK = 1e-9;
+constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
+constexpr double SECOND_ORDER_SLACK = 1e-6;
+// Relative size of the smallest Hessian eigenvalue above which a minimum is
+// isolated.
+constexpr double ISOLATION = 1e-6;
+
+// Valleys of two general curves, anchored on the first curve's base parameter.
+struct GeneralValleys {
+    const CurveEvaluator& a;
+    const ParamDomain& domain_a;
+    const CurveEvaluator& b;
+    const ParamDomain& domain_b;
+
+    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return magnitude(a.point(k.first_param + f * ds) - b.point(k.second_param + f * dt));
+    }
+    double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
+    double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
+
+    ValleyAnchor anchor(const CurveCurveExtremum& k) const {
+        const double sb = domain_a.base();
+        const Point3D p = a.point(sb);
+        const auto objective = [&](double t) {
+            const CurveJet j = b.jet(t);
+            const Vector3D d = j.point - p;
+            return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
+        };
+        const double tb = domain_b.wrap(newton_min_1d(objective, k.second_param, domain_b.search_bounds(),
+                                                      NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE));
+        const double db = magnitude(b.point(tb) - a.point(sb));
+        return {{sb, tb, db}, domain_a.difference(sb, k.first_param), domain_b.difference(tb, k.second_param)};
+    }
+};
+
+// The first-order test of one parameter with the derivative g of the distance
+// along it: zero within c·|velocity|, or pointing into the domain at an end.
+struct FirstOrder {
+    bool passes;
+    bool free;
+};
+
+FirstOrder first_order(double g, double speed, double x, const std::optional<Bounds1D>& bounds, double c) {
+    const bool free = std::abs(g) <= c * speed;
+    if (free) return {true, true};
+    if (bounds && ((x <= bounds->lo && g > 0.0) || (x >= bounds->hi && g < 0.0))) return {true, false};
+    return {false, false};
+}
+
+}  // namespace
+
+namespace {
+
+// One seed refined and tested; nothing when it fails a test.
+template <class Objective>
+std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
+                                         const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                         const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
+                                         const std::optional<Bounds1D>& bounds_b,
+                                         const std::optional<Bounds2D>& bounds, double c) {
+    const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+    const double s = domain_a.wrap(m.x);
+    const double t = domain_b.wrap(m.y);
+    if (!is_finite(s) || !is_finite(t)) return std::nullopt;
+
+    const CurveJet ja = ea.jet(s);
+    const CurveJet jb = eb.jet(t);
+    const Vector3D d = ja.point - jb.point;
+    const double n = dot(ja.first, d);
+    const double o = dot(jb.first, d);
+    // Along t the distance changes as −B′·D: pass −o.
+    const FirstOrder fs = first_order(n, magnitude(ja.first), s, bounds_a, c);
+    const FirstOrder ft = first_order(-o, magnitude(jb.first), t, bounds_b, c);
+    if (!fs.passes || !ft.passes) return std::nullopt;
+
+    const double hss = squared_magnitude(ja.first) + dot(ja.second, d);
+    const double htt = squared_magnitude(jb.first) - dot(jb.second, d);
+    const double x = dot(ja.first, jb.first);
+    const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
+    bool convex = true;
+    bool isolated = true;
+    if (fs.free && ft.free) {
+        const double half_gap = (hss - htt) / 2.0;
+        const double low = (hss + htt) / 2.0 - std::sqrt(x * x + half_gap * half_gap);
+        convex = low >= -slack;
+        isolated = low > ISOLATION * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
+    } else if (fs.free) {
+        convex = hss >= -slack;
+        isolated = hss > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
+    } else if (ft.free) {
+        convex = htt >= -slack;
+        isolated = htt > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
+    }
+    if (!convex) return std::nullopt;
+    return RefinedMinimum{{s, t, magnitude(jb.point - ja.point)}, isolated};
+}
+
+// Gauss–Newton on a(s) − b(t) = 0 from a seed; the point it ends at when that
+// lies in the box (else the seed).
+SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box) {
+    double s = box.seed[0];
+    double t = box.seed[1];
+    for (std::uint32_t k = 0; k < GAUSS_NEWTON_ITERATIONS; ++k) {
+        const CurveJet ja = ea.point_tangent(s);
+        const CurveJet jb = eb.point_tangent(t);
+        const std::optional<std::array<double, 2>> step = meeting_step(ja.first, -1.0 * jb.first, ja.point - jb.point);
+        if (!step) break;
+        // Free steps: a clamped step can stall on the side of the box.
+        const double ns = s - (*step)[0];
+        const double nt = t - (*step)[1];
+        const bool still = ns == s && nt == t;
+        s = ns;
+        t = nt;
+        if (still) break;
+    }
+    const double ws = GAUSS_NEWTON_BOX_SLACK * (box.s_hi - box.s_lo);
+    const double wt = GAUSS_NEWTON_BOX_SLACK * (box.t_hi - box.t_lo);
+    if (!(s >= box.s_lo - ws && s <= box.s_hi + ws && t >= box.t_lo - wt && t <= box.t_hi + wt)) return box.seed;
+    return {std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
+}
+
+// Half the squared distance between the curves with its gradient and Hessian.
+struct PairObjective {
+    const CurveEvaluator& ea;
+    const CurveEvaluator& eb;
+    Jet2D operator()(double s, double t) const {
+        const CurveJet ja = ea.jet(s);
+        const CurveJet jb = eb.jet(t);
+        const Vector3D d = ja.point - jb.point;
+        const double x = -dot(ja.first, jb.first);
+        return Jet2D{0.5 * squared_magnitude(d),
+                     dot(ja.first, d),
+                     -dot(jb.first, d),
+                     squared_magnitude(ja.first) + dot(ja.second, d),
+                     x,
+                     x,
+                     squared_magnitude(jb.first) - dot(jb.second, d)};
+    }
+};
+
+}  // namespace
+
+std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::span<const SeedPair> seeds,
+                                              const Tolerance& tol) {
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    std::vector<CurveCurveExtremum> found;
+    found.reserve(seeds.size());
+    for (const RefinedMinimum& r : refine_candidates(a, domain_a, b, domain_b, seeds, tol)) found.push_back(r.extremum);
+    return merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b}, std::move(found), tol);
+}
+
+std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::span<const SeedPair> seeds,
+                                              const Tolerance& tol) {
+    const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
+    const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
+    const std::optional<Bounds2D> bounds =
+        bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b}) : std::nullopt;
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    PairObjective objective{ea, eb};
+    std::vector<RefinedMinimum> found;
+    found.reserve(seeds.size());
+    for (const SeedPair& seed : seeds) {
+        if (const std::optional<RefinedMinimum> r =
+                refine_one(seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion)) {
+            found.push_back(*r);
+        }
+    }
+    return found;
+}
+
+std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::span<const SeedBox> seeds,
+                                              const Tolerance& tol, bool whole_fallback) {
+    const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
+    const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    PairObjective objective{ea, eb};
+    const std::optional<Bounds2D> whole =
+        bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b}) : std::nullopt;
+    std::vector<RefinedMinimum> found;
+    found.reserve(seeds.size());
+    for (const SeedBox& box : seeds) {
+        const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
+        if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
+                                                               bounds_a, bounds_b, bounds, tol.confusion)) {
+            found.push_back(*r);
+            continue;
+        }
+        // The minimisation can stall where the parametrisations are very
+        // uneven (narrow spans, weights); Gauss–Newton on a(s) = b(t) inside
+        // the box reaches a crossing there, and the minimisation confirms it.
+        const SeedPair start = gauss_newton(ea, eb, box);
+        if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
+            if (const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b,
+                                                                   bounds_a, bounds_b, bounds, tol.confusion)) {
+                found.push_back(*r);
+                continue;
+            }
+        }
+        // Last, the minimisation over the whole domains, as for grid seeds.
+        if (!whole_fallback) continue;
+        if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
+                                                               bounds_a, bounds_b, whole, tol.confusion)) {
+            found.push_back(*r);
+        }
+    }
+    return found;
+}
+
+std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
+                                              std::vector<RefinedMinimum> extra, const Tolerance& tol) {
+    if (extra.empty()) return kept;
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    const GeneralValleys valleys{ea, domain_a, eb, domain_b};
+    const auto same = [&](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+        return std::abs(domain_a.difference(x.first_param, y.first_param)) <=
+                   (std::abs(x.first_param) + 1.0) * tol.parametric &&
+               std::abs(domain_b.difference(x.second_param, y.second_param)) <=
+                   (std::abs(x.second_param) + 1.0) * tol.parametric;
+    };
+    // Coinciding extras: keep the one of smallest distance of each run along s.
+    std::stable_sort(extra.begin(), extra.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
+        return x.extremum.first_param < y.extremum.first_param;
+    });
+    std::vector<RefinedMinimum> distinct;
+    distinct.reserve(extra.size());
+    std::vector<bool> taken;  // per run, reused
+    for (std::size_t i = 0; i < extra.size();) {
+        std::size_t j = i + 1;
+        std::size_t best = i;
+        // A run: every member within the tolerance of the first in s.
+        while (j < extra.size() && extra[j].extremum.first_param - extra[i].extremum.first_param <=
+                                       (std::abs(extra[i].extremum.first_param) + 1.0) * tol.parametric) {
+            ++j;
+        }
+        // Within the run, members that also agree in t collapse.
+        taken.assign(j - i, false);
+        for (std::size_t k = i; k < j; ++k) {
+            if (taken[k - i]) continue;
+            best = k;
+            for (std::size_t l = k + 1; l < j; ++l) {
+                if (!taken[l - i] && same(extra[k].extremum, extra[l].extremum)) {
+                    taken[l - i] = true;
+                    if (total_order_less(extra[l].extremum.distance, extra[best].extremum.distance)) best = l;
+                }
+            }
+            distinct.push_back(extra[best]);
+        }
+        i = j;
+    }
+    std::stable_sort(distinct.begin(), distinct.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
+        return total_order_less(x.extremum.distance, y.extremum.distance);
+    });
+    const std::size_t old_count = kept.size();
+    std::vector<std::size_t> flat;  // indices into kept of entries a valley may reach
+    for (std::size_t i = 0; i < old_count; ++i) flat.push_back(i);
+    for (const RefinedMinimum& r : distinct) {
+        const CurveCurveExtremum& e = r.extremum;
+        bool drop = false;
+        for (std::size_t i = 0; i < old_count && !drop; ++i) drop = same(kept[i], e);
+        if (!drop && !r.isolated) {
+            for (std::size_t i : flat) {
+                const CurveCurveExtremum& k = kept[i];
+                const double ds = domain_a.difference(e.first_param, k.first_param);
+                const double dt = domain_b.difference(e.second_param, k.second_param);
+                if (flat_between(valleys, k, ds, dt, e.distance, tol.confusion)) {
+                    drop = true;
+                    break;
+                }
+            }
+        }
+        if (drop) continue;
+        if (!r.isolated) flat.push_back(kept.size());
+        kept.push_back(e);
+    }
+    sort_by_distance(kept);
+    return kept;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,89 @@
+#pragma once
+// Collapsing each continuous family of equal distance minima (parallel or
+// concentric curves, overlapping pieces) to one representative. A flavour
+// supplies the probe distance between a kept minimum and a target, the
+// parameter differences, and the anchor a valley moves to:
+//
+//   double probe(const CurveCurveExtremum& kept, double f, double ds, double dt) const;
+//   double first_difference(double s, double s_kept) const;
+//   double second_difference(double t, double t_kept) const;
+//   ValleyAnchor anchor(const CurveCurveExtremum& kept) const;
+
+#include <cmath>
+#include <vector>
+
+#include "intersect/numeric/curve_curve_extrema.hpp"
+#include "values/tolerance.hpp"
+
+namespace tavrilon {
+
+// Where a valley would be represented, with the parameter differences from the
+// kept minimum to it.
+struct ValleyAnchor {
+    CurveCurveExtremum at;
+    double ds;
+    double dt;
+};
+
+// Whether the distance stays within `confusion` of the kept minimum's at
+// seven evenly spaced probes towards a target at (ds, dt) with distance d,
+// whose own distance differs by at most `confusion`.
+template <class Flavour>
+bool flat_between(const Flavour& flavour, const CurveCurveExtremum& kept, double ds, double dt, double d,
+                  double confusion) {
+    if (!(std::abs(kept.distance - d) <= confusion)) return false;
+    for (int i = 1; i < 8; ++i) {
+        const double f = static_cast<double>(i) / 8.0;
+        const double p = flavour.probe(kept, f, ds, dt);
+        if (!(std::abs(p - kept.distance) <= confusion)) return false;
+    }
+    return true;
+}
+
+// Sorts by distance, drops every minimum that lies in one flat valley with a
+// minimum kept before it, and moves each valley that took in a minimum with
+// distinct parameters to its anchor when the valley reaches it.
+template <class Flavour>
+std::vector<CurveCurveExtremum> merge_valleys(const Flavour& flavour, std::vector<CurveCurveExtremum> extrema,
+                                              const Tolerance& tol) {
+    sort_by_distance(extrema);
+    struct Kept {
+        CurveCurveExtremum extremum;
+        bool valley;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(extrema.size());
+    const double c = tol.confusion;
+    for (const CurveCurveExtremum& e : extrema) {
+        bool taken = false;
+        for (Kept& k : kept) {
+            const double ds = flavour.first_difference(e.first_param, k.extremum.first_param);
+            const double dt = flavour.second_difference(e.second_param, k.extremum.second_param);
+            if (!flat_between(flavour, k.extremum, ds, dt, e.distance, c)) continue;
+            const double sk = k.extremum.first_param;
+            const double tk = k.extremum.second_param;
+            if (std::abs(sk - e.first_param) > (std::abs(sk) + 1.0) * tol.parametric ||
+                std::abs(tk - e.second_param) > (std::abs(tk) + 1.0) * tol.parametric) {
+                k.valley = true;
+            }
+            taken = true;
+            break;
+        }
+        if (!taken) kept.push_back({e, false});
+    }
+
+    std::vector<CurveCurveExtremum> result;
+    result.reserve(kept.size());
+    for (Kept& k : kept) {
+        if (k.valley) {
+            const ValleyAnchor anchor = flavour.anchor(k.extremum);
+            if (flat_between(flavour, k.extremum, anchor.ds, anchor.dt, anchor.at.distance, c)) {
+                k.extremum = anchor.at;
+            }
+        }
+        result.push_back(k.extremum);
+    }
+    return result;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bspline_test_support.hpp"
+#include "curves/bspline/bspline_curve.hpp"
+#include "curves/bspline/bspline_projection.hpp"
+#include "param_name.hpp"
+
+namespace tavrilon {
+namespace {
+
+using testing_support::catalogue_curve;
+using testing_support::CatalogueCase;
+using testing_support::kInf;
+using testing_support::kNaN;
+using testing_support::near;
+using testing_support::ParamName;
+
+const Tolerance kTol{};
+
+// Parameter u moved by delta, kept in the domain (wrapped on a periodic curve).
+double moved(const BSplineCurve3D& c, double u, double delta) {
+    const Domain d = c.bounds();
+    double t = u + delta;
+    if (c.is_periodic()) return t;  // evaluation wraps
+    return std::clamp(t, d.start, d.end);
+}
+
+// The nearest break strictly below (above) u, continued periodically.
+double break_before(const BSplineCurve3D& c, double u) {
+    const std::vector<double> b = c.knot_vector().breaks();
+    const double period = b.back() - b.front();
+    for (std::size_t i = b.size(); i-- > 0;) {
+        if (b[i] < u) return b[i];
+    }
+    return c.is_periodic() ? b[b.size() - 2] - period : u;
+}
+double break_after(const BSplineCurve3D& c, double u) {
+    const std::vector<double> b = c.knot_vector().breaks();
+    const double period = b.back() - b.front();
+    for (double x : b) {
+        if (x > u) return x;
+    }
+    return c.is_periodic() ? b[1] + period : u;
+}
+
+// The nearest distance by dense sampling, polished by golden-section search
+// around the best sample.
+struct Sampled {
+    double parameter;
+    double distance;
+};
+
+Sampled dense_nearest(const BSplineCurve3D& c, Point3D p) {
+    const std::vector<double> breaks = c.knot_vector().breaks();
+    constexpr int kPerSpan = 3000;
+    std::vector<double> ts;
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+        for (int k = 0; k < kPerSpan; ++k) ts.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * k / kPerSpan);
+    }
+    ts.push_back(breaks.back());
+    std::size_t best = 0;
+    double best_d = kInf;
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        const double d = distance(p, c.eval_point(ts[i]));
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    double lo = ts[best == 0 ? 0 : best - 1];
+    double hi = ts[best + 1 == ts.size() ? best : best + 1];
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    for (int it = 0; it < 200 && hi > lo; ++it) {
+        const double a = hi - g * (hi - lo);
+        const double b = lo + g * (hi - lo);
+        if (distance(p, c.eval_point(a)) < distance(p, c.eval_point(b))) {
+            hi = b;
+        } else {
+            lo = a;
+        }
+    }
+    const double t = (lo + hi) / 2.0;
+    const double d = distance(p, c.eval_point(t));
+    return d < best_d ? Sampled{t, d} : Sampled{ts[best], best_d};
+}
+
+class ProjectionOracle : public ::testing::TestWithParam<CatalogueCase> {};
+
+TEST_P(ProjectionOracle, AgreesWithDenseSampling) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 2024);
+    testing_support::Random rng(31);
+    for (int i = 0; i < 15; ++i) {
+        const Point3D p = rng.point(7.0);
+        const CurveProjection proj = curve.project_point(p, kTol);
+        const Sampled s = dense_nearest(curve, p);
+        const Domain d = curve.bounds();
+        EXPECT_GE(proj.parameter, d.start);
+        EXPECT_LE(proj.parameter, d.end);
+        if (curve.is_periodic()) {
+            EXPECT_LT(proj.parameter, d.end);
+        }
+        EXPECT_EQ(proj.distance, kTol.report_distance(distance(p, curve.eval_point(proj.parameter))));
+        // Never worse than sampling, and as good as its polished minimum.
+        EXPECT_LE(proj.distance, s.distance + 1e-12 * (1.0 + s.distance)) << "point " << p;
+        EXPECT_NEAR(proj.distance, s.distance, 1e-7 * (1.0 + s.distance)) << "point " << p;
+    }
+}
+
+// Every entry is a local minimum of the distance, or an end of an open curve;
+// the list is sorted and starts with the projection.
+TEST_P(ProjectionOracle, ExtremaAreLocalMinima) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 2024);
+    const Domain d = curve.bounds();
+    const double width = d.end - d.start;
+    testing_support::Random rng(41);
+    for (int i = 0; i < 10; ++i) {
+        const Point3D p = rng.point(7.0);
+        const std::vector<CurveProjection> ex = curve.extrema(p, kTol);
+        ASSERT_FALSE(ex.empty());
+        const CurveProjection proj = curve.project_point(p, kTol);
+        EXPECT_EQ(ex.front().distance, proj.distance);
+        for (std::size_t k = 0; k < ex.size(); ++k) {
+            if (k > 0) {
+                EXPECT_LE(ex[k - 1].distance, ex[k].distance);
+            }
+            const double t = ex[k].parameter;
+            EXPECT_EQ(ex[k].distance, kTol.report_distance(distance(p, curve.eval_point(t))));
+            for (std::size_t j = 0; j < k; ++j) {
+                EXPECT_GT(distance(curve.eval_point(t), curve.eval_point(ex[j].parameter)), kTol.confusion);
+            }
+            if (!curve.is_periodic() && (t == d.start || t == d.end)) continue;
+            const double dk = distance(p, curve.eval_point(t));
+            // A minimum next to a crease need not stay one past the crease:
+            // stay within the spans next to t.
+            const double room_left = t - break_before(curve, t);
+            const double room_right = break_after(curve, t) - t;
+            for (double delta : {1e-7, 1e-5, 1e-3}) {
+                for (double sign : {-1.0, 1.0}) {
+                    const double step = std::min(delta * width, 0.5 * (sign < 0 ? room_left : room_right));
+                    const double nearby = distance(p, curve.eval_point(moved(curve, t, sign * step)));
+                    EXPECT_GE(nearby, dk - 1e-10 * (1.0 + dk))
+                        << "entry " << k << " at t = " << t << " is not a minimum (delta " << sign * delta << ")";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProjectionOracle, ::testing::ValuesIn(testing_support::catalogue()), ParamName{});
+
+// ---- edge cases ----
+
+BSplineCurve3D arc() {
+    return *BSplineCurve3D::make(3, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}, {6, -1, 0}}, {0, 1, 2}, {4, 1, 4},
+                                 false);
+}
+
+BSplineCurve3D closed() {
+    return *BSplineCurve3D::make(3, {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}}, {0, 1, 2, 3, 4, 5},
+                                 {1, 1, 1, 1, 1, 1}, true);
+}
+
+TEST(Projection, PointOnTheCurveHasDistanceZero) {
+    const BSplineCurve3D c = arc();
+    for (double u : {0.0, 0.3, 1.0, 1.77, 2.0}) {
+        const Point3D q = c.eval_point(u);
+        const CurveProjection proj = c.project_point(q, kTol);
+        EXPECT_EQ(proj.distance, 0.0);
+        EXPECT_TRUE(near(c.eval_point(proj.parameter), q, 1e-7));
+        EXPECT_TRUE(c.contains(q, kTol));
+        EXPECT_FALSE(c.contains(q + Vector3D{0, 0, 1e-3}, kTol));
+    }
+}
+
+TEST(Projection, NearestEndIsExact) {
+    const BSplineCurve3D c = arc();
+    const CurveProjection start = c.project_point({-1, -1, 0}, kTol);
+    EXPECT_EQ(start.parameter, 0.0);
+    EXPECT_EQ(start.distance, std::sqrt(2.0));
+    const CurveProjection end = c.project_point({8, -2, 0}, kTol);
+    EXPECT_EQ(end.parameter, 2.0);
+    EXPECT_EQ(end.distance, distance(Point3D{8, -2, 0}, Point3D{6, -1, 0}));
+}
+
+TEST(Projection, PeriodicSeamReportsTheDomainStart) {
+    const BSplineCurve3D c = closed();
+    const Point3D seam = c.eval_point(0.0);
+    const Vector3D tangent = c.eval_derivative(0.0, 1);
+    const Vector3D normal{-tangent.y, tangent.x, 0};
+    const CurveProjection proj = c.project_point(seam + normal * (0.01 / magnitude(normal)), kTol);
+    EXPECT_TRUE(proj.parameter < 1e-6 || proj.parameter > 5.0 - 1e-6) << proj.parameter;
+    EXPECT_LT(proj.parameter, 5.0);
+    const CurveProjection exact = c.project_point(seam, kTol);
+    EXPECT_EQ(exact.distance, 0.0);
+    EXPECT_LT(exact.parameter, 5.0);
+}
+
+TEST(Projection, DegreeOneFindsTheFootOfThePerpendicular) {
+    const auto c = BSplineCurve3D::make(1, {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2}, {2, 1, 2}, false);
+    const CurveProjection proj = c->project_point({1.5, 2, 1}, kTol);
+    EXPECT_NEAR(proj.parameter, 0.375, 1e-15);
+    EXPECT_NEAR(proj.distance, std::sqrt(5.0), 1e-15);
+}
+
+TEST(Projection, NonFinitePoints) {
+    const BSplineCurve3D c = arc();
+    const CurveProjection inf = c.project_point({kInf, 0, 0}, kTol);
+    EXPECT_EQ(inf.parameter, 0.0);
+    EXPECT_EQ(inf.distance, kInf);
+    EXPECT_FALSE(c.contains({kInf, 0, 0}, kTol));
+    const CurveProjection nan = c.project_point({1, kNaN, 0}, kTol);
+    EXPECT_EQ(nan.parameter, 0.0);
+    EXPECT_TRUE(std::isnan(nan.distance));
+    EXPECT_FALSE(c.contains({1, kNaN, 0}, kTol));
+}
+
+TEST(Projection, ProjectPoints) {
+    const BSplineCurve3D c = arc();
+    EXPECT_TRUE(c.project_points({}, kTol).empty());
+    const std::vector<Point3D> ps{{0, 0, 1}, {6, -1, 0}};
+    const std::vector<CurveProjection> out = c.project_points(ps, kTol);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], c.project_point(ps[0], kTol));
+    EXPECT_EQ(out[1], (CurveProjection{2.0, 0.0}));
+}
+
+TEST(Projection, SpanTreeIsBuiltOnceOnDemand) {
+    const BSplineCurve3D c = arc();
+    EXPECT_FALSE(c.has_span_tree());
+    (void)c.project_point({1, 1, 1}, kTol);
+    ASSERT_TRUE(c.has_span_tree());
+    const SpanTree* first = &c.span_tree();
+    (void)c.extrema({1, 1, 1}, kTol);
+    EXPECT_EQ(&c.span_tree(), first);
+    EXPECT_EQ(first->breaks, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(first->boxes.nodes().size(), 3u);
+
+    const auto bezier = BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1}, {3, 3}, false);
+    EXPECT_EQ(bezier->span_tree().boxes.nodes().size(), 1u);
+    // One interior minimum, and both ends.
+    EXPECT_EQ(bezier->extrema({1, 5, 0}, kTol).size(), 3u);
+}
+
+TEST(Projection, SpanBoxesHoldTheSupportingPoles) {
+    const BSplineCurve3D c = closed();
+    const SpanTree& tree = c.span_tree();
+    ASSERT_EQ(tree.breaks.size(), 6u);
+    // The last span of the periodic cubic is supported by poles 4, 0, 1, 2.
+    const auto& nodes = tree.boxes.nodes();
+    for (const BoxTree::Node& node : nodes) {
+        if (!node.is_leaf() || std::get<BoxTree::Leaf>(node.kind).box_index != 4) continue;
+        EXPECT_EQ(node.box, (BoxTree::Box{-1, 0, 0, 3, 2, 0}));
+    }
+}
+
+TEST(Projection, SpanBoxesSkipNanCoordinates) {
+    const auto c =
+        BSplineCurve3D::make(1, {{0, 0, 0}, {kNaN, 1, kNaN}, {2, 2, 0}}, {0, 1, 2}, {2, 1, 2}, false);
+    const std::vector<std::size_t> starts = c->knot_vector().span_starts();
+    ASSERT_EQ(starts, (std::vector<std::size_t>{1, 2}));
+    const std::vector<BoxTree::Box> boxes = span_boxes(c->knot_vector(), c->poles(), starts);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], (BoxTree::Box{0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(boxes[1], (BoxTree::Box{2, 1, 0, 2, 2, 0}));
+}
+
+TEST(Projection, TiesKeepTheFirstOffer) {
+    // Both ends of a symmetric arch are nearest: the span start is offered
+    // first and keeps its place.
+    const auto arch = BSplineCurve3D::make(2, {{-1, 0, 0}, {0, 2, 0}, {1, 0, 0}}, {0, 1}, {3, 3}, false);
+    const CurveProjection proj = arch->project_point({0, -5, 0}, kTol);
+    EXPECT_EQ(proj.parameter, 0.0);
+    EXPECT_EQ(proj.distance, std::sqrt(26.0));
+}
+
+TEST(Projection, ScanSpanReportsEndsAndStationaryPoints) {
+    const auto line = BSplineCurve3D::make(1, {{0, 0, 0}, {10, 0, 0}}, {0, 1}, {2, 2}, false);
+    std::vector<double> candidates;
+    const SpanEnds inside = scan_span(*line, {3, 4, 0}, candidates, 0.0, 1.0);
+    EXPECT_EQ(inside.start_distance, 5.0);
+    EXPECT_EQ(inside.end_distance, std::sqrt(65.0));
+    EXPECT_FALSE(inside.rising_at_start);
+    EXPECT_FALSE(inside.falling_at_end);
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_NEAR(candidates[0], 0.3, 1e-15);
+
+    candidates.clear();
+    const SpanEnds before = scan_span(*line, {-3, 4, 0}, candidates, 0.0, 1.0);
+    EXPECT_TRUE(before.rising_at_start);
+    EXPECT_FALSE(before.falling_at_end);
+    EXPECT_TRUE(candidates.empty());
+
+    candidates.clear();
+    const SpanEnds after = scan_span(*line, {13, 4, 0}, candidates, 0.0, 1.0);
+    EXPECT_FALSE(after.rising_at_start);
+    EXPECT_TRUE(after.falling_at_end);
+    EXPECT_TRUE(candidates.empty());
+}
+
+TEST(Projection, RefinementAtAnUpperBoundEvaluatesTheSpanToItsLeft) {
+    const auto corner = BSplineCurve3D::make(1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {2, 1, 2}, false);
+    const Jet1D left = refine_projection(*corner, 1.0, {0, 0, 0}, 1.0);
+    EXPECT_NEAR(left.slope, 1.0, 1e-15);
+    const Jet1D right = refine_projection(*corner, 1.0, {0, 0, 0}, 2.0);
+    EXPECT_EQ(right.slope, 0.0);
+    EXPECT_EQ(right.value, 0.5);
+    EXPECT_EQ(right.curvature, 1.0);
+}
+
+TEST(Extrema, OpenCurveListsBothEnds) {
+    const auto line = BSplineCurve3D::make(1, {{0, 0, 0}, {10, 0, 0}}, {0, 1}, {2, 2}, false);
+    const std::vector<CurveProjection> ex = line->extrema({3, 4, 0}, kTol);
+    ASSERT_EQ(ex.size(), 3u);
+    EXPECT_NEAR(ex[0].parameter, 0.3, 1e-15);
+    EXPECT_EQ(ex[0].distance, 4.0);
+    EXPECT_EQ(ex[1], (CurveProjection{0.0, 5.0}));
+    EXPECT_EQ(ex[2].parameter, 1.0);
+
+    // The projection is an end: that end is not listed twice.
+    const std::vector<CurveProjection> at_end = line->extrema({-3, 4, 0}, kTol);
+    ASSERT_EQ(at_end.size(), 2u);
+    EXPECT_EQ(at_end[0], (CurveProjection{0.0, 5.0}));
+    EXPECT_EQ(at_end[1].parameter, 1.0);
+}
+
+TEST(Extrema, CornerOfAPolylineIsAMinimum) {
+    const auto c = BSplineCurve3D::make(1, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1, 2}, {2, 1, 2}, false);
+    const std::vector<CurveProjection> ex = c->extrema({1, 3, 0}, kTol);
+    ASSERT_EQ(ex.size(), 3u);
+    EXPECT_EQ(ex[0], (CurveProjection{1.0, 2.0}));
+}
+
+TEST(Extrema, PeriodicSeamOnlyWhenTheDistanceTurnsThere) {
+    const BSplineCurve3D c = closed();
+    const Domain d = c.bounds();
+    // The point outside the seam: the seam is a minimum, found once.
+    const Point3D seam = c.eval_point(0.0);
+    const Vector3D tangent = c.eval_derivative(0.0, 1);
+    const Vector3D out{tangent.y, -tangent.x, 0};
+    for (const Point3D p : {seam + out * 0.1, seam - out * 0.1, Point3D{1, 1, 0}, Point3D{10, 10, 0}}) {
+        const std::vector<CurveProjection> ex = c.extrema(p, kTol);
+        for (const CurveProjection& e : ex) EXPECT_LT(e.parameter, d.end);
+        std::size_t near_seam = 0;
+        for (const CurveProjection& e : ex) {
+            if (distance(c.eval_point(e.parameter), seam) < 1e-6) ++near_seam;
+        }
+        EXPECT_LE(near_seam, 1u);
+    }
+}
+
+TEST(Extrema, HighDegreeBuffers) {
+    // Degree 8 switches to the large buffers; degree 25 rational uses 75
+    // coefficients.
+    for (const std::size_t degree : {7u, 8u, 25u}) {
+        testing_support::Random rng(degree);
+        std::vector<Point3D> poles;
+        std::vector<double> weights;
+        for (std::size_t i = 0; i <= degree; ++i) {
+            poles.push_back(rng.point(3.0));
+            weights.push_back(rng.uniform(0.5, 2.0));
+        }
+        const auto u32 = static_cast<std::uint32_t>(degree + 1);
+        const auto c = BSplineCurve3D::make(degree, poles, weights, {0, 1}, {u32, u32}, false);
+        ASSERT_TRUE(c.has_value());
+        const Point3D p = rng.point(3.0);
+        const CurveProjection proj = c->project_point(p, kTol);
+        EXPECT_NEAR(proj.distance, dense_nearest(*c, p).distance, 1e-7);
+    }
+}
+
+}  // namespace
+}  // namespace tavrilon

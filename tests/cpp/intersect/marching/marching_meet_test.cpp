@@ -1,0 +1,243 @@
+// Meeting points of two surfaces, the grid of traced segments and the store
+// of traced fragments with the chains they link into.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "values/internal_failure.hpp"
+
+#include "intersect/marching/surface_meet.hpp"
+#include "intersect/marching/segment_grid.hpp"
+#include "intersect/marching/traced_curves.hpp"
+#include "marching_support.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+const Surface kPlaneZ0{plane(P(0, 0, 0), V(0, 0, 1))};
+
+double gap(const Surface& a, const Surface& b, const ParamQuad& q) {
+    return distance(a.eval_point(q[0], q[1]), b.eval_point(q[2], q[3]));
+}
+
+TEST(Meet, SeedAlreadyMeetingComesBackClamped) {
+    // A B-spline square and the plane through it: the point is the same, the
+    // square's parameters are clamped into [0, 1].
+    const Surface square{bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0))};
+    const auto m = meet(square, kPlaneZ0, {1.5, 0.25, 1.0, 0.25}, std::nullopt, kConf);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(*m, (ParamQuad{1.0, 0.25, 1.0, 0.25}));
+}
+
+TEST(Meet, CoincidentTangentPlanesAreSingular) {
+    // The cylinder touches the plane along the x axis; at the seed both tangent
+    // planes are z = 0 but the points differ along x.
+    const Surface touching{cylinder(P(0, 0, 1), V(1, 0, 0), 1.0)};
+    const Cylinder& cyl = *touching.get_if<Cylinder>();
+    // Find the parameters of the cylinder's lowest generator.
+    const SurfaceProjection low = cyl.project_point(P(0.7, 0, 0), kTol);
+    ASSERT_EQ(low.distance, 0.0);
+    EXPECT_FALSE(meet(kPlaneZ0, touching, {0.5, 0.0, low.u, low.v}, std::nullopt, kConf).has_value());
+}
+
+TEST(Meet, ParallelPlanesDoNotMeet) {
+    const Surface up{plane(P(0, 0, 1), V(0, 0, 1))};
+    EXPECT_FALSE(meet(kPlaneZ0, up, {0.0, 0.0, 0.0, 0.0}, std::nullopt, kConf).has_value());
+}
+
+TEST(Meet, PeriodicParameterMayLeaveItsDomain) {
+    const Surface cyl{cylinder(P(0, 0, 0), V(0, 0, 1), 1.0)};
+    const Surface slanted{plane(P(0, 0, 0.3), V(0.2, 0.1, 1.0))};
+    const auto m = meet(cyl, slanted, {7.0, 0.5, 0.6, 0.1}, std::nullopt, kConf);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_GT((*m)[0], kTwoPi);
+    EXPECT_LE(gap(cyl, slanted, *m), kConf);
+}
+
+TEST(Meet, WithAPlaneTheResultLiesInIt) {
+    const Surface sph{sphere(P(0, 0, 0), 1.0)};
+    const StepPlane step{P(0.3, 5.0, -2.0), V(1, 0, 0)};  // x = 0.3, far from both surfaces' point
+    const auto m = meet(kPlaneZ0, sph, {0.9, 0.1, 0.2, 0.1}, step, kConf);
+    ASSERT_TRUE(m.has_value());
+    const Point3D p = kPlaneZ0.eval_point((*m)[0], (*m)[1]);
+    EXPECT_LE(std::abs(p.x - 0.3), kConf);
+    EXPECT_LE(gap(kPlaneZ0, sph, *m), kConf);
+    EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, kConf);
+}
+
+TEST(MeetWithFixed, HoldsTheParameterAndMeets) {
+    // The unit sphere and the plane z = 0: with the sphere's longitude held
+    // at 1, the equator point at that longitude.
+    const Surface sph{sphere(P(0, 0, 0), 1.0)};
+    const auto m = meet_with_fixed(sph, kPlaneZ0, {1.3, 0.2, 0.5, 0.5}, 0, 1.0, kConf);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ((*m)[0], 1.0);
+    EXPECT_LE(gap(sph, kPlaneZ0, *m), kConf);
+    EXPECT_NEAR(sph.eval_point((*m)[0], (*m)[1]).z, 0.0, kConf);
+    // Parallel planes never meet, whatever is held.
+    const Surface up{plane(P(0, 0, 1), V(0, 0, 1))};
+    EXPECT_FALSE(meet_with_fixed(kPlaneZ0, up, {0.0, 0.0, 0.0, 0.0}, 2, 0.0, kConf).has_value());
+}
+
+// ---- the grid of segments ------------------------------------------------------
+
+std::vector<std::uint32_t> filed_near(const SegmentGrid& grid, Point3D p) {
+    std::vector<std::uint32_t> ids;
+    grid.near(p, [&](std::uint32_t id) { ids.push_back(id); });
+    return ids;
+}
+
+TEST(SegmentGrid, SegmentsAreFoundFromTheCubesTheirGrownBoxMeets) {
+    SegmentGrid grid(1.0);
+    grid.add(7, P(0.1, 0.1, 0.1), P(0.9, 0.1, 0.1), 0.2);
+    grid.add(8, P(5.5, 5.5, 5.5), P(5.6, 5.5, 5.5), 0.0);
+    EXPECT_EQ(filed_near(grid, P(0.5, 0.5, 0.5)), (std::vector<std::uint32_t>{7}));
+    // Grown by 0.2 the box reaches into the cube below.
+    EXPECT_EQ(filed_near(grid, P(0.5, -0.05, 0.5)), (std::vector<std::uint32_t>{7}));
+    EXPECT_TRUE(filed_near(grid, P(0.5, -1.5, 0.5)).empty());
+    EXPECT_EQ(filed_near(grid, P(5.1, 5.9, 5.2)), (std::vector<std::uint32_t>{8}));
+    // A box query visits every cube it meets.
+    std::vector<std::uint32_t> ids;
+    grid.near_box(P(0.5, 0.5, 0.5), P(5.2, 5.2, 5.2), [&](std::uint32_t id) { ids.push_back(id); });
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 7u), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 8u), ids.end());
+    // Points beyond the grid's range are never filed nor found.
+    grid.add(9, P(1e300, 0, 0), P(1e300, 1, 0), 0.0);
+    EXPECT_TRUE(filed_near(grid, P(1e300, 0.5, 0)).empty());
+    EXPECT_TRUE(filed_near(grid, P(std::nan(""), 0, 0)).empty());
+}
+
+// ---- the store -----------------------------------------------------------------
+
+// Traced points along the circle of radius r about the z axis in z = 0, from
+// angle `from` by `step` radians, tangents along the circle.
+std::vector<TracedPoint> arc(double r, double from, double step, std::size_t count) {
+    std::vector<TracedPoint> points;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double t = from + step * static_cast<double>(k);
+        const double sign = step > 0.0 ? 1.0 : -1.0;
+        points.push_back({P(r * std::cos(t), r * std::sin(t), 0.0), {t, 0.0, 0.0, 0.0},
+                          V(-std::sin(t) * sign, std::cos(t) * sign, 0.0)});
+    }
+    return points;
+}
+
+TEST(TracedCurves, ArcLengthAndBulgeOfACircularStep) {
+    const std::vector<TracedPoint> p = arc(2.0, 0.0, 0.3, 2);
+    EXPECT_NEAR(arc_between(p[0], p[1]), 0.6, 1e-14);
+    // Twice the sagitta 2·(1 − cos 0.15).
+    EXPECT_NEAR(bulge_allowance(p[0], p[1]), 2.0 * 2.0 * (1.0 - std::cos(0.15)), 1e-4);
+    EXPECT_NEAR(angle_to(V(1, 0, 0), V(0, 3, 0)), kPi / 2, 1e-15);
+    EXPECT_EQ(angle_to(V(1, 0, 0), V(0, 0, 0)), 0.0);
+    // Small angles by a series, others by atan2.
+    for (const double a : {1e-9, 0.03, 0.0995, 0.1005, 0.7, 2.5, 3.1}) {
+        EXPECT_NEAR(angle_to(V(1, 0, 0), V(2.0 * std::cos(a), 2.0 * std::sin(a), 0.0)), a, 1e-11 * a) << a;
+    }
+}
+
+TEST(TracedCurves, PointsNearASegmentFindItWithinItsBulge) {
+    TracedCurves store(1.0, 1e-6);
+    store.add(arc(1.0, 0.0, 0.1, 11));
+    std::vector<TracedSegment> found;
+    // On the circle between points 3 and 4: within that chord's bulge.
+    store.near(P(std::cos(0.35), std::sin(0.35), 0.0), [&](TracedSegment s) { found.push_back(s); });
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].fragment, 0u);
+    EXPECT_EQ(found[0].index, 3u);
+    found.clear();
+    store.near(P(1.01 * std::cos(0.35), 1.01 * std::sin(0.35), 0.0), [&](TracedSegment s) { found.push_back(s); });
+    EXPECT_TRUE(found.empty());
+}
+
+TEST(TracedCurves, LinkedFragmentsBecomeOneChainEachWay) {
+    TracedCurves store(1.0, 1e-6);
+    // A loop of four fragments given in a muddled order: 0 runs forward
+    // from angle 0, 1 backward from angle 0, 2 forward from angle 3 to
+    // the end of 0's ... and 3 a separate arc.
+    const std::size_t f0 = store.add(arc(1.0, 0.0, 0.5, 4));    // 0 .. 1.5
+    const std::size_t f1 = store.add(arc(1.0, 0.0, -0.5, 4));   // 0 .. -1.5
+    const std::size_t f2 = store.add(arc(1.0, 3.0, -0.5, 4));   // 3 .. 1.5
+    const std::size_t f3 = store.add(arc(5.0, 0.0, 0.1, 3));
+    const std::size_t f4 = store.add(arc(1.0, 3.0, 0.5, 4));    // 3 .. 4.5 = -1.78
+    store.link({f0, 0}, {f1, 0});
+    store.link({f0, 1}, {f2, 1});
+    store.link({f2, 0}, {f4, 0});
+    const std::vector<Chain> open = store.chains();
+    // Fragments 1, 0, 2 reversed, 4 form one arc; 3 stays alone; the chain
+    // holding fragment 0 comes first.
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_FALSE(open[0].closed);
+    EXPECT_EQ(open[0].points.size(), 16u);
+    EXPECT_EQ(open[0].points.front().point, arc(1.0, -1.5, 0.5, 1)[0].point);
+    EXPECT_EQ(open[0].points.back().point, arc(1.0, 4.5, 0.5, 1)[0].point);
+    for (std::size_t k = 1; k < open[0].points.size(); ++k) {
+        // Every tangent runs the way the chain goes.
+        const Vector3D step = open[0].points[k].point - open[0].points[k - 1].point;
+        EXPECT_GE(dot(step, open[0].points[k].tangent), 0.0) << k;
+    }
+    EXPECT_EQ(open[1].points.size(), 3u);
+    // Closing the gap from fragment 4 to fragment 1 makes a loop.
+    store.link({f4, 1}, {f1, 1});
+    const std::vector<Chain> loop = store.chains();
+    ASSERT_EQ(loop.size(), 2u);
+    EXPECT_TRUE(loop[0].closed);
+    EXPECT_EQ(loop[0].points.size(), 16u);
+    EXPECT_THROW(store.link({f3, 0}, {f0, 0}), InternalFailure);
+    EXPECT_THROW(store.link({f3, 0}, {f3, 0}), InternalFailure);
+}
+
+TEST(TracedCurves, ALoopOfOneFragment) {
+    TracedCurves store(1.0, 1e-6);
+    std::vector<TracedPoint> round = arc(1.0, 0.0, kTwoPi / 8, 9);
+    const std::size_t f = store.add(std::move(round));
+    store.link({f, 0}, {f, 1});
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_TRUE(chains[0].closed);
+    EXPECT_EQ(chains[0].points.size(), 9u);
+}
+
+TEST(TracedCurves, AnOpenRunLyingOnAnotherIsLeftOut) {
+    TracedCurves store(1.0, 1e-6);
+    // A short walk on the unit circle, then the loop traced past it.
+    store.add(arc(1.0, 0.2, 0.05, 4));
+    const std::size_t loop = store.add(arc(1.0, 0.0, kTwoPi / 64, 65));
+    store.link({loop, 0}, {loop, 1});
+    // Two walks along the same arc of radius 3: one of them stays.
+    store.add(arc(3.0, 0.0, 0.1, 6));
+    store.add(arc(3.0, 0.5, -0.1, 6));
+    // An arc of radius 2 crossing the circle of radius 3 stays too, though
+    // one of its points lies on it.
+    std::vector<TracedPoint> across;
+    for (const double y : {-3.0, -2.0, -1.0, 0.0}) across.push_back({P(3.0, y, 0.0), {}, V(0, 1, 0)});
+    store.add(std::move(across));
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 3u);
+    EXPECT_TRUE(chains[0].closed);
+    EXPECT_EQ(chains[0].points.size(), 65u);
+    EXPECT_EQ(chains[1].points.size(), 6u);
+    EXPECT_NEAR(std::hypot(chains[1].points[0].point.x, chains[1].points[0].point.y), 3.0, 1e-15);
+    EXPECT_EQ(chains[2].points.size(), 4u);
+}
+
+TEST(TracedCurves, CrossingsOfAParameterLine) {
+    // Parameters of the arc's points: (angle, 0, 0, 0).
+    TracedCurves store(1.0, 1e-6);
+    store.add(arc(1.0, 0.0, 0.1, 11));
+    using Range = std::pair<std::size_t, std::pair<double, double>>;
+    const std::array<Range, 1> none_other{{{1, {-1.0, 1.0}}}};
+    EXPECT_TRUE(store.crosses_line(P(0.5, 0.5, -0.1), P(1.1, 1.1, 0.1), 0, 0.55, none_other));
+    // The line angle = 2 is never crossed; nor where parameter 1 must lie in
+    // [2, 3].
+    EXPECT_FALSE(store.crosses_line(P(-2, -2, -2), P(2, 2, 2), 0, 2.0, none_other));
+    const std::array<Range, 1> elsewhere{{{1, {2.0, 3.0}}}};
+    EXPECT_FALSE(store.crosses_line(P(0.5, 0.5, -0.1), P(1.1, 1.1, 0.1), 0, 0.55, elsewhere));
+    // Only segments filed near the box count.
+    EXPECT_FALSE(store.crosses_line(P(10, 10, 10), P(11, 11, 11), 0, 0.55, none_other));
+}
+
+}  // namespace
+}  // namespace tavrilon::itest
