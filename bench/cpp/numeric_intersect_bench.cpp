@@ -101,6 +101,16 @@ void BM_CurveCurveMinimaSpatial(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveCurveMinimaSpatial)->Unit(benchmark::kMicrosecond);
 
+// Every local minimum of the distance between the crossing pair: the Bezier
+// piece search over both curves.
+void BM_CurveCurveExtremaCrossingPair(benchmark::State& state) {
+    const CurveArg a{Curve3D(weaving_curve())};
+    const CurveArg b{Curve3D(gentle_arc())};
+    const Tolerance tol;
+    for (auto _ : state) benchmark::DoNotOptimize(curve_curve_minima(a, b, tol));
+}
+BENCHMARK(BM_CurveCurveExtremaCrossingPair)->Unit(benchmark::kMicrosecond);
+
 // A line through the tube of a torus four times.
 void BM_CurveSurfaceLineTorus(benchmark::State& state) {
     const CurveArg line{Curve3D(*Line3D::make({-3.0, 0.3, 0.2}, {1.0, 0.05, 0.02}))};

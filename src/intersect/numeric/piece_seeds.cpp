@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "values/fp.hpp"
@@ -112,6 +113,67 @@ bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
     return c < (cx * cy - sx * sy) - 1e-12;
 }
 
+// The extrema search meets the same piece in many pairs and halves it the
+// same way in each: the halves and their bounds are kept, each piece halved
+// once, up to a cap on the memo's size (beyond it pieces are halved afresh,
+// with the same results).
+constexpr std::int32_t NO_SPLIT = -1;
+constexpr std::size_t SPLIT_CAP = 4096;
+
+struct Split {
+    BezierPiece piece;
+    PieceBounds bounds;
+    std::int32_t halves = NO_SPLIT;  // index of the low half; the high one follows it
+};
+
+// Entries in chunks, so that a reference to one stays valid while the
+// recursion below it adds more.
+class Splits {
+public:
+    std::size_t size() const noexcept { return size_; }
+    Split& operator[](std::size_t i) noexcept { return (*chunks_[i / CHUNK])[i % CHUNK]; }
+    bool full() const noexcept { return size_ + 2 > SPLIT_CAP; }
+    Split& add() {
+        if (size_ == chunks_.size() * CHUNK) chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
+        Split& s = (*this)[size_++];
+        s.halves = NO_SPLIT;
+        return s;
+    }
+
+    // A new entry for a piece and its bounds; NO_SPLIT when full.
+    std::int32_t root(const BezierPiece& piece, const PieceBounds& bounds) {
+        if (full()) return NO_SPLIT;
+        const auto r = static_cast<std::int32_t>(size_);
+        Split& s = add();
+        s.piece = piece;
+        s.bounds = bounds;
+        return r;
+    }
+
+    // The index of the two halves of entry n, made on first use; NO_SPLIT
+    // when n is none or the memo is full.
+    std::int32_t halves(std::int32_t n, bool directions) {
+        if (n == NO_SPLIT) return NO_SPLIT;
+        Split& s = (*this)[static_cast<std::size_t>(n)];
+        if (s.halves != NO_SPLIT) return s.halves;
+        if (full()) return NO_SPLIT;
+        const auto k = static_cast<std::int32_t>(size_);
+        Split& low = add();
+        Split& high = add();
+        s.piece.halve(low.piece, high.piece);
+        low.bounds = PieceBounds::of(low.piece, directions);
+        high.bounds = PieceBounds::of(high.piece, directions);
+        s.halves = k;
+        return k;
+    }
+
+private:
+    static constexpr std::size_t CHUNK = 32;
+    using Chunk = std::array<Split, CHUNK>;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t size_ = 0;
+};
+
 class PairSearch {
 public:
     PairSearch(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
@@ -132,6 +194,10 @@ public:
         cache_b_ = std::make_unique_for_overwrite<BlockCache>();
         for (Block& b : *cache_a_) b.index = static_cast<std::size_t>(-1);
         for (Block& b : *cache_b_) b.index = static_cast<std::size_t>(-1);
+        if (mode_ == SeedMode::Extrema) {
+            roots_a_.assign(a_.size(), NO_SPLIT);
+            roots_b_.assign(b_.size(), NO_SPLIT);
+        }
         nodes({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
         return std::move(seeds_);
     }
@@ -159,7 +225,13 @@ private:
                 for (std::size_t j = 0; j < by.count; ++j) {
                     if (mode_ == SeedMode::Crossings && box_gap(bi.box, by.coarse[j]) > c_) continue;
                     const PieceBounds& bj = ready(b_, by, j, directions_);
-                    pieces(bx.pieces[i], bi, by.pieces[j], bj, 0);
+                    if (mode_ == SeedMode::Extrema) {
+                        const std::int32_t ra = root(bx, i, roots_a_, subs_a_);
+                        const std::int32_t rb = root(by, j, roots_b_, subs_b_);
+                        pieces(bx.pieces[i], bi, ra, by.pieces[j], bj, rb, 0);
+                    } else {
+                        pieces(bx.pieces[i], bi, NO_SPLIT, by.pieces[j], bj, NO_SPLIT, 0);
+                    }
                 }
             }
             return;
@@ -188,8 +260,9 @@ private:
         seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
     }
 
-    void pieces(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb, const PieceBounds& bb,
-                int depth) {
+    // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
+    void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
+                const PieceBounds& bb, std::int32_t nb, int depth) {
         if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs)) return;
         const double da = ba.diagonal();
         const double db = bb.diagonal();
@@ -231,19 +304,34 @@ private:
                 return;
             }
         }
+        if (da >= db) {
+            if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
+                for (std::int32_t h = k; h < k + 2; ++h) {
+                    const Split& half = subs_a_[static_cast<std::size_t>(h)];
+                    pieces(half.piece, half.bounds, h, pb, bb, nb, depth + 1);
+                }
+                return;
+            }
+        } else if (const std::int32_t k = subs_b_.halves(nb, directions_); k != NO_SPLIT) {
+            for (std::int32_t h = k; h < k + 2; ++h) {
+                const Split& half = subs_b_[static_cast<std::size_t>(h)];
+                pieces(pa, ba, na, half.piece, half.bounds, h, depth + 1);
+            }
+            return;
+        }
         BezierPiece low;
         BezierPiece high;
         if (da >= db) {
             pa.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
                 if (mode_ == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
-                pieces(*half, PieceBounds::of(*half, directions_), pb, bb, depth + 1);
+                pieces(*half, PieceBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1);
             }
         } else {
             pb.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
                 if (mode_ == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
-                pieces(pa, ba, *half, PieceBounds::of(*half, directions_), depth + 1);
+                pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1);
             }
         }
     }
@@ -259,6 +347,13 @@ private:
         std::array<PieceBounds, CurvePieces::BLOCK> bounds;
     };
     using BlockCache = std::array<Block, 4>;
+
+    // The memo entry of a piece of a block, made on first use.
+    static std::int32_t root(const Block& b, std::size_t k, std::vector<std::int32_t>& roots, Splits& subs) {
+        std::int32_t& r = roots[b.index * CurvePieces::BLOCK + k];
+        if (r == NO_SPLIT) r = subs.root(b.pieces[k], b.bounds[k]);
+        return r;
+    }
 
     // A block whose pieces are converted when first needed; until then each
     // has a coarse box (its supporting poles', or its own when converted).
@@ -301,6 +396,10 @@ private:
     std::vector<SeedBox> seeds_;
     std::unique_ptr<BlockCache> cache_a_;
     std::unique_ptr<BlockCache> cache_b_;
+    std::vector<std::int32_t> roots_a_;
+    std::vector<std::int32_t> roots_b_;
+    Splits subs_a_;
+    Splits subs_b_;
 };
 
 // Parameters along one curve where the distance to a point may have a local
