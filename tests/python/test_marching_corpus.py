@@ -31,10 +31,13 @@ def assert_on_both(curves, a, b, confusion):
         assert float(np.max(distance_to(b, pts))) <= 10 * confusion
 
 
-def assert_traced_once(curves, apart):
+def assert_traced_once(curves, apart, scale=1.0):
     """No stretch of one curve runs along another: of 200 samples of each
     curve, at most two (where branches cross) lie within `apart` of another
-    curve."""
+    curve; and, sampled every 2e-3 x scale along its length, the stretches
+    of a curve within `apart` of another add up to no more than a crossing
+    at a small angle gives (so that a short overlap at the end of a long
+    curve is caught too)."""
     for i, c in enumerate(curves):
         others = curves[:i] + curves[i + 1:]
         if not others:
@@ -43,6 +46,13 @@ def assert_traced_once(curves, apart):
         pts = np.array([(p.x, p.y, p.z) for p in c.eval_points([lo + (hi - lo) * k / 199 for k in range(200)])])
         # Samples of the others lie far closer together than 0.05.
         assert int(np.sum(distance_to_curves(pts, others, apart, 0.05, per_span=8) <= apart)) <= 2
+        length = float(np.sum(np.linalg.norm(np.diff(pts, axis=0), axis=1)))
+        count = int(min(4000, max(200, math.ceil(length / (2e-3 * scale)))))
+        dense = np.array([(p.x, p.y, p.z) for p in c.eval_points([lo + (hi - lo) * k / (count - 1)
+                                                                   for k in range(count)])])
+        on = distance_to_curves(dense, others, apart, 0.05 * scale, per_span=8) <= apart
+        steps = np.linalg.norm(np.diff(dense, axis=0), axis=1)
+        assert float(np.sum(steps[on[:-1] & on[1:]])) <= 5e-3 * scale
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))
@@ -54,7 +64,7 @@ def test_corpus_against_the_oracle(seed):
     if len(found):
         assert curves, label
         assert float(np.max(distance_to_curves(found, curves, 1e-3 * scale))) <= 1e-3 * scale, label
-    assert_traced_once(curves, 1e-4 * scale)
+    assert_traced_once(curves, 1e-4 * scale, scale)
 
 
 def circle_of(curves):

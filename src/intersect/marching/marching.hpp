@@ -14,8 +14,11 @@
 namespace tavrilon {
 
 // One curve per branch of the meeting set, a closed (periodic) cubic for a
-// loop and a clamped one for an arc, each within the confusion distance of
-// both surfaces along its whole length; in the order traced, empty when the
+// loop and a clamped one for an arc. Each passes through traced points that
+// lie within the confusion distance of both surfaces and is refitted until it
+// stays within 0.7 x the confusion of the meeting curve at the middle of
+// every span; between those checks it stays within 10 x the confusion of
+// both surfaces (what the tests hold it to). In the order traced, empty when the
 // surfaces miss. Seeds are searched over [−10, 10] in an unbounded parameter
 // direction, and traces end at ±100 there. Touching surfaces, and surfaces
 // that coincide within the confusion distance where they meet, give nothing;

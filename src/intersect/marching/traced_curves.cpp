@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
@@ -19,6 +22,14 @@ void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& ou
     for (auto it = f.points.rbegin(); it != f.points.rend(); ++it) {
         out.push_back({it->point, it->at, -it->tangent, it->node, it->corner, it->crossing});
     }
+}
+
+// Two stretches of one branch run the same way within this cosine.
+constexpr double SAME_WAY = 0.5;
+
+void reverse_chain(Chain& chain) {
+    std::reverse(chain.points.begin(), chain.points.end());
+    for (TracedPoint& p : chain.points) p.tangent = -p.tangent;
 }
 
 }  // namespace
@@ -143,6 +154,10 @@ std::vector<Chain> TracedCurves::chains() const {
 // A walk stopped short next to a branch that another seed's walk then traced
 // past it leaves an open run lying wholly on that branch: such runs are left
 // out, the shortest first, so that of two runs along each other one stays.
+// A run whose end stretch lies on another open run that ends inside it (one
+// walk stopped on the other's stretch) is the same branch traced twice there:
+// the two are spliced where the other's end lies, so that the stretch comes
+// back once.
 std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
                                                  std::span<const std::size_t> chain_of) const {
     std::vector<std::size_t> order(chains.size());
@@ -150,17 +165,87 @@ std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t x, std::size_t y) { return chains[x].points.size() < chains[y].points.size(); });
     std::vector<bool> dropped(chains.size(), false);
+    // The chain a dropped one was spliced into, if any.
+    std::vector<std::size_t> into(chains.size());
+    for (std::size_t k = 0; k < into.size(); ++k) into[k] = k;
+    const auto owner = [&](std::size_t c) {
+        while (into[c] != c) c = into[c];
+        return c;
+    };
+    // The kept chains other than k that p lies on, reported to f.
+    const auto chains_at = [&](Point3D p, std::size_t k, auto&& f) {
+        near(p, [&](TracedSegment s) {
+            const std::size_t c = owner(chain_of[s.fragment]);
+            if (c != k && !dropped[c]) f(c);
+        });
+    };
+    // Splices chain k into the open chain y its last stretch lies on, where
+    // y ends inside that stretch and runs on from there the way k goes: k up
+    // to the segment holding y's end, then y from that end. Returns y.
+    const auto splice_tail = [&](std::size_t k) -> std::optional<std::size_t> {
+        const std::vector<TracedPoint>& x = chains[k].points;
+        const std::size_t n = x.size();
+        if (n < 2) return std::nullopt;
+        std::vector<std::size_t> candidates;
+        chains_at(x.back().point, k, [&](std::size_t c) {
+            if (!chains[c].closed && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
+                candidates.push_back(c);
+            }
+        });
+        for (const std::size_t y : candidates) {
+            const auto on_y = [&](Point3D p) {
+                bool found = false;
+                chains_at(p, k, [&](std::size_t c) { found = found || c == y; });
+                return found;
+            };
+            std::size_t t = n - 1;
+            while (t > 0 && on_y(x[t - 1].point)) --t;
+            const std::vector<TracedPoint>& other = chains[y].points;
+            for (const bool front : {true, false}) {
+                const TracedPoint& e = front ? other.front() : other.back();
+                const Vector3D runs = front ? e.tangent : -e.tangent;
+                // An end merely touching k's last point is a branch meeting it.
+                if (distance(e.point, x.back().point) <= reach_) continue;
+                std::optional<std::size_t> at;
+                double best = 0.0;
+                for (std::size_t j = t > 0 ? t - 1 : 0; j + 1 < n; ++j) {
+                    const double d = distance_to_segment(e.point, x[j].point, x[j + 1].point);
+                    if (d > bulge_allowance(x[j], x[j + 1]) + reach_ || (at && d >= best)) continue;
+                    const Vector3D along = x[j].tangent + x[j + 1].tangent;
+                    if (!(dot(along, runs) > SAME_WAY * magnitude(along) * magnitude(runs))) continue;
+                    at = j;
+                    best = d;
+                }
+                if (!at) continue;
+                std::vector<TracedPoint> joined(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(*at + 1));
+                Chain rest = chains[y];
+                if (!front) reverse_chain(rest);
+                joined.insert(joined.end(), rest.points.begin(), rest.points.end());
+                chains[y].points = std::move(joined);
+                return y;
+            }
+        }
+        return std::nullopt;
+    };
     for (const std::size_t k : order) {
         if (chains[k].closed) continue;
         const auto on_another = [&](const TracedPoint& p) {
             bool found = false;
-            near(p.point, [&](TracedSegment s) {
-                const std::size_t c = chain_of[s.fragment];
-                found = found || (c != k && !dropped[c]);
-            });
+            chains_at(p.point, k, [&](std::size_t) { found = true; });
             return found;
         };
-        dropped[k] = std::all_of(chains[k].points.begin(), chains[k].points.end(), on_another);
+        if (std::all_of(chains[k].points.begin(), chains[k].points.end(), on_another)) {
+            dropped[k] = true;
+            continue;
+        }
+        for (int side = 0; side < 2 && !dropped[k]; ++side) {
+            if (const std::optional<std::size_t> y = splice_tail(k)) {
+                dropped[k] = true;
+                into[k] = *y;
+            } else {
+                reverse_chain(chains[k]);
+            }
+        }
     }
     std::vector<Chain> kept;
     for (std::size_t k = 0; k < chains.size(); ++k) {

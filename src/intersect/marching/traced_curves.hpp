@@ -98,8 +98,10 @@ public:
     const std::vector<Fragment>& fragments() const noexcept { return fragments_; }
 
     // The linked runs, ordered by their first stored fragment, less any open
-    // run every point of which lies on another run. Consecutive fragments
-    // keep their own points: a shared point appears twice.
+    // run every point of which lies on another run. An open run whose end
+    // stretch lies on another open run that ends inside it is spliced into
+    // that run there (it takes the other's place in the order). Consecutive
+    // fragments keep their own points: a shared point appears twice.
     std::vector<Chain> chains() const;
 
     // Distance from p to the segment p0 → p1.

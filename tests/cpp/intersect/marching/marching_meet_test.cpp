@@ -223,6 +223,40 @@ TEST(TracedCurves, AnOpenRunLyingOnAnotherIsLeftOut) {
     EXPECT_EQ(chains[2].points.size(), 4u);
 }
 
+TEST(TracedCurves, AnOpenRunOverlappingTheEndOfAnotherIsSplicedIntoIt) {
+    // A one-step walk over angles 0 .. 0.8 of the unit circle and a long
+    // walk over 0.3 .. 3 that stopped on it: one arc over 0 .. 3, whichever
+    // way each walk ran.
+    struct Case {
+        std::vector<TracedPoint> short_walk;
+        std::vector<TracedPoint> long_walk;
+    };
+    const std::vector<Case> cases{
+        {arc(1.0, 0.0, 0.4, 3), arc(1.0, 0.3, 0.1, 28)},
+        {arc(1.0, 0.8, -0.4, 3), arc(1.0, 0.3, 0.1, 28)},
+        {arc(1.0, 0.0, 0.4, 3), arc(1.0, 3.0, -0.1, 28)},
+        {arc(1.0, 0.8, -0.4, 3), arc(1.0, 3.0, -0.1, 28)},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        TracedCurves store(1.0, 1e-6);
+        store.add(cases[c].short_walk);
+        store.add(cases[c].long_walk);
+        const std::vector<Chain> chains = store.chains();
+        ASSERT_EQ(chains.size(), 1u) << c;
+        const std::vector<TracedPoint>& pts = chains[0].points;
+        EXPECT_EQ(pts.size(), 29u) << c;
+        const double first = std::atan2(pts.front().point.y, pts.front().point.x);
+        const double last = std::atan2(pts.back().point.y, pts.back().point.x);
+        EXPECT_NEAR(std::min(first, last), 0.0, 1e-12) << c;
+        EXPECT_NEAR(std::max(first, last), 3.0, 1e-12) << c;
+        for (std::size_t k = 1; k < pts.size(); ++k) {
+            // One way along, every tangent with it.
+            const Vector3D step = pts[k].point - pts[k - 1].point;
+            EXPECT_GT(dot(step, pts[k].tangent), 0.0) << c << " " << k;
+        }
+    }
+}
+
 TEST(TracedCurves, CrossingsOfAParameterLine) {
     // Parameters of the arc's points: (angle, 0, 0, 0).
     TracedCurves store(1.0, 1e-6);
