@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "curves/bspline/bspline_editing.hpp"
@@ -13,24 +15,23 @@ namespace {
 
 
 // What every edit pays at least: a new curve of 21 poles, its knots, poles
-// and weights copied from the source into storage of their own.
+// and weights copied from the source into the one block it owns.
 void BM_EditingResultFloor(benchmark::State& state) {
     const BSplineCurve3D curve = bench::rational_cubic_20();
     for (auto _ : state) {
-        std::vector<double> flat;
-        flat.reserve(curve.flat_knots().size() + 1);
-        flat.insert(flat.end(), curve.flat_knots().begin(), curve.flat_knots().end());
-        flat.insert(flat.begin() + 12, 8.5);
-        std::vector<Point3D> poles;
-        poles.reserve(curve.pole_count() + 1);
-        poles.insert(poles.end(), curve.poles().begin(), curve.poles().end());
-        poles.push_back(poles.back());
-        std::vector<double> weights;
-        weights.reserve(curve.pole_count() + 1);
-        weights.insert(weights.end(), curve.weights()->begin(), curve.weights()->end());
-        weights.push_back(weights.back());
-        benchmark::DoNotOptimize(BSplineCurve3D::from_parts(KnotVector::from_flat(3, std::move(flat), false),
-                                                            std::move(poles), std::move(weights)));
+        const std::span<const double> k = curve.flat_knots();
+        ShapeBlock block(k.size() + 1, curve.pole_count() + 1, true);
+        const std::span<double> flat = block.knots();
+        std::copy(k.begin(), k.begin() + 12, flat.begin());
+        flat[12] = 8.5;
+        std::copy(k.begin() + 12, k.end(), flat.begin() + 13);
+        const std::span<Point3D> poles = block.poles();
+        std::copy(curve.poles().begin(), curve.poles().end(), poles.begin());
+        poles.back() = curve.poles().back();
+        const std::span<double> weights = block.weights();
+        std::copy(curve.weights()->begin(), curve.weights()->end(), weights.begin());
+        weights.back() = curve.weights()->back();
+        benchmark::DoNotOptimize(BSplineCurve3D::from_block(3, std::move(block), false));
     }
 }
 BENCHMARK(BM_EditingResultFloor);

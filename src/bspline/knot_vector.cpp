@@ -121,6 +121,62 @@ KnotVector KnotVector::bezier(std::size_t degree, double start, double end) {
     return KnotVector(std::move(flat), degree, degree + 1, first, false);
 }
 
+KnotVector KnotVector::viewing(std::size_t degree, std::span<const double> flat, bool periodic) {
+    if (flat.empty()) throw InternalFailure("KnotVector::viewing: no knots");
+    const std::size_t m = flat.size();
+    const std::size_t first = leading_run(flat);
+    const std::size_t pole_count = periodic ? m - trailing_run(flat) : m - degree - 1;
+    return KnotVector(flat, degree, pole_count, first, periodic);
+}
+
+KnotVector KnotVector::viewing(std::span<const double> flat) const {
+    if (flat.size() != flat_.size()) throw InternalFailure("KnotVector::viewing: another knot count");
+    KnotVector kv(flat, degree_, pole_count_, first_multiplicity_, periodic_);
+    kv.distinct_ = distinct_;
+    return kv;
+}
+
+KnotVector::KnotVector(const KnotVector& other)
+    : owned_(other.flat_.begin(), other.flat_.end()),
+      flat_(owned_),
+      degree_(other.degree_),
+      distinct_(other.distinct_),
+      pole_count_(other.pole_count_),
+      first_multiplicity_(other.first_multiplicity_),
+      periodic_(other.periodic_) {}
+
+// A moved std::vector keeps its buffer, so an owned span stays valid; a
+// viewed one goes on reading the holder's knots.
+KnotVector::KnotVector(KnotVector&& other) noexcept
+    : owned_(std::move(other.owned_)),
+      flat_(other.flat_),
+      degree_(other.degree_),
+      distinct_(std::move(other.distinct_)),
+      pole_count_(other.pole_count_),
+      first_multiplicity_(other.first_multiplicity_),
+      periodic_(other.periodic_) {
+    other.flat_ = other.owned_;
+}
+
+KnotVector& KnotVector::operator=(const KnotVector& other) {
+    if (this != &other) *this = KnotVector(other);
+    return *this;
+}
+
+KnotVector& KnotVector::operator=(KnotVector&& other) noexcept {
+    if (this != &other) {
+        owned_ = std::move(other.owned_);
+        flat_ = other.flat_;
+        other.flat_ = other.owned_;
+        degree_ = other.degree_;
+        distinct_ = std::move(other.distinct_);
+        pole_count_ = other.pole_count_;
+        first_multiplicity_ = other.first_multiplicity_;
+        periodic_ = other.periodic_;
+    }
+    return *this;
+}
+
 const KnotVector::Distinct& KnotVector::distinct() const {
     return distinct_.get_or_init([this] { return distinct_knots(flat_); });
 }

@@ -75,6 +75,18 @@ public:
     static KnotVector from_flat(std::size_t degree, std::vector<double> flat, bool periodic);
     // The knot vector of one Bezier span: degree + 1 copies of each end.
     static KnotVector bezier(std::size_t degree, double start, double end);
+    // A vector reading flat knots held elsewhere (a curve's ShapeBlock); the
+    // holder keeps them alive and in place. Copies of it own their knots.
+    static KnotVector viewing(std::size_t degree, std::span<const double> flat, bool periodic);
+    // This vector (with its distinct-knot cache) reading the equal flat knots
+    // at `flat` instead.
+    KnotVector viewing(std::span<const double> flat) const;
+
+    KnotVector(const KnotVector& other);
+    KnotVector(KnotVector&& other) noexcept;
+    KnotVector& operator=(const KnotVector& other);
+    KnotVector& operator=(KnotVector&& other) noexcept;
+    ~KnotVector() = default;
 
     std::span<const double> flat() const noexcept { return flat_; }
     std::size_t degree() const noexcept { return degree_; }
@@ -145,13 +157,24 @@ public:
 private:
     KnotVector(std::vector<double> flat, std::size_t degree, std::size_t pole_count, std::uint64_t first_multiplicity,
                bool periodic)
-        : flat_(std::move(flat)),
+        : owned_(std::move(flat)),
+          flat_(owned_),
           degree_(degree),
           pole_count_(pole_count),
           first_multiplicity_(first_multiplicity),
           periodic_(periodic) {}
 
-    std::vector<double> flat_;
+    KnotVector(std::span<const double> flat, std::size_t degree, std::size_t pole_count,
+               std::uint64_t first_multiplicity, bool periodic)
+        : flat_(flat),
+          degree_(degree),
+          pole_count_(pole_count),
+          first_multiplicity_(first_multiplicity),
+          periodic_(periodic) {}
+
+    // The flat knots: owned_, or knots held by the owner of this vector.
+    std::vector<double> owned_;
+    std::span<const double> flat_;
     std::size_t degree_ = 1;
     Lazy<Distinct> distinct_;
     std::size_t pole_count_ = 0;

@@ -302,15 +302,15 @@ public:
         if (j >= b_ + r_) return old(o, j - r_, e);
         return (*values_)[(o * window_->width() + (j - window_->lo)) * g_ + e];
     }
-    // Refined positions [from, to) of outer row o appended to out: runs of
+    // Refined positions [from, to) of outer row o written at out (which advances): runs of
     // stretch poles as blocks when the source is plain and open.
-    void append_refined(std::vector<P>& out, std::size_t o, std::size_t from, std::size_t to) const {
+    void write_refined(P*& out, std::size_t o, std::size_t from, std::size_t to) const {
         if constexpr (std::is_same_v<Source, std::span<const Point3D>>) {
             if (!periodic_) {
                 const auto block = [&](std::size_t j0, std::size_t j1) {
                     if (j0 >= j1) return;
                     const P* row = source_.data() + (o * n_ + source_index(static_cast<Index>(j0))) * g_;
-                    out.insert(out.end(), row, row + (j1 - j0) * g_);
+                    out = std::copy(row, row + (j1 - j0) * g_, out);
                 };
                 if (r_ == 0) {
                     block(from, to);
@@ -320,14 +320,14 @@ public:
                 const std::size_t back = std::max(from, b_ + r_);
                 block(from, front);
                 for (std::size_t j = std::max(from, front); j < std::min(to, back); ++j) {
-                    for (std::size_t e = 0; e < g_; ++e) out.push_back(refined(o, j, e));
+                    for (std::size_t e = 0; e < g_; ++e) *out++ = refined(o, j, e);
                 }
                 if (back < to) block(back - r_, to - r_);
                 return;
             }
         }
         for (std::size_t j = from; j < to; ++j) {
-            for (std::size_t e = 0; e < g_; ++e) out.push_back(refined(o, j, e));
+            for (std::size_t e = 0; e < g_; ++e) *out++ = refined(o, j, e);
         }
     }
 
@@ -352,15 +352,65 @@ private:
     std::optional<Scratch<P, SMALL_WINDOW>> values_;
 };
 
-KnotVector piece_knots(std::size_t p, std::span<const double> refined, const CutKnot& a, const CutKnot& b) {
+// Flat knot count of the piece between cuts a and b.
+std::size_t piece_knot_count(std::size_t p, const CutKnot& a, const CutKnot& b) {
+    return 2 * (p + 1) + b.first_index - (a.last_index + 1);
+}
+
+void write_piece_knots(std::size_t p, std::span<const double> refined, const CutKnot& a, const CutKnot& b,
+                       std::span<double> flat) {
     const std::size_t inner = b.first_index - (a.last_index + 1);
-    std::vector<double> flat(2 * (p + 1) + inner);
     std::fill_n(flat.begin(), p + 1, a.value);
     std::copy_n(refined.begin() + static_cast<std::ptrdiff_t>(a.last_index + 1), inner,
                 flat.begin() + static_cast<std::ptrdiff_t>(p + 1));
     std::fill_n(flat.begin() + static_cast<std::ptrdiff_t>(p + 1 + inner), p + 1, b.value);
-    return KnotVector::from_flat(p, std::move(flat), false);
 }
+
+// Where the pieces go: open(i, knot_count, pole_count, rational) gives the
+// arrays of piece i to fill, close(i) takes the filled piece.
+struct PieceArrays {
+    std::span<double> knots;
+    Point3D* poles;
+    double* weights;
+};
+
+// Each piece into its own knot, pole and weight vectors.
+template <class Sink>
+class VectorWriter {
+public:
+    VectorWriter(std::size_t degree, Sink& sink) : p_(degree), sink_(sink) {}
+    PieceArrays open(std::size_t, std::size_t knot_count, std::size_t pole_count, bool rational) {
+        knots_.assign(knot_count, 0.0);
+        poles_.poles.assign(pole_count, Point3D{});
+        if (rational) poles_.weights.emplace(pole_count);
+        return {knots_, poles_.poles.data(), rational ? poles_.weights->data() : nullptr};
+    }
+    void close(std::size_t i) {
+        sink_(i, Piece{KnotVector::from_flat(p_, std::move(knots_), false), std::move(poles_)});
+        knots_ = {};
+        poles_ = {};
+    }
+
+private:
+    std::size_t p_;
+    Sink& sink_;
+    std::vector<double> knots_;
+    CartesianPoles poles_;
+};
+
+// Each piece into one ShapeBlock.
+class BlockWriter {
+public:
+    explicit BlockWriter(std::span<std::optional<ShapeBlock>> out) noexcept : out_(out) {}
+    PieceArrays open(std::size_t i, std::size_t knot_count, std::size_t pole_count, bool rational) {
+        ShapeBlock& b = out_[i].emplace(knot_count, pole_count, rational);
+        return {b.knots(), b.poles().data(), rational ? b.weights().data() : nullptr};
+    }
+    void close(std::size_t) noexcept {}
+
+private:
+    std::span<std::optional<ShapeBlock>> out_;
+};
 
 }  // namespace
 
@@ -402,10 +452,10 @@ std::vector<double> snapped(std::size_t p, std::span<const double> stretch, std:
 
 namespace {
 
-// Hands piece i to sink(i, Piece&&), in order.
-template <class Sink>
+// Writes piece i through writer.open(i, ...) and writer.close(i), in order.
+template <class Writer>
 void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-                PoleLayout layout, std::span<const double> parameters, Sink&& sink) {
+                PoleLayout layout, std::span<const double> parameters, Writer& writer) {
     if (parameters.size() < 2) throw InternalFailure("cut: fewer than two parameters");
     const std::size_t p = kv.degree();
     const std::size_t g = layout.group_width();
@@ -417,10 +467,12 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
             const CutKnot& a = rf.cut(i);
             const CutKnot& b = rf.cut(i + 1);
             const std::size_t from = a.last_index - p;
-            std::vector<Point3D> out;
-            out.reserve(outer * (b.first_index - from) * g);
-            for (std::size_t r = 0; r < outer; ++r) rf.append_refined(out, r, from, b.first_index);
-            sink(i, Piece{piece_knots(p, rf.knots(), a, b), {std::move(out), std::nullopt}});
+            const PieceArrays arrays =
+                writer.open(i, piece_knot_count(p, a, b), outer * (b.first_index - from) * g, false);
+            write_piece_knots(p, rf.knots(), a, b, arrays.knots);
+            Point3D* out = arrays.poles;
+            for (std::size_t r = 0; r < outer; ++r) rf.write_refined(out, r, from, b.first_index);
+            writer.close(i);
         }
         return;
     }
@@ -438,11 +490,10 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
         const Index end = static_cast<Index>(b.unrefined_end) - 1 - P - t + std::min(P, t);
         const Index D = std::max<Index>(end - start + 1, 0);
         const std::size_t count = b.first_index - (a.last_index - p);
-        CartesianPoles out;
-        out.poles.resize(outer * count * g);
-        out.weights.emplace(outer * count * g);
-        Point3D* q_out = out.poles.data();
-        double* w_out = out.weights->data();
+        const PieceArrays arrays = writer.open(i, piece_knot_count(p, a, b), outer * count * g, true);
+        write_piece_knots(p, rf.knots(), a, b, arrays.knots);
+        Point3D* q_out = arrays.poles;
+        double* w_out = arrays.weights;
         // Piece positions k_lo .. k_hi - 1 are kept.
         const auto clamp = [&](Index k) {
             return static_cast<std::size_t>(std::clamp<Index>(k, 0, static_cast<Index>(count)));
@@ -480,7 +531,7 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
             }
             convert(r, k_hi, count);
         }
-        sink(i, Piece{piece_knots(p, rf.knots(), a, b), std::move(out)});
+        writer.close(i);
     }
 }
 
@@ -490,16 +541,25 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
                        PoleLayout layout, std::span<const double> parameters) {
     std::vector<Piece> pieces;
     pieces.reserve(parameters.size() < 2 ? 0 : parameters.size() - 1);
-    cut_pieces(kv, poles, weights, layout, parameters,
-               [&](std::size_t, Piece&& piece) { pieces.push_back(std::move(piece)); });
+    auto sink = [&](std::size_t, Piece&& piece) { pieces.push_back(std::move(piece)); };
+    VectorWriter writer(kv.degree(), sink);
+    cut_pieces(kv, poles, weights, layout, parameters, writer);
     return pieces;
 }
 
 void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
               PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out) {
     if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
-    cut_pieces(kv, poles, weights, layout, parameters,
-               [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); });
+    auto sink = [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); };
+    VectorWriter writer(kv.degree(), sink);
+    cut_pieces(kv, poles, weights, layout, parameters, writer);
+}
+
+void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<ShapeBlock>> out) {
+    if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
+    BlockWriter writer(out);
+    cut_pieces(kv, poles, weights, layout, parameters, writer);
 }
 
 KnotVector reversed_knots(const KnotVector& kv) {

@@ -13,6 +13,7 @@
 
 #include "bspline/bspline_errors.hpp"
 #include "bspline/editing/editing.hpp"
+#include "bspline/shape_block.hpp"
 
 namespace tavrilon::editing {
 
@@ -51,6 +52,10 @@ std::vector<Piece> cut(const KnotVector& knots, std::span<const Point3D> poles, 
 // without a list to allocate.
 void cut_into(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
               PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out);
+// The same for one row (a curve), each piece written straight into one block
+// of flat knots, poles and weights.
+void cut_into(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<ShapeBlock>> out);
 
 // The mirrored knot vector over the same domain: k becomes a + b - k, the
 // ends exactly onto each other.

@@ -108,6 +108,9 @@ struct EditResult {
 inline std::span<const double> weight_span(const std::optional<std::vector<double>>& weights) noexcept {
     return weights ? std::span<const double>(*weights) : std::span<const double>();
 }
+inline std::span<const double> weight_span(std::optional<std::span<const double>> weights) noexcept {
+    return weights ? *weights : std::span<const double>();
+}
 
 // Runs an edit (Insertion, Elevation): apply_rational when weights are given,
 // apply otherwise. The edit's error passes unchanged.

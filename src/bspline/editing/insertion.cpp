@@ -18,11 +18,67 @@ std::size_t count_at_most(std::span<const double> s, double x) {
     return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
 }
 
+// Appends to a fixed array, as merging fills a result's knots in place.
+struct Appender {
+    double* data;
+    std::size_t count = 0;
+    std::size_t size() const noexcept { return count; }
+    double& operator[](std::size_t i) noexcept { return data[i]; }
+    void push_back(double v) noexcept { data[count++] = v; }
+    void append(std::size_t copies, double v) noexcept {
+        std::fill_n(data + count, copies, v);
+        count += copies;
+    }
+    void append(const double* first, const double* last) noexcept {
+        count = static_cast<std::size_t>(std::copy(first, last, data + count) - data);
+    }
+};
+
+struct VectorAppender {
+    std::vector<double>& out;
+    std::size_t size() const noexcept { return out.size(); }
+    double& operator[](std::size_t i) noexcept { return out[i]; }
+    void push_back(double v) { out.push_back(v); }
+    void append(std::size_t copies, double v) { out.insert(out.end(), copies, v); }
+    void append(const double* first, const double* last) { out.insert(out.end(), first, last); }
+};
+
+// The merge of merged_knots into `out`, which holds room for the whole
+// result; m gets the counts and spans.
+template <class Out>
+std::optional<KnotInsertionError> merge_into(const KnotVector& knots, std::span<const double> values, MergedKnots& m,
+                                             Out&& out) {
+    const std::span<const double> U = knots.flat();
+    const std::size_t L = U.size();
+    const std::size_t p = knots.degree();
+    out.append(m.seam, U[0]);
+    std::size_t copied = 0;
+    for (std::size_t j = m.start; j < m.end; ++j) {
+        const double v = values[j];
+        const std::size_t upto = copied + count_at_most(U.subspan(copied), v);
+        out.append(U.data() + copied, U.data() + upto);
+        copied = upto;
+        out.push_back(v);
+        std::size_t run = 0;
+        for (std::size_t q = out.size(); q-- > 0 && out[q] == v;) ++run;
+        const std::size_t limit = !knots.is_periodic() && (v == U[0] || v == U[L - 1]) ? p + 1 : p;
+        if (run > limit) return KnotInsertionError::MultiplicityOverflow;
+    }
+    out.append(U.data() + copied, U.data() + L);
+    out.append(m.seam, U[L - 1]);
+
+    const auto span_of = [&](std::size_t t) { return std::max(std::min(L - p - 1, t), std::size_t{1}) - 1; };
+    m.last_span = span_of(m.end > m.start ? copied : 0);
+    m.first_span = m.end - m.start >= 2 ? span_of(count_at_most(U, values[m.start])) : m.last_span;
+    return std::nullopt;
+}
+
 // A single open row of rational poles (a curve): the window is refined on the
-// stack, and the knots, poles and weights go straight into the storage the
-// result keeps. The same operations as the general path, in the same order.
-EditResult insert_into_row(const KnotVector& knots, MergedKnots&& merge, std::span<const double> values,
-                           std::span<const Point3D> poles, std::span<const double> weights) {
+// stack, and the poles and weights go straight into the storage the result
+// keeps. The same operations as the general path, in the same order.
+void insert_into_row(const KnotVector& knots, std::span<const double> merged, const MergedKnots& merge,
+                     std::span<const double> values, std::span<const Point3D> poles,
+                     std::span<const double> weights, Point3D* out_poles, double* out_weights) {
     const std::size_t p = knots.degree();
     const std::size_t n = knots.pole_count();
     const std::size_t r = values.size();
@@ -40,25 +96,28 @@ EditResult insert_into_row(const KnotVector& knots, MergedKnots&& merge, std::sp
             dst[i] = h;
         }
     };
-    detail::refine_window<HomogeneousPoint>(p, knots.flat(), merge.knots, values, a, b, window, 1, 1, win.data(),
-                                            read);
+    detail::refine_window<HomogeneousPoint>(p, knots.flat(), merged, values, a, b, window, 1, 1, win.data(), read);
     // Positions up to a - p and from b + r on are the old poles.
     const std::size_t front = a - p + 1;
-    std::vector<Point3D> out_poles;
-    std::vector<double> out_weights;
-    out_poles.reserve(n + r);
-    out_weights.reserve(n + r);
-    out_poles.insert(out_poles.end(), q, q + front);
-    out_weights.insert(out_weights.end(), w, w + front);
+    out_poles = std::copy(q, q + front, out_poles);
+    out_weights = std::copy(w, w + front, out_weights);
     for (std::size_t j = front; j < b + r; ++j) {
         const HomogeneousPoint& h = win[j - window.lo];
         const double inv = 1.0 / h[3];
-        out_poles.push_back({h[0] * inv, h[1] * inv, h[2] * inv});
-        out_weights.push_back(h[3]);
+        *out_poles++ = {h[0] * inv, h[1] * inv, h[2] * inv};
+        *out_weights++ = h[3];
     }
-    out_poles.insert(out_poles.end(), q + b, q + n);
-    out_weights.insert(out_weights.end(), w + b, w + n);
-    return EditResult{KnotVector::from_flat(p, std::move(merge.knots), false),
+    std::copy(q + b, q + n, out_poles);
+    std::copy(w + b, w + n, out_weights);
+}
+
+EditResult insert_into_row(const KnotVector& knots, MergedKnots&& merge, std::span<const double> values,
+                           std::span<const Point3D> poles, std::span<const double> weights) {
+    const std::size_t n = knots.pole_count() + values.size();
+    std::vector<Point3D> out_poles(n);
+    std::vector<double> out_weights(n);
+    insert_into_row(knots, merge.knots, merge, values, poles, weights, out_poles.data(), out_weights.data());
+    return EditResult{KnotVector::from_flat(knots.degree(), std::move(merge.knots), false),
                       {std::move(out_poles), std::move(out_weights)}};
 }
 
@@ -97,27 +156,8 @@ std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& kn
         }
     }
     // Reserved for the whole result; runs of old knots are block copies.
-    std::vector<double>& out = m.knots;
-    out.reserve(L + (m.end - m.start) + 2 * m.seam);
-    out.insert(out.end(), m.seam, U[0]);
-    std::size_t copied = 0;
-    for (std::size_t j = m.start; j < m.end; ++j) {
-        const double v = values[j];
-        const std::size_t upto = copied + count_at_most(U.subspan(copied), v);
-        out.insert(out.end(), U.data() + copied, U.data() + upto);
-        copied = upto;
-        out.push_back(v);
-        std::size_t run = 0;
-        for (std::size_t q = out.size(); q-- > 0 && out[q] == v;) ++run;
-        const std::size_t limit = !knots.is_periodic() && (v == U[0] || v == U[L - 1]) ? p + 1 : p;
-        if (run > limit) return std::unexpected(KnotInsertionError::MultiplicityOverflow);
-    }
-    out.insert(out.end(), U.data() + copied, U.data() + L);
-    out.insert(out.end(), m.seam, U[L - 1]);
-
-    const auto span_of = [&](std::size_t t) { return std::max(std::min(L - p - 1, t), std::size_t{1}) - 1; };
-    m.last_span = span_of(m.end > m.start ? copied : 0);
-    m.first_span = m.end - m.start >= 2 ? span_of(count_at_most(U, values[m.start])) : m.last_span;
+    m.knots.reserve(L + (m.end - m.start) + 2 * m.seam);
+    if (auto e = merge_into(knots, values, m, VectorAppender{m.knots})) return std::unexpected(*e);
     return m;
 }
 
@@ -131,11 +171,12 @@ std::pair<std::size_t, std::size_t> spans(std::size_t degree, std::span<const do
     return {degree + count_at_most(D, values.front()) - 1, degree + count_at_most(D, values.back()) - 1};
 }
 
+namespace {
+
+// refine into `out`, which holds room for the whole result.
 template <class P>
-std::vector<P> refine(std::size_t p, std::span<const double> U, std::span<const double> Ub,
-                      std::span<const double> X, std::size_t a, std::size_t b, std::span<const P> source,
-                      PoleLayout layout) {
-    if (X.empty()) return std::vector<P>(source.begin(), source.end());
+void refine_into(std::size_t p, std::span<const double> U, std::span<const double> Ub, std::span<const double> X,
+                 std::size_t a, std::size_t b, std::span<const P> source, PoleLayout layout, P* out) {
     const std::size_t n = U.size() - p - 1;
     const std::size_t r = X.size();
     const std::size_t g = layout.group_width();
@@ -144,16 +185,26 @@ std::vector<P> refine(std::size_t p, std::span<const double> U, std::span<const 
         throw InternalFailure("refine: knots, spans and poles do not fit");
     }
     const std::size_t m = n + r;
-    std::vector<P> out(m * g * outer);
     for (std::size_t o = 0; o < outer; ++o) {
         const P* old_row = source.data() + o * n * g;
-        P* row = out.data() + o * m * g;
+        P* row = out + o * m * g;
         std::copy(old_row, old_row + (a - p + 1) * g, row);
         std::copy(old_row + b * g, old_row + n * g, row + (b + r) * g);
         detail::refine_back<P>(
             p, U, Ub, X, a, b, g, [&](std::size_t pos) { return row + pos * g; },
             [&](std::size_t j, std::size_t t, P* dst) { std::copy(old_row + j * g, old_row + (j + t) * g, dst); });
     }
+}
+
+}  // namespace
+
+template <class P>
+std::vector<P> refine(std::size_t p, std::span<const double> U, std::span<const double> Ub,
+                      std::span<const double> X, std::size_t a, std::size_t b, std::span<const P> source,
+                      PoleLayout layout) {
+    if (X.empty()) return std::vector<P>(source.begin(), source.end());
+    std::vector<P> out((U.size() - p - 1 + X.size()) * layout.group_width() * layout.outer_rows());
+    refine_into<P>(p, U, Ub, X, a, b, source, layout, out.data());
     return out;
 }
 
@@ -226,6 +277,28 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
     const EditedRows edited{n + r, {}, a - p + 1, n - b, lo};
     CartesianPoles cp = from_homogeneous(edited, buffer.span(), before, layout);
     return EditResult{KnotVector::from_flat(p, std::move(merge->knots), false), std::move(cp)};
+}
+
+std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots,
+                                                                std::span<const Point3D> poles,
+                                                                std::span<const double> weights,
+                                                                std::span<const double> values) {
+    if (knots.is_periodic() || values.empty()) throw InternalFailure("insert_into_block: an open curve and values");
+    if (auto e = check_insertion(knots, values)) return std::unexpected(*e);
+    const std::span<const double> U = knots.flat();
+    const std::size_t r = values.size();
+    ShapeBlock block(U.size() + r, knots.pole_count() + r, !weights.empty());
+    MergedKnots m;
+    m.end = r;
+    if (auto e = merge_into(knots, values, m, Appender{block.knots().data()})) return std::unexpected(*e);
+    if (weights.empty()) {
+        refine_into<Point3D>(knots.degree(), U, block.knots(), values, m.first_span, m.last_span, poles,
+                             PoleLayout::curve(), block.poles().data());
+    } else {
+        insert_into_row(knots, block.knots(), m, values, poles, weights, block.poles().data(),
+                        block.weights().data());
+    }
+    return block;
 }
 
 }  // namespace tavrilon::editing

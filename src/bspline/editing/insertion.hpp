@@ -14,6 +14,7 @@
 
 #include "bspline/bspline_errors.hpp"
 #include "bspline/editing/editing.hpp"
+#include "bspline/shape_block.hpp"
 
 namespace tavrilon::editing {
 
@@ -68,5 +69,13 @@ struct Insertion {
                                                                  std::span<const double> weights,
                                                                  PoleLayout layout) const;
 };
+
+// Insertion of a non-empty list into an open curve (one row), the result's
+// flat knots, poles and weights written straight into one block. The same
+// values as Insertion, bit for bit.
+std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots,
+                                                                std::span<const Point3D> poles,
+                                                                std::span<const double> weights,
+                                                                std::span<const double> values);
 
 }  // namespace tavrilon::editing

@@ -1,5 +1,6 @@
 #include "curves/bspline/bspline_curve.hpp"
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -177,7 +178,7 @@ std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(
     }
     auto basis = KnotVector::make(degree, std::move(knots), std::move(multiplicities), periodic, poles.size());
     if (!basis) return std::unexpected(basis.error());
-    return BSplineCurve3D(std::move(*basis), std::move(poles), std::move(weights));
+    return from_parts(*basis, poles, weights);
 }
 
 std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(std::size_t degree,
@@ -188,45 +189,66 @@ std::expected<BSplineCurve3D, BSplineConstructionError> BSplineCurve3D::make(std
     return make(degree, std::move(poles), std::nullopt, std::move(knots), std::move(multiplicities), periodic);
 }
 
-BSplineCurve3D BSplineCurve3D::from_parts(KnotVector knots, std::vector<Point3D> poles,
-                                          std::optional<std::vector<double>> weights) {
+BSplineCurve3D BSplineCurve3D::from_parts(const KnotVector& knots, std::span<const Point3D> poles,
+                                          std::optional<std::span<const double>> weights) {
     if (poles.size() != knots.pole_count() || (weights && weights->size() != poles.size())) {
         throw InternalFailure("BSplineCurve3D::from_parts: pole or weight count does not match the knots");
     }
-    return BSplineCurve3D(std::move(knots), std::move(poles), std::move(weights));
+    const std::span<const double> flat = knots.flat();
+    ShapeBlock block(flat.size(), poles.size(), weights.has_value());
+    std::copy(flat.begin(), flat.end(), block.knots().begin());
+    std::copy(poles.begin(), poles.end(), block.poles().begin());
+    if (weights) std::copy(weights->begin(), weights->end(), block.weights().begin());
+    return BSplineCurve3D(std::move(block), knots);
+}
+
+BSplineCurve3D BSplineCurve3D::from_block(std::size_t degree, ShapeBlock block, bool periodic) {
+    BSplineCurve3D c(std::move(block), degree, periodic);
+    if (c.basis_.pole_count() != c.block_.poles().size()) {
+        throw InternalFailure("BSplineCurve3D::from_block: pole count does not match the knots");
+    }
+    return c;
+}
+
+BSplineCurve3D::BSplineCurve3D(const BSplineCurve3D& other)
+    : block_(other.block_), basis_(other.basis_.viewing(block_.knots())), span_tree_(other.span_tree_) {}
+
+BSplineCurve3D& BSplineCurve3D::operator=(const BSplineCurve3D& other) {
+    if (this != &other) *this = BSplineCurve3D(other);
+    return *this;
 }
 
 Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept {
     const std::size_t p = basis_.degree();
-    const double* w = weights_ ? weights_->data() : nullptr;
+    const double* w = weight_data();
     if (!basis_.is_periodic()) {
         switch (p) {
-            case 1: return eval_open<1>(basis_.flat(), span, poles_.data(), w, u);
-            case 2: return eval_open<2>(basis_.flat(), span, poles_.data(), w, u);
-            case 3: return eval_open<3>(basis_.flat(), span, poles_.data(), w, u);
+            case 1: return eval_open<1>(basis_.flat(), span, poles().data(), w, u);
+            case 2: return eval_open<2>(basis_.flat(), span, poles().data(), w, u);
+            case 3: return eval_open<3>(basis_.flat(), span, poles().data(), w, u);
             default: break;
         }
     }
-    if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, span, poles_, w, u);
-    return eval_general<LARGE_BASIS>(basis_, span, poles_, w, u);
+    if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, span, poles(), w, u);
+    return eval_general<LARGE_BASIS>(basis_, span, poles(), w, u);
 }
 
 Point3D BSplineCurve3D::eval_point(double u) const noexcept {
     const std::size_t p = basis_.degree();
     if (!basis_.is_periodic() && p <= 3) {
         const std::span<const double> k = basis_.flat();
-        const double* w = weights_ ? weights_->data() : nullptr;
+        const double* w = weight_data();
         // The search clamps u, so it runs before u is passed on.
         if (p == 1) {
             const std::size_t s = basis_detail::open_span(k, 1, u);
-            return eval_open<1>(k, s, poles_.data(), w, u);
+            return eval_open<1>(k, s, poles().data(), w, u);
         }
         if (p == 2) {
             const std::size_t s = basis_detail::open_span(k, 2, u);
-            return eval_open<2>(k, s, poles_.data(), w, u);
+            return eval_open<2>(k, s, poles().data(), w, u);
         }
         const std::size_t s = basis_detail::open_span(k, 3, u);
-        return eval_open<3>(k, s, poles_.data(), w, u);
+        return eval_open<3>(k, s, poles().data(), w, u);
     }
     const std::size_t span = basis_.span_index(u);
     return eval_on_span(span, u);
@@ -241,16 +263,16 @@ std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> paramet
     if (!basis_.is_periodic() && p <= 3) {
         // Two points at a time.
         const std::span<const double> k = basis_.flat();
-        const double* w = weights_ ? weights_->data() : nullptr;
+        const double* w = weight_data();
         for (; i + 1 < count; i += 2) {
             double u0 = parameters[i];
             double u1 = parameters[i + 1];
             const std::size_t s0 = walker.locate(u0);
             const std::size_t s1 = walker.locate(u1);
             switch (p) {
-                case 1: eval_open_pair<1>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
-                case 2: eval_open_pair<2>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
-                default: eval_open_pair<3>(k, s0, s1, poles_.data(), w, u0, u1, out.data() + i); break;
+                case 1: eval_open_pair<1>(k, s0, s1, poles().data(), w, u0, u1, out.data() + i); break;
+                case 2: eval_open_pair<2>(k, s0, s1, poles().data(), w, u0, u1, out.data() + i); break;
+                default: eval_open_pair<3>(k, s0, s1, poles().data(), w, u0, u1, out.data() + i); break;
             }
         }
     }
@@ -284,8 +306,8 @@ template CurveJet derivatives_sized<LARGE_BASIS, 2>(const KnotVector&, std::span
                                                     std::span<const double>, double);
 
 CurveJet BSplineCurve3D::derivatives(double u, std::uint32_t highest_order) const {
-    if (highest_order == 1) return derivatives_of<1>(basis_, poles_, weight_span(), u);
-    if (highest_order == 2) return derivatives_of<2>(basis_, poles_, weight_span(), u);
+    if (highest_order == 1) return derivatives_of<1>(basis_, poles(), weight_span(), u);
+    if (highest_order == 2) return derivatives_of<2>(basis_, poles(), weight_span(), u);
     throw InternalFailure("derivatives: highest order " + std::to_string(highest_order) + " is not 1 or 2");
 }
 
@@ -318,19 +340,19 @@ std::vector<Vector3D> BSplineCurve3D::eval_derivatives(std::span<const double> p
     }
     SpanWalker walker(basis_);
     const std::span<const double> k = basis_.flat();
-    const double* w = weights_ ? weights_->data() : nullptr;
+    const double* w = weight_data();
     const auto on = [&](std::size_t s, double u) {
         if (order == 1) {
             switch (p) {
-                case 1: return derivatives_open_on<1, 1>(k, s, poles_.data(), w, u).first;
-                case 2: return derivatives_open_on<2, 1>(k, s, poles_.data(), w, u).first;
-                default: return derivatives_open_on<3, 1>(k, s, poles_.data(), w, u).first;
+                case 1: return derivatives_open_on<1, 1>(k, s, poles().data(), w, u).first;
+                case 2: return derivatives_open_on<2, 1>(k, s, poles().data(), w, u).first;
+                default: return derivatives_open_on<3, 1>(k, s, poles().data(), w, u).first;
             }
         }
         switch (p) {
-            case 1: return derivatives_open_on<1, 2>(k, s, poles_.data(), w, u).second;
-            case 2: return derivatives_open_on<2, 2>(k, s, poles_.data(), w, u).second;
-            default: return derivatives_open_on<3, 2>(k, s, poles_.data(), w, u).second;
+            case 1: return derivatives_open_on<1, 2>(k, s, poles().data(), w, u).second;
+            case 2: return derivatives_open_on<2, 2>(k, s, poles().data(), w, u).second;
+            default: return derivatives_open_on<3, 2>(k, s, poles().data(), w, u).second;
         }
     };
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -342,26 +364,26 @@ std::vector<Vector3D> BSplineCurve3D::eval_derivatives(std::span<const double> p
 }
 
 BSplineCurve3D BSplineCurve3D::transformed(const Transform& transform) const {
-    std::vector<Point3D> poles;
-    poles.reserve(poles_.size());
-    for (const Point3D& q : poles_) poles.push_back(transform.apply_point(q));
-    return BSplineCurve3D(basis_, std::move(poles), weights_);
+    ShapeBlock block = block_;
+    for (Point3D& q : block.poles()) q = transform.apply_point(q);
+    return BSplineCurve3D(std::move(block), basis_);
 }
 
 void BSplineCurve3D::span_bezier_points(std::span<HomogeneousPoint> out, double u) const {
-    span_bezier(basis_, poles_, weight_span(), out, u);
+    span_bezier(basis_, poles(), weight_span(), out, u);
 }
 
 bool operator==(const BSplineCurve3D& a, const BSplineCurve3D& b) noexcept {
-    if (!(a.basis_ == b.basis_) || a.poles_.size() != b.poles_.size()) return false;
-    for (std::size_t i = 0; i < a.poles_.size(); ++i) {
-        if (!(a.poles_[i] == b.poles_[i])) return false;
+    if (!(a.basis_ == b.basis_) || a.poles().size() != b.poles().size()) return false;
+    for (std::size_t i = 0; i < a.poles().size(); ++i) {
+        if (!(a.poles()[i] == b.poles()[i])) return false;
     }
-    if (a.weights_.has_value() != b.weights_.has_value()) return false;
-    if (!a.weights_) return true;
-    if (a.weights_->size() != b.weights_->size()) return false;
-    for (std::size_t i = 0; i < a.weights_->size(); ++i) {
-        if (!((*a.weights_)[i] == (*b.weights_)[i])) return false;
+    if (a.is_rational() != b.is_rational()) return false;
+    const std::span<const double> wa = a.weight_span();
+    const std::span<const double> wb = b.weight_span();
+    if (wa.size() != wb.size()) return false;
+    for (std::size_t i = 0; i < wa.size(); ++i) {
+        if (!(wa[i] == wb[i])) return false;
     }
     return true;
 }

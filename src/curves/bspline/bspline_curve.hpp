@@ -5,6 +5,10 @@
 //
 // The span tree used by projection and extrema is built on first need and kept;
 // a copy carries it only when it is already built.
+//
+// Knots, poles and weights live in one ShapeBlock (one allocation per curve);
+// the knot vector and the accessors view it. A copy copies the block and
+// points its views at the copy; a move hands the block over unchanged.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include "bspline/basis.hpp"
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
+#include "bspline/shape_block.hpp"
 #include "curves/bspline/span_tree.hpp"
 #include "bspline/bspline_errors.hpp"
 #include "math/lazy.hpp"
@@ -51,19 +56,38 @@ public:
     }
     // Takes over a knot vector and poles (and weights) that agree with it; a
     // count that does not match throws InternalFailure.
-    static BSplineCurve3D from_parts(KnotVector knots, std::vector<Point3D> poles,
-                                     std::optional<std::vector<double>> weights);
+    static BSplineCurve3D from_parts(const KnotVector& knots, std::span<const Point3D> poles,
+                                     std::optional<std::span<const double>> weights);
+    static BSplineCurve3D from_parts(const KnotVector& knots, const std::vector<Point3D>& poles,
+                                     const std::optional<std::vector<double>>& weights) {
+        return from_parts(knots, std::span<const Point3D>(poles),
+                          weights ? std::optional<std::span<const double>>(*weights) : std::nullopt);
+    }
+    // Takes over a block whose flat knots, poles and weights an edit has
+    // written: an open or periodic vector of this degree (a pole count that
+    // does not match the knots throws InternalFailure).
+    static BSplineCurve3D from_block(std::size_t degree, ShapeBlock block, bool periodic);
+
+    BSplineCurve3D(const BSplineCurve3D& other);
+    BSplineCurve3D(BSplineCurve3D&&) noexcept = default;
+    BSplineCurve3D& operator=(const BSplineCurve3D& other);
+    BSplineCurve3D& operator=(BSplineCurve3D&&) noexcept = default;
+    ~BSplineCurve3D() = default;
 
     const KnotVector& knot_vector() const noexcept { return basis_; }
-    std::span<const Point3D> poles() const noexcept { return poles_; }
-    const std::optional<std::vector<double>>& weights() const noexcept { return weights_; }
+    std::span<const Point3D> poles() const noexcept { return block_.poles(); }
+    // The weights of a rational curve, nothing for a non-rational one.
+    std::optional<std::span<const double>> weights() const noexcept {
+        if (!block_.is_rational()) return std::nullopt;
+        return block_.weights();
+    }
     std::span<const double> knots() const { return basis_.knots(); }
     std::span<const std::uint32_t> multiplicities() const { return basis_.multiplicities(); }
     std::span<const double> flat_knots() const noexcept { return basis_.flat(); }
     std::size_t degree() const noexcept { return basis_.degree(); }
-    std::size_t pole_count() const noexcept { return poles_.size(); }
+    std::size_t pole_count() const noexcept { return block_.poles().size(); }
     bool is_periodic() const noexcept { return basis_.is_periodic(); }
-    bool is_rational() const noexcept { return weights_.has_value(); }
+    bool is_rational() const noexcept { return block_.is_rational(); }
     // The parameter domain (start, end).
     Domain bounds() const noexcept { return basis_.domain(); }
     // The knot period of a periodic curve, nothing for an open one.
@@ -103,19 +127,22 @@ public:
     friend bool operator==(const BSplineCurve3D& a, const BSplineCurve3D& b) noexcept;
 
 private:
-    BSplineCurve3D(KnotVector basis, std::vector<Point3D> poles, std::optional<std::vector<double>> weights)
-        : basis_(std::move(basis)), poles_(std::move(poles)), weights_(std::move(weights)) {}
+    // The block with the knot vector `like` (its distinct-knot cache too)
+    // viewing the block's knots, which equal like's.
+    BSplineCurve3D(ShapeBlock block, const KnotVector& like)
+        : block_(std::move(block)), basis_(like.viewing(block_.knots())) {}
+    BSplineCurve3D(ShapeBlock block, std::size_t degree, bool periodic)
+        : block_(std::move(block)), basis_(KnotVector::viewing(degree, block_.knots(), periodic)) {}
 
-    std::span<const double> weight_span() const noexcept {
-        return weights_ ? std::span<const double>(*weights_) : std::span<const double>();
-    }
+    std::span<const double> weight_span() const noexcept { return block_.weights(); }
+    const double* weight_data() const noexcept { return block_.is_rational() ? block_.weights().data() : nullptr; }
     // The point at u (already clamped or wrapped) on the span with first knot
     // index `span`.
     Point3D eval_on_span(std::size_t span, double u) const noexcept;
 
+    // Declared before basis_, which views its knots.
+    ShapeBlock block_;
     KnotVector basis_;
-    std::vector<Point3D> poles_;
-    std::optional<std::vector<double>> weights_;
     Lazy<SpanTree> span_tree_;
 };
 

@@ -23,8 +23,7 @@ BSplineCurve3D wrap(EditResult&& r) {
 }
 
 BSplineCurve3D copy_of(const BSplineCurve3D& c) {
-    return BSplineCurve3D::from_parts(c.knot_vector(), std::vector<Point3D>(c.poles().begin(), c.poles().end()),
-                                      c.weights());
+    return BSplineCurve3D::from_parts(c.knot_vector(), c.poles(), c.weights());
 }
 
 }  // namespace
@@ -32,6 +31,12 @@ BSplineCurve3D copy_of(const BSplineCurve3D& c) {
 std::expected<BSplineCurve3D, KnotInsertionError> refine_knots(const BSplineCurve3D& curve,
                                                                std::span<const double> knots) {
     if (knots.empty()) return copy_of(curve);
+    if (!curve.is_periodic()) {
+        auto block = editing::insert_into_block(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
+                                                knots);
+        if (!block) return std::unexpected(block.error());
+        return BSplineCurve3D::from_block(curve.degree(), std::move(*block), false);
+    }
     const editing::Insertion insertion{knots};
     auto r = editing::edit(insertion, curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
                            PoleLayout::curve());
@@ -110,9 +115,8 @@ std::vector<BSplineCurve3D> to_bezier_pieces(const BSplineCurve3D& curve) {
 
 namespace {
 
-BSplineCurve3D piece_curve(editing::Piece&& piece) {
-    return BSplineCurve3D::from_parts(std::move(piece.knots), std::move(piece.poles.poles),
-                                      std::move(piece.poles.weights));
+BSplineCurve3D piece_curve(std::size_t degree, ShapeBlock&& piece) {
+    return BSplineCurve3D::from_block(degree, std::move(piece), false);
 }
 
 }  // namespace
@@ -122,11 +126,11 @@ std::expected<BSplineCurve3D, BSplineSplitError> extract(const BSplineCurve3D& c
     if (auto e = editing::check_piece(kv, first, last)) return std::unexpected(*e);
     if (editing::is_whole_clamped_range(kv, first, last)) return copy_of(curve);
     const double parameters[2] = {first, last};
-    std::array<std::optional<editing::Piece>, 1> pieces;
+    std::array<std::optional<ShapeBlock>, 1> pieces;
     editing::cut_into(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters,
                       pieces);
     if (!pieces[0]) throw InternalFailure("a piece between each two cuts");
-    return piece_curve(std::move(*pieces[0]));
+    return piece_curve(kv.degree(), std::move(*pieces[0]));
 }
 
 std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError> split_at(const BSplineCurve3D& curve,
@@ -137,12 +141,12 @@ std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError> spli
     if (u < d.start || u > d.end) return std::unexpected(BSplineSplitError::ParameterOutOfBounds);
     if (u == d.start || u == d.end) return std::unexpected(BSplineSplitError::EmptyPiece);
     const double parameters[3] = {d.start, u, d.end};
-    std::array<std::optional<editing::Piece>, 2> pieces;
+    std::array<std::optional<ShapeBlock>, 2> pieces;
     editing::cut_into(kv, curve.poles(), editing::weight_span(curve.weights()), PoleLayout::curve(), parameters,
                       pieces);
     if (!pieces[0] || !pieces[1]) throw InternalFailure("a piece between each two cuts");
     return std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError>(
-        std::in_place, piece_curve(std::move(*pieces[0])), piece_curve(std::move(*pieces[1])));
+        std::in_place, piece_curve(kv.degree(), std::move(*pieces[0])), piece_curve(kv.degree(), std::move(*pieces[1])));
 }
 
 BSplineCurve3D reversed(const BSplineCurve3D& curve) {

@@ -78,7 +78,7 @@ double BSplineCurve3D::length(double max_error) const {
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
         const double b0 = breaks[i];
         const double b1 = breaks[i + 1];
-        span_bezier_at(basis_, starts[i], poles_, weight_span(), bez, (b0 + b1) * 0.5);
+        span_bezier_at(basis_, starts[i], poles(), weight_span(), bez, (b0 + b1) * 0.5);
         const double tau = ((b1 - b0) * max_error) / width;
         const std::span<const HomogeneousPoint> piece(bez.data(), count);
         total += integrate_from([&](double t) { return speed_sample(piece, t); }, 0, 0.0, 1.0, tau);

@@ -225,7 +225,7 @@ SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const Homogeneo
 }  // namespace
 
 const SpanTree& BSplineCurve3D::span_tree() const {
-    return span_tree_.get_or_init([this] { return build_span_tree(basis_, poles_, weight_span()); });
+    return span_tree_.get_or_init([this] { return build_span_tree(basis_, poles(), weight_span()); });
 }
 
 Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, double upper) {

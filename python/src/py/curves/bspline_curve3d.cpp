@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "curves/bspline/bspline_editing.hpp"
 #include "curves/bspline/bspline_fitting.hpp"
@@ -47,7 +48,12 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
         .method<"multiplicities", "", [](const C& c) { return to_list(c.multiplicities()); }>(
             "The multiplicity of each knot.")
         .method<"poles", "", [](const C& c) { return to_list(c.poles()); }>("The control poles.")
-        .method<"weights", "", [](const C& c) { return c.weights(); }>(
+        .method<"weights", "",
+                [](const C& c) -> std::optional<std::vector<double>> {
+                    const auto w = c.weights();
+                    if (!w) return std::nullopt;
+                    return std::vector<double>(w->begin(), w->end());
+                }>(
             "The per-pole weights, or `None` when the curve is not rational.")
         .method<"degree", "", [](const C& c) { return static_cast<std::uint64_t>(c.degree()); }>(
             "The polynomial degree.")

@@ -8,8 +8,9 @@
 #include "test_support.hpp"
 
 // Editing a curve of ordinary size allocates only the storage its result
-// owns: knots, poles and weights of each resulting curve. Work arrays stay on
-// the stack.
+// owns: one block of knots, poles and weights per resulting curve. Work arrays
+// stay on the stack. Elevation and removal still build the three arrays of
+// the row kernels and copy them into the block.
 
 namespace tavrilon {
 namespace {
@@ -42,12 +43,15 @@ TEST(EditingAllocations, OnlyTheResultsStorage) {
     const BSplineCurve3D c = rational_cubic();
     const BSplineCurve3D inserted = *insert_knot(c, 8.5, 1);
     ASSERT_EQ(remove_knot(inserted, 8.5, 1, 1e-9)->second, 1u);
-    EXPECT_EQ(allocations_of([&] { (void)insert_knot(c, 8.5, 1); }), 3);
-    EXPECT_EQ(allocations_of([&] { (void)insert_knot(c, 8.5, 3); }), 3);
-    EXPECT_EQ(allocations_of([&] { (void)elevate_degree(c, 2); }), 3);
-    EXPECT_EQ(allocations_of([&] { (void)remove_knot(inserted, 8.5, 1, 1e-9); }), 3);
-    EXPECT_EQ(allocations_of([&] { (void)split_at(c, 8.5); }), 6);
-    EXPECT_EQ(allocations_of([&] { (void)extract(c, 2.5, 11.25); }), 3);
+    EXPECT_EQ(allocations_of([&] { (void)insert_knot(c, 8.5, 1); }), 1);
+    EXPECT_EQ(allocations_of([&] { (void)insert_knot(c, 8.5, 3); }), 1);
+    EXPECT_EQ(allocations_of([&] { (void)elevate_degree(c, 2); }), 4);
+    EXPECT_EQ(allocations_of([&] { (void)remove_knot(inserted, 8.5, 1, 1e-9); }), 4);
+    EXPECT_EQ(allocations_of([&] { (void)split_at(c, 8.5); }), 2);
+    EXPECT_EQ(allocations_of([&] { (void)extract(c, 2.5, 11.25); }), 1);
+    // A copy of an edited curve (no distinct knots built yet) is one block.
+    const BSplineCurve3D half = split_at(c, 8.5)->first;
+    EXPECT_EQ(allocations_of([&] { const BSplineCurve3D copy = half; (void)copy; }), 1);
 }
 
 }  // namespace

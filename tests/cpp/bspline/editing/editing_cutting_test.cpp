@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -83,7 +84,10 @@ TEST_P(CuttingShape, ReversalMirrorsTheParameter) {
     const BSplineCurve3D back = reversed(r);
     ASSERT_EQ(back.pole_count(), c.pole_count());
     for (std::size_t i = 0; i < c.pole_count(); ++i) EXPECT_EQ(back.poles()[i], c.poles()[i]);
-    EXPECT_EQ(back.weights(), c.weights());
+    ASSERT_EQ(back.is_rational(), c.is_rational());
+    if (c.is_rational()) {
+        EXPECT_TRUE(std::ranges::equal(*back.weights(), *c.weights()));
+    }
     EXPECT_EQ(back.flat_knots().front(), c.flat_knots().front());
     EXPECT_EQ(back.flat_knots().back(), c.flat_knots().back());
     for (std::size_t i = 0; i < c.flat_knots().size(); ++i) {

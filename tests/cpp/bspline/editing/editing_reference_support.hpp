@@ -31,7 +31,9 @@ inline BSplineCurve3D sampled_curve(const CatalogueCase& c, std::uint64_t seed) 
 
 // A curve as the parts an edit produces.
 inline editing::EditResult parts_of(const BSplineCurve3D& c) {
-    return {c.knot_vector(), {std::vector<Point3D>(c.poles().begin(), c.poles().end()), c.weights()}};
+    std::optional<std::vector<double>> weights;
+    if (c.weights()) weights.emplace(c.weights()->begin(), c.weights()->end());
+    return {c.knot_vector(), {std::vector<Point3D>(c.poles().begin(), c.poles().end()), std::move(weights)}};
 }
 
 // Knots, degree, periodicity, poles and weights identical to the bit.

@@ -117,7 +117,7 @@ TEST(BSplineCurve, Accessors) {
     EXPECT_EQ(std::vector<std::uint32_t>(c.multiplicities().begin(), c.multiplicities().end()),
               (std::vector<std::uint32_t>{3, 3}));
     EXPECT_EQ(c.flat_knots().size(), 6u);
-    EXPECT_EQ(*c.weights(), (std::vector<double>{1, kHalfSqrt2, 1}));
+    EXPECT_EQ(std::vector<double>(c.weights()->begin(), c.weights()->end()), (std::vector<double>{1, kHalfSqrt2, 1}));
     EXPECT_FALSE(polyline().is_rational());
     const auto periodic = BSplineCurve3D::make(2, kThree, {0, 1, 2, 3}, {1, 1, 1, 1}, true);
     EXPECT_EQ(periodic->bounds(), (Domain{0, 3}));

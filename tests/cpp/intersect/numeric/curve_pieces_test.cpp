@@ -70,7 +70,7 @@ TEST(CurvePiecesTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
             // The blossom conversion agrees with the span tree's.
             const BSplineCurve3D& s = *c.curve().get_if<BSplineCurve3D>();
             const std::vector<std::size_t> starts = s.knot_vector().span_starts();
-            std::vector<double> weights = s.weights() ? *s.weights() : std::vector<double>{};
+            const std::span<const double> weights = s.weights() ? *s.weights() : std::span<const double>{};
             for (std::size_t i = 0; i < starts.size(); ++i) {
                 std::array<HomogeneousPoint, PIECE_CAPACITY> out;
                 light_span_bezier(s.knot_vector(), s.poles(), weights, starts[i], out.data());
