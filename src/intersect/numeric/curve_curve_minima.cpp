@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "intersect/numeric/box_seeds.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/line_curve_minima.hpp"
-#include "intersect/numeric/piece_seeds.hpp"
+#include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 

@@ -1,6 +1,6 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/per_weight.hpp"
 
 #include <algorithm>

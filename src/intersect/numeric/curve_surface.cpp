@@ -8,7 +8,7 @@
 
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/curve_surface_spans.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "math/brent_minimum.hpp"
 #include "math/newton_3d.hpp"

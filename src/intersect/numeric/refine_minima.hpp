@@ -8,7 +8,7 @@
 
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_curve_extrema.hpp"
-#include "intersect/numeric/piece_seeds.hpp"
+#include "intersect/numeric/span_seeds.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {

@@ -17,7 +17,7 @@
 #include "editing_reference_support.hpp"
 #include "editing_support.hpp"
 #include "param_name.hpp"
-#include "reference_bezier_pieces.hpp"
+#include "reference_bezier_split.hpp"
 #include "reference_cutting.hpp"
 
 namespace tavrilon {

@@ -21,7 +21,7 @@
 
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_curve_extrema.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/bezier_spans.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {

@@ -1,4 +1,4 @@
-#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/curve_surface_spans.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/marching/net_pool.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "math/newton_3d.hpp"

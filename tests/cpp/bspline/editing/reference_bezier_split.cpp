@@ -1,4 +1,4 @@
-#include "reference_bezier_pieces.hpp"
+#include "reference_bezier_split.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "intersect/numeric/piece_seeds.hpp"
+#include "intersect/numeric/span_seeds.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/piece_meeting.hpp"
+#include "intersect/numeric/span_meeting.hpp"
 #include "math/newton_min_1d.hpp"
 
 namespace tavrilon {
