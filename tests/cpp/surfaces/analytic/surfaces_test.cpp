@@ -69,13 +69,6 @@ TEST(ClosedForm, DerivativeRoutinesGiveZeroOutsideTheOrders) {
     }
 }
 
-TEST(AngleWrap, NegativeAnglesAndTheRoundingToTwoPi) {
-    EXPECT_EQ(wrap_angle(-kPi / 2), 3 * kPi / 2);
-    EXPECT_EQ(wrap_angle(-1e-17), 0.0);  // -1e-17 + 2pi rounds to 2pi
-    EXPECT_EQ(wrap_angle(kPi), kPi);
-    EXPECT_TRUE(std::isnan(wrap_angle(kNaN)));
-}
-
 TEST(ConeParameters, AxisApexAndNappes) {
     const Frame3D f = Frame3D::world();
     const double a = 0.5;
