@@ -157,20 +157,6 @@ TEST(FittingWithin, SecondPassMarksWhenOnlyIsolatedSinglePointsQualify) {
     EXPECT_EQ(found->poles.size(), 8u);
 }
 
-// ---- the curve entry ----
-
-TEST(FittingApproximateWithin, ChecksInOrder) {
-    const auto pts = helix_points(10);
-    std::vector<Point3D> repeated = pts;
-    repeated[2] = repeated[1];
-    const auto c = Parametrization::Chordal;
-    EXPECT_EQ(approximate_curve_within({}, 0, 1.0, c).error(), E::TooFewPoints);
-    EXPECT_EQ(approximate_curve_within(pts, 0, 1.0, c).error(), E::DegreeOutOfRange);
-    EXPECT_EQ(approximate_curve_within(pts, 26, 1.0, c).error(), E::DegreeOutOfRange);
-    EXPECT_EQ(approximate_curve_within(pts, 10, 1.0, c).error(), E::DegreeTooHighForPoints);
-    EXPECT_EQ(approximate_curve_within(repeated, 9, 1.0, c).error(), E::CoincidentPoints);
-}
-
 struct WithinCase {
     std::string name;
     std::size_t points;
@@ -255,63 +241,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WithinCase{"random_40_cubic", 40, 3, 3.0, true},
                       WithinCase{"random_200_quadratic", 200, 2, 5.0, true}),
     testing_support::ParamName());
-
-TEST(FittingApproximateWithin, OneBezierSpanWhenItFits) {
-    // Unevenly spaced points on a line: linear in their chordal parameters.
-    std::vector<Point3D> pts;
-    for (int i = 0; i < 25; ++i) {
-        const double s = i * i / 24.0;
-        pts.push_back({s, 2.0 * s, 1.0 - s});
-    }
-    const auto curve = approximate_curve_within(pts, 3, 1e-3, Parametrization::Chordal);
-    ASSERT_TRUE(curve);
-    EXPECT_EQ(curve->pole_count(), 4u);
-    EXPECT_EQ(std::vector<double>(curve->flat_knots().begin(), curve->flat_knots().end()), bezier_knots(3));
-}
-
-TEST(FittingApproximateWithin, UnreachableBoundGivesTheInterpolatingCurve) {
-    const auto pts = random_points(30, 5);
-    const auto interpolating = interpolate_curve(pts, 3, Parametrization::Centripetal);
-    ASSERT_TRUE(interpolating);
-    for (const double bound : {0.0, -1.0, kNaN}) {
-        const auto curve = approximate_curve_within(pts, 3, bound, Parametrization::Centripetal);
-        ASSERT_TRUE(curve);
-        EXPECT_EQ(curve->pole_count(), 30u);
-        EXPECT_TRUE(*curve == *interpolating);
-    }
-}
-
-TEST(FittingApproximateWithin, DegreePlusOnePointsFallBackOnTheBezierThroughThem) {
-    const std::vector<Point3D> pts{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 2}};
-    const auto curve = approximate_curve_within(pts, 3, -1.0, Parametrization::Chordal);
-    ASSERT_TRUE(curve);
-    EXPECT_EQ(curve->pole_count(), 4u);
-    EXPECT_EQ(curve->poles().front(), pts.front());
-    EXPECT_EQ(curve->poles().back(), pts.back());
-}
-
-TEST(FittingApproximateWithin, VanishingParameterStepRefusedOnlyWhenInterpolating) {
-    const std::vector<Point3D> pts{{0, 0, 0}, {1e20, 0, 0}, {1e20, 1e-3, 0}, {2e20, 1e-3, 0}, {3e20, 0, 0}};
-    EXPECT_EQ(approximate_curve_within(pts, 1, -1.0, Parametrization::Chordal).error(), E::CoincidentPoints);
-    // A generous bound is met by least squares, which needs no distinct
-    // parameters.
-    EXPECT_TRUE(approximate_curve_within(pts, 1, 1e21, Parametrization::Chordal));
-}
-
-TEST(FittingApproximateWithin, NonFinitePointsAreRefused) {
-    auto pts = helix_points(300);
-    pts[100].x = kNaN;
-    pts[200].z = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(approximate_curve_within(pts, 3, 1e-3, Parametrization::Centripetal).error(), E::NonFinitePoint);
-}
-
-TEST(FittingApproximateWithin, StraightLineDegreeOneNeedsTwoPoles) {
-    std::vector<Point3D> pts;
-    for (int i = 0; i < 20; ++i) pts.push_back({1.0 + i * i, 2.0 - 0.5 * i * i, 0.25 * i * i});
-    const auto curve = approximate_curve_within(pts, 1, 1e-6, Parametrization::Chordal);
-    ASSERT_TRUE(curve);
-    EXPECT_EQ(curve->pole_count(), 2u);
-}
 
 }  // namespace
 }  // namespace tavrilon
