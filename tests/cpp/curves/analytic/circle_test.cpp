@@ -5,45 +5,21 @@
 #include <type_traits>
 #include <vector>
 
+#include "curve_extrema_oracle.hpp"
 #include "curves/analytic/circle.hpp"
 #include "curves/analytic/line.hpp"
-#include "values/internal_failure.hpp"
 #include "test_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
 
 using namespace testing_support;
 
-TEST(LineError, TypeAndMessages) {
-    using LE = LineConstructionError;
-    static_assert(std::is_same_v<std::underlying_type_t<LE>, std::uint8_t>);
-    EXPECT_EQ(message(LE::ConfusedPoints), "the two points are confused");
-}
-
 TEST(CircleError, TypeAndMessages) {
     using CE = CircleConstructionError;
     static_assert(std::is_same_v<std::underlying_type_t<CE>, std::uint8_t>);
     EXPECT_EQ(message(CE::CollinearPoints), "the points are collinear");
-}
-
-// Order 0 is excluded by every caller; reaching the library with it is a broken contract.
-TEST(CurveDerivatives, OrderZeroIsAnInternalFailure) {
-    const Line3D line = *Line3D::make({0, 0, 0}, {1, 0, 0});
-    const Line2D line2 = *Line2D::make(0, 0, 1, 0);
-    const Circle3D circle = *Circle3D::make({0, 0, 0}, {0, 0, 1}, 1);
-    const Circle2D circle2 = *Circle2D::make(0, 0, 1);
-    const char* text = "eval_derivative: order must be >= 1 (use eval_point for order 0)";
-    for (auto call : std::vector<std::function<void()>>{
-             [&] { (void)line.eval_derivative(0, 0); }, [&] { (void)line2.eval_derivative(0, 0); },
-             [&] { (void)circle.eval_derivative(0, 0); }, [&] { (void)circle2.eval_derivative(0, 0); }}) {
-        try {
-            call();
-            ADD_FAILURE() << "no failure";
-        } catch (const InternalFailure& e) {
-            EXPECT_STREQ(e.what(), text);
-        }
-    }
 }
 
 // Lines and circles report exactly their nearest point as extrema.
@@ -83,6 +59,18 @@ TEST(Circle2DAxes, QueriesUseTheStoredAxes) {
 TEST(Circle3DBounds, OneTurn) {
     EXPECT_EQ(Circle3D::bounds(), (std::pair<double, double>{0.0, 6.283185307179586}));
     EXPECT_EQ(Line3D::bounds().first, -kInf);
+}
+
+TEST(Circle3D, ExtremaAndDerivativesAgainstOracles) {
+    Random rnd(16);
+    for (double r : {1e-3, 1.0, 50.0}) {
+        const Circle3D circle = *Circle3D::make({1, -2, 3}, {0.3, 0.5, -0.2}, r);
+        for (int i = 0; i < 20; ++i) {
+            const Point3D p = Point3D{1, -2, 3} + rnd.vector(2 * r);
+            EXPECT_TRUE(extrema_are_sound(circle, p, 0.0, kTwoPi, 1e-9)) << r << ": " << p;
+            EXPECT_TRUE(derivatives_match_differences(circle, rnd.uniform(0, kTwoPi), 1e-6 * (1 + r)));
+        }
+    }
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "curve_extrema_oracle.hpp"
 #include "curves/analytic/ellipse.hpp"
 #include "curves/analytic/hyperbola.hpp"
 #include "curves/analytic/parabola.hpp"
-#include "values/internal_failure.hpp"
 #include "test_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -62,6 +64,22 @@ TEST(ConicConstruction, FromFrameKeepsTheFrame) {
     const auto e = Ellipse3D::from_center_and_points({0, 0, 0}, {2, 1, 0}, {0, 1, 1});
     ASSERT_TRUE(e.has_value());
     EXPECT_TRUE(is_right_handed_unit(e->frame()));
+}
+
+TEST(Ellipse, ExtremaAndDerivativesAgainstOracles) {
+    Random rnd(17);
+    for (const auto& [a, b] : {std::pair{2.0, 1.0}, {5.0, 0.1}, {1.0, 1.0}}) {
+        const Ellipse3D e = *Ellipse3D::make({0.5, 1, -1}, {0.2, -0.1, 1}, {1, 1, 0}, a, b);
+        for (int i = 0; i < 20; ++i) {
+            const Point3D p = Point3D{0.5, 1, -1} + rnd.vector(2 * a);
+            EXPECT_TRUE(extrema_are_sound(e, p, 0.0, kTwoPi)) << a << ", " << b << ": " << p;
+            EXPECT_TRUE(derivatives_match_differences(e, rnd.uniform(0, kTwoPi)));
+        }
+        // The centre: the two ends of the minor axis are nearest.
+        const auto list = e.extrema({0.5, 1, -1}, Tolerance{});
+        ASSERT_FALSE(list.empty());
+        EXPECT_NEAR(list.front().distance, b, 1e-12);
+    }
 }
 
 }  // namespace
