@@ -1,4 +1,5 @@
-// Bezier patch nets, the patch tree and the bounds over a net.
+// Bezier patch nets written from a B-spline surface: they reproduce the
+// surface, and every writing path gives the same bits.
 
 #include <gtest/gtest.h>
 
@@ -10,36 +11,24 @@
 
 #include "bspline_surface_oracle.hpp"
 #include "param_name.hpp"
+#include "patch_net_samples.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/patch_net.hpp"
-#include "surfaces/bspline/patch_tree.hpp"
-#include "surfaces/bspline/bspline_surface.hpp"
 
 namespace tavrilon {
 namespace {
 
 using testing_support::catalogue_surface;
-using testing_support::DirectionCase;
-using testing_support::kInf;
-using testing_support::kNaN;
 using testing_support::near;
 using testing_support::ParamName;
 using testing_support::Random;
 using testing_support::SurfaceCase;
 using testing_support::surface_catalogue;
-
-std::size_t coords_of(const BSplineSurface& s) { return s.is_rational() ? 4 : 3; }
-std::size_t net_length(const BSplineSurface& s) {
-    return (s.u_degree() + 1) * (s.v_degree() + 1) * coords_of(s);
-}
-
-// The net of patch k, written through the surface.
-std::vector<double> net_of(const BSplineSurface& s, std::size_t k) {
-    std::vector<double> scratch(net_length(s));
-    std::vector<double> net(net_length(s));
-    s.write_patch_net(s.patch_tree(), k, scratch, net);
-    return net;
-}
+using testing_support::coords_of;
+using testing_support::net_length;
+using testing_support::net_of;
+using testing_support::of_degrees;
 
 // Tensor de Casteljau on a net at local (s, t), as a Cartesian point.
 Point3D eval_net(const std::vector<double>& net, std::size_t rows, std::size_t cols, std::size_t coords, double s,
@@ -189,19 +178,6 @@ TEST_P(PatchCatalogue, BoundsEncloseSampledDerivativesOfNetsAndHalves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, PatchCatalogue, ::testing::ValuesIn(surface_catalogue()), ParamName{});
-
-// ---------------------------------------------------------------- nets
-
-// Surfaces of given degrees, clamped with one interior knot, or periodic in v.
-BSplineSurface of_degrees(std::size_t p, std::size_t q, bool rational, bool periodic_v = false) {
-    const DirectionCase u{p, {0, 0.4, 1}, {static_cast<std::uint32_t>(p + 1), 1, static_cast<std::uint32_t>(p + 1)},
-                          false};
-    const DirectionCase v = periodic_v ? DirectionCase{q, {0, 1, 2, 3}, {1, 1, 1, 1}, true}
-                                       : DirectionCase{q, {0, 0.7, 1}, {static_cast<std::uint32_t>(q + 1), 2,
-                                                                       static_cast<std::uint32_t>(q + 1)},
-                                                       false};
-    return catalogue_surface({"degrees", u, v, rational}, 50 + p * 7 + q);
-}
 
 // The two passes written plainly, in the stated summation order.
 std::vector<double> two_pass_reference(const BSplineSurface& s, std::size_t k) {
@@ -356,267 +332,6 @@ TEST(PatchNets, CollapseAndPoints) {
     EXPECT_EQ(points, (std::vector<Point3D>{{1, 2, 3}, {1, 1, 1}}));
     net_points(std::vector<double>{1, 2, 3, 4, 5, 6}, 3, points);
     EXPECT_EQ(points, (std::vector<Point3D>{{1, 2, 3}, {4, 5, 6}}));
-}
-
-// ---------------------------------------------------------------- tree
-
-TEST(PatchTreeTest, SinglePatchNumberingAndCreases) {
-    auto bilinear = BSplineSurface::make(1, 1, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, {0, 1}, {2, 2},
-                                         {0, 1}, {2, 2}, false, false);
-    ASSERT_TRUE(bilinear.has_value());
-    const PatchTree& one = bilinear->patch_tree();
-    EXPECT_EQ(one.patch_count(), 1u);
-    const PatchDomain d = one.patch(0);
-    EXPECT_EQ(d.u_start, 0.0);
-    EXPECT_EQ(d.v_end, 1.0);
-    EXPECT_EQ(d.creases, (std::array<bool, 4>{true, true, true, true}));
-    EXPECT_EQ(one.box_tree.nodes().size(), 1u);
-
-    // Three u spans and two v spans: patch 3 is u span 1, v span 1.
-    const DirectionCase u{3, {0, 1, 2, 3}, {4, 1, 2, 4}, false};
-    const DirectionCase v{1, {0, 1, 2}, {2, 1, 2}, false};
-    const BSplineSurface s = catalogue_surface({"grid", u, v, false}, 5);
-    const PatchTree& tree = s.patch_tree();
-    EXPECT_EQ(tree.patch_count(), 6u);
-    const PatchDomain p3 = tree.patch(3);
-    EXPECT_EQ(p3.u_start, 1.0);
-    EXPECT_EQ(p3.u_end, 2.0);
-    EXPECT_EQ(p3.v_start, 1.0);
-    EXPECT_EQ(p3.v_end, 2.0);
-    // Degree 3: multiplicity 1 and 2 are smooth, 3 would be a crease; degree 1:
-    // every interior break is one.
-    EXPECT_EQ(tree.u_creases, (std::vector<bool>{true, false, false, true}));
-    EXPECT_EQ(tree.v_creases, (std::vector<bool>{true, true, true}));
-    const DirectionCase u3{3, {0, 1, 2}, {4, 3, 4}, false};
-    EXPECT_EQ(catalogue_surface({"crease", u3, v, false}, 5).patch_tree().u_creases,
-              (std::vector<bool>{true, true, true}));
-    // A periodic quadratic direction with a simple seam: unset at both ends.
-    const DirectionCase per{2, {0, 1, 2, 3}, {1, 1, 1, 1}, true};
-    EXPECT_EQ(catalogue_surface({"seam", per, v, false}, 5).patch_tree().u_creases,
-              (std::vector<bool>{false, false, false, false}));
-}
-
-TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
-    const BSplineSurface rational = of_degrees(3, 2, true);
-    const BSplineSurface plain = BSplineSurface::from_parts(
-        rational.u_basis(), rational.v_basis(),
-        std::vector<Point3D>(rational.poles().begin(), rational.poles().end()), std::nullopt);
-    const auto& a = rational.patch_tree().box_tree.nodes();
-    const auto& b = plain.patch_tree().box_tree.nodes();
-    ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].box, b[i].box);
-
-    std::vector<Point3D> poles(plain.poles().begin(), plain.poles().end());
-    poles[0].x = kNaN;
-    const BSplineSurface holed = BSplineSurface::from_parts(plain.u_basis(), plain.v_basis(), poles, std::nullopt);
-    const BoxTree::Box& root = holed.patch_tree().box_tree.nodes()[0].box;
-    EXPECT_FALSE(std::isnan(root[0]));
-    EXPECT_FALSE(std::isnan(root[3]));
-    // Patch 0's box in x comes from its other poles.
-    for (const auto& node : holed.patch_tree().box_tree.nodes()) {
-        if (node.is_leaf() && std::get<BoxTree::Leaf>(node.kind).box_index == 0) {
-            double lo = testing_support::kInf;
-            for (std::size_t i = 0; i <= 3; ++i) {
-                for (std::size_t j = 0; j <= 2; ++j) {
-                    const double x = poles[i * plain.v_pole_count() + j].x;
-                    if (!std::isnan(x)) lo = std::min(lo, x);
-                }
-            }
-            EXPECT_EQ(node.box[0], lo);
-        }
-    }
-}
-
-TEST(PatchTreeTest, CopiesCarryABuiltTreeAndTransformsStartAfresh) {
-    const BSplineSurface s = of_degrees(2, 2, false);
-    const BSplineSurface fresh_copy = s;
-    EXPECT_FALSE(fresh_copy.has_patch_tree());
-    (void)s.patch_tree();
-    const BSplineSurface copy = s;
-    EXPECT_TRUE(copy.has_patch_tree());
-    EXPECT_EQ(copy.patch_tree().u_breaks, s.patch_tree().u_breaks);
-    EXPECT_NE(&copy.patch_tree(), &s.patch_tree());
-    EXPECT_FALSE(s.transformed(Transform::translation({1, 2, 3})).has_patch_tree());
-    EXPECT_FALSE(fresh_copy.has_patch_tree());
-}
-
-TEST(PatchTreeTest, SpanOneUlpWideKeepsItsOwnPoles) {
-    // Breaks 1 + ulp and 1 + 2 ulp: the midpoint of the span between them
-    // rounds onto 1 + 2 ulp, the start of the next span.
-    const double a = std::nextafter(1.0, 2.0);
-    const double b = std::nextafter(a, 2.0);
-    ASSERT_EQ((a + b) * 0.5, b);
-    std::vector<std::vector<Point3D>> poles;
-    for (int i = 0; i < 4; ++i) poles.push_back({{double(i), 0, double(i * i)}, {double(i), 1, 0}});
-    auto s = BSplineSurface::make(1, 1, poles, {0, a, b, 2}, {2, 1, 1, 2}, {0, 1}, {2, 2}, false, false);
-    ASSERT_TRUE(s.has_value());
-    const PatchTree& tree = s->patch_tree();
-    ASSERT_EQ(tree.patch_count(), 3u);
-    EXPECT_EQ(tree.u_bezier.first_poles, (std::vector<std::size_t>{0, 1, 2}));
-    const std::vector<double> net = net_of(*s, 1);
-    EXPECT_EQ(net[0], 1.0);  // row 0 is pole row 1
-    EXPECT_EQ(net[2 * 3], 2.0);  // row 1 is pole row 2
-}
-
-TEST(PatchTreeTest, SpanTablesAgreeWithTheKnotVectorOnOrdinaryKnots) {
-    for (const SurfaceCase& c : surface_catalogue()) {
-        const BSplineSurface s = catalogue_surface(c, 1);
-        const std::vector<double> breaks = s.u_basis().breaks();
-        const SpanTable mine = span_tables(s.u_basis(), breaks);
-        const SpanTable theirs = s.u_basis().span_bezier_matrices(breaks);
-        EXPECT_EQ(mine.first_poles, theirs.first_poles) << c.name;
-        ASSERT_EQ(mine.matrices.size(), theirs.matrices.size());
-        for (std::size_t i = 0; i < mine.matrices.size(); ++i) {
-            EXPECT_NEAR(mine.matrices[i], theirs.matrices[i], 1e-12) << c.name;
-        }
-    }
-}
-
-// ---------------------------------------------------------------- bounds
-
-TEST(NetBounds, BilinearNetAndConstantRows) {
-    // Degrees (1, 1): no second derivative along a direction; the twist box.
-    const std::vector<double> net{0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1};
-    std::vector<Point3D> points;
-    net_points(net, 3, points);
-    const DerivativeBounds b = derivative_bounds(net, points, 2, 2, 3, true);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(b.suu[k], (Interval{0, 0}));
-        EXPECT_EQ(b.svv[k], (Interval{0, 0}));
-    }
-    EXPECT_EQ(b.suv[2], (Interval{1, 1}));
-    EXPECT_EQ(b.suv[0], (Interval{0, 0}));
-    EXPECT_EQ(b.su[0], (Interval{1, 1}));
-    EXPECT_EQ(b.su[2], (Interval{0, 1}));
-
-    const std::vector<double> flat_rows{0, 0, 0, 1, 2, 3, 0, 0, 0, 1, 2, 3};
-    net_points(flat_rows, 3, points);
-    const DerivativeBounds c = derivative_bounds(flat_rows, points, 2, 2, 3, false);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(c.su[k], (Interval{0, 0}));
-}
-
-TEST(NetBounds, EqualWeightsGiveThePolynomialBoxes) {
-    const BSplineSurface s = of_degrees(3, 2, false);
-    const std::vector<double> net = net_of(s, 0);
-    std::vector<double> homogeneous;
-    for (std::size_t i = 0; i < net.size(); i += 3) {
-        for (int k = 0; k < 3; ++k) homogeneous.push_back(net[i + k] * 1.7);
-        homogeneous.push_back(1.7);
-    }
-    std::vector<Point3D> points;
-    net_points(net, 3, points);
-    const DerivativeBounds a = derivative_bounds(net, points, 4, 3, 3, true);
-    net_points(homogeneous, 4, points);
-    const DerivativeBounds b = derivative_bounds(homogeneous, points, 4, 3, 4, true);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(a.su[k].lo, b.su[k].lo, 1e-12);
-        EXPECT_NEAR(a.sv[k].hi, b.sv[k].hi, 1e-12);
-        EXPECT_NEAR(a.suu[k].lo, b.suu[k].lo, 1e-11);
-        EXPECT_NEAR(a.suv[k].hi, b.suv[k].hi, 1e-11);
-    }
-}
-
-TEST(NetBounds, DistanceBoundOrientedAlongTheNet) {
-    // A flat 3 x 3 net in a tilted plane, the point at height 2 above its middle.
-    const Vector3D x = *normalized(Vector3D{1, 1, 0.5});
-    const Vector3D y = *normalized(cross(Vector3D{0, 0, 1}, x));
-    const Vector3D n = cross(x, y);
-    const Point3D origin{0.3, -0.2, 1.1};
-    std::vector<Point3D> points;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) points.push_back(origin + x * double(i) + y * double(j));
-    }
-    const Point3D above = origin + x * 1.0 + y * 1.0 + n * 2.0;
-    EXPECT_NEAR(net_distance_bound(points, 3, 3, above), 2.0, 1e-12);
-    // Inside both boxes: 0.
-    EXPECT_EQ(net_distance_bound(points, 3, 3, origin + x * 1.0 + y * 1.0), 0.0);
-    // Four coinciding corners: the axis-aligned bound alone.
-    std::vector<Point3D> pinched(9, Point3D{1, 1, 1});
-    pinched[4] = {2, 3, 1};
-    EXPECT_EQ(net_distance_bound(pinched, 3, 3, {1, 1, -2}), 3.0);
-}
-
-TEST(NetBounds, GradientContainsZeroAtAControlPoint) {
-    const BSplineSurface s = of_degrees(2, 3, true);
-    const std::vector<double> net = net_of(s, 0);
-    std::vector<Point3D> points;
-    net_points(net, 4, points);
-    const DistanceBounds g = distance_bounds(net, points, 3, 4, 4, points[5], false);
-    EXPECT_LE(g.g_u.lo, 0.0);
-    EXPECT_GE(g.g_u.hi, 0.0);
-    EXPECT_LE(g.g_v.lo, 0.0);
-    EXPECT_GE(g.g_v.hi, 0.0);
-}
-
-TEST(NetBounds, BoxBoundIsTheAxisPartOrBelowIt) {
-    Random rng(41);
-    for (int k = 0; k < 200; ++k) {
-        std::vector<Point3D> points;
-        for (int i = 0; i < 9; ++i) points.push_back(rng.point(3.0));
-        const Point3D query = rng.point(5.0);
-        std::array<double, 3> lo;
-        std::array<double, 3> hi;
-        point_box(points, lo, hi);
-        EXPECT_EQ(box_distance_bound(lo, hi, query), axis_distance_bound(points, query));
-        EXPECT_EQ(net_distance_bound(points, 3, 3, query),
-                  oriented_distance_bound(points, 3, 3, query, axis_distance_bound(points, query)));
-        EXPECT_GE(net_distance_bound(points, 3, 3, query), axis_distance_bound(points, query));
-    }
-    // Infinities meeting infinities: still at or below the axis part.
-    std::vector<Point3D> points{{1, 2, 3}, {kInf, 0, 1}, {-1, kNaN, 2}, {0, 0, 0}};
-    std::array<double, 3> lo;
-    std::array<double, 3> hi;
-    point_box(points, lo, hi);
-    for (const Point3D q : {Point3D{kInf, 0, 0}, Point3D{-kInf, 1, 1}, Point3D{0, kNaN, 0}, Point3D{3, 3, 3}}) {
-        const double axis = axis_distance_bound(points, q);
-        const double box = box_distance_bound(lo, hi, q);
-        EXPECT_FALSE(std::isnan(box));
-        EXPECT_LE(box, axis);
-    }
-}
-
-TEST(PatchTreeTest, SummariesHoldEachNetsCornersAndBox) {
-    for (const SurfaceCase& c : surface_catalogue()) {
-        const BSplineSurface s = catalogue_surface(c, 8);
-        const PatchTree& tree = s.patch_tree();
-        ASSERT_EQ(tree.summaries.size(), tree.patch_count()) << c.name;
-        const std::size_t rows = s.u_degree() + 1;
-        const std::size_t cols = s.v_degree() + 1;
-        for (std::size_t k = 0; k < tree.patch_count(); ++k) {
-            const std::vector<double> net = net_of(s, k);
-            std::vector<Point3D> points;
-            net_points(net, s.is_rational() ? 4 : 3, points);
-            const PatchSummary& m = tree.summaries[k];
-            EXPECT_EQ(m.corners[0], points[0]);
-            EXPECT_EQ(m.corners[1], points[cols - 1]);
-            EXPECT_EQ(m.corners[2], points[(rows - 1) * cols]);
-            EXPECT_EQ(m.corners[3], points.back());
-            std::array<double, 3> lo;
-            std::array<double, 3> hi;
-            point_box(points, lo, hi);
-            EXPECT_EQ(m.lo, lo);
-            EXPECT_EQ(m.hi, hi);
-        }
-    }
-}
-
-TEST(PatchTreeTest, KeptNetsAreTheWrittenNets) {
-    for (const SurfaceCase& c : surface_catalogue()) {
-        const BSplineSurface s = catalogue_surface(c, 12);
-        const PatchTree& tree = s.patch_tree();
-        ASSERT_FALSE(tree.nets.empty()) << c.name;
-        PatchTree bare = tree;
-        bare.nets.clear();
-        const std::size_t len = tree.nets.size() / tree.patch_count();
-        std::vector<double> scratch(len);
-        std::vector<double> net(len);
-        for (std::size_t k = 0; k < tree.patch_count(); ++k) {
-            write_patch_net(s.grid(), bare, k, scratch, net);
-            for (std::size_t i = 0; i < len; ++i) {
-                ASSERT_EQ(std::memcmp(&net[i], &tree.nets[k * len + i], sizeof(double)), 0) << c.name << " " << k;
-            }
-        }
-    }
 }
 
 }  // namespace

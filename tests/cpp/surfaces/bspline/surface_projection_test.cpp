@@ -1,5 +1,4 @@
-// Projection of points onto B-spline surfaces, the patch search behind it and
-// the distance extrema.
+// Projection of points onto B-spline surfaces and the distance extrema.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +9,8 @@
 
 #include "bspline_surface_oracle.hpp"
 #include "param_name.hpp"
-#include "surfaces/bspline/patch_search.hpp"
-#include "surfaces/bspline/surface_projection.hpp"
 #include "surfaces/bspline/bspline_surface.hpp"
+#include "surfaces/bspline/surface_projection.hpp"
 
 namespace tavrilon {
 namespace {
@@ -293,22 +291,6 @@ TEST(BSplineSurfaceProjection, BudgetsBoundTheWorkOnAnAdversarialSurface) {
         if (b == 256u && counters.most_splits >= 256u) exhausted = true;
     }
     EXPECT_EQ(counters.budgets.front(), 256u);
-}
-
-TEST(PatchSearchHeap, EqualKeysLeaveInTheArrayHeapOrder) {
-    SubpatchHeap heap;
-    for (std::size_t i = 0; i < 6; ++i) heap.push(Subpatch{std::nullopt, 0.0, 0.0, i, {}, 0});
-    std::vector<std::size_t> order;
-    while (!heap.empty()) order.push_back(heap.pop().slot);
-    // A B C D E F leave as A C F E B D.
-    EXPECT_EQ(order, (std::vector<std::size_t>{0, 2, 5, 4, 1, 3}));
-
-    const double keys[] = {3, 1, 4, 1, 5, 9, 2, 6, -0.0, 0.0};
-    for (std::size_t i = 0; i < 10; ++i) heap.push(Subpatch{std::nullopt, 0.0, keys[i], i, {}, 0});
-    std::vector<double> popped;
-    while (!heap.empty()) popped.push_back(heap.pop().key);
-    EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end(), [](double a, double b) { return total_order_less(a, b); }));
-    EXPECT_TRUE(std::signbit(popped.front()));
 }
 
 // ---------------------------------------------------------------- extrema
