@@ -11,6 +11,7 @@
 #include "discretization/discretize.hpp"
 #include "discretization/elementary.hpp"
 #include "discretization_oracle.hpp"
+#include "discretization_samples.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {
@@ -18,15 +19,11 @@ namespace {
 
 using discretization::RunCollector;
 using testing_support::check_by_sampling;
-
-DiscretizationCriteria criteria(double chord, std::optional<double> angle = std::nullopt) {
-    return *DiscretizationCriteria::make(chord, angle);
-}
-
-Circle3D unit_circle() { return *Circle3D::from_frame(Frame3D::world(), 1.0); }
-Ellipse3D ellipse(double a, double b) { return *Ellipse3D::from_frame(Frame3D::world(), a, b); }
-Parabola3D parabola(double f) { return *Parabola3D::from_frame(Frame3D::world(), f); }
-Hyperbola3D hyperbola(double a, double b) { return *Hyperbola3D::from_frame(Frame3D::world(), a, b); }
+using testing_support::criteria;
+using testing_support::ellipse;
+using testing_support::hyperbola;
+using testing_support::parabola;
+using testing_support::unit_circle;
 
 // The single run of a step rule over [first, last].
 template <class Curve>
@@ -111,49 +108,6 @@ TEST(StepRules, RaisingTheMinimumLowersTheDeviations) {
     EXPECT_LT(raised.angle_deviation, own.angle_deviation);
 }
 
-// Whole closed curves: the second pass, exact ends and copies.
-TEST(Collect, ClosedCircleGetsThreeSegments) {
-    const Discretization3D d = discretize(unit_circle(), criteria(10));
-    ASSERT_EQ(d.parameters.size(), 4u);
-    EXPECT_EQ(d.parameters, (std::vector<double>{0, TWO_PI / 3, 2 * (1.0 / 3) * TWO_PI, TWO_PI}));
-    EXPECT_EQ(d.chord_deviations, (std::vector<double>(3, 0.4999999999999999)));
-    EXPECT_EQ(d.angle_deviations, (std::vector<double>(3, PI / 3)));
-    EXPECT_EQ(d.points.back(), d.points.front());
-    EXPECT_EQ(d.points.front(), unit_circle().eval_point(0.0));
-}
-
-TEST(Collect, TrimmedLineIsOneStraightSegment) {
-    const auto line = *TrimmedCurve3D::make(Curve3D(*Line3D::make({1, 2, 3}, {0, 1, 0})), -2.0, 5.0);
-    const Discretization3D d = discretize(line, criteria(1e-12, 1e-6));
-    EXPECT_EQ(d.parameters, (std::vector<double>{-2.0, 5.0}));
-    EXPECT_EQ(d.chord_deviations, (std::vector<double>{0.0}));
-    EXPECT_EQ(d.angle_deviations, (std::vector<double>{0.0}));
-    EXPECT_EQ(d.points.back(), (Point3D{1, 7, 3}));
-}
-
-TEST(Collect, TrimmedCirclesCloseNearlyAWholeTurn) {
-    const Curve3D circle(unit_circle());
-    const auto nearly = *TrimmedCurve3D::make(circle, 0.0, TWO_PI * 0.999999999999);
-    const Discretization3D closed = discretize(nearly, criteria(10));
-    EXPECT_EQ(closed.chord_deviations.size(), 3u);
-    EXPECT_EQ(closed.points.back(), closed.points.front());
-    const auto short_of_it = *TrimmedCurve3D::make(circle, 0.0, 6.2831853);
-    const Discretization3D open = discretize(short_of_it, criteria(10));
-    EXPECT_EQ(open.chord_deviations.size(), 1u);
-    EXPECT_EQ(open.points.back(), unit_circle().eval_point(6.2831853));
-
-    const Curve2D circle2d(*Circle2D::make(1, 2, 3));
-    EXPECT_EQ(discretize(*TrimmedCurve2D::make(circle2d, 0.0, 6.283185307173303), criteria(100)).chord_deviations.size(),
-              3u);
-    EXPECT_EQ(discretize(*TrimmedCurve2D::make(circle2d, 0.0, 6.2831853), criteria(100)).chord_deviations.size(), 1u);
-}
-
-TEST(Collect, CountsTooLargeToHoldAreRefusedBeforeAllocating) {
-    EXPECT_THROW(discretize(unit_circle(), criteria(1e-15)), std::bad_alloc);
-    EXPECT_THROW(discretize(*Circle3D::from_frame(Frame3D::world(), 1e300), criteria(1e-300)), std::bad_alloc);
-    EXPECT_THROW(discretize(unit_circle(), criteria(std::numeric_limits<double>::denorm_min())), std::bad_alloc);
-}
-
 // Every analytic rule's bounds hold by sampling, over ranges of several kinds.
 TEST(StepRules, BoundsHoldBySampling) {
     const std::vector<DiscretizationCriteria> cases{criteria(1e-2), criteria(1e-3, 0.1), criteria(0.5, 0.3),
@@ -177,27 +131,6 @@ TEST(StepRules, BoundsHoldBySampling) {
                 [&](double t) { return curve.eval_derivative(t, 1); }, 10.0);
         }
     }
-}
-
-}  // namespace
-}  // namespace tavrilon
-
-namespace tavrilon {
-namespace {
-
-// A range only a few units in the last place wide cannot hold the count a tiny
-// chord bound asks for; it gets as many steps as keep its parameters strictly
-// increasing, with the bounds of that count.
-TEST(StepRules, RangesAFewUlpsWideKeepIncreasingParameters) {
-    const double first = 1e6;
-    double last = first;
-    for (int i = 0; i < 9; ++i) last = std::nextafter(last, INFINITY);
-    const auto arc = *TrimmedCurve3D::make(Curve3D(unit_circle()), first, last);
-    const Discretization3D d = discretize(arc, criteria(1e-300));
-    ASSERT_EQ(d.parameters.size(), 3u);
-    EXPECT_LT(d.parameters[0], d.parameters[1]);
-    EXPECT_LT(d.parameters[1], d.parameters[2]);
-    EXPECT_EQ(d.parameters.back(), last);
 }
 
 }  // namespace

@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "math/exact_arithmetic.hpp"
 #include "math/real_roots.hpp"
 #include "math/scaled.hpp"
+#include "param_name.hpp"
+#include "reference_roots.hpp"
+#include "root_families.hpp"
 #include "root_test_support.hpp"
 
 namespace tavrilon {
 namespace {
+
+using namespace testing_support;
 
 using test::poly_from_factors;
 using test::roots_list;
@@ -127,38 +136,6 @@ TEST(CompensatedHorner, ResolvesValuesFarBelowPlainRoundoff) {
     const CompensatedValue lin = compensated_horner(std::vector<double>{3, 2}, 0.5);
     EXPECT_EQ(lin.value, 4.0);
     EXPECT_EQ(lin.derivative, 2.0);
-}
-
-TEST(ScaledSolve, ReportsNearMissesAndStrippedZero) {
-    const auto unit_circle = Scaled::solve(std::vector<double>{1, 0, 1}, 0);
-    ASSERT_TRUE(unit_circle.has_value());
-    EXPECT_EQ(unit_circle->scaled.exponent, 0);
-    EXPECT_EQ(unit_circle->roots.count, 0u);
-    ASSERT_EQ(unit_circle->near_misses.size(), 1u);
-    EXPECT_EQ(unit_circle->near_misses[0].vertex, 0.0);
-    EXPECT_EQ(unit_circle->near_misses[0].half_gap, 1.0);
-
-    const auto stripped = Scaled::solve(std::vector<double>{0, 2, -2, 1}, 0);
-    ASSERT_TRUE(stripped.has_value());
-    EXPECT_EQ(stripped->scaled.degree, 2u);  // without the factor y
-    ASSERT_EQ(stripped->roots.count, 1u);
-    EXPECT_TRUE(stripped->roots.exact_zero_first);
-    EXPECT_EQ(stripped->roots.values[0], 0.0);
-    EXPECT_EQ(stripped->near_misses.size(), 1u);
-
-    for (const auto& bad : std::vector<std::vector<double>>{{}, {0}, {3}, {kNaN, 1}, {1, 0, 0, 0, 0, 2}}) {
-        EXPECT_FALSE(Scaled::solve(bad, 0).has_value());
-    }
-}
-
-TEST(ScaledFinish, StrippedZeroIsNeverPolished) {
-    // x·(x - 1e-3): p without the factor x is (x - 1e-3); its root must not pull 0.
-    const auto solved = Scaled::solve(std::vector<double>{0, -1e-3, 1}, 0);
-    ASSERT_TRUE(solved.has_value());
-    const ScaledRoots r = solved->scaled.finish(solved->roots, 0);
-    ASSERT_EQ(r.count, 2u);
-    EXPECT_EQ(r.values[0], 0.0);
-    EXPECT_EQ(r.multiplicities[0], 1u);
 }
 
 // ------------------------------------------------------------ randomized
@@ -315,6 +292,60 @@ TEST(RealRootsRandomized, FindsBuiltInRoots) {
     // The generator produces clusters that some tolerance merges.
     EXPECT_GT(merged_groups, 0);
 }
+
+// The compensated Horner scheme unrolled for degrees 1 to 4 (which also
+// serves the Newton polish, its value reused between steps) against the plain
+// loop, case by case and bit for bit.
+
+bool same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// CompHorner (Graillat, Langlois and Louvet), the derivative by plain Horner
+// alongside.
+CompensatedValue comp_horner(std::span<const double> a, double x) {
+    std::size_t i = a.size() - 1;
+    double s = a[i];  // the Horner sum
+    double c = 0.0;   // the Horner sum of its rounding errors
+    double d = a[i];  // the derivative
+    while (i-- > 0) {
+        const auto [product, pi] = two_product(s, x);
+        const auto [sum, sigma] = two_sum(product, a[i]);
+        s = sum;
+        c = c * x + (sigma + pi);
+        if (i > 0) d = d * x + s;
+    }
+    return {s + c, d};
+}
+
+class RootSolverPaths : public ::testing::TestWithParam<PolynomialFamily> {};
+
+// Every degree from 1 to 6 (5 and 6 on the general loop), at the
+// polynomial's roots, at random points and at points far out.
+TEST_P(RootSolverPaths, CompensatedHornerMatchesThePlainLoop) {
+    SampleSource source(12345);
+    for (int i = 0; i < 50; ++i) {
+        const Quartic q = GetParam().draw(source);
+        std::vector<double> c(q.begin(), q.end());
+        c.push_back(source.uniform(-1, 1));
+        c.push_back(source.uniform(-1, 1));
+        std::vector<double> points{source.uniform(-3, 3), std::ldexp(source.uniform(-1, 1), 40), 0.0};
+        for (const reference::Complex& z : reference::polynomial_roots(std::span<const double>(q))) {
+            points.push_back(static_cast<double>(z.real()));
+        }
+        for (std::size_t n = 1; n <= 6; ++n) {
+            const std::span<const double> a(c.data(), n + 1);
+            for (double x : points) {
+                const CompensatedValue got = compensated_horner(a, x);
+                const CompensatedValue want = comp_horner(a, x);
+                EXPECT_TRUE(same(got.value, want.value) && same(got.derivative, want.derivative))
+                    << GetParam().name << " case " << i << ", degree " << n << ", x = " << x << ": value "
+                    << got.value << " and slope " << got.derivative << " where the plain loop has " << want.value
+                    << " and " << want.derivative;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RootSolverPaths, ::testing::ValuesIn(POLYNOMIAL_FAMILIES), ParamName{});
 
 }  // namespace
 }  // namespace tavrilon

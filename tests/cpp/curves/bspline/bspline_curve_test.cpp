@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -9,8 +13,8 @@
 
 #include "bspline_test_support.hpp"
 #include "curves/bspline/bspline_curve.hpp"
-#include "values/internal_failure.hpp"
 #include "param_name.hpp"
+#include "values/internal_failure.hpp"
 #include "values/transform.hpp"
 
 namespace tavrilon {
@@ -407,6 +411,72 @@ TEST(BSplineCurve, StraightLinePathsMatchTheTriangleBitForBit) {
         }
     }
 }
+
+// eval_points walks the spans.
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+::testing::AssertionResult same_bits(const Point3D& a, const Point3D& b) {
+    if (same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << a << " and " << b << " differ in their bits";
+}
+
+class EvalPointsWalk : public ::testing::TestWithParam<CatalogueCase> {};
+
+// Every point of eval_points has the bits of eval_point at the same parameter
+// (and every derivative of eval_derivatives those of eval_derivative),
+// whatever the order of the parameters: ascending (with repeats, every knot,
+// both sides of the domain), descending, unsorted, and with non-finite values.
+TEST_P(EvalPointsWalk, SameBitsAsEvalPoint) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 77);
+    const Domain d = curve.bounds();
+    const double width = d.end - d.start;
+    testing_support::Random rng(4);
+
+    std::vector<double> ascending;
+    for (double k : curve.flat_knots()) {
+        ascending.push_back(k);
+        ascending.push_back(std::nextafter(k, -kInf));
+        ascending.push_back(std::nextafter(k, kInf));
+    }
+    for (int i = 0; i < 300; ++i) ascending.push_back(rng.uniform(d.start - 0.3 * width, d.end + 0.3 * width));
+    ascending.push_back(d.start - 2.5 * width);
+    ascending.push_back(d.end + 3.5 * width);
+    std::sort(ascending.begin(), ascending.end());
+    ascending.push_back(ascending.back());  // a repeat
+    // Sparse ascending steps that jump over many spans at once.
+    std::vector<double> sparse{d.start, d.start + 0.9 * width, d.end};
+
+    std::vector<double> descending(ascending.rbegin(), ascending.rend());
+    std::vector<double> unsorted = ascending;
+    std::shuffle(unsorted.begin(), unsorted.end(), rng.engine());
+    std::vector<double> non_finite = ascending;
+    non_finite.insert(non_finite.begin() + 40, kNaN);
+    non_finite.insert(non_finite.begin() + 90, kInf);
+    non_finite.insert(non_finite.begin() + 120, -kInf);
+    non_finite.push_back(kNaN);
+    non_finite.push_back(d.end);
+
+    for (const std::vector<double>* us : {&ascending, &sparse, &descending, &unsorted, &non_finite}) {
+        const std::vector<Point3D> points = curve.eval_points(*us);
+        ASSERT_EQ(points.size(), us->size());
+        for (std::size_t i = 0; i < us->size(); ++i) {
+            EXPECT_TRUE(same_bits(points[i], curve.eval_point((*us)[i]))) << "u = " << (*us)[i] << " at " << i;
+        }
+        // The derivatives likewise.
+        for (std::uint32_t order : {1u, 2u}) {
+            const std::vector<Vector3D> derivatives = curve.eval_derivatives(*us, order);
+            ASSERT_EQ(derivatives.size(), us->size());
+            for (std::size_t i = 0; i < us->size(); ++i) {
+                const Vector3D one = curve.eval_derivative((*us)[i], order);
+                EXPECT_TRUE(same_bits({derivatives[i].x, derivatives[i].y, derivatives[i].z}, {one.x, one.y, one.z}))
+                    << "order " << order << ", u = " << (*us)[i] << " at " << i;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EvalPointsWalk, ::testing::ValuesIn(testing_support::catalogue()), ParamName{});
 
 }  // namespace
 }  // namespace tavrilon

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "bspline_test_support.hpp"
 #include "curves/bspline/bspline_curve.hpp"
 #include "curves/bspline/bspline_projection.hpp"
@@ -373,6 +374,25 @@ TEST(Extrema, HighDegreeBuffers) {
         const Point3D p = rng.point(3.0);
         const CurveProjection proj = c->project_point(p, kTol);
         EXPECT_NEAR(proj.distance, dense_nearest(*c, p).distance, 1e-7);
+    }
+}
+
+// With the span tree built, project_point takes no heap memory at all: the
+// box tree's nearest-first search keeps its queue in a fixed buffer.
+TEST(ProjectionAllocation, WarmProjectionAllocatesNothing) {
+    for (const CatalogueCase& c : testing_support::catalogue()) {
+        const BSplineCurve3D curve = catalogue_curve(c, 3);
+        (void)curve.span_tree();
+        testing_support::Random rng(21);
+        std::vector<Point3D> points;
+        for (int i = 0; i < 20; ++i) points.push_back(rng.point(8.0));
+        points.push_back(curve.eval_point(curve.bounds().start));
+        for (const Point3D& q : points) {
+            const long before = allocations_so_far();
+            const CurveProjection r = curve.project_point(q, Tolerance{});
+            EXPECT_EQ(allocations_so_far() - before, 0) << c.name;
+            EXPECT_TRUE(std::isfinite(r.distance));
+        }
     }
 }
 

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "parametrize/numeric.hpp"
+#include "test_support.hpp"
+
+namespace tavrilon {
+namespace {
+
+using namespace testing_support;
+
+TEST(ParametrizeNumeric, SamplesProjectInOrderOverTheRange) {
+    // A circle on a cylinder, trimmed: each sample's (u, v) is the projection
+    // of the curve point at t_i = i·(b - a)/(m - 1) + a.
+    const Cylinder cyl = *Cylinder::from_frame(Frame3D::world(), 2.0);
+    const Surface surface(cyl);
+    const Curve3D circle{*Circle3D::make({0, 0, 1.5}, {0, 0, 1}, 2.0)};
+    const CurveArg arc(*TrimmedCurve3D::make(circle, 0.5, 2.5));
+    const std::vector<Point2D> uv = parametrize_numeric(arc, surface, 5, Tolerance{});
+    ASSERT_EQ(uv.size(), 5u);
+    for (std::size_t i = 0; i < uv.size(); ++i) {
+        const double t = (static_cast<double>(i) * 2.0) / 4.0 + 0.5;
+        const SurfaceProjection want = surface.project_point(circle.eval_point(t), Tolerance{});
+        EXPECT_EQ(uv[i], (Point2D{want.u, want.v})) << i;
+        EXPECT_NEAR(uv[i].y, 1.5, 1e-12);
+    }
+}
+
+TEST(ParametrizeNumeric, AtLeastTwoSamplesAndInfiniteEndsAtTen) {
+    const Surface plane(Plane::from_frame(Frame3D::world()));
+    const CurveArg line(Curve3D{*Line3D::make({0, 0, 0}, {1, 0, 0})});
+    for (std::size_t n : {0u, 1u, 2u}) {
+        const std::vector<Point2D> uv = parametrize_numeric(line, plane, n, Tolerance{});
+        ASSERT_EQ(uv.size(), 2u) << n;
+        EXPECT_EQ(uv.front(), (Point2D{-10, 0}));
+        EXPECT_EQ(uv.back(), (Point2D{10, 0}));
+    }
+    EXPECT_EQ(parametrize_numeric(line, plane, 3, Tolerance{})[1], (Point2D{0, 0}));
+}
+
+}  // namespace
+}  // namespace tavrilon
