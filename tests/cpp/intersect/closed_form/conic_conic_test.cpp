@@ -1,10 +1,24 @@
+// Two conics other than two circles: hits on both curves at both parameters,
+// exchange of the receiver, planes that cross or are parallel, coincidence,
+// branches and the seam; then seeded random configurations of every kind
+// pair, checked against oracles the solver cannot fool: each hit lies on both
+// conics at both reported parameters, and wherever the closed conic of a pair
+// crosses the other (found by a sign-change scan of the other's implicit
+// function in a shared plane, or of the distance from its plane otherwise,
+// and confirmed by the other's point test) a hit is reported there.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
 
-#include "intersect/closed_form/circle_circle.hpp"
 #include "intersect/closed_form/conic_conic.hpp"
 #include "intersect_support.hpp"
+#include "sample_source.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon::itest {
 namespace {
@@ -170,58 +184,167 @@ TEST(ConicConicOracle, RandomCoplanarPairsLieOnBoth) {
     }
 }
 
-TEST(CircleCircle, FiveKinds) {
-    const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
-    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 1, 0), 1.0), kTol)), "not_analytic");
-    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 1), V(0, 0, 1), 1.0), kTol)), "empty");
-    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 0, -1), 1.0), kTol)), "coincident");
-    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 0, 1), 2.0), kTol)), "empty");
-    const auto two = as<isect::Points<Point3D>>(intersect(a, circle(P(1, 0, 0), V(0, 0, 1), 1.0), kTol));
-    EXPECT_TRUE(near(two.first, P(0.5, std::sqrt(0.75), 0), 1e-12));
-    EXPECT_TRUE(near(two.second, P(0.5, -std::sqrt(0.75), 0), 1e-12));
-}
+}  // namespace
+}  // namespace tavrilon::itest
 
-// Circles far below 1: their squares would sink below the normal range, where a
-// real gap between the centres reads as 0 and two crossing circles as one.
-TEST(CircleCircle, TinyCirclesKeepTheirGaps) {
-    const Tolerance exact{0.0, 1e-12, 1e-9};
-    const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1e-200);
-    const auto two = as<isect::Points<Point3D>>(intersect(a, circle(P(1e-200, 0, 0), V(0, 0, 1), 1e-200), exact));
-    EXPECT_TRUE(near(two.first, P(0.5e-200, std::sqrt(0.75) * 1e-200, 0), 1e-214));
-    EXPECT_TRUE(near(two.second, P(0.5e-200, -std::sqrt(0.75) * 1e-200, 0), 1e-214));
-    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 0, 1), 2e-200), exact)), "empty");
-    EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 0, -1), 1e-200), exact)), "coincident");
-}
+namespace tavrilon {
+namespace {
 
-TEST(CircleCircle, TangencyBand) {
-    const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
-    for (double extra : {0.0, 0.5 * kConf}) {
-        const auto t = as<isect::Tangent<Point3D>>(intersect(a, circle(P(2 + extra, 0, 0), V(0, 0, 1), 1.0), kTol));
-        EXPECT_TRUE(near(t.hit, P(1 + extra / 2, 0, 0), 1e-12));
+using testing_support::SampleSource;
+
+constexpr double kTwoPi = 6.283185307179586;
+
+template <class C>
+constexpr bool is_closed = std::is_same_v<C, Circle3D> || std::is_same_v<C, Ellipse3D>;
+
+// The conic's implicit function at p, in its own frame: zero on it.
+template <class C>
+double implicit(const C& c, Point3D p) {
+    const Frame3D& f = c.frame();
+    const double u = dot(p - f.origin, f.x_direction);
+    const double v = dot(p - f.origin, f.y_direction);
+    if constexpr (std::is_same_v<C, Circle3D>) {
+        return (u * u + v * v) / (c.radius() * c.radius()) - 1.0;
+    } else if constexpr (std::is_same_v<C, Ellipse3D>) {
+        return (u / c.major_radius()) * (u / c.major_radius()) + (v / c.minor_radius()) * (v / c.minor_radius()) - 1.0;
+    } else if constexpr (std::is_same_v<C, Hyperbola3D>) {
+        return (u / c.major_radius()) * (u / c.major_radius()) - (v / c.minor_radius()) * (v / c.minor_radius()) - 1.0;
+    } else {
+        return v * v - 4.0 * c.focal() * u;
     }
-    EXPECT_EQ(kind_of(intersect(a, circle(P(2 + 2 * kConf, 0, 0), V(0, 0, 1), 1.0), kTol)), "empty");
-    // Touching from inside.
-    const auto inside = as<isect::Tangent<Point3D>>(intersect(circle(P(0, 0, 0), V(0, 0, 1), 2.0), circle(P(1, 0, 0), V(0, 0, 1), 1.0), kTol));
-    EXPECT_TRUE(near(inside.hit, P(2, 0, 0), 1e-12));
-    // A circle of radius 0 on another circle.
-    const auto point = as<isect::Tangent<Point3D>>(intersect(a, circle(P(0, 1, 0), V(0, 0, 1), 0.0), kTol));
-    EXPECT_TRUE(near(point.hit, P(0, 1, 0), 1e-12));
 }
 
-TEST(CircleCircle, ExchangeSwapsThePoints) {
-    const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
-    const Circle3D b = circle(P(1, 0.5, 0), V(0, 0, 1), 1.2);
-    const auto ab = as<isect::Points<Point3D>>(intersect(a, b, kTol));
-    const auto ba = as<isect::Points<Point3D>>(intersect(b, a, kTol));
-    EXPECT_TRUE(near(ab.first, ba.second, 1e-12));
-    EXPECT_TRUE(near(ab.second, ba.first, 1e-12));
-    for (const Point3D p : {ab.first, ab.second}) {
-        EXPECT_TRUE(a.contains(p, kTol));
-        EXPECT_TRUE(b.contains(p, kTol));
+double scale_of(Point3D p) { return 1.0 + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z); }
+
+// Each hit on both curves at its parameters, sorted by the first.
+template <class A, class B>
+void expect_hits_on_both(const A& a, const B& b, const HitList<CurveCurveHit>& hits) {
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const CurveCurveHit& h = hits[i];
+        const double allowed = 1e-6 * scale_of(h.point);
+        EXPECT_LE(distance(a.eval_point(h.first), h.point), allowed) << "hit " << i << " off the first curve";
+        EXPECT_LE(distance(b.eval_point(h.second), h.point), allowed) << "hit " << i << " off the second curve";
+        EXPECT_GE(h.multiplicity, 1u);
+        if (i > 0) {
+            EXPECT_LE(hits[i - 1].first, h.first) << "hits out of order";
+        }
     }
-    // The first point is on the left of the centre line, seen from +z.
-    EXPECT_GT(cross(b.center() - a.center(), ab.first - a.center()).z, 0.0);
+}
+
+// Where closed `c` crosses `other` (a sign change of g along c, refined by
+// bisection and confirmed by other's point test), a hit must lie.
+template <class C, class O, class G>
+void expect_crossings_hit(const C& c, const O& other, G&& g, const HitList<CurveCurveHit>& hits) {
+    Tolerance half{};
+    half.confusion *= 0.5;
+    constexpr int kSamples = 720;
+    double previous = g(c.eval_point(0.0));
+    for (int k = 1; k <= kSamples; ++k) {
+        double lo = kTwoPi * (k - 1) / kSamples;
+        double hi = kTwoPi * k / kSamples;
+        const double current = g(c.eval_point(hi));
+        const bool change = (previous < 0.0) != (current < 0.0);
+        const double at_lo = previous;
+        previous = current;
+        if (!change) continue;
+        for (int step = 0; step < 60; ++step) {
+            const double mid = 0.5 * (lo + hi);
+            if ((g(c.eval_point(mid)) < 0.0) == (at_lo < 0.0)) {
+                lo = mid;
+            } else {
+                hi = mid;
+            }
+        }
+        const Point3D p = c.eval_point(lo);
+        if (!other.contains(p, half)) continue;
+        bool found = false;
+        for (const CurveCurveHit& h : hits) found = found || distance(h.point, p) <= 1e-6 * scale_of(p);
+        EXPECT_TRUE(found) << "no hit at the crossing near parameter " << lo << " of the closed conic";
+    }
+}
+
+template <class A, class B>
+void check_pair(const A& a, const B& b, const std::string& name) {
+    SCOPED_TRACE(name);
+    const CurveCurveIntersection r = intersect(a, b, Tolerance{});
+    if (std::holds_alternative<isect::Coincident>(r)) return;
+    HitList<CurveCurveHit> hits;
+    if (const auto* h = std::get_if<isect::Hits<CurveCurveHit>>(&r)) hits = h->hits;
+    expect_hits_on_both(a, b, hits);
+    const auto scan = [&hits](const auto& closed, const auto& other) {
+        const Frame3D& f = other.frame();
+        const Frame3D& g = closed.frame();
+        const bool parallel = magnitude(cross(f.z_direction, g.z_direction)) <= 1e-9;
+        if (!parallel) {
+            expect_crossings_hit(closed, other, [&f](Point3D p) { return dot(p - f.origin, f.z_direction); }, hits);
+        } else if (std::fabs(dot(g.origin - f.origin, f.z_direction)) <= 1e-9) {
+            expect_crossings_hit(closed, other, [&other](Point3D p) { return implicit(other, p); }, hits);
+        }
+    };
+    if constexpr (is_closed<A>) {
+        scan(a, b);
+    } else if constexpr (is_closed<B>) {
+        scan(b, a);
+    }
+}
+
+// The implicit functions vanish on their curves.
+TEST(ConicPairsOracle, ImplicitFunctionsVanishOnTheirCurves) {
+    const Frame3D f = *Frame3D::make({1, 2, 3}, {0.2, 0.3, 1.0}, {1, -1, 0.5});
+    const Circle3D c = *Circle3D::from_frame(f, 1.5);
+    const Ellipse3D e = *Ellipse3D::from_frame(f, 2.0, 0.5);
+    const Parabola3D p = *Parabola3D::from_frame(f, 0.7);
+    const Hyperbola3D h = *Hyperbola3D::from_frame(f, 1.2, 0.4);
+    for (double t : {-1.3, 0.0, 0.4, 2.5}) {
+        EXPECT_NEAR(implicit(c, c.eval_point(t)), 0.0, 1e-14);
+        EXPECT_NEAR(implicit(e, e.eval_point(t)), 0.0, 1e-14);
+        EXPECT_NEAR(implicit(p, p.eval_point(t)), 0.0, 1e-13);
+        EXPECT_NEAR(implicit(h, h.eval_point(t)), 0.0, 1e-13);
+    }
+}
+
+// Circles against conics on one frame (shared plane every third case,
+// shared centre every fourth), and an ellipse shifted in that plane against
+// the open conics.
+TEST(ConicPairsOracle, RandomConfigurations) {
+    SampleSource source(6060);
+    int pairs = 0;
+    for (int i = 0; i < 300; ++i) {
+        const Point3D c0 = source.point(2.0);
+        const Vector3D n = source.vector(1.0);
+        const Vector3D offset = source.vector(1.0);
+        const auto circle = Circle3D::make(c0 + (i % 4 == 0 ? Vector3D{0, 0, 0} : 0.3 * offset), n,
+                                           source.uniform(0.2, 3.0));
+        const Vector3D other_normal = source.vector(1.0);
+        const auto frame = Frame3D::make(c0, i % 3 == 0 ? n : other_normal, source.vector(1.0));
+        const double major = source.uniform(0.3, 3.0);
+        const double minor = major * source.uniform(0.05, 1.0);
+        const double focal = source.uniform(0.1, 2.0);
+        const Vector3D shift_hint = source.vector(1.0);
+        if (!circle || !frame) continue;
+        const auto ellipse = Ellipse3D::from_frame(*frame, major, minor);
+        const auto parabola = Parabola3D::from_frame(*frame, focal);
+        const auto hyperbola = Hyperbola3D::from_frame(*frame, major, minor);
+        const auto shifted = Frame3D::make(frame->origin + 0.4 * frame->x_direction, frame->z_direction, shift_hint);
+        if (!ellipse || !parabola || !hyperbola || !shifted) continue;
+        const auto other = Ellipse3D::from_frame(*shifted, major * 1.2, minor);
+        if (!other) continue;
+        const std::string at = "case " + std::to_string(i) + ": ";
+        check_pair(*circle, *ellipse, at + "circle with ellipse");
+        check_pair(*ellipse, *circle, at + "ellipse with circle");
+        check_pair(*circle, *parabola, at + "circle with parabola");
+        check_pair(*circle, *hyperbola, at + "circle with hyperbola");
+        check_pair(*parabola, *circle, at + "parabola with circle");
+        check_pair(*hyperbola, *circle, at + "hyperbola with circle");
+        check_pair(*ellipse, *other, at + "ellipse with shifted ellipse");
+        check_pair(*other, *parabola, at + "shifted ellipse with parabola");
+        check_pair(*other, *hyperbola, at + "shifted ellipse with hyperbola");
+        check_pair(*parabola, *hyperbola, at + "parabola with hyperbola");
+        check_pair(*hyperbola, *parabola, at + "hyperbola with parabola");
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 250);
 }
 
 }  // namespace
-}  // namespace tavrilon::itest
+}  // namespace tavrilon

@@ -161,5 +161,11 @@ TEST(LineQuadricOracle, RandomLinesMissNoCrossing) {
     }
 }
 
+
+TEST(OutOfRangeGeometry, FarApexGivesNoNaNs) {
+    const Cone far = cone(P(0, 0, 0), V(0, 0, 1), 1e-11, 1e300);
+    EXPECT_EQ(kind_of(intersect(line(P(0, 0, 0), V(1, 0, 0)), far, kTol)), "empty");
+}
+
 }  // namespace
 }  // namespace tavrilon::itest

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the marching tests: B-spline surface makers (bilinear
-// squares, walls, the two wavy rational sheets), and the oracles every traced
-// curve must pass.
+// squares, walls, the two wavy rational sheets, a roof), the analytic surfaces
+// several tests meet, and the oracles every traced curve must pass.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,11 @@ inline BSplineSurface spline_surface(std::size_t du, std::size_t dv, std::vector
 inline BSplineSurface bilinear(Point3D p00, Point3D p01, Point3D p10, Point3D p11) {
     return spline_surface(1, 1, {{p00, p01}, {p10, p11}});
 }
+
+// The unit squares z = 0 and y = 0 over x in [0, 1], crossing along the x
+// axis.
+inline BSplineSurface square_z0() { return bilinear(P(0, -1, 0), P(0, 1, 0), P(1, -1, 0), P(1, 1, 0)); }
+inline BSplineSurface square_y0() { return bilinear(P(0, 0, -1), P(0, 0, 1), P(1, 0, -1), P(1, 0, 1)); }
 
 // The two 12 x 12 bicubic rational sheets over [0, 11]², waved differently.
 inline BSplineSurface wavy_sheet() {
@@ -96,6 +101,22 @@ inline void expect_on_both(const BSplineCurve3D& curve, const Surface& a, const 
         const Point3D p2 = curve.eval_point(at[k]);
         EXPECT_GT(dot(p1 - p0, p2 - p1), 0.0) << "doubles back at " << k;
     }
+}
+
+// Surfaces the marching tests share: the plane z = 0, the unit sphere, and
+// two cylinders of radii 1 and 2 whose axes cross at right angles at the
+// origin.
+inline const Surface kPlaneZ0{plane(P(0, 0, 0), V(0, 0, 1))};
+inline const Surface kUnitSphere{sphere(P(0, 0, 0), 1.0)};
+inline const Surface kThin{cylinder(P(0, 0, 0), V(1, 0, 0), 1.0)};
+inline const Surface kThick{cylinder(P(0, 0, 0), V(0, 0, 1), 2.0)};
+
+// A roof: two planes of a degree-1 surface folded at u = 0.5 along the ridge
+// x = 1, z = 0.5.
+inline BSplineSurface roof_surface() {
+    return BSplineSurface::make(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
+                                 std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
+        .value();
 }
 
 }  // namespace tavrilon::itest

@@ -1,20 +1,92 @@
-// Line with torus against its straightforward reference, case by case and
-// bit for bit: the solver answers the containment questions from the
-// implicit distance where that is far from the confusion distance, and must
-// give exactly what the torus's own point test gives, near tangencies too.
+// A line with a torus: hits and multiplicities across the equator, a dense
+// scan of the signed distance along random lines finds no crossing the solver
+// missed, and the solver against its straightforward reference, case by case
+// and bit for bit: it answers the containment questions from the implicit
+// distance where that is far from the confusion distance, and must give
+// exactly what the torus's own point test gives, near tangencies too.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "bit_comparison.hpp"
 #include "intersect/closed_form/line_torus.hpp"
+#include "intersect_support.hpp"
 #include "line_torus_reference.hpp"
 #include "param_name.hpp"
 #include "sample_source.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+struct TorusCase {
+    double offset;                     // distance of the equatorial line from the centre
+    std::vector<double> ts;            // expected line parameters (origin at x = -10)
+    std::vector<std::uint32_t> mults;  // expected multiplicities
+};
+
+class LineTorusEquator : public ::testing::TestWithParam<TorusCase> {};
+
+TEST_P(LineTorusEquator, HitsAndMultiplicities) {
+    const TorusCase c = GetParam();
+    const Torus t = torus(P(0, 0, 0), V(0, 0, 1), 3.0, 1.0);
+    const Line3D l = line(P(-10, c.offset, 0), V(1, 0, 0));
+    const auto hits = as<isect::Hits<LineTorusHit>>(intersect(l, t, kTol)).hits;
+    ASSERT_EQ(hits.size(), c.ts.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        EXPECT_NEAR(hits[i].t, c.ts[i], 1e-6);
+        EXPECT_EQ(hits[i].multiplicity, c.mults[i]);
+        EXPECT_LE(surface_distance(t, hits[i].point), kConf);
+        EXPECT_TRUE(near(t.eval_point(hits[i].u, hits[i].v), hits[i].point, 1e-6));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, LineTorusEquator,
+                         ::testing::Values(TorusCase{0.0, {6, 8, 12, 14}, {1, 1, 1, 1}},
+                                           TorusCase{4.0, {10}, {2}},
+                                           TorusCase{2.0, {10 - std::sqrt(12.0), 10, 10 + std::sqrt(12.0)}, {1, 2, 1}}));
+
+TEST(LineTorus, AlongTheAxisIsEmpty) {
+    const Torus t = torus(P(0, 0, 0), V(0, 0, 1), 3.0, 1.0);
+    EXPECT_EQ(kind_of(intersect(line(P(0, 0, -5), V(0, 0, 1)), t, kTol)), "empty");
+}
+
+TEST(LineTorusOracle, RandomLinesMissNoCrossing) {
+    Random rng(104);
+    for (int i = 0; i < 300; ++i) {
+        const Torus t = torus(rng.point(1.0), rng.direction(), rng.uniform(1.5, 4.0), rng.uniform(0.3, 1.4));
+        const Line3D l = line(rng.point(3.0), rng.direction());
+        const auto r = intersect(l, t, kTol);
+        std::vector<double> ts;
+        if (const auto* h = std::get_if<isect::Hits<LineTorusHit>>(&r)) {
+            for (const LineTorusHit& hit : h->hits) {
+                ts.push_back(hit.t);
+                EXPECT_LE(surface_distance(t, hit.point), kConf);
+            }
+            for (std::size_t k = 1; k < ts.size(); ++k) EXPECT_LE(ts[k - 1], ts[k]);
+        }
+        double prev = signed_distance(t, l.eval_point(-20.0));
+        for (int k = 1; k <= 8000; ++k) {
+            const double a = -20.0 + 40.0 * (k - 1) / 8000;
+            const double b = -20.0 + 40.0 * k / 8000;
+            const double cur = signed_distance(t, l.eval_point(b));
+            if ((prev < 0.0) != (cur < 0.0)) {
+                bool found = false;
+                for (double x : ts) found = found || (x >= a - 1e-6 && x <= b + 1e-6);
+                EXPECT_TRUE(found) << "missed crossing in [" << a << ", " << b << "]";
+            }
+            prev = cur;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrilon::itest
 
 namespace tavrilon {
 namespace {

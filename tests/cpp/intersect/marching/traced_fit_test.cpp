@@ -1,24 +1,19 @@
-// The cubic splines fitted to traced chains, and the seeds of a pair of
-// pieces from the crossings of their boundary curves.
+// The cubic splines fitted to traced chains: through the points with the
+// end derivatives or periodic, spans split until the fit stays on the curve,
+// loops closed, corners joined by a triple knot, nothing where the surfaces
+// touch along a wide band.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "intersect/marching/leaf_seeds.hpp"
 #include "intersect/marching/march_limits.hpp"
-#include "intersect/marching/marching.hpp"
-#include "intersect/marching/patch_pairs.hpp"
 #include "intersect/marching/traced_fit.hpp"
 #include "marching_support.hpp"
 
 namespace tavrilon::itest {
 namespace {
-
-const Surface kPlaneZ0{plane(P(0, 0, 0), V(0, 0, 1))};
-const Surface kUnitSphere{sphere(P(0, 0, 0), 1.0)};
-
-// ---- splines through points -----------------------------------------------------
 
 TEST(SplineThrough, ClampedPassesThePointsWithTheEndDerivatives) {
     const std::vector<Point3D> points{P(0, 0, 0), P(1, 2, 0), P(2, 1, 1), P(4, 0, 1), P(5, 3, 2)};
@@ -134,68 +129,6 @@ TEST(FitChain, NothingWhereTheSurfacesStayWithinTheConfusionAcrossAWideBand) {
     for (TracedPoint& p : flat.points) p.crossing = 1e-7;
     EXPECT_FALSE(fit_chain(flat, kPlaneZ0, kUnitSphere, limits).has_value());
     EXPECT_FALSE(fit_chain(Chain{{flat.points.front()}, false}, kPlaneZ0, kUnitSphere, limits).has_value());
-}
-
-// ---- seeds of a pair of pieces ---------------------------------------------------
-
-TEST(LeafSeeds, CrossingsOfTheBoundaryCurves) {
-    // The squares z = 0 and y = 0 cross along the x axis from x = 0 to 1:
-    // the boundary curves x = 0 and x = 1 of either square meet the other.
-    const BSplineSurface a = bilinear(P(0, -1, 0), P(0, 1, 0), P(1, -1, 0), P(1, 1, 0));
-    const BSplineSurface b = bilinear(P(0, 0, -1), P(0, 0, 1), P(1, 0, -1), P(1, 0, 1));
-    const Surface sa{a};
-    const Surface sb{b};
-    const MarchLimits limits = march_limits(sa, sb, kTol);
-    std::vector<ParamQuad> seeds;
-    for_each_patch_pair(a, b, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
-        EXPECT_TRUE(leaf.transversal);
-        leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, seeds);
-    });
-    ASSERT_FALSE(seeds.empty());
-    bool at_0 = false;
-    bool at_1 = false;
-    for (const ParamQuad& q : seeds) {
-        const Point3D p = sa.eval_point(q[0], q[1]);
-        EXPECT_LE(distance(p, sb.eval_point(q[2], q[3])), kConf);
-        EXPECT_NEAR(p.y, 0.0, kConf);
-        at_0 = at_0 || std::abs(p.x) <= kConf;
-        at_1 = at_1 || std::abs(p.x - 1.0) <= kConf;
-    }
-    EXPECT_TRUE(at_0);
-    EXPECT_TRUE(at_1);
-}
-
-TEST(LeafSeeds, BothArcsOfABentSheetAreSeeded) {
-    // A sheet bent down along y (a quadratic in x through z = 0.5, -1.5, 0.5)
-    // crosses the plane z = 0 in two lines, x = ±0.7071.
-    std::vector<std::vector<Point3D>> poles(3);
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 2; ++j) poles[i].push_back(P(-1.0 + i, -1.0 + 2.0 * j, i == 1 ? -1.5 : 0.5));
-    }
-    const BSplineSurface bent = spline_surface(2, 1, poles);
-    const BSplineSurface flat = bilinear(P(-2, -2, 0), P(-2, 2, 0), P(2, -2, 0), P(2, 2, 0));
-    const Surface sa{bent};
-    const Surface sb{flat};
-    const MarchLimits limits = march_limits(sa, sb, kTol);
-    std::vector<ParamQuad> seeds;
-    for_each_patch_pair(bent, flat, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
-        leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, seeds);
-    });
-    bool left = false;
-    bool right = false;
-    for (const ParamQuad& q : seeds) {
-        const Point3D p = sa.eval_point(q[0], q[1]);
-        left = left || std::abs(p.x + std::sqrt(0.5)) <= kConf;
-        right = right || std::abs(p.x - std::sqrt(0.5)) <= kConf;
-    }
-    EXPECT_TRUE(left);
-    EXPECT_TRUE(right);
-    const std::vector<BSplineCurve3D> curves = marching_intersection(sa, sb, kTol);
-    ASSERT_EQ(curves.size(), 2u);
-    for (const BSplineCurve3D& c : curves) {
-        expect_on_both(c, sa, sb);
-        EXPECT_EQ(c.pole_count(), 4u);
-    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Meeting points of two surfaces, the grid of traced segments and the store
-// of traced fragments with the chains they link into.
+// The store of traced fragments: arc length and bulge of a step, segments
+// found near a point, fragments linked into chains, runs lying on others
+// left out or spliced in, crossings of a parameter line.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,110 +9,12 @@
 #include <cmath>
 #include <vector>
 
-#include "values/internal_failure.hpp"
-
-#include "intersect/marching/surface_meet.hpp"
-#include "intersect/marching/segment_grid.hpp"
 #include "intersect/marching/traced_curves.hpp"
 #include "marching_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon::itest {
 namespace {
-
-const Surface kPlaneZ0{plane(P(0, 0, 0), V(0, 0, 1))};
-
-double gap(const Surface& a, const Surface& b, const ParamQuad& q) {
-    return distance(a.eval_point(q[0], q[1]), b.eval_point(q[2], q[3]));
-}
-
-TEST(Meet, SeedAlreadyMeetingComesBackClamped) {
-    // A B-spline square and the plane through it: the point is the same, the
-    // square's parameters are clamped into [0, 1].
-    const Surface square{bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0))};
-    const auto m = meet(square, kPlaneZ0, {1.5, 0.25, 1.0, 0.25}, std::nullopt, kConf);
-    ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(*m, (ParamQuad{1.0, 0.25, 1.0, 0.25}));
-}
-
-TEST(Meet, CoincidentTangentPlanesAreSingular) {
-    // The cylinder touches the plane along the x axis; at the seed both tangent
-    // planes are z = 0 but the points differ along x.
-    const Surface touching{cylinder(P(0, 0, 1), V(1, 0, 0), 1.0)};
-    const Cylinder& cyl = *touching.get_if<Cylinder>();
-    // Find the parameters of the cylinder's lowest generator.
-    const SurfaceProjection low = cyl.project_point(P(0.7, 0, 0), kTol);
-    ASSERT_EQ(low.distance, 0.0);
-    EXPECT_FALSE(meet(kPlaneZ0, touching, {0.5, 0.0, low.u, low.v}, std::nullopt, kConf).has_value());
-}
-
-TEST(Meet, ParallelPlanesDoNotMeet) {
-    const Surface up{plane(P(0, 0, 1), V(0, 0, 1))};
-    EXPECT_FALSE(meet(kPlaneZ0, up, {0.0, 0.0, 0.0, 0.0}, std::nullopt, kConf).has_value());
-}
-
-TEST(Meet, PeriodicParameterMayLeaveItsDomain) {
-    const Surface cyl{cylinder(P(0, 0, 0), V(0, 0, 1), 1.0)};
-    const Surface slanted{plane(P(0, 0, 0.3), V(0.2, 0.1, 1.0))};
-    const auto m = meet(cyl, slanted, {7.0, 0.5, 0.6, 0.1}, std::nullopt, kConf);
-    ASSERT_TRUE(m.has_value());
-    EXPECT_GT((*m)[0], kTwoPi);
-    EXPECT_LE(gap(cyl, slanted, *m), kConf);
-}
-
-TEST(Meet, WithAPlaneTheResultLiesInIt) {
-    const Surface sph{sphere(P(0, 0, 0), 1.0)};
-    const StepPlane step{P(0.3, 5.0, -2.0), V(1, 0, 0)};  // x = 0.3, far from both surfaces' point
-    const auto m = meet(kPlaneZ0, sph, {0.9, 0.1, 0.2, 0.1}, step, kConf);
-    ASSERT_TRUE(m.has_value());
-    const Point3D p = kPlaneZ0.eval_point((*m)[0], (*m)[1]);
-    EXPECT_LE(std::abs(p.x - 0.3), kConf);
-    EXPECT_LE(gap(kPlaneZ0, sph, *m), kConf);
-    EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, kConf);
-}
-
-TEST(MeetWithFixed, HoldsTheParameterAndMeets) {
-    // The unit sphere and the plane z = 0: with the sphere's longitude held
-    // at 1, the equator point at that longitude.
-    const Surface sph{sphere(P(0, 0, 0), 1.0)};
-    const auto m = meet_with_fixed(sph, kPlaneZ0, {1.3, 0.2, 0.5, 0.5}, 0, 1.0, kConf);
-    ASSERT_TRUE(m.has_value());
-    EXPECT_EQ((*m)[0], 1.0);
-    EXPECT_LE(gap(sph, kPlaneZ0, *m), kConf);
-    EXPECT_NEAR(sph.eval_point((*m)[0], (*m)[1]).z, 0.0, kConf);
-    // Parallel planes never meet, whatever is held.
-    const Surface up{plane(P(0, 0, 1), V(0, 0, 1))};
-    EXPECT_FALSE(meet_with_fixed(kPlaneZ0, up, {0.0, 0.0, 0.0, 0.0}, 2, 0.0, kConf).has_value());
-}
-
-// ---- the grid of segments ------------------------------------------------------
-
-std::vector<std::uint32_t> filed_near(const SegmentGrid& grid, Point3D p) {
-    std::vector<std::uint32_t> ids;
-    grid.near(p, [&](std::uint32_t id) { ids.push_back(id); });
-    return ids;
-}
-
-TEST(SegmentGrid, SegmentsAreFoundFromTheCubesTheirGrownBoxMeets) {
-    SegmentGrid grid(1.0);
-    grid.add(7, P(0.1, 0.1, 0.1), P(0.9, 0.1, 0.1), 0.2);
-    grid.add(8, P(5.5, 5.5, 5.5), P(5.6, 5.5, 5.5), 0.0);
-    EXPECT_EQ(filed_near(grid, P(0.5, 0.5, 0.5)), (std::vector<std::uint32_t>{7}));
-    // Grown by 0.2 the box reaches into the cube below.
-    EXPECT_EQ(filed_near(grid, P(0.5, -0.05, 0.5)), (std::vector<std::uint32_t>{7}));
-    EXPECT_TRUE(filed_near(grid, P(0.5, -1.5, 0.5)).empty());
-    EXPECT_EQ(filed_near(grid, P(5.1, 5.9, 5.2)), (std::vector<std::uint32_t>{8}));
-    // A box query visits every cube it meets.
-    std::vector<std::uint32_t> ids;
-    grid.near_box(P(0.5, 0.5, 0.5), P(5.2, 5.2, 5.2), [&](std::uint32_t id) { ids.push_back(id); });
-    EXPECT_NE(std::find(ids.begin(), ids.end(), 7u), ids.end());
-    EXPECT_NE(std::find(ids.begin(), ids.end(), 8u), ids.end());
-    // Points beyond the grid's range are never filed nor found.
-    grid.add(9, P(1e300, 0, 0), P(1e300, 1, 0), 0.0);
-    EXPECT_TRUE(filed_near(grid, P(1e300, 0.5, 0)).empty());
-    EXPECT_TRUE(filed_near(grid, P(std::nan(""), 0, 0)).empty());
-}
-
-// ---- the store -----------------------------------------------------------------
 
 // Traced points along the circle of radius r about the z axis in z = 0, from
 // angle `from` by `step` radians, tangents along the circle.

@@ -1,0 +1,297 @@
+// Tracing of one intersection curve: closed loops, edge-to-edge arcs, walks
+// joining traced stretches, corners at creases, tangent seeds; every traced
+// point on both surfaces by their own projections; the direction of the
+// curve from the two normals, and the traced curve through a meeting point.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "intersect/marching/march_limits.hpp"
+#include "intersect/marching/marching.hpp"
+#include "intersect/marching/trace_curve.hpp"
+#include "intersect/marching/traced_curves.hpp"
+#include "marching_support.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+ParamQuad seed_on(const Surface& a, const Surface& b, Point3D near) {
+    const SurfaceProjection pa = a.project_point(near, kTol);
+    const SurfaceProjection pb = b.project_point(a.eval_point(pa.u, pa.v), kTol);
+    return meet(a, b, {pa.u, pa.v, pb.u, pb.v}, std::nullopt, kConf).value();
+}
+
+TracedCurves store_for(const MarchLimits& limits) {
+    return TracedCurves(2.0 * limits.longest_step, limits.same_curve());
+}
+
+TEST(FollowIntersection, ClosedLoopWalksOneDirectionAlongTheNormalsCross) {
+    const MarchLimits limits = march_limits(kThin, kThick, kTol);
+    TracedCurves store = store_for(limits);
+    const ParamQuad seed = seed_on(kThin, kThick, P(1.9, 0.0, 1.0));
+    follow_intersection(store, kThin, kThick, seed, limits);
+    ASSERT_EQ(store.fragments().size(), 1u);
+    const std::vector<TracedPoint>& points = store.fragments()[0].points;
+    const Point3D start = kThin.eval_point(seed[0], seed[1]);
+    EXPECT_EQ(points.front().point, start);
+    EXPECT_EQ(points.back().point, start);
+    // The first step runs along N_A × N_B at the seed.
+    const SurfaceD1 da = kThin.eval_d1(seed[0], seed[1]);
+    const SurfaceD1 db = kThick.eval_d1(seed[2], seed[3]);
+    const Vector3D t = cross(cross(da.su, da.sv), cross(db.su, db.sv));
+    EXPECT_GT(dot(points[1].point - points[0].point, t), 0.0);
+    // Every point, node or halfway check, on the loop x² + y² = 4,
+    // y² + z² = 1 with x > 0.
+    for (const TracedPoint& p : points) {
+        EXPECT_NEAR(std::hypot(p.point.x, p.point.y), 2.0, kConf);
+        EXPECT_NEAR(std::hypot(p.point.y, p.point.z), 1.0, kConf);
+        EXPECT_GT(p.point.x, 0.0);
+    }
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_TRUE(chains[0].closed);
+
+    // A second seed on the same loop adds nothing.
+    follow_intersection(store, kThin, kThick, seed_on(kThin, kThick, P(1.8, 0.8, 0.0)), limits);
+    EXPECT_EQ(store.fragments().size(), 1u);
+}
+
+TEST(FollowIntersection, TangentSeedAddsNothing) {
+    const Surface touching{cylinder(P(0, 0, 1), V(1, 0, 0), 1.0)};
+    const MarchLimits limits = march_limits(kPlaneZ0, touching, kTol);
+    TracedCurves store = store_for(limits);
+    const SurfaceProjection low = touching.project_point(P(0.5, 0, 0), kTol);
+    follow_intersection(store, kPlaneZ0, touching, {0.5, 0.0, low.u, low.v}, limits);
+    EXPECT_TRUE(store.fragments().empty());
+}
+
+TEST(FollowIntersection, StepsHalveTheFitTolerance) {
+    // On the circle of radius 0.5 where the plane z = 0.866 cuts the unit
+    // sphere, the cubic Hermite arc of every step misses the point met
+    // halfway by no more than the fit tolerance, and the steps are not much
+    // shorter than that needs: the step rule follows the fourth power law.
+    const Surface cut{plane(P(0, 0, 0.8660254037844386), V(0, 0, 1))};
+    const MarchLimits limits = march_limits(kUnitSphere, cut, kTol);
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, kUnitSphere, cut, seed_on(kUnitSphere, cut, P(0.5, 0, 0.866)), limits);
+    ASSERT_EQ(store.fragments().size(), 1u);
+    const std::vector<TracedPoint>& points = store.fragments()[0].points;
+    // A step of length h on a circle of radius r: Hermite error h⁴/(384 r³).
+    const double r = 0.5;
+    const double longest = std::sqrt(std::sqrt(384.0 * r * r * r * limits.fit_tolerance()));
+    std::size_t steps = 0;
+    for (std::size_t k = 2; k < points.size(); k += 2) {
+        const double h = distance(points[k - 2].point, points[k].point);
+        EXPECT_LE(h, 1.01 * longest) << k;
+        ++steps;
+    }
+    // The loop's length over the longest acceptable step, with room for the
+    // first steps growing from an eighth of the longest step.
+    EXPECT_LT(static_cast<double>(steps), kTwoPi * r / longest * 1.6 + 8.0);
+}
+
+TEST(FollowIntersection, ArcOverAnEdgeEndsOnTheEdge) {
+    // The plane y = 0.3 cuts the square z = 0, 0 <= x, y <= 1 along x.
+    const Surface square{bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0))};
+    const Surface wall{plane(P(0, 0.3, 0), V(0, 1, 0))};
+    const MarchLimits limits = march_limits(square, wall, kTol);
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, square, wall, seed_on(square, wall, P(0.4, 0.3, 0.0)), limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    const std::vector<TracedPoint>& points = chains[0].points;
+    const double end_a = std::min(points.front().point.x, points.back().point.x);
+    const double end_b = std::max(points.front().point.x, points.back().point.x);
+    EXPECT_NEAR(end_a, 0.0, kConf);
+    EXPECT_NEAR(end_b, 1.0, kConf);
+    for (const TracedPoint& p : points) {
+        EXPECT_NEAR(p.point.y, 0.3, kConf);
+        EXPECT_GE(p.point.x, -kConf);
+        EXPECT_LE(p.point.x, 1.0 + kConf);
+    }
+}
+
+TEST(FollowIntersection, WalkRunningIntoATracedStretchContinuesIt) {
+    // The first half of the equator traced by hand; a seed on the other half
+    // walks round into both of its ends and closes the loop: one chain, and
+    // no stretch of the equator twice.
+    const MarchLimits limits = march_limits(kPlaneZ0, kUnitSphere, kTol);
+    TracedCurves store = store_for(limits);
+    std::vector<TracedPoint> half;
+    for (int k = 0; k <= 60; ++k) {
+        const double t = kPi * k / 60.0;
+        const Point3D p = P(std::cos(t), std::sin(t), 0.0);
+        const SurfaceProjection on = kUnitSphere.project_point(p, kTol);
+        half.push_back({p, {p.x, p.y, on.u, on.v}, V(-std::sin(t), std::cos(t), 0.0), k % 2 == 0});
+    }
+    store.add(std::move(half));
+    follow_intersection(store, kPlaneZ0, kUnitSphere, seed_on(kPlaneZ0, kUnitSphere, P(0.0, -1.0, 0.0)), limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_TRUE(chains[0].closed);
+    // The new walks stay on the lower half (y <= 0), where nothing was traced.
+    for (std::size_t f = 1; f < store.fragments().size(); ++f) {
+        for (const TracedPoint& p : store.fragments()[f].points) EXPECT_LE(p.point.y, 1e-6);
+    }
+}
+
+TEST(FollowIntersection, CornerWhereTheCurveCrossesACrease) {
+    // The roof cut by the plane y = 0.4: the curve turns a corner on the
+    // ridge.
+    const Surface roof{roof_surface()};
+    const Surface cut{plane(P(0, 0.4, 0), V(0, 1, 0))};
+    const MarchLimits limits = march_limits(roof, cut, kTol);
+    ASSERT_EQ(limits.creases[0], (std::vector<double>{0.5}));
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, roof, cut, seed_on(roof, cut, P(0.5, 0.4, 0.5)), limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    std::size_t corners = 0;
+    for (std::size_t k = 0; k + 1 < chains[0].points.size(); ++k) {
+        const TracedPoint& p = chains[0].points[k];
+        if (!(p.corner && chains[0].points[k + 1].corner)) continue;
+        ++corners;
+        EXPECT_NEAR(p.point.x, 1.0, kConf);
+        EXPECT_NEAR(p.point.z, 0.5, kConf);
+        // Arriving up one slope, leaving down the other.
+        EXPECT_NEAR(p.tangent.z * chains[0].points[k + 1].tangent.z, -0.2, 1e-9);
+    }
+    EXPECT_EQ(corners, 1u);
+}
+
+TEST(FollowIntersection, SeedOnACreaseWalksDownBothSlopes) {
+    // A seed right on the ridge sets off up one slope's stretch and down the
+    // other's, each with its own tangent: one chain with its corner there.
+    const Surface roof{roof_surface()};
+    const Surface cut{plane(P(0, 0.4, 0), V(0, 1, 0))};
+    const MarchLimits limits = march_limits(roof, cut, kTol);
+    TracedCurves store = store_for(limits);
+    const ParamQuad seed = meet_with_fixed(roof, cut, {0.5, 0.4, 1.0, 0.5}, 0, 0.5, kConf).value();
+    ASSERT_EQ(seed[0], 0.5);
+    follow_intersection(store, roof, cut, seed, limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    const std::vector<TracedPoint>& points = chains[0].points;
+    EXPECT_NEAR(std::min(points.front().point.x, points.back().point.x), 0.0, kConf);
+    EXPECT_NEAR(std::max(points.front().point.x, points.back().point.x), 2.0, kConf);
+    std::size_t corners = 0;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) corners += points[k].corner && points[k + 1].corner ? 1 : 0;
+    EXPECT_EQ(corners, 1u);
+}
+
+// ---- the direction of the curve ---------------------------------------------
+
+// First derivatives whose normals are (0, 0, 1) and (0, -sin θ, cos θ),
+// scaled: the curve runs along x, the surfaces crossing at θ.
+SurfaceD1 first_of(double scale) { return {P(0, 0, 0), V(2.0 * scale, 0, 0), V(0, 3.0 * scale, 0)}; }
+SurfaceD1 second_at(double theta, double scale) {
+    return {P(0, 0, 0), V(scale, 0, 0), V(0, 5.0 * std::cos(theta), 5.0 * std::sin(theta))};
+}
+
+TEST(CurveDirection, UnitTangentAcrossBothNormalsWithTheSineOfTheirAngle) {
+    for (const double theta : {0.3, 1.2, kPi / 2, 2.5, -0.7}) {
+        for (const double scale : {1e-6, 1.0, 1e6}) {
+            const SurfaceD1 da = first_of(scale);
+            const SurfaceD1 db = second_at(theta, 1.0 / scale);
+            const auto d = curve_direction(da, db, kTol.angular);
+            ASSERT_TRUE(d) << theta;
+            const Vector3D na = cross(da.su, da.sv);
+            const Vector3D nb = cross(db.su, db.sv);
+            EXPECT_NEAR(magnitude(d->tangent), 1.0, 1e-15);
+            EXPECT_NEAR(dot(d->tangent, na) / magnitude(na), 0.0, 1e-15);
+            EXPECT_NEAR(dot(d->tangent, nb) / magnitude(nb), 0.0, 1e-15);
+            EXPECT_GT(dot(d->tangent, cross(na, nb)), 0.0) << "along N_A x N_B";
+            EXPECT_NEAR(d->crossing, std::fabs(std::sin(theta)), 1e-15) << theta << " " << scale;
+        }
+    }
+}
+
+TEST(CurveDirection, NothingWhereTheSurfacesAreTangent) {
+    const SurfaceD1 da = first_of(1.0);
+    for (const double theta : {0.0, kPi, 1e-13, kPi - 1e-13}) {
+        EXPECT_FALSE(curve_direction(da, second_at(theta, 1.0), kTol.angular)) << theta;
+    }
+    // Just past the angular tolerance the direction is known again.
+    EXPECT_TRUE(curve_direction(da, second_at(1e-10, 1.0), kTol.angular));
+    // A degenerate surface point has no normal.
+    const SurfaceD1 flat{P(0, 0, 0), V(1, 0, 0), V(0, 0, 0)};
+    EXPECT_FALSE(curve_direction(flat, second_at(1.0, 1.0), kTol.angular));
+}
+
+// ---- traced points ---------------------------------------------------------------
+
+// Every traced point lies on both surfaces (by each surface's own projection)
+// and at its parameters on each, and its tangent is square to both normals.
+void expect_traced_on_both(const TracedCurves& store, const Surface& a, const Surface& b, double confusion) {
+    const Tolerance exact{0.0, kTol.angular, kTol.parametric};
+    std::size_t count = 0;
+    for (const Fragment& f : store.fragments()) {
+        for (const TracedPoint& p : f.points) {
+            ++count;
+            EXPECT_LE(a.project_point(p.point, exact).distance, confusion);
+            EXPECT_LE(b.project_point(p.point, exact).distance, confusion);
+            EXPECT_LE(distance(a.eval_point(p.at[0], p.at[1]), p.point), confusion);
+            EXPECT_LE(distance(b.eval_point(p.at[2], p.at[3]), p.point), confusion);
+            const SurfaceD1 da = a.eval_d1(p.at[0], p.at[1]);
+            const SurfaceD1 db = b.eval_d1(p.at[2], p.at[3]);
+            const Vector3D na = cross(da.su, da.sv);
+            const Vector3D nb = cross(db.su, db.sv);
+            EXPECT_NEAR(magnitude(p.tangent), 1.0, 1e-12);
+            EXPECT_NEAR(dot(p.tangent, na) / magnitude(na), 0.0, 1e-6);
+            EXPECT_NEAR(dot(p.tangent, nb) / magnitude(nb), 0.0, 1e-6);
+        }
+    }
+    EXPECT_GT(count, 10u);
+}
+
+TEST(FollowIntersection, TracedPointsLieOnBothSurfaces) {
+    const Surface offset_sphere{sphere(P(0.3, -0.2, 0.4), 1.7)};
+    const Surface wavy_a{wavy_sheet()};
+    const Surface wavy_b{second_wavy_sheet()};
+    struct Pair {
+        const Surface* a;
+        const Surface* b;
+        Point3D near;
+    };
+    const Pair pairs[] = {
+        {&kThin, &kThick, P(1.9, 0.0, 1.0)},
+        {&offset_sphere, &kThin, P(1.0, 1.0, 0.0)},
+        {&kUnitSphere, &kPlaneZ0, P(0.0, 1.0, 0.0)},
+    };
+    for (const Pair& pair : pairs) {
+        const MarchLimits limits = march_limits(*pair.a, *pair.b, kTol);
+        TracedCurves store = store_for(limits);
+        follow_intersection(store, *pair.a, *pair.b, seed_on(*pair.a, *pair.b, pair.near), limits);
+        expect_traced_on_both(store, *pair.a, *pair.b, limits.confusion);
+    }
+    // The wavy sheets, from the first of their grid seeds.
+    const MarchLimits limits = march_limits(wavy_a, wavy_b, kTol);
+    const std::vector<ParamQuad> seeds = grid_seeds(wavy_a, wavy_b, kTol);
+    ASSERT_FALSE(seeds.empty());
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, wavy_a, wavy_b, seeds.front(), limits);
+    expect_traced_on_both(store, wavy_a, wavy_b, limits.confusion);
+}
+
+TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
+    // The crossing cylinders meet in two loops, x > 0 and x < 0; one traced.
+    const MarchLimits limits = march_limits(kThin, kThick, kTol);
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, kThin, kThick, seed_on(kThin, kThick, P(1.9, 0.0, 1.0)), limits);
+    ASSERT_EQ(store.fragments().size(), 1u);
+    for (const Point3D near : {P(1.8, 0.8, 0.0), P(1.7, -1.0, -0.3), P(2.0, 0.0, -1.0)}) {
+        const ParamQuad q = seed_on(kThin, kThick, near);
+        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), limits);
+        ASSERT_TRUE(s) << near.x << " " << near.y << " " << near.z;
+        EXPECT_EQ(s->fragment, 0u);
+    }
+    const ParamQuad other = seed_on(kThin, kThick, P(-1.9, 0.0, 1.0));
+    EXPECT_FALSE(traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), limits));
+    // Off both surfaces, beside the traced loop: no curve passes there.
+    EXPECT_FALSE(traced_through(store, kThin, kThick, P(1.9, 0.0, 1.3), limits));
+}
+
+}  // namespace
+}  // namespace tavrilon::itest
