@@ -149,12 +149,15 @@ void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<co
 }
 
 // The elevated rows of every row of `source` (homogeneous or plain), whole
-// rows in the source layout, written to out.
+// rows in the source layout, written to out; `elevated` holds the result's
+// flat knots and nn positions per row, `unrolled` the stretch of a periodic
+// direction.
 template <class P>
-void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<const P> source, PoleLayout layout,
+void elevate_rows(const KnotVector& knots, std::span<const double> elevated, std::size_t nn,
+                  const Unrolled* unrolled, std::size_t amount, std::span<const P> source, PoleLayout layout,
                   P* out) {
     const std::size_t p = knots.degree();
-    const std::size_t t = plan.amount;
+    const std::size_t t = amount;
     const std::size_t q = p + t;
     Scratch<double, 8 * 16> M((p + 1) * (q + 1));
     std::fill_n(M.data(), M.size(), 0.0);
@@ -162,28 +165,27 @@ void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
     const std::size_t n = knots.pole_count();
-    const std::size_t nn = plan.knots.pole_count();
     // Work shared by all rows: nothing is allocated per row.
     SweepWork<P> w(p, g);
     std::vector<P> gathered;
     std::vector<P> work;
-    if (plan.unrolled) {
-        gathered.resize(plan.unrolled->pole_count * g);
-        work.resize(plan.unrolled->elevated.pole_count() * g);
+    if (unrolled) {
+        gathered.resize(unrolled->pole_count * g);
+        work.resize(unrolled->elevated.pole_count() * g);
     }
     for (std::size_t o = 0; o < outer; ++o) {
         const P* row = source.data() + o * n * g;
         P* dst = out + o * nn * g;
-        if (!plan.unrolled) {
+        if (!unrolled) {
             if (g == 1) {
                 const std::integral_constant<std::size_t, 1> one;
-                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, one, w);
+                sweep(p, t, knots.flat(), elevated, M.span(), row, n, dst, one, w);
             } else {
-                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, g, w);
+                sweep(p, t, knots.flat(), elevated, M.span(), row, n, dst, g, w);
             }
             continue;
         }
-        const Unrolled& u = *plan.unrolled;
+        const Unrolled& u = *unrolled;
         if (u.flat.empty()) {
             std::fill_n(dst, nn * g, nan_pole<P>());
             continue;
@@ -212,7 +214,9 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply(const KnotVecto
     if (amount == 0) return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()), std::nullopt}};
     ElevationPlan plan = plan_for(knots, amount);
     std::vector<Point3D> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
-    elevate_rows<Point3D>(knots, plan, poles, layout, out.data());
+    const Unrolled* unrolled = plan.unrolled ? &*plan.unrolled : nullptr;
+    elevate_rows<Point3D>(knots, plan.knots.flat(), plan.knots.pole_count(), unrolled, amount, poles, layout,
+                          out.data());
     return EditResult{std::move(plan.knots), {std::move(out), std::nullopt}};
 }
 
@@ -231,10 +235,68 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply_rational(const 
     before.copy_to(0, h.span());
     Scratch<HomogeneousPoint, 128> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
     std::fill_n(out.data(), out.size(), HomogeneousPoint{});
-    elevate_rows<HomogeneousPoint>(knots, plan, h.span(), layout, out.data());
+    const Unrolled* unrolled = plan.unrolled ? &*plan.unrolled : nullptr;
+    elevate_rows<HomogeneousPoint>(knots, plan.knots.flat(), plan.knots.pole_count(), unrolled, amount, h.span(),
+                                   layout, out.data());
     const EditedRows edited{plan.knots.pole_count(), {}, plan.kept_front, plan.kept_back, 0};
     CartesianPoles cp = from_homogeneous(edited, out.span(), before, layout);
     return EditResult{std::move(plan.knots), std::move(cp)};
+}
+
+namespace {
+
+// The poles (and weights) of a curve elevated into `block`, whose knots
+// already hold the elevated flat knots.
+void elevate_poles_into(const KnotVector& knots, const Unrolled* unrolled, std::size_t amount,
+                        std::span<const Point3D> poles, std::span<const double> weights, std::size_t kept_front,
+                        std::size_t kept_back, ShapeBlock& block) {
+    const PoleLayout row = PoleLayout::curve();
+    if (weights.empty()) {
+        elevate_rows<Point3D>(knots, block.knots(), block.poles().size(), unrolled, amount, poles, row,
+                              block.poles().data());
+        return;
+    }
+    Scratch<HomogeneousPoint, 64> h(poles.size());
+    WeightedPoles(poles, weights).copy_to(0, h.span());
+    Scratch<HomogeneousPoint, 128> out(block.poles().size());
+    std::fill_n(out.data(), out.size(), HomogeneousPoint{});
+    elevate_rows<HomogeneousPoint>(knots, block.knots(), block.poles().size(), unrolled, amount, h.span(), row,
+                                   out.data());
+    write_rational_row(out.span(), 0, out.size(), kept_front, kept_back, poles, weights, block.poles().data(),
+                       block.weights().data());
+}
+
+}  // namespace
+
+std::expected<ShapeBlock, DegreeElevationError> elevate_into_block(const KnotVector& knots,
+                                                                   std::span<const Point3D> poles,
+                                                                   std::span<const double> weights,
+                                                                   std::size_t amount) {
+    if (amount > MAX_BSPLINE_DEGREE - knots.degree()) return std::unexpected(DegreeElevationError::DegreeTooHigh);
+    const bool rational = !weights.empty();
+    const std::span<const double> flat = knots.flat();
+    if (amount == 0) {
+        ShapeBlock block(flat.size(), poles.size(), rational);
+        std::copy(flat.begin(), flat.end(), block.knots().begin());
+        std::copy(poles.begin(), poles.end(), block.poles().begin());
+        std::copy(weights.begin(), weights.end(), block.weights().begin());
+        return block;
+    }
+    if (knots.is_periodic()) {
+        const ElevationPlan plan = periodic_plan(knots, amount);
+        const std::span<const double> elevated = plan.knots.flat();
+        ShapeBlock block(elevated.size(), plan.knots.pole_count(), rational);
+        std::copy(elevated.begin(), elevated.end(), block.knots().begin());
+        elevate_poles_into(knots, &*plan.unrolled, amount, poles, weights, plan.kept_front, plan.kept_back, block);
+        return block;
+    }
+    const std::size_t p = knots.degree();
+    const std::size_t size = clamped_size(flat, p, amount);
+    ShapeBlock block(size, size - (p + amount) - 1, rational);
+    double* out = block.knots().data();
+    clamped_knots(flat, p, amount, [&](std::size_t copies, double v) { out = std::fill_n(out, copies, v); });
+    elevate_poles_into(knots, nullptr, amount, poles, weights, kept_front(flat, p), kept_back(flat, p), block);
+    return block;
 }
 
 }  // namespace tavrilon::editing

@@ -14,6 +14,7 @@
 
 #include "bspline/bspline_errors.hpp"
 #include "bspline/editing/editing.hpp"
+#include "bspline/shape_block.hpp"
 
 namespace tavrilon::editing {
 
@@ -38,6 +39,30 @@ struct ElevationPlan {
 // An open flat knot sequence raised by t: clamped, each end q + 1 times, each
 // distinct interior knot t more times.
 ElevationPlan clamped_plan(std::span<const double> flat, std::size_t degree, std::size_t amount);
+// The knots of clamped_plan handed to put(copies, value) run by run, in order.
+template <class Put>
+void clamped_knots(std::span<const double> k, std::size_t p, std::size_t t, Put&& put) {
+    const std::size_t L = k.size();
+    const std::size_t q = p + t;
+    const double a = k[p];
+    const double b = k[L - 1 - p];
+    put(q + 1, a);
+    double last = a;
+    for (std::size_t i = p + 1; i + 2 + p <= L; ++i) {
+        const double v = k[i];
+        if (!(a < v && v < b)) continue;
+        if (!(v == last)) put(t, v);
+        put(1, v);
+        last = v;
+    }
+    put(q + 1, b);
+}
+// Their count.
+std::size_t clamped_size(std::span<const double> flat, std::size_t degree, std::size_t amount) noexcept;
+// Leading and trailing poles of each row that an open elevation leaves equal
+// to the source's (the ElevationPlan's kept_front and kept_back).
+std::size_t kept_front(std::span<const double> flat, std::size_t degree) noexcept;
+std::size_t kept_back(std::span<const double> flat, std::size_t degree) noexcept;
 // A periodic knot vector raised by t, with its unrolled stretch.
 ElevationPlan periodic_plan(const KnotVector& knots, std::size_t amount);
 // Row i of the (p + t + 1) x (p + 1) matrix raising a Bezier segment of degree
@@ -55,5 +80,13 @@ struct Elevation {
                                                                    std::span<const double> weights,
                                                                    PoleLayout layout) const;
 };
+
+// Elevation of a curve (one row), open or periodic, its flat knots, poles and
+// weights written straight into one block: the same values as Elevation, bit
+// for bit.
+std::expected<ShapeBlock, DegreeElevationError> elevate_into_block(const KnotVector& knots,
+                                                                   std::span<const Point3D> poles,
+                                                                   std::span<const double> weights,
+                                                                   std::size_t amount);
 
 }  // namespace tavrilon::editing

@@ -6,24 +6,28 @@
 namespace tavrilon::editing {
 
 ElevationPlan clamped_plan(std::span<const double> k, std::size_t p, std::size_t t) {
-    const std::size_t L = k.size();
-    const std::size_t q = p + t;
-    const double a = k[p];
-    const double b = k[L - 1 - p];
     std::vector<double> flat;
-    flat.reserve((L - 2 * p - 2) * (t + 1) + 2 * q + 2);
-    flat.insert(flat.end(), q + 1, a);
-    for (std::size_t i = p + 1; i + 2 + p <= L; ++i) {
-        const double v = k[i];
-        if (!(a < v && v < b)) continue;
-        if (!(v == flat.back())) flat.insert(flat.end(), t, v);
-        flat.push_back(v);
-    }
-    flat.insert(flat.end(), q + 1, b);
-    ElevationPlan plan{KnotVector::from_flat(q, std::move(flat), false), std::nullopt, t, 0, 0};
-    plan.kept_front = k[p] < k[p + 1] && k[p] == k[1] ? 1 : 0;
-    plan.kept_back = k[L - 1 - p] > k[L - 2 - p] && k[L - 1 - p] == k[L - 2] ? 1 : 0;
+    flat.reserve(clamped_size(k, p, t));
+    clamped_knots(k, p, t, [&](std::size_t copies, double v) { flat.insert(flat.end(), copies, v); });
+    ElevationPlan plan{KnotVector::from_flat(p + t, std::move(flat), false), std::nullopt, t, 0, 0};
+    plan.kept_front = kept_front(k, p);
+    plan.kept_back = kept_back(k, p);
     return plan;
+}
+
+std::size_t kept_front(std::span<const double> k, std::size_t p) noexcept {
+    return k[p] < k[p + 1] && k[p] == k[1] ? 1 : 0;
+}
+
+std::size_t kept_back(std::span<const double> k, std::size_t p) noexcept {
+    const std::size_t L = k.size();
+    return k[L - 1 - p] > k[L - 2 - p] && k[L - 1 - p] == k[L - 2] ? 1 : 0;
+}
+
+std::size_t clamped_size(std::span<const double> k, std::size_t p, std::size_t t) noexcept {
+    std::size_t size = 0;
+    clamped_knots(k, p, t, [&](std::size_t copies, double) { size += copies; });
+    return size;
 }
 
 ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {

@@ -2,7 +2,8 @@
 // of one, the sweep work shared by every row) against the general path of
 // run-time group width, case by case and bit for bit: a row elevated alone
 // (as a curve is), the same row among parallel rows, and the same row as
-// one entry of groups of three must come out identical.
+// one entry of groups of three must come out identical; so must a curve's
+// elevation written straight into its block.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,23 @@ TEST_P(ElevationPaths, GridRowsMatchSingleRowsBitForBit) {
                 EXPECT_TRUE(same_bits(row_of(*all, g.layout, row), *alone));
             }
         }
+    }
+}
+
+// A curve's elevation, written straight into the block it keeps, against the
+// row kernel: knots, poles and weights bit for bit.
+TEST_P(ElevationPaths, CurveMatchesTheRowKernelBitForBit) {
+    const BSplineCurve3D c = sampled_curve(GetParam(), 31);
+    const KnotVector& kv = c.knot_vector();
+    for (std::size_t t : amounts(kv)) {
+        SCOPED_TRACE("elevation by " + std::to_string(t));
+        const auto curve = elevate_degree(c, t);
+        const auto row =
+            editing::edit(editing::Elevation{t}, kv, c.poles(), editing::weight_span(c.weights()), PoleLayout::curve());
+        ASSERT_TRUE(curve.has_value());
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(curve->is_periodic(), c.is_periodic());
+        EXPECT_TRUE(same_bits(parts_of(*curve), *row));
     }
 }
 
