@@ -139,13 +139,14 @@ std::optional<KnotInsertionError> check_insertion(const KnotVector& knots, std::
 
 namespace {
 
-// The counts of merged_knots (seam, start, end), no knots merged yet.
-std::expected<MergedKnots, KnotInsertionError> merge_counts(const KnotVector& knots, std::span<const double> values) {
+// The counts of merged_knots (seam, start, end) into m, no knots merged yet.
+[[gnu::always_inline]] inline std::optional<KnotInsertionError> count_merge(const KnotVector& knots,
+                                                                             std::span<const double> values,
+                                                                             MergedKnots& m) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();
     const std::size_t r = values.size();
-    MergedKnots m;
     m.end = r;
     if (knots.is_periodic()) {
         for (double x : values) {
@@ -154,12 +155,12 @@ std::expected<MergedKnots, KnotInsertionError> merge_counts(const KnotVector& kn
         if (m.seam > 0) {
             while (m.start < r && values[m.start] == U[0]) ++m.start;
             if (static_cast<std::uint64_t>(knots.multiplicities().front()) + m.seam > p) {
-                return std::unexpected(KnotInsertionError::MultiplicityOverflow);
+                return KnotInsertionError::MultiplicityOverflow;
             }
             m.end = r + m.start - m.seam;
         }
     }
-    return m;
+    return std::nullopt;
 }
 
 // Flat knot count after merging.
@@ -170,11 +171,11 @@ std::size_t merged_size(const KnotVector& knots, const MergedKnots& m) {
 }  // namespace
 
 std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& knots, std::span<const double> values) {
-    auto m = merge_counts(knots, values);
-    if (!m) return m;
+    MergedKnots m;
+    if (auto e = count_merge(knots, values, m)) return std::unexpected(*e);
     // Reserved for the whole result; runs of old knots are block copies.
-    m->knots.reserve(merged_size(knots, *m));
-    if (auto e = merge_into(knots, values, *m, VectorAppender{m->knots})) return std::unexpected(*e);
+    m.knots.reserve(merged_size(knots, m));
+    if (auto e = merge_into(knots, values, m, VectorAppender{m.knots})) return std::unexpected(*e);
     return m;
 }
 
@@ -305,19 +306,19 @@ std::expected<ShapeBlock, KnotInsertionError> insert_periodic_into_block(const K
                                                                          std::span<const Point3D> poles,
                                                                          std::span<const double> weights,
                                                                          std::span<const double> values) {
-    auto m = merge_counts(knots, values);
-    if (!m) return std::unexpected(m.error());
-    ShapeBlock block(merged_size(knots, *m), knots.pole_count() + values.size(), !weights.empty());
-    if (auto e = merge_into(knots, values, *m, Appender{block.knots().data()})) return std::unexpected(*e);
+    MergedKnots m;
+    if (auto e = count_merge(knots, values, m)) return std::unexpected(*e);
+    ShapeBlock block(merged_size(knots, m), knots.pole_count() + values.size(), !weights.empty());
+    if (auto e = merge_into(knots, values, m, Appender{block.knots().data()})) return std::unexpected(*e);
     if (weights.empty()) {
-        refine_periodic_into<Point3D>(knots, block.knots(), *m, values, poles, PoleLayout::curve(),
+        refine_periodic_into<Point3D>(knots, block.knots(), m, values, poles, PoleLayout::curve(),
                                       block.poles().data());
         return block;
     }
     Scratch<HomogeneousPoint, 64> h(poles.size());
     WeightedPoles(poles, weights).copy_to(0, h.span());
     Scratch<HomogeneousPoint, 64> refined(block.poles().size());
-    refine_periodic_into<HomogeneousPoint>(knots, block.knots(), *m, values, h.span(), PoleLayout::curve(),
+    refine_periodic_into<HomogeneousPoint>(knots, block.knots(), m, values, h.span(), PoleLayout::curve(),
                                            refined.data());
     write_rational_row(refined.span(), 0, refined.size(), 0, 0, poles, weights, block.poles().data(),
                        block.weights().data());
