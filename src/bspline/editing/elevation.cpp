@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "bspline/editing/bezier_walker.hpp"
@@ -154,7 +155,7 @@ void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<co
 // direction.
 template <class P>
 void elevate_rows(const KnotVector& knots, std::span<const double> elevated, std::size_t nn,
-                  const Unrolled* unrolled, std::size_t amount, std::span<const P> source, PoleLayout layout,
+                  const StretchView* unrolled, std::size_t amount, std::span<const P> source, PoleLayout layout,
                   P* out) {
     const std::size_t p = knots.degree();
     const std::size_t t = amount;
@@ -167,12 +168,10 @@ void elevate_rows(const KnotVector& knots, std::span<const double> elevated, std
     const std::size_t n = knots.pole_count();
     // Work shared by all rows: nothing is allocated per row.
     SweepWork<P> w(p, g);
-    std::vector<P> gathered;
-    std::vector<P> work;
-    if (unrolled) {
-        gathered.resize(unrolled->pole_count * g);
-        work.resize(unrolled->elevated.pole_count() * g);
-    }
+    Scratch<P, 64> gathered(unrolled ? unrolled->pole_count * g : 0);
+    Scratch<P, 128> work(unrolled ? unrolled->elevated_poles * g : 0);
+    std::fill_n(gathered.data(), gathered.size(), P{});
+    std::fill_n(work.data(), work.size(), P{});
     for (std::size_t o = 0; o < outer; ++o) {
         const P* row = source.data() + o * n * g;
         P* dst = out + o * nn * g;
@@ -185,7 +184,7 @@ void elevate_rows(const KnotVector& knots, std::span<const double> elevated, std
             }
             continue;
         }
-        const Unrolled& u = *unrolled;
+        const StretchView& u = *unrolled;
         if (u.flat.empty()) {
             std::fill_n(dst, nn * g, nan_pole<P>());
             continue;
@@ -196,13 +195,20 @@ void elevate_rows(const KnotVector& knots, std::span<const double> elevated, std
             if (j < 0) j += nn_signed;
             for (std::size_t e = 0; e < g; ++e) gathered[i * g + e] = row[static_cast<std::size_t>(j) * g + e];
         }
-        sweep(p, t, u.flat, u.elevated.flat(), M.span(), gathered.data(), u.pole_count, work.data(), g, w);
+        sweep(p, t, u.flat, u.elevated, M.span(), gathered.data(), u.pole_count, work.data(), g, w);
         for (std::size_t j = 0; j < nn * g; ++j) dst[j] = work[u.offset * g + j];
     }
 }
 
 ElevationPlan plan_for(const KnotVector& knots, std::size_t amount) {
     return knots.is_periodic() ? periodic_plan(knots, amount) : clamped_plan(knots.flat(), knots.degree(), amount);
+}
+
+// The sweep's view of a plan's stretch (nothing for an open plan).
+std::optional<StretchView> view_of(const ElevationPlan& plan) {
+    if (!plan.unrolled) return std::nullopt;
+    const Unrolled& u = *plan.unrolled;
+    return StretchView{u.flat, u.elevated.flat(), u.elevated.pole_count(), u.first_pole, u.pole_count, u.offset};
 }
 
 }  // namespace
@@ -214,7 +220,8 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply(const KnotVecto
     if (amount == 0) return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()), std::nullopt}};
     ElevationPlan plan = plan_for(knots, amount);
     std::vector<Point3D> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
-    const Unrolled* unrolled = plan.unrolled ? &*plan.unrolled : nullptr;
+    const std::optional<StretchView> view = view_of(plan);
+    const StretchView* unrolled = view ? &*view : nullptr;
     elevate_rows<Point3D>(knots, plan.knots.flat(), plan.knots.pole_count(), unrolled, amount, poles, layout,
                           out.data());
     return EditResult{std::move(plan.knots), {std::move(out), std::nullopt}};
@@ -235,7 +242,8 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply_rational(const 
     before.copy_to(0, h.span());
     Scratch<HomogeneousPoint, 128> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
     std::fill_n(out.data(), out.size(), HomogeneousPoint{});
-    const Unrolled* unrolled = plan.unrolled ? &*plan.unrolled : nullptr;
+    const std::optional<StretchView> view = view_of(plan);
+    const StretchView* unrolled = view ? &*view : nullptr;
     elevate_rows<HomogeneousPoint>(knots, plan.knots.flat(), plan.knots.pole_count(), unrolled, amount, h.span(),
                                    layout, out.data());
     const EditedRows edited{plan.knots.pole_count(), {}, plan.kept_front, plan.kept_back, 0};
@@ -247,7 +255,7 @@ namespace {
 
 // The poles (and weights) of a curve elevated into `block`, whose knots
 // already hold the elevated flat knots.
-void elevate_poles_into(const KnotVector& knots, const Unrolled* unrolled, std::size_t amount,
+void elevate_poles_into(const KnotVector& knots, const StretchView* unrolled, std::size_t amount,
                         std::span<const Point3D> poles, std::span<const double> weights, std::size_t kept_front,
                         std::size_t kept_back, ShapeBlock& block) {
     const PoleLayout row = PoleLayout::curve();
@@ -266,6 +274,40 @@ void elevate_poles_into(const KnotVector& knots, const Unrolled* unrolled, std::
                        block.weights().data());
 }
 
+// elevate_into_block for a periodic curve: the knots of periodic_plan
+// written into the block, its stretch held in work arrays.
+ShapeBlock elevate_periodic_into_block(const KnotVector& knots, std::span<const Point3D> poles,
+                                       std::span<const double> weights, std::size_t amount) {
+    const std::size_t p = knots.degree();
+    const KnotVector::Distinct& dk = knots.distinct();
+    const std::size_t count = knots.flat().size() + amount * dk.knots.size();
+    ShapeBlock block(count, count - (dk.multiplicities.back() + amount), !weights.empty());
+    double* flat = block.knots().data();
+    for (std::size_t i = 0; i < dk.knots.size(); ++i) {
+        flat = std::fill_n(flat, dk.multiplicities[i] + amount, dk.knots[i]);
+    }
+    StretchView view;
+    if (!has_finite_period(knots)) {
+        // No stretch to unroll: the rows come out NaN (see has_finite_period).
+        elevate_poles_into(knots, &view, amount, poles, weights, 0, 0, block);
+        return block;
+    }
+    const StretchShape shape = stretch_shape(knots, amount);
+    Scratch<double, 64> stretch(shape.knot_count);
+    stretch_knots(knots, shape, stretch.data());
+    Scratch<double, 128> elevated(clamped_size(stretch.span(), p, amount));
+    double* out = elevated.data();
+    clamped_knots(stretch.span(), p, amount, [&](std::size_t copies, double v) { out = std::fill_n(out, copies, v); });
+    view.flat = stretch.span();
+    view.elevated = elevated.span();
+    view.elevated_poles = elevated.size() - (p + amount) - 1;
+    view.first_pole = shape.first_pole;
+    view.pole_count = shape.pole_count;
+    view.offset = shape.offset;
+    elevate_poles_into(knots, &view, amount, poles, weights, 0, 0, block);
+    return block;
+}
+
 }  // namespace
 
 std::expected<ShapeBlock, DegreeElevationError> elevate_into_block(const KnotVector& knots,
@@ -282,14 +324,7 @@ std::expected<ShapeBlock, DegreeElevationError> elevate_into_block(const KnotVec
         std::copy(weights.begin(), weights.end(), block.weights().begin());
         return block;
     }
-    if (knots.is_periodic()) {
-        const ElevationPlan plan = periodic_plan(knots, amount);
-        const std::span<const double> elevated = plan.knots.flat();
-        ShapeBlock block(elevated.size(), plan.knots.pole_count(), rational);
-        std::copy(elevated.begin(), elevated.end(), block.knots().begin());
-        elevate_poles_into(knots, &*plan.unrolled, amount, poles, weights, plan.kept_front, plan.kept_back, block);
-        return block;
-    }
+    if (knots.is_periodic()) return elevate_periodic_into_block(knots, poles, weights, amount);
     const std::size_t p = knots.degree();
     const std::size_t size = clamped_size(flat, p, amount);
     ShapeBlock block(size, size - (p + amount) - 1, rational);

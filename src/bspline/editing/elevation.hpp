@@ -7,6 +7,7 @@
 // one period.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -26,6 +27,29 @@ struct Unrolled {
     std::size_t pole_count;
     std::size_t offset;  // first pole of the periodic result among the elevated stretch's
 };
+
+// The stretch as the sweep reads it: the knots held anywhere.
+struct StretchView {
+    std::span<const double> flat;      // open flat knots; empty: the rows come out NaN
+    std::span<const double> elevated;  // flat knots of the elevated stretch
+    std::size_t elevated_poles = 0;
+    std::ptrdiff_t first_pole = 0;
+    std::size_t pole_count = 0;
+    std::size_t offset = 0;
+};
+
+// Where a periodic row's stretch lies (a finite period): its knots are the
+// periodic extension's first_knot .. first_knot + knot_count - 1.
+struct StretchShape {
+    std::ptrdiff_t first_pole = 0;
+    std::size_t pole_count = 0;
+    std::size_t offset = 0;
+    std::size_t knot_count = 0;
+    std::int64_t first_knot = 0;
+};
+StretchShape stretch_shape(const KnotVector& knots, std::size_t amount);
+// The stretch's knots written to out (knot_count entries).
+void stretch_knots(const KnotVector& knots, const StretchShape& shape, double* out);
 
 // What an elevation does before any pole is touched.
 struct ElevationPlan {

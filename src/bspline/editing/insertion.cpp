@@ -47,8 +47,9 @@ struct VectorAppender {
 // result; m gets the counts and spans. Inlined where it is called: a single
 // knot insertion is mostly this merge.
 template <class Out>
-[[gnu::always_inline]] inline std::optional<KnotInsertionError> merge_into(const KnotVector& knots, std::span<const double> values, MergedKnots& m,
-                                             Out&& out) {
+[[gnu::always_inline]] inline std::optional<KnotInsertionError> merge_into(const KnotVector& knots,
+                                                                           std::span<const double> values,
+                                                                           MergedKnots& m, Out&& out) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();

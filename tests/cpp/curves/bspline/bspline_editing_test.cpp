@@ -77,8 +77,6 @@ TEST(EditingAllocations, OnlyTheResultsStorage) {
 }
 
 // Every curve edit, rational or not, open or periodic: one block per result.
-// The periodic elevation also plans its unrolled stretch, which is work of its
-// own and not counted here.
 TEST(EditingAllocations, OneBlockPerResultOnEveryPath) {
     for (const BSplineCurve3D& c : {rational_cubic(), plain_copy(rational_cubic()), periodic_cubic(true),
                                     periodic_cubic(false)}) {
@@ -89,9 +87,7 @@ TEST(EditingAllocations, OneBlockPerResultOnEveryPath) {
         EXPECT_EQ(allocations_of([&] { (void)insert_knot(c, 8.5, 2); }), 1);
         EXPECT_EQ(allocations_of([&] { (void)remove_knot(inserted, 8.5, 1, 1e-9); }), 1);
         EXPECT_EQ(allocations_of([&] { (void)remove_knot(inserted, 8.5, 3, 1e-9); }), 1);
-        if (!c.is_periodic()) {
-            EXPECT_EQ(allocations_of([&] { (void)elevate_degree(c, 2); }), 1);
-        }
+        EXPECT_EQ(allocations_of([&] { (void)elevate_degree(c, 2); }), 1);
         // One block per span, the list that holds them and the walker's work
         // (its segment; a periodic walk also unrolls the knots and poles).
         const std::size_t spans = c.knot_vector().breaks().size() - 1;
