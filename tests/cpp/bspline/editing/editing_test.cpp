@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -15,17 +16,27 @@ namespace {
 
 using namespace testing_support;
 
+// `count` random poles within `scale` and weights in [w_lo, w_hi].
+struct RationalRow {
+    std::vector<Point3D> poles;
+    std::vector<double> weights;
+};
+RationalRow random_row(std::uint64_t seed, int count, double scale, double w_lo, double w_hi) {
+    Random rng(seed);
+    RationalRow row;
+    for (int i = 0; i < count; ++i) {
+        row.poles.push_back(rng.point(scale));
+        row.weights.push_back(rng.uniform(w_lo, w_hi));
+    }
+    return row;
+}
+
 // One rational row written into caller storage: the kept ends are the source
 // bits (also where dividing back would round), every other position is what
 // the general converter from_homogeneous makes of the held values.
 TEST(WriteRationalRow, KeptEndsKeepTheirBitsTheRestMatchesTheGeneralConverter) {
-    Random rng(17);
-    std::vector<Point3D> poles;
-    std::vector<double> weights;
-    for (int i = 0; i < 6; ++i) {
-        poles.push_back(rng.point(1e3));
-        weights.push_back(rng.uniform(0.1, 7.0));
-    }
+    const auto [poles, weights] = random_row(17, 6, 1e3, 0.1, 7.0);
+    Random rng(18);
     const std::size_t positions = 8;
     const std::size_t front = 2;
     const std::size_t back = 1;
@@ -71,13 +82,7 @@ TEST(WriteRationalRow, CountsThatDoNotFitThrow) {
 // Homogeneous form and back: weights exactly, poles to rounding; no weights
 // read as weight one and come back unchanged.
 TEST(Homogeneous, CopyAndSplitRoundTrip) {
-    Random rng(3);
-    std::vector<Point3D> poles;
-    std::vector<double> weights;
-    for (int i = 0; i < 9; ++i) {
-        poles.push_back(rng.point(1e6));
-        weights.push_back(rng.uniform(1e-3, 1e3));
-    }
+    const auto [poles, weights] = random_row(3, 9, 1e6, 1e-3, 1e3);
     const CartesianPoles back = editing::split_homogeneous(editing::homogeneous_copy(poles, weights));
     ASSERT_TRUE(back.weights.has_value());
     for (std::size_t i = 0; i < poles.size(); ++i) {
