@@ -13,6 +13,20 @@
 namespace tavrilon {
 namespace {
 
+// A closed rational cubic of 20 poles: the same poles and weights as
+// rational_cubic_20 on a uniform periodic knot vector of 20 spans.
+BSplineCurve3D periodic_rational_cubic_20() {
+    const BSplineCurve3D open = bench::rational_cubic_20();
+    std::vector<double> knots;
+    std::vector<std::uint32_t> mults;
+    for (int i = 0; i <= 20; ++i) {
+        knots.push_back(i);
+        mults.push_back(1);
+    }
+    return *BSplineCurve3D::make(3, std::vector<Point3D>(open.poles().begin(), open.poles().end()),
+                                 std::vector<double>(open.weights()->begin(), open.weights()->end()), knots, mults,
+                                 true);
+}
 
 // What every edit pays at least: a new curve of 21 poles, its knots, poles
 // and weights copied from the source into the one block it owns.
@@ -60,6 +74,30 @@ void BM_EditingRemoveKnot(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(remove_knot(curve, 8.5, 1, 1e-9));
 }
 BENCHMARK(BM_EditingRemoveKnot);
+
+void BM_EditingInsertKnotPeriodic(benchmark::State& state) {
+    const BSplineCurve3D curve = periodic_rational_cubic_20();
+    for (auto _ : state) benchmark::DoNotOptimize(insert_knot(curve, 8.5, 1));
+}
+BENCHMARK(BM_EditingInsertKnotPeriodic);
+
+void BM_EditingElevatePeriodic3To5(benchmark::State& state) {
+    const BSplineCurve3D curve = periodic_rational_cubic_20();
+    for (auto _ : state) benchmark::DoNotOptimize(elevate_degree(curve, 2));
+}
+BENCHMARK(BM_EditingElevatePeriodic3To5);
+
+void BM_EditingRemoveKnotPeriodic(benchmark::State& state) {
+    const BSplineCurve3D curve = *insert_knot(periodic_rational_cubic_20(), 8.5, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(remove_knot(curve, 8.5, 1, 1e-9));
+}
+BENCHMARK(BM_EditingRemoveKnotPeriodic);
+
+void BM_EditingBezierPieces(benchmark::State& state) {
+    const BSplineCurve3D curve = bench::rational_cubic_20();
+    for (auto _ : state) benchmark::DoNotOptimize(to_bezier_pieces(curve));
+}
+BENCHMARK(BM_EditingBezierPieces);
 
 }  // namespace
 }  // namespace tavrilon

@@ -9,6 +9,7 @@
 // Every kernel leaves its inputs unchanged and returns new arrays; a new knot
 // vector has its distinct-knot cache unbuilt.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -22,6 +23,7 @@
 #include "bspline/knot_vector.hpp"
 #include "bspline/pole_rows.hpp"
 #include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon::editing {
@@ -96,6 +98,31 @@ std::vector<HomogeneousPoint> homogeneous_copy(std::span<const Point3D> poles, s
 
 // Points and weights of homogeneous values: (X·r, Y·r, Z·r) and W, r = 1 / W.
 CartesianPoles split_homogeneous(std::span<const HomogeneousPoint> values);
+
+// One rational row of an edit's result written to `poles` and `weights`
+// (`positions` entries each): the first kept_front and the last kept_back are
+// the source's poles and weights bit for bit, every other position j comes
+// from held[j - first_held] as (X·r, Y·r, Z·r) with weight W, r = 1 / W, the
+// conversion from_homogeneous makes.
+inline void write_rational_row(std::span<const HomogeneousPoint> held, std::size_t first_held, std::size_t positions,
+                        std::size_t kept_front, std::size_t kept_back, std::span<const Point3D> source_poles,
+                        std::span<const double> source_weights, Point3D* poles, double* weights) {
+    const std::size_t n = source_poles.size();
+    if (kept_front + kept_back > positions || kept_front + kept_back > n || source_weights.size() != n ||
+        kept_front < first_held || positions - kept_back - first_held > held.size()) {
+        throw InternalFailure("write_rational_row: kept or held positions out of range");
+    }
+    poles = std::copy_n(source_poles.data(), kept_front, poles);
+    weights = std::copy_n(source_weights.data(), kept_front, weights);
+    for (std::size_t j = kept_front; j < positions - kept_back; ++j) {
+        const HomogeneousPoint& h = held[j - first_held];
+        const double r = 1.0 / h[3];
+        *poles++ = {h[0] * r, h[1] * r, h[2] * r};
+        *weights++ = h[3];
+    }
+    std::copy_n(source_poles.data() + n - kept_back, kept_back, poles);
+    std::copy_n(source_weights.data() + n - kept_back, kept_back, weights);
+}
 
 // An edit's result in Cartesian form: the new knot vector with its poles and,
 // for a rational input, its weights, in the input layout.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "bspline/editing/bezier_walker.hpp"
@@ -149,12 +150,15 @@ void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<co
 }
 
 // The elevated rows of every row of `source` (homogeneous or plain), whole
-// rows in the source layout, written to out.
+// rows in the source layout, written to out; `elevated` holds the result's
+// flat knots and nn positions per row, `unrolled` the stretch of a periodic
+// direction.
 template <class P>
-void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<const P> source, PoleLayout layout,
+void elevate_rows(const KnotVector& knots, std::span<const double> elevated, std::size_t nn,
+                  const StretchView* unrolled, std::size_t amount, std::span<const P> source, PoleLayout layout,
                   P* out) {
     const std::size_t p = knots.degree();
-    const std::size_t t = plan.amount;
+    const std::size_t t = amount;
     const std::size_t q = p + t;
     Scratch<double, 8 * 16> M((p + 1) * (q + 1));
     std::fill_n(M.data(), M.size(), 0.0);
@@ -162,28 +166,25 @@ void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
     const std::size_t n = knots.pole_count();
-    const std::size_t nn = plan.knots.pole_count();
     // Work shared by all rows: nothing is allocated per row.
     SweepWork<P> w(p, g);
-    std::vector<P> gathered;
-    std::vector<P> work;
-    if (plan.unrolled) {
-        gathered.resize(plan.unrolled->pole_count * g);
-        work.resize(plan.unrolled->elevated.pole_count() * g);
-    }
+    Scratch<P, 64> gathered(unrolled ? unrolled->pole_count * g : 0);
+    Scratch<P, 128> work(unrolled ? unrolled->elevated_poles * g : 0);
+    std::fill_n(gathered.data(), gathered.size(), P{});
+    std::fill_n(work.data(), work.size(), P{});
     for (std::size_t o = 0; o < outer; ++o) {
         const P* row = source.data() + o * n * g;
         P* dst = out + o * nn * g;
-        if (!plan.unrolled) {
+        if (!unrolled) {
             if (g == 1) {
                 const std::integral_constant<std::size_t, 1> one;
-                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, one, w);
+                sweep(p, t, knots.flat(), elevated, M.span(), row, n, dst, one, w);
             } else {
-                sweep(p, t, knots.flat(), plan.knots.flat(), M.span(), row, n, dst, g, w);
+                sweep(p, t, knots.flat(), elevated, M.span(), row, n, dst, g, w);
             }
             continue;
         }
-        const Unrolled& u = *plan.unrolled;
+        const StretchView& u = *unrolled;
         if (u.flat.empty()) {
             std::fill_n(dst, nn * g, nan_pole<P>());
             continue;
@@ -194,13 +195,20 @@ void elevate_rows(const KnotVector& knots, const ElevationPlan& plan, std::span<
             if (j < 0) j += nn_signed;
             for (std::size_t e = 0; e < g; ++e) gathered[i * g + e] = row[static_cast<std::size_t>(j) * g + e];
         }
-        sweep(p, t, u.flat, u.elevated.flat(), M.span(), gathered.data(), u.pole_count, work.data(), g, w);
+        sweep(p, t, u.flat, u.elevated, M.span(), gathered.data(), u.pole_count, work.data(), g, w);
         for (std::size_t j = 0; j < nn * g; ++j) dst[j] = work[u.offset * g + j];
     }
 }
 
 ElevationPlan plan_for(const KnotVector& knots, std::size_t amount) {
     return knots.is_periodic() ? periodic_plan(knots, amount) : clamped_plan(knots.flat(), knots.degree(), amount);
+}
+
+// The sweep's view of a plan's stretch (nothing for an open plan).
+std::optional<StretchView> view_of(const ElevationPlan& plan) {
+    if (!plan.unrolled) return std::nullopt;
+    const Unrolled& u = *plan.unrolled;
+    return StretchView{u.flat, u.elevated.flat(), u.elevated.pole_count(), u.first_pole, u.pole_count, u.offset};
 }
 
 }  // namespace
@@ -212,7 +220,10 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply(const KnotVecto
     if (amount == 0) return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()), std::nullopt}};
     ElevationPlan plan = plan_for(knots, amount);
     std::vector<Point3D> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
-    elevate_rows<Point3D>(knots, plan, poles, layout, out.data());
+    const std::optional<StretchView> view = view_of(plan);
+    const StretchView* unrolled = view ? &*view : nullptr;
+    elevate_rows<Point3D>(knots, plan.knots.flat(), plan.knots.pole_count(), unrolled, amount, poles, layout,
+                          out.data());
     return EditResult{std::move(plan.knots), {std::move(out), std::nullopt}};
 }
 
@@ -231,10 +242,96 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply_rational(const 
     before.copy_to(0, h.span());
     Scratch<HomogeneousPoint, 128> out(layout.outer_rows() * plan.knots.pole_count() * layout.group_width());
     std::fill_n(out.data(), out.size(), HomogeneousPoint{});
-    elevate_rows<HomogeneousPoint>(knots, plan, h.span(), layout, out.data());
+    const std::optional<StretchView> view = view_of(plan);
+    const StretchView* unrolled = view ? &*view : nullptr;
+    elevate_rows<HomogeneousPoint>(knots, plan.knots.flat(), plan.knots.pole_count(), unrolled, amount, h.span(),
+                                   layout, out.data());
     const EditedRows edited{plan.knots.pole_count(), {}, plan.kept_front, plan.kept_back, 0};
     CartesianPoles cp = from_homogeneous(edited, out.span(), before, layout);
     return EditResult{std::move(plan.knots), std::move(cp)};
+}
+
+namespace {
+
+// The poles (and weights) of a curve elevated into `block`, whose knots
+// already hold the elevated flat knots.
+void elevate_poles_into(const KnotVector& knots, const StretchView* unrolled, std::size_t amount,
+                        std::span<const Point3D> poles, std::span<const double> weights, std::size_t kept_front,
+                        std::size_t kept_back, ShapeBlock& block) {
+    const PoleLayout row = PoleLayout::curve();
+    if (weights.empty()) {
+        elevate_rows<Point3D>(knots, block.knots(), block.poles().size(), unrolled, amount, poles, row,
+                              block.poles().data());
+        return;
+    }
+    Scratch<HomogeneousPoint, 64> h(poles.size());
+    WeightedPoles(poles, weights).copy_to(0, h.span());
+    Scratch<HomogeneousPoint, 128> out(block.poles().size());
+    std::fill_n(out.data(), out.size(), HomogeneousPoint{});
+    elevate_rows<HomogeneousPoint>(knots, block.knots(), block.poles().size(), unrolled, amount, h.span(), row,
+                                   out.data());
+    write_rational_row(out.span(), 0, out.size(), kept_front, kept_back, poles, weights, block.poles().data(),
+                       block.weights().data());
+}
+
+// elevate_into_block for a periodic curve: the knots of periodic_plan
+// written into the block, its stretch held in work arrays.
+ShapeBlock elevate_periodic_into_block(const KnotVector& knots, std::span<const Point3D> poles,
+                                       std::span<const double> weights, std::size_t amount) {
+    const std::size_t p = knots.degree();
+    const KnotVector::Distinct& dk = knots.distinct();
+    const std::size_t count = knots.flat().size() + amount * dk.knots.size();
+    ShapeBlock block(count, count - (dk.multiplicities.back() + amount), !weights.empty());
+    double* flat = block.knots().data();
+    for (std::size_t i = 0; i < dk.knots.size(); ++i) {
+        flat = std::fill_n(flat, dk.multiplicities[i] + amount, dk.knots[i]);
+    }
+    StretchView view;
+    if (!has_finite_period(knots)) {
+        // No stretch to unroll: the rows come out NaN (see has_finite_period).
+        elevate_poles_into(knots, &view, amount, poles, weights, 0, 0, block);
+        return block;
+    }
+    const StretchShape shape = stretch_shape(knots, amount);
+    Scratch<double, 64> stretch(shape.knot_count);
+    stretch_knots(knots, shape, stretch.data());
+    Scratch<double, 128> elevated(clamped_size(stretch.span(), p, amount));
+    double* out = elevated.data();
+    clamped_knots(stretch.span(), p, amount, [&](std::size_t copies, double v) { out = std::fill_n(out, copies, v); });
+    view.flat = stretch.span();
+    view.elevated = elevated.span();
+    view.elevated_poles = elevated.size() - (p + amount) - 1;
+    view.first_pole = shape.first_pole;
+    view.pole_count = shape.pole_count;
+    view.offset = shape.offset;
+    elevate_poles_into(knots, &view, amount, poles, weights, 0, 0, block);
+    return block;
+}
+
+}  // namespace
+
+std::expected<ShapeBlock, DegreeElevationError> elevate_into_block(const KnotVector& knots,
+                                                                   std::span<const Point3D> poles,
+                                                                   std::span<const double> weights,
+                                                                   std::size_t amount) {
+    if (amount > MAX_BSPLINE_DEGREE - knots.degree()) return std::unexpected(DegreeElevationError::DegreeTooHigh);
+    const bool rational = !weights.empty();
+    const std::span<const double> flat = knots.flat();
+    if (amount == 0) {
+        ShapeBlock block(flat.size(), poles.size(), rational);
+        std::copy(flat.begin(), flat.end(), block.knots().begin());
+        std::copy(poles.begin(), poles.end(), block.poles().begin());
+        std::copy(weights.begin(), weights.end(), block.weights().begin());
+        return block;
+    }
+    if (knots.is_periodic()) return elevate_periodic_into_block(knots, poles, weights, amount);
+    const std::size_t p = knots.degree();
+    const std::size_t size = clamped_size(flat, p, amount);
+    ShapeBlock block(size, size - (p + amount) - 1, rational);
+    double* out = block.knots().data();
+    clamped_knots(flat, p, amount, [&](std::size_t copies, double v) { out = std::fill_n(out, copies, v); });
+    elevate_poles_into(knots, nullptr, amount, poles, weights, kept_front(flat, p), kept_back(flat, p), block);
+    return block;
 }
 
 }  // namespace tavrilon::editing

@@ -6,29 +6,33 @@
 namespace tavrilon::editing {
 
 ElevationPlan clamped_plan(std::span<const double> k, std::size_t p, std::size_t t) {
-    const std::size_t L = k.size();
-    const std::size_t q = p + t;
-    const double a = k[p];
-    const double b = k[L - 1 - p];
     std::vector<double> flat;
-    flat.reserve((L - 2 * p - 2) * (t + 1) + 2 * q + 2);
-    flat.insert(flat.end(), q + 1, a);
-    for (std::size_t i = p + 1; i + 2 + p <= L; ++i) {
-        const double v = k[i];
-        if (!(a < v && v < b)) continue;
-        if (!(v == flat.back())) flat.insert(flat.end(), t, v);
-        flat.push_back(v);
-    }
-    flat.insert(flat.end(), q + 1, b);
-    ElevationPlan plan{KnotVector::from_flat(q, std::move(flat), false), std::nullopt, t, 0, 0};
-    plan.kept_front = k[p] < k[p + 1] && k[p] == k[1] ? 1 : 0;
-    plan.kept_back = k[L - 1 - p] > k[L - 2 - p] && k[L - 1 - p] == k[L - 2] ? 1 : 0;
+    // Room for every interior knot raised t times: no second pass to count.
+    flat.reserve((k.size() - 2 * p - 2) * (t + 1) + 2 * (p + t) + 2);
+    clamped_knots(k, p, t, [&](std::size_t copies, double v) { flat.insert(flat.end(), copies, v); });
+    ElevationPlan plan{KnotVector::from_flat(p + t, std::move(flat), false), std::nullopt, t, 0, 0};
+    plan.kept_front = kept_front(k, p);
+    plan.kept_back = kept_back(k, p);
     return plan;
 }
 
-ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
+std::size_t kept_front(std::span<const double> k, std::size_t p) noexcept {
+    return k[p] < k[p + 1] && k[p] == k[1] ? 1 : 0;
+}
+
+std::size_t kept_back(std::span<const double> k, std::size_t p) noexcept {
+    const std::size_t L = k.size();
+    return k[L - 1 - p] > k[L - 2 - p] && k[L - 1 - p] == k[L - 2] ? 1 : 0;
+}
+
+std::size_t clamped_size(std::span<const double> k, std::size_t p, std::size_t t) noexcept {
+    std::size_t size = 0;
+    clamped_knots(k, p, t, [&](std::size_t copies, double) { size += copies; });
+    return size;
+}
+
+StretchShape stretch_shape(const KnotVector& kv, std::size_t t) {
     const KnotVector::Distinct& dk = kv.distinct();
-    const std::span<const double> flat = kv.flat();
     const auto D = static_cast<std::int64_t>(dk.knots.size());
     const auto n = static_cast<std::int64_t>(kv.pole_count());
     const auto p = static_cast<std::int64_t>(kv.degree());
@@ -52,19 +56,17 @@ ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
         need -= T + m(e);
         offset += need > 0 ? T + m(e) : T + m(0);
     }
+    return {h - m(0) + 1, static_cast<std::size_t>(n + p - h), static_cast<std::size_t>(offset),
+            static_cast<std::size_t>(n + 2 * p - h + 1), h - p};
+}
+
+void stretch_knots(const KnotVector& kv, const StretchShape& shape, double* out) {
+    const std::span<const double> flat = kv.flat();
+    const auto n = static_cast<std::int64_t>(kv.pole_count());
     const auto L = static_cast<std::int64_t>(flat.size());
     const double period = flat.back() - flat.front();
-    std::vector<std::uint32_t> mults(dk.multiplicities);
-    for (std::uint32_t& x : mults) x += static_cast<std::uint32_t>(t);
-    std::vector<double> new_flat = flat_knots(dk.knots, mults);
-    KnotVector elevated =
-        KnotVector::from_validated(kv.degree() + t, dk.knots, std::move(mults), std::move(new_flat), true);
-    if (!has_finite_period(kv)) {
-        // No stretch to unroll: the rows come out NaN (see has_finite_period).
-        return ElevationPlan{std::move(elevated), Unrolled{{}, KnotVector::bezier(1, 0, 1), 0, 0, 0}, t, 0, 0};
-    }
-    // A finite period (an infinite one returned above) moves finite knots to
-    // sums that are never NaN.
+    // A finite period (see has_finite_period) moves finite knots to sums
+    // that are never NaN.
     const auto unrolled_knot = [&](std::int64_t j) {
         if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
         std::int64_t q = j / n;
@@ -75,9 +77,26 @@ ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
         }
         return flat[static_cast<std::size_t>(c)] + static_cast<double>(q) * period;
     };
-    Unrolled u{{}, KnotVector::bezier(1, 0, 1), h - m(0) + 1, static_cast<std::size_t>(n + p - h),
-               static_cast<std::size_t>(offset)};
-    for (std::int64_t i = 0; i <= n + 2 * p - h; ++i) u.flat.push_back(unrolled_knot(h - p + i));
+    for (std::size_t i = 0; i < shape.knot_count; ++i) {
+        *out++ = unrolled_knot(shape.first_knot + static_cast<std::int64_t>(i));
+    }
+}
+
+ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
+    const KnotVector::Distinct& dk = kv.distinct();
+    std::vector<std::uint32_t> mults(dk.multiplicities);
+    for (std::uint32_t& x : mults) x += static_cast<std::uint32_t>(t);
+    std::vector<double> new_flat = flat_knots(dk.knots, mults);
+    KnotVector elevated =
+        KnotVector::from_validated(kv.degree() + t, dk.knots, std::move(mults), std::move(new_flat), true);
+    if (!has_finite_period(kv)) {
+        // No stretch to unroll: the rows come out NaN (see has_finite_period).
+        return ElevationPlan{std::move(elevated), Unrolled{{}, KnotVector::bezier(1, 0, 1), 0, 0, 0}, t, 0, 0};
+    }
+    const StretchShape shape = stretch_shape(kv, t);
+    Unrolled u{std::vector<double>(shape.knot_count), KnotVector::bezier(1, 0, 1), shape.first_pole,
+               shape.pole_count, shape.offset};
+    stretch_knots(kv, shape, u.flat.data());
     u.elevated = clamped_plan(u.flat, kv.degree(), t).knots;
     return ElevationPlan{std::move(elevated), std::move(u), t, 0, 0};
 }

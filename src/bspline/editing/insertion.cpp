@@ -44,10 +44,12 @@ struct VectorAppender {
 };
 
 // The merge of merged_knots into `out`, which holds room for the whole
-// result; m gets the counts and spans.
+// result; m gets the counts and spans. Inlined where it is called: a single
+// knot insertion is mostly this merge.
 template <class Out>
-std::optional<KnotInsertionError> merge_into(const KnotVector& knots, std::span<const double> values, MergedKnots& m,
-                                             Out&& out) {
+[[gnu::always_inline]] inline std::optional<KnotInsertionError> merge_into(const KnotVector& knots,
+                                                                           std::span<const double> values,
+                                                                           MergedKnots& m, Out&& out) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();
@@ -136,12 +138,16 @@ std::optional<KnotInsertionError> check_insertion(const KnotVector& knots, std::
     return KnotInsertionError::KnotOutOfBounds;
 }
 
-std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& knots, std::span<const double> values) {
+namespace {
+
+// The counts of merged_knots (seam, start, end) into m, no knots merged yet.
+[[gnu::always_inline]] inline std::optional<KnotInsertionError> count_merge(const KnotVector& knots,
+                                                                             std::span<const double> values,
+                                                                             MergedKnots& m) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();
     const std::size_t r = values.size();
-    MergedKnots m;
     m.end = r;
     if (knots.is_periodic()) {
         for (double x : values) {
@@ -150,13 +156,26 @@ std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& kn
         if (m.seam > 0) {
             while (m.start < r && values[m.start] == U[0]) ++m.start;
             if (static_cast<std::uint64_t>(knots.multiplicities().front()) + m.seam > p) {
-                return std::unexpected(KnotInsertionError::MultiplicityOverflow);
+                return KnotInsertionError::MultiplicityOverflow;
             }
             m.end = r + m.start - m.seam;
         }
     }
+    return std::nullopt;
+}
+
+// Flat knot count after merging.
+std::size_t merged_size(const KnotVector& knots, const MergedKnots& m) {
+    return knots.flat().size() + (m.end - m.start) + 2 * m.seam;
+}
+
+}  // namespace
+
+std::expected<MergedKnots, KnotInsertionError> merged_knots(const KnotVector& knots, std::span<const double> values) {
+    MergedKnots m;
+    if (auto e = count_merge(knots, values, m)) return std::unexpected(*e);
     // Reserved for the whole result; runs of old knots are block copies.
-    m.knots.reserve(L + (m.end - m.start) + 2 * m.seam);
+    m.knots.reserve(merged_size(knots, m));
     if (auto e = merge_into(knots, values, m, VectorAppender{m.knots})) return std::unexpected(*e);
     return m;
 }
@@ -171,9 +190,6 @@ std::pair<std::size_t, std::size_t> spans(std::size_t degree, std::span<const do
     return {degree + count_at_most(D, values.front()) - 1, degree + count_at_most(D, values.back()) - 1};
 }
 
-namespace {
-
-// refine into `out`, which holds room for the whole result.
 template <class P>
 void refine_into(std::size_t p, std::span<const double> U, std::span<const double> Ub, std::span<const double> X,
                  std::size_t a, std::size_t b, std::span<const P> source, PoleLayout layout, P* out) {
@@ -196,7 +212,11 @@ void refine_into(std::size_t p, std::span<const double> U, std::span<const doubl
     }
 }
 
-}  // namespace
+template void refine_into(std::size_t, std::span<const double>, std::span<const double>, std::span<const double>,
+                          std::size_t, std::size_t, std::span<const Point3D>, PoleLayout, Point3D*);
+template void refine_into(std::size_t, std::span<const double>, std::span<const double>, std::span<const double>,
+                          std::size_t, std::size_t, std::span<const HomogeneousPoint>, PoleLayout,
+                          HomogeneousPoint*);
 
 template <class P>
 std::vector<P> refine(std::size_t p, std::span<const double> U, std::span<const double> Ub,
@@ -279,12 +299,42 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
     return EditResult{KnotVector::from_flat(p, std::move(merge->knots), false), std::move(cp)};
 }
 
+namespace {
+
+// insert_into_block for a periodic curve: the counts decided before the
+// block is sized, the rows refined through the unrolled stretch.
+std::expected<ShapeBlock, KnotInsertionError> insert_periodic_into_block(const KnotVector& knots,
+                                                                         std::span<const Point3D> poles,
+                                                                         std::span<const double> weights,
+                                                                         std::span<const double> values) {
+    MergedKnots m;
+    if (auto e = count_merge(knots, values, m)) return std::unexpected(*e);
+    ShapeBlock block(merged_size(knots, m), knots.pole_count() + values.size(), !weights.empty());
+    if (auto e = merge_into(knots, values, m, Appender{block.knots().data()})) return std::unexpected(*e);
+    if (weights.empty()) {
+        refine_periodic_into<Point3D>(knots, block.knots(), m, values, poles, PoleLayout::curve(),
+                                      block.poles().data());
+        return block;
+    }
+    Scratch<HomogeneousPoint, 64> h(poles.size());
+    WeightedPoles(poles, weights).copy_to(0, h.span());
+    Scratch<HomogeneousPoint, 64> refined(block.poles().size());
+    refine_periodic_into<HomogeneousPoint>(knots, block.knots(), m, values, h.span(), PoleLayout::curve(),
+                                           refined.data());
+    write_rational_row(refined.span(), 0, refined.size(), 0, 0, poles, weights, block.poles().data(),
+                       block.weights().data());
+    return block;
+}
+
+}  // namespace
+
 std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots,
                                                                 std::span<const Point3D> poles,
                                                                 std::span<const double> weights,
                                                                 std::span<const double> values) {
-    if (knots.is_periodic() || values.empty()) throw InternalFailure("insert_into_block: an open curve and values");
+    if (values.empty()) throw InternalFailure("insert_into_block: no values");
     if (auto e = check_insertion(knots, values)) return std::unexpected(*e);
+    if (knots.is_periodic()) return insert_periodic_into_block(knots, poles, weights, values);
     const std::span<const double> U = knots.flat();
     const std::size_t r = values.size();
     ShapeBlock block(U.size() + r, knots.pole_count() + r, !weights.empty());

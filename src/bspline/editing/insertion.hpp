@@ -48,11 +48,22 @@ std::vector<P> refine(std::size_t degree, std::span<const double> old_flat, std:
                       std::span<const double> values, std::size_t a, std::size_t b, std::span<const P> source,
                       PoleLayout layout);
 
+// refine with the result written to `out`, which holds room for all of it.
+template <class P>
+void refine_into(std::size_t degree, std::span<const double> old_flat, std::span<const double> merged,
+                 std::span<const double> values, std::size_t a, std::size_t b, std::span<const P> source,
+                 PoleLayout layout, P* out);
+
 // The poles of a periodic direction after the insertion described by
 // `merge` (of the list `values`), in the source layout.
 template <class P>
 std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge, std::span<const double> values,
                                std::span<const P> source, PoleLayout layout);
+// The same written to `out` (room for all of it), the merged flat knots
+// `merged` held elsewhere; only the counts of `merge` are read.
+template <class P>
+void refine_periodic_into(const KnotVector& knots, std::span<const double> merged, const MergedKnots& merge,
+                          std::span<const double> values, std::span<const P> source, PoleLayout layout, P* out);
 
 // The insertion edit: each listed value (sorted, repeats allowed) inserted
 // once.
@@ -70,9 +81,9 @@ struct Insertion {
                                                                  PoleLayout layout) const;
 };
 
-// Insertion of a non-empty list into an open curve (one row), the result's
-// flat knots, poles and weights written straight into one block. The same
-// values as Insertion, bit for bit.
+// Insertion of a non-empty list into a curve (one row), open or periodic, the
+// result's flat knots, poles and weights written straight into one block. The
+// same values as Insertion, bit for bit.
 std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots,
                                                                 std::span<const Point3D> poles,
                                                                 std::span<const double> weights,

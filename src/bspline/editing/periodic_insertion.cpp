@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bspline/editing/insertion.hpp"
+#include "bspline/editing/scratch.hpp"
 #include "values/internal_failure.hpp"
 
 namespace tavrilon::editing {
@@ -23,21 +24,26 @@ std::size_t count_at_most(std::span<const double> s, double x) {
     return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
 }
 
+// Work arrays on the stack for every curve of ordinary size.
+constexpr std::size_t SMALL_LIST = 32;
+constexpr std::size_t SMALL_KNOTS = 96;
+constexpr std::size_t SMALL_POLES = 64;
+
 }  // namespace
 
 template <class P>
-std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge, std::span<const double> values,
-                               std::span<const P> source, PoleLayout layout) {
+void refine_periodic_into(const KnotVector& knots, std::span<const double> Ub, const MergedKnots& merge,
+                          std::span<const double> values, std::span<const P> source, PoleLayout layout, P* out) {
     const std::span<const double> k = knots.flat();
     const auto p = static_cast<std::int64_t>(knots.degree());
     const auto L = static_cast<std::int64_t>(k.size());
     const auto m0 = static_cast<std::int64_t>(knots.multiplicities().front());
     const std::int64_t m = L - m0;
     const double period = k[k.size() - 1] - k[0];
-    const std::span<const double> Ub = merge.knots;
     if (!has_finite_period(knots)) {
         const auto m0n = static_cast<std::size_t>(merge.seam) + static_cast<std::size_t>(m0);
-        return std::vector<P>(layout.rows * (Ub.size() - m0n), nan_pole<P>());
+        std::fill_n(out, layout.rows * (Ub.size() - m0n), nan_pole<P>());
+        return;
     }
     // A finite period (an infinite one returned above) moves finite knots
     // to sums that are never NaN.
@@ -47,10 +53,11 @@ std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge
     };
 
     // The insertion list: the seam values as the first knot, then the rest.
-    std::vector<double> I(merge.seam, k[0]);
-    I.insert(I.end(), values.begin() + static_cast<std::ptrdiff_t>(merge.start),
-             values.begin() + static_cast<std::ptrdiff_t>(merge.end));
-    if (I.empty()) throw InternalFailure("refine_periodic: nothing to insert");
+    Scratch<double, SMALL_LIST> I(merge.seam + (merge.end - merge.start));
+    std::fill_n(I.data(), merge.seam, k[0]);
+    std::copy(values.begin() + static_cast<std::ptrdiff_t>(merge.start),
+              values.begin() + static_cast<std::ptrdiff_t>(merge.end), I.data() + merge.seam);
+    if (I.size() == 0) throw InternalFailure("refine_periodic: nothing to insert");
     const auto M = static_cast<std::int64_t>(merge.seam);
     const std::int64_t m0n = M + m0;
     const std::int64_t mn = static_cast<std::int64_t>(Ub.size()) - m0n;
@@ -61,27 +68,26 @@ std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge
     const std::int64_t u0 = S + Q * m;
     const double t0 = unrolled(u0);
 
-    std::vector<double> UK;
-    UK.reserve(static_cast<std::size_t>(L + 2 * p - u0));
-    for (std::int64_t i = u0 - p; i <= L + p - 1; ++i) UK.push_back(unrolled(i));
-    std::vector<double> XX;
-    XX.reserve(static_cast<std::size_t>(1 - Q) * I.size() + static_cast<std::size_t>(M));
+    Scratch<double, SMALL_KNOTS> UK(static_cast<std::size_t>(L + 2 * p - u0));
+    for (std::int64_t i = u0 - p; i <= L + p - 1; ++i) UK[static_cast<std::size_t>(i - (u0 - p))] = unrolled(i);
+    Scratch<double, SMALL_KNOTS> XX(static_cast<std::size_t>(1 - Q) * I.size() + static_cast<std::size_t>(M));
+    std::size_t inserted = 0;
     for (std::int64_t sigma = Q; sigma <= 0; ++sigma) {
-        for (double x : I) {
+        for (double x : I.span()) {
             const double v = x + static_cast<double>(sigma) * period;
-            if (v >= t0) XX.push_back(v);
+            if (v >= t0) XX[inserted++] = v;
         }
     }
-    XX.insert(XX.end(), static_cast<std::size_t>(M), k[0] + period);
-    std::vector<double> NK;
-    NK.reserve(UK.size() + XX.size());
-    std::merge(UK.begin(), UK.end(), XX.begin(), XX.end(), std::back_inserter(NK));
+    std::fill_n(XX.data() + inserted, M, k[0] + period);
+    inserted += static_cast<std::size_t>(M);
+    const std::span<const double> X = XX.first(inserted);
+    Scratch<double, 2 * SMALL_KNOTS> NK(UK.size() + inserted);
+    std::merge(UK.data(), UK.data() + UK.size(), X.begin(), X.end(), NK.data());
 
     // One contiguous row per row and group entry, whatever the input layout.
     const std::size_t rows = layout.rows;
     const std::size_t count = UK.size() - static_cast<std::size_t>(p) - 1;
-    const std::size_t g = layout.group_width();
-    std::vector<P> unrolled_poles(rows * count);
+    Scratch<P, SMALL_POLES> unrolled_poles(rows * count);
     for (std::size_t rho = 0; rho < rows; ++rho) {
         for (std::size_t q = 0; q < count; ++q) {
             const auto j = static_cast<std::size_t>(floor_mod(u0 - m0 + 1 + static_cast<std::int64_t>(q), m));
@@ -89,25 +95,36 @@ std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge
             unrolled_poles[rho * count + q] = source[at];
         }
     }
-    const auto [a, b] = spans(static_cast<std::size_t>(p), UK, XX);
-    const std::vector<P> refined = refine<P>(static_cast<std::size_t>(p), UK, NK, XX, a, b,
-                                             std::span<const P>(unrolled_poles), PoleLayout{rows, true});
-    const std::size_t refined_count = count + XX.size();
+    const std::size_t refined_count = count + inserted;
+    Scratch<P, 2 * SMALL_POLES> refined(rows * refined_count);
+    if (inserted == 0) {
+        std::copy_n(unrolled_poles.data(), unrolled_poles.size(), refined.data());
+    } else {
+        const auto [a, b] = spans(static_cast<std::size_t>(p), UK.span(), X);
+        refine_into<P>(static_cast<std::size_t>(p), UK.span(), NK.span(), X, a, b, unrolled_poles.span(),
+                       PoleLayout{rows, true}, refined.data());
+    }
     const auto pp2 = static_cast<std::int64_t>(count_at_most(Ub.first(static_cast<std::size_t>(mn)),
                                                             k[static_cast<std::size_t>(S)]));
-    const auto pp3 = static_cast<std::int64_t>(count_at_most(NK, t0));
+    const auto pp3 = static_cast<std::int64_t>(count_at_most(NK.span(), t0));
     const std::int64_t from = R - 1 + pp3 - pp2;
     if (from < 0 || static_cast<std::size_t>(from + mn) > refined_count) {
         throw InternalFailure("refine_periodic: the period read back lies outside the refined rows");
     }
-    std::vector<P> out(rows * static_cast<std::size_t>(mn));
     for (std::size_t rho = 0; rho < rows; ++rho) {
         for (std::size_t j = 0; j < static_cast<std::size_t>(mn); ++j) {
             const std::size_t at = layout.contiguous ? rho * static_cast<std::size_t>(mn) + j : j * rows + rho;
             out[at] = refined[rho * refined_count + static_cast<std::size_t>(from) + j];
         }
     }
-    (void)g;
+}
+
+template <class P>
+std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge, std::span<const double> values,
+                               std::span<const P> source, PoleLayout layout) {
+    const std::size_t m0n = merge.seam + knots.multiplicities().front();
+    std::vector<P> out(layout.rows * (merge.knots.size() - m0n));
+    refine_periodic_into<P>(knots, merge.knots, merge, values, source, layout, out.data());
     return out;
 }
 
@@ -116,5 +133,10 @@ template std::vector<Point3D> refine_periodic(const KnotVector&, const MergedKno
 template std::vector<HomogeneousPoint> refine_periodic(const KnotVector&, const MergedKnots&,
                                                        std::span<const double>, std::span<const HomogeneousPoint>,
                                                        PoleLayout);
+template void refine_periodic_into(const KnotVector&, std::span<const double>, const MergedKnots&,
+                                   std::span<const double>, std::span<const Point3D>, PoleLayout, Point3D*);
+template void refine_periodic_into(const KnotVector&, std::span<const double>, const MergedKnots&,
+                                   std::span<const double>, std::span<const HomogeneousPoint>, PoleLayout,
+                                   HomogeneousPoint*);
 
 }  // namespace tavrilon::editing

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -26,7 +28,7 @@ Index floor_div(Index a, Index b) { return (a - floor_mod(a, b)) / b; }
 inline bool has_nan(const Point3D& q) { return q.x != q.x || q.y != q.y || q.z != q.z; }
 inline bool has_nan(const HomogeneousPoint& q) { return q[0] != q[0] || q[1] != q[1] || q[2] != q[2] || q[3] != q[3]; }
 
-// Homogeneous work rows: a scratch array with a running length, so that a
+// Work rows and knots: a scratch array with a running length, so that a
 // removal from a curve of ordinary size allocates nothing for them.
 template <class P, std::size_t N>
 class WorkRows {
@@ -35,12 +37,19 @@ public:
     P& operator[](std::size_t i) noexcept { return buffer_[i]; }
     const P& operator[](std::size_t i) const noexcept { return buffer_[i]; }
     P* data() noexcept { return buffer_.data(); }
+    P* begin() noexcept { return buffer_.data(); }
+    P* end() noexcept { return buffer_.data() + size_; }
     std::size_t size() const noexcept { return size_; }
     // Shrinks (the rows never grow).
     void resize(std::size_t size) noexcept { size_ = size < size_ ? size : size_; }
-    void assign_from(const std::vector<P>& values) noexcept {
+    void assign_from(std::span<const P> values) noexcept {
         std::copy(values.begin(), values.end(), buffer_.data());
         size_ = values.size();
+    }
+    // Removes entry i.
+    void erase(std::size_t i) noexcept {
+        std::copy(buffer_.data() + i + 1, buffer_.data() + size_, buffer_.data() + i);
+        --size_;
     }
     std::span<const P> span() const noexcept { return {buffer_.data(), size_}; }
 
@@ -49,18 +58,21 @@ private:
     std::size_t size_;
 };
 
+constexpr std::size_t SMALL_KNOTS = 96;
+constexpr std::size_t SMALL_POLES = 64;
+
 template <class P>
 class Removal {
 public:
     static constexpr bool homogeneous = std::is_same_v<P, HomogeneousPoint>;
 
-    // Plain rows are taken over; homogeneous ones are read from `source`.
-    using Rows = std::conditional_t<homogeneous, WorkRows<P, 64>, std::vector<P>>;
+    using Rows = WorkRows<P, SMALL_POLES>;
 
+    // `source` is the plain poles, or WeightedPoles for homogeneous rows.
     template <class Source>
-    Removal(const KnotVector& kv, Source&& source, PoleLayout layout, double max_deviation)
-        : knots_(kv.flat().begin(), kv.flat().end()),
-          poles_(rows_of(std::forward<Source>(source))),
+    Removal(const KnotVector& kv, const Source& source, PoleLayout layout, double max_deviation)
+        : knots_(kv.flat().size()),
+          poles_(source.size()),
           p_(static_cast<Index>(kv.degree())),
           n_(static_cast<Index>(kv.pole_count())),
           m0_(static_cast<Index>(kv.first_multiplicity())),
@@ -75,7 +87,12 @@ public:
           delta_(layout.rows) {
         std::fill_n(temp_.data(), temp_.size(), P{});
         std::fill_n(delta_.data(), delta_.size(), P{});
-        if constexpr (homogeneous) source.copy_to(0, std::span<P>(poles_.data(), poles_.size()));
+        std::copy(kv.flat().begin(), kv.flat().end(), knots_.data());
+        if constexpr (homogeneous) {
+            source.copy_to(0, std::span<P>(poles_.data(), poles_.size()));
+        } else {
+            std::copy(source.begin(), source.end(), poles_.data());
+        }
     }
 
     // One listed value; `last` tells whether it ends the list.
@@ -85,17 +102,13 @@ public:
     }
 
     std::size_t count() const noexcept { return count_; }
-    std::vector<double>& knots() noexcept { return knots_; }
-    Rows& poles() noexcept { return poles_; }
+    std::span<const double> knots() const noexcept { return knots_.span(); }
+    std::span<const P> poles() const noexcept { return poles_.span(); }
     Index pole_count() const noexcept { return n_; }
     Index lo() const noexcept { return lo_; }
     Index hi() const noexcept { return hi_; }
 
 private:
-    static std::vector<Point3D> rows_of(std::vector<Point3D>&& poles) { return std::move(poles); }
-    static std::size_t rows_of(const WeightedPoles& source) { return source.size(); }
-    // Homogeneous rows are filled after construction (see the constructor).
-
     double U(Index i) const {
         if (!periodic_) return knots_[static_cast<std::size_t>(i)];
         // An infinite period makes these NaN (0·∞, ∞ - ∞): the ratios and the
@@ -244,20 +257,24 @@ private:
             affected = std::min(affected, n_);
         }
         const auto interval = [&](Index k) { return static_cast<std::size_t>(periodic_ ? floor_mod(k, n_) : k); };
-        if (span_error_.empty()) {
+        if (!span_error_) {
             if (!(bound <= max_deviation_)) return false;
-            if (!last) span_error_.assign(periodic_ ? static_cast<std::size_t>(n_) : knots_.size() - 1, 0.0);
+            if (!last) {
+                span_error_.emplace(periodic_ ? static_cast<std::size_t>(n_) : knots_.size() - 1);
+                std::fill_n(span_error_->data(), span_error_->size(), 0.0);
+            }
         } else {
             for (Index k = 0; k < affected; ++k) {
-                if (!(span_error_[interval(start + k)] + bound <= max_deviation_)) return false;
+                if (!((*span_error_)[interval(start + k)] + bound <= max_deviation_)) return false;
             }
         }
-        if (!span_error_.empty()) {
-            for (Index k = 0; k < affected; ++k) span_error_[interval(start + k)] += bound;
+        if (span_error_) {
+            WorkRows<double, SMALL_KNOTS>& err = *span_error_;
+            for (Index k = 0; k < affected; ++k) err[interval(start + k)] += bound;
             const std::size_t k0 = interval(index - 1);
             const auto at = static_cast<std::size_t>(index);
-            span_error_[k0] = max_ignoring_nan(span_error_[k0], span_error_[at]);
-            span_error_.erase(span_error_.begin() + static_cast<std::ptrdiff_t>(at));
+            err[k0] = max_ignoring_nan(err[k0], err[at]);
+            err.erase(at);
         }
 
         commit(first, last_i, index, ps);
@@ -278,13 +295,15 @@ private:
             }
             poles_.resize(w);
         } else {
-            spare_.resize((n - 1) * rows_);
+            if (!spare_) spare_.emplace((n - 1) * rows_);
+            spare_->resize((n - 1) * rows_);
+            Rows& spare = *spare_;
             const Index m0n = index == 0 ? m0_ - 1 : m0_;
             for (std::size_t o = 0; o < outer_; ++o) {
                 for (Index j = 0; j + 1 < n_; ++j) {
                     const Index i = (first - 1) + floor_mod(j - p_ - 1 + m0n - (first - 1), n_ - 1);
                     for (std::size_t e = 0; e < g_; ++e) {
-                        P& out = spare_[(o * (n - 1) + static_cast<std::size_t>(j)) * g_ + e];
+                        P& out = spare[(o * (n - 1) + static_cast<std::size_t>(j)) * g_ + e];
                         if (first <= i && i <= last_i - 1) {
                             out = temp(o, i - first + 1, e);
                         } else {
@@ -293,18 +312,14 @@ private:
                     }
                 }
             }
-            if constexpr (homogeneous) {
-                poles_.assign_from(spare_);
-            } else {
-                poles_.swap(spare_);
-            }
+            poles_.assign_from(spare.span());
         }
         if (periodic_ && index == 0) {
-            knots_.erase(knots_.begin());
-            knots_.pop_back();
+            knots_.erase(0);
+            knots_.resize(knots_.size() - 1);
             --m0_;
         } else {
-            knots_.erase(knots_.begin() + static_cast<std::ptrdiff_t>(index));
+            knots_.erase(static_cast<std::size_t>(index));
         }
         if constexpr (homogeneous) {
             if (periodic_) {
@@ -323,9 +338,9 @@ private:
         previous_rejected_ = std::numeric_limits<double>::quiet_NaN();
     }
 
-    std::vector<double> knots_;
+    WorkRows<double, SMALL_KNOTS> knots_;
     Rows poles_;
-    std::vector<P> spare_;
+    std::optional<Rows> spare_;
     Index p_;
     Index n_;
     Index m0_;
@@ -338,7 +353,7 @@ private:
     double max_deviation_;
     Scratch<P, 4 * 8> temp_;
     Scratch<P, 8> delta_;
-    std::vector<double> span_error_;
+    std::optional<WorkRows<double, SMALL_KNOTS>> span_error_;
     double previous_rejected_ = std::numeric_limits<double>::quiet_NaN();
     std::size_t count_ = 0;
     Index lo_ = 0;
@@ -369,27 +384,74 @@ std::optional<KnotRemovalError> check_removal(const KnotVector& knots, std::span
     return std::nullopt;
 }
 
+namespace {
+
+// Runs the removal of the values from a curve or grid; nothing when no copy
+// could be removed. done(removal, kept_front, kept_back) builds the result:
+// the first kept_front and last kept_back positions of each row are the
+// source's, the rest the removal's poles (homogeneous when rational).
+template <class Done>
+auto removed_with(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                  PoleLayout layout, std::span<const double> values, double max_deviation, Done&& done)
+    -> std::optional<decltype(done(std::declval<Removal<Point3D>&>(), std::size_t{}, std::size_t{}))> {
+    if (weights.empty()) {
+        Removal<Point3D> removal(knots, poles, layout, max_deviation);
+        run(removal, values);
+        if (removal.count() == 0) return std::nullopt;
+        return done(removal, 0, 0);
+    }
+    Removal<HomogeneousPoint> removal(knots, WeightedPoles(poles, weights), layout, max_deviation);
+    run(removal, values);
+    if (removal.count() == 0) return std::nullopt;
+    const auto n = static_cast<std::size_t>(removal.pole_count());
+    return done(removal, static_cast<std::size_t>(removal.lo()), n - static_cast<std::size_t>(removal.hi()));
+}
+
+}  // namespace
+
 std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Point3D> poles,
                                     std::span<const double> weights, PoleLayout layout,
                                     std::span<const double> values, double max_deviation) {
     const std::size_t p = knots.degree();
     const bool periodic = knots.is_periodic();
-    if (weights.empty()) {
-        Removal<Point3D> removal(knots, std::vector<Point3D>(poles.begin(), poles.end()), layout, max_deviation);
-        run(removal, values);
-        if (removal.count() == 0) return std::nullopt;
-        return Removed{{KnotVector::from_flat(p, std::move(removal.knots()), periodic),
-                        {std::move(removal.poles()), std::nullopt}},
-                       removal.count()};
-    }
-    const WeightedPoles before(poles, weights);
-    Removal<HomogeneousPoint> removal(knots, before, layout, max_deviation);
-    run(removal, values);
-    if (removal.count() == 0) return std::nullopt;
-    const auto n = static_cast<std::size_t>(removal.pole_count());
-    const EditedRows edited{n, {}, static_cast<std::size_t>(removal.lo()), n - static_cast<std::size_t>(removal.hi()), 0};
-    CartesianPoles cp = from_homogeneous(edited, removal.poles().span(), before, layout);
-    return Removed{{KnotVector::from_flat(p, std::move(removal.knots()), periodic), std::move(cp)}, removal.count()};
+    return removed_with(knots, poles, weights, layout, values, max_deviation,
+                        [&](const auto& removal, std::size_t front, std::size_t back) {
+                            const std::span<const double> k = removal.knots();
+                            KnotVector kv = KnotVector::from_flat(p, std::vector<double>(k.begin(), k.end()), periodic);
+                            const auto rows = removal.poles();
+                            if constexpr (!std::remove_cvref_t<decltype(removal)>::homogeneous) {
+                                return Removed{{std::move(kv), {std::vector<Point3D>(rows.begin(), rows.end()),
+                                                                std::nullopt}},
+                                               removal.count()};
+                            } else {
+                                const auto n = static_cast<std::size_t>(removal.pole_count());
+                                const EditedRows edited{n, {}, front, back, 0};
+                                const WeightedPoles before(poles, weights);
+                                CartesianPoles cp = from_homogeneous(edited, rows, before, layout);
+                                return Removed{{std::move(kv), std::move(cp)}, removal.count()};
+                            }
+                        });
+}
+
+std::optional<std::pair<ShapeBlock, std::size_t>> remove_into_block(const KnotVector& knots,
+                                                                    std::span<const Point3D> poles,
+                                                                    std::span<const double> weights,
+                                                                    std::span<const double> values,
+                                                                    double max_deviation) {
+    return removed_with(knots, poles, weights, PoleLayout::curve(), values, max_deviation,
+                        [&](const auto& removal, std::size_t front, std::size_t back) {
+                            const std::span<const double> k = removal.knots();
+                            const auto rows = removal.poles();
+                            ShapeBlock block(k.size(), rows.size(), !weights.empty());
+                            std::copy(k.begin(), k.end(), block.knots().begin());
+                            if constexpr (!std::remove_cvref_t<decltype(removal)>::homogeneous) {
+                                std::copy(rows.begin(), rows.end(), block.poles().begin());
+                            } else {
+                                write_rational_row(rows, 0, rows.size(), front, back, poles, weights,
+                                                   block.poles().data(), block.weights().data());
+                            }
+                            return std::pair<ShapeBlock, std::size_t>(std::move(block), removal.count());
+                        });
 }
 
 }  // namespace tavrilon::editing

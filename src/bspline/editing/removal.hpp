@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "bspline/bspline_errors.hpp"
 #include "bspline/editing/editing.hpp"
+#include "bspline/shape_block.hpp"
 
 namespace tavrilon::editing {
 
@@ -32,5 +34,13 @@ struct Removed {
 std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Point3D> poles,
                                     std::span<const double> weights, PoleLayout layout,
                                     std::span<const double> values, double max_deviation);
+
+// The same for a curve (one row), the result's flat knots, poles and weights
+// written straight into one block, with the count of copies removed.
+std::optional<std::pair<ShapeBlock, std::size_t>> remove_into_block(const KnotVector& knots,
+                                                                    std::span<const Point3D> poles,
+                                                                    std::span<const double> weights,
+                                                                    std::span<const double> values,
+                                                                    double max_deviation);
 
 }  // namespace tavrilon::editing

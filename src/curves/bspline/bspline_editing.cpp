@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 
 #include "bspline/editing/bezier_walker.hpp"
 #include "bspline/editing/cutting.hpp"
@@ -16,12 +17,6 @@ namespace tavrilon {
 
 namespace {
 
-using editing::EditResult;
-
-BSplineCurve3D wrap(EditResult&& r) {
-    return BSplineCurve3D::from_parts(std::move(r.knots), std::move(r.poles.poles), std::move(r.poles.weights));
-}
-
 BSplineCurve3D copy_of(const BSplineCurve3D& c) {
     return BSplineCurve3D::from_parts(c.knot_vector(), c.poles(), c.weights());
 }
@@ -31,17 +26,10 @@ BSplineCurve3D copy_of(const BSplineCurve3D& c) {
 std::expected<BSplineCurve3D, KnotInsertionError> refine_knots(const BSplineCurve3D& curve,
                                                                std::span<const double> knots) {
     if (knots.empty()) return copy_of(curve);
-    if (!curve.is_periodic()) {
-        auto block = editing::insert_into_block(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
-                                                knots);
-        if (!block) return std::unexpected(block.error());
-        return BSplineCurve3D::from_block(curve.degree(), std::move(*block), false);
-    }
-    const editing::Insertion insertion{knots};
-    auto r = editing::edit(insertion, curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
-                           PoleLayout::curve());
-    if (!r) return std::unexpected(r.error());
-    return wrap(std::move(*r));
+    auto block =
+        editing::insert_into_block(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()), knots);
+    if (!block) return std::unexpected(block.error());
+    return BSplineCurve3D::from_block(curve.degree(), std::move(*block), curve.is_periodic());
 }
 
 std::expected<BSplineCurve3D, KnotInsertionError> insert_knot(const BSplineCurve3D& curve, double u,
@@ -57,10 +45,11 @@ std::expected<std::pair<BSplineCurve3D, std::uint64_t>, KnotRemovalError> remove
                                                                                        std::span<const double> knots,
                                                                                        double max_deviation) {
     if (auto e = editing::check_removal(curve.knot_vector(), knots, max_deviation)) return std::unexpected(*e);
-    auto r = editing::remove_knots(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
-                                   PoleLayout::curve(), knots, max_deviation);
+    auto r = editing::remove_into_block(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
+                                        knots, max_deviation);
     if (!r) return std::pair<BSplineCurve3D, std::uint64_t>(copy_of(curve), 0);
-    return std::pair<BSplineCurve3D, std::uint64_t>(wrap(std::move(r->edited)), r->count);
+    return std::pair<BSplineCurve3D, std::uint64_t>(
+        BSplineCurve3D::from_block(curve.degree(), std::move(r->first), curve.is_periodic()), r->second);
 }
 
 std::expected<std::pair<BSplineCurve3D, std::uint32_t>, KnotRemovalError> remove_knot(const BSplineCurve3D& curve,
@@ -80,12 +69,34 @@ std::expected<std::pair<BSplineCurve3D, std::uint32_t>, KnotRemovalError> remove
 
 std::expected<BSplineCurve3D, DegreeElevationError> elevate_degree(const BSplineCurve3D& curve, std::uint64_t amount) {
     if (amount > MAX_BSPLINE_DEGREE - curve.degree()) return std::unexpected(DegreeElevationError::DegreeTooHigh);
-    const editing::Elevation elevation{static_cast<std::size_t>(amount)};
-    auto r = editing::edit(elevation, curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
-                           PoleLayout::curve());
-    if (!r) return std::unexpected(r.error());
-    return wrap(std::move(*r));
+    if (amount == 0) return copy_of(curve);
+    auto block = editing::elevate_into_block(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
+                                             static_cast<std::size_t>(amount));
+    if (!block) return std::unexpected(block.error());
+    return BSplineCurve3D::from_block(curve.degree() + static_cast<std::size_t>(amount), std::move(*block),
+                                      curve.is_periodic());
 }
+
+namespace {
+
+// One Bezier segment as a curve of its own block: degree + 1 copies of each
+// end, the segment's poles (divided back from homogeneous form when rational).
+template <class P>
+BSplineCurve3D bezier_curve(std::size_t p, std::span<const P> q, double s, double e) {
+    constexpr bool rational = std::is_same_v<P, HomogeneousPoint>;
+    ShapeBlock block(2 * (p + 1), p + 1, rational);
+    const std::span<double> flat = block.knots();
+    std::fill_n(flat.begin(), p + 1, s);
+    std::fill_n(flat.begin() + static_cast<std::ptrdiff_t>(p + 1), p + 1, e);
+    if constexpr (rational) {
+        editing::write_rational_row(q, 0, p + 1, 0, 0, {}, {}, block.poles().data(), block.weights().data());
+    } else {
+        std::copy(q.begin(), q.end(), block.poles().begin());
+    }
+    return BSplineCurve3D::from_block(p, std::move(block), false);
+}
+
+}  // namespace
 
 std::vector<BSplineCurve3D> to_bezier_pieces(const BSplineCurve3D& curve) {
     const KnotVector& kv = curve.knot_vector();
@@ -96,19 +107,14 @@ std::vector<BSplineCurve3D> to_bezier_pieces(const BSplineCurve3D& curve) {
         editing::Walker<Point3D> walker(kv, 1);
         walker.for_each_piece(editing::PlainSource<Point3D>(curve.poles()),
                               [&](std::size_t, std::span<const Point3D> q, double s, double e) {
-                                  out.push_back(BSplineCurve3D::from_parts(
-                                      KnotVector::bezier(p, s, e), std::vector<Point3D>(q.begin(), q.end()),
-                                      std::nullopt));
+                                  out.push_back(bezier_curve(p, q, s, e));
                               });
         return out;
     }
     editing::Walker<HomogeneousPoint> walker(kv, 1);
     walker.for_each_piece(WeightedPoles(curve.poles(), *curve.weights()),
                           [&](std::size_t, std::span<const HomogeneousPoint> q, double s, double e) {
-                              CartesianPoles parts = editing::split_homogeneous(q);
-                              out.push_back(BSplineCurve3D::from_parts(KnotVector::bezier(p, s, e),
-                                                                       std::move(parts.poles),
-                                                                       std::move(parts.weights)));
+                              out.push_back(bezier_curve(p, q, s, e));
                           });
     return out;
 }

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "bspline/editing/bezier_walker.hpp"
+#include "curves/bspline/bspline_editing.hpp"
 #include "editing_support.hpp"
+#include "param_name.hpp"
 
 namespace tavrilon {
 namespace {
@@ -53,6 +55,25 @@ TEST(WalkerRows, GroupsWalkLikeTheirEntries) {
         }
     }
 }
+
+// A curve walked span by span into Bezier curves (to_bezier_pieces).
+class BezierSegments : public ::testing::TestWithParam<CatalogueCase> {};
+
+TEST_P(BezierSegments, BezierPiecesCoverTheDomain) {
+    const BSplineCurve3D c = catalogue_curve(GetParam(), 43);
+    const std::vector<double> br = c.knot_vector().breaks();
+    const std::vector<BSplineCurve3D> pieces = to_bezier_pieces(c);
+    ASSERT_EQ(pieces.size(), br.size() - 1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const BSplineCurve3D& b = pieces[i];
+        EXPECT_EQ(b.bounds(), (Domain{br[i], br[i + 1]}));
+        EXPECT_EQ(b.pole_count(), c.degree() + 1);
+        EXPECT_EQ(b.is_rational(), c.is_rational());
+        EXPECT_TRUE(same_shape(b, c, br[i], br[i + 1], shape_tolerance(c) * 4, 200)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BezierSegments, ::testing::ValuesIn(editing_catalogue()), ParamName{});
 
 }  // namespace
 }  // namespace tavrilon
