@@ -237,7 +237,7 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     } else {
         return std::nullopt;
     }
-    (void)domain;
+    out.periodic_ = domain.is_periodic() && !out.clip_;
 
     // Level 0 boxes, corners. A large curve without weights takes its boxes
     // and leg directions from the supporting poles (the convex hull and the
@@ -294,6 +294,16 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
                 const Vector3D right = end_derivative(p, false);
                 const double scale = magnitude(left) + magnitude(right);
                 if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) out.corners_.push_back(p.lo);
+            }
+            // The seam of a periodic curve: its last piece ends where the
+            // first begins.
+            if (out.periodic_ && directions && i + 1 == out.count_) {
+                const Vector3D left = end_derivative(p, true);
+                const Vector3D right = end_derivative(out.piece(0), false);
+                const double scale = magnitude(left) + magnitude(right);
+                if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) {
+                    out.corners_.insert(out.corners_.begin(), out.piece(0).lo);
+                }
             }
             previous = p;
         }
