@@ -448,12 +448,13 @@ def test_line_extrema_corpus(seed):
         minima = [(m[1], m[0], m[2]) for m in got] if swap else list(got)
         for s, t, d in minima:
             assert abs(d - line_gap(curve, origin, axis, t)[0]) <= 1e-12 * size, (seed, swap, s, t, d)
-            assert line_ring_minimum(curve, origin, axis, t, 1e-5, 1e-9 * size), (seed, swap, "not a minimum", t, d)
+            # A tight ring: a minimum may sit a hair from a kink in a narrow span.
+            assert line_ring_minimum(curve, origin, axis, t, 1e-7, 1e-9 * size), (seed, swap, "not a minimum", t, d)
         for i, (_, t, d) in enumerate(minima):
             assert not any(abs(t - t2) <= 1e-5 * span and abs(d - d2) <= 1e-9 * size for _, t2, d2 in minima[:i]), \
                 (seed, swap, "reported twice", t, d, minima)
         for t, d in line_minima(curve, origin, axis):
-            if not line_ring_minimum(curve, origin, axis, t, 1e-5, 1e-12 * size):
+            if not line_ring_minimum(curve, origin, axis, t, 1e-7, 1e-12 * size):
                 continue
             assert [m for m in minima if abs(m[1] - t) <= 1e-5 * span + 1e-8 and abs(m[2] - d) <= 1e-9 * size + 1e-12], \
                 (seed, swap, "missed", t, d, minima)

@@ -573,6 +573,15 @@ public:
                 };
                 t = newton_min_1d(objective, st.t, Bounds1D{st.lo, st.hi}, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
                 if (!is_finite(t)) continue;
+                // Only where the slope fails the first-order test.
+                const auto slope = [&](double x) {
+                    const CurveJet j = ey_.point_tangent(x);
+                    return dot(j.first, j.point - p);
+                };
+                const CurveJet j = ey_.point_tangent(t);
+                if (!(std::abs(dot(j.first, j.point - p)) <= c * magnitude(j.first))) {
+                    t = settle_slope(slope, t, st.lo, st.hi, NEWTON_STEP_TOLERANCE);
+                }
             }
             const CurveJet jy = ey_.jet(t);
             const Vector3D d = p - jy.point;  // p − y(t)
