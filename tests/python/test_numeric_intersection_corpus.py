@@ -376,14 +376,15 @@ def test_periodic_extrema_corpus(seed):
     size = max(twin.size(), other.size())
     for s, t, d in minima:
         assert 0.0 <= s < 1.0, (seed, s)
-        assert periodic_ring_minimum(twin, other, s, t, 1e-5, 1e-9 * size), (seed, "not a minimum", s, t, d)
+        # A tight ring: a minimum may sit a hair from a kink of either curve.
+        assert periodic_ring_minimum(twin, other, s, t, 1e-7, 1e-9 * size), (seed, "not a minimum", s, t, d)
     for i, (s, t, d) in enumerate(minima):
         for s2, t2, d2 in minima[:i]:
             ds = abs((s - s2 + 0.5) % 1.0 - 0.5)
             assert not (ds <= 1e-5 and abs(t - t2) <= 1e-5 * (other.hi - other.lo) and abs(d - d2) <= 1e-9 * size), \
                 (seed, "reported twice", (s2, t2, d2), (s, t, d))
     truth = [r for r in O.curve_minima(twin, other)
-             if periodic_ring_minimum(twin, other, r[0], r[1], 1e-5, 1e-12 * size)]
+             if periodic_ring_minimum(twin, other, r[0], r[1], 1e-7, 1e-12 * size)]
     for s, t, d, _ in truth:
         near = [m for m in minima if abs(m[2] - d) <= 1e-9 * size + 1e-12 and
                 abs((m[0] - s + 0.5) % 1.0 - 0.5) <= 1e-5 + 1e-8 and abs(m[1] - t) <= (other.hi - other.lo) * 1e-5 + 1e-8]
