@@ -149,8 +149,6 @@ private:
     std::vector<double> corners_;
 };
 
-inline Point3D cartesian(const HomogeneousPoint& h) noexcept { return {h[0] / h[3], h[1] / h[3], h[2] / h[3]}; }
-
 // Lower bound of the distance between two boxes (0 when they overlap).
 double box_gap(const Box3& a, const Box3& b) noexcept;
 // Bounds of the dot product of a vector in `dirs` with a vector in a − b.

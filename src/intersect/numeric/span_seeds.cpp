@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bspline/de_casteljau.hpp"
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/span_meeting.hpp"
@@ -34,9 +35,9 @@ bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[
 Box3 point_box(Point3D p) noexcept { return {p.x, p.y, p.z, p.x, p.y, p.z}; }
 
 Box3 control_box(const BezierPiece& piece) noexcept {
-    Box3 b = point_box(cartesian(piece.h[0]));
+    Box3 b = point_box(de_casteljau::cartesian(piece.h[0]));
     for (std::size_t i = 1; i <= piece.degree; ++i) {
-        const Point3D q = cartesian(piece.h[i]);
+        const Point3D q = de_casteljau::cartesian(piece.h[i]);
         b[0] = std::min(b[0], q.x);
         b[1] = std::min(b[1], q.y);
         b[2] = std::min(b[2], q.z);
