@@ -17,6 +17,10 @@ using H = HomogeneousPoint;
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double CORNER_RELATIVE = 1e-9;
 
+// (1 - x)·a + x·b: the de Boor step of the span conversion of a large curve
+// below (light_span_bezier). The core converts spans by a Bezier matrix
+// (span_bezier_at), which gives the same points but is about four times
+// slower on a cubic, and large curves convert every span they search.
 H mix(const H& a, const H& b, double x) noexcept {
     const double y = 1.0 - x;
     return {y * a[0] + x * b[0], y * a[1] + x * b[1], y * a[2] + x * b[2], y * a[3] + x * b[3]};
