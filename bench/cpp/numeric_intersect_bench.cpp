@@ -111,6 +111,16 @@ void BM_CurveCurveExtremaCrossingPair(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveCurveExtremaCrossingPair)->Unit(benchmark::kMicrosecond);
 
+// Every local minimum of the distance between a whole line and the weaving
+// curve: the samples along the curve and the point search over its offsets.
+void BM_LineCurveMinima(benchmark::State& state) {
+    const CurveArg line{Curve3D(*Line3D::make({-3.0, 0.3, 0.2}, {1.0, 0.05, 0.02}))};
+    const CurveArg curve{Curve3D(weaving_curve())};
+    const Tolerance tol;
+    for (auto _ : state) benchmark::DoNotOptimize(curve_curve_minima(line, curve, tol));
+}
+BENCHMARK(BM_LineCurveMinima)->Unit(benchmark::kMicrosecond);
+
 // A line through the tube of a torus four times.
 void BM_CurveSurfaceLineTorus(benchmark::State& state) {
     const CurveArg line{Curve3D(*Line3D::make({-3.0, 0.3, 0.2}, {1.0, 0.05, 0.02}))};

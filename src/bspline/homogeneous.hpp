@@ -93,7 +93,7 @@ inline CurveJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noe
         return j;
     }
     const double r = 1.0 / s[0][3];
-    const Vector3D c{s[0][0] * r, s[0][1] * r, s[0][2] * r};
+    const Vector3D c = rational_jet::point(Vector3D{s[0][0], s[0][1], s[0][2]}, r);
     j.point = {c.x, c.y, c.z};
     if constexpr (Rows >= 2) {
         const double w1 = s[1][3];

@@ -10,9 +10,15 @@
 //
 // V is any vector type with V - V and V * double (Vector3D, or double per
 // coordinate); the parentheses fix the order of the operations, so every
-// caller gets the same bits.
+// caller gets the same bits. The point also takes lanes (V and R both
+// platform::F64x2, two points side by side).
 
 namespace tavrilon::rational_jet {
+
+template <class V, class R>
+constexpr V point(const V& a, R r) noexcept {
+    return a * r;
+}
 
 template <class V>
 constexpr V first(const V& a1, double w1, const V& c, double r) noexcept {

@@ -40,13 +40,7 @@ inline void split(const HomogeneousPoint* src, std::size_t degree, double t, Hom
     const std::size_t m = M > 0 ? M : degree;
     std::array<HomogeneousPoint, SLOTS<M>> q;
     for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];
-    left[0] = q[0];
-    right[m] = q[m];
-    for (std::size_t j = 1; j <= m; ++j) {
-        de_casteljau::level(q, m + 1 - j, t);
-        left[j] = q[0];
-        right[m - j] = q[m - j];
-    }
+    de_casteljau::split(q, m, t, left, right);
     if constexpr (M == 0) {
         // Slots above the degree stay zero, as in a piece.
         for (std::size_t i = m + 1; i < PIECE_CAPACITY; ++i) left[i] = right[i] = HomogeneousPoint{};

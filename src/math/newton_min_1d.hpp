@@ -3,6 +3,7 @@
 // minimum that a coarser search found. The caller supplies the value, slope and
 // curvature; optional closed bounds keep the variable in range.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -55,6 +56,35 @@ double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D
         if (!accepted) return x;
     }
     return x;
+}
+
+// Newton stops once its step is below (|x| + 1)·tol, which where the variable
+// moves the function fast can leave the slope well away from zero. When the
+// slope changes sign from negative to positive within one such step of x
+// (inside [lo, hi]), the sign change is bisected down to adjacent doubles and
+// the side with the smaller slope returned; otherwise x.
+template <class Slope>
+double settle_slope(Slope&& slope, double x, double lo, double hi, double tol) {
+    const double step = newton_detail::step_threshold(x, tol);
+    double a = std::max(lo, x - step);
+    double b = std::min(hi, x + step);
+    double sa = slope(a);
+    double sb = slope(b);
+    if (!(sa < 0.0 && sb > 0.0)) return x;
+    for (int i = 0; i < 64; ++i) {
+        const double m = a + 0.5 * (b - a);
+        if (!(m > a && m < b)) break;
+        const double sm = slope(m);
+        if (sm == 0.0) return m;
+        if (sm < 0.0) {
+            a = m;
+            sa = sm;
+        } else {
+            b = m;
+            sb = sm;
+        }
+    }
+    return -sa < sb ? a : b;
 }
 
 }  // namespace tavrilon

@@ -318,6 +318,149 @@ def test_curve_analytic_surface_corpus(seed):
         assert [h for h in hits if abs(h[0] - t) <= rt + 1e-9], (seed, "missed", t, hits)
 
 
+# Closed curves: a periodic B-spline has no ends, so its seam is a minimum
+# only where the distance rises on both sides of it, and one minimum is
+# reported once however many seeds reach it.
+
+def periodic_case(seed):
+    """A periodic B-spline (kernel) around the origin, its open twin for the
+    oracle (the poles repeated over the first `degree` spans of the next
+    period), and an open curve to measure against."""
+    rng = random.Random(18000 + seed)
+    scale = [1.0, 1e-2, 1e3][seed % 3]
+    degree = rng.randint(1, 5)
+    inner = sorted(rng.uniform(0.02, 0.98) for _ in range(rng.randint(degree, degree + 7)))
+    knots = [0.0]
+    for k in inner + [1.0]:
+        if k - knots[-1] > 1e-3:
+            knots.append(k)
+    if len(knots) - 1 < degree + 1:
+        knots = [i / (degree + 1) for i in range(degree + 2)]
+    n = len(knots) - 1
+    r = rng.uniform(0.5, 3) * scale
+    poles = [(r * math.cos(2 * math.pi * i / n) + rng.uniform(-.3, .3) * scale,
+              r * math.sin(2 * math.pi * i / n) + rng.uniform(-.3, .3) * scale,
+              rng.uniform(-.5, .5) * scale) for i in range(n)]
+    weights = [rng.uniform(0.5, 2) for _ in range(n)] if rng.random() < 0.4 else None
+    kp = [P(*q) for q in poles]
+    if weights is None:
+        closed = B(degree, kp, knots, [1] * len(knots), True)
+    else:
+        closed = B.new_rational(degree, kp, weights, knots, [1] * len(knots), True)
+    flat = [knots[n - degree + i] - 1.0 for i in range(degree)] + knots + [knots[1 + i] + 1.0 for i in range(degree)]
+    wrap = [i % n for i in range(n + degree)]
+    twin = O.Curve(degree, [poles[i] for i in wrap], flat, None if weights is None else [weights[i] for i in wrap])
+    other = random_curve(rng, scale=scale)
+    return closed, twin, other
+
+
+def periodic_ring_minimum(a, b, s, t, h, slack):
+    """is_local_minimum with s taken around the period of the closed curve a."""
+    d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
+    ang = np.linspace(0, 2 * math.pi, 24, endpoint=False)
+    for r in (h, h / 8):
+        ss = a.lo + np.mod(s + r * np.cos(ang) - a.lo, a.hi - a.lo)
+        tt = np.clip(t + r * (b.hi - b.lo) * np.sin(ang), b.lo, b.hi)
+        if np.min(np.linalg.norm(a.point(ss) - b.point(tt), axis=1)) < d0 - slack:
+            return False
+    return True
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_periodic_extrema_corpus(seed):
+    closed, twin, other = periodic_case(seed)
+    us = np.linspace(0.0, 1.0, 17)
+    pts = [closed.eval_point(float(u)) for u in us]
+    assert np.allclose([[q.x, q.y, q.z] for q in pts], twin.point(us), rtol=0, atol=1e-12 * twin.size())
+    minima = tavrilon.curve_curve_extrema(closed, kernel_curve(other))
+    size = max(twin.size(), other.size())
+    for s, t, d in minima:
+        assert 0.0 <= s < 1.0, (seed, s)
+        # A tight ring: a minimum may sit a hair from a kink of either curve.
+        assert periodic_ring_minimum(twin, other, s, t, 1e-7, 1e-9 * size), (seed, "not a minimum", s, t, d)
+    for i, (s, t, d) in enumerate(minima):
+        for s2, t2, d2 in minima[:i]:
+            ds = abs((s - s2 + 0.5) % 1.0 - 0.5)
+            assert not (ds <= 1e-5 and abs(t - t2) <= 1e-5 * (other.hi - other.lo) and abs(d - d2) <= 1e-9 * size), \
+                (seed, "reported twice", (s2, t2, d2), (s, t, d))
+    truth = [r for r in O.curve_minima(twin, other)
+             if periodic_ring_minimum(twin, other, r[0], r[1], 1e-7, 1e-12 * size)]
+    for s, t, d, _ in truth:
+        near = [m for m in minima if abs(m[2] - d) <= 1e-9 * size + 1e-12 and
+                abs((m[0] - s + 0.5) % 1.0 - 0.5) <= 1e-5 + 1e-8 and abs(m[1] - t) <= (other.hi - other.lo) * 1e-5 + 1e-8]
+        assert near, (seed, "missed", s, t, d, minima)
+
+
+# A whole line against a curve: the distance from the line is a function of
+# the curve's parameter alone, so the oracle is a dense scan of it with a
+# golden-section search in the bracket around each sampled minimum.
+
+def line_case(seed):
+    rng = random.Random(15000 + seed)
+    scale = [1.0, 1e-2, 1e3][seed % 3]
+    kind = (seed // 3) % 3
+    curve = random_curve(rng, scale=scale, corner=kind == 1 or None, narrow=kind == 2 or None)
+    origin = np.array([rng.uniform(-3, 3) * scale for _ in range(3)])
+    direction = np.array([rng.uniform(-1, 1) for _ in range(3)])
+    return curve, origin, direction / np.linalg.norm(direction)
+
+
+def line_gap(curve, origin, axis, t):
+    w = curve.point(np.atleast_1d(t)) - origin
+    return np.linalg.norm(w - np.outer(w @ axis, axis), axis=1)
+
+
+def line_minima(curve, origin, axis, per_span=400):
+    ts = curve.samples(per_span)
+    f = line_gap(curve, origin, axis, ts)
+    out = []
+    for i in range(len(ts)):
+        if (i > 0 and f[i - 1] < f[i]) or (i + 1 < len(ts) and f[i + 1] < f[i]):
+            continue
+        lo, hi = ts[max(i - 1, 0)], ts[min(i + 1, len(ts) - 1)]
+        g = (math.sqrt(5) - 1) / 2
+        for _ in range(200):
+            x1, x2 = hi - g * (hi - lo), lo + g * (hi - lo)
+            if line_gap(curve, origin, axis, x1)[0] <= line_gap(curve, origin, axis, x2)[0]:
+                hi = x2
+            else:
+                lo = x1
+        t = min((lo, hi, ts[i]), key=lambda x: line_gap(curve, origin, axis, x)[0])
+        out.append((t, float(line_gap(curve, origin, axis, t)[0])))
+    return out
+
+
+def line_ring_minimum(curve, origin, axis, t, h, slack):
+    d0 = line_gap(curve, origin, axis, t)[0]
+    span = curve.hi - curve.lo
+    tt = np.clip(t + span * np.array([-h, h, -h / 8, h / 8]), curve.lo, curve.hi)
+    return bool(np.min(line_gap(curve, origin, axis, tt)) >= d0 - slack)
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_line_extrema_corpus(seed):
+    curve, origin, axis = line_case(seed)
+    line = tavrilon.curves.Line3D(P(*origin), tavrilon.Vector3D(*axis))
+    size = curve.size() + float(line_gap(curve, origin, axis, curve.lo)[0])
+    span = curve.hi - curve.lo
+    for swap in (False, True):
+        got = tavrilon.curve_curve_extrema(kernel_curve(curve), line) if swap else \
+            tavrilon.curve_curve_extrema(line, kernel_curve(curve))
+        minima = [(m[1], m[0], m[2]) for m in got] if swap else list(got)
+        for s, t, d in minima:
+            assert abs(d - line_gap(curve, origin, axis, t)[0]) <= 1e-12 * size, (seed, swap, s, t, d)
+            # A tight ring: a minimum may sit a hair from a kink in a narrow span.
+            assert line_ring_minimum(curve, origin, axis, t, 1e-7, 1e-9 * size), (seed, swap, "not a minimum", t, d)
+        for i, (_, t, d) in enumerate(minima):
+            assert not any(abs(t - t2) <= 1e-5 * span and abs(d - d2) <= 1e-9 * size for _, t2, d2 in minima[:i]), \
+                (seed, swap, "reported twice", t, d, minima)
+        for t, d in line_minima(curve, origin, axis):
+            if not line_ring_minimum(curve, origin, axis, t, 1e-7, 1e-12 * size):
+                continue
+            assert [m for m in minima if abs(m[1] - t) <= 1e-5 * span + 1e-8 and abs(m[2] - d) <= 1e-9 * size + 1e-12], \
+                (seed, swap, "missed", t, d, minima)
+
+
 # The issue's three reproducers, verbatim.
 
 def test_reproducer_corner_minimum():

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "bspline/de_casteljau.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -16,6 +17,10 @@ using H = HomogeneousPoint;
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double CORNER_RELATIVE = 1e-9;
 
+// (1 - x)·a + x·b: the de Boor step of the span conversion of a large curve
+// below (light_span_bezier). The core converts spans by a Bezier matrix
+// (span_bezier_at), which gives the same points but is about four times
+// slower on a cubic, and large curves convert every span they search.
 H mix(const H& a, const H& b, double x) noexcept {
     const double y = 1.0 - x;
     return {y * a[0] + x * b[0], y * a[1] + x * b[1], y * a[2] + x * b[2], y * a[3] + x * b[3]};
@@ -38,8 +43,8 @@ Vector3D end_derivative(const BezierPiece& p, bool at_end) {
     const std::size_t n = p.degree;
     const H& e = at_end ? p.h[n] : p.h[0];
     const H& f = at_end ? p.h[n - 1] : p.h[1];
-    const Point3D pe = cartesian(e);
-    const Point3D pf = cartesian(f);
+    const Point3D pe = de_casteljau::cartesian(e);
+    const Point3D pf = de_casteljau::cartesian(f);
     const double scale = static_cast<double>(n) * f[3] / e[3] / (p.hi - p.lo);
     const Vector3D d = at_end ? pe - pf : pf - pe;
     return scale * d;
@@ -57,38 +62,23 @@ void BezierPiece::halve(BezierPiece& low, BezierPiece& high) const noexcept {
     const double mid = lo + 0.5 * (hi - lo);
     low.hi = mid;
     high.lo = mid;
-    low.h[0] = w[0];
-    high.h[n] = w[n];
-    for (std::size_t level = 1; level <= n; ++level) {
-        for (std::size_t i = 0; i + level <= n; ++i) w[i] = mix(w[i], w[i + 1], 0.5);
-        low.h[level] = w[0];
-        high.h[n - level] = w[n - level];
-    }
+    de_casteljau::split(w, n, 0.5, low.h, high.h);
 }
 
 BezierPiece BezierPiece::restricted(double a, double b) const noexcept {
     const std::size_t n = degree;
     BezierPiece out = *this;
+    std::array<H, PIECE_CAPACITY> dropped;  // the part cut off
     // Keep [x, 1] then [0, y'] of the rest.
     const double x = (a - lo) / (hi - lo);
     if (x > 0.0) {
         std::array<H, PIECE_CAPACITY> w = out.h;
-        for (std::size_t level = 1; level <= n; ++level) {
-            for (std::size_t i = 0; i + level <= n; ++i) w[i] = mix(w[i], w[i + 1], x);
-        }
-        // After the loop w[i], last updated at level n - i, is point i of [x, 1].
-        for (std::size_t i = 0; i <= n; ++i) out.h[i] = w[i];
+        de_casteljau::split(w, n, x, dropped, out.h);
     }
     const double y = (b - a) / (hi - a);
     if (y < 1.0) {
         std::array<H, PIECE_CAPACITY> w = out.h;
-        std::array<H, PIECE_CAPACITY> left{};
-        left[0] = w[0];
-        for (std::size_t level = 1; level <= n; ++level) {
-            for (std::size_t i = 0; i + level <= n; ++i) w[i] = mix(w[i], w[i + 1], y);
-            left[level] = w[0];
-        }
-        for (std::size_t i = 0; i <= n; ++i) out.h[i] = left[i];
+        de_casteljau::split(w, n, y, out.h, dropped);
     }
     out.lo = a;
     out.hi = b;
@@ -121,9 +111,9 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
     bool finite = true;
     b.box = empty_box();
     for (std::size_t i = 0; i <= n; ++i) {
-        // A unit weight needs no division (1 / 1 is 1).
-        const double inv = piece.h[i][3] == 1.0 ? 1.0 : 1.0 / piece.h[i][3];
-        ::new (pts + i) Point3D{piece.h[i][0] * inv, piece.h[i][1] * inv, piece.h[i][2] * inv};
+        // The core's quotient rule; a unit weight needs no division (1 / 1 is 1).
+        const HomogeneousSums<1> sum{piece.h[i]};
+        ::new (pts + i) Point3D(quotient_rule<1>(sum, piece.h[i][3] != 1.0).point);
         finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i].x) && is_finite(pts[i].y) && is_finite(pts[i].z);
         add_point(b.box, pts[i].x, pts[i].y, pts[i].z);
     }
@@ -237,7 +227,7 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     } else {
         return std::nullopt;
     }
-    (void)domain;
+    out.periodic_ = domain.is_periodic() && !out.clip_;
 
     // Level 0 boxes, corners. A large curve without weights takes its boxes
     // and leg directions from the supporting poles (the convex hull and the
@@ -294,6 +284,16 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
                 const Vector3D right = end_derivative(p, false);
                 const double scale = magnitude(left) + magnitude(right);
                 if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) out.corners_.push_back(p.lo);
+            }
+            // The seam of a periodic curve: its last piece ends where the
+            // first begins.
+            if (out.periodic_ && directions && i + 1 == out.count_) {
+                const Vector3D left = end_derivative(p, true);
+                const Vector3D right = end_derivative(out.piece(0), false);
+                const double scale = magnitude(left) + magnitude(right);
+                if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) {
+                    out.corners_.insert(out.corners_.begin(), out.piece(0).lo);
+                }
             }
             previous = p;
         }

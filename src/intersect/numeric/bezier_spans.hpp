@@ -83,6 +83,8 @@ struct PieceBounds {
 // The pieces of a curve argument over its domain, in parameter order, with a
 // tree of boxes over blocks of pieces, and the corners: parameters strictly
 // inside the domain where the curve turns (its one-sided derivatives differ).
+// A whole periodic curve has no ends: its seam, the first piece's start, is a
+// corner when the curve turns there.
 class CurvePieces {
 public:
     // Nothing for a curve that is neither a B-spline nor a trimmed line or
@@ -101,6 +103,9 @@ public:
     // supporting poles where the level-0 boxes come from them, else nothing.
     std::optional<Box3> coarse_box(std::size_t i) const noexcept;
     const std::vector<double>& corners() const noexcept { return corners_; }
+    // Whether the pieces trace a whole periodic curve (the last piece's end is
+    // the first one's start).
+    bool periodic() const noexcept { return periodic_; }
 
     // The tree: level 0 holds blocks of BLOCK pieces, each level above pairs
     // of nodes of the level below; every node has the box of its pieces and
@@ -138,12 +143,11 @@ private:
     bool clip_ = false;
     BezierPiece single_{};
     bool from_poles_ = false;
+    bool periodic_ = false;
     bool light_ = false;
     std::vector<std::vector<Node>> levels_;
     std::vector<double> corners_;
 };
-
-inline Point3D cartesian(const HomogeneousPoint& h) noexcept { return {h[0] / h[3], h[1] / h[3], h[2] / h[3]}; }
 
 // Lower bound of the distance between two boxes (0 when they overlap).
 double box_gap(const Box3& a, const Box3& b) noexcept;

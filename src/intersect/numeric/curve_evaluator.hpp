@@ -1,13 +1,15 @@
 #pragma once
-// Fast repeated evaluation of one curve argument: a B-spline is evaluated on
-// the Bézier form of its spans (kept in the curve's span tree), remembering the
-// span last used; other curves are evaluated directly. Values agree with the
-// curve's own evaluation to rounding.
+// Fast repeated evaluation of one curve argument: a span cache over the
+// B-spline core. A B-spline is evaluated on the Bezier form of its spans (kept
+// in the curve's span tree, or converted on demand for a large curve),
+// remembering the span last used; the parameter wrap, the span search, the de
+// Casteljau steps and the quotient rule are the core's (bspline/). Other
+// curves are evaluated directly. Values agree with the curve's own evaluation
+// to rounding, at the period end and for NaN too.
 
 #include <array>
 #include <cstddef>
 #include <span>
-#include <vector>
 
 #include "curves/bspline/span_tree.hpp"
 #include "intersect/numeric/curve_jet.hpp"
@@ -24,7 +26,8 @@ public:
     Point3D point(double t) const;
     // The points at many parameters, their coordinates written into xs, ys
     // and zs[0 .. ts.size()) (rows, so that callers' distance loops run on
-    // whole registers); fastest when the parameters ascend.
+    // whole registers); each as point() gives it, fastest when the
+    // parameters ascend.
     void points(std::span<const double> ts, double* xs, double* ys, double* zs) const;
     // Point and first derivative (`second` is zero).
     CurveJet point_tangent(double t) const;
@@ -32,30 +35,38 @@ public:
     CurveJet jet(double t) const;
 
 private:
-    // The homogeneous value and its first two derivatives at t.
-    struct Homogeneous {
-        HomogeneousPoint value;
-        HomogeneousPoint first;
-        HomogeneousPoint second;
-    };
-    Homogeneous homogeneous(double t, int order) const;
-    void locate(double t, double& local, double& inverse_width) const;
-
-    // A large B-spline: the span of the flat knot index `light_start_`
-    // converted on demand and kept.
-    void light_locate(double t, double& local, double& inverse_width) const;
+    // Brings t into the domain and onto the cached span (found afresh when t
+    // is not on it); gives t's place in the span, 0 to 1.
+    double locate(double t) const;
+    // The span holding t (already wrapped on a periodic curve), found by the
+    // core's search, which clamps t to the domain, and made the cached one.
+    void find_span(double& t) const;
+    template <unsigned Order>
+    CurveJet evaluate(double t) const;
+    template <class Degree>
+    void points_of(Degree degree, std::span<const double> ts, double* xs, double* ys, double* zs) const;
 
     const CurveArg& curve_;
+    // A B-spline with a span tree: the tree's breaks (the flat knots of a
+    // degree-0 spline over the same spans) and Bezier points.
     const SpanTree* tree_ = nullptr;
+    // A large B-spline: no span tree, the cached span converted on demand.
     const BSplineCurve3D* light_ = nullptr;
-    mutable std::size_t light_start_ = static_cast<std::size_t>(-1);
-    mutable std::array<HomogeneousPoint, 26> light_net_;  // written before it is read
     std::size_t degree_ = 0;
     bool periodic_ = false;
+    bool rational_ = false;
     double start_ = 0.0;
     double end_ = 0.0;
-    mutable std::size_t span_ = 0;
-    mutable double inverse_width_ = 0.0;  // of span_
+
+    // The cached span: its knots, whether it is the last (closed at hi_), its
+    // inverse width and its Bezier points. Nothing is cached before the
+    // first evaluation (lo_ > hi_).
+    mutable double lo_ = 1.0;
+    mutable double hi_ = 0.0;
+    mutable bool last_ = false;
+    mutable double inverse_width_ = 0.0;
+    mutable const HomogeneousPoint* net_ = nullptr;
+    mutable std::array<HomogeneousPoint, 26> light_net_;  // written before it is read
 };
 
 }  // namespace tavrilon

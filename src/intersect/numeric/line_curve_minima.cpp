@@ -3,8 +3,10 @@
 #include <cmath>
 #include <optional>
 
+#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/grid_minima.hpp"
+#include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 
@@ -51,6 +53,29 @@ struct LineValleys {
         return {{sb, tb, db}, sb - k.first_param, domain.difference(tb, k.second_param)};
     }
 };
+
+// A B-spline's offsets from the line as a curve of its own (same knots and
+// weights, the poles' offsets): its distance from the origin is the distance
+// of the B-spline from the line, so the point search over its pieces finds
+// the minima that sampling can step over (narrow spans, shallow dips, kinks).
+std::optional<CurveArg> offset_curve(const CurveArg& curve, const Offset& offset) {
+    const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>();
+    if (spline == nullptr) return std::nullopt;
+    std::vector<Point3D> poles;
+    poles.reserve(spline->poles().size());
+    for (const Point3D& q : spline->poles()) {
+        const Vector3D r = offset.of_point(q);
+        poles.push_back({r.x, r.y, r.z});
+    }
+    Curve3D moved{BSplineCurve3D::from_parts(spline->knot_vector(), std::span<const Point3D>(poles), spline->weights())};
+    if (const TrimmedCurve3D* trimmed = std::get_if<TrimmedCurve3D>(&curve.variant())) {
+        std::expected<TrimmedCurve3D, TrimmedCurveConstructionError> t =
+            TrimmedCurve3D::make(std::move(moved), trimmed->first(), trimmed->last());
+        if (!t) return std::nullopt;
+        return CurveArg(std::move(*t));
+    }
+    return CurveArg(std::move(moved));
+}
 
 }  // namespace
 
@@ -101,6 +126,17 @@ std::vector<CurveCurveExtremum> line_curve_minima(const CurveArg& line, const St
         const Point3D p = eq.point(t);
         const double s = straight.parameter_of(p);
         found.push_back({s, t, magnitude(p - line.eval_point(s))});
+    }
+    if (has_pieces(curve) && c * 0.0 >= 0.0) {
+        if (const std::optional<CurveArg> moved = offset_curve(curve, offset)) {
+            if (const std::optional<CurvePieces> pieces = CurvePieces::of(*moved, domain)) {
+                for (const double t : point_minima(*moved, domain, *pieces, Point3D{0.0, 0.0, 0.0}, tol)) {
+                    const Point3D p = eq.point(t);
+                    const double s = straight.parameter_of(p);
+                    found.push_back({s, t, magnitude(p - line.eval_point(s))});
+                }
+            }
+        }
     }
     return merge_valleys(LineValleys{line, straight, eq, domain}, std::move(found), tol);
 }

@@ -277,6 +277,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
     const std::size_t old_count = kept.size();
+    const double near = std::sqrt(tol.parametric);
     std::vector<std::size_t> flat;  // indices into kept of entries a valley may reach
     for (std::size_t i = 0; i < old_count; ++i) flat.push_back(i);
     for (const RefinedMinimum& r : distinct) {
@@ -293,6 +294,18 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
                     break;
                 }
             }
+        }
+        // Where the distance is nearly flat along one direction, Newton stops
+        // within rounding of the bottom at points up to ~1e-7 apart: one
+        // minimum reached from several seeds. Such a pair lies close in both
+        // parameters with the distance flat between them.
+        for (std::size_t i = 0; i < kept.size() && !drop; ++i) {
+            const CurveCurveExtremum& k = kept[i];
+            const double ds = domain_a.difference(e.first_param, k.first_param);
+            const double dt = domain_b.difference(e.second_param, k.second_param);
+            drop = std::abs(ds) <= (std::abs(k.first_param) + 1.0) * near &&
+                   std::abs(dt) <= (std::abs(k.second_param) + 1.0) * near &&
+                   flat_between(valleys, k, ds, dt, e.distance, tol.confusion);
         }
         if (drop) continue;
         if (!r.isolated) flat.push_back(kept.size());

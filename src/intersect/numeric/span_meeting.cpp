@@ -4,9 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
+#include "bspline/de_casteljau.hpp"
+#include "bspline/homogeneous.hpp"
 #include "intersect/numeric/meeting_step.hpp"
-#include "intersect/numeric/per_weight.hpp"
 
 namespace tavrilon {
 
@@ -17,28 +19,25 @@ constexpr double SMALL_STEP = 1e-15;
 constexpr double REACH = 4.0;
 constexpr double SLACK = 1e-9;
 
-// De Casteljau down to the last two points, then the point and derivative; N
-// is the degree when known at compile time (0: the piece's own).
+// The point and derivative of a piece by the core's de Casteljau steps and
+// quotient rule; N is the degree when known at compile time (0: the piece's
+// own).
 template <std::size_t N>
 [[gnu::always_inline]] inline void point_tangent(const BezierPiece& p, double x, Point3D& point,
                                                  Vector3D& tangent) noexcept {
     const std::size_t n = N > 0 ? N : p.degree;
     std::array<HomogeneousPoint, (N > 0 ? N + 1 : PIECE_CAPACITY)> w;
     for (std::size_t i = 0; i <= n; ++i) w[i] = p.h[i];
-    const double y = 1.0 - x;
-    for (std::size_t level = n + 1; level > 2; --level) {
-        for (std::size_t i = 0; i + 1 < level; ++i) {
-            for (int k = 0; k < 4; ++k) w[i][k] = y * w[i][k] + x * w[i + 1][k];
-        }
+    HomogeneousSums<2> s;
+    HomogeneousPoint unused;
+    if constexpr (N > 0) {
+        de_casteljau::jet(w, std::integral_constant<std::size_t, N>{}, x, 1, s[0], s[1], unused);
+    } else {
+        de_casteljau::jet(w, n, x, 1, s[0], s[1], unused);
     }
-    HomogeneousPoint v;
-    HomogeneousPoint d;
-    for (int k = 0; k < 4; ++k) {
-        v[k] = y * w[0][k] + x * w[1][k];
-        d[k] = static_cast<double>(n) * (w[1][k] - w[0][k]);
-    }
-    point = cartesian_of(v);
-    tangent = per_weight(d[0] - d[3] * point.x, d[1] - d[3] * point.y, d[2] - d[3] * point.z, v[3]);
+    const CurveJet j = quotient_rule<2>(s, true);
+    point = j.point;
+    tangent = j.first;
 }
 
 using State = std::array<std::uint64_t, 2>;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "bspline/de_casteljau.hpp"
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/span_meeting.hpp"
@@ -34,9 +35,9 @@ bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[
 Box3 point_box(Point3D p) noexcept { return {p.x, p.y, p.z, p.x, p.y, p.z}; }
 
 Box3 control_box(const BezierPiece& piece) noexcept {
-    Box3 b = point_box(cartesian(piece.h[0]));
+    Box3 b = point_box(de_casteljau::cartesian(piece.h[0]));
     for (std::size_t i = 1; i <= piece.degree; ++i) {
-        const Point3D q = cartesian(piece.h[i]);
+        const Point3D q = de_casteljau::cartesian(piece.h[i]);
         b[0] = std::min(b[0], q.x);
         b[1] = std::min(b[1], q.y);
         b[2] = std::min(b[2], q.z);
@@ -431,7 +432,14 @@ public:
 
 private:
     bool is_corner_or_end(double t) const noexcept {
-        if (t == c_.piece(0).lo || t == c_.piece(c_.size() - 1).hi) return true;
+        const double lo = c_.piece(0).lo;
+        const double hi = c_.piece(c_.size() - 1).hi;
+        if (c_.periodic()) {
+            // The seam is no end: only a corner there counts.
+            if (t == hi) t = lo;
+        } else if (t == lo || t == hi) {
+            return true;
+        }
         return std::binary_search(c_.corners().begin(), c_.corners().end(), t);
     }
 
@@ -500,7 +508,8 @@ private:
 };
 
 // The one-sided derivatives of a curve at t: from the left (none at the
-// lower domain end) and from the right (none at the upper end).
+// lower domain end) and from the right (none at the upper end); a periodic
+// curve's seam has both.
 struct Sides {
     bool has_left;
     bool has_right;
@@ -514,6 +523,16 @@ Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t) {
     const double hi = pieces.piece(pieces.size() - 1).hi;
     // The evaluator picks the span that starts at t; from the left, the span
     // that ends there: evaluate the derivative a hair inside each side.
+    if (pieces.periodic() && (t == lo || t == hi)) {
+        // The seam: the curve goes on across it, from the period's end to
+        // its start.
+        const bool corner = !pieces.corners().empty() && pieces.corners().front() == lo;
+        s.has_left = true;
+        s.has_right = true;
+        s.right = e.point_tangent(lo).first;
+        s.left = corner ? e.point_tangent(std::nextafter(hi, lo)).first : s.right;
+        return s;
+    }
     const bool corner = std::binary_search(pieces.corners().begin(), pieces.corners().end(), t);
     if (t > lo) {
         s.has_left = true;
@@ -525,6 +544,74 @@ Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t) {
     }
     return s;
 }
+
+// A local minimum of the distance from a point to a curve y: its parameter,
+// the distance and the difference p − y(t).
+struct PointMinimum {
+    double t;
+    double distance;
+    Vector3D d;
+};
+
+// The local minima along y of the distance from a point: the point search's
+// starts, Newton inside each start's piece, and the tests along y (a free
+// minimum, zero slope and not concave, or one against a corner or an end).
+class PointMinima {
+public:
+    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf)
+        : ey_(ey), py_(py), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf) {}
+
+    void run(Point3D p, std::vector<PointMinimum>& out) {
+        const double c = c_;
+        for (const PointSearch::Start& st : search_.run(p)) {
+            double t = st.t;
+            if (!st.fixed) {
+                const auto objective = [&](double x) {
+                    const CurveJet j = ey_.jet(x);
+                    const Vector3D d = j.point - p;
+                    return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d),
+                                 squared_magnitude(j.first) + dot(j.second, d)};
+                };
+                t = newton_min_1d(objective, st.t, Bounds1D{st.lo, st.hi}, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+                if (!is_finite(t)) continue;
+                // Only where the slope fails the first-order test.
+                const auto slope = [&](double x) {
+                    const CurveJet j = ey_.point_tangent(x);
+                    return dot(j.first, j.point - p);
+                };
+                const CurveJet j = ey_.point_tangent(t);
+                if (!(std::abs(dot(j.first, j.point - p)) <= c * magnitude(j.first))) {
+                    t = settle_slope(slope, t, st.lo, st.hi, NEWTON_STEP_TOLERANCE);
+                }
+            }
+            const CurveJet jy = ey_.jet(t);
+            const Vector3D d = p - jy.point;  // p − y(t)
+            const double dist = magnitude(d);
+            if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
+            const Sides sy = sides_at(ey_, py_, t);
+            const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
+            const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
+            const double ml = sy.has_left ? c * magnitude(sy.left) : 0.0;
+            const double mr = sy.has_right ? c * magnitude(sy.right) : 0.0;
+            if (sy.has_left && !(gl <= ml)) continue;
+            if (sy.has_right && !(gr >= -mr)) continue;
+            const bool free_y = (!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr);
+            if (free_y && mode_ == SeedMode::Extrema) {
+                const double htt = squared_magnitude(jy.first) - dot(jy.second, d);
+                const double slack = SECOND_ORDER_SLACK * (std::abs(htt) + squared_magnitude(jy.first));
+                if (!(htt >= -slack)) continue;
+            }
+            out.push_back({t, dist, d});
+        }
+    }
+
+private:
+    const CurveEvaluator& ey_;
+    const CurvePieces& py_;
+    SeedMode mode_;
+    double c_;
+    PointSearch search_;
+};
 
 }  // namespace
 
@@ -557,55 +644,44 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
             ks.push_back(px.piece(px.size() - 1).hi);
         }
         ks.insert(ks.end(), px.corners().begin(), px.corners().end());
-        PointSearch search(py, mode, c, leaf);
+        PointMinima minima(ey, py, mode, c, leaf);
+        std::vector<PointMinimum> found;
         for (double k : ks) {
             const Point3D p = ex.point(k);
             const Sides sx = sides_at(ex, px, k);
-            for (const PointSearch::Start& st : search.run(p)) {
-                double t = st.t;
-                if (!st.fixed) {
-                    const auto objective = [&](double x) {
-                        const CurveJet j = ey.jet(x);
-                        const Vector3D d = j.point - p;
-                        return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d),
-                                     squared_magnitude(j.first) + dot(j.second, d)};
-                    };
-                    t = newton_min_1d(objective, st.t, Bounds1D{st.lo, st.hi}, NEWTON_ITERATIONS,
-                                      NEWTON_STEP_TOLERANCE);
-                    if (!is_finite(t)) continue;
-                }
-                const CurveJet jy = ey.jet(t);
-                const Vector3D d = p - jy.point;  // x(k) − y(t)
-                const double dist = magnitude(d);
-                if (mode == SeedMode::Crossings && !(dist <= c)) continue;
+            found.clear();
+            minima.run(p, found);
+            for (const PointMinimum& m : found) {
                 // Along x: the distance may not fall on either side of k.
-                if (sx.has_left && !(dot(sx.left, d) <= c * magnitude(sx.left))) continue;
-                if (sx.has_right && !(dot(sx.right, d) >= -c * magnitude(sx.right))) continue;
-                // Along y: a free minimum (zero slope, not concave) or one
-                // against a corner or an end.
-                const Sides sy = sides_at(ey, py, t);
-                const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
-                const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
-                const double ml = sy.has_left ? c * magnitude(sy.left) : 0.0;
-                const double mr = sy.has_right ? c * magnitude(sy.right) : 0.0;
-                if (sy.has_left && !(gl <= ml)) continue;
-                if (sy.has_right && !(gr >= -mr)) continue;
-                const bool free_y = (!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr);
-                if (free_y && mode == SeedMode::Extrema) {
-                    const double htt = squared_magnitude(jy.first) - dot(jy.second, d);
-                    const double slack = SECOND_ORDER_SLACK * (std::abs(htt) + squared_magnitude(jy.first));
-                    if (!(htt >= -slack)) continue;
-                }
+                if (sx.has_left && !(dot(sx.left, m.d) <= c * magnitude(sx.left))) continue;
+                if (sx.has_right && !(dot(sx.right, m.d) >= -c * magnitude(sx.right))) continue;
                 if (swapped) {
-                    out.push_back({dy.wrap(t), k, dist});
+                    out.push_back({dy.wrap(m.t), k, m.distance});
                 } else {
-                    out.push_back({k, dy.wrap(t), dist});
+                    out.push_back({k, dy.wrap(m.t), m.distance});
                 }
             }
         }
     };
     sweep(ea, domain_a, pa, eb, domain_b, pb, false);
     sweep(eb, domain_b, pb, ea, domain_a, pa, true);
+    return out;
+}
+
+std::vector<double> point_minima(const CurveArg& y, const ParamDomain& domain, const CurvePieces& pieces, Point3D p,
+                                 const Tolerance& tol) {
+    std::vector<double> out;
+    if (pieces.size() == 0) return out;
+    const CurveEvaluator ey(y);
+    Box3 all = pieces.levels().back()[0].box;
+    box_union(all, point_box(p));
+    const double size = std::sqrt((all[3] - all[0]) * (all[3] - all[0]) + (all[4] - all[1]) * (all[4] - all[1]) +
+                                  (all[5] - all[2]) * (all[5] - all[2]));
+    PointMinima minima(ey, pieces, SeedMode::Extrema, tol.confusion, LEAF_FRACTION * size);
+    std::vector<PointMinimum> found;
+    minima.run(p, found);
+    out.reserve(found.size());
+    for (const PointMinimum& m : found) out.push_back(domain.wrap(m.t));
     return out;
 }
 

@@ -52,4 +52,11 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
                                               const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
                                               SeedMode mode, const Tolerance& tol);
 
+// The local minima of the distance from a point p to the curve y over its
+// pieces (a zero slope that is not concave, or the distance falling into a
+// corner or an end from each side it has), as parameters wrapped into the
+// domain.
+std::vector<double> point_minima(const CurveArg& y, const ParamDomain& domain, const CurvePieces& pieces, Point3D p,
+                                 const Tolerance& tol);
+
 }  // namespace tavrilon

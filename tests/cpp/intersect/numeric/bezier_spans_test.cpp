@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bspline/de_casteljau.hpp"
 #include "intersect/numeric/curve_curve.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
@@ -28,7 +29,7 @@ Point3D eval_piece(const BezierPiece& p, double t) {
             for (int k = 0; k < 4; ++k) w[i][k] = (1.0 - x) * w[i][k] + x * w[i + 1][k];
         }
     }
-    return cartesian(w[0]);
+    return de_casteljau::cartesian(w[0]);
 }
 
 BSplineCurve3D random_spline(Random& rng, std::size_t degree, std::size_t poles, bool rational) {
@@ -76,7 +77,7 @@ TEST(CurvePiecesTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
                 light_span_bezier(s.knot_vector(), s.poles(), weights, starts[i], out.data());
                 const BezierPiece p = pieces->piece(i);
                 for (std::size_t k = 0; k <= degree; ++k) {
-                    EXPECT_LE(distance(cartesian(out[k]), cartesian(p.h[k])), 1e-12);
+                    EXPECT_LE(distance(de_casteljau::cartesian(out[k]), de_casteljau::cartesian(p.h[k])), 1e-12);
                 }
             }
         }

@@ -1,0 +1,372 @@
+// The numeric intersection's curve evaluator, a span cache over the B-spline
+// core, against the evaluator it replaced (kept in
+// reference_curve_evaluator.hpp) and against the curve's own evaluation, case
+// by case: points, tangents and second derivatives at every knot, next to it,
+// inside the spans, at and past the domain ends, at the period ends and at
+// NaN, on open, periodic, rational, large (no span tree) and trimmed curves of
+// degrees 1 to 9.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/span_meeting.hpp"
+#include "reference_curve_evaluator.hpp"
+#include "sample_source.hpp"
+
+namespace tavrilon {
+namespace {
+
+using testing_support::SampleSource;
+
+constexpr double EPS = std::numeric_limits<double>::epsilon();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// One curve of the corpus, with what sets the size of its rounding errors.
+struct Case {
+    std::string name;
+    BSplineCurve3D curve;
+    double extent = 0.0;     // largest pole coordinate
+    double rate = 0.0;       // degree over the narrowest span
+    double weights = 1.0;    // largest weight over smallest
+};
+
+std::vector<std::uint32_t> ones(std::size_t n) { return std::vector<std::uint32_t>(n, 1); }
+
+Case make_case(SampleSource& rng, std::size_t degree, bool rational, bool periodic, std::size_t spans,
+               double scale, bool corner) {
+    std::vector<double> knots{0.0};
+    for (std::size_t i = 1; i < spans; ++i) knots.push_back(static_cast<double>(i) + rng.uniform(-0.3, 0.3));
+    knots.push_back(static_cast<double>(spans));
+    for (double& k : knots) k = k * (2.0 / static_cast<double>(spans)) - 0.5;  // domain [-0.5, 1.5]
+    std::vector<std::uint32_t> mults = ones(knots.size());
+    if (periodic) {
+        // Periodic: pole count = sum of multiplicities less the last.
+        if (corner && spans > 2) mults[spans / 2] = static_cast<std::uint32_t>(std::max<std::size_t>(degree - 1, 1));
+    } else {
+        mults.front() = mults.back() = static_cast<std::uint32_t>(degree + 1);
+        if (corner && spans > 2) mults[spans / 2] = static_cast<std::uint32_t>(degree);
+    }
+    std::size_t count = 0;
+    for (std::uint32_t m : mults) count += m;
+    const std::size_t pole_count = periodic ? count - mults.back() : count - degree - 1;
+    std::vector<Point3D> poles;
+    std::optional<std::vector<double>> weights;
+    if (rational) weights.emplace();
+    double extent = 0.0;
+    double wmin = 1.0;
+    double wmax = 1.0;
+    for (std::size_t i = 0; i < pole_count; ++i) {
+        const Point3D p = rng.point(scale);
+        poles.push_back(p);
+        extent = std::max({extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        if (rational) {
+            weights->push_back(rng.uniform(0.5, 2.0));
+            wmin = std::min(wmin, weights->back());
+            wmax = std::max(wmax, weights->back());
+        }
+    }
+    double narrowest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < knots.size(); ++i) narrowest = std::min(narrowest, knots[i] - knots[i - 1]);
+    std::ostringstream name;
+    name << "degree " << degree << (rational ? " rational" : "") << (periodic ? " periodic" : " open") << ", "
+         << spans << " spans, scale " << scale << (corner ? ", corner" : "");
+    BSplineCurve3D curve =
+        BSplineCurve3D::make(degree, std::move(poles), std::move(weights), knots, mults, periodic).value();
+    return {name.str(), std::move(curve), extent, static_cast<double>(degree) / narrowest, wmax / wmin};
+}
+
+std::vector<Case> corpus() {
+    std::vector<Case> out;
+    SampleSource rng(25);
+    for (std::size_t degree : {1, 2, 3, 4, 5, 9}) {
+        for (bool rational : {false, true}) {
+            for (bool periodic : {false, true}) {
+                for (bool corner : {false, true}) {
+                    const double scale = rng.chance(0.5) ? 1.0 : (rng.chance(0.5) ? 1e-3 : 1e4);
+                    const std::size_t spans = periodic ? degree + 1 + rng.below(5) : 1 + rng.below(6);
+                    out.push_back(make_case(rng, degree, rational, periodic, spans, scale, corner));
+                }
+            }
+        }
+    }
+    // Large curves, evaluated without a span tree.
+    for (std::size_t degree : {1, 3, 5}) {
+        for (bool rational : {false, true}) {
+            out.push_back(make_case(rng, degree, rational, false, CurvePieces::LARGE_SPANS + 40, 1.0, degree == 3));
+        }
+    }
+    return out;
+}
+
+// The parameters probed on a curve: every break and its neighbours, points
+// inside the spans, the domain ends and beyond, and NaN.
+std::vector<double> probes(const BSplineCurve3D& c, SampleSource& rng) {
+    const std::vector<double> breaks = c.knot_vector().breaks();
+    const double lo = breaks.front();
+    const double hi = breaks.back();
+    std::vector<double> ts;
+    const std::size_t stride = breaks.size() > 200 ? breaks.size() / 50 : 1;
+    for (std::size_t i = 0; i < breaks.size(); i += stride) {
+        const double b = breaks[i];
+        ts.push_back(b);
+        ts.push_back(std::nextafter(b, -INFINITY));
+        ts.push_back(std::nextafter(b, INFINITY));
+        if (i + 1 < breaks.size()) ts.push_back(b + (breaks[i + 1] - b) * rng.unit());
+    }
+    ts.push_back(hi);
+    ts.push_back(std::nextafter(hi, -INFINITY));
+    for (int k = 0; k < 20; ++k) ts.push_back(rng.uniform(lo, hi));
+    for (double f : {-2.75, -1.0, -0.25, 1.25, 2.0, 3.5}) ts.push_back(lo + f * (hi - lo));
+    ts.push_back(NaN);
+    return ts;
+}
+
+// |a - b| in units of the rounding of a quantity of size `size`.
+double units(double a, double b, double size) {
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) ? 0.0 : INFINITY;
+    return std::fabs(a - b) / (EPS * size);
+}
+
+double worst(const CurveJet& a, const CurveJet& b, const Case& c, double t, unsigned order) {
+    // The rounding of the point grows with the extent, that of the k-th
+    // derivative with rate^k, both with the weight ratio, and a parameter
+    // brought into the period by another route moves by an ulp of t.
+    const double w = c.weights * c.weights * c.weights;
+    const double reach = 1.0 + (std::isnan(t) ? 0.0 : std::fabs(t));
+    double u = std::max({units(a.point.x, b.point.x, c.extent * w * reach),
+                         units(a.point.y, b.point.y, c.extent * w * reach),
+                         units(a.point.z, b.point.z, c.extent * w * reach)});
+    if (order >= 1) {
+        const double s = c.extent * w * c.rate * reach;
+        u = std::max({u, units(a.first.x, b.first.x, s), units(a.first.y, b.first.y, s),
+                      units(a.first.z, b.first.z, s)});
+    }
+    if (order >= 2) {
+        const double s = c.extent * w * c.rate * c.rate * reach;
+        u = std::max({u, units(a.second.x, b.second.x, s), units(a.second.y, b.second.y, s),
+                      units(a.second.z, b.second.z, s)});
+    }
+    return u;
+}
+
+CurveJet as_jet(Point3D p) { return {p, Vector3D{}, Vector3D{}}; }
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Rounding units allowed between the two evaluators, and between the new one
+// and the curve's own evaluation.
+constexpr double ALLOWED = 64.0;
+
+// Where the old evaluator put t on a periodic curve: start + fmod(t - start,
+// period), which moves a parameter inside the period by an ulp when the
+// subtraction rounds (at a break, into the next span) and takes the period
+// end to the start. The core's wrap leaves a parameter in [start, end] as it
+// is, as the curve's own evaluation does; the new evaluator is compared with
+// the old one at the parameter the old one used.
+double old_wrap(const BSplineCurve3D& c, double t) {
+    if (!c.is_periodic()) return t;
+    const auto [lo, hi] = c.bounds();
+    const double period = hi - lo;
+    double r = std::fmod(t - lo, period);
+    if (r < 0.0) r += period;
+    return lo + r;
+}
+
+TEST(CurveEvaluator, AgreesWithTheReferenceEvaluatorAndTheCurve) {
+    SampleSource rng(2501);
+    double seen = 0.0;
+    for (const Case& c : corpus()) {
+        const CurveArg arg{Curve3D(BSplineCurve3D(c.curve))};
+        const CurveEvaluator now(arg);
+        const itest::ReferenceCurveEvaluator before(arg);
+        for (const double t : probes(c.curve, rng)) {
+            SCOPED_TRACE(c.name + ", t = " + std::to_string(t));
+            const CurveJet own = c.curve.derivatives(t, 2);
+            const CurveJet j = now.jet(t);
+            const CurveJet pt = now.point_tangent(t);
+            const Point3D p = now.point(t);
+            // The three calls agree with each other bit for bit.
+            EXPECT_TRUE(same_bits(p.x, j.point.x) && same_bits(p.y, j.point.y) && same_bits(p.z, j.point.z));
+            EXPECT_TRUE(same_bits(pt.first.x, j.first.x) && same_bits(pt.first.y, j.first.y) &&
+                        same_bits(pt.first.z, j.first.z));
+            EXPECT_TRUE(same_bits(pt.point.x, j.point.x));
+            EXPECT_EQ(pt.second.x, 0.0);
+            // The curve's own evaluation, everywhere (NaN and the period end
+            // included; at NaN on an open curve only the point is NaN, the
+            // derivatives of a line's span, or the second of a parabola's,
+            // not depending on t).
+            const bool open_nan = std::isnan(t) && !c.curve.is_periodic();
+            const double vs_own = worst(j, own, c, t, open_nan ? 0 : 2);
+            EXPECT_LE(vs_own, ALLOWED) << "against the curve's own evaluation";
+            seen = std::max(seen, vs_own);
+            if (std::isnan(t)) {
+                // Open: NaN in, NaN out, as before. Periodic: the core's wrap
+                // puts NaN at the period start, as the curve's own evaluation
+                // does; the old evaluator gave NaN.
+                EXPECT_TRUE(std::isnan(before.point(t).x));
+                if (c.curve.is_periodic()) {
+                    const auto [lo, hi] = c.curve.bounds();
+                    EXPECT_LE(worst(j, now.jet(lo), c, lo, 2), 0.0);
+                } else {
+                    EXPECT_TRUE(std::isnan(j.point.x) && std::isnan(j.point.y) && std::isnan(j.point.z));
+                }
+                continue;
+            }
+            const double o = old_wrap(c.curve, t);
+            const CurveJet jo = now.jet(o);
+            const CurveJet pto = now.point_tangent(o);
+            const Point3D po = now.point(o);
+            const double u = std::max({worst(jo, before.jet(t), c, t, 2),
+                                       worst(pto, before.point_tangent(t), c, t, 1),
+                                       worst(as_jet(po), as_jet(before.point(t)), c, t, 0)});
+            EXPECT_LE(u, ALLOWED) << "against the reference evaluator";
+            seen = std::max(seen, u);
+        }
+    }
+    RecordProperty("largest_difference_in_rounding_units", std::to_string(seen));
+}
+
+TEST(CurveEvaluator, PointsAreThePointsOneByOne) {
+    SampleSource rng(2502);
+    for (const Case& c : corpus()) {
+        SCOPED_TRACE(c.name);
+        const CurveArg arg{Curve3D(BSplineCurve3D(c.curve))};
+        const CurveEvaluator now(arg);
+        const CurveEvaluator single(arg);
+        const itest::ReferenceCurveEvaluator before(arg);
+        std::vector<double> ts = probes(c.curve, rng);
+        std::vector<double> ascending;
+        for (double t : ts) {
+            if (!std::isnan(t)) ascending.push_back(t);
+        }
+        std::sort(ascending.begin(), ascending.end());
+        for (const std::vector<double>* set : {&ts, &ascending}) {
+            const std::size_t n = set->size();
+            std::vector<double> x(n), y(n), z(n), bx(n), by(n), bz(n);
+            now.points(*set, x.data(), y.data(), z.data());
+            before.points(*set, bx.data(), by.data(), bz.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                const double t = (*set)[i];
+                SCOPED_TRACE("t = " + std::to_string(t));
+                const Point3D p = single.point(t);
+                EXPECT_TRUE(same_bits(x[i], p.x) && same_bits(y[i], p.y) && same_bits(z[i], p.z));
+                if (std::isnan(t)) continue;
+                EXPECT_LE(worst(as_jet(single.point(old_wrap(c.curve, t))), as_jet({bx[i], by[i], bz[i]}), c, t, 0),
+                          ALLOWED);
+            }
+        }
+    }
+}
+
+TEST(CurveEvaluator, TrimmedCurvesEvaluateTheirBasisCurve) {
+    SampleSource rng(2503);
+    Case c = make_case(rng, 3, true, false, 5, 1.0, true);
+    const CurveArg arg{TrimmedCurve3D::make(Curve3D(BSplineCurve3D(c.curve)), 0.1, 0.9).value()};
+    const CurveEvaluator now(arg);
+    const itest::ReferenceCurveEvaluator before(arg);
+    for (double t : {-0.5, 0.0, 0.1, 0.5, 0.9, 1.2, 1.5}) {
+        SCOPED_TRACE(t);
+        EXPECT_LE(worst(now.jet(t), before.jet(t), c, t, 2), ALLOWED);
+        EXPECT_LE(worst(now.jet(t), c.curve.derivatives(t, 2), c, t, 2), ALLOWED);
+    }
+}
+
+// A random piece of the given degree: control points within `scale`, weights
+// in [0.5, 2] or all 1.
+BezierPiece random_piece(SampleSource& rng, std::size_t degree, bool rational, double scale) {
+    BezierPiece p;
+    p.degree = degree;
+    p.lo = rng.uniform(-1.0, 0.0);
+    p.hi = p.lo + rng.uniform(0.01, 2.0);
+    for (std::size_t i = 0; i <= degree; ++i) {
+        const Point3D q = rng.point(scale);
+        const double w = rational ? rng.uniform(0.5, 2.0) : 1.0;
+        p.h[i] = {w * q.x, w * q.y, w * q.z, w};
+    }
+    return p;
+}
+
+// The pieces' point and tangent (span_meeting) and halving (bezier_spans),
+// now the core's de Casteljau and quotient rule, against their old forms.
+TEST(CurveEvaluator, PieceFormsAgreeWithTheirOldForms) {
+    SampleSource rng(2504);
+    double seen = 0.0;
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t degree = 1 + rng.below(7);
+        const bool rational = rng.chance(0.5);
+        const double scale = rng.chance(0.5) ? 1.0 : 1e3;
+        const BezierPiece p = random_piece(rng, degree, rational, scale);
+        SCOPED_TRACE("degree " + std::to_string(degree) + (rational ? " rational" : ""));
+        for (double x : {0.0, 1.0, 0.5, rng.unit(), rng.unit(), -0.25, 1.25}) {
+            // Rounding units: the control points' size, grown by the sum of
+            // the Bernstein values' magnitudes ((|1 - x| + |x|)^n, 1 inside
+            // the piece) and by the largest weight over the weight at x,
+            // times the degree and that ratio again for the tangent.
+            const double n = static_cast<double>(degree);
+            double wx = 0.0;
+            double wmax = 0.0;
+            for (std::size_t i = 0; i <= degree; ++i) {
+                const double b = std::tgamma(n + 1.0) / (std::tgamma(i + 1.0) * std::tgamma(n - i + 1.0)) *
+                                 std::pow(x, static_cast<double>(i)) * std::pow(1.0 - x, n - static_cast<double>(i));
+                wx += b * p.h[i][3];
+                wmax = std::max(wmax, p.h[i][3]);
+            }
+            const double ratio = wmax / std::fabs(wx);
+            const double size = scale * 16.0 * std::pow(std::fabs(1.0 - x) + std::fabs(x), n) * ratio;
+            Point3D a;
+            Point3D b;
+            Vector3D u;
+            Vector3D v;
+            piece_point_tangent(p, x, a, u);
+            itest::reference_piece_point_tangent(p, x, b, v);
+            const double d = std::max({units(a.x, b.x, size), units(a.y, b.y, size), units(a.z, b.z, size),
+                                       units(u.x, v.x, size * degree * ratio), units(u.y, v.y, size * degree * ratio),
+                                       units(u.z, v.z, size * degree * ratio)});
+            EXPECT_LE(d, ALLOWED) << "x = " << x;
+            seen = std::max(seen, d);
+        }
+        const double size = scale * 16.0;
+        BezierPiece low;
+        BezierPiece high;
+        BezierPiece old_low;
+        BezierPiece old_high;
+        p.halve(low, high);
+        itest::reference_halve(p, old_low, old_high);
+        EXPECT_EQ(low.hi, old_low.hi);
+        EXPECT_EQ(high.lo, old_high.lo);
+        for (std::size_t i = 0; i <= degree; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                const double d = std::max(units(low.h[i][c], old_low.h[i][c], size),
+                                          units(high.h[i][c], old_high.h[i][c], size));
+                EXPECT_LE(d, ALLOWED) << "control point " << i;
+                seen = std::max(seen, d);
+            }
+        }
+    }
+    RecordProperty("largest_difference_in_rounding_units", std::to_string(seen));
+}
+
+TEST(CurveEvaluator, OtherCurvesAreEvaluatedDirectly) {
+    const Circle3D circle = Circle3D::make({1.0, 2.0, 3.0}, {0.0, 0.0, 1.0}, 2.0).value();
+    const CurveArg arg{Curve3D(circle)};
+    const CurveEvaluator now(arg);
+    for (double t : {0.0, 1.0, 6.0, NaN}) {
+        const Point3D p = now.point(t);
+        const Point3D q = circle.eval_point(t);
+        EXPECT_TRUE(same_bits(p.x, q.x) && same_bits(p.y, q.y) && same_bits(p.z, q.z));
+    }
+}
+
+}  // namespace
+}  // namespace tavrilon
