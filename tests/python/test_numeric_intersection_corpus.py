@@ -354,13 +354,24 @@ def periodic_case(seed):
     return closed, twin, other
 
 
+def ring_radius(x, curve, h):
+    """h of the curve's range, shrunk to half the way to the nearest break
+    unless x lies on one: a ring that crosses a kink can find lower points
+    beyond it although x is a minimum."""
+    r = h * (curve.hi - curve.lo)
+    gap = float(np.min(np.abs(curve.breaks - x)))
+    return r if gap == 0.0 else min(r, gap / 2)
+
+
 def periodic_ring_minimum(a, b, s, t, h, slack):
-    """is_local_minimum with s taken around the period of the closed curve a."""
+    """is_local_minimum with s taken around the period of the closed curve a
+    (whose knots are its breaks), each radius kept clear of the breaks."""
     d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
     ang = np.linspace(0, 2 * math.pi, 24, endpoint=False)
-    for r in (h, h / 8):
-        ss = a.lo + np.mod(s + r * np.cos(ang) - a.lo, a.hi - a.lo)
-        tt = np.clip(t + r * (b.hi - b.lo) * np.sin(ang), b.lo, b.hi)
+    rs, rt = ring_radius(s, a, h), ring_radius(t, b, h)
+    for f in (1, 1 / 8):
+        ss = a.lo + np.mod(s + f * rs * np.cos(ang) - a.lo, a.hi - a.lo)
+        tt = np.clip(t + f * rt * np.sin(ang), b.lo, b.hi)
         if np.min(np.linalg.norm(a.point(ss) - b.point(tt), axis=1)) < d0 - slack:
             return False
     return True
@@ -376,7 +387,6 @@ def test_periodic_extrema_corpus(seed):
     size = max(twin.size(), other.size())
     for s, t, d in minima:
         assert 0.0 <= s < 1.0, (seed, s)
-        # A tight ring: a minimum may sit a hair from a kink of either curve.
         assert periodic_ring_minimum(twin, other, s, t, 1e-7, 1e-9 * size), (seed, "not a minimum", s, t, d)
     for i, (s, t, d) in enumerate(minima):
         for s2, t2, d2 in minima[:i]:
@@ -432,8 +442,8 @@ def line_minima(curve, origin, axis, per_span=400):
 
 def line_ring_minimum(curve, origin, axis, t, h, slack):
     d0 = line_gap(curve, origin, axis, t)[0]
-    span = curve.hi - curve.lo
-    tt = np.clip(t + span * np.array([-h, h, -h / 8, h / 8]), curve.lo, curve.hi)
+    r = ring_radius(t, curve, h)
+    tt = np.clip(t + r * np.array([-1, 1, -1 / 8, 1 / 8]), curve.lo, curve.hi)
     return bool(np.min(line_gap(curve, origin, axis, tt)) >= d0 - slack)
 
 
@@ -449,7 +459,6 @@ def test_line_extrema_corpus(seed):
         minima = [(m[1], m[0], m[2]) for m in got] if swap else list(got)
         for s, t, d in minima:
             assert abs(d - line_gap(curve, origin, axis, t)[0]) <= 1e-12 * size, (seed, swap, s, t, d)
-            # A tight ring: a minimum may sit a hair from a kink in a narrow span.
             assert line_ring_minimum(curve, origin, axis, t, 1e-7, 1e-9 * size), (seed, swap, "not a minimum", t, d)
         for i, (_, t, d) in enumerate(minima):
             assert not any(abs(t - t2) <= 1e-5 * span and abs(d - d2) <= 1e-9 * size for _, t2, d2 in minima[:i]), \
