@@ -156,6 +156,55 @@ struct PairObjective {
     }
 };
 
+// Where the distance is nearly flat along one direction, Newton stops within
+// rounding of the bottom at points up to ~1e-7 apart: one minimum reached from
+// several seeds. Of two minima close in both parameters (sqrt of the
+// parametric tolerance) with the distance flat between them, the nearer stays.
+// Sorted along s, each minimum looks ahead only within its window, and across
+// the seam of a periodic first curve.
+void drop_near_twins(std::vector<CurveCurveExtremum>& kept, const GeneralValleys& valleys, const ParamDomain& da,
+                     const ParamDomain& db, const Tolerance& tol) {
+    const std::size_t n = kept.size();
+    if (n < 2) return;
+    const double near = std::sqrt(tol.parametric);
+    const auto window = [&](std::size_t i) { return (std::abs(kept[i].first_param) + 1.0) * near; };
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t x, std::size_t y) { return kept[x].first_param < kept[y].first_param; });
+    std::vector<bool> dropped(n, false);
+    const auto resolve = [&](std::size_t i, std::size_t j) {
+        if (dropped[i] || dropped[j]) return;
+        const CurveCurveExtremum& x = kept[i];
+        const CurveCurveExtremum& y = kept[j];
+        const double ds = da.difference(y.first_param, x.first_param);
+        const double dt = db.difference(y.second_param, x.second_param);
+        if (std::abs(ds) <= window(i) && std::abs(dt) <= (std::abs(x.second_param) + 1.0) * near &&
+            flat_between(valleys, x, ds, dt, y.distance, tol.confusion)) {
+            dropped[total_order_less(y.distance, x.distance) ? i : j] = true;
+        }
+    };
+    for (std::size_t a = 0; a < n; ++a) {
+        const std::size_t i = order[a];
+        for (std::size_t b = a + 1; b < n && kept[order[b]].first_param - kept[i].first_param <= window(i); ++b) {
+            resolve(i, order[b]);
+        }
+    }
+    if (da.is_periodic()) {
+        const double end = da.start() + da.period();
+        for (std::size_t a = 0; a < n && kept[order[a]].first_param - da.start() <= window(order[a]); ++a) {
+            for (std::size_t b = n; b-- > a + 1 && end - kept[order[b]].first_param <= window(order[a]);) {
+                resolve(order[a], order[b]);
+            }
+        }
+    }
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!dropped[i]) kept[w++] = kept[i];
+    }
+    kept.resize(w);
+}
+
 }  // namespace
 
 std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
@@ -277,7 +326,6 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
     const std::size_t old_count = kept.size();
-    const double near = std::sqrt(tol.parametric);
     std::vector<std::size_t> flat;  // indices into kept of entries a valley may reach
     for (std::size_t i = 0; i < old_count; ++i) flat.push_back(i);
     for (const RefinedMinimum& r : distinct) {
@@ -295,22 +343,11 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
                 }
             }
         }
-        // Where the distance is nearly flat along one direction, Newton stops
-        // within rounding of the bottom at points up to ~1e-7 apart: one
-        // minimum reached from several seeds. Such a pair lies close in both
-        // parameters with the distance flat between them.
-        for (std::size_t i = 0; i < kept.size() && !drop; ++i) {
-            const CurveCurveExtremum& k = kept[i];
-            const double ds = domain_a.difference(e.first_param, k.first_param);
-            const double dt = domain_b.difference(e.second_param, k.second_param);
-            drop = std::abs(ds) <= (std::abs(k.first_param) + 1.0) * near &&
-                   std::abs(dt) <= (std::abs(k.second_param) + 1.0) * near &&
-                   flat_between(valleys, k, ds, dt, e.distance, tol.confusion);
-        }
         if (drop) continue;
         if (!r.isolated) flat.push_back(kept.size());
         kept.push_back(e);
     }
+    drop_near_twins(kept, valleys, domain_a, domain_b, tol);
     sort_by_distance(kept);
     return kept;
 }
