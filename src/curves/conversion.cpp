@@ -1,5 +1,6 @@
 #include "curves/conversion.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -26,16 +27,18 @@ std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D
 
 // place(full_circle(), ...) without its copies and checks: the shared unit
 // circle's knots and weights are valid and finite, so only the poles are
-// computed (by the same formula) and tested. Three allocations: the flat
-// knots, the poles and the weights.
+// computed (by the same formula, straight into the curve's block) and tested.
+// One allocation: the block.
 std::expected<BSplineCurve3D, BSplineConversionError> place_unit_circle(const Frame3D& frame, double scale_x,
                                                                         double scale_y) {
     const PlaneNet& unit = unit_circle();
+    static const KnotVector basis = unit_circle_basis();
+    const std::span<const double> flat = basis.flat();
+    ShapeBlock block(flat.size(), unit.poles.size(), true);
     const Point3D o = frame.origin;
     const Vector3D x = frame.x_direction;
     const Vector3D y = frame.y_direction;
-    std::vector<Point3D> poles(unit.poles.size());
-    Point3D* out = poles.data();
+    Point3D* out = block.poles().data();
     for (const Point2D q : unit.poles) {
         const double a = q.x * scale_x;
         const double b = q.y * scale_y;
@@ -47,11 +50,13 @@ std::expected<BSplineCurve3D, BSplineConversionError> place_unit_circle(const Fr
     const double reach = (std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z)) +
                          2.0 * (std::fabs(scale_x) + std::fabs(scale_y));
     if (!(reach < 1e300)) {
-        for (const Point3D& p : poles) {
+        for (const Point3D& p : block.poles()) {
             if (!is_finite(p)) return not_representable();
         }
     }
-    return BSplineCurve3D::from_parts(unit_circle_basis(), std::move(poles), unit.weights);
+    std::copy(flat.begin(), flat.end(), block.knots().begin());
+    std::copy(unit.weights->begin(), unit.weights->end(), block.weights().begin());
+    return BSplineCurve3D::from_block(std::move(block), basis);
 }
 
 }  // namespace

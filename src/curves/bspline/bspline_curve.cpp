@@ -210,6 +210,13 @@ BSplineCurve3D BSplineCurve3D::from_block(std::size_t degree, ShapeBlock block, 
     return c;
 }
 
+BSplineCurve3D BSplineCurve3D::from_block(ShapeBlock block, const KnotVector& like) {
+    if (block.poles().size() != like.pole_count()) {
+        throw InternalFailure("BSplineCurve3D::from_block: pole count does not match the knots");
+    }
+    return BSplineCurve3D(std::move(block), like);
+}
+
 BSplineCurve3D::BSplineCurve3D(const BSplineCurve3D& other)
     : block_(other.block_), basis_(other.basis_.viewing(block_.knots())), span_tree_(other.span_tree_) {}
 

@@ -67,6 +67,10 @@ public:
     // written: an open or periodic vector of this degree (a pole count that
     // does not match the knots throws InternalFailure).
     static BSplineCurve3D from_block(std::size_t degree, ShapeBlock block, bool periodic);
+    // The same for a block whose flat knots are those of `like` (its degree,
+    // periodicity and distinct-knot cache are taken over); a pole or knot
+    // count that does not match throws InternalFailure.
+    static BSplineCurve3D from_block(ShapeBlock block, const KnotVector& like);
 
     BSplineCurve3D(const BSplineCurve3D& other);
     BSplineCurve3D(BSplineCurve3D&&) noexcept = default;

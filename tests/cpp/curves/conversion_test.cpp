@@ -23,12 +23,12 @@ TEST(WholeConics, SameBitsAsThePlacedUnitCircle) {
     EXPECT_EQ(c->multiplicities()[0], 2u);
 }
 
-TEST(WholeConics, OneAllocationPerStoredArray) {
+TEST(WholeConics, OneAllocationForTheWholeCurve) {
     const Circle3D circle = *Circle3D::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0);
     (void)to_bspline(circle);  // the shared unit circle is computed on the first call
     const long before = allocations_so_far();
     const auto c = to_bspline(circle);
-    EXPECT_EQ(allocations_so_far() - before, 3);  // knots, poles, weights
+    EXPECT_EQ(allocations_so_far() - before, 1);  // knots, poles and weights in one block
     EXPECT_TRUE(c.has_value());
 }
 
