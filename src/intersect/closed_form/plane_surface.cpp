@@ -97,6 +97,38 @@ PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, cons
     return isect::TangentPoint{foot};
 }
 
+namespace {
+
+// The two exact cases of a plane and a cylinder are functions of values, not
+// lambdas capturing by reference: a capture takes the addresses of the
+// caller's locals, which then live in memory on its ellipse path too, and
+// reloading them there cost as much as the ellipse itself.
+
+// A plane square to the axis of a cylinder cuts a circle about the point where
+// the axis meets the plane.
+PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c, double r) {
+    const Point3D centre = t + (dot(n, o - t) / c) * d;
+    if (const auto circle = rc::circle(centre, n, r)) return isect::Circle{*circle};
+    return isect::Empty{};  // the axis meets the plane beyond the double range
+}
+
+// A plane parallel to the axis (s > 0 wherever this is reached): two lines,
+// one tangent line or nothing, by the distance h of the axis from the plane.
+PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s, double h, double r,
+                                           double confusion) {
+    if (std::fabs(h) > r + confusion) return isect::Empty{};
+    if (std::fabs(h) < r - confusion) {
+        const Vector3D side = (leg(r, h) / s) * nxd;
+        const auto first = rc::line(foot + side, d);
+        const auto second = rc::line(foot - side, d);
+        if (first && second) return isect::TwoLines{*first, *second};
+    }
+    if (const auto l = rc::line(foot, d)) return isect::TangentLine{*l};
+    return isect::Empty{};
+}
+
+}  // namespace
+
 PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder, const Tolerance& given) {
     const Tolerance tol = floored(given);
     const Frame3D& f = plane.frame();
@@ -114,25 +146,8 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
     // axis is nearer to the normal than to the plane, so that an angular
     // tolerance of 45° or more cannot make a plane parallel to the axis
     // square to it.
-    auto square = [&]() -> PlaneCylinderIntersection {
-        const Point3D centre = t + (dot(n, f.origin - t) / c) * d;
-        if (const auto circle = rc::circle(centre, n, r)) return isect::Circle{*circle};
-        return isect::Empty{};  // the axis meets the plane beyond the double range
-    };
-    // A plane parallel to the axis: s > 0 wherever it is reached.
-    auto parallel = [&]() -> PlaneCylinderIntersection {
-        if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
-        if (std::fabs(h) < r - tol.confusion) {
-            const Vector3D side = (leg(r, h) / s) * nxd;
-            const auto first = rc::line(foot + side, d);
-            const auto second = rc::line(foot - side, d);
-            if (first && second) return isect::TwoLines{*first, *second};
-        }
-        if (const auto l = rc::line(foot, d)) return isect::TangentLine{*l};
-        return isect::Empty{};
-    };
-    if (s <= tol.angular && s <= std::fabs(c)) return square();
-    if (std::fabs(c) <= tol.angular) return parallel();
+    if (s <= tol.angular && s <= std::fabs(c)) return square_section(n, d, t, f.origin, c, r);
+    if (std::fabs(c) <= tol.angular) return parallel_section(d, nxd, foot, s, h, r, tol.confusion);
     const Vector3D e = divided(d - c * n, s);
     const Point3D centre = foot + (-h * s / c) * e;
     // Rounding in unit vectors can push |n·d| just above 1.
@@ -150,7 +165,8 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
     }
     // An ellipse beyond the double range (too long, or its axes lost to
     // rounding) is, within it, the section of the nearer exact case.
-    return s <= std::fabs(c) ? square() : parallel();
+    return s <= std::fabs(c) ? square_section(n, d, t, f.origin, c, r)
+                             : parallel_section(d, nxd, foot, s, h, r, tol.confusion);
 }
 
 namespace {
