@@ -112,5 +112,121 @@ TEST(ParamDomainTest, SeedsOfAnUnboundedLineWalkOutToSixtyFourSizes) {
     EXPECT_GE(half.back(), 64.0 - 0.3);
 }
 
+// Wrapping into a period that starts off zero: every result lies in
+// [start, start + period) (but for rounding just below the start) and differs
+// from the input by whole periods, at the seam from either side too.
+TEST(ParamDomainTest, WrapReducesIntoTheHalfOpenPeriodAtTheSeam) {
+    for (const double start : {0.0, -1.0, 3.5, -1e4}) {
+        const ParamDomain turn = ParamDomain::periodic(start, kTwoPi);
+        const double end = start + kTwoPi;
+        const double xs[] = {start,
+                             end,
+                             std::nextafter(start, -1e9),
+                             std::nextafter(end, 1e9),
+                             std::nextafter(end, -1e9),
+                             start - 1e-20,
+                             end + 1e-20,
+                             start - 3.0 * kTwoPi + 0.25,
+                             start + 5.0 * kTwoPi - 0.25,
+                             start + 0.5 * kTwoPi};
+        for (const double x : xs) {
+            const double w = turn.wrap(x);
+            EXPECT_GE(w, start) << "start " << start << " x " << x;
+            // The end itself only from a hair below the start, where start +
+            // (remainder + period) rounds up to it.
+            EXPECT_TRUE(w < end || (w == end && x < start && start - x <= 1e-15 * (1.0 + std::abs(start))))
+                << "start " << start << " x " << x;
+            const double turns = (x - w) / kTwoPi;
+            EXPECT_NEAR(turns, std::round(turns), 1e-9) << "start " << start << " x " << x;
+        }
+        EXPECT_EQ(turn.wrap(start), start);
+        EXPECT_EQ(turn.wrap(end), start);
+        EXPECT_TRUE(std::isnan(turn.wrap(testing_support::kNaN)));
+    }
+}
+
+// Differences on a period are the shortest way round, in (−period/2,
+// period/2], across the seam in either direction; on a range the plain
+// difference.
+TEST(ParamDomainTest, DifferencesAcrossTheSeamTakeTheShortWayRound) {
+    const double period = 3.0;
+    const ParamDomain closed = ParamDomain::periodic(-1.0, period);
+    struct Case {
+        double a;
+        double b;
+        double want;
+    };
+    const Case cases[] = {
+        {-0.9, 1.9, 0.2},        // just after the start, just before the end
+        {1.9, -0.9, -0.2},
+        {0.5, 0.5, 0.0},
+        {0.5, -1.0, 1.5},        // exactly half a period: the upper bound
+        {-1.0, 0.5, 1.5},
+        {10.0, -2.0, 0.0},       // four periods apart
+        {0.0, 7.1, -1.1},
+    };
+    for (const Case& c : cases) {
+        const double d = closed.difference(c.a, c.b);
+        EXPECT_NEAR(d, c.want, 1e-14) << c.a << " - " << c.b;
+        EXPECT_GT(d, -0.5 * period) << c.a << " - " << c.b;
+        EXPECT_LE(d, 0.5 * period) << c.a << " - " << c.b;
+    }
+    const ParamDomain open = ParamDomain::range(-1.0, 2.0);
+    EXPECT_EQ(open.difference(-0.9, 1.9), -0.9 - 1.9);
+}
+
+// Ends of a range: snapping scales with the size of the end, and a half-open
+// range clamps only at its finite end.
+TEST(ParamDomainTest, RangeEndsSnapRelativeToTheirSizeAndClampOnlyWhenFinite) {
+    const ParamDomain far = ParamDomain::range(1e6, 2e6);
+    EXPECT_EQ(far.wrap(2e6 + 1e-8), 2e6);
+    EXPECT_EQ(far.wrap(1e6 + 1e-8), 1e6);
+    EXPECT_EQ(far.wrap(1e6 + 1e-7), 1e6 + 1e-7);
+    EXPECT_EQ(far.wrap(-5.0), 1e6);
+
+    const ParamDomain upper = ParamDomain::range(-testing_support::kInf, 5.0);
+    EXPECT_EQ(upper.wrap(-1e300), -1e300);
+    EXPECT_EQ(upper.wrap(5.0 + 1e-14), 5.0);
+    EXPECT_EQ(upper.wrap(7.0), 5.0);
+    ASSERT_EQ(upper.finite_ends().size(), 1u);
+    EXPECT_EQ(upper.finite_ends()[0], 5.0);
+    ASSERT_TRUE(upper.search_bounds().has_value());
+    EXPECT_EQ(upper.search_bounds()->hi, 5.0);
+
+    const ParamDomain turn = ParamDomain::periodic(0.0, 1.0);
+    EXPECT_TRUE(turn.finite_ends().empty());
+    EXPECT_FALSE(turn.search_bounds().has_value());
+}
+
+// Few samples: none, the start alone, or both ends; a period starting off
+// zero never repeats its end; even_seeds writes the same values.
+TEST(ParamDomainTest, FewSeedsAndSeedsOfAShiftedPeriod) {
+    const CurveArg c = whole(kUnitCircle);
+    const ParamDomain unit = ParamDomain::range(0.25, 0.75);
+    EXPECT_TRUE(unit.seeds(c, 0, 1.0).empty());
+    EXPECT_EQ(unit.seeds(c, 1, 1.0), (std::vector<double>{0.25}));
+    EXPECT_EQ(unit.seeds(c, 2, 1.0), (std::vector<double>{0.25, 0.75}));
+    EXPECT_EQ(unit.seeds(c, 3, 1.0), (std::vector<double>{0.25, 0.5, 0.75}));
+
+    const ParamDomain shifted = ParamDomain::periodic(-2.0, kTwoPi);
+    const std::vector<double> s = shifted.seeds(c, 7, 1.0);
+    ASSERT_EQ(s.size(), 7u);
+    EXPECT_EQ(s.front(), -2.0);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        EXPECT_NEAR(s[i], -2.0 + kTwoPi * static_cast<double>(i) / 7.0, 1e-14);
+        EXPECT_LT(s[i], -2.0 + kTwoPi);
+    }
+    std::vector<double> even(7);
+    shifted.even_seeds(7, even);
+    EXPECT_EQ(even, s);
+}
+
+TEST(ParamDomainTest, PositiveOrOneKeepsOnlyPositiveFiniteNumbers) {
+    const double kept[] = {1e-300, 0x1p-1074, 2.5, 1e300};
+    for (const double x : kept) EXPECT_EQ(positive_or_one(x), x);
+    const double replaced[] = {0.0, -0.0, -3.0, testing_support::kInf, -testing_support::kInf, testing_support::kNaN};
+    for (const double x : replaced) EXPECT_EQ(positive_or_one(x), 1.0) << x;
+}
+
 }  // namespace
 }  // namespace tavrilon::itest
