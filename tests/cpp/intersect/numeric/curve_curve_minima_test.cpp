@@ -215,5 +215,23 @@ TEST(GeneralTest, ParabolaOverACircle) {
     expect_consistent(p, c, m);
 }
 
+// Corners and ends are extremum candidates, however the spans lie.
+TEST(CurvePiecesTest, CornerAndNarrowSpanMinima) {
+    const CurveArg a = whole(bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 0, 0.5, 1, 1}));
+    const CurveArg b = whole(bspline(1, {P(0, 2, 0), P(2, 2, 0)}, {0, 0, 1, 1}));
+    const std::vector<CurveCurveExtremum> m = curve_curve_minima(a, b, kTol).minima();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_NEAR(m[0].first_param, 0.5, 1e-12);
+    EXPECT_NEAR(m[0].second_param, 0.5, 1e-12);
+    EXPECT_NEAR(m[0].distance, 1.0, 1e-12);
+    // A bump of the first curve inside a span 0.001 wide comes nearest.
+    const CurveArg bump = whole(bspline(2, {P(0, 0, 0), P(1, 0, 0), P(1.0005, 1.5, 0), P(1.001, 0, 0), P(2, 0, 0)},
+                                        {0, 0, 0, 0.5, 0.501, 1, 1, 1}));
+    const std::vector<CurveCurveExtremum> mb = curve_curve_minima(bump, b, kTol).minima();
+    ASSERT_FALSE(mb.empty());
+    EXPECT_GT(mb[0].first_param, 0.5);
+    EXPECT_LT(mb[0].first_param, 0.501);
+}
+
 }  // namespace
 }  // namespace tavrilon::itest
