@@ -104,6 +104,30 @@ TEST(LineCurveMinimaTest, FindsAMinimumInsideASpanOneThousandthWide) {
     expect_sound_and_complete(curve, spline, found);
 }
 
+// A quadratic with C0 knots at 0.5 and 0.501: the outer spans each dip to
+// their own minimum and rise to the knots, so the samples next to the narrow
+// span between them are no minima; its Bezier piece dips lower, to its lowest
+// at its middle (y = 0.1, z = 0.5, x = 0), which 256 even samples step over.
+// Disabled: the search returns only the two outer minima. The curve's offsets
+// from the line fold back on themselves across the narrow span (their velocity
+// is zero at the dip, where the curve moves along the line), and the piece
+// search over the offsets returns only the first outer minimum; sampling finds
+// the second. point_minima on the curve itself, from a point, finds the dip.
+TEST(LineCurveMinimaTest, DISABLED_FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
+    const BSplineCurve3D spline = bspline(2,
+                                          {F(-3, 2, 0.5), F(-1.5, 0.3, 0.5), F(-0.1, 1, 0.5), F(0, -0.8, 0.5),
+                                           F(0.1, 1, 0.5), F(1.5, 0.3, 0.5), F(3, 2, 0.5)},
+                                          {0, 0, 0, 0.5, 0.5, 0.501, 0.501, 1, 1, 1});
+    const CurveArg curve = whole(spline);
+    const std::vector<CurveCurveExtremum> found = minima_against(curve);
+    // The dip first (lowest), then one minimum in each outer span.
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_NEAR(found[0].second_param, 0.5005, 1e-12);
+    EXPECT_NEAR(found[0].first_param, 0.0, 1e-12);
+    EXPECT_NEAR(found[0].distance, std::sqrt(0.26), 1e-12);
+    expect_sound_and_complete(curve, spline, found);
+}
+
 // C0 corners pointing at the line, on a polyline and on a quadratic with a
 // double knot: the minimum sits exactly on the corner's knot.
 TEST(LineCurveMinimaTest, FindsTheMinimumAtACorner) {
