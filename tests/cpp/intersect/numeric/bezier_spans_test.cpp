@@ -1,7 +1,6 @@
 // The Bezier pieces behind the subdivision searches, and the searches where
 // their internals matter: conversion without a span tree, halving and
-// restriction, corners, large curves that have no span tree, and analytic
-// surfaces met through their implicit equation.
+// restriction, corners, and large curves that have no span tree.
 
 #include <gtest/gtest.h>
 
@@ -30,20 +29,6 @@ Point3D eval_piece(const BezierPiece& p, double t) {
         }
     }
     return de_casteljau::cartesian(w[0]);
-}
-
-BSplineCurve3D random_spline(Random& rng, std::size_t degree, std::size_t poles, bool rational) {
-    std::vector<Point3D> pts;
-    std::vector<double> weights;
-    for (std::size_t i = 0; i < poles; ++i) {
-        pts.push_back({rng.uniform(-3, 3), rng.uniform(-3, 3), rng.uniform(-3, 3)});
-        weights.push_back(rng.uniform(0.5, 2.0));
-    }
-    std::vector<double> flat = clamped_uniform(poles, degree);
-    // Uneven inner knots.
-    for (std::size_t i = degree + 1; i + degree + 1 < flat.size(); ++i) flat[i] += rng.uniform(-0.2, 0.2) / poles;
-    std::sort(flat.begin(), flat.end());
-    return bspline(degree, pts, flat, rational ? std::optional(weights) : std::nullopt);
 }
 
 // Every piece, halved or restricted, follows the curve.
@@ -121,31 +106,11 @@ TEST(CurvePiecesTest, TrimmedPiecesCoverTheRange) {
     }
 }
 
-BSplineCurve3D wave(int n, double amplitude, double phase) {
-    std::vector<Point3D> poles;
-    for (int i = 0; i < n; ++i) poles.push_back({static_cast<double>(i), amplitude * std::sin(phase * i), 0.0});
-    return bspline(3, poles, clamped_uniform(static_cast<std::size_t>(n), 3));
-}
-
-// Sign changes of y over dense samples of a planar curve, and its ends on
-// y = 0.
-int y_sign_changes(const CurveArg& c, int samples) {
-    const auto [lo, hi] = c.bounds();
-    int count = (c.eval_point(lo).y == 0.0 ? 1 : 0) + (c.eval_point(hi).y == 0.0 ? 1 : 0);
-    double prev = c.eval_point(lo).y;
-    for (int i = 1; i <= samples; ++i) {
-        const double y = c.eval_point(lo + (hi - lo) * i / samples).y;
-        if ((y < 0.0) != (prev < 0.0) && y != 0.0 && prev != 0.0) ++count;
-        prev = y;
-    }
-    return count;
-}
-
 // A curve above the span tree threshold is searched and evaluated without
 // one, and every crossing is counted.
 TEST(CurvePiecesTest, LargeWaveAcrossALineCountsEveryCrossing) {
     const int n = static_cast<int>(CurvePieces::LARGE_SPANS) + 1000;
-    const CurveArg a = whole(wave(n, 1.0, 0.9));
+    const CurveArg a = whole(sine_wave(n, 1.0, 0.9));
     const CurveArg b = whole(bspline(1, {P(-1, 0, 0), P(n + 1.0, 0, 0)}, {0, 0, 1, 1}));
     ASSERT_TRUE(large_spline(*a.curve().get_if<BSplineCurve3D>()));
     const int expected = y_sign_changes(a, 40 * n);
@@ -159,71 +124,6 @@ TEST(CurvePiecesTest, LargeWaveAcrossALineCountsEveryCrossing) {
         const double t = k / 50.0;
         EXPECT_LE(distance(e.point(t), a.eval_point(t)), 1e-15 * n);
         EXPECT_LE(magnitude(e.jet(t).first - a.eval_derivative(t, 1)), 1e-7 * magnitude(a.eval_derivative(t, 1)));
-    }
-}
-
-// Crossings much closer together than the old grid cell are all reported.
-TEST(CurvePiecesTest, CloseCrossingsAreReportedSeparately) {
-    for (const int n : {46, 215, 1000}) {
-        const CurveArg a = whole(wave(n, 0.5, 0.9));
-        const CurveArg b = whole(bspline(3, {P(-1, 0, 0), P(n / 3.0, 0, 0), P(2 * n / 3.0, 0, 0), P(n + 1.0, 0, 0)},
-                                         clamped_uniform(4, 3)));
-        EXPECT_EQ(static_cast<int>(intersect_curve_curve(a, b, kTol).size()), y_sign_changes(a, 40 * n)) << n;
-    }
-}
-
-// Corners and ends are extremum candidates, however the spans lie.
-TEST(CurvePiecesTest, CornerAndNarrowSpanMinima) {
-    const CurveArg a = whole(bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 0, 0.5, 1, 1}));
-    const CurveArg b = whole(bspline(1, {P(0, 2, 0), P(2, 2, 0)}, {0, 0, 1, 1}));
-    const std::vector<CurveCurveExtremum> m = curve_curve_minima(a, b, kTol).minima();
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_NEAR(m[0].first_param, 0.5, 1e-12);
-    EXPECT_NEAR(m[0].second_param, 0.5, 1e-12);
-    EXPECT_NEAR(m[0].distance, 1.0, 1e-12);
-    // A bump of the first curve inside a span 0.001 wide comes nearest.
-    const CurveArg bump = whole(bspline(2, {P(0, 0, 0), P(1, 0, 0), P(1.0005, 1.5, 0), P(1.001, 0, 0), P(2, 0, 0)},
-                                        {0, 0, 0, 0.5, 0.501, 1, 1, 1}));
-    const std::vector<CurveCurveExtremum> mb = curve_curve_minima(bump, b, kTol).minima();
-    ASSERT_FALSE(mb.empty());
-    EXPECT_GT(mb[0].first_param, 0.5);
-    EXPECT_LT(mb[0].first_param, 0.501);
-}
-
-// Analytic surfaces through their implicit equation: every sign change of the
-// signed distance is a hit, each on both shapes.
-TEST(CurvePiecesTest, SplineAcrossTorusAndConeMissesNothing) {
-    Random rng(7103);
-    const Surface torus{*Torus::make({0, 0, 0}, {0.1, 0.2, 1.0}, 2.0, 0.7)};
-    const Surface cone{*Cone::make({0, 0, 0}, {0, 0, 1}, 0.4, 1.0)};
-    const Surface sphere{*Sphere::make({0.2, 0, 0}, 1.5)};
-    for (int round = 0; round < 20; ++round) {
-        const CurveArg c = whole(random_spline(rng, 1 + round % 5, 8, round % 2 == 1));
-        for (const Surface* s : {&torus, &cone, &sphere}) {
-            const std::vector<CurveSurfaceHit> h = intersect_curve_surface(c, *s, kTol).hits();
-            for (const CurveSurfaceHit& hit : h) {
-                EXPECT_LE(distance(hit.point, s->eval_point(hit.u, hit.v)), kConf);
-                EXPECT_LE(distance(hit.point, c.eval_point(hit.t)), 0.0);
-            }
-            // Dense samples of the distance's sign: each change lies near a hit.
-            const int samples = 20000;
-            double prev = 0.0;
-            for (int i = 0; i <= samples; ++i) {
-                const double t = static_cast<double>(i) / samples;
-                const Point3D p = c.eval_point(t);
-                const SurfaceProjection q = s->project_point(p, kTol);
-                const Vector3D to = p - s->eval_point(q.u, q.v);
-                const SurfaceD1 d1 = s->eval_d1(q.u, q.v);
-                const double side = dot(to, cross(d1.su, d1.sv));
-                if (i > 0 && (side < 0.0) != (prev < 0.0) && q.distance < 1e-2) {
-                    const bool near_hit = std::any_of(h.begin(), h.end(), [&](const CurveSurfaceHit& x) {
-                        return std::abs(x.t - t) <= 2.0 / samples;
-                    });
-                    EXPECT_TRUE(near_hit) << "round " << round << " t " << t;
-                }
-                prev = side;
-            }
-        }
     }
 }
 

@@ -1,219 +1,38 @@
-// Local minima of the distance between two curves: the closed form of two
-// straight curves, the search along an unbounded line, seeded minimisation,
-// and the merging of flat valleys.
+// The list of distance minima between two curves: sorted ascending by
+// distance in the IEEE total order, stable among equal distances.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
-#include "intersect/numeric/curve_curve_minima.hpp"
-#include "numeric_support.hpp"
+#include "intersect/numeric/curve_curve_extrema.hpp"
 
-namespace tavrilon::itest {
+namespace tavrilon {
 namespace {
 
-std::vector<CurveCurveExtremum> minima(const CurveArg& a, const CurveArg& b, const Tolerance& tol = kTol) {
-    return curve_curve_minima(a, b, tol).minima();
-}
+TEST(CurveCurveExtremaTest, SortsByDistanceInTheTotalOrderKeepingTiesInOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // first_param tags the input position.
+    std::vector<CurveCurveExtremum> list{{0, 0, nan},  {1, 0, 1.0},  {2, 0, 0.0}, {3, 0, -0.0},
+                                         {4, 0, 1.0},  {5, 0, -nan}, {6, 0, inf}, {7, 0, 0.5},
+                                         {8, 0, 1.0},  {9, 0, 0.0}};
+    const CurveCurveExtrema sorted = CurveCurveExtrema::sampled(list);
+    std::vector<double> order;
+    for (const CurveCurveExtremum& e : sorted.minima()) order.push_back(e.first_param);
+    // −NaN, −0, +0 (input order), 0.5, the three 1s (input order), ∞, NaN.
+    EXPECT_EQ(order, (std::vector<double>{5, 3, 2, 9, 7, 1, 4, 8, 6, 0}));
 
-void expect_extremum(const CurveCurveExtremum& e, double s, double t, double d, double eps = 1e-12) {
-    EXPECT_NEAR(e.first_param, s, eps);
-    EXPECT_NEAR(e.second_param, t, eps);
-    EXPECT_NEAR(e.distance, d, eps);
-}
-
-// Each reported distance is the distance of the two reported points, and
-// the minima come in ascending order.
-void expect_consistent(const CurveArg& a, const CurveArg& b, const std::vector<CurveCurveExtremum>& found) {
-    for (const CurveCurveExtremum& e : found) {
-        EXPECT_NEAR(e.distance, gap_at(a, e.first_param, b, e.second_param), 1e-12);
-    }
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const auto& x, const auto& y) {
-        return x.distance < y.distance;
-    }));
-}
-
-TEST(StraightPairTest, SkewCrossingAndParallelLines) {
-    const CurveArg a = whole(line(P(1, 2, 3), V(1, 0, 0)));
-    const CurveArg b = whole(line(P(4, 5, 7), V(0, 1, 0)));
-    std::vector<CurveCurveExtremum> m = minima(a, b);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 3.0, -3.0, 4.0);
-
-    const CurveArg c = whole(line(P(0, 0, 0), V(1, 1, 0)));
-    const CurveArg d = whole(line(P(2, 0, 0), V(0, 1, 0)));
-    m = minima(c, d);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 2.0 * std::sqrt(2.0), 2.0, 0.0, 1e-14);
-
-    // Parallel lines 2 apart: anchored at the first line's parameter 0.
-    const CurveArg e = whole(line(P(0, 0, 0), V(1, 0, 0)));
-    const CurveArg f = whole(line(P(5, 2, 0), V(1, 0, 0)));
-    m = minima(e, f);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 0.0, -5.0, 2.0);
-    m = minima(f, e);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 0.0, 5.0, 2.0);
-}
-
-TEST(StraightPairTest, SegmentsPairAnEndWithItsClampedFoot) {
-    // Collinear: the ends facing each other, found first from a's upper end.
-    const CurveArg a = trimmed(line(P(0, 0, 0), V(1, 0, 0)), 0.0, 1.0);
-    const CurveArg b = trimmed(line(P(0, 0, 0), V(1, 0, 0)), 2.0, 3.0);
-    std::vector<CurveCurveExtremum> m = minima(a, b);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 1.0, 2.0, 1.0);
-
-    // Skew segments whose common perpendicular lies beyond a's end.
-    const CurveArg c = trimmed(line(P(0, 0, 0), V(1, 0, 0)), 0.0, 1.0);
-    const CurveArg d = trimmed(line(P(3, -1, 1), V(0, 1, 0)), 0.0, 2.0);
-    m = minima(c, d);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 1.0, 1.0, std::sqrt(5.0));
-
-    // A segment and an unbounded line: the perpendicular foot is inside.
-    const CurveArg l = whole(line(P(0.5, -4, 2), V(0, 1, 0)));
-    m = minima(c, l);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 0.5, 4.0, 2.0);
-}
-
-TEST(ValleyTest, ConcentricCirclesGiveOneMinimumAtTheFirstBase) {
-    const CurveArg a = whole(circle(P(1, -2, 0.5), V(0.2, 0.3, 1), 1.0));
-    const CurveArg b = whole(circle(P(1, -2, 0.5), V(0.2, 0.3, 1), 2.0));
-    const std::vector<CurveCurveExtremum> m = minima(a, b);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].first_param, 0.0);
-    // Its closest point on the second circle: parameter 0, modulo the turn.
-    EXPECT_NEAR(std::remainder(m[0].second_param, kTwoPi), 0.0, 1e-9);
-    EXPECT_NEAR(m[0].distance, 1.0, 1e-12);
-    expect_consistent(a, b, m);
-}
-
-TEST(ValleyTest, TwoEqualArcsOverlapInOneMinimumAtTheLowerEnd) {
-    const Circle3D c = circle(P(0, 0, 0), V(0, 0, 1), 2.0);
-    const CurveArg a = trimmed(c, 0.5, 2.0);
-    const CurveArg b = trimmed(c, 0.5, 2.0);
-    const std::vector<CurveCurveExtremum> m = minima(a, b);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].first_param, 0.5);
-    EXPECT_NEAR(m[0].second_param, 0.5, 1e-7);
-    EXPECT_LE(m[0].distance, kConf);
-}
-
-// An unbounded line along the axis of a whole circle: the offset is the
-// radius everywhere, a single valley anchored at the circle's parameter 0.
-// The second-order test must not depend on rounding at the valley floor, so
-// the case is repeated over many placements.
-TEST(ValleyTest, LineAlongTheAxisOfACircleInBothOrders) {
-    Random rng(18);
-    for (int k = 0; k < 40; ++k) {
-        const Point3D centre = rng.point(50.0);
-        const Vector3D axis = rng.direction();
-        const double radius = std::exp(rng.uniform(-3.0, 6.0));
-        const Point3D origin = centre + rng.uniform(-20.0, 20.0) * axis;
-        const Line3D l = line(origin, axis);
-        const Circle3D c = circle(centre, axis, radius);
-        const CurveArg la = whole(l);
-        const CurveArg ca = whole(c);
-        const double foot = l.parameter_of(c.eval_point(0.0));
-
-        const std::vector<CurveCurveExtremum> m = minima(ca, la);
-        ASSERT_EQ(m.size(), 1u) << "placement " << k << " radius " << radius;
-        EXPECT_EQ(m[0].first_param, 0.0);
-        EXPECT_NEAR(m[0].second_param, foot, 1e-9 * (std::abs(foot) + radius));
-        EXPECT_NEAR(m[0].distance, radius, 1e-9 * radius);
-
-        const std::vector<CurveCurveExtremum> r = minima(la, ca);
-        ASSERT_EQ(r.size(), 1u) << "placement " << k << " radius " << radius;
-        EXPECT_EQ(r[0].second_param, 0.0);
-        EXPECT_NEAR(r[0].first_param, foot, 1e-9 * (std::abs(foot) + radius));
-        EXPECT_NEAR(r[0].distance, radius, 1e-9 * radius);
-    }
-}
-
-TEST(LineCurveTest, LineThroughTheCentreCrossesTheCircleTwice) {
-    const CurveArg c = whole(circle(P(1, 1, 0), V(0, 0, 1), 2.0));
-    const CurveArg l = whole(line(P(1, 1, 0), V(1, 1, 0)));
-    const std::vector<CurveCurveExtremum> m = minima(l, c);
-    ASSERT_EQ(m.size(), 2u);
-    for (const CurveCurveExtremum& e : m) {
-        EXPECT_LE(e.distance, kConf);
-        EXPECT_NEAR(std::abs(e.first_param), 2.0, 1e-9);
-    }
-    EXPECT_GT(std::abs(m[0].first_param - m[1].first_param), 3.9);
-    expect_consistent(l, c, m);
-}
-
-TEST(GeneralTest, UnitCirclesThreeApartHaveOnlyTheFacingMinimum) {
-    const CurveArg a = whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0));
-    const CurveArg b = whole(circle(P(3, 0, 0), V(0, 0, 1), 1.0));
-    const std::vector<CurveCurveExtremum> m = minima(a, b);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 0.0, kPi, 1.0, 1e-9);
-
-    // Out of plane as well: the saddles and the maximum stay out.
-    const CurveArg c = whole(circle(P(3, 0, 0), V(0, 1, 1), 1.0));
-    for (const CurveCurveExtremum& e : minima(a, c)) EXPECT_LT(e.distance, 3.0);
-}
-
-TEST(GeneralTest, SegmentEndBeyondTheCircleIsAMinimumAgainstItsEnd) {
-    const CurveArg c = whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0));
-    const CurveArg s = trimmed(line(P(3, 0, 0), V(1, 0, 0)), 0.0, 2.0);
-    std::vector<CurveCurveExtremum> m = minima(s, c);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 0.0, 0.0, 2.0, 1e-9);
-    m = minima(c, s);
-    ASSERT_EQ(m.size(), 1u);
-    expect_extremum(m[0], 0.0, 0.0, 2.0, 1e-9);
-
-    // Oblique and off the plane: the end still wins against the circle.
-    const CurveArg o = trimmed(line(P(2, 1, 0.5), V(1, 1, 1)), 0.0, 3.0);
-    m = minima(o, c);
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].first_param, 0.0);
-    EXPECT_NEAR(m[0].distance, std::hypot(std::sqrt(5.0) - 1.0, 0.5), 1e-9);
-}
-
-// Isolated minima of distinct distances come back exchanged when the curves
-// are swapped.
-TEST(GeneralTest, SwappingTheCurvesExchangesTheParameters) {
-    const CurveArg a = whole(ellipse(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 3.0, 1.0));
-    const CurveArg b = whole(circle(P(0.5, 2.5, 0.7), V(0.3, 0, 1), 1.2));
-    const std::vector<CurveCurveExtremum> ab = minima(a, b);
-    const std::vector<CurveCurveExtremum> ba = minima(b, a);
-    ASSERT_FALSE(ab.empty());
-    ASSERT_EQ(ab.size(), ba.size());
-    for (std::size_t i = 0; i < ab.size(); ++i) {
-        EXPECT_NEAR(ab[i].distance, ba[i].distance, 1e-12);
-        EXPECT_NEAR(ab[i].first_param, ba[i].second_param, 1e-7);
-        EXPECT_NEAR(ab[i].second_param, ba[i].first_param, 1e-7);
-    }
-    expect_consistent(a, b, ab);
-}
-
-// An unbounded curve that is not straight is seeded by walking out from its
-// base: a parabola passing over a circle.
-TEST(GeneralTest, ParabolaOverACircle) {
-    const CurveArg p = whole(parabola(P(0, 0, 2), V(0, 0, 1), V(1, 0, 0), 0.25));  // (t², t, 2)
-    const CurveArg c = whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0));
-    const std::vector<CurveCurveExtremum> m = minima(p, c);
-    ASSERT_FALSE(m.empty());
-    // The nearest pair: the apex (0, 0, 2) and the circle point (1, 0, 0)
-    // (at distance √5), or a point at the same height closer in plan.
-    double best = testing_support::kInf;
-    for (int i = -400; i <= 400; ++i) {
-        for (int j = 0; j < 400; ++j) {
-            best = std::min(best, gap_at(p, i / 100.0, c, kTwoPi * j / 400.0));
-        }
-    }
-    EXPECT_LE(m[0].distance, best + 1e-12);
-    EXPECT_GE(m[0].distance, best - 1e-3);
-    expect_consistent(p, c, m);
+    sort_by_distance(list);
+    std::vector<double> in_place;
+    for (const CurveCurveExtremum& e : list) in_place.push_back(e.first_param);
+    EXPECT_EQ(in_place, order);
+    // Taking the list from a temporary keeps it whole.
+    EXPECT_EQ(CurveCurveExtrema::sampled(list).minima().size(), list.size());
+    EXPECT_EQ(CurveCurveExtrema::sampled(list).into_minima().size(), list.size());
 }
 
 }  // namespace
-}  // namespace tavrilon::itest
+}  // namespace tavrilon

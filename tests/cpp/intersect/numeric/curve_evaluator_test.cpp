@@ -21,6 +21,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/span_meeting.hpp"
+#include "numeric_support.hpp"
 #include "reference_curve_evaluator.hpp"
 #include "sample_source.hpp"
 
@@ -370,3 +371,82 @@ TEST(CurveEvaluator, OtherCurvesAreEvaluatedDirectly) {
 
 }  // namespace
 }  // namespace tavrilon
+
+// The test below uses the curve makers of the numeric curve–curve tests.
+namespace tavrilon::itest {
+namespace {
+
+const Circle3D kUnitCircle = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
+
+// The span-wise evaluation agrees with the curve's own at knots, inside spans
+// and outside the domain (clamped, or wrapped by whole periods), for every
+// degree path, rational or not, open or periodic.
+TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
+    Random rng(4);
+    std::vector<BSplineCurve3D> curves;
+    for (std::size_t degree : {1u, 2u, 3u, 5u, 9u}) {
+        const std::size_t count = degree + 4;
+        std::vector<Point3D> poles;
+        std::vector<double> weights;
+        for (std::size_t i = 0; i < count; ++i) {
+            poles.push_back(rng.point(3.0));
+            weights.push_back(rng.uniform(0.5, 2.0));
+        }
+        curves.push_back(bspline(degree, poles, clamped_uniform(count, degree), weights));
+        curves.push_back(bspline(degree, poles, clamped_uniform(count, degree)));
+    }
+    curves.push_back(BSplineCurve3D::make(3, {P(0, 0, 0), P(1, 2, 0), P(3, 1, 1), P(2, -1, 0), P(0, -2, 1)},
+                                          {0, 0.5, 1.5, 2, 3, 4}, {1, 1, 1, 1, 1, 1}, true)
+                         .value());
+    for (const BSplineCurve3D& spline : curves) {
+        const CurveArg arg = whole(spline);
+        const CurveEvaluator fast(arg);
+        const auto [lo, hi] = spline.bounds();
+        std::vector<double> ts;
+        for (double k : spline.knots()) ts.push_back(k);
+        for (int i = -20; i <= 140; ++i) ts.push_back(lo + (hi - lo) * i / 120.0);
+        std::vector<double> x(ts.size());
+        std::vector<double> y(ts.size());
+        std::vector<double> z(ts.size());
+        fast.points(ts, x.data(), y.data(), z.data());
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            EXPECT_TRUE(near(Point3D{x[i], y[i], z[i]}, spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
+        }
+        for (double t : ts) {
+            const CurveJet d = spline.derivatives(t, 2);
+            const double scale = 1.0 + magnitude(d.first) + magnitude(d.second);
+            EXPECT_TRUE(near(fast.point(t), spline.eval_point(t), 1e-12 * scale)) << "t = " << t;
+            const CurveJet j = fast.jet(t);
+            EXPECT_TRUE(near(j.point, d.point, 1e-12 * scale));
+            EXPECT_TRUE(near(j.first, d.first, 1e-10 * scale)) << "t = " << t;
+            EXPECT_TRUE(near(j.second, d.second, 1e-9 * scale)) << "t = " << t;
+            EXPECT_TRUE(near(fast.point_tangent(t).first, d.first, 1e-10 * scale));
+        }
+    }
+    // Many parameters at once give the points one at a time gives, to the
+    // bit, whichever spans they fall in and in whatever order.
+    for (const BSplineCurve3D& spline : curves) {
+        const CurveArg arg = whole(spline);
+        const CurveEvaluator fast(arg);
+        const auto [lo, hi] = spline.bounds();
+        std::vector<double> ts;
+        for (int i = -3; i <= 300; ++i) ts.push_back(lo + (hi - lo) * i / 297.0);
+        for (double k : spline.knots()) ts.push_back(k);
+        std::vector<double> x(ts.size());
+        std::vector<double> y(ts.size());
+        std::vector<double> z(ts.size());
+        fast.points(ts, x.data(), y.data(), z.data());
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            Point3D one;
+            CurveEvaluator(arg).points(std::span<const double>(&ts[i], 1), &one.x, &one.y, &one.z);
+            using Bits = std::array<std::uint64_t, 3>;
+            EXPECT_EQ(std::bit_cast<Bits>(Point3D{x[i], y[i], z[i]}), std::bit_cast<Bits>(one)) << "t = " << ts[i];
+        }
+    }
+    // Other curves pass straight through.
+    const CurveArg c = whole(kUnitCircle);
+    EXPECT_TRUE(near(CurveEvaluator(c).jet(0.7).second, kUnitCircle.eval_derivative(0.7, 2), 0.0));
+}
+
+}  // namespace
+}  // namespace tavrilon::itest

@@ -1,10 +1,11 @@
 #pragma once
 // Shared helpers of the numeric curve–curve and curve–surface tests: curve
 // arguments, B-spline makers, the fixed pair of planar cubics that cross five
-// times, and random B-spline curves.
+// times, random B-spline curves, and long waves across the x axis.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -88,6 +89,41 @@ inline BSplineCurve3D random_cubic(Random& rng, std::size_t count, double r, boo
 // Every point of `hits` lies on both curves within the confusion distance.
 inline double gap_at(const CurveArg& a, double s, const CurveArg& b, double t) {
     return distance(a.eval_point(s), b.eval_point(t));
+}
+
+inline BSplineCurve3D random_spline(Random& rng, std::size_t degree, std::size_t poles, bool rational) {
+    std::vector<Point3D> pts;
+    std::vector<double> weights;
+    for (std::size_t i = 0; i < poles; ++i) {
+        pts.push_back({rng.uniform(-3, 3), rng.uniform(-3, 3), rng.uniform(-3, 3)});
+        weights.push_back(rng.uniform(0.5, 2.0));
+    }
+    std::vector<double> flat = clamped_uniform(poles, degree);
+    // Uneven inner knots.
+    for (std::size_t i = degree + 1; i + degree + 1 < flat.size(); ++i) flat[i] += rng.uniform(-0.2, 0.2) / poles;
+    std::sort(flat.begin(), flat.end());
+    return bspline(degree, pts, flat, rational ? std::optional(weights) : std::nullopt);
+}
+
+// Cubic through n poles (i, amplitude·sin(phase·i), 0).
+inline BSplineCurve3D sine_wave(int n, double amplitude, double phase) {
+    std::vector<Point3D> poles;
+    for (int i = 0; i < n; ++i) poles.push_back({static_cast<double>(i), amplitude * std::sin(phase * i), 0.0});
+    return bspline(3, poles, clamped_uniform(static_cast<std::size_t>(n), 3));
+}
+
+// Sign changes of y over dense samples of a planar curve, and its ends on
+// y = 0.
+inline int y_sign_changes(const CurveArg& c, int samples) {
+    const auto [lo, hi] = c.bounds();
+    int count = (c.eval_point(lo).y == 0.0 ? 1 : 0) + (c.eval_point(hi).y == 0.0 ? 1 : 0);
+    double prev = c.eval_point(lo).y;
+    for (int i = 1; i <= samples; ++i) {
+        const double y = c.eval_point(lo + (hi - lo) * i / samples).y;
+        if ((y < 0.0) != (prev < 0.0) && y != 0.0 && prev != 0.0) ++count;
+        prev = y;
+    }
+    return count;
 }
 
 }  // namespace tavrilon::itest

@@ -295,5 +295,15 @@ TEST(CurveCurveTest, RandomPairsMissNothingThatDenseSamplingFinds) {
     EXPECT_GT(dense, 60);
 }
 
+// Crossings much closer together than the old grid cell are all reported.
+TEST(CurvePiecesTest, CloseCrossingsAreReportedSeparately) {
+    for (const int n : {46, 215, 1000}) {
+        const CurveArg a = whole(sine_wave(n, 0.5, 0.9));
+        const CurveArg b = whole(bspline(3, {P(-1, 0, 0), P(n / 3.0, 0, 0), P(2 * n / 3.0, 0, 0), P(n + 1.0, 0, 0)},
+                                         clamped_uniform(4, 3)));
+        EXPECT_EQ(static_cast<int>(intersect_curve_curve(a, b, kTol).size()), y_sign_changes(a, 40 * n)) << n;
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest

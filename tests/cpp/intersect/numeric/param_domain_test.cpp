@@ -1,0 +1,232 @@
+// The parameter domain of a curve argument in the numeric curve–curve search:
+// periodic or range, base, wrapping, differences and seed samples.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "intersect/numeric/param_domain.hpp"
+#include "numeric_support.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+const Circle3D kUnitCircle = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
+
+TEST(ParamDomainTest, WholeClosedCurvesArePeriodicAndTrimmedOnesAreRanges) {
+    const ParamDomain whole_circle = ParamDomain::of(whole(kUnitCircle));
+    EXPECT_TRUE(whole_circle.is_periodic());
+    EXPECT_EQ(whole_circle.start(), 0.0);
+    EXPECT_EQ(whole_circle.period(), kTwoPi);
+
+    const ParamDomain full_arc = ParamDomain::of(trimmed(kUnitCircle, 0.0, kTwoPi));
+    EXPECT_FALSE(full_arc.is_periodic());
+    EXPECT_EQ(full_arc.lo(), 0.0);
+    EXPECT_EQ(full_arc.hi(), kTwoPi);
+
+    const ParamDomain line_domain = ParamDomain::of(whole(line(P(0, 0, 0), V(1, 0, 0))));
+    EXPECT_FALSE(line_domain.is_periodic());
+    EXPECT_EQ(line_domain.lo(), -testing_support::kInf);
+    EXPECT_EQ(line_domain.hi(), testing_support::kInf);
+    EXPECT_EQ(line_domain.base(), 0.0);
+    EXPECT_TRUE(line_domain.finite_ends().empty());
+    EXPECT_FALSE(line_domain.search_bounds().has_value());
+
+    const BSplineCurve3D open = bspline(1, {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0)}, {2, 2, 3, 5, 5});
+    const ParamDomain open_domain = ParamDomain::of(whole(open));
+    EXPECT_FALSE(open_domain.is_periodic());
+    EXPECT_EQ(open_domain.lo(), 2.0);
+    EXPECT_EQ(open_domain.hi(), 5.0);
+    ASSERT_EQ(open_domain.finite_ends().size(), 2u);
+    ASSERT_TRUE(open_domain.search_bounds().has_value());
+
+    const BSplineCurve3D closed =
+        BSplineCurve3D::make(2, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 1, 2, 3}, {1, 1, 1, 1}, true).value();
+    const ParamDomain closed_domain = ParamDomain::of(whole(closed));
+    EXPECT_TRUE(closed_domain.is_periodic());
+    EXPECT_EQ(closed_domain.start(), 0.0);
+    EXPECT_EQ(closed_domain.period(), 3.0);
+}
+
+TEST(ParamDomainTest, BaseOfHalfOpenRanges) {
+    EXPECT_EQ(ParamDomain::range(-testing_support::kInf, -5.0).base(), -5.0);
+    EXPECT_EQ(ParamDomain::range(-testing_support::kInf, 5.0).base(), 0.0);
+    EXPECT_EQ(ParamDomain::range(2.0, testing_support::kInf).base(), 2.0);
+    EXPECT_EQ(ParamDomain::range(2.0, testing_support::kInf).finite_ends().size(), 1u);
+}
+
+TEST(ParamDomainTest, WrapSnapsClampsAndReduces) {
+    const ParamDomain unit = ParamDomain::range(0.0, 1.0);
+    EXPECT_EQ(unit.wrap(1.0 + 1e-14), 1.0);
+    EXPECT_EQ(unit.wrap(1.0 - 1e-14), 1.0);
+    EXPECT_EQ(unit.wrap(1e-14), 0.0);
+    EXPECT_EQ(unit.wrap(1.5), 1.0);
+    EXPECT_EQ(unit.wrap(-0.2), 0.0);
+    EXPECT_EQ(unit.wrap(0.25), 0.25);
+    EXPECT_TRUE(std::isnan(unit.wrap(testing_support::kNaN)));
+
+    const ParamDomain turn = ParamDomain::periodic(0.0, kTwoPi);
+    EXPECT_EQ(turn.wrap(-0.5), kTwoPi - 0.5);
+    EXPECT_NEAR(turn.wrap(7.0), 7.0 - kTwoPi, 1e-15);
+    EXPECT_NEAR(turn.difference(0.1, 6.2), 0.1 - 6.2 + kTwoPi, 1e-15);
+    EXPECT_NEAR(turn.difference(6.2, 0.1), -(0.1 - 6.2 + kTwoPi), 1e-15);
+    EXPECT_EQ(unit.difference(0.1, 0.7), 0.1 - 0.7);
+}
+
+TEST(ParamDomainTest, SeedsOfBoundedAndPeriodicDomains) {
+    const CurveArg c = whole(kUnitCircle);
+    EXPECT_EQ(ParamDomain::range(0.0, 1.0).seeds(c, 5, 1.0), (std::vector<double>{0.0, 0.25, 0.5, 0.75, 1.0}));
+    const std::vector<double> turn = ParamDomain::periodic(0.0, kTwoPi).seeds(c, 4, 1.0);
+    ASSERT_EQ(turn.size(), 4u);
+    EXPECT_EQ(turn[0], 0.0);
+    EXPECT_NEAR(turn[1], kPi / 2, 1e-15);
+    EXPECT_NEAR(turn[2], kPi, 1e-15);
+    EXPECT_NEAR(turn[3], 3 * kPi / 2, 1e-15);
+    // Exact ends even where lo + i·(hi − lo)/(n − 1) would round off.
+    const std::vector<double> odd = ParamDomain::range(0.1, 0.7).seeds(c, 7, 1.0);
+    EXPECT_EQ(odd.front(), 0.1);
+    EXPECT_EQ(odd.back(), 0.7);
+}
+
+TEST(ParamDomainTest, SeedsOfAnUnboundedLineWalkOutToSixtyFourSizes) {
+    const CurveArg l = whole(line(P(1, 2, 3), V(0, 1, 0)));
+    const std::vector<double> s = ParamDomain::of(l).seeds(l, 256, 1.0);
+    EXPECT_EQ(std::count(s.begin(), s.end(), 0.0), 1);
+    EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
+    EXPECT_EQ(std::adjacent_find(s.begin(), s.end()), s.end());
+    // The first steps are 1/16 each way; the walk stops at the first point
+    // 64 away (the steps grow by 1.25).
+    EXPECT_NE(std::find(s.begin(), s.end(), 1.0 / 16.0), s.end());
+    EXPECT_NE(std::find(s.begin(), s.end(), -1.0 / 16.0), s.end());
+    EXPECT_GE(s.back(), 64.0);
+    EXPECT_LT(s[s.size() - 2], 64.0);
+    EXPECT_LE(s.front(), -64.0);
+    EXPECT_GT(s[1], -64.0);
+    EXPECT_LE(s.size(), 1u + 2u * 96u);
+
+    // A half-open range starts with its finite end and never walks past it.
+    const std::vector<double> half = ParamDomain::range(-0.3, testing_support::kInf).seeds(l, 256, 1.0);
+    EXPECT_EQ(half.front(), -0.3);
+    EXPECT_GE(half.back(), 64.0 - 0.3);
+}
+
+// Wrapping into a period that starts off zero: every result lies in
+// [start, start + period) (but for rounding just below the start) and differs
+// from the input by whole periods, at the seam from either side too.
+TEST(ParamDomainTest, WrapReducesIntoTheHalfOpenPeriodAtTheSeam) {
+    for (const double start : {0.0, -1.0, 3.5, -1e4}) {
+        const ParamDomain turn = ParamDomain::periodic(start, kTwoPi);
+        const double end = start + kTwoPi;
+        const double xs[] = {start,
+                             end,
+                             std::nextafter(start, -1e9),
+                             std::nextafter(end, 1e9),
+                             std::nextafter(end, -1e9),
+                             start - 1e-20,
+                             end + 1e-20,
+                             start - 3.0 * kTwoPi + 0.25,
+                             start + 5.0 * kTwoPi - 0.25,
+                             start + 0.5 * kTwoPi};
+        for (const double x : xs) {
+            const double w = turn.wrap(x);
+            EXPECT_GE(w, start) << "start " << start << " x " << x;
+            // The end itself only from a hair below the start, where start +
+            // (remainder + period) rounds up to it.
+            EXPECT_TRUE(w < end || (w == end && x < start && start - x <= 1e-15 * (1.0 + std::abs(start))))
+                << "start " << start << " x " << x;
+            const double turns = (x - w) / kTwoPi;
+            EXPECT_NEAR(turns, std::round(turns), 1e-9) << "start " << start << " x " << x;
+        }
+        EXPECT_EQ(turn.wrap(start), start);
+        EXPECT_EQ(turn.wrap(end), start);
+        EXPECT_TRUE(std::isnan(turn.wrap(testing_support::kNaN)));
+    }
+}
+
+// Differences on a period are the shortest way round, in (−period/2,
+// period/2], across the seam in either direction; on a range the plain
+// difference.
+TEST(ParamDomainTest, DifferencesAcrossTheSeamTakeTheShortWayRound) {
+    const double period = 3.0;
+    const ParamDomain closed = ParamDomain::periodic(-1.0, period);
+    struct Case {
+        double a;
+        double b;
+        double want;
+    };
+    const Case cases[] = {
+        {-0.9, 1.9, 0.2},        // just after the start, just before the end
+        {1.9, -0.9, -0.2},
+        {0.5, 0.5, 0.0},
+        {0.5, -1.0, 1.5},        // exactly half a period: the upper bound
+        {-1.0, 0.5, 1.5},
+        {10.0, -2.0, 0.0},       // four periods apart
+        {0.0, 7.1, -1.1},
+    };
+    for (const Case& c : cases) {
+        const double d = closed.difference(c.a, c.b);
+        EXPECT_NEAR(d, c.want, 1e-14) << c.a << " - " << c.b;
+        EXPECT_GT(d, -0.5 * period) << c.a << " - " << c.b;
+        EXPECT_LE(d, 0.5 * period) << c.a << " - " << c.b;
+    }
+    const ParamDomain open = ParamDomain::range(-1.0, 2.0);
+    EXPECT_EQ(open.difference(-0.9, 1.9), -0.9 - 1.9);
+}
+
+// Ends of a range: snapping scales with the size of the end, and a half-open
+// range clamps only at its finite end.
+TEST(ParamDomainTest, RangeEndsSnapRelativeToTheirSizeAndClampOnlyWhenFinite) {
+    const ParamDomain far = ParamDomain::range(1e6, 2e6);
+    EXPECT_EQ(far.wrap(2e6 + 1e-8), 2e6);
+    EXPECT_EQ(far.wrap(1e6 + 1e-8), 1e6);
+    EXPECT_EQ(far.wrap(1e6 + 1e-7), 1e6 + 1e-7);
+    EXPECT_EQ(far.wrap(-5.0), 1e6);
+
+    const ParamDomain upper = ParamDomain::range(-testing_support::kInf, 5.0);
+    EXPECT_EQ(upper.wrap(-1e300), -1e300);
+    EXPECT_EQ(upper.wrap(5.0 + 1e-14), 5.0);
+    EXPECT_EQ(upper.wrap(7.0), 5.0);
+    ASSERT_EQ(upper.finite_ends().size(), 1u);
+    EXPECT_EQ(upper.finite_ends()[0], 5.0);
+    ASSERT_TRUE(upper.search_bounds().has_value());
+    EXPECT_EQ(upper.search_bounds()->hi, 5.0);
+
+    const ParamDomain turn = ParamDomain::periodic(0.0, 1.0);
+    EXPECT_TRUE(turn.finite_ends().empty());
+    EXPECT_FALSE(turn.search_bounds().has_value());
+}
+
+// Few samples: none, the start alone, or both ends; a period starting off
+// zero never repeats its end; even_seeds writes the same values.
+TEST(ParamDomainTest, FewSeedsAndSeedsOfAShiftedPeriod) {
+    const CurveArg c = whole(kUnitCircle);
+    const ParamDomain unit = ParamDomain::range(0.25, 0.75);
+    EXPECT_TRUE(unit.seeds(c, 0, 1.0).empty());
+    EXPECT_EQ(unit.seeds(c, 1, 1.0), (std::vector<double>{0.25}));
+    EXPECT_EQ(unit.seeds(c, 2, 1.0), (std::vector<double>{0.25, 0.75}));
+    EXPECT_EQ(unit.seeds(c, 3, 1.0), (std::vector<double>{0.25, 0.5, 0.75}));
+
+    const ParamDomain shifted = ParamDomain::periodic(-2.0, kTwoPi);
+    const std::vector<double> s = shifted.seeds(c, 7, 1.0);
+    ASSERT_EQ(s.size(), 7u);
+    EXPECT_EQ(s.front(), -2.0);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        EXPECT_NEAR(s[i], -2.0 + kTwoPi * static_cast<double>(i) / 7.0, 1e-14);
+        EXPECT_LT(s[i], -2.0 + kTwoPi);
+    }
+    std::vector<double> even(7);
+    shifted.even_seeds(7, even);
+    EXPECT_EQ(even, s);
+}
+
+TEST(ParamDomainTest, PositiveOrOneKeepsOnlyPositiveFiniteNumbers) {
+    const double kept[] = {1e-300, 0x1p-1074, 2.5, 1e300};
+    for (const double x : kept) EXPECT_EQ(positive_or_one(x), x);
+    const double replaced[] = {0.0, -0.0, -3.0, testing_support::kInf, -testing_support::kInf, testing_support::kNaN};
+    for (const double x : replaced) EXPECT_EQ(positive_or_one(x), 1.0) << x;
+}
+
+}  // namespace
+}  // namespace tavrilon::itest

@@ -1,0 +1,137 @@
+// Seeds of the numeric curve–curve search that must not lose an isolated
+// crossing: for shapes whose crossings are known exactly (parabolas whose
+// roots lie a thousandth apart, a crossing at a curve end, at a C0 knot,
+// inside a span 0.001 wide, two segments at 1e-4 radians), some seed box holds
+// every crossing, whichever curve comes first.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/span_seeds.hpp"
+#include "numeric_support.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+// The quadratic Bezier (t, k(t − a)(t − b), 0) on [0, 1]: it crosses the x axis
+// at t = a and t = b.
+BSplineCurve3D parabola_through(double a, double b, double k) {
+    return bspline(2, {P(0, k * a * b, 0), P(0.5, k * (a * b - (a + b) / 2), 0), P(1, k * (1 - a) * (1 - b), 0)},
+                   {0, 0, 0, 1, 1, 1});
+}
+
+struct Shape {
+    std::string name;
+    CurveArg first;
+    CurveArg second;
+    // The crossings as (parameter on first, parameter on second).
+    std::vector<std::array<double, 2>> crossings;
+};
+
+std::vector<Shape> hard_shapes() {
+    const CurveArg axis = trimmed(line(P(0, 0, 0), V(1, 0, 0)), -1.0, 2.0);
+    std::vector<Shape> shapes;
+    struct Roots {
+        double a;
+        double b;
+        double k;
+    };
+    // Depths between the roots: 0.04, 2.5e-7 and 1.6e-7 (above confusion), and
+    // roots at the curve's ends.
+    for (const Roots r : {Roots{0.3, 0.7, 1.0}, Roots{0.5, 0.501, 1.0}, Roots{0.25, 0.2504, 4.0},
+                          Roots{0.0, 0.6, 1.0}, Roots{0.2, 1.0, 1.0}}) {
+        shapes.push_back({"parabola " + std::to_string(r.a) + " " + std::to_string(r.b), axis,
+                          whole(parabola_through(r.a, r.b, r.k)), {{r.a, r.a}, {r.b, r.b}}});
+    }
+    // Through the line at a corner, and touching it with a corner.
+    shapes.push_back({"polyline through", axis,
+                      whole(bspline(1, {P(-0.5, 1, 0), P(0.25, 0, 0), P(1, -1, 0)}, {0, 0, 0.5, 1, 1})),
+                      {{0.25, 0.5}}});
+    shapes.push_back({"polyline touching", axis,
+                      whole(bspline(1, {P(-0.5, 1, 0), P(0.25, 0, 0), P(1, 1, 0)}, {0, 0, 0.5, 1, 1})),
+                      {{0.25, 0.5}}});
+    // The narrow piece (poles (−0.1, 1), (0, −1.2), (0.1, 1)) crosses at the
+    // roots of 1 − 4.4u + 4.4u²; the rest stays well away.
+    {
+        const BSplineCurve3D narrow = bspline(
+            2, {P(-3, 3, 0), P(-1, 2, 0), P(-0.1, 1, 0), P(0, -1.2, 0), P(0.1, 1, 0), P(1, 2, 0), P(3, 3, 0)},
+            {0, 0, 0, 0.5, 0.5, 0.501, 0.501, 1, 1, 1});
+        std::vector<std::array<double, 2>> at;
+        for (const double sign : {-1.0, 1.0}) {
+            const double u = (4.4 + sign * std::sqrt(4.4 * 4.4 - 4 * 4.4)) / 8.8;
+            at.push_back({0.1 * (2 * u - 1), 0.5 + 0.001 * u});
+        }
+        shapes.push_back({"narrow span", axis, whole(narrow), at});
+    }
+    // Segments at 1e-4 radians, and the same in space, off the coordinate planes.
+    shapes.push_back({"shallow", trimmed(line(P(0, 0, 0), V(1, 0, 0)), -1.0, 1.0),
+                      whole(bspline(1, {P(-1, -1e-4, 0), P(1, 1e-4, 0)}, {0, 0, 1, 1})), {{0.0, 0.5}}});
+    shapes.push_back({"shallow in space", trimmed(line(P(1, 2, 3), V(0.6, 0, 0.8)), -1.0, 1.0),
+                      whole(bspline(1, {P(1 - 0.6, 2 - 1e-4, 3 - 0.8), P(1 + 0.6, 2 + 1e-4, 3 + 0.8)}, {0, 0, 1, 1})),
+                      {{0.0, 0.5}}});
+    return shapes;
+}
+
+bool holds(const SeedBox& box, double s, double t) {
+    const double slack_s = 1e-12 * (1.0 + std::abs(s));
+    const double slack_t = 1e-12 * (1.0 + std::abs(t));
+    return box.s_lo - slack_s <= s && s <= box.s_hi + slack_s && box.t_lo - slack_t <= t && t <= box.t_hi + slack_t;
+}
+
+TEST(SpanSeedsTest, EveryIsolatedCrossingOfTheHardShapesLiesInASeedBox) {
+    for (const Shape& shape : hard_shapes()) {
+        // Each crossing is one: both curves pass through the same point there.
+        for (const auto& [s, t] : shape.crossings) {
+            ASSERT_LE(distance(shape.first.eval_point(s), shape.second.eval_point(t)), 1e-13) << shape.name;
+        }
+        for (const bool swapped : {false, true}) {
+            const CurveArg& a = swapped ? shape.second : shape.first;
+            const CurveArg& b = swapped ? shape.first : shape.second;
+            const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a));
+            const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b));
+            ASSERT_TRUE(pa.has_value() && pb.has_value()) << shape.name;
+            const std::vector<SeedBox> boxes = piece_seeds(*pa, *pb, SeedMode::Crossings, kTol);
+            for (const SeedBox& box : boxes) {
+                EXPECT_LE(box.s_lo, box.seed[0]) << shape.name;
+                EXPECT_LE(box.seed[0], box.s_hi) << shape.name;
+                EXPECT_LE(box.t_lo, box.seed[1]) << shape.name;
+                EXPECT_LE(box.seed[1], box.t_hi) << shape.name;
+            }
+            for (const auto& [s0, t0] : shape.crossings) {
+                const double s = swapped ? t0 : s0;
+                const double t = swapped ? s0 : t0;
+                const bool kept =
+                    std::any_of(boxes.begin(), boxes.end(), [&](const SeedBox& box) { return holds(box, s, t); });
+                EXPECT_TRUE(kept) << shape.name << (swapped ? " swapped" : "") << ": crossing at " << s << ", " << t
+                                  << " in none of " << boxes.size() << " boxes";
+            }
+        }
+    }
+}
+
+// Curves farther apart than confusion anywhere give no crossing seeds at all.
+TEST(SpanSeedsTest, CurvesApartGiveNoCrossingSeeds) {
+    const CurveArg axis = trimmed(line(P(0, 0, 0), V(1, 0, 0)), -1.0, 2.0);
+    // The parabola's lowest point (half its middle pole's height above −1)
+    // clears the axis by ten confusions, as does the lifted segment.
+    const double gap = 10.0 * kConf;
+    const CurveArg above = whole(bspline(2, {P(0, 1, 0), P(0.5, -1 + 2 * gap, 0), P(1, 1, 0)}, {0, 0, 0, 1, 1, 1}));
+    const CurveArg lifted = whole(bspline(1, {P(-1, 0, gap), P(2, 0, gap)}, {0, 0, 1, 1}));
+    for (const CurveArg* other : {&above, &lifted}) {
+        const std::optional<CurvePieces> pa = CurvePieces::of(axis, ParamDomain::of(axis));
+        const std::optional<CurvePieces> pb = CurvePieces::of(*other, ParamDomain::of(*other));
+        ASSERT_TRUE(pa.has_value() && pb.has_value());
+        EXPECT_TRUE(piece_seeds(*pa, *pb, SeedMode::Crossings, kTol).empty());
+    }
+}
+
+}  // namespace
+}  // namespace tavrilon::itest
