@@ -130,7 +130,7 @@ std::vector<CurveCurveExtremum> line_curve_minima(const CurveArg& line, const St
     if (has_pieces(curve) && c * 0.0 >= 0.0) {
         if (const std::optional<CurveArg> moved = offset_curve(curve, offset)) {
             if (const std::optional<CurvePieces> pieces = CurvePieces::of(*moved, domain)) {
-                for (const double t : point_minima(*moved, domain, *pieces, Point3D{0.0, 0.0, 0.0}, tol)) {
+                for (const double t : point_minima(*moved, domain, *pieces, Point3D{0.0, 0.0, 0.0}, tol, &curve)) {
                     const Point3D p = eq.point(t);
                     const double s = straight.parameter_of(p);
                     found.push_back({s, t, magnitude(p - line.eval_point(s))});

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "bspline/de_casteljau.hpp"
 #include "values/fp.hpp"
@@ -558,8 +560,11 @@ struct PointMinimum {
 // minimum, zero slope and not concave, or one against a corner or an end).
 class PointMinima {
 public:
-    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf)
-        : ey_(ey), py_(py), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf) {}
+    // `measure`, when given, is the curve whose speed scales the first-order
+    // margins (the searched curve by default).
+    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf,
+                const CurveEvaluator* measure = nullptr)
+        : ey_(ey), py_(py), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf), measure_(measure) {}
 
     void run(Point3D p, std::vector<PointMinimum>& out) {
         const double c = c_;
@@ -580,7 +585,8 @@ public:
                     return dot(j.first, j.point - p);
                 };
                 const CurveJet j = ey_.point_tangent(t);
-                if (!(std::abs(dot(j.first, j.point - p)) <= c * magnitude(j.first))) {
+                const double speed = measure_ ? magnitude(measure_->point_tangent(t).first) : magnitude(j.first);
+                if (!(std::abs(dot(j.first, j.point - p)) <= c * speed)) {
                     t = settle_slope(slope, t, st.lo, st.hi, NEWTON_STEP_TOLERANCE);
                 }
             }
@@ -591,8 +597,9 @@ public:
             const Sides sy = sides_at(ey_, py_, t);
             const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
             const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
-            const double ml = sy.has_left ? c * magnitude(sy.left) : 0.0;
-            const double mr = sy.has_right ? c * magnitude(sy.right) : 0.0;
+            const Sides sm = measure_ ? sides_at(*measure_, py_, t) : sy;
+            const double ml = sy.has_left ? c * magnitude(sm.left) : 0.0;
+            const double mr = sy.has_right ? c * magnitude(sm.right) : 0.0;
             if (sy.has_left && !(gl <= ml)) continue;
             if (sy.has_right && !(gr >= -mr)) continue;
             const bool free_y = (!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr);
@@ -611,6 +618,7 @@ private:
     SeedMode mode_;
     double c_;
     PointSearch search_;
+    const CurveEvaluator* measure_;
 };
 
 }  // namespace
@@ -669,15 +677,17 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
 }
 
 std::vector<double> point_minima(const CurveArg& y, const ParamDomain& domain, const CurvePieces& pieces, Point3D p,
-                                 const Tolerance& tol) {
+                                 const Tolerance& tol, const CurveArg* measure) {
     std::vector<double> out;
     if (pieces.size() == 0) return out;
     const CurveEvaluator ey(y);
+    const std::optional<CurveEvaluator> em = measure ? std::optional<CurveEvaluator>(std::in_place, *measure)
+                                                     : std::nullopt;
     Box3 all = pieces.levels().back()[0].box;
     box_union(all, point_box(p));
     const double size = std::sqrt((all[3] - all[0]) * (all[3] - all[0]) + (all[4] - all[1]) * (all[4] - all[1]) +
                                   (all[5] - all[2]) * (all[5] - all[2]));
-    PointMinima minima(ey, pieces, SeedMode::Extrema, tol.confusion, LEAF_FRACTION * size);
+    PointMinima minima(ey, pieces, SeedMode::Extrema, tol.confusion, LEAF_FRACTION * size, em ? &*em : nullptr);
     std::vector<PointMinimum> found;
     minima.run(p, found);
     out.reserve(found.size());

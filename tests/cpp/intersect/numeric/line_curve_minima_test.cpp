@@ -113,7 +113,7 @@ TEST(LineCurveMinimaTest, FindsAMinimumInsideASpanOneThousandthWide) {
 // is zero at the dip, where the curve moves along the line), and the piece
 // search over the offsets returns only the first outer minimum; sampling finds
 // the second. point_minima on the curve itself, from a point, finds the dip.
-TEST(LineCurveMinimaTest, DISABLED_FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
+TEST(LineCurveMinimaTest, FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
     const BSplineCurve3D spline = bspline(2,
                                           {F(-3, 2, 0.5), F(-1.5, 0.3, 0.5), F(-0.1, 1, 0.5), F(0, -0.8, 0.5),
                                            F(0.1, 1, 0.5), F(1.5, 0.3, 0.5), F(3, 2, 0.5)},
