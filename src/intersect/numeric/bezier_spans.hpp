@@ -154,5 +154,7 @@ double box_gap(const Box3& a, const Box3& b) noexcept;
 // Bounds of the dot product of a vector in `dirs` with a vector in a − b.
 std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept;
 void box_union(Box3& into, const Box3& other) noexcept;
+// The length of a box's diagonal.
+double box_diagonal(const Box3& box) noexcept;
 
 }  // namespace tavrilon

@@ -186,10 +186,7 @@ public:
         const Box3& bb = b.levels().back()[0].box;
         Box3 all = ba;
         box_union(all, bb);
-        const double dx = all[3] - all[0];
-        const double dy = all[4] - all[1];
-        const double dz = all[5] - all[2];
-        leaf_ = LEAF_FRACTION * std::sqrt(dx * dx + dy * dy + dz * dz);
+        leaf_ = LEAF_FRACTION * box_diagonal(all);
     }
 
     std::vector<SeedBox> run() {
@@ -239,7 +236,7 @@ private:
             }
             return;
         }
-        const bool split_x = x.level > y.level || (x.level == y.level && diagonal(nx.box) >= diagonal(ny.box));
+        const bool split_x = x.level > y.level || (x.level == y.level && box_diagonal(nx.box) >= box_diagonal(ny.box));
         if (split_x) {
             for (std::size_t k = 2 * x.index; k < std::min(2 * x.index + 2, a_.levels()[x.level - 1].size()); ++k) {
                 nodes({x.level - 1, k}, y);
@@ -251,12 +248,6 @@ private:
         }
     }
 
-    static double diagonal(const Box3& b) noexcept {
-        const double dx = b[3] - b[0];
-        const double dy = b[4] - b[1];
-        const double dz = b[5] - b[2];
-        return std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
 
     // A seed at fractions f of the two chords' closest points.
     void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
@@ -639,8 +630,7 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     const double c = tol.confusion;
     Box3 all = pa.levels().back()[0].box;
     box_union(all, pb.levels().back()[0].box);
-    const double size = std::sqrt((all[3] - all[0]) * (all[3] - all[0]) + (all[4] - all[1]) * (all[4] - all[1]) +
-                                  (all[5] - all[2]) * (all[5] - all[2]));
+    const double size = box_diagonal(all);
     const double leaf = LEAF_FRACTION * size;
 
     // For each corner or finite end k of `x`, the minima along `y`.
@@ -685,8 +675,7 @@ std::vector<double> point_minima(const CurveArg& y, const ParamDomain& domain, c
                                                      : std::nullopt;
     Box3 all = pieces.levels().back()[0].box;
     box_union(all, point_box(p));
-    const double size = std::sqrt((all[3] - all[0]) * (all[3] - all[0]) + (all[4] - all[1]) * (all[4] - all[1]) +
-                                  (all[5] - all[2]) * (all[5] - all[2]));
+    const double size = box_diagonal(all);
     PointMinima minima(ey, pieces, SeedMode::Extrema, tol.confusion, LEAF_FRACTION * size, em ? &*em : nullptr);
     std::vector<PointMinimum> found;
     minima.run(p, found);
