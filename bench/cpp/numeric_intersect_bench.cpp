@@ -67,6 +67,23 @@ void BM_CurveCurveFiveCrossings(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveCurveFiveCrossings)->Unit(benchmark::kMicrosecond);
 
+// The same pair from fresh copies, as from Python: both span trees are built
+// in every call.
+void BM_CurveCurveFiveCrossingsFresh(benchmark::State& state) {
+    const BSplineCurve3D weave = weaving_curve();
+    const BSplineCurve3D arc = gentle_arc();
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const CurveArg a{Curve3D(BSplineCurve3D(weave))};
+        const CurveArg b{Curve3D(BSplineCurve3D(arc))};
+        found = intersect_curve_curve(a, b, tol).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["crossings"] = static_cast<double>(found);
+}
+BENCHMARK(BM_CurveCurveFiveCrossingsFresh)->Unit(benchmark::kMicrosecond);
+
 // A cubic wave of 100,000 poles across a straight cubic of as many: 28,648
 // crossings, every one found.
 BSplineCurve3D wave_of(int n, bool straight) {
