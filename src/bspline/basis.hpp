@@ -103,8 +103,9 @@ inline void second_order_rows(Degree degree, const KnotDifferences<N>& left, con
 
 // The basis rows of a window from the knot differences of its span: values
 // and, up to `order` (at most 2), derivatives, in entries 0 .. p of rows 0 ..
-// order (nothing else is written; second derivatives of degree 1 are zeros). `degree` may be a compile-time constant
-// (std::integral_constant), with which every loop is written out.
+// order; nothing else is written (second derivatives of degree 1 are written
+// as zeros). `degree` may be a compile-time constant (std::integral_constant),
+// with which every loop is written out.
 template <std::size_t N, class Degree>
 inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>& left,
                         const KnotDifferences<N>& right, BasisRows<N>& rows) noexcept {
