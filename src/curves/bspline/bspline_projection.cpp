@@ -153,15 +153,15 @@ Point3D span_point(std::span<const HomogeneousPoint> bez, Degree degree, bool ra
 // refined minimum of the distance. The polynomial comes from the span's affine
 // terms, and Newton runs on the span's Bezier points.
 template <class Offer>
-void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, std::size_t i, Point3D point,
-                       Offer&& offer) {
-    const SpanNearest& span = tree.nearest[i];
+void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data,
+                       std::size_t i, Point3D point, Offer&& offer) {
+    const SpanNearest& span = data.nearest[i];
     const double t0 = tree.breaks[i];
     const double t1 = tree.breaks[i + 1];
     offer(distance(point, span.start), t0);
     offer(distance(point, span.end), t1);
     const std::span<const HomogeneousPoint> bez = tree.span_bezier(i, curve.degree());
-    const std::span<const std::array<double, 4>> terms = tree.span_terms(i);
+    const std::span<const std::array<double, 4>> terms = data.span_terms(i);
     const bool rational = curve.is_rational();
     const double inverse_width = 1.0 / (t1 - t0);
     const Vector3D q = point - span.origin;
@@ -218,6 +218,8 @@ SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<doubl
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {
     const SpanTree& tree = span_tree();
+    const SpanNearestData& data =
+        tree.nearest_data.get_or_init([&] { return build_span_nearest(tree, degree(), is_rational()); });
     double best_distance = std::numeric_limits<double>::infinity();
     double best_parameter = tree.breaks.front();
     const auto offer = [&](double d, double t) {
@@ -229,13 +231,13 @@ CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& to
     // Offers in order: the span start, the span end, then the refined
     // parameters as they are found; nothing is buffered. A span whose Bezier
     // box is no nearer than the best point so far holds no nearer point.
-    const std::size_t spans = tree.nearest.size();
+    const std::size_t spans = data.nearest.size();
     if (spans <= DIRECT_SCAN_SPANS) {
         // Few spans: every span's bound at once, then the spans by increasing
         // bound (the first on a tie) while the bound is below the best
         // distance, which costs less than the tree's queue at this size.
         std::array<double, DIRECT_SCAN_SPANS> bound;
-        for (std::size_t i = 0; i < spans; ++i) bound[i] = squared_box_distance(point, tree.nearest[i].box);
+        for (std::size_t i = 0; i < spans; ++i) bound[i] = squared_box_distance(point, data.nearest[i].box);
         for (;;) {
             std::size_t k = 0;
             for (std::size_t i = 1; i < spans; ++i) {
@@ -243,12 +245,12 @@ CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& to
             }
             if (!(bound[k] < best_distance * best_distance)) break;
             bound[k] = std::numeric_limits<double>::infinity();
-            offer_span_minima(*this, tree, k, point, offer);
+            offer_span_minima(*this, tree, data, k, point, offer);
         }
     } else {
         tree.boxes.nearest_first(point, [&](std::size_t i) {
-            if (squared_box_distance(point, tree.nearest[i].box) < best_distance * best_distance) {
-                offer_span_minima(*this, tree, i, point, offer);
+            if (squared_box_distance(point, data.nearest[i].box) < best_distance * best_distance) {
+                offer_span_minima(*this, tree, data, i, point, offer);
             }
             return best_distance;
         });

@@ -64,18 +64,23 @@ SpanTree build_span_tree(const KnotVector& knots, std::span<const Point3D> poles
         span_bezier_at(knots, tree.starts[i], poles, weights, out, (tree.breaks[i] + tree.breaks[i + 1]) * 0.5);
     }
 
-    const bool rational = !weights.empty();
-    tree.terms_per_span = projection_polynomial::coefficient_count(knots.degree(), rational);
-    tree.nearest.reserve(boxes.size());
-    tree.terms.resize(boxes.size() * tree.terms_per_span);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const std::span<const HomogeneousPoint> bez(tree.bezier.data() + i * count, count);
-        tree.nearest.push_back(span_nearest(bez));
-        const std::span<std::array<double, 4>> terms(tree.terms.data() + i * tree.terms_per_span,
-                                                     tree.terms_per_span);
-        projection_polynomial::affine_terms(rational, knots.degree(), bez, tree.nearest.back().origin, terms);
-    }
     return tree;
+}
+
+SpanNearestData build_span_nearest(const SpanTree& tree, std::size_t degree, bool rational) {
+    SpanNearestData data;
+    const std::size_t spans = tree.breaks.size() - 1;
+    data.terms_per_span = projection_polynomial::coefficient_count(degree, rational);
+    data.nearest.reserve(spans);
+    data.terms.resize(spans * data.terms_per_span);
+    for (std::size_t i = 0; i < spans; ++i) {
+        const std::span<const HomogeneousPoint> bez = tree.span_bezier(i, degree);
+        data.nearest.push_back(span_nearest(bez));
+        const std::span<std::array<double, 4>> terms(data.terms.data() + i * data.terms_per_span,
+                                                     data.terms_per_span);
+        projection_polynomial::affine_terms(rational, degree, bez, data.nearest.back().origin, terms);
+    }
+    return data;
 }
 
 }  // namespace tavrilon

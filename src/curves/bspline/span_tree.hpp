@@ -12,6 +12,7 @@
 #include "bspline/basis.hpp"
 #include "bspline/knot_vector.hpp"
 #include "math/box_tree.hpp"
+#include "math/lazy.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon {
@@ -28,6 +29,19 @@ struct SpanNearest {
     double weight_max;   // the largest Bezier weight
 };
 
+// Per span: its box and end points for the nearest-point search, and the
+// distance's stationary-point polynomial as affine terms (f_k, g_k) about the
+// span's origin, `terms_per_span` of them.
+struct SpanNearestData {
+    std::vector<SpanNearest> nearest;
+    std::vector<std::array<double, 4>> terms;
+    std::size_t terms_per_span = 0;
+
+    std::span<const std::array<double, 4>> span_terms(std::size_t span) const noexcept {
+        return std::span<const std::array<double, 4>>(terms).subspan(span * terms_per_span, terms_per_span);
+    }
+};
+
 struct SpanTree {
     // Domain start, distinct knots strictly inside the domain, domain end.
     std::vector<double> breaks;
@@ -39,20 +53,18 @@ struct SpanTree {
     // order, so that a search does not convert a span again for every point.
     std::vector<HomogeneousPoint> bezier;
 
-    // Per span: its box and end points for the nearest-point search, and the
-    // distance's stationary-point polynomial as affine terms (f_k, g_k) about
-    // the span's origin, `terms_per_span` of them.
-    std::vector<SpanNearest> nearest;
-    std::vector<std::array<double, 4>> terms;
-    std::size_t terms_per_span = 0;
+    // What the nearest-point search reads about each span, built by the first
+    // nearest-point query: the intersections search this tree too and never
+    // read it, so they do not pay for it.
+    Lazy<SpanNearestData> nearest_data;
 
     std::span<const HomogeneousPoint> span_bezier(std::size_t span, std::size_t degree) const noexcept {
         return std::span<const HomogeneousPoint>(bezier).subspan(span * (degree + 1), degree + 1);
     }
-    std::span<const std::array<double, 4>> span_terms(std::size_t span) const noexcept {
-        return std::span<const std::array<double, 4>>(terms).subspan(span * terms_per_span, terms_per_span);
-    }
 };
+
+// The nearest-point search data of every span of `tree`.
+SpanNearestData build_span_nearest(const SpanTree& tree, std::size_t degree, bool rational);
 
 // The box of the supporting poles of each span whose first knot index is in
 // `starts` (KnotVector::span_starts). A NaN coordinate enters neither the

@@ -457,7 +457,8 @@ TEST(Extrema, HighDegreeBuffers) {
 TEST(ProjectionAllocation, WarmProjectionAllocatesNothing) {
     for (const CatalogueCase& c : testing_support::catalogue()) {
         const BSplineCurve3D curve = catalogue_curve(c, 3);
-        (void)curve.span_tree();
+        // The first query builds the span tree and the nearest-point data.
+        (void)curve.project_point(Point3D{0.0, 0.0, 0.0}, Tolerance{});
         testing_support::Random rng(21);
         std::vector<Point3D> points;
         for (int i = 0; i < 20; ++i) points.push_back(rng.point(8.0));

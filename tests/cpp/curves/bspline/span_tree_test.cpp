@@ -147,11 +147,12 @@ TEST_P(OrdinaryKnots, NearestSearchDataDescribesTheSpan) {
     const BSplineCurve3D curve = catalogue_curve(GetParam(), 12);
     const SpanTree& tree = curve.span_tree();
     const std::size_t p = curve.degree();
-    ASSERT_EQ(tree.nearest.size(), tree.breaks.size() - 1);
-    ASSERT_EQ(tree.terms_per_span, curve.is_rational() ? 3 * p : 2 * p);
+    const SpanNearestData data = build_span_nearest(tree, p, curve.is_rational());
+    ASSERT_EQ(data.nearest.size(), tree.breaks.size() - 1);
+    ASSERT_EQ(data.terms_per_span, curve.is_rational() ? 3 * p : 2 * p);
     testing_support::Random rng(77);
     for (std::size_t i = 0; i + 1 < tree.breaks.size(); ++i) {
-        const SpanNearest& s = tree.nearest[i];
+        const SpanNearest& s = data.nearest[i];
         const double t0 = tree.breaks[i];
         const double t1 = tree.breaks[i + 1];
         EXPECT_TRUE(testing_support::near(s.start, curve.eval_point(t0), 1e-12)) << i;
@@ -165,7 +166,7 @@ TEST_P(OrdinaryKnots, NearestSearchDataDescribesTheSpan) {
             }
         }
         const auto bez = tree.span_bezier(i, p);
-        const auto terms = tree.span_terms(i);
+        const auto terms = data.span_terms(i);
         for (int k = 0; k < 5; ++k) {
             const Point3D point = rng.point(8.0);
             projection_polynomial::SpanPolynomial<80> direct;
