@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "intersect/closed_form/tolerance_floor.hpp"
+#include "math/monic_quartic.hpp"
 #include "math/small_sort.hpp"
-#include "math/touching_roots.hpp"
 
 namespace tavrilon {
 
@@ -90,7 +90,7 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
     const auto [t0, coefficients] = line_torus_quartic(line, torus);
     const TorusGauge gauge(torus, tol);
     const RealRootList roots =
-        quartic_roots_touching(std::span<const double, 5>(coefficients), tol.confusion, [&](double tau) {
+        monic_quartic_roots_touching(std::span<const double, 5>(coefficients), tol.confusion, [&](double tau) {
             const Point3D p = line.eval_point(t0 + tau);
             const Side side = gauge.side(p);
             if (side != Side::Undecided) return side == Side::Inside;

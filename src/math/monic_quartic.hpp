@@ -1,0 +1,65 @@
+#pragma once
+// Real roots of a monic quartic x^4 + a3 x^3 + a2 x^2 + a1 x + a0 with
+// tangencies confirmed by a geometric predicate, for callers that meet it
+// mostly with four real roots far apart (a line crossing a torus's tube
+// twice). That case takes a short path:
+//   - Ferrari's split, with the largest root of the resolvent cubic found by
+//     Newton's method from an upper bound instead of the trigonometric form;
+//   - plain Newton steps on the quartic, then the compensated polish;
+//   - a certificate that there are exactly four roots and that neither the
+//     tolerance nor the evaluation noise could join two of them;
+//   - the same search for a touching point between neighbours that
+//     real_roots_touching makes.
+// It works on the coefficients as given, without the power-of-two scaling of
+// Scaled::make: every operation it performs is exact under such scaling, so
+// it reaches the answers of the scaled solvers, as long as the coefficients
+// stay well inside the double range (checked). Everything else, and a pair
+// of roots the predicate joins, goes to quartic_roots_touching.
+
+#include <array>
+#include <concepts>
+#include <optional>
+#include <span>
+
+#include "math/real_roots.hpp"
+#include "math/scaled.hpp"
+#include "math/touching_roots.hpp"
+
+namespace tavrilon {
+
+struct SeparatedQuarticRoots {
+    // The quartic itself as a Scaled with exponent 0 (unit 1), for its
+    // evaluation members; log_magnitudes are not filled.
+    Scaled polynomial;
+    std::array<double, 4> roots{};  // ascending, simple, polished
+};
+
+// Coefficients lowest degree first with a4 exactly 1; tol as Scaled::solve
+// takes it. Nothing unless the four roots are real and certified apart.
+std::optional<SeparatedQuarticRoots> separated_monic_quartic(std::span<const double, 5> coefficients, double tol);
+
+template <class Predicate>
+    requires std::predicate<Predicate&, double>
+RealRootList monic_quartic_roots_touching(std::span<const double, 5> coefficients, double tol, Predicate&& accept) {
+    if (const auto fast = separated_monic_quartic(coefficients, tol)) {
+        // Neighbours joined across an accepted critical point, as
+        // touching_from asks it, send the whole quartic the long way.
+        const double t = tol > 0.0 ? tol : 0.0;
+        const Scaled& s = fast->polynomial;
+        const std::array<double, 4>& x = fast->roots;
+        bool joined = false;
+        for (std::size_t i = 0; i < 3 && !joined; ++i) {
+            const Scaled::Slopes c = s.critical_point_slopes((x[i] + x[i + 1]) * 0.5, x[i], x[i + 1]);
+            joined = touching_detail::genuine_critical_point(s, c, t) && x[i] < c.point && c.point < x[i + 1] &&
+                     static_cast<bool>(accept(c.point));
+        }
+        if (!joined) {
+            RealRootList out;
+            for (double v : x) out.try_push({v, 1});
+            return out;
+        }
+    }
+    return quartic_roots_touching(coefficients, tol, accept);
+}
+
+}  // namespace tavrilon
