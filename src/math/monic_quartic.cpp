@@ -37,9 +37,10 @@ bool in_range(double c) noexcept {
     return m == 0.0 || (m >= 1.0 / kRange && m <= kRange);
 }
 
-// The roots of y^2 + b y + c when both are real and distinct.
+// The roots of y^2 + b y + c when both are real and distinct; starts for
+// the polish, so the discriminant is taken plainly.
 bool real_pair(double b, double c, double* out) noexcept {
-    const double d = monic_discriminant(b, c);
+    const double d = b * b - 4.0 * c;
     if (!(d > 0.0)) return false;
     const double q = (b + std::copysign(std::sqrt(d), b)) * (-0.5);
     if (q == 0.0) return false;
@@ -142,8 +143,8 @@ std::optional<SeparatedQuarticRoots> separated_monic_quartic(std::span<const dou
         if (!in_range(a[i])) return std::nullopt;
     }
     tol = tol > 0.0 ? tol : 0.0;
-    SeparatedQuarticRoots out;
-    Scaled& s = out.polynomial;
+    std::optional<SeparatedQuarticRoots> out(std::in_place);
+    Scaled& s = out->polynomial;
     for (std::size_t i = 0; i < 5; ++i) s.coefficients[i] = s.monic[i] = a[i];
     s.degree = 4;
     s.unit = 1.0;
@@ -161,7 +162,7 @@ std::optional<SeparatedQuarticRoots> separated_monic_quartic(std::span<const dou
         const double above = i < 3 ? y[i + 1] - y[i] : kInf;
         cap[i] = 0.25 * std::min(below, above);
     }
-    std::array<double, 4>& x = out.roots;
+    std::array<double, 4>& x = out->roots;
     x = y;
     std::array<bool, 4> polished{};
     bool all_polished = false;

@@ -4,12 +4,13 @@
 // mostly with four real roots far apart (a line crossing a torus's tube
 // twice). That case takes a short path:
 //   - Ferrari's split, with the largest root of the resolvent cubic found by
-//     Newton's method from an upper bound instead of the trigonometric form;
-//   - plain Newton steps on the quartic, then the compensated polish;
+//     Halley's method from an upper bound instead of the trigonometric form;
+//   - compensated Newton steps on the four roots side by side;
 //   - a certificate that there are exactly four roots and that neither the
 //     tolerance nor the evaluation noise could join two of them;
-//   - the same search for a touching point between neighbours that
-//     real_roots_touching makes.
+//   - the search for a touching point between neighbours that
+//     real_roots_touching makes, unless bounds from the caller show that the
+//     predicate could accept none there.
 // It works on the coefficients as given, without the power-of-two scaling of
 // Scaled::make: every operation it performs is exact under such scaling, so
 // it reaches the answers of the scaled solvers, as long as the coefficients
