@@ -91,7 +91,7 @@ Window<N> KnotVector::window(unsigned order, double u) const {
     w.pole_count = pole_count_;
     w.periodic = periodic_;
 
-    basis_detail::window_rows<N>(degree_, order, left, right, w);
+    basis_detail::window_rows<N>(degree_, order, left, right, w.values);
     return w;
 }
 

@@ -19,12 +19,17 @@
 
 namespace tavrilon {
 
+// Basis values at one parameter (row 0) and their first and second
+// derivatives (rows 1 and 2), entry k for the k-th pole of the span.
+template <std::size_t N>
+using BasisRows = std::array<std::array<double, N>, 3>;
+
 // Basis data at one parameter. Row 0 holds the p + 1 non-zero basis values,
 // row 1 their first and row 2 their second derivatives; entry k belongs to
 // pole first + k (modulo pole_count when periodic). Unused entries are zero.
 template <std::size_t N>
 struct Window {
-    std::array<std::array<double, N>, 3> values{};
+    BasisRows<N> values{};
     std::size_t first = 0;
     std::size_t pole_count = 0;
     bool periodic = false;
@@ -52,54 +57,34 @@ inline double periodic_knot(std::span<const double> flat, std::int64_t n, double
     return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
 }
 
-// The basis rows of a window from the knot differences of its span: values
-// and, up to `order` (at most 2), derivatives. `degree` may be a compile-time
-// constant (std::integral_constant), which unrolls every loop.
+// Values and first and second derivatives (the order-2 rows of window_rows,
+// degree at least 2): degree p - 1 values with their first derivatives, then
+// the last stage for all three rows.
 template <std::size_t N, class Degree>
-inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>& left,
-                        const KnotDifferences<N>& right, Window<N>& w) noexcept {
+inline void second_order_rows(Degree degree, const KnotDifferences<N>& left, const KnotDifferences<N>& right,
+                              BasisRows<N>& rows) noexcept {
     const std::size_t p = degree;
-    std::array<double, N>& n = w.values[0];
-    std::array<double, N>& d1 = w.values[1];
-    std::array<double, N>& d2 = w.values[2];
-    std::array<double, N> f{};
+    std::array<double, N>& n = rows[0];
+    std::array<double, N>& d1 = rows[1];
+    std::array<double, N>& d2 = rows[2];
     const double dp = static_cast<double>(p);
-    if (order == 0) {
-        triangle(p, left, right, n);
-        return;
-    }
-    if (order == 1 || p == 1) {
-        // The last stage of the triangle gives the values and first derivatives.
-        triangle(p - 1, left, right, n);
-        triangle_stage(p, left, right, n, f);
-        double prev = 0.0;
-        for (std::size_t r = 0; r < p; ++r) {
-            d1[r] = dp * (prev - f[r]);
-            prev = f[r];
-        }
-        d1[p] = dp * f[p - 1];
-        return;
-    }
-
-    // Degree p - 1 values with their first derivatives, then the last stage
-    // for all three rows.
-    triangle(p - 2, left, right, n);
+    triangle(count_minus<2>(degree), left, right, n);
     std::array<double, N> g;
-    triangle_stage(p - 1, left, right, n, g);
+    triangle_stage(count_minus<1>(degree), left, right, n, g);
     const double dq = static_cast<double>(p - 1);
     std::array<double, N> dv;
     {
         double prev = 0.0;
-        for (std::size_t r = 0; r + 1 < p; ++r) {
+        repeat(count_minus<1>(degree), [&](auto r) {
             dv[r] = dq * (prev - g[r]);
             prev = g[r];
-        }
+        });
         dv[p - 1] = dq * g[p - 2];
     }
     double saved = 0.0;
     double prev_f = 0.0;
     double prev_h = 0.0;
-    for (std::size_t r = 0; r < p; ++r) {
+    repeat(degree, [&](auto r) {
         const double inv = 1.0 / (right[r + 1] + left[p - r]);
         const double fr = n[r] * inv;
         const double hr = dv[r] * inv;
@@ -110,10 +95,48 @@ inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>&
         d2[r] = dp * (prev_h - hr);
         prev_f = fr;
         prev_h = hr;
-    }
+    });
     n[p] = saved;
     d1[p] = dp * prev_f;
     d2[p] = dp * prev_h;
+}
+
+// The basis rows of a window from the knot differences of its span: values
+// and, up to `order` (at most 2), derivatives, in entries 0 .. p of rows 0 ..
+// order; nothing else is written (second derivatives of degree 1 are written
+// as zeros). `degree` may be a compile-time constant (std::integral_constant),
+// with which every loop is written out.
+template <std::size_t N, class Degree>
+inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>& left,
+                        const KnotDifferences<N>& right, BasisRows<N>& rows) noexcept {
+    const std::size_t p = degree;
+    std::array<double, N>& n = rows[0];
+    std::array<double, N>& d1 = rows[1];
+    if (order == 0) {
+        triangle(degree, left, right, n);
+        return;
+    }
+    if (order == 1 || p == 1) {
+        // The last stage of the triangle gives the values and first derivatives.
+        std::array<double, N> f{};
+        const double dp = static_cast<double>(p);
+        triangle(count_minus<1>(degree), left, right, n);
+        triangle_stage(degree, left, right, n, f);
+        double prev = 0.0;
+        repeat(degree, [&](auto r) {
+            d1[r] = dp * (prev - f[r]);
+            prev = f[r];
+        });
+        d1[p] = dp * f[p - 1];
+        // Degree 1 asked for order 2: the second derivatives are zero.
+        if (order >= 2) repeat(count_plus<1>(degree), [&](auto r) { rows[2][r] = 0.0; });
+        return;
+    }
+    if constexpr (is_constant_count<Degree>) {
+        if constexpr (Degree::value >= 2) second_order_rows<N>(degree, left, right, rows);
+    } else {
+        second_order_rows<N>(degree, left, right, rows);
+    }
 }
 
 }  // namespace basis_detail

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 
+#include "bspline/degree_loop.hpp"
 #include "bspline/rational_jet.hpp"
+#include "values/platform.hpp"
 #include "values/point.hpp"
 #include "values/vector.hpp"
 
@@ -39,23 +41,27 @@ using HomogeneousSums = std::array<HomogeneousPoint, Rows>;
 // Sums of the basis rows n(d, k) (row d holds the d-th derivatives of the
 // basis values) times the poles index(0), ..., index(count - 1), in that
 // order, the first term starting each sum. `weights` is null for a curve
-// without weights; the w sums are then left unset.
-template <std::size_t Rows, class Basis, class PoleIndex>
-inline HomogeneousSums<Rows> accumulate_poles(const Basis& basis, std::size_t count, const Point3D* poles,
-                                              const double* weights, PoleIndex&& index) noexcept {
+// without weights; the w sums are then left unset. `count` is a std::size_t
+// or a std::integral_constant (degree_loop.hpp), with which the loop over the
+// poles is written out.
+template <std::size_t Rows, class Basis, class Count, class PoleIndex>
+TAVRILON_FORCE_INLINE HomogeneousSums<Rows> accumulate_poles(const Basis& basis, Count count, const Point3D* poles,
+                                                             const double* weights, PoleIndex&& index) noexcept {
     const auto n = [&](std::size_t d, std::size_t k) { return basis(d, k); };
+    const auto rest = basis_detail::count_minus<1>(count);
     HomogeneousSums<Rows> s;
     if (weights == nullptr) {
         const Point3D& q = poles[index(0)];
         for (std::size_t d = 0; d < Rows; ++d) s[d] = {n(d, 0) * q.x, n(d, 0) * q.y, n(d, 0) * q.z, 0.0};
-        for (std::size_t k = 1; k < count; ++k) {
+        basis_detail::repeat(rest, [&](auto i) {
+            const std::size_t k = i + 1;
             const Point3D& r = poles[index(k)];
             for (std::size_t d = 0; d < Rows; ++d) {
                 s[d][0] += n(d, k) * r.x;
                 s[d][1] += n(d, k) * r.y;
                 s[d][2] += n(d, k) * r.z;
             }
-        }
+        });
         return s;
     }
     {
@@ -66,7 +72,8 @@ inline HomogeneousSums<Rows> accumulate_poles(const Basis& basis, std::size_t co
             s[d] = {c * q.x, c * q.y, c * q.z, c};
         }
     }
-    for (std::size_t k = 1; k < count; ++k) {
+    basis_detail::repeat(rest, [&](auto j) {
+        const std::size_t k = j + 1;
         const std::size_t i = index(k);
         const Point3D& q = poles[i];
         for (std::size_t d = 0; d < Rows; ++d) {
@@ -76,14 +83,14 @@ inline HomogeneousSums<Rows> accumulate_poles(const Basis& basis, std::size_t co
             s[d][2] += c * q.z;
             s[d][3] += c;
         }
-    }
+    });
     return s;
 }
 
 // The point and derivatives from the sums. Without weights the sums are the
 // result; with weights, the quotient rule of rational_jet.
 template <std::size_t Rows>
-inline CurveJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noexcept {
+TAVRILON_FORCE_INLINE CurveJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noexcept {
     static_assert(Rows >= 1 && Rows <= 3);
     CurveJet j{};
     if (!rational) {
@@ -106,9 +113,9 @@ inline CurveJet quotient_rule(const HomogeneousSums<Rows>& s, bool rational) noe
 }
 
 // The curve point of one basis row: Σ n[k]·P_k, or (Σ c_k·P_k)·(1 / Σ c_k).
-template <class PoleIndex>
-inline Point3D combine_point(const double* n, std::size_t count, const Point3D* poles, const double* weights,
-                             PoleIndex&& index) noexcept {
+template <class Count, class PoleIndex>
+TAVRILON_FORCE_INLINE Point3D combine_point(const double* n, Count count, const Point3D* poles,
+                                            const double* weights, PoleIndex&& index) noexcept {
     const auto basis = [n](std::size_t, std::size_t k) { return n[k]; };
     return quotient_rule<1>(accumulate_poles<1>(basis, count, poles, weights, index), weights != nullptr).point;
 }

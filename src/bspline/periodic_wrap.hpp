@@ -21,11 +21,14 @@ inline double periodic_wrap(double a, double b, double u) noexcept {
     return std::isnan(w) ? a : (w < a ? a : w);
 }
 
-// `period` is b - a; its sign is ignored for the remainder's offset.
+// `period` is b - a; its sign is ignored for the remainder's offset. A
+// remainder just below 0 or just below the period can round to the period end
+// when the period is added back; that end is the start.
 inline double periodic_reduce(double a, double period, double u) noexcept {
     double r = std::fmod(u - a, period);
     if (r < 0.0) r += std::fabs(period);
-    return a + r;
+    const double x = a + r;
+    return x >= a + std::fabs(period) ? a : x;
 }
 
 }  // namespace tavrilon

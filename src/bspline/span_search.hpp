@@ -21,15 +21,25 @@ inline std::size_t last_at_or_below(std::span<const double> k, std::size_t base,
 }
 
 // Knot index s of the open span holding u, u clamped to the domain first (a NaN
-// stays NaN and leaves s at the first span). Searches k[p .. L - 2 - p] by
-// halving, then steps left over empty spans at the domain end.
+// stays NaN and leaves s at the first span). The domain has at least one span.
+// The span that evenly spaced knots would give is tried first: on uniform
+// knots it is the span, found with one test that branch prediction learns and
+// no chain of dependent loads. Otherwise k[p .. L - 2 - p] is searched by
+// halving, then the search steps left over empty spans at the domain end.
 inline std::size_t open_span(std::span<const double> k, std::size_t p, double& u) noexcept {
     const std::size_t last = k.size() - 1 - p;
     const double lo = k[p];
     const double hi = k[last];
     u = u < lo ? lo : u;
     u = hi < u ? hi : u;
-    std::size_t base = last_at_or_below(k, p, last - p, u);
+    const std::size_t count = last - p;
+    const auto spans = static_cast<std::ptrdiff_t>(count);
+    const double t = (u - lo) * (static_cast<double>(spans) / (hi - lo));
+    const double top = static_cast<double>(spans - 1);
+    const double c = t < top ? t : top;
+    const std::size_t guess = p + static_cast<std::size_t>(c > 0.0 ? static_cast<std::ptrdiff_t>(c) : 0);
+    if (k[guess] <= u && u < k[guess + 1]) return guess;
+    std::size_t base = last_at_or_below(k, p, count, u);
     while (base > p && k[base] >= k[base + 1]) --base;
     return base;
 }

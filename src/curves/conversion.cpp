@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "bspline/shape_block.hpp"
 #include "values/angles.hpp"
 #include "curves/bspline/bspline_editing.hpp"
 #include "values/internal_failure.hpp"
@@ -18,11 +20,45 @@ std::expected<BSplineCurve3D, BSplineConversionError> not_representable() {
     return std::unexpected(BSplineConversionError::NotRepresentable);
 }
 
+// place(circle_arc(first, last), ...) written straight into the curve's
+// block: the same knots, poles (by the same formula) and weights, the same
+// refusals (a pole or weight that is not finite, knots that do not increase),
+// and one allocation instead of seven.
 std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D& frame, double scale_x,
                                                                    double scale_y, double first, double last) {
-    PlaneNet net = circle_arc(first, last);
-    if (last - first >= FULL_TURN_SPAN) close_net(net);
-    return place(std::move(net), frame, scale_x, scale_y);
+    const std::size_t n = quarter_arcs(last - first);
+    ShapeBlock block(2 * n + 4, 2 * n + 1, true);
+    const std::span<double> knots = block.knots();
+    const std::span<Point3D> poles = block.poles();
+    const std::span<double> weights = block.weights();
+    const Point3D o = frame.origin;
+    const Vector3D x = frame.x_direction;
+    const Vector3D y = frame.y_direction;
+    bool increasing = true;
+    write_circle_arc(
+        first, last, n,
+        [&](std::size_t i, double t) {
+            // Flat knots: the ends three times, the interior knots twice.
+            if (i == 0) {
+                knots[0] = knots[1] = knots[2] = t;
+                return;
+            }
+            increasing = increasing && t > knots[2 * i];
+            knots[2 * i + 1] = knots[2 * i + 2] = t;
+            if (i == n) knots[2 * i + 3] = t;
+        },
+        [&](std::size_t k, Point2D q, double w) {
+            const double a = q.x * scale_x;
+            const double b = q.y * scale_y;
+            poles[k] = o + a * x + b * y;
+            weights[k] = w;
+        });
+    if (last - first >= FULL_TURN_SPAN) poles[2 * n] = poles[0];
+    if (!increasing) return not_representable();
+    for (std::size_t k = 0; k <= 2 * n; ++k) {
+        if (!is_finite(poles[k]) || !is_finite(weights[k])) return not_representable();
+    }
+    return BSplineCurve3D::from_block(2, std::move(block), false);
 }
 
 // place(full_circle(), ...) without its copies and checks: the shared unit

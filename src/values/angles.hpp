@@ -22,11 +22,11 @@ constexpr double wrap_angle(double angle) noexcept {
 }
 
 // Any angle brought into [0, 2π) by whole turns; a result that is not above 0
-// (NaN included) becomes 0.
+// (NaN included), or that rounds to 2π (a tiny negative angle), becomes 0.
 inline double into_period(double t) noexcept {
     if (t >= 0.0 && t < TWO_PI) return t;
     const double r = t + TWO_PI * std::ceil(-t / TWO_PI);
-    return r > 0.0 ? r : 0.0;
+    return r > 0.0 && r < TWO_PI ? r : 0.0;
 }
 
 // Sine and cosine of one angle from one call.

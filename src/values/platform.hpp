@@ -8,6 +8,8 @@
 //   TAVRILON_WIDE_CLONES an extra AVX2 copy of a function, chosen at load time
 //                        through an ifunc (GCC, x86-64, glibc).
 //   TAVRILON_RESTRICT    a promise that a pointer aliases nothing else.
+//   TAVRILON_FORCE_INLINE  inlining of a small hot function whatever the size
+//                        limits of the optimisation level (GCC, Clang).
 //   F64x2, Mask64x2      two doubles side by side and a lane mask: the GCC/Clang
 //                        vector extension, else a pair in a struct; with the
 //                        lane operations that use SSE2 where it exists. The
@@ -15,7 +17,7 @@
 //
 // Defining TAVRILON_PORTABLE (the CMake option of that name) takes every
 // fallback, so that one machine can build and test both forms. The unrolling
-// request stays: it is a hint that changes no result.
+// and inlining requests stay: they are hints that change no result.
 
 #include <cmath>  // also brings in the C library's version macros (__GLIBC__)
 #include <cstddef>
@@ -60,6 +62,15 @@
 #define TAVRILON_RESTRICT __restrict
 #else
 #define TAVRILON_RESTRICT
+#endif
+
+// The fixed-degree evaluators are written as several small templates; without
+// this, -O2 keeps some of them out of line and the straight-line code they are
+// written for never forms.
+#if defined(__GNUC__)
+#define TAVRILON_FORCE_INLINE inline __attribute__((always_inline))
+#else
+#define TAVRILON_FORCE_INLINE inline
 #endif
 
 namespace tavrilon::platform {

@@ -8,14 +8,6 @@ namespace tavrilon {
 
 namespace {
 
-// ceil(span / (π/2) − 1e-9), at least 1 (NaN included), saturating.
-std::size_t quarter_arcs(double span) noexcept {
-    const double n = std::ceil(span / HALF_PI - 1e-9);
-    if (!(n > 1.0)) return 1;
-    if (n >= 18446744073709551615.0) return static_cast<std::size_t>(-1);
-    return static_cast<std::size_t>(n);
-}
-
 PlaneNet make_full_circle() {
     PlaneNet net = circle_arc(0.0, TWO_PI);
     close_net(net);
@@ -25,35 +17,28 @@ PlaneNet make_full_circle() {
 
 }  // namespace
 
+std::size_t quarter_arcs(double span) noexcept {
+    const double n = std::ceil(span / HALF_PI - 1e-9);
+    if (!(n > 1.0)) return 1;
+    if (n >= 18446744073709551615.0) return static_cast<std::size_t>(-1);
+    return static_cast<std::size_t>(n);
+}
+
 PlaneNet circle_arc(double first, double last) {
-    const double span = last - first;
-    const std::size_t n = quarter_arcs(span);
+    const std::size_t n = quarter_arcs(last - first);
     PlaneNet net;
     net.knots.resize(n + 1);
     net.multiplicities.assign(n + 1, 2u);
     net.multiplicities.front() = 3u;
     net.multiplicities.back() = 3u;
-    net.knots[0] = first;
-    const double dn = static_cast<double>(n);
-    for (std::size_t i = 1; i < n; ++i) net.knots[i] = (static_cast<double>(i) / dn) * span + first;
-    net.knots[n] = last;
-
     net.poles.resize(2 * n + 1);
     std::vector<double> weights(2 * n + 1);
-    const SinCos start = sin_cos(first);
-    net.poles[0] = {start.c, start.s};
-    weights[0] = 1.0;
-    for (std::size_t k = 1; k <= n; ++k) {
-        const double a = net.knots[k - 1];
-        const double b = net.knots[k];
-        const double c = std::cos((b - a) * 0.5);
-        const SinCos mid = sin_cos((a + b) * 0.5);
-        const SinCos end = sin_cos(b);
-        net.poles[2 * k - 1] = {mid.c / c, mid.s / c};
-        weights[2 * k - 1] = c;
-        net.poles[2 * k] = {end.c, end.s};
-        weights[2 * k] = 1.0;
-    }
+    write_circle_arc(
+        first, last, n, [&](std::size_t i, double t) { net.knots[i] = t; },
+        [&](std::size_t k, Point2D q, double w) {
+            net.poles[k] = q;
+            weights[k] = w;
+        });
     net.weights = std::move(weights);
     net.degree = 2;
     net.periodic = false;

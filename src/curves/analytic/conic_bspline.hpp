@@ -10,7 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include <cmath>
+
 #include "bspline/knot_vector.hpp"
+#include "values/angles.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon {
@@ -32,6 +35,34 @@ struct PlaneNet {
 // Rational quadratic arc of x² + y² = 1 from angle `first` to `last`, one arc
 // per started quarter turn; the net passes through the circle at every knot.
 PlaneNet circle_arc(double first, double last);
+
+// The number of arcs circle_arc uses for a span: one per started quarter turn,
+// at least 1 (NaN included), saturating.
+std::size_t quarter_arcs(double span) noexcept;
+
+// circle_arc's net handed out as it is computed, for writers that place it
+// straight into their own storage: knot(i, t) for the n + 1 distinct knots
+// (multiplicities 3, 2, ..., 2, 3) and pole(k, q, w) for the 2n + 1 poles
+// with their weights, each in order; n is quarter_arcs(last - first).
+template <class Knot, class Pole>
+void write_circle_arc(double first, double last, std::size_t n, Knot&& knot, Pole&& pole) {
+    const double span = last - first;
+    const double dn = static_cast<double>(n);
+    const SinCos start = sin_cos(first);
+    knot(std::size_t{0}, first);
+    pole(std::size_t{0}, Point2D{start.c, start.s}, 1.0);
+    double a = first;
+    for (std::size_t k = 1; k <= n; ++k) {
+        const double b = k < n ? (static_cast<double>(k) / dn) * span + first : last;
+        knot(k, b);
+        const double c = std::cos((b - a) * 0.5);
+        const SinCos mid = sin_cos((a + b) * 0.5);
+        const SinCos end = sin_cos(b);
+        pole(2 * k - 1, Point2D{mid.c / c, mid.s / c}, c);
+        pole(2 * k, Point2D{end.c, end.s}, 1.0);
+        a = b;
+    }
+}
 // The unit circle as a periodic rational quadratic net over [0, 2π].
 PlaneNet full_circle();
 // The same net, computed once and shared: callers that only read it avoid the

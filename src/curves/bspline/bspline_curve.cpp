@@ -36,7 +36,8 @@ inline Point3D eval_open(std::span<const double> k, std::size_t s, const Point3D
                          double u) noexcept {
     const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
     const std::array<double, P + 1> n = basis_detail::fixed_basis<P>(u, knot);
-    return combine_point(n.data(), P + 1, poles, weights, Contiguous{s - P});
+    constexpr std::integral_constant<std::size_t, P + 1> count{};
+    return combine_point(n.data(), count, poles, weights, Contiguous{s - P});
 }
 
 // Two points of an open curve of degree 1 to 3, spans s0 and s1.
@@ -54,8 +55,9 @@ inline void eval_open_pair(std::span<const double> k, std::size_t s0, std::size_
         n0[i] = n[i][0];
         n1[i] = n[i][1];
     }
-    out[0] = combine_point(n0.data(), P + 1, poles, weights, Contiguous{s0 - P});
-    out[1] = combine_point(n1.data(), P + 1, poles, weights, Contiguous{s1 - P});
+    constexpr std::integral_constant<std::size_t, P + 1> count{};
+    out[0] = combine_point(n0.data(), count, poles, weights, Contiguous{s0 - P});
+    out[1] = combine_point(n1.data(), count, poles, weights, Contiguous{s1 - P});
 }
 
 template <std::size_t N>
@@ -81,10 +83,14 @@ CurveJet derivatives_open_on(std::span<const double> k, std::size_t s, const Poi
         left[j] = u - k[s + 1 - j];
         right[j] = k[s + j] - u;
     }
-    Window<SMALL_BASIS> w;
-    basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, w);
-    const auto rows = [&w](std::size_t d, std::size_t j) { return w.values[d][j]; };
-    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, P + 1, poles, weights, Contiguous{s - P}),
+    // Only entries 0 .. P of rows 0 .. Order are written, and only they are read.
+    BasisRows<SMALL_BASIS> values;
+    basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, values);
+    const auto rows = [&values](std::size_t d, std::size_t j) { return values[d][j]; };
+    // A plain count keeps the loop over the poles: with two or three rows
+    // GCC schedules it better than the written-out form.
+    const std::size_t count = P + 1;
+    return quotient_rule<Order + 1>(accumulate_poles<Order + 1>(rows, count, poles, weights, Contiguous{s - P}),
                                     weights != nullptr);
 }
 

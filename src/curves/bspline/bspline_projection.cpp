@@ -1,10 +1,16 @@
 // Projection of points onto B-spline curves and the distance extrema.
 //
-// The spans are visited nearest box first. In each span the stationary points
-// of the distance are the roots of one polynomial in Bernstein form,
-// (C - P)·C' times positive factors; its sign changes from negative to
-// positive are bracketed and refined by a bounded Newton minimisation of half
-// the squared distance.
+// In each span the stationary points of the distance are the roots of one
+// polynomial in Bernstein form, (C - P)·C' times positive factors; its sign
+// changes from negative to positive are bracketed and refined by a bounded
+// Newton minimisation of half the squared distance.
+//
+// The nearest point visits the spans by the distance to the box of their
+// Bezier points and stops at the first span that box cannot beat. Each span
+// keeps its polynomial as affine terms in the point, and Newton evaluates the
+// span's own Bezier points, so a visited span costs one product per
+// coefficient and a de Casteljau pass per step. The extrema build every
+// span's polynomial for the point and refine on the curve.
 
 #include <algorithm>
 #include <array>
@@ -12,8 +18,10 @@
 #include <limits>
 #include <type_traits>
 
+#include "bspline/de_casteljau.hpp"
 #include "bspline/periodic_wrap.hpp"
 #include "curves/bspline/bspline_projection.hpp"
+#include "curves/bspline/projection_polynomial.hpp"
 #include "values/fp.hpp"
 #include "math/bernstein_bracket.hpp"
 #include "math/far_point.hpp"
@@ -24,158 +32,40 @@ namespace tavrilon {
 
 namespace {
 
-// 1000·2^-52: coefficients below tol = this·S²·M count as zero.
-constexpr double COEFFICIENT_TOLERANCE = 2.220446049250313e-13;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_TOLERANCE = 1e-14;
 
-// Binomial coefficients C(m, k) for m up to 3·25 - 1, each row formed as the
-// running product c_0 = 1, c_{k+1} = c_k·(m - k) / (k + 1), at compile time.
-constexpr std::size_t BINOMIAL_ROWS = 3 * MAX_BSPLINE_DEGREE;
-struct BinomialTable {
-    std::array<std::array<double, BINOMIAL_ROWS>, BINOMIAL_ROWS> rows{};
-};
-constexpr BinomialTable make_binomials() {
-    BinomialTable t;
-    for (std::size_t m = 0; m < BINOMIAL_ROWS; ++m) {
-        t.rows[m][0] = 1.0;
-        for (std::size_t k = 0; k < m; ++k) {
-            t.rows[m][k + 1] = t.rows[m][k] * static_cast<double>(m - k) / static_cast<double>(k + 1);
-        }
+namespace pp = projection_polynomial;
+
+// Up to this many spans the nearest-point search ranks all span bounds
+// directly instead of walking the span tree.
+constexpr std::size_t DIRECT_SCAN_SPANS = 64;
+
+// Squared distance from p to a box: zero inside; a NaN coordinate adds
+// nothing on its axis.
+inline double squared_box_distance(Point3D p, const BoxTree::Box& box) noexcept {
+    const double c[3] = {p.x, p.y, p.z};
+    double sum = 0.0;
+    for (std::size_t a = 0; a < 3; ++a) {
+        const double below = box[a] - c[a];
+        const double above = c[a] - box[a + 3];
+        const double d = below > 0.0 ? below : (above > 0.0 ? above : 0.0);
+        sum += d * d;
     }
-    return t;
-}
-constexpr BinomialTable BINOMIALS = make_binomials();
-
-// The projection polynomial of one span, its zero tolerance and what it tells
-// about the span's ends.
-template <std::size_t C>
-struct SpanPolynomial {
-    std::array<double, C> coefficients;
-    std::size_t count = 0;
-    double tol = 0.0;
-    SpanEnds ends;
-};
-
-// The polynomial of the span whose homogeneous Bezier points are `bez`.
-// `degree` may be a compile-time constant (std::integral_constant), which
-// unrolls the convolutions; the operations are the same.
-template <std::size_t C, class Degree>
-void projection_polynomial(const BSplineCurve3D& curve, Degree degree, std::span<const HomogeneousPoint> bez,
-                           Point3D point, SpanPolynomial<C>& out) {
-    const std::size_t p = degree;
-    const bool rational = curve.is_rational();
-
-    // B_i = A_i - W_i·P: the coefficients of W·(C - P); D and dW their
-    // forward differences.
-    const double pc[3] = {point.x, point.y, point.z};
-    std::array<std::array<double, 3>, LARGE_BASIS> b;
-    std::array<double, LARGE_BASIS> w;
-    double scale = 0.0;
-    double weight_max = 0.0;
-    for (std::size_t i = 0; i <= p; ++i) {
-        w[i] = bez[i][3];
-        for (std::size_t c = 0; c < 3; ++c) {
-            b[i][c] = bez[i][c] - w[i] * pc[c];
-            scale = max_ignoring_nan(scale, w[i] * std::abs(pc[c]) + std::abs(bez[i][c]));
-        }
-        weight_max = max_ignoring_nan(weight_max, w[i]);
-    }
-
-    // Scaled Bernstein coefficients: multiplied by their binomials, so that a
-    // product is the plain convolution.
-    const auto& bin_p = BINOMIALS.rows[p];
-    const auto& bin_q = BINOMIALS.rows[p - 1];
-    std::array<std::array<double, 3>, LARGE_BASIS> bs;
-    std::array<std::array<double, 3>, LARGE_BASIS> ds;
-    for (std::size_t i = 0; i <= p; ++i) {
-        for (std::size_t c = 0; c < 3; ++c) bs[i][c] = b[i][c] * bin_p[i];
-    }
-    for (std::size_t i = 0; i < p; ++i) {
-        for (std::size_t c = 0; c < 3; ++c) ds[i][c] = (b[i + 1][c] - b[i][c]) * bin_q[i];
-    }
-
-    // Products as convolutions, each coefficient summed in a register: the
-    // coordinates in order, within each the first factor's index ascending.
-    const auto convolve = [](std::size_t k, std::size_t len_a, std::size_t len_b, const auto& term) {
-        const std::size_t lo = k + 1 > len_b ? k + 1 - len_b : 0;
-        const std::size_t hi = k < len_a - 1 ? k : len_a - 1;
-        double sum = 0.0;
-        TAVRILON_UNROLL(32)
-        for (std::size_t i = lo; i <= hi; ++i) sum += term(i, k - i);
-        return sum;
-    };
-
-    // B·D, degree 2p - 1.
-    std::array<double, C> bd;
-    TAVRILON_UNROLL(32)
-    for (std::size_t k = 0; k < 2 * p; ++k) {
-        double sum = 0.0;
-        TAVRILON_UNROLL(32)
-        for (std::size_t c = 0; c < 3; ++c) {
-            const std::size_t lo = k + 1 > p ? k + 1 - p : 0;
-            const std::size_t hi = k < p ? k : p;
-            TAVRILON_UNROLL(32)
-            for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * ds[k - i][c];
-        }
-        bd[k] = sum;
-    }
-
-    std::array<double, C>& coefficients = out.coefficients;
-    std::size_t count = 2 * p;
-    if (!rational) {
-        for (std::size_t k = 0; k < count; ++k) coefficients[k] = bd[k];
-    } else {
-        // (B·D)·W - (B·B)·dW, degree 3p - 1.
-        count = 3 * p;
-        std::array<double, C> bb;
-        TAVRILON_UNROLL(32)
-        for (std::size_t k = 0; k <= 2 * p; ++k) {
-            double sum = 0.0;
-            TAVRILON_UNROLL(32)
-            for (std::size_t c = 0; c < 3; ++c) {
-                const std::size_t lo = k > p ? k - p : 0;
-                const std::size_t hi = k < p ? k : p;
-                TAVRILON_UNROLL(32)
-                for (std::size_t i = lo; i <= hi; ++i) sum += bs[i][c] * bs[k - i][c];
-            }
-            bb[k] = sum;
-        }
-        std::array<double, LARGE_BASIS> ws;
-        std::array<double, LARGE_BASIS> dws;
-        for (std::size_t j = 0; j <= p; ++j) ws[j] = w[j] * bin_p[j];
-        for (std::size_t j = 0; j < p; ++j) dws[j] = (w[j + 1] - w[j]) * bin_q[j];
-        TAVRILON_UNROLL(32)
-        for (std::size_t k = 0; k < count; ++k) {
-            const double first = convolve(k, 2 * p, p + 1, [&](std::size_t i, std::size_t j) { return bd[i] * ws[j]; });
-            const double second = convolve(k, 2 * p + 1, p, [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
-            coefficients[k] = first - second;
-        }
-    }
-    const auto& bin_n = BINOMIALS.rows[count - 1];
-    TAVRILON_UNROLL(32)
-    for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
-    out.count = count;
-    out.tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
-
-    const auto offset = [&](std::size_t i) {
-        return magnitude(Vector3D{b[i][0] / w[i], b[i][1] / w[i], b[i][2] / w[i]});
-    };
-    out.ends.start_distance = offset(0);
-    out.ends.end_distance = offset(p);
-    out.ends.rising_at_start = coefficients[0] >= -out.tol;
-    out.ends.falling_at_end = coefficients[count - 1] <= out.tol;
+    return sum;
 }
 
 // Brackets the minima of the distance in [t0, t1] and hands each refined
-// parameter to `sink`, in the order the bracketing finds them.
-template <std::size_t C, class Sink>
-void refine_minima(const BSplineCurve3D& curve, const SpanPolynomial<C>& poly, Point3D point, double t0, double t1,
-                   Sink&& sink) {
+// parameter to `sink`, in the order the bracketing finds them. `objective`
+// (x, upper) is half the squared distance with its derivatives at x, for a
+// bracket ending at `upper`.
+template <std::size_t C, class Objective, class Sink>
+void refine_minima(const BSplineCurve3D& curve, std::span<const double> coefficients, double tol, double t0,
+                   double t1, Objective&& objective, Sink&& sink) {
     const Domain domain = curve.bounds();
     const bool periodic = curve.is_periodic();
     bernstein::bracket<C>(
-        std::span<const double>(poly.coefficients.data(), poly.count), 0,
+        coefficients, 0,
         [&](double s, double a, double bnd) {
             const double width = t1 - t0;
             const double start = t0 + s * width;
@@ -184,8 +74,8 @@ void refine_minima(const BSplineCurve3D& curve, const SpanPolynomial<C>& poly, P
             if (lower > upper) lower = upper;
             double t = start;
             if (lower <= upper) {
-                t = newton_min_1d([&](double x) { return refine_projection(curve, x, point, upper); }, start,
-                                  Bounds1D{lower, upper}, NEWTON_ITERATIONS, NEWTON_TOLERANCE);
+                t = newton_min_1d([&](double x) { return objective(x, upper); }, start, Bounds1D{lower, upper},
+                                  NEWTON_ITERATIONS, NEWTON_TOLERANCE);
             }
             if (periodic) {
                 // The domain end becomes the domain start.
@@ -193,33 +83,108 @@ void refine_minima(const BSplineCurve3D& curve, const SpanPolynomial<C>& poly, P
             }
             sink(t);
         },
-        0.0, 1.0, poly.tol);
+        0.0, 1.0, tol);
 }
 
-// Scans one span: `on_ends` receives what the span's ends tell, then `sink`
-// each refined stationary parameter. Fixed buffers of 24 coefficients for
-// degree 7 or less, 80 above.
-template <class OnEnds, class Sink>
-SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
-                          double t0, double t1, OnEnds&& on_ends, Sink&& sink) {
-    const auto run = [&](auto& poly, auto degree) {
-        projection_polynomial(curve, degree, bez, point, poly);
-        on_ends(poly.ends);
-        refine_minima(curve, poly, point, t0, t1, sink);
-        return poly.ends;
-    };
-    const std::size_t p = curve.degree();
+// Runs `body` with a buffer for the polynomial of a degree-p span (24
+// coefficients for degree 7 or less, 80 above) and the degree, a compile-time
+// constant for the common degrees 1 to 3.
+template <class Body>
+decltype(auto) with_span_buffer(std::size_t p, Body&& body) {
     if (p < SMALL_BASIS) {
-        SpanPolynomial<24> poly;
+        pp::SpanPolynomial<24> poly;
         switch (p) {
-            case 1: return run(poly, std::integral_constant<std::size_t, 1>{});
-            case 2: return run(poly, std::integral_constant<std::size_t, 2>{});
-            case 3: return run(poly, std::integral_constant<std::size_t, 3>{});
-            default: return run(poly, p);
+            case 1: return body(poly, std::integral_constant<std::size_t, 1>{});
+            case 2: return body(poly, std::integral_constant<std::size_t, 2>{});
+            case 3: return body(poly, std::integral_constant<std::size_t, 3>{});
+            default: return body(poly, p);
         }
     }
-    SpanPolynomial<80> poly;
-    return run(poly, p);
+    pp::SpanPolynomial<80> poly;
+    return body(poly, p);
+}
+
+// Scans one span for `extrema`: the polynomial for the point, what its ends
+// tell, then each refined stationary parameter to `sink`.
+template <class Sink>
+SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
+                          double t0, double t1, Sink&& sink) {
+    return with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
+        constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
+        pp::evaluate(curve.is_rational(), degree, bez, point, poly);
+        const SpanEnds ends{poly.start_distance, poly.end_distance, poly.coefficients[0] >= -poly.tol,
+                            poly.coefficients[poly.count - 1] <= poly.tol};
+        refine_minima<C>(
+            curve, std::span<const double>(poly.coefficients.data(), poly.count), poly.tol, t0, t1,
+            [&](double x, double upper) { return refine_projection(curve, x, point, upper); }, sink);
+        return ends;
+    });
+}
+
+// Half the squared distance from `point` to one span and its derivatives per
+// unit of the curve parameter, evaluated on the span's Bezier points.
+template <class Degree>
+Jet1D span_objective(std::span<const HomogeneousPoint> bez, Degree degree, bool rational, double t0,
+                     double inverse_width, Point3D point, double x) {
+    const std::size_t p = degree;
+    std::array<HomogeneousPoint, LARGE_BASIS> q;
+    for (std::size_t i = 0; i <= p; ++i) q[i] = bez[i];
+    HomogeneousSums<3> h;
+    de_casteljau::jet(q, degree, (x - t0) * inverse_width, 2, h[0], h[1], h[2]);
+    for (double& c : h[1]) c *= inverse_width;
+    for (double& c : h[2]) c *= inverse_width * inverse_width;
+    const CurveJet j = quotient_rule<3>(h, rational);
+    const Vector3D d = j.point - point;
+    return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
+}
+
+// The point of one span at x, from its Bezier points.
+template <class Degree>
+Point3D span_point(std::span<const HomogeneousPoint> bez, Degree degree, bool rational, double t0,
+                   double inverse_width, double x) {
+    const std::size_t p = degree;
+    std::array<HomogeneousPoint, LARGE_BASIS> q;
+    for (std::size_t i = 0; i <= p; ++i) q[i] = bez[i];
+    HomogeneousSums<1> h{de_casteljau::value(q, degree, (x - t0) * inverse_width)};
+    return quotient_rule<1>(h, rational).point;
+}
+
+// Offers the nearest points of span i to `offer`: its two ends, then each
+// refined minimum of the distance. The polynomial comes from the span's affine
+// terms, and Newton runs on the span's Bezier points.
+template <class Offer>
+void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data,
+                       std::size_t i, Point3D point, Offer&& offer) {
+    const SpanNearest& span = data.nearest[i];
+    const double t0 = tree.breaks[i];
+    const double t1 = tree.breaks[i + 1];
+    offer(distance(point, span.start), t0);
+    offer(distance(point, span.end), t1);
+    const std::span<const HomogeneousPoint> bez = tree.span_bezier(i, curve.degree());
+    const std::span<const std::array<double, 4>> terms = data.span_terms(i);
+    const bool rational = curve.is_rational();
+    const double inverse_width = 1.0 / (t1 - t0);
+    const Vector3D q = point - span.origin;
+    with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
+        constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
+        const std::size_t count = terms.size();
+        TAVRILON_UNROLL(32)
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::array<double, 4>& f = terms[k];
+            poly.coefficients[k] = f[0] - ((f[1] * q.x + f[2] * q.y) + f[3] * q.z);
+        }
+        const double tol = pp::zero_tolerance(degree, bez, point, span.weight_max);
+        refine_minima<C>(
+            curve, std::span<const double>(poly.coefficients.data(), count), tol, t0, t1,
+            [&](double x, double) { return span_objective(bez, degree, rational, t0, inverse_width, point, x); },
+            [&](double t) {
+                // A periodic reduction may move t to the domain start: the
+                // curve is evaluated there.
+                const Point3D c = t >= t0 && t <= t1 ? span_point(bez, degree, rational, t0, inverse_width, t)
+                                                     : curve.eval_point(t);
+                offer(distance(point, c), t);
+            });
+    });
 }
 
 }  // namespace
@@ -240,8 +205,7 @@ Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, do
 
 SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bezier, Point3D point,
                    std::vector<double>& candidates, double t0, double t1) {
-    return scan_bezier_span(
-        curve, bezier, point, t0, t1, [](const SpanEnds&) {}, [&](double t) { candidates.push_back(t); });
+    return scan_bezier_span(curve, bezier, point, t0, t1, [&](double t) { candidates.push_back(t); });
 }
 
 SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0,
@@ -254,6 +218,8 @@ SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<doubl
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {
     const SpanTree& tree = span_tree();
+    const SpanNearestData& data =
+        tree.nearest_data.get_or_init([&] { return build_span_nearest(tree, degree(), is_rational()); });
     double best_distance = std::numeric_limits<double>::infinity();
     double best_parameter = tree.breaks.front();
     const auto offer = [&](double d, double t) {
@@ -263,19 +229,32 @@ CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& to
         }
     };
     // Offers in order: the span start, the span end, then the refined
-    // parameters as they are found; nothing is buffered.
-    tree.boxes.nearest_first(point, [&](std::size_t i) {
-        const double t0 = tree.breaks[i];
-        const double t1 = tree.breaks[i + 1];
-        scan_bezier_span(
-            *this, tree.span_bezier(i, degree()), point, t0, t1,
-            [&](const SpanEnds& ends) {
-                offer(ends.start_distance, t0);
-                offer(ends.end_distance, t1);
-            },
-            [&](double c) { offer(distance(point, eval_point(c)), c); });
-        return best_distance;
-    });
+    // parameters as they are found; nothing is buffered. A span whose Bezier
+    // box is no nearer than the best point so far holds no nearer point.
+    const std::size_t spans = data.nearest.size();
+    if (spans <= DIRECT_SCAN_SPANS) {
+        // Few spans: every span's bound at once, then the spans by increasing
+        // bound (the first on a tie) while the bound is below the best
+        // distance, which costs less than the tree's queue at this size.
+        std::array<double, DIRECT_SCAN_SPANS> bound;
+        for (std::size_t i = 0; i < spans; ++i) bound[i] = squared_box_distance(point, data.nearest[i].box);
+        for (;;) {
+            std::size_t k = 0;
+            for (std::size_t i = 1; i < spans; ++i) {
+                if (bound[i] < bound[k]) k = i;
+            }
+            if (!(bound[k] < best_distance * best_distance)) break;
+            bound[k] = std::numeric_limits<double>::infinity();
+            offer_span_minima(*this, tree, data, k, point, offer);
+        }
+    } else {
+        tree.boxes.nearest_first(point, [&](std::size_t i) {
+            if (squared_box_distance(point, data.nearest[i].box) < best_distance * best_distance) {
+                offer_span_minima(*this, tree, data, i, point, offer);
+            }
+            return best_distance;
+        });
+    }
     // Every distance overflowed: search again from a stand-in.
     if (best_distance == std::numeric_limits<double>::infinity()) {
         if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {

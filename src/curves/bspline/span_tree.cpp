@@ -1,6 +1,7 @@
 #include "curves/bspline/span_tree.hpp"
 
 #include "bspline/homogeneous.hpp"
+#include "curves/bspline/projection_polynomial.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -28,6 +29,28 @@ std::vector<BoxTree::Box> span_boxes(const KnotVector& knots, std::span<const Po
     return boxes;
 }
 
+namespace {
+
+SpanNearest span_nearest(std::span<const HomogeneousPoint> bez) {
+    const auto cartesian = [](const HomogeneousPoint& h) { return Point3D{h[0] / h[3], h[1] / h[3], h[2] / h[3]}; };
+    const Point3D first = cartesian(bez.front());
+    SpanNearest s{{first.x, first.y, first.z, first.x, first.y, first.z}, first, first, cartesian(bez.back()),
+                  bez.front()[3]};
+    for (const HomogeneousPoint& h : bez.subspan(1)) {
+        const Point3D q = cartesian(h);
+        const double c[3] = {q.x, q.y, q.z};
+        for (std::size_t a = 0; a < 3; ++a) {
+            s.box[a] = min_ignoring_nan(s.box[a], c[a]);
+            s.box[a + 3] = max_ignoring_nan(s.box[a + 3], c[a]);
+        }
+        s.weight_max = max_ignoring_nan(s.weight_max, h[3]);
+    }
+    s.origin = {0.5 * (s.box[0] + s.box[3]), 0.5 * (s.box[1] + s.box[4]), 0.5 * (s.box[2] + s.box[5])};
+    return s;
+}
+
+}  // namespace
+
 SpanTree build_span_tree(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights) {
     SpanTree tree;
     tree.breaks = knots.breaks();
@@ -40,7 +63,24 @@ SpanTree build_span_tree(const KnotVector& knots, std::span<const Point3D> poles
         const std::span<HomogeneousPoint> out(tree.bezier.data() + i * count, count);
         span_bezier_at(knots, tree.starts[i], poles, weights, out, (tree.breaks[i] + tree.breaks[i + 1]) * 0.5);
     }
+
     return tree;
+}
+
+SpanNearestData build_span_nearest(const SpanTree& tree, std::size_t degree, bool rational) {
+    SpanNearestData data;
+    const std::size_t spans = tree.breaks.size() - 1;
+    data.terms_per_span = projection_polynomial::coefficient_count(degree, rational);
+    data.nearest.reserve(spans);
+    data.terms.resize(spans * data.terms_per_span);
+    for (std::size_t i = 0; i < spans; ++i) {
+        const std::span<const HomogeneousPoint> bez = tree.span_bezier(i, degree);
+        data.nearest.push_back(span_nearest(bez));
+        const std::span<std::array<double, 4>> terms(data.terms.data() + i * data.terms_per_span,
+                                                     data.terms_per_span);
+        projection_polynomial::affine_terms(rational, degree, bez, data.nearest.back().origin, terms);
+    }
+    return data;
 }
 
 }  // namespace tavrilon

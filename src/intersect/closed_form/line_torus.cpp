@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "intersect/closed_form/tolerance_floor.hpp"
+#include "math/monic_quartic.hpp"
 #include "math/small_sort.hpp"
-#include "math/touching_roots.hpp"
 
 namespace tavrilon {
 
@@ -44,10 +44,28 @@ public:
         const double h = dot(w, frame_.z_direction);
         const double rho = std::sqrt(x * x + y * y);
         const double hh = h * h;
-        double gap = std::fabs(std::sqrt((rho - big_) * (rho - big_) + hh) - small_);
-        if (big_ < small_) gap = std::min(gap, std::fabs(std::sqrt((rho + big_) * (rho + big_) + hh) - small_));
-        if (gap > confusion_ + margin) return Side::Outside;
-        if (gap < confusion_ - margin) return Side::Inside;
+        const double far = confusion_ + margin;
+        const double near = confusion_ - margin;
+        const Side side = circle_side((rho - big_) * (rho - big_) + hh, far, near);
+        if (!(big_ < small_) || side == Side::Inside) return side;
+        const Side other = circle_side((rho + big_) * (rho + big_) + hh, far, near);
+        if (other == Side::Inside || (side == Side::Outside && other == Side::Outside)) return other;
+        return Side::Undecided;
+    }
+
+private:
+    // The gap |d - r| to one tube circle at the squared distance dd beyond
+    // `far` (Outside) or below `near` (Inside), compared in squares: their
+    // rounding is as far inside the margin as that of the square roots.
+    Side circle_side(double dd, double far, double near) const noexcept {
+        const double out = small_ + far;
+        const double in = small_ - far;
+        if (dd > out * out || (in > 0.0 && dd < in * in)) return Side::Outside;
+        if (near > 0.0) {
+            const double hi = small_ + near;
+            const double lo = small_ - near;
+            if (dd < hi * hi && (lo <= 0.0 || dd > lo * lo)) return Side::Inside;
+        }
         return Side::Undecided;
     }
 
@@ -57,6 +75,44 @@ private:
     double small_;
     double confusion_;
     double offset_ = 0.0;
+};
+
+// A bound on |quartic(τ)| wherever the containment test can accept the line's
+// point at t0 + τ, |τ| <= reach. It accepts only points within δ of the
+// torus, δ the confusion distance plus an allowance (2^-30 of the magnitudes)
+// far beyond the rounding of the line's points and of the test. The quartic
+// of the exact line through the centre's offset w is (D1² - r²)(D2² - r²),
+// D1 and D2 the distances to the tube circle point of the meridian and to its
+// mirror across the axis; within δ of the torus one factor is at most
+// δ(2r + δ) and the other (r + δ)² + 4R(R + r + δ). The computed coefficients
+// are off from the exact ones by a few units in the last place of terms below
+// 9 S^(4-i), S = |w| + R + r: far less than 2^-36 (S + |τ|)^4 at τ.
+class QuarticBound {
+public:
+    QuarticBound(const Line3D& line, const Torus& torus, double t0, double confusion) noexcept
+        : big_(torus.major_radius()), small_(torus.minor_radius()), confusion_(confusion) {
+        const Point3D c = torus.frame().origin;
+        const Point3D o = line.origin();
+        const Vector3D w = line.eval_point(t0) - c;
+        size_ = ((std::fabs(w.x) + std::fabs(w.y)) + std::fabs(w.z)) + (big_ + small_);
+        magnitude_ = (((std::fabs(o.x) + std::fabs(o.y)) + std::fabs(o.z)) + std::fabs(t0)) +
+                     (((std::fabs(c.x) + std::fabs(c.y)) + std::fabs(c.z)) + size_);
+    }
+
+    double operator()(double reach) const noexcept {
+        const double delta = confusion_ + (magnitude_ + reach) * 0x1p-30;
+        const double far = small_ + delta;
+        const double span = size_ + reach;
+        return (delta * (small_ + far)) * (far * far + 4.0 * big_ * (big_ + far)) +
+               ((span * span) * (span * span)) * 0x1p-36;
+    }
+
+private:
+    double big_;
+    double small_;
+    double confusion_;
+    double size_ = 0.0;
+    double magnitude_ = 0.0;
 };
 
 }  // namespace
@@ -89,13 +145,15 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
     const Tolerance tol = floored(given);
     const auto [t0, coefficients] = line_torus_quartic(line, torus);
     const TorusGauge gauge(torus, tol);
-    const RealRootList roots =
-        quartic_roots_touching(std::span<const double, 5>(coefficients), tol.confusion, [&](double tau) {
+    const RealRootList roots = monic_quartic_roots_touching(
+        std::span<const double, 5>(coefficients), tol.confusion,
+        [&](double tau) {
             const Point3D p = line.eval_point(t0 + tau);
             const Side side = gauge.side(p);
             if (side != Side::Undecided) return side == Side::Inside;
             return torus.contains(p, tol);
-        });
+        },
+        QuarticBound(line, torus, t0, tol.confusion));
     LineTorusIntersection result{std::in_place_type<isect::Hits<LineTorusHit>>};
     HitList<LineTorusHit>& hits = std::get<isect::Hits<LineTorusHit>>(result).hits;
     for (const RealRoot& root : roots) {

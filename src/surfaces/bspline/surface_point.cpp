@@ -188,7 +188,7 @@ inline Point3D closed_form(const SurfaceGrid& g, double u, double v) noexcept {
 }
 
 template <std::size_t DU>
-inline Point3D closed_form_v(const SurfaceGrid& g, double u, double v) noexcept {
+TAVRILON_FORCE_INLINE Point3D closed_form_v(const SurfaceGrid& g, double u, double v) noexcept {
     switch (g.v.degree()) {
         case 1: return closed_form<DU, 1>(g, u, v);
         case 2: return closed_form<DU, 2>(g, u, v);

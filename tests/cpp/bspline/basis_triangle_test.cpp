@@ -220,16 +220,19 @@ TEST(PeriodicReduce, MatchesTheRemainderFormsItReplaced) {
         for (double t : {a, b, kNaN, kInf, -kInf, std::nextafter(a, -kInf), std::nextafter(b, kInf), rng.uniform(a, b),
                          rng.uniform(a - 50.0, a), rng.uniform(b, b + 50.0), a - period, b + period}) {
             const double got = periodic_reduce(a, period, t);
-            EXPECT_TRUE(same_bits(got, trimmed_reduce(t, a, period))) << "a = " << a << ", b = " << b << ", t = " << t;
+            // The remainder forms could round up to the period end; that end is the start.
+            const double replaced = trimmed_reduce(t, a, period);
+            const double want = replaced >= a + period ? a : replaced;
+            EXPECT_TRUE(same_bits(got, want)) << "a = " << a << ", b = " << b << ", t = " << t;
             const double old = projection_reduce(a, b, t);
-            if (!same_bits(got, old)) {
+            if (!same_bits(got, old) && !same_bits(got, a)) {
                 ++projection_differences;
                 EXPECT_LT(t, a) << "t = " << t;  // only below the start, where the remainder is negative
                 EXPECT_LE(std::fabs(got - old), 4.0 * std::numeric_limits<double>::epsilon() * (std::fabs(a) + std::fabs(b)))
                     << "a = " << a << ", b = " << b << ", t = " << t;
             }
             if (!std::isnan(t) && std::isfinite(t)) {
-                EXPECT_TRUE((a <= got && got < b) || got == b) << "t = " << t;
+                EXPECT_TRUE(a <= got && got < a + period) << "t = " << t;
             }
         }
     }

@@ -58,6 +58,47 @@ TEST(SpanSearch, OpenSpanAgainstALinearScan) {
     }
 }
 
+// Even, uneven and repeated knots of degrees 0 to 4 (degree 0 is a list of
+// breaks), at random parameters, at every knot and its neighbours and beyond
+// the ends, against the definition: the last knot of k[p .. L - 2 - p] at or
+// below the clamped u, stepped left over empty spans at the domain end.
+TEST(SpanSearch, OpenSpanMatchesItsDefinitionOnAnyKnotSpacing) {
+    std::mt19937_64 rng(29);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::size_t p = trial % 5;
+        const int spacing = (trial / 5) % 3;  // even, uneven, uneven with repeats
+        const std::size_t spans = 1 + rng() % 12;
+        std::vector<double> k(p + 1, -1.5);
+        double x = -1.5;
+        for (std::size_t i = 1; i < spans; ++i) {
+            x += spacing == 0 ? 0.25 : 0.01 + unit(rng);
+            const std::size_t mult = spacing == 2 && p > 0 ? 1 + rng() % p : 1;
+            k.insert(k.end(), mult, x);
+        }
+        x += spacing == 0 ? 0.25 : 0.01 + unit(rng);
+        k.insert(k.end(), p + 1, x);
+        const std::size_t last = k.size() - 1 - p;
+        std::vector<double> us{-inf, inf, k.front() - 1.0, k.back() + 1.0};
+        for (double knot : k) {
+            us.insert(us.end(), {knot, std::nextafter(knot, -inf), std::nextafter(knot, inf)});
+        }
+        for (int i = 0; i < 20; ++i) us.push_back(k.front() + (k.back() - k.front()) * unit(rng));
+        for (const double u : us) {
+            const double clamped = std::clamp(u, k[p], k[last]);
+            std::size_t expected = p;
+            for (std::size_t i = p; i < last; ++i) {
+                if (k[i] <= clamped) expected = i;
+            }
+            while (expected > p && k[expected] >= k[expected + 1]) --expected;
+            double w = u;
+            ASSERT_EQ(open_span(k, p, w), expected) << "trial " << trial << ", u " << u;
+            ASSERT_EQ(w, clamped);
+        }
+    }
+}
+
 TEST(SpanSearch, NaNStaysAtTheFirstSpan) {
     const std::vector<double> k{0, 0, 0, 1, 2, 3, 3, 3};
     double u = kNaN;

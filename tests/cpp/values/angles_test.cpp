@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "test_support.hpp"
 #include "values/angles.hpp"
@@ -32,6 +33,9 @@ TEST(AngleWrap, IntoPeriodByWholeTurns) {
         {TWO_PI + 1.0, (TWO_PI + 1.0) - TWO_PI},
         {-1.0, -1.0 + TWO_PI},
         {-TWO_PI, 0.0},
+        // Tiny negative angles, whose turn added back rounds to 2π.
+        {-1e-20, 0.0},
+        {-std::numeric_limits<double>::denorm_min(), 0.0},
         {kNaN, 0.0},
         {-kInf, 0.0},
         {kInf, 0.0},

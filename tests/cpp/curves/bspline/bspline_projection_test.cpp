@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,9 +60,9 @@ struct Sampled {
     double distance;
 };
 
-Sampled dense_nearest(const BSplineCurve3D& c, Point3D p) {
+Sampled dense_nearest(const BSplineCurve3D& c, Point3D p, int per_span = 3000) {
     const std::vector<double> breaks = c.knot_vector().breaks();
-    constexpr int kPerSpan = 3000;
+    const int kPerSpan = per_span;
     std::vector<double> ts;
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
         for (int k = 0; k < kPerSpan; ++k) ts.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * k / kPerSpan);
@@ -156,6 +157,80 @@ TEST_P(ProjectionOracle, ExtremaAreLocalMinima) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProjectionOracle, ::testing::ValuesIn(testing_support::catalogue()), ParamName{});
+
+// ---- a seeded random corpus ----
+
+// A random curve: degree 1 to 5, with or without weights, open or periodic,
+// spans of mixed widths (some a millionth of the others), C0 corners (interior
+// knots of multiplicity p), sometimes more spans than a direct scan takes, at
+// a scale from 1e-6 to 1e6 and away from the origin.
+struct CorpusCurve {
+    BSplineCurve3D curve;
+    double size;  // largest pole coordinate
+};
+
+CorpusCurve corpus_curve(testing_support::Random& rng) {
+    for (;;) {
+        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(5));
+        const bool periodic = rng.index(4) == 0;
+        const bool rational = rng.index(2) == 0;
+        const int spans = rng.index(8) == 0 ? 65 + rng.index(40) : 1 + rng.index(10);
+        const double scale = std::pow(10.0, 3 * (rng.index(5) - 2));
+        std::vector<double> knots{0.0};
+        std::vector<std::uint32_t> mults{periodic ? 1u : static_cast<std::uint32_t>(p + 1)};
+        for (int i = 1; i <= spans; ++i) {
+            knots.push_back(knots.back() + (rng.index(6) == 0 ? 1e-6 : rng.uniform(0.2, 2.0)));
+            mults.push_back(rng.index(5) == 0 ? static_cast<std::uint32_t>(p) : 1u);
+        }
+        mults.back() = mults.front();
+        std::uint32_t sum = 0;
+        for (std::uint32_t m : mults) sum += m;
+        const std::size_t n = periodic ? sum - mults.front() : sum - p - 1;
+        const Vector3D offset = rng.vector(30.0);
+        std::vector<Point3D> poles;
+        std::vector<double> weights;
+        double size = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point3D q = Point3D{0, 0, 0} + (offset + rng.vector(5.0)) * scale;
+            size = std::max({size, std::abs(q.x), std::abs(q.y), std::abs(q.z)});
+            poles.push_back(q);
+            weights.push_back(rng.uniform(0.3, 3.0));
+        }
+        auto curve = BSplineCurve3D::make(p, poles, rational ? std::optional(weights) : std::nullopt, knots, mults,
+                                          periodic);
+        if (curve) return {*curve, size};
+    }
+}
+
+// The nearest point is no farther than every minimum the full scan of all
+// spans finds (extrema, which builds each span's polynomial for the point) and
+// than dense sampling; its distance is that of its parameter.
+TEST(ProjectionCorpus, NearestOfAllMinimaAndSamples) {
+    testing_support::Random rng(8086);
+    for (int c = 0; c < 48; ++c) {
+        const CorpusCurve cc = corpus_curve(rng);
+        const BSplineCurve3D& curve = cc.curve;
+        const Domain d = curve.bounds();
+        const bool many_spans = curve.knot_vector().breaks().size() > 65;
+        for (int i = 0; i < 10; ++i) {
+            // Half anywhere around the curve, half just off a curve point.
+            const Point3D on = curve.eval_point(rng.uniform(d.start, d.end));
+            const Point3D p = i % 2 == 0 ? on + rng.vector(0.3 * cc.size)
+                                         : on + rng.vector(0.01 * cc.size) * rng.uniform(0.0, 1.0);
+            const CurveProjection proj = curve.project_point(p, kTol);
+            const double slack = 1e-10 * (cc.size + proj.distance);
+            EXPECT_GE(proj.parameter, d.start);
+            EXPECT_LE(proj.parameter, d.end);
+            EXPECT_EQ(proj.distance, kTol.report_distance(distance(p, curve.eval_point(proj.parameter))));
+            const std::vector<CurveProjection> all = curve.extrema(p, kTol);
+            for (const CurveProjection& e : all) {
+                EXPECT_LE(proj.distance, e.distance + slack) << "curve " << c << " point " << i;
+            }
+            const Sampled s = dense_nearest(curve, p, many_spans ? 40 : 400);
+            EXPECT_LE(proj.distance, s.distance + slack) << "curve " << c << " point " << i;
+        }
+    }
+}
 
 // ---- edge cases ----
 
@@ -382,7 +457,8 @@ TEST(Extrema, HighDegreeBuffers) {
 TEST(ProjectionAllocation, WarmProjectionAllocatesNothing) {
     for (const CatalogueCase& c : testing_support::catalogue()) {
         const BSplineCurve3D curve = catalogue_curve(c, 3);
-        (void)curve.span_tree();
+        // The first query builds the span tree and the nearest-point data.
+        (void)curve.project_point(Point3D{0.0, 0.0, 0.0}, Tolerance{});
         testing_support::Random rng(21);
         std::vector<Point3D> points;
         for (int i = 0; i < 20; ++i) points.push_back(rng.point(8.0));

@@ -15,6 +15,7 @@
 
 #include "bspline_test_support.hpp"
 #include "curves/bspline/bspline_curve.hpp"
+#include "curves/bspline/projection_polynomial.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {
@@ -134,6 +135,48 @@ TEST_P(OrdinaryKnots, KeepTheBitsOfTheMidpointSearch) {
         const auto held = tree.span_bezier(i, p);
         for (std::size_t k = 0; k <= p; ++k) {
             for (std::size_t c = 0; c < 4; ++c) EXPECT_TRUE(same_bits(held[k][c], bez[k][c])) << i << " " << k;
+        }
+    }
+}
+
+// What the nearest-point search reads about a span: the span's points lie in
+// its Bezier box, its ends are the curve's points at the breaks, and the
+// affine terms give the polynomial built for a point directly, within the
+// polynomial's zero tolerance.
+TEST_P(OrdinaryKnots, NearestSearchDataDescribesTheSpan) {
+    const BSplineCurve3D curve = catalogue_curve(GetParam(), 12);
+    const SpanTree& tree = curve.span_tree();
+    const std::size_t p = curve.degree();
+    const SpanNearestData data = build_span_nearest(tree, p, curve.is_rational());
+    ASSERT_EQ(data.nearest.size(), tree.breaks.size() - 1);
+    ASSERT_EQ(data.terms_per_span, curve.is_rational() ? 3 * p : 2 * p);
+    testing_support::Random rng(77);
+    for (std::size_t i = 0; i + 1 < tree.breaks.size(); ++i) {
+        const SpanNearest& s = data.nearest[i];
+        const double t0 = tree.breaks[i];
+        const double t1 = tree.breaks[i + 1];
+        EXPECT_TRUE(testing_support::near(s.start, curve.eval_point(t0), 1e-12)) << i;
+        EXPECT_TRUE(testing_support::near(s.end, curve.eval_point(std::nextafter(t1, t0)), 1e-9)) << i;
+        for (int k = 0; k <= 200; ++k) {
+            const Point3D q = curve.eval_point(t0 + (t1 - t0) * k / 200.0);
+            const double c[3] = {q.x, q.y, q.z};
+            for (std::size_t a = 0; a < 3; ++a) {
+                EXPECT_GE(c[a], s.box[a] - 1e-12) << i;
+                EXPECT_LE(c[a], s.box[a + 3] + 1e-12) << i;
+            }
+        }
+        const auto bez = tree.span_bezier(i, p);
+        const auto terms = data.span_terms(i);
+        for (int k = 0; k < 5; ++k) {
+            const Point3D point = rng.point(8.0);
+            projection_polynomial::SpanPolynomial<80> direct;
+            projection_polynomial::evaluate(curve.is_rational(), p, bez, point, direct);
+            ASSERT_EQ(direct.count, terms.size());
+            const Vector3D d = point - s.origin;
+            for (std::size_t j = 0; j < terms.size(); ++j) {
+                const double affine = terms[j][0] - ((terms[j][1] * d.x + terms[j][2] * d.y) + terms[j][3] * d.z);
+                EXPECT_NEAR(affine, direct.coefficients[j], direct.tol) << i << " " << j;
+            }
         }
     }
 }

@@ -132,10 +132,9 @@ TEST(ParamDomainTest, WrapReducesIntoTheHalfOpenPeriodAtTheSeam) {
         for (const double x : xs) {
             const double w = turn.wrap(x);
             EXPECT_GE(w, start) << "start " << start << " x " << x;
-            // The end itself only from a hair below the start, where start +
-            // (remainder + period) rounds up to it.
-            EXPECT_TRUE(w < end || (w == end && x < start && start - x <= 1e-15 * (1.0 + std::abs(start))))
-                << "start " << start << " x " << x;
+            // Never the end, not even from a hair below the start, where
+            // start + (remainder + period) rounds up to it.
+            EXPECT_LT(w, end) << "start " << start << " x " << x;
             const double turns = (x - w) / kTwoPi;
             EXPECT_NEAR(turns, std::round(turns), 1e-9) << "start " << start << " x " << x;
         }
