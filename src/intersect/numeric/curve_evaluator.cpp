@@ -36,78 +36,6 @@ decltype(auto) with_degree(std::size_t degree, F&& f) {
     }
 }
 
-// The core's de Casteljau steps (bspline/de_casteljau.hpp) with the degree P
-// fixed and every loop unrolled: the same operations in the same order, so
-// the same bits. GCC keeps the core's loops of fixed length as loops at -O2,
-// which made each evaluation here two to three times as costly.
-namespace unrolled {
-
-// One level over q[0 .. count]: q[i] = q[i] + (q[i + 1] - q[i])·t, each
-// coordinate (lane-generic, as the core's).
-template <class Points, class T>
-inline void level(Points& q, std::size_t count, T t) noexcept {
-    constexpr std::size_t K = std::tuple_size_v<std::remove_cvref_t<decltype(q[0])>>;
-    TAVRILON_UNROLL(4)
-    for (std::size_t i = 0; i < count; ++i) {
-        TAVRILON_UNROLL(4)
-        for (std::size_t c = 0; c < K; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t;
-    }
-}
-
-// The point of q[0 .. P] at t, q overwritten.
-template <std::size_t P, class Points, class T>
-inline auto value(Points& q, T t) noexcept {
-    TAVRILON_UNROLL(4)
-    for (std::size_t count = P; count > 0; --count) level(q, count, t);
-    return q[0];
-}
-
-// The point and its derivatives per unit of t up to `order` (1 or 2), as the
-// core's jet: the levels down to three points (two for a line), their
-// differences, then the last levels.
-template <std::size_t P, class Points>
-inline void jet(Points& q, double t, unsigned order, H& point, H& first, H& second) noexcept {
-    constexpr double dp = static_cast<double>(P);
-    TAVRILON_UNROLL(4)
-    for (std::size_t count = P; count > 2; --count) level(q, count, t);
-    if constexpr (P >= 2) {
-        if (order >= 2) {
-            constexpr double scale = dp * (dp - 1.0);
-            TAVRILON_UNROLL(4)
-            for (std::size_t c = 0; c < 4; ++c) second[c] = ((q[2][c] - q[1][c]) - (q[1][c] - q[0][c])) * scale;
-        }
-        level(q, 2, t);
-    } else if (order >= 2) {
-        second = H{};
-    }
-    TAVRILON_UNROLL(4)
-    for (std::size_t c = 0; c < 4; ++c) first[c] = (q[1][c] - q[0][c]) * dp;
-    level(q, 1, t);
-    point = q[0];
-}
-
-}  // namespace unrolled
-
-// The core's steps for a degree known at run time, the unrolled ones for a
-// fixed degree.
-template <class Degree, class Points, class T>
-inline auto value_of(Points& q, Degree degree, T t) noexcept {
-    if constexpr (std::is_same_v<Degree, std::size_t>) {
-        return de_casteljau::value(q, degree, t);
-    } else {
-        return unrolled::value<Degree::value>(q, t);
-    }
-}
-
-template <class Degree, class Points>
-inline void jet_of(Points& q, Degree degree, double t, unsigned order, H& point, H& first, H& second) noexcept {
-    if constexpr (std::is_same_v<Degree, std::size_t>) {
-        de_casteljau::jet(q, degree, t, order, point, first, second);
-    } else {
-        unrolled::jet<Degree::value>(q, t, order, point, first, second);
-    }
-}
-
 }  // namespace
 
 CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
@@ -170,12 +98,12 @@ CurveJet CurveEvaluator::evaluate(double t) const {
         TAVRILON_UNROLL(4)
         for (std::size_t i = 0; i <= p; ++i) q[i] = net_[i];
         if constexpr (Order == 0) {
-            s[0] = value_of(q, degree, x);
+            s[0] = de_casteljau::value(q, degree, x);
         } else if constexpr (Order == 1) {
             H unused;
-            jet_of(q, degree, x, Order, s[0], s[1], unused);
+            de_casteljau::jet(q, degree, x, Order, s[0], s[1], unused);
         } else {
-            jet_of(q, degree, x, Order, s[0], s[1], s[2]);
+            de_casteljau::jet(q, degree, x, Order, s[0], s[1], s[2]);
         }
     });
     // Per unit of t.
@@ -222,7 +150,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
             std::array<std::array<F64x2, 1>, SLOTS<Degree>> q;
             TAVRILON_UNROLL(4)
             for (std::size_t k = 0; k <= p; ++k) q[k][0] = F64x2{first[k][c], net_[k][c]};
-            v[c] = value_of(q, degree, x)[0];
+            v[c] = de_casteljau::value(q, degree, x)[0];
         }
         if (rational_) {
             // The quotient rule's point, C = A·(1 / W), in lanes.
