@@ -67,6 +67,25 @@ void BM_CurveCurveFiveCrossings(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveCurveFiveCrossings)->Unit(benchmark::kMicrosecond);
 
+// The crossings of two curves from fresh copies in every call, as from
+// Python: no search structure (span tree) is kept between calls.
+void crossings_of_fresh_copies(benchmark::State& state, const BSplineCurve3D& x, const BSplineCurve3D& y) {
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const CurveArg a{Curve3D(BSplineCurve3D(x))};
+        const CurveArg b{Curve3D(BSplineCurve3D(y))};
+        found = intersect_curve_curve(a, b, tol).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["crossings"] = static_cast<double>(found);
+}
+
+void BM_CurveCurveFiveCrossingsFresh(benchmark::State& state) {
+    crossings_of_fresh_copies(state, weaving_curve(), gentle_arc());
+}
+BENCHMARK(BM_CurveCurveFiveCrossingsFresh)->Unit(benchmark::kMicrosecond);
+
 // A cubic wave of 100,000 poles across a straight cubic of as many: 28,648
 // crossings, every one found.
 BSplineCurve3D wave_of(int n, bool straight) {
@@ -78,18 +97,7 @@ BSplineCurve3D wave_of(int n, bool straight) {
 }
 
 void BM_CurveCurveWave100k(benchmark::State& state) {
-    const BSplineCurve3D wave = wave_of(100000, false);
-    const BSplineCurve3D line = wave_of(100000, true);
-    const Tolerance tol;
-    std::size_t found = 0;
-    for (auto _ : state) {
-        // Fresh copies, as from Python: no search structure is kept.
-        const CurveArg a{Curve3D(BSplineCurve3D(wave))};
-        const CurveArg b{Curve3D(BSplineCurve3D(line))};
-        found = intersect_curve_curve(a, b, tol).size();
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["crossings"] = static_cast<double>(found);
+    crossings_of_fresh_copies(state, wave_of(100000, false), wave_of(100000, true));
 }
 BENCHMARK(BM_CurveCurveWave100k)->Unit(benchmark::kMillisecond);
 

@@ -4,14 +4,17 @@
 // point evaluation and the derivatives of Bezier pieces are built on it.
 //
 // The degree is a std::size_t or a std::integral_constant, with which every
-// loop unrolls; both give the same operations in the same order, so the same
-// bits.
+// loop is written out at compile time (degree_loop.hpp), whatever the
+// optimisation level; both give the same operations in the same order, so
+// the same bits.
 
 #include <array>
 #include <cstddef>
 #include <type_traits>
 
+#include "bspline/degree_loop.hpp"
 #include "bspline/homogeneous.hpp"
+#include "values/platform.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon::de_casteljau {
@@ -20,20 +23,36 @@ namespace tavrilon::de_casteljau {
 // Lane-generic: the coordinates and t are double or platform::F64x2 (two
 // parameters side by side, each lane doing exactly the scalar operations).
 // A point is any std::array of coordinates (a HomogeneousPoint, or one
-// coordinate alone).
-template <class Points, class T>
-inline void level(Points& q, std::size_t count, T t) noexcept {
+// coordinate alone). `count` is a std::size_t or a std::integral_constant.
+template <class Count, class Points, class T>
+TAVRILON_FORCE_INLINE void level(Points& q, Count count, T t) noexcept {
     constexpr std::size_t K = std::tuple_size_v<std::remove_cvref_t<decltype(q[0])>>;
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t c = 0; c < K; ++c) q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t;
+    // count_plus<0>: a run-time count of any integer type as a std::size_t.
+    basis_detail::repeat(basis_detail::count_plus<0>(count), [&](auto i) TAVRILON_LAMBDA_INLINE {
+        basis_detail::repeat(std::integral_constant<std::size_t, K>{},
+                             [&](auto c) TAVRILON_LAMBDA_INLINE { q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t; });
+    });
+}
+
+// level(q, count, t) for count = p, p - 1, ..., down to `last` (at least 1),
+// each count a constant when the degree is one.
+template <std::size_t Last, class Degree, class Points, class T>
+TAVRILON_FORCE_INLINE void levels_down_to(Points& q, Degree degree, T t) noexcept {
+    if constexpr (basis_detail::is_constant_count<Degree>) {
+        if constexpr (Degree::value >= Last) {
+            basis_detail::repeat(std::integral_constant<std::size_t, Degree::value + 1 - Last>{}, [&](auto i) TAVRILON_LAMBDA_INLINE {
+                level(q, std::integral_constant<std::size_t, Degree::value - decltype(i)::value>{}, t);
+            });
+        }
+    } else {
+        for (std::size_t count = degree; count >= Last && count > 0; --count) level(q, count, t);
     }
 }
 
 // The point of q[0 .. p] at t, q overwritten (lane-generic as level).
 template <class Degree, class Points, class T>
-inline auto value(Points& q, Degree degree, T t) noexcept {
-    const std::size_t p = degree;
-    for (std::size_t count = p; count > 0; --count) level(q, count, t);
+TAVRILON_FORCE_INLINE auto value(Points& q, Degree degree, T t) noexcept {
+    levels_down_to<1>(q, degree, t);
     return q[0];
 }
 
@@ -44,24 +63,24 @@ inline auto value(Points& q, Degree degree, T t) noexcept {
 //   first  = p·(q1 - q0)                      on the last two points
 //   second = p·(p - 1)·((q2 - q1) - (q1 - q0)) on the last three (zero for p = 1)
 template <class Degree, class Points>
-inline void jet(Points& q, Degree degree, double t, unsigned order, HomogeneousPoint& point, HomogeneousPoint& first,
-                HomogeneousPoint& second) noexcept {
+TAVRILON_FORCE_INLINE void jet(Points& q, Degree degree, double t, unsigned order, HomogeneousPoint& point,
+                               HomogeneousPoint& first, HomogeneousPoint& second) noexcept {
     const std::size_t p = degree;
     const double dp = static_cast<double>(p);
-    for (std::size_t count = p; count > 2; --count) level(q, count, t);
+    levels_down_to<3>(q, degree, t);
     if (p >= 2) {
         if (order >= 2) {
             const double scale = dp * (dp - 1.0);
             for (std::size_t c = 0; c < 4; ++c) second[c] = ((q[2][c] - q[1][c]) - (q[1][c] - q[0][c])) * scale;
         }
-        level(q, 2, t);
+        level(q, std::integral_constant<std::size_t, 2>{}, t);
     } else if (order >= 2) {
         second = HomogeneousPoint{};
     }
     if (order >= 1) {
         for (std::size_t c = 0; c < 4; ++c) first[c] = (q[1][c] - q[0][c]) * dp;
     }
-    level(q, 1, t);
+    level(q, std::integral_constant<std::size_t, 1>{}, t);
     point = q[0];
 }
 

@@ -69,8 +69,10 @@
 // written for never forms.
 #if defined(__GNUC__)
 #define TAVRILON_FORCE_INLINE inline __attribute__((always_inline))
+#define TAVRILON_LAMBDA_INLINE __attribute__((always_inline))
 #else
 #define TAVRILON_FORCE_INLINE inline
+#define TAVRILON_LAMBDA_INLINE
 #endif
 
 namespace tavrilon::platform {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/grid_minima.hpp"
 #include "intersect/numeric/straight_curve.hpp"
@@ -62,7 +63,21 @@ double size_of(const CurveEvaluator& curve, const ParamDomain& domain, const Sam
 
 // out[i] = |q_i − p|² (as squared_magnitude(q_i − p)) for the samples q_i.
 void squared_distances(Point3D p, const Samples& q, double* out) noexcept {
-    for (std::size_t i = 0; i < q.size; ++i) {
+    using platform::F64x2;
+    // Two samples at a time, each lane doing the scalar formula below.
+    const F64x2 px{p.x, p.x};
+    const F64x2 py{p.y, p.y};
+    const F64x2 pz{p.z, p.z};
+    std::size_t i = 0;
+    for (; i + 1 < q.size; i += 2) {
+        const F64x2 dx = F64x2{q.x[i], q.x[i + 1]} - px;
+        const F64x2 dy = F64x2{q.y[i], q.y[i + 1]} - py;
+        const F64x2 dz = F64x2{q.z[i], q.z[i + 1]} - pz;
+        const F64x2 r = (dx * dx + dy * dy) + dz * dz;
+        out[i] = r[0];
+        out[i + 1] = r[1];
+    }
+    for (; i < q.size; ++i) {
         const double dx = q.x[i] - p.x;
         const double dy = q.y[i] - p.y;
         const double dz = q.z[i] - p.z;

@@ -95,6 +95,7 @@ CurveJet CurveEvaluator::evaluate(double t) const {
     with_degree(degree_, [&](auto degree) {
         std::array<H, SLOTS<decltype(degree)>> q;
         const std::size_t p = degree;
+        TAVRILON_UNROLL(4)
         for (std::size_t i = 0; i <= p; ++i) q[i] = net_[i];
         if constexpr (Order == 0) {
             s[0] = de_casteljau::value(q, degree, x);
@@ -147,6 +148,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
         const F64x2 x{x0, x1};
         for (std::size_t c = 0; c < (rational_ ? 4 : 3); ++c) {
             std::array<std::array<F64x2, 1>, SLOTS<Degree>> q;
+            TAVRILON_UNROLL(4)
             for (std::size_t k = 0; k <= p; ++k) q[k][0] = F64x2{first[k][c], net_[k][c]};
             v[c] = de_casteljau::value(q, degree, x)[0];
         }

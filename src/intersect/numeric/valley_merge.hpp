@@ -32,7 +32,10 @@ template <class Flavour>
 bool flat_between(const Flavour& flavour, const CurveCurveExtremum& kept, double ds, double dt, double d,
                   double confusion) {
     if (!(std::abs(kept.distance - d) <= confusion)) return false;
-    for (int i = 1; i < 8; ++i) {
+    // Towards the kept minimum itself (several seeds often end at the very
+    // same point) every probe is that point: one tells for all seven.
+    const int probes = ds == 0.0 && dt == 0.0 ? 1 : 7;
+    for (int i = 1; i <= probes; ++i) {
         const double f = static_cast<double>(i) / 8.0;
         const double p = flavour.probe(kept, f, ds, dt);
         if (!(std::abs(p - kept.distance) <= confusion)) return false;

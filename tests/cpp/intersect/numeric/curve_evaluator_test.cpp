@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -16,8 +17,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bspline/de_casteljau.hpp"
+#include "bspline/homogeneous.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/span_meeting.hpp"
@@ -236,6 +240,54 @@ TEST(CurveEvaluator, AgreesWithTheReferenceEvaluatorAndTheCurve) {
         }
     }
     RecordProperty("largest_difference_in_rounding_units", std::to_string(seen));
+}
+
+// The steps of degrees 1 to 3 are written out for speed; every degree must
+// give the bits of the core's de Casteljau jet on the span's Bezier points
+// (the span tree's, or for a large curve its own conversion) at the span's
+// local parameter, then its quotient rule.
+TEST(CurveEvaluator, EveryDegreeGivesTheCoreDeCasteljauBits) {
+    SampleSource rng(2505);
+    for (const Case& c : corpus()) {
+        SCOPED_TRACE(c.name);
+        const CurveArg arg{Curve3D(BSplineCurve3D(c.curve))};
+        const CurveEvaluator now(arg);
+        const bool large = large_spline(c.curve);
+        const KnotVector& knots = c.curve.knot_vector();
+        const std::vector<double> breaks = large ? knots.breaks() : c.curve.span_tree().breaks;
+        const std::vector<std::size_t> starts = knots.span_starts();
+        const std::size_t p = c.curve.degree();
+        for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
+            const double lo = breaks[k];
+            const double hi = breaks[k + 1];
+            const double inv = 1.0 / (hi - lo);
+            for (const double t : {lo, lo + 0.5 * (hi - lo), rng.uniform(lo, hi)}) {
+                if (!(t < hi)) continue;
+                SCOPED_TRACE("t = " + std::to_string(t));
+                std::array<HomogeneousPoint, PIECE_CAPACITY> q;
+                if (large) {
+                    light_span_bezier(knots, c.curve.poles(), c.curve.weights().value_or(std::span<const double>()),
+                                      starts[k], q.data());
+                } else {
+                    const std::span<const HomogeneousPoint> net = c.curve.span_tree().span_bezier(k, p);
+                    std::copy(net.begin(), net.end(), q.begin());
+                }
+                HomogeneousSums<3> sums;
+                de_casteljau::jet(q, p, (t - lo) * inv, 2, sums[0], sums[1], sums[2]);
+                for (double& x : sums[1]) x *= inv;
+                for (double& x : sums[2]) x *= inv * inv;
+                const CurveJet want = quotient_rule<3>(sums, c.curve.weights().has_value());
+                const CurveJet got = now.jet(t);
+                const Point3D point = now.point(t);
+                for (const auto& [a, b] : {std::pair{got.point, want.point}, std::pair{point, want.point}}) {
+                    EXPECT_TRUE(same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z));
+                }
+                for (const auto& [a, b] : {std::pair{got.first, want.first}, std::pair{got.second, want.second}}) {
+                    EXPECT_TRUE(same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z));
+                }
+            }
+        }
+    }
 }
 
 TEST(CurveEvaluator, PointsAreThePointsOneByOne) {
