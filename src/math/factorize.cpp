@@ -1,4 +1,5 @@
 #include "math/factorize.hpp"
+#include "math/quartic_parts.hpp"
 
 #include <algorithm>
 #include <array>
@@ -49,13 +50,10 @@ double squared_distance(const Complex& a, const Complex& b) noexcept {
 }  // namespace
 
 FerrariSplit ferrari_split(const Scaled& s) noexcept {
-    const double m0 = s.monic[0], m1 = s.monic[1], m2 = s.monic[2], m3 = s.monic[3];
+    const double m3 = s.monic[3];
 
     // Depressed quartic u^4 + p u^2 + q u + r, u = x + m3/4.
-    const double m3sq = m3 * m3;
-    const double p = m2 - 0.375 * m3sq;
-    const double q = 0.125 * (m3sq * m3) + (m1 - 0.5 * m3 * m2);
-    const double r = ((m0 - 0.25 * m3 * m1) + 0.0625 * m3sq * m2) - 0.01171875 * (m3sq * m3sq);
+    const auto [p, q, r] = depressed_quartic(s.monic[0], s.monic[1], s.monic[2], m3);
 
     // Largest root of the resolvent cubic z^3 + 2p z^2 + (p^2 - 4r) z - q^2.
     const double rb = 2.0 * p;

@@ -7,6 +7,7 @@
 
 #include "values/fp.hpp"
 #include "math/exact_arithmetic.hpp"
+#include "math/quartic_parts.hpp"
 
 namespace tavrilon {
 namespace {
@@ -57,11 +58,8 @@ bool real_pair(double b, double c, double* out) noexcept {
 // bound), a start right of the resolvent's inflection point (the mean) from
 // which Halley's method falls monotonically to the largest root.
 bool ferrari_roots(const std::array<double, 5>& a, std::array<double, 4>& y) noexcept {
-    const double m0 = a[0], m1 = a[1], m2 = a[2], m3 = a[3];
-    const double m3sq = m3 * m3;
-    const double p = m2 - 0.375 * m3sq;
-    const double q = 0.125 * (m3sq * m3) + (m1 - 0.5 * m3 * m2);
-    const double r = ((m0 - 0.25 * m3 * m1) + 0.0625 * m3sq * m2) - 0.01171875 * (m3sq * m3sq);
+    const double m3 = a[3];
+    const auto [p, q, r] = depressed_quartic(a[0], a[1], a[2], m3);
     const double rb = 2.0 * p;
     const double rc = p * p - 4.0 * r;
     const double rd = -(q * q);
@@ -96,20 +94,7 @@ bool ferrari_roots(const std::array<double, 5>& a, std::array<double, 4>& y) noe
         !real_pair(-sc - 2.0 * g, (g * sc + g * g) + t2, y.data() + 2)) {
         return false;
     }
-    if (y[0] > y[1]) std::swap(y[0], y[1]);
-    if (y[2] > y[3]) std::swap(y[2], y[3]);
-    // Merge the two sorted pairs.
-    if (y[2] < y[0]) {
-        std::swap(y[0], y[2]);
-        std::swap(y[1], y[3]);
-    }
-    if (y[2] < y[1]) {
-        const double mid = y[2];
-        y[2] = y[1];
-        y[1] = mid;
-        if (y[3] < y[2]) std::swap(y[2], y[3]);
-    }
-    return y[0] < y[1] && y[1] < y[2] && y[2] < y[3];
+    return sort_four_apart(y);
 }
 
 // p(x) by the compensated Horner scheme, p'(x) alongside by the plain one:

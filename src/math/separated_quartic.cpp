@@ -9,6 +9,7 @@
 #include "values/fp.hpp"
 #include "math/exact_arithmetic.hpp"
 #include "math/factorize.hpp"
+#include "math/quartic_parts.hpp"
 
 namespace tavrilon {
 namespace {
@@ -49,20 +50,7 @@ std::optional<SolvedPolynomial> solve_separated_quartic(std::span<const double, 
     const auto& [b1, c1, b2, c2] = split.quadratics;
     std::array<double, 4> y{};
     if (!real_pair(b1, c1, y.data()) || !real_pair(b2, c2, y.data() + 2)) return std::nullopt;
-    if (y[0] > y[1]) std::swap(y[0], y[1]);
-    if (y[2] > y[3]) std::swap(y[2], y[3]);
-    // Merge the two sorted pairs.
-    if (y[2] < y[0]) {
-        std::swap(y[0], y[2]);
-        std::swap(y[1], y[3]);
-    }
-    if (y[2] < y[1]) {
-        const double mid = y[2];
-        y[2] = y[1];
-        y[1] = mid;
-        if (y[3] < y[2]) std::swap(y[2], y[3]);
-    }
-    if (!(y[0] < y[1] && y[1] < y[2] && y[2] < y[3])) return std::nullopt;
+    if (!sort_four_apart(y)) return std::nullopt;
 
     // Plain Newton on each root, each step within a quarter of the gaps to
     // its neighbours so that no two roots meet.
