@@ -21,9 +21,8 @@
 
 namespace tavrilon::discretization::kernels {
 
-// The heaviest kernels (chord and turning bounds) are also compiled for AVX2
-// where the platform picks copies at load time (TAVRILON_WIDE_CLONES); their
-// fixed-degree loops are unrolled (TAVRILON_UNROLL).
+// The fixed-degree loops of the heaviest kernels (chord and turning bounds)
+// are unrolled (TAVRILON_UNROLL).
 
 // Hodograph vectors: up to 2 · 25.
 inline constexpr std::size_t HODOGRAPH_CAPACITY = 2 * (PIECE_CAPACITY - 1);
@@ -154,7 +153,7 @@ inline std::array<Hom<Pair>, SLOTS<M>> pair_points(const HomogeneousPoint* a, co
 
 // The chord deviation bound of the piece taken as one segment.
 template <std::size_t M, bool Rational, class T>
-TAVRILON_WIDE_CLONES inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
+inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     if (m < 2) return platform::in_lanes<T>(0.0);
     const double scale = static_cast<double>(m * (m - 1)) * 0.125;
@@ -215,7 +214,7 @@ struct TurningLanes {
 // size of the origin. The context's degrees must match the piece's (checked
 // by callers); the degree is at least 1.
 template <std::size_t M, bool Rational, class T>
-TAVRILON_WIDE_CLONES inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
+inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
                                                           const Context& context) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     // Hodograph vectors, their count c and degree d = c - 1.

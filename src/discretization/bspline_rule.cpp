@@ -25,7 +25,7 @@ constexpr unsigned UNBOUNDED_DEPTH = 8;
 // span of the flat knots that starts at index s, for degree M (M = 0: the
 // curve's degree, at most 25).
 template <std::size_t M>
-TAVRILON_WIDE_CLONES void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint* out,
+void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint* out,
                                          std::size_t count) noexcept {
     const std::size_t p = M > 0 ? M : curve.degree();
     const std::span<const double> flat = curve.flat_knots();
@@ -78,7 +78,7 @@ TAVRILON_WIDE_CLONES void span_points_of(const BSplineCurve3D& curve, std::size_
 // the growing of the result, which may throw, so that it can be compiled for
 // wider registers as well.
 template <std::size_t M>
-TAVRILON_WIDE_CLONES void write_leaf_steps(const HomogeneousPoint* q, std::size_t degree, const SegmentRun& run,
+void write_leaf_steps(const HomogeneousPoint* q, std::size_t degree, const SegmentRun& run,
                                            double* parameters, Point3D* points) noexcept {
     const kernels::PointEvaluator<M> point(q, degree);
     RunCollector<Point3D>::write_steps(run, parameters, points, [&point](double f, double) { return point(f); });

@@ -5,8 +5,6 @@
 //   sin_cos              glibc's sincos, whose bits the results are pinned to;
 //                        elsewhere std::sin and std::cos.
 //   TAVRILON_UNROLL(n)   a request to unroll the next loop (GCC).
-//   TAVRILON_WIDE_CLONES an extra AVX2 copy of a function, chosen at load time
-//                        through an ifunc (GCC, x86-64, glibc).
 //   TAVRILON_RESTRICT    a promise that a pointer aliases nothing else.
 //   TAVRILON_FORCE_INLINE  inlining of a small hot function whatever the size
 //                        limits of the optimisation level (GCC, Clang).
@@ -46,17 +44,11 @@
 #define TAVRILON_UNROLL(n)
 #endif
 
-// Both copies of a cloned function perform the same IEEE operations in the
-// same order (no contraction into fused multiply-adds), so they give the same
-// bits; the wider registers only save moves. The copy is picked by an ifunc,
-// which only glibc's ELF loader provides. Clang is left out: it does not
-// multiversion function templates, and every cloned kernel is one.
-#if !defined(TAVRILON_PORTABLE) && !defined(TAVRILON_NO_WIDE_CLONES) && defined(__GNUC__) && \
-    !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && defined(__GLIBC__)
-#define TAVRILON_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TAVRILON_WIDE_CLONES
-#endif
+// No function is compiled a second time for AVX2 (target_clones): its 256-bit
+// code left the upper halves of the vector registers dirty for the SSE code
+// that ran after it in the same process, which then ran up to four times
+// slower (a line x torus after a discretization: 0.6 -> 2.2 us), and the
+// discretization itself was faster without it.
 
 #if !defined(TAVRILON_PORTABLE) && (defined(__GNUC__) || defined(_MSC_VER))
 #define TAVRILON_RESTRICT __restrict
