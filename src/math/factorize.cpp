@@ -1,5 +1,5 @@
 #include "math/factorize.hpp"
-#include "math/quartic_parts.hpp"
+#include "math/depressed_quartic.hpp"
 
 #include <algorithm>
 #include <array>

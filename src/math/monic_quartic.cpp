@@ -7,7 +7,7 @@
 
 #include "values/fp.hpp"
 #include "math/exact_arithmetic.hpp"
-#include "math/quartic_parts.hpp"
+#include "math/depressed_quartic.hpp"
 
 namespace tavrilon {
 namespace {
