@@ -11,6 +11,13 @@ constexpr int order_code(std::uint32_t du, std::uint32_t dv) noexcept {
     return -1;
 }
 
+// sqrt(x^2 + y^2), through hypot only where the squares would overflow or
+// lose digits below the normal range (and at the axis itself).
+double axis_distance(double x, double y) noexcept {
+    const double ss = x * x + y * y;
+    return ss > 0x1p-960 && ss < 0x1p960 ? std::sqrt(ss) : std::hypot(x, y);
+}
+
 }  // namespace
 
 SurfaceParameters cone_parameters(const Frame3D& frame, Point3D point, double ref_radius, double semi_angle) noexcept {
@@ -31,6 +38,7 @@ SurfaceParameters torus_parameters(const Frame3D& frame, Point3D point, double m
                                    double minor_radius) noexcept {
     const auto [x, y, h] = frame_coordinates(frame, point);
     double u0 = std::atan2(y, x);
+    bool opposite = false;
     if (major_radius < minor_radius) {
         // The tube on the far side of the axis may be nearer.
         const auto [s1, c1] = sin_cos(u0 + PI);
@@ -39,11 +47,15 @@ SurfaceParameters torus_parameters(const Frame3D& frame, Point3D point, double m
             std::fabs(std::hypot(std::hypot(x - major_radius * c1, y - major_radius * s1), h) - minor_radius);
         const double e0 =
             std::fabs(std::hypot(std::hypot(x - major_radius * c0, y - major_radius * s0), h) - minor_radius);
-        if (e1 < e0) u0 = u0 + PI;
+        opposite = e1 < e0;
+        if (opposite) u0 = u0 + PI;
     }
-    const double u = wrap_angle(u0);
-    const auto [su, cu] = sin_cos(u);
-    return {u, wrap_angle(std::atan2(h, (x * cu + y * su) - major_radius))};
+    // The point's offset along the direction u is its distance from the axis
+    // (negated for the opposite tube): taken directly rather than as
+    // x cos u + y sin u, which is no more accurate and costs a sine and a
+    // cosine.
+    const double rho = axis_distance(x, y);
+    return {wrap_angle(u0), wrap_angle(std::atan2(h, (opposite ? -rho : rho) - major_radius))};
 }
 
 Vector3D sphere_derivative(const Frame3D& frame, std::uint32_t du, std::uint32_t dv, double radius, double u,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "surfaces/analytic/revolution_inverse.hpp"
+#include "sample_source.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon {
@@ -58,6 +59,42 @@ TEST(TorusParameters, OppositeTubeOnlyWhenMajorBelowMinor) {
     const auto [u2, v2] = torus_parameters(f, {-0.5, -1e-300, 0}, 1.0, 3.0);
     EXPECT_EQ(u2, 0.0);
     EXPECT_NEAR(v2, kPi, 1e-15);
+}
+
+// v against the same foot taken in extended precision, over tori of every
+// shape (including major < minor, where the opposite tube may be the foot) and
+// points on, near and far from the tube, at scales from 1e-200 to 1e200 (the
+// squares of the axis distance would leave the double range there). The
+// angle's error is a few roundings of the point's distance from the axis, seen
+// from the tube circle's point, and of v itself: 2^-50 (2 + rho / d).
+TEST(TorusParameters, TubeAngleWithinRoundingOfAnExtendedPrecisionFoot) {
+    const Frame3D f = Frame3D::world();
+    SampleSource rng(20261215);
+    const long double two_pi = 2.0L * 3.14159265358979323846264338327950288L;
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = i % 50 == 0 ? (i % 100 == 0 ? 1e200 : 1e-200) : std::pow(10.0, rng.uniform(-6.0, 6.0));
+        const double big = scale * rng.uniform(0.05, 3.0);
+        const double small = scale * rng.uniform(0.05, 1.0) * (rng.chance(0.2) ? 4.0 : 1.0);
+        const double a = rng.uniform(0.0, 2.0 * kPi);
+        const double b = rng.uniform(0.0, 2.0 * kPi);
+        const double off = rng.chance(0.3) ? 0.0 : small * std::pow(10.0, rng.uniform(-12.0, 0.5)) * rng.uniform(-1.0, 1.0);
+        const double ring = big + (small + off) * std::cos(b);
+        const Point3D p{ring * std::cos(a), ring * std::sin(a), (small + off) * std::sin(b)};
+        const auto [u, v] = torus_parameters(f, p, big, small);
+        const long double rho = std::sqrt(static_cast<long double>(p.x) * p.x + static_cast<long double>(p.y) * p.y);
+        const double own = std::atan2(p.y, p.x);
+        const double turn = std::fabs(u - (own < 0.0 ? own + 2.0 * kPi : own));
+        const bool opposite = turn > 1.0 && turn < 2.0 * kPi - 1.0;
+        const long double along = (opposite ? -rho : rho) - big;
+        long double expected = std::atan2(static_cast<long double>(p.z), along);
+        if (expected < 0.0L) expected += two_pi;
+        long double error = std::fabs(static_cast<long double>(v) - expected);
+        error = std::min(error, two_pi - error);
+        const double d = static_cast<double>(std::hypot(along, static_cast<long double>(p.z)));
+        const double allowed = 0x1p-50 * (2.0 + static_cast<double>(rho) / d);
+        EXPECT_LE(static_cast<double>(error), allowed)
+            << "case " << i << " R=" << big << " r=" << small << " p=(" << p.x << ", " << p.y << ", " << p.z << ")";
+    }
 }
 
 }  // namespace
