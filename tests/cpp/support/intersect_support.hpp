@@ -124,11 +124,18 @@ inline double signed_distance(const Cone& s, Point3D p) {
     const double a = std::fabs(s.semi_angle());
     return magnitude(radial) * std::cos(a) - std::fabs(h) * std::sin(a);
 }
+// The distance to the nearer of the meridian's two tube circles (the one
+// across the axis matters when the major radius is below the minor one),
+// negative inside exactly one tube, so that the sign changes at every
+// crossing of the surface. Equal to the near tube's distance otherwise.
 inline double signed_distance(const Torus& s, Point3D p) {
     const Vector3D w = p - s.frame().origin;
     const double h = dot(w, s.frame().z_direction);
     const double rho = magnitude(w - h * s.frame().z_direction);
-    return std::hypot(rho - s.major_radius(), h) - s.minor_radius();
+    const double near = std::hypot(rho - s.major_radius(), h) - s.minor_radius();
+    const double across = std::hypot(rho + s.major_radius(), h) - s.minor_radius();
+    if (std::fabs(near) <= std::fabs(across)) return across < 0.0 ? -near : near;
+    return near < 0.0 ? -across : across;
 }
 
 // Surface distance: the distance to the surface point at the point's own parameters.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -56,31 +57,37 @@ TEST(LineTorus, AlongTheAxisIsEmpty) {
     EXPECT_EQ(kind_of(intersect(line(P(0, 0, -5), V(0, 0, 1)), t, kTol)), "empty");
 }
 
+// Ring tori, and spindle tori (major radius below the minor one), whose
+// tubes overlap across the axis.
 TEST(LineTorusOracle, RandomLinesMissNoCrossing) {
-    Random rng(104);
-    for (int i = 0; i < 300; ++i) {
-        const Torus t = torus(rng.point(1.0), rng.direction(), rng.uniform(1.5, 4.0), rng.uniform(0.3, 1.4));
-        const Line3D l = line(rng.point(3.0), rng.direction());
-        const auto r = intersect(l, t, kTol);
-        std::vector<double> ts;
-        if (const auto* h = std::get_if<isect::Hits<LineTorusHit>>(&r)) {
-            for (const LineTorusHit& hit : h->hits) {
-                ts.push_back(hit.t);
-                EXPECT_LE(surface_distance(t, hit.point), kConf);
+    for (const auto& [seed, big_lo, big_hi, small_lo, small_hi] :
+         {std::tuple{104, 1.5, 4.0, 0.3, 1.4}, std::tuple{105, 0.2, 1.2, 1.0, 2.5}}) {
+        Random rng(static_cast<std::uint64_t>(seed));
+        for (int i = 0; i < 300; ++i) {
+            const Torus t =
+                torus(rng.point(1.0), rng.direction(), rng.uniform(big_lo, big_hi), rng.uniform(small_lo, small_hi));
+            const Line3D l = line(rng.point(3.0), rng.direction());
+            const auto r = intersect(l, t, kTol);
+            std::vector<double> ts;
+            if (const auto* h = std::get_if<isect::Hits<LineTorusHit>>(&r)) {
+                for (const LineTorusHit& hit : h->hits) {
+                    ts.push_back(hit.t);
+                    EXPECT_LE(surface_distance(t, hit.point), kConf);
+                }
+                for (std::size_t k = 1; k < ts.size(); ++k) EXPECT_LE(ts[k - 1], ts[k]);
             }
-            for (std::size_t k = 1; k < ts.size(); ++k) EXPECT_LE(ts[k - 1], ts[k]);
-        }
-        double prev = signed_distance(t, l.eval_point(-20.0));
-        for (int k = 1; k <= 8000; ++k) {
-            const double a = -20.0 + 40.0 * (k - 1) / 8000;
-            const double b = -20.0 + 40.0 * k / 8000;
-            const double cur = signed_distance(t, l.eval_point(b));
-            if ((prev < 0.0) != (cur < 0.0)) {
-                bool found = false;
-                for (double x : ts) found = found || (x >= a - 1e-6 && x <= b + 1e-6);
-                EXPECT_TRUE(found) << "missed crossing in [" << a << ", " << b << "]";
+            double prev = signed_distance(t, l.eval_point(-20.0));
+            for (int k = 1; k <= 8000; ++k) {
+                const double a = -20.0 + 40.0 * (k - 1) / 8000;
+                const double b = -20.0 + 40.0 * k / 8000;
+                const double cur = signed_distance(t, l.eval_point(b));
+                if ((prev < 0.0) != (cur < 0.0)) {
+                    bool found = false;
+                    for (double x : ts) found = found || (x >= a - 1e-6 && x <= b + 1e-6);
+                    EXPECT_TRUE(found) << "missed crossing in [" << a << ", " << b << "]";
+                }
+                prev = cur;
             }
-            prev = cur;
         }
     }
 }
