@@ -85,3 +85,16 @@ target_include_directories(tavrilon_core INTERFACE ${PROJECT_SOURCE_DIR}/src)
 foreach(layer IN LISTS TAVRILON_LAYERS)
   target_link_libraries(tavrilon_core INTERFACE tavrilon_${layer})
 endforeach()
+
+# A quoted include is looked up beside the including file first, so a path
+# that climbs out of its folder ("../intersect/...") would reach any layer
+# past the include roots above. Library files name every header from the
+# layer root instead.
+file(GLOB_RECURSE TAVRILON_SRC_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.hpp)
+foreach(source IN LISTS TAVRILON_SRC_FILES)
+  file(STRINGS ${source} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\.[/\\\\]")
+  if(climbing)
+    message(FATAL_ERROR "tavrilon: ${source} includes a header through a parent folder (${climbing}); "
+                        "name it from the layer root instead")
+  endif()
+endforeach()
