@@ -86,9 +86,24 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
             delta = {dot(au, y), dot(av, y), -dot(bu, y), -dot(bv, y)};
         }
 
+        // The full step is taken nearly always: its point comes with the
+        // derivatives the next step needs (the point of eval_d1 is the point
+        // of eval_point to the bit). Shorter steps evaluate points only.
+        const ParamQuad full = within_bounds(a, b, {x[0] + delta[0], x[1] + delta[1], x[2] + delta[2], x[3] + delta[3]});
+        const SurfaceD1 full_a = a.eval_d1(full[0], full[1]);
+        const SurfaceD1 full_b = b.eval_d1(full[2], full[3]);
+        const Residual at_full = residual_of(full_a.point, full_b.point, plane);
+        if (at_full.merit < at.merit) {
+            x = full;
+            at = at_full;
+            da = full_a;
+            db = full_b;
+            ++steps;
+            continue;
+        }
         bool accepted = false;
-        double factor = 1.0;
-        for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
+        double factor = 0.5;
+        for (std::uint32_t trial = 1; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
             const ParamQuad candidate = within_bounds(
                 a, b, {x[0] + factor * delta[0], x[1] + factor * delta[1], x[2] + factor * delta[2], x[3] + factor * delta[3]});
             const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),

@@ -494,12 +494,14 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
 
 void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& seed,
                          const MarchLimits& limits) {
+    // Most seeds lie on a curve traced already: that is tested first, on the
+    // point alone.
+    const Point3D start = a.eval_point(seed[0], seed[1]);
+    if (traced_through(traced, a, b, start, limits)) return;
     const SurfaceD1 da = a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = b.eval_d1(seed[2], seed[3]);
-    const Point3D start = a.eval_point(seed[0], seed[1]);
     const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
     if (!t0 || limits.touching(t0->crossing, limits.longest_step_at(seed))) return;
-    if (traced_through(traced, a, b, start, limits)) return;
 
     const TracedPoint origin{start, seed, t0->tangent, true, false, t0->crossing};
     const Walker walker(traced, a, b, limits);
