@@ -112,6 +112,33 @@ double hermite_gap(const TracedPoint& p, const TracedPoint& middle, const Traced
     return magnitude(off - middle.tangent * dot(off, middle.tangent));
 }
 
+// A start for Newton's method: parameters near the point sought, with both
+// surfaces' derivatives taken close to it.
+struct NearStart {
+    ParamQuad guess;
+    const SurfaceD1& da;
+    const SurfaceD1& db;
+};
+
+// The parameters halfway along the curve between two traced points with
+// both surfaces' derivatives there: each parameter interpolated by the cubic
+// Hermite arc with its rates along the tangents, over the estimated arc
+// length. Far nearer the meeting point than the parameters' average, whose
+// error grows with the square of the step.
+ParamQuad hermite_middle(const TracedPoint& p, const SurfaceD1& pa, const SurfaceD1& pb, const TracedPoint& q,
+                         const SurfaceD1& qa, const SurfaceD1& qb) noexcept {
+    const auto pa_rate = tangent_increment(pa, p.tangent);
+    const auto pb_rate = tangent_increment(pb, p.tangent);
+    const auto qa_rate = tangent_increment(qa, q.tangent);
+    const auto qb_rate = tangent_increment(qb, q.tangent);
+    const std::array<double, 4> rise{pa_rate[0] - qa_rate[0], pa_rate[1] - qa_rate[1], pb_rate[0] - qb_rate[0],
+                                     pb_rate[1] - qb_rate[1]};
+    const double eighth = arc_between(p, q) / 8.0;
+    ParamQuad guess{};
+    for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]) + rise[k] * eighth;
+    return guess;
+}
+
 // The factor by which a step whose spline would stray `error` may grow:
 // the error goes with the fourth power of the step.
 double step_factor(double error, double tolerance) noexcept {
@@ -161,7 +188,7 @@ public:
                 std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted);
                 std::optional<Accepted> next;
                 if (!exit) {
-                    next = normal_step(sign, at, h, kappa, predicted);
+                    next = normal_step(sign, at, da, db, h, kappa, predicted);
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at);
                 }
                 if (exit) {
@@ -194,7 +221,10 @@ public:
                     kappa = 0.0;
                     break;
                 }
-                std::optional<TracedPoint> middle = next ? halfway(at, next->point) : std::nullopt;
+                std::optional<TracedPoint> middle =
+                    next ? halfway(at, next->point,
+                                   NearStart{hermite_middle(at, da, db, next->point, next->da, next->db), da, db})
+                         : std::nullopt;
                 if (middle && !inside(regions, middle->at, 4)) middle.reset();
                 if (!middle) {
                     h *= 0.5;
@@ -287,10 +317,12 @@ private:
         return theta;
     }
 
-    std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
-                                        const ParamQuad& predicted) const {
+    std::optional<Accepted> normal_step(double sign, const TracedPoint& at, const SurfaceD1& da, const SurfaceD1& db,
+                                        double h, double kappa, const ParamQuad& predicted) const {
+        // The derivatives at `at`, which made the prediction, take the first
+        // Newton step from it.
         const std::optional<MeetingPoint> x =
-            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
+            meet_near(a_, b_, predicted, da, db, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
@@ -307,15 +339,24 @@ private:
     // The point of the curve halfway along the chord from p to q (met in the
     // plane across the chord's middle), when it lies within the chord's bulge
     // allowance: otherwise the step has jumped to another stretch or branch.
-    std::optional<TracedPoint> halfway(const TracedPoint& p, const TracedPoint& q) const {
+    // Without `near` Newton's method starts from the parameters' average
+    // and the derivatives there.
+    std::optional<TracedPoint> halfway(const TracedPoint& p, const TracedPoint& q,
+                                       const std::optional<NearStart>& near = std::nullopt) const {
         const Vector3D chord = q.point - p.point;
         const double len = magnitude(chord);
         if (!(len > 0.0)) return std::nullopt;
         const Vector3D along = chord * (1.0 / len);
         const Point3D mid = p.point + chord * 0.5;
-        ParamQuad guess{};
-        for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
-        const std::optional<MeetingPoint> x = meet_at(a_, b_, guess, StepPlane{mid, along}, c_);
+        const StepPlane across{mid, along};
+        std::optional<MeetingPoint> x;
+        if (near) {
+            x = meet_near(a_, b_, near->guess, near->da, near->db, across, c_);
+        } else {
+            ParamQuad guess{};
+            for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
+            x = meet_at(a_, b_, guess, across, c_);
+        }
         if (!x) return std::nullopt;
         const Point3D m = x->a.point;
         if (distance(m, mid) > bulge_allowance(p, q) + limits_.same_curve()) return std::nullopt;
