@@ -103,6 +103,13 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
     return exit;
 }
 
+// The rates of (u_a, v_a, u_b, v_b) along the unit tangent t.
+std::array<double, 4> rates(const SurfaceD1& da, const SurfaceD1& db, Vector3D t) noexcept {
+    const auto ra = tangent_increment(da, t);
+    const auto rb = tangent_increment(db, t);
+    return {ra[0], ra[1], rb[0], rb[1]};
+}
+
 // How far the cubic Hermite arc between two traced points (its tangents
 // scaled to the estimated arc length) passes from the point met halfway,
 // across the curve.
@@ -127,15 +134,11 @@ struct NearStart {
 // error grows with the square of the step.
 ParamQuad hermite_middle(const TracedPoint& p, const SurfaceD1& pa, const SurfaceD1& pb, const TracedPoint& q,
                          const SurfaceD1& qa, const SurfaceD1& qb) noexcept {
-    const auto pa_rate = tangent_increment(pa, p.tangent);
-    const auto pb_rate = tangent_increment(pb, p.tangent);
-    const auto qa_rate = tangent_increment(qa, q.tangent);
-    const auto qb_rate = tangent_increment(qb, q.tangent);
-    const std::array<double, 4> rise{pa_rate[0] - qa_rate[0], pa_rate[1] - qa_rate[1], pb_rate[0] - qb_rate[0],
-                                     pb_rate[1] - qb_rate[1]};
+    const std::array<double, 4> from = rates(pa, pb, p.tangent);
+    const std::array<double, 4> to = rates(qa, qb, q.tangent);
     const double eighth = arc_between(p, q) / 8.0;
     ParamQuad guess{};
-    for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]) + rise[k] * eighth;
+    for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]) + (from[k] - to[k]) * eighth;
     return guess;
 }
 
@@ -166,13 +169,14 @@ public:
         TracedPoint at = points.back();
         SurfaceD1 da = da0;
         SurfaceD1 db = db0;
+        // The parameters' rates along the curve at `at` and their change per
+        // unit of length over the last step (none before the first): the
+        // prediction's second-order term, which leaves Newton's method one
+        // step to take where the first-order prediction needs two.
+        std::array<double, 4> rate = rates(da, db, at.tangent);
+        std::array<double, 4> bend{};
         Regions regions{};
-        {
-            const auto inc_a = tangent_increment(da, at.tangent);
-            const auto inc_b = tangent_increment(db, at.tangent);
-            const std::array<double, 4> rise{inc_a[0], inc_a[1], inc_b[0], inc_b[1]};
-            for (std::size_t k = 0; k < 4; ++k) regions[k] = region_of(limits_, k, at.at[k], !(rise[k] < 0.0));
-        }
+        for (std::size_t k = 0; k < 4; ++k) regions[k] = region_of(limits_, k, at.at[k], !(rate[k] < 0.0));
         double h = FIRST_STEP_SHARE * limits_.longest_step_at(start.at);
         double kappa = 0.0;
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
@@ -188,7 +192,9 @@ public:
                 std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted);
                 std::optional<Accepted> next;
                 if (!exit) {
-                    next = normal_step(sign, at, da, db, h, kappa, predicted);
+                    ParamQuad aimed = predicted;
+                    for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
+                    next = normal_step(sign, at, h, kappa, aimed);
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at);
                 }
                 if (exit) {
@@ -219,6 +225,8 @@ public:
                     regions[exit->index] = region_of(limits_, exit->index, exit->value, upward);
                     h = FIRST_STEP_SHARE * limits_.longest_step_at(at.at);
                     kappa = 0.0;
+                    rate = rates(da, db, at.tangent);
+                    bend = {};
                     break;
                 }
                 std::optional<TracedPoint> middle =
@@ -252,6 +260,11 @@ public:
                 at = next->point;
                 da = next->da;
                 db = next->db;
+                {
+                    const std::array<double, 4> arrived = rates(da, db, at.tangent);
+                    for (std::size_t k = 0; k < 4; ++k) bend[k] = (arrived[k] - rate[k]) / next->chord;
+                    rate = arrived;
+                }
                 h = std::min({2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
                 break;
             }
@@ -317,12 +330,10 @@ private:
         return theta;
     }
 
-    std::optional<Accepted> normal_step(double sign, const TracedPoint& at, const SurfaceD1& da, const SurfaceD1& db,
-                                        double h, double kappa, const ParamQuad& predicted) const {
-        // The derivatives at `at`, which made the prediction, take the first
-        // Newton step from it.
+    std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
+                                        const ParamQuad& predicted) const {
         const std::optional<MeetingPoint> x =
-            meet_near(a_, b_, predicted, da, db, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
+            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
