@@ -189,9 +189,10 @@ bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplin
     return true;
 }
 
-// The Cartesian points of the nets in one pool with their box, kept per slot
-// until the slot's net changes: the piece a split leaves whole goes on, as a
-// copy, into both halves' pairs, and its points and box are those it had.
+// The Cartesian points of the nets in one pool with their box and derivative
+// cones, kept per slot until the slot's net changes: the piece a split leaves
+// whole goes on, as a copy, into both halves' pairs, and what was found of it
+// holds there too.
 class NetPoints {
 public:
     NetPoints(const NetShape& shape, std::size_t net_len) noexcept
@@ -208,16 +209,30 @@ public:
         }
         return {points, boxes_[k]};
     }
+    // The derivative cones of the net at `slot`, whose points `of` made.
+    const std::optional<DerivativeCones>& cones(const NetPool& pool, std::size_t slot, const NetShape& shape) {
+        const std::size_t k = entry(slot);
+        if (!coned_[k]) {
+            cones_[k] = derivative_cones(pool.net(slot), points_at(k), shape);
+            coned_[k] = 1;
+        }
+        return cones_[k];
+    }
     // The net at `slot` has changed.
     void forget(std::size_t slot) {
         const std::size_t k = slot / net_len_;
-        if (k < kept_.size()) kept_[k] = 0;
+        if (k < kept_.size()) {
+            kept_[k] = 0;
+            coned_[k] = 0;
+        }
     }
     // The net at `to` is a copy of the net at `from`.
     void copy(std::size_t from, std::size_t to) {
         const std::size_t k_to = entry(to);
         const std::size_t k_from = entry(from);
         kept_[k_to] = kept_[k_from];
+        coned_[k_to] = coned_[k_from];
+        if (coned_[k_from]) cones_[k_to] = cones_[k_from];
         if (!kept_[k_from]) return;
         const std::span<Point3D> source = points_at(k_from);
         std::copy(source.begin(), source.end(), points_at(k_to).begin());
@@ -229,7 +244,9 @@ private:
         const std::size_t k = slot / net_len_;
         if (k >= kept_.size()) {
             kept_.resize(k + 1, 0);
+            coned_.resize(k + 1, 0);
             boxes_.resize(k + 1);
+            cones_.resize(k + 1);
             points_.resize((k + 1) * count_);
         }
         return k;
@@ -242,6 +259,8 @@ private:
     std::vector<Point3D> points_;
     std::vector<Box> boxes_;
     std::vector<unsigned char> kept_;
+    std::vector<std::optional<DerivativeCones>> cones_;
+    std::vector<unsigned char> coned_;
 };
 
 }  // namespace
@@ -293,10 +312,8 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             const bool both_small = diag_a <= c * SMALL && diag_b <= c * SMALL;
             bool transversal = false;
             if (both_flat || both_small) {
-                const std::optional<DerivativeCones> cones_a =
-                    derivative_cones(pool_a.net(node.a_slot), points_a, shape_a);
-                const std::optional<DerivativeCones> cones_b =
-                    derivative_cones(pool_b.net(node.b_slot), points_b, shape_b);
+                const std::optional<DerivativeCones>& cones_a = kept_a.cones(pool_a, node.a_slot, shape_a);
+                const std::optional<DerivativeCones>& cones_b = kept_b.cones(pool_b, node.b_slot, shape_b);
                 transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
             }
             if (!(both_flat && transversal) && nearly_parallel(n_a, n_b) &&
