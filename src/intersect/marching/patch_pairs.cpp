@@ -218,6 +218,14 @@ public:
         }
         return cones_[k];
     }
+    // The net at `slot` is new, with these points and box.
+    void keep(std::size_t slot, std::span<const Point3D> points, const Box& box) {
+        const std::size_t k = entry(slot);
+        std::copy(points.begin(), points.end(), points_at(k).begin());
+        boxes_[k] = box;
+        kept_[k] = 1;
+        coned_[k] = 0;
+    }
     // The net at `slot` has changed.
     void forget(std::size_t slot) {
         const std::size_t k = slot / net_len_;
@@ -399,7 +407,7 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
         walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {
             const std::size_t slot_a = pool_a.take_slot();
             std::copy(net_a.begin(), net_a.end(), pool_a.net(slot_a).begin());
-            kept_a.forget(slot_a);
+            kept_a.keep(slot_a, root_points, box_a);
             const std::size_t slot_b = pool_b.take_slot();
             b.write_patch_net(tree_b, m, work, pool_b.net(slot_b));
             kept_b.forget(slot_b);
