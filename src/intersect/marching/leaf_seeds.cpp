@@ -109,7 +109,7 @@ Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
 // crossings that a traced curve already makes.
 void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surface, const Piece& edges,
                     const Piece& other, const Slab& slab, double c, const TracedCurves* traced,
-                    std::vector<ParamQuad>& out) {
+                    const SeedSink& found) {
     const double mid = 0.5 * (slab.lo + slab.hi);
     const double half = 0.5 * (slab.hi - slab.lo) + c;
     const Reach near_other = reach_of(other.points, c);
@@ -166,9 +166,7 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
             const double ou = other.u.first + st[0] * (other.u.second - other.u.first);
             const double ov = other.v.first + st[1] * (other.v.second - other.v.first);
             const ParamQuad start = edges.offset == 0 ? ParamQuad{eu, ev, ou, ov} : ParamQuad{ou, ov, eu, ev};
-            if (std::optional<ParamQuad> m = meet_with_fixed(a, b, start, fixed_index, fixed_value, c)) {
-                out.push_back(*m);
-            }
+            if (std::optional<ParamQuad> m = meet_with_fixed(a, b, start, fixed_index, fixed_value, c)) found(*m);
         };
         bool crossed = false;
         for (std::size_t k = 0; k + 1 < count; ++k) {
@@ -191,18 +189,18 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
 }  // namespace
 
 void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
-                double confusion, const TracedCurves* traced, std::vector<ParamQuad>& out) {
+                double confusion, const TracedCurves* traced, const SeedSink& found) {
     const Piece pa{leaf.a_u, leaf.a_v, nets.a_points, nets.a_shape, 0};
     const Piece pb{leaf.b_u, leaf.b_v, nets.b_points, nets.b_shape, 2};
     const std::optional<Slab> slab_a = slab_of(pa.points, pa.shape);
     const std::optional<Slab> slab_b = slab_of(pb.points, pb.shape);
     if (leaf.transversal && slab_a && slab_b) {
-        edge_crossings(a, b, a, pa, pb, *slab_b, confusion, traced, out);
-        edge_crossings(a, b, b, pb, pa, *slab_a, confusion, traced, out);
+        edge_crossings(a, b, a, pa, pb, *slab_b, confusion, traced, found);
+        edge_crossings(a, b, b, pb, pa, *slab_a, confusion, traced, found);
         return;
     }
     const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};
-    if (std::optional<ParamQuad> m = meet(a, b, centre, std::nullopt, confusion)) out.push_back(*m);
+    if (std::optional<ParamQuad> m = meet(a, b, centre, std::nullopt, confusion)) found(*m);
 }
 
 }  // namespace tavrilon

@@ -6,7 +6,7 @@
 // eight boundary curves with the other piece are the seeds. Any other pair is
 // seeded from its middle.
 
-#include <vector>
+#include <functional>
 
 #include "intersect/marching/patch_pairs.hpp"
 #include "intersect/marching/surface_meet.hpp"
@@ -15,9 +15,14 @@
 
 namespace tavrilon {
 
-// Appends the meeting points found to `out`; with `traced`, leaves out the
-// crossings of boundary curves that a traced curve makes already.
+// Receives each seed as it is found.
+using SeedSink = std::function<void(const ParamQuad&)>;
+
+// Hands the meeting points found to `found` one by one; with `traced`, leaves
+// out the crossings of boundary curves that a traced curve makes already. A
+// sink that traces each seed at once lets the crossings after it be tested
+// against the curve it traced.
 void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
-                double confusion, const TracedCurves* traced, std::vector<ParamQuad>& out);
+                double confusion, const TracedCurves* traced, const SeedSink& found);
 
 }  // namespace tavrilon

@@ -104,12 +104,12 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
     const BSplineSurface* spline_a = a.get_if<BSplineSurface>();
     const BSplineSurface* spline_b = b.get_if<BSplineSurface>();
     if (spline_a != nullptr && spline_b != nullptr) {
-        std::vector<ParamQuad> seeds;
+        // Each seed is traced as soon as it is found, so that the crossings
+        // the new curve makes are not met and tested again.
+        const SeedSink trace_seed = follow;
         seeded = for_each_patch_pair(*spline_a, *spline_b, working,
                                      [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
-                                         seeds.clear();
-                                         leaf_seeds(a, b, leaf, nets, limits.confusion, &traced, seeds);
-                                         for (const ParamQuad& seed : seeds) follow(seed);
+                                         leaf_seeds(a, b, leaf, nets, limits.confusion, &traced, trace_seed);
                                      });
     }
     if (!seeded) {

@@ -189,6 +189,88 @@ bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplin
     return true;
 }
 
+// The Cartesian points of the nets in one pool with their box and derivative
+// cones, kept per slot until the slot's net changes: the piece a split leaves
+// whole goes on, as a copy, into both halves' pairs, and what was found of it
+// holds there too.
+class NetPoints {
+public:
+    NetPoints(const NetShape& shape, std::size_t net_len) noexcept
+        : count_(shape.rows * shape.cols), dim_(shape.dim), net_len_(net_len) {}
+
+    // The points and box of the net at `slot`, made when not kept.
+    std::pair<std::span<const Point3D>, Box> of(const NetPool& pool, std::size_t slot) {
+        const std::size_t k = entry(slot);
+        const std::span<Point3D> points = points_at(k);
+        if (!kept_[k]) {
+            net_points(pool.net(slot), dim_, points);
+            boxes_[k] = box_of(points);
+            kept_[k] = 1;
+        }
+        return {points, boxes_[k]};
+    }
+    // The derivative cones of the net at `slot`, whose points `of` made.
+    const std::optional<DerivativeCones>& cones(const NetPool& pool, std::size_t slot, const NetShape& shape) {
+        const std::size_t k = entry(slot);
+        if (!coned_[k]) {
+            cones_[k] = derivative_cones(pool.net(slot), points_at(k), shape);
+            coned_[k] = 1;
+        }
+        return cones_[k];
+    }
+    // The net at `slot` is new, with these points and box.
+    void keep(std::size_t slot, std::span<const Point3D> points, const Box& box) {
+        const std::size_t k = entry(slot);
+        std::copy(points.begin(), points.end(), points_at(k).begin());
+        boxes_[k] = box;
+        kept_[k] = 1;
+        coned_[k] = 0;
+    }
+    // The net at `slot` has changed.
+    void forget(std::size_t slot) {
+        const std::size_t k = slot / net_len_;
+        if (k < kept_.size()) {
+            kept_[k] = 0;
+            coned_[k] = 0;
+        }
+    }
+    // The net at `to` is a copy of the net at `from`.
+    void copy(std::size_t from, std::size_t to) {
+        const std::size_t k_to = entry(to);
+        const std::size_t k_from = entry(from);
+        kept_[k_to] = kept_[k_from];
+        coned_[k_to] = coned_[k_from];
+        if (coned_[k_from]) cones_[k_to] = cones_[k_from];
+        if (!kept_[k_from]) return;
+        const std::span<Point3D> source = points_at(k_from);
+        std::copy(source.begin(), source.end(), points_at(k_to).begin());
+        boxes_[k_to] = boxes_[k_from];
+    }
+
+private:
+    std::size_t entry(std::size_t slot) {
+        const std::size_t k = slot / net_len_;
+        if (k >= kept_.size()) {
+            kept_.resize(k + 1, 0);
+            coned_.resize(k + 1, 0);
+            boxes_.resize(k + 1);
+            cones_.resize(k + 1);
+            points_.resize((k + 1) * count_);
+        }
+        return k;
+    }
+    std::span<Point3D> points_at(std::size_t k) noexcept { return {points_.data() + k * count_, count_}; }
+
+    std::size_t count_;
+    std::size_t dim_;
+    std::size_t net_len_;
+    std::vector<Point3D> points_;
+    std::vector<Box> boxes_;
+    std::vector<unsigned char> kept_;
+    std::vector<std::optional<DerivativeCones>> cones_;
+    std::vector<unsigned char> coned_;
+};
+
 }  // namespace
 
 bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol,
@@ -202,8 +284,9 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     NetPool pool_b(shape_b.length());
     std::vector<double> work(std::max(shape_a.length(), shape_b.length()));
     std::vector<double> net_a(shape_a.length());
-    std::vector<Point3D> points_a;
-    std::vector<Point3D> points_b;
+    std::vector<Point3D> root_points;
+    NetPoints kept_a(shape_a, shape_a.length());
+    NetPoints kept_b(shape_b, shape_b.length());
     std::vector<Node> pending;
     bool complete = true;
 
@@ -213,10 +296,8 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
         while (!pending.empty()) {
             const Node node = pending.back();
             pending.pop_back();
-            net_points(pool_a.net(node.a_slot), shape_a.dim, points_a);
-            net_points(pool_b.net(node.b_slot), shape_b.dim, points_b);
-            const Box box_a = box_of(points_a);
-            const Box box_b = box_of(points_b);
+            const auto [points_a, box_a] = kept_a.of(pool_a, node.a_slot);
+            const auto [points_b, box_b] = kept_b.of(pool_b, node.b_slot);
             const double diag_a = diagonal_of(box_a);
             const double diag_b = diagonal_of(box_b);
             const auto [d_au, d_av] = net_directions(points_a, shape_a.rows, shape_a.cols);
@@ -239,10 +320,8 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             const bool both_small = diag_a <= c * SMALL && diag_b <= c * SMALL;
             bool transversal = false;
             if (both_flat || both_small) {
-                const std::optional<DerivativeCones> cones_a =
-                    derivative_cones(pool_a.net(node.a_slot), points_a, shape_a);
-                const std::optional<DerivativeCones> cones_b =
-                    derivative_cones(pool_b.net(node.b_slot), points_b, shape_b);
+                const std::optional<DerivativeCones>& cones_a = kept_a.cones(pool_a, node.a_slot, shape_a);
+                const std::optional<DerivativeCones>& cones_b = kept_b.cones(pool_b, node.b_slot, shape_b);
                 transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
             }
             if (!(both_flat && transversal) && nearly_parallel(n_a, n_b) &&
@@ -277,16 +356,21 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             NetPool& pool_s = split_a ? pool_a : pool_b;
             NetPool& pool_o = split_a ? pool_b : pool_a;
             const NetShape& shape_s = split_a ? shape_a : shape_b;
-            const std::vector<Point3D>& points_s = split_a ? points_a : points_b;
+            const std::span<const Point3D> points_s = split_a ? points_a : points_b;
+            NetPoints& kept_s = split_a ? kept_a : kept_b;
+            NetPoints& kept_o = split_a ? kept_b : kept_a;
             const std::size_t slot_s = split_a ? node.a_slot : node.b_slot;
             const std::size_t slot_o = split_a ? node.b_slot : node.a_slot;
             const bool along_rows = stretches_along_rows(points_s, shape_s.rows, shape_s.cols);
             const std::size_t upper = pool_s.halve(slot_s, shape_s, along_rows);
+            kept_s.forget(slot_s);
+            kept_s.forget(upper);
             const std::size_t copy = pool_o.take_slot();
             {
                 const std::span<const double> from = pool_o.net(slot_o);
                 std::copy(from.begin(), from.end(), pool_o.net(copy).begin());
             }
+            kept_o.copy(slot_o, copy);
 
             Node lower_node = node;
             lower_node.depth = node.depth + 1;
@@ -318,13 +402,15 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     walk_near(tree_a.box_tree, root_b, c, stack_a, [&](std::size_t k) {
         a.write_patch_net(tree_a, k, work, net_a);
         const PatchDomain da = tree_a.patch(k);
-        net_points(net_a, shape_a.dim, points_a);
-        const Box box_a = box_of(points_a);
+        net_points(net_a, shape_a.dim, root_points);
+        const Box box_a = box_of(root_points);
         walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {
             const std::size_t slot_a = pool_a.take_slot();
             std::copy(net_a.begin(), net_a.end(), pool_a.net(slot_a).begin());
+            kept_a.keep(slot_a, root_points, box_a);
             const std::size_t slot_b = pool_b.take_slot();
             b.write_patch_net(tree_b, m, work, pool_b.net(slot_b));
+            kept_b.forget(slot_b);
             const PatchDomain db = tree_b.patch(m);
             pending.push_back({u_range(da), v_range(da), u_range(db), v_range(db), slot_a, slot_b, 0});
             subdivide();

@@ -46,15 +46,43 @@ ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) 
     return x;
 }
 
-std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
-                                    const std::optional<StepPlane>& plane, double confusion) {
+namespace {
+
+// Newton's method from `seed`; with `near`, its first step takes the
+// derivatives given there (taken close to the seed) instead of evaluating
+// them at the seed. Whenever the derivatives in hand are not those at x, a
+// step that fails is taken again with the right ones, and a result gets them.
+std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const ParamQuad& seed,
+                                      const std::pair<const SurfaceD1&, const SurfaceD1&>* near,
+                                      const std::optional<StepPlane>& plane, double confusion) {
     const double tight = 0.1 * confusion;
     ParamQuad x = within_bounds(a, b, seed);
-    SurfaceD1 da = a.eval_d1(x[0], x[1]);
-    SurfaceD1 db = b.eval_d1(x[2], x[3]);
-    Residual at = residual_of(da.point, db.point, plane);
+    SurfaceD1 da;
+    SurfaceD1 db;
+    Residual at;
+    bool current = near == nullptr;
+    if (current) {
+        da = a.eval_d1(x[0], x[1]);
+        db = b.eval_d1(x[2], x[3]);
+        at = residual_of(da.point, db.point, plane);
+    } else {
+        da = near->first;
+        db = near->second;
+        at = residual_of(a.eval_point(x[0], x[1]), b.eval_point(x[2], x[3]), plane);
+    }
+    const auto make_current = [&] {
+        if (current) return false;
+        da = a.eval_d1(x[0], x[1]);
+        db = b.eval_d1(x[2], x[3]);
+        current = true;
+        return true;
+    };
+    const auto result = [&] {
+        make_current();
+        return MeetingPoint{x, da, db};
+    };
     for (std::uint32_t steps = 0; steps < MAX_STEPS;) {
-        if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return MeetingPoint{x, da, db};
+        if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return result();
         const Vector3D au = da.su;
         const Vector3D av = da.sv;
         const Vector3D bu = db.su;
@@ -67,7 +95,10 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
                                      {au.z, av.z, -bu.z, -bv.z},
                                      {dot(n, au), dot(n, av), 0.0, 0.0}}};
             const auto solved = solve_4x4(m, {-at.r.x, -at.r.y, -at.r.z, -at.g}, PIVOT_TOLERANCE);
-            if (!solved) return std::nullopt;
+            if (!solved) {
+                if (make_current()) continue;
+                return std::nullopt;
+            }
             delta = *solved;
         } else {
             const double ua[3] = {au.x, au.y, au.z};
@@ -81,14 +112,33 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
                 }
             }
             const auto solved = solve_3x3(m, {-at.r.x, -at.r.y, -at.r.z}, PIVOT_TOLERANCE);
-            if (!solved) return std::nullopt;
+            if (!solved) {
+                if (make_current()) continue;
+                return std::nullopt;
+            }
             const Vector3D y{(*solved)[0], (*solved)[1], (*solved)[2]};
             delta = {dot(au, y), dot(av, y), -dot(bu, y), -dot(bv, y)};
         }
 
+        // The full step is taken nearly always: its point comes with the
+        // derivatives the next step needs (the point of eval_d1 is the point
+        // of eval_point to the bit). Shorter steps evaluate points only.
+        const ParamQuad full = within_bounds(a, b, {x[0] + delta[0], x[1] + delta[1], x[2] + delta[2], x[3] + delta[3]});
+        const SurfaceD1 full_a = a.eval_d1(full[0], full[1]);
+        const SurfaceD1 full_b = b.eval_d1(full[2], full[3]);
+        const Residual at_full = residual_of(full_a.point, full_b.point, plane);
+        if (at_full.merit < at.merit) {
+            x = full;
+            at = at_full;
+            da = full_a;
+            db = full_b;
+            current = true;
+            ++steps;
+            continue;
+        }
         bool accepted = false;
-        double factor = 1.0;
-        for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
+        double factor = 0.5;
+        for (std::uint32_t trial = 1; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
             const ParamQuad candidate = within_bounds(
                 a, b, {x[0] + factor * delta[0], x[1] + factor * delta[1], x[2] + factor * delta[2], x[3] + factor * delta[3]});
             const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),
@@ -100,13 +150,30 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
                 break;
             }
         }
-        if (!accepted) break;
+        if (!accepted) {
+            if (make_current()) continue;
+            break;
+        }
         da = a.eval_d1(x[0], x[1]);
         db = b.eval_d1(x[2], x[3]);
+        current = true;
         ++steps;
     }
-    if (magnitude(at.r) <= confusion && std::abs(at.g) <= confusion) return MeetingPoint{x, da, db};
+    if (magnitude(at.r) <= confusion && std::abs(at.g) <= confusion) return std::optional<MeetingPoint>(result());
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
+                                    const std::optional<StepPlane>& plane, double confusion) {
+    return meet_from(a, b, seed, nullptr, plane, confusion);
+}
+
+std::optional<MeetingPoint> meet_near(const Surface& a, const Surface& b, const ParamQuad& seed, const SurfaceD1& da,
+                                      const SurfaceD1& db, const std::optional<StepPlane>& plane, double confusion) {
+    const std::pair<const SurfaceD1&, const SurfaceD1&> near{da, db};
+    return meet_from(a, b, seed, &near, plane, confusion);
 }
 
 std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,

@@ -42,6 +42,11 @@ std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQua
 // The same with the derivatives at the result, which the last step left.
 std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
                                     const std::optional<StepPlane>& plane, double confusion);
+// The same from a seed close to where both surfaces' derivatives are known
+// (the last point of a walk): the first step takes those, which saves
+// evaluating them at the seed.
+std::optional<MeetingPoint> meet_near(const Surface& a, const Surface& b, const ParamQuad& seed, const SurfaceD1& da,
+                                      const SurfaceD1& db, const std::optional<StepPlane>& plane, double confusion);
 
 // A quadruple where |A − B| ≤ confusion with parameter `fixed` (0 to 3) held
 // at `value`: damped Newton on the other three from `start`, kept within

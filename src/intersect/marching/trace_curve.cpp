@@ -103,6 +103,13 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
     return exit;
 }
 
+// The rates of (u_a, v_a, u_b, v_b) along the unit tangent t.
+std::array<double, 4> rates(const SurfaceD1& da, const SurfaceD1& db, Vector3D t) noexcept {
+    const auto ra = tangent_increment(da, t);
+    const auto rb = tangent_increment(db, t);
+    return {ra[0], ra[1], rb[0], rb[1]};
+}
+
 // How far the cubic Hermite arc between two traced points (its tangents
 // scaled to the estimated arc length) passes from the point met halfway,
 // across the curve.
@@ -110,6 +117,29 @@ double hermite_gap(const TracedPoint& p, const TracedPoint& middle, const Traced
     const Point3D h = p.point + (q.point - p.point) * 0.5 + (p.tangent - q.tangent) * (arc_between(p, q) / 8.0);
     const Vector3D off = middle.point - h;
     return magnitude(off - middle.tangent * dot(off, middle.tangent));
+}
+
+// A start for Newton's method: parameters near the point sought, with both
+// surfaces' derivatives taken close to it.
+struct NearStart {
+    ParamQuad guess;
+    const SurfaceD1& da;
+    const SurfaceD1& db;
+};
+
+// The parameters halfway along the curve between two traced points with
+// both surfaces' derivatives there: each parameter interpolated by the cubic
+// Hermite arc with its rates along the tangents, over the estimated arc
+// length. Far nearer the meeting point than the parameters' average, whose
+// error grows with the square of the step.
+ParamQuad hermite_middle(const TracedPoint& p, const SurfaceD1& pa, const SurfaceD1& pb, const TracedPoint& q,
+                         const SurfaceD1& qa, const SurfaceD1& qb) noexcept {
+    const std::array<double, 4> from = rates(pa, pb, p.tangent);
+    const std::array<double, 4> to = rates(qa, qb, q.tangent);
+    const double eighth = arc_between(p, q) / 8.0;
+    ParamQuad guess{};
+    for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]) + (from[k] - to[k]) * eighth;
+    return guess;
 }
 
 // The factor by which a step whose spline would stray `error` may grow:
@@ -139,13 +169,14 @@ public:
         TracedPoint at = points.back();
         SurfaceD1 da = da0;
         SurfaceD1 db = db0;
+        // The parameters' rates along the curve at `at` and their change per
+        // unit of length over the last step (none before the first): the
+        // prediction's second-order term, which leaves Newton's method one
+        // step to take where the first-order prediction needs two.
+        std::array<double, 4> rate = rates(da, db, at.tangent);
+        std::array<double, 4> bend{};
         Regions regions{};
-        {
-            const auto inc_a = tangent_increment(da, at.tangent);
-            const auto inc_b = tangent_increment(db, at.tangent);
-            const std::array<double, 4> rise{inc_a[0], inc_a[1], inc_b[0], inc_b[1]};
-            for (std::size_t k = 0; k < 4; ++k) regions[k] = region_of(limits_, k, at.at[k], !(rise[k] < 0.0));
-        }
+        for (std::size_t k = 0; k < 4; ++k) regions[k] = region_of(limits_, k, at.at[k], !(rate[k] < 0.0));
         double h = FIRST_STEP_SHARE * limits_.longest_step_at(start.at);
         double kappa = 0.0;
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
@@ -161,7 +192,9 @@ public:
                 std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted);
                 std::optional<Accepted> next;
                 if (!exit) {
-                    next = normal_step(sign, at, h, kappa, predicted);
+                    ParamQuad aimed = predicted;
+                    for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
+                    next = normal_step(sign, at, h, kappa, aimed);
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at);
                 }
                 if (exit) {
@@ -192,9 +225,14 @@ public:
                     regions[exit->index] = region_of(limits_, exit->index, exit->value, upward);
                     h = FIRST_STEP_SHARE * limits_.longest_step_at(at.at);
                     kappa = 0.0;
+                    rate = rates(da, db, at.tangent);
+                    bend = {};
                     break;
                 }
-                std::optional<TracedPoint> middle = next ? halfway(at, next->point) : std::nullopt;
+                std::optional<TracedPoint> middle =
+                    next ? halfway(at, next->point,
+                                   NearStart{hermite_middle(at, da, db, next->point, next->da, next->db), da, db})
+                         : std::nullopt;
                 if (middle && !inside(regions, middle->at, 4)) middle.reset();
                 if (!middle) {
                     h *= 0.5;
@@ -222,6 +260,11 @@ public:
                 at = next->point;
                 da = next->da;
                 db = next->db;
+                {
+                    const std::array<double, 4> arrived = rates(da, db, at.tangent);
+                    for (std::size_t k = 0; k < 4; ++k) bend[k] = (arrived[k] - rate[k]) / next->chord;
+                    rate = arrived;
+                }
                 h = std::min({2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
                 break;
             }
@@ -307,15 +350,24 @@ private:
     // The point of the curve halfway along the chord from p to q (met in the
     // plane across the chord's middle), when it lies within the chord's bulge
     // allowance: otherwise the step has jumped to another stretch or branch.
-    std::optional<TracedPoint> halfway(const TracedPoint& p, const TracedPoint& q) const {
+    // Without `near` Newton's method starts from the parameters' average
+    // and the derivatives there.
+    std::optional<TracedPoint> halfway(const TracedPoint& p, const TracedPoint& q,
+                                       const std::optional<NearStart>& near = std::nullopt) const {
         const Vector3D chord = q.point - p.point;
         const double len = magnitude(chord);
         if (!(len > 0.0)) return std::nullopt;
         const Vector3D along = chord * (1.0 / len);
         const Point3D mid = p.point + chord * 0.5;
-        ParamQuad guess{};
-        for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
-        const std::optional<MeetingPoint> x = meet_at(a_, b_, guess, StepPlane{mid, along}, c_);
+        const StepPlane across{mid, along};
+        std::optional<MeetingPoint> x;
+        if (near) {
+            x = meet_near(a_, b_, near->guess, near->da, near->db, across, c_);
+        } else {
+            ParamQuad guess{};
+            for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
+            x = meet_at(a_, b_, guess, across, c_);
+        }
         if (!x) return std::nullopt;
         const Point3D m = x->a.point;
         if (distance(m, mid) > bulge_allowance(p, q) + limits_.same_curve()) return std::nullopt;
@@ -494,12 +546,14 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
 
 void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& seed,
                          const MarchLimits& limits) {
+    // Most seeds lie on a curve traced already: that is tested first, on the
+    // point alone.
+    const Point3D start = a.eval_point(seed[0], seed[1]);
+    if (traced_through(traced, a, b, start, limits)) return;
     const SurfaceD1 da = a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = b.eval_d1(seed[2], seed[3]);
-    const Point3D start = a.eval_point(seed[0], seed[1]);
     const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
     if (!t0 || limits.touching(t0->crossing, limits.longest_step_at(seed))) return;
-    if (traced_through(traced, a, b, start, limits)) return;
 
     const TracedPoint origin{start, seed, t0->tangent, true, false, t0->crossing};
     const Walker walker(traced, a, b, limits);

@@ -16,6 +16,11 @@
 namespace tavrilon::itest {
 namespace {
 
+// A sink that keeps every seed.
+SeedSink collect(std::vector<ParamQuad>& seeds) {
+    return [&seeds](const ParamQuad& q) { seeds.push_back(q); };
+}
+
 TEST(LeafSeeds, CrossingsOfTheBoundaryCurves) {
     // The squares z = 0 and y = 0 cross along the x axis from x = 0 to 1:
     // the boundary curves x = 0 and x = 1 of either square meet the other.
@@ -27,7 +32,7 @@ TEST(LeafSeeds, CrossingsOfTheBoundaryCurves) {
     std::vector<ParamQuad> seeds;
     for_each_patch_pair(a, b, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
         EXPECT_TRUE(leaf.transversal);
-        leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, seeds);
+        leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, collect(seeds));
     });
     ASSERT_FALSE(seeds.empty());
     bool at_0 = false;
@@ -57,7 +62,7 @@ TEST(LeafSeeds, BothArcsOfABentSheetAreSeeded) {
     const MarchLimits limits = march_limits(sa, sb, kTol);
     std::vector<ParamQuad> seeds;
     for_each_patch_pair(bent, flat, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
-        leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, seeds);
+        leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, collect(seeds));
     });
     bool left = false;
     bool right = false;
@@ -87,7 +92,7 @@ TEST(LeafSeeds, CrossingsATracedCurveMakesAreLeftOut) {
     const auto seeds_with = [&](const TracedCurves* traced) {
         std::vector<ParamQuad> seeds;
         for_each_patch_pair(a, b, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
-            leaf_seeds(sa, sb, leaf, nets, limits.confusion, traced, seeds);
+            leaf_seeds(sa, sb, leaf, nets, limits.confusion, traced, collect(seeds));
         });
         return seeds;
     };
@@ -98,6 +103,19 @@ TEST(LeafSeeds, CrossingsATracedCurveMakesAreLeftOut) {
     follow_intersection(store, sa, sb, untraced.front(), limits);
     ASSERT_FALSE(store.fragments().empty());
     EXPECT_TRUE(seeds_with(&store).empty());
+
+    // Traced as soon as it is found, the first seed hides the crossings after
+    // it in the same pair of pieces.
+    TracedCurves at_once(2.0 * limits.longest_step, limits.same_curve());
+    std::size_t received = 0;
+    for_each_patch_pair(a, b, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
+        leaf_seeds(sa, sb, leaf, nets, limits.confusion, &at_once, [&](const ParamQuad& q) {
+            ++received;
+            follow_intersection(at_once, sa, sb, q, limits);
+        });
+    });
+    EXPECT_EQ(received, 1u);
+    EXPECT_GT(untraced.size(), 1u);
 }
 
 }  // namespace

@@ -99,5 +99,40 @@ TEST(MeetAt, DerivativesAreThoseAtTheMeetingPoint) {
     EXPECT_EQ(*q, m->at);
 }
 
+TEST(MeetNear, FirstStepFromGivenDerivativesThenTheirOwn) {
+    // Whatever derivatives the first step is handed (close by, none at all,
+    // or from the far side of both surfaces), the result meets in the plane
+    // and carries the derivatives at its own parameters.
+    const Surface sph{sphere(P(0.1, 0.2, 0.0), 1.0)};
+    const Surface cyl{cylinder(P(0, 0, 0), V(1, 0, 1), 0.8)};
+    const auto start = meet_at(sph, cyl, {0.9, 0.1, 0.2, 0.3}, std::nullopt, kConf);
+    ASSERT_TRUE(start);
+    const Vector3D along = *normalized(cross(cross(start->a.su, start->a.sv), cross(start->b.su, start->b.sv)));
+    // A plane a short step ahead, and one through the seed, which meets at once.
+    const StepPlane planes[] = {{start->a.point + along * 0.05, along}, {start->a.point, along}};
+    const ParamQuad seed = start->at;
+    const SurfaceD1 none{};
+    const struct {
+        const char* name;
+        SurfaceD1 da;
+        SurfaceD1 db;
+    } cases[] = {
+        {"close by", start->a, start->b},
+        {"zero", none, none},
+        {"far side", sph.eval_d1(seed[0] + 3.0, -seed[1]), cyl.eval_d1(seed[2] + 3.0, seed[3] - 2.0)},
+    };
+    for (const StepPlane& plane : planes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const auto m = meet_near(sph, cyl, seed, c.da, c.db, plane, kConf);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(m->a, sph.eval_d1(m->at[0], m->at[1]));
+            EXPECT_EQ(m->b, cyl.eval_d1(m->at[2], m->at[3]));
+            EXPECT_LE(distance(m->a.point, m->b.point), kConf);
+            EXPECT_LE(std::abs(dot(m->a.point - plane.point, along)), kConf);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest
