@@ -111,11 +111,13 @@ namespace {
 // The two exact cases of a plane and a cylinder are functions of values, not
 // lambdas capturing by reference: a capture takes the addresses of the
 // caller's locals, which then live in memory on its ellipse path too, and
-// reloading them there cost as much as the ellipse itself.
+// reloading them there cost as much as the ellipse itself. They stay out of
+// line for the same reason.
 
 // A plane square to the axis of a cylinder cuts a circle about the point where
 // the axis meets the plane.
-[[gnu::noinline]] PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c, double r) {
+[[gnu::noinline]] PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c,
+                                                         double r) {
     const Point3D centre = t + (dot(n, o - t) / c) * d;
     if (const auto circle = rc::circle(centre, n, r)) return isect::Circle{*circle};
     return isect::Empty{};  // the axis meets the plane beyond the double range
@@ -123,8 +125,8 @@ namespace {
 
 // A plane parallel to the axis (s > 0 wherever this is reached): two lines,
 // one tangent line or nothing, by the distance h of the axis from the plane.
-[[gnu::noinline]] PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s, double h, double r,
-                                           double confusion) {
+[[gnu::noinline]] PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s,
+                                                           double h, double r, double confusion) {
     if (std::fabs(h) > r + confusion) return isect::Empty{};
     if (std::fabs(h) < r - confusion) {
         const Vector3D side = (leg(r, h) / s) * nxd;
