@@ -110,7 +110,7 @@ private:
                 level(r, std::integral_constant<std::size_t, Degree::value - 1 - decltype(j)::value>{}, t);
             });
         } else {
-            for (std::size_t count = m - 1; count + 1 > 1; --count) level(r, count, t);
+            for (std::size_t count = m; count-- > 1;) level(r, count, t);  // m - 1 points down to 1
         }
         const platform::F64x2 xy = r[0].xy / platform::in_lanes<platform::F64x2>(r[0].zw[1]);
         return Point3D{xy[0], xy[1], r[0].zw[0] / r[0].zw[1]};
