@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "bspline/de_casteljau.hpp"
+#include "bspline/degree_loop.hpp"
 #include "bspline/homogeneous.hpp"
 #include "discretization/bezier_bounds.hpp"
 #include "values/fp.hpp"
@@ -57,36 +58,67 @@ inline Point3D point_at(const HomogeneousPoint* src, std::size_t degree, double 
 }
 
 // Points of one piece at many fractions by the de Casteljau steps of
-// point_at, with the differences of the first level computed once.
+// point_at, with the differences of the first level computed once. A
+// homogeneous point is held as two lane pairs, (x, y) and (z, w), so that each
+// step is two explicit two-lane operations whatever the optimisation level;
+// every lane performs the scalar step q + (q' - q)·u, so the points are those
+// of point_at to the bit.
 template <std::size_t M>
 class PointEvaluator {
 public:
     PointEvaluator(const HomogeneousPoint* src, std::size_t degree) noexcept : m_(M > 0 ? M : degree) {
-        for (std::size_t i = 0; i <= m_; ++i) q_[i] = src[i];
-        for (std::size_t i = 0; i < m_; ++i) {
-            for (std::size_t c = 0; c < 4; ++c) d_[i][c] = q_[i + 1][c] - q_[i][c];
-        }
+        for (std::size_t i = 0; i <= m_; ++i) q_[i] = {platform::F64x2{src[i][0], src[i][1]},
+                                                       platform::F64x2{src[i][2], src[i][3]}};
+        for (std::size_t i = 0; i < m_; ++i) d_[i] = {q_[i + 1].xy - q_[i].xy, q_[i + 1].zw - q_[i].zw};
     }
 
     Point3D operator()(double u) const noexcept {
-        const std::size_t m = M > 0 ? M : m_;
-        std::array<HomogeneousPoint, SLOTS<M>> r;
-        if (m == 0) {
-            r[0] = q_[0];
+        if constexpr (M > 0) {
+            return at(std::integral_constant<std::size_t, M>{}, u);
         } else {
-            for (std::size_t i = 0; i < m; ++i) {
-                for (std::size_t c = 0; c < 4; ++c) r[i][c] = q_[i][c] + d_[i][c] * u;
-            }
-            r[m] = q_[m];
+            return at(m_, u);
         }
-        for (std::size_t j = 2; j <= m; ++j) de_casteljau::level(r, m + 1 - j, u);
-        return de_casteljau::cartesian(r[0]);
     }
 
 private:
+    struct Halves {
+        platform::F64x2 xy;
+        platform::F64x2 zw;
+    };
+
+    // One de Casteljau level over r[0 .. count].
+    template <class Count>
+    TAVRILON_FORCE_INLINE static void level(std::array<Halves, SLOTS<M>>& r, Count count, platform::F64x2 t) noexcept {
+        basis_detail::repeat(count, [&](auto i) TAVRILON_LAMBDA_INLINE {
+            r[i].xy = r[i].xy + (r[i + 1].xy - r[i].xy) * t;
+            r[i].zw = r[i].zw + (r[i + 1].zw - r[i].zw) * t;
+        });
+    }
+
+    // The point at u for degree m, a std::size_t or (with M > 0) a constant,
+    // with which every level is written out at compile time.
+    template <class Degree>
+    TAVRILON_FORCE_INLINE Point3D at(Degree m, double u) const noexcept {
+        const platform::F64x2 t = platform::in_lanes<platform::F64x2>(u);
+        std::array<Halves, SLOTS<M>> r;
+        basis_detail::repeat(m, [&](auto i) TAVRILON_LAMBDA_INLINE {
+            r[i] = {q_[i].xy + d_[i].xy * t, q_[i].zw + d_[i].zw * t};
+        });
+        r[m] = q_[m];
+        if constexpr (basis_detail::is_constant_count<Degree>) {
+            basis_detail::repeat(basis_detail::count_minus<1>(m), [&](auto j) TAVRILON_LAMBDA_INLINE {
+                level(r, std::integral_constant<std::size_t, Degree::value - 1 - decltype(j)::value>{}, t);
+            });
+        } else {
+            for (std::size_t count = m; count-- > 1;) level(r, count, t);  // m - 1 points down to 1
+        }
+        const platform::F64x2 xy = r[0].xy / platform::in_lanes<platform::F64x2>(r[0].zw[1]);
+        return Point3D{xy[0], xy[1], r[0].zw[0] / r[0].zw[1]};
+    }
+
     std::size_t m_;
-    std::array<HomogeneousPoint, SLOTS<M>> q_;
-    std::array<HomogeneousPoint, SLOTS<M>> d_;
+    std::array<Halves, SLOTS<M>> q_;
+    std::array<Halves, SLOTS<M>> d_;
 };
 
 // Lanes: the chord and turning kernels run either on one piece (T = double)

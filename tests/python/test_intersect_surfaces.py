@@ -304,6 +304,9 @@ HOSTILE = [
     # An ellipse too long for a double: within the double range, two lines.
     ("plane_nearly_along_cylinder", Plane(P(0.5, 0, 0), V(1, 0, 1e-310)), CYL, Tolerance(angular=0.0),
      "two_lines", [0.5, 0.5]),
+    # Through the axis the centre stays in range and only the major axis overflows: two lines as well.
+    ("plane_through_axis_nearly_along_cylinder", Plane(O, V(1, 0, 1e-310)), CYL, Tolerance(angular=0.0),
+     "two_lines", [0.0, 0.0]),
     ("plane_sphere_1e300", XY, Sphere(O, 1e300), Tolerance(), "circle", [(1e300, 0.0)]),
     ("sphere_sphere_1e300", Sphere(O, 1e300), Sphere(P(1e300, 0, 0), 1e300), Tolerance(),
      "circle", [(math.sqrt(0.75) * 1e300, 0.0)]),

@@ -22,11 +22,20 @@ Vector3D divided(Vector3D v, double s) noexcept { return {v.x / s, v.y / s, v.z 
 
 // v / |v| exactly as normalized() divides a finite vector whose squared
 // length `sq` lies strictly between MIN_NORMAL and infinity. A squared length
-// of exactly 1 divides by 1 and leaves v as it is.
+// of exactly 1 divides by 1, which leaves v as it is; taking that case without
+// a branch keeps the square root inline on the path of every call.
 Vector3D unit_of(Vector3D v, double sq) noexcept {
-    if (sq == 1.0) return v;
-    const double len = std::sqrt(sq);
+    const double len = sq == 1.0 ? 1.0 : std::sqrt(sq);
     return {v.x / len, v.y / len, v.z / len};
+}
+
+// Whether every coordinate of a, b and c is finite: x - x is 0 for a finite x
+// and NaN for an infinite or NaN one, and a NaN carries through the sum. One
+// test instead of nine.
+bool all_finite(Point3D a, Vector3D b, Vector3D c) noexcept {
+    const double sum = ((a.x - a.x) + (a.y - a.y) + (a.z - a.z)) + ((b.x - b.x) + (b.y - b.y) + (b.z - b.z)) +
+                       ((c.x - c.x) + (c.y - c.y) + (c.z - c.z));
+    return sum == 0.0;
 }
 
 bool ordinary_square(double sq) noexcept { return sq > MIN_NORMAL && sq < std::numeric_limits<double>::infinity(); }
@@ -35,7 +44,7 @@ bool ordinary_square(double sq) noexcept { return sq > MIN_NORMAL && sq < std::n
 // input, no length out of range. Nothing where make() would take another
 // branch; the caller then asks make() itself.
 std::optional<Frame3D> ordinary_frame(Point3D origin, Vector3D z, Vector3D hint) noexcept {
-    if (!is_finite(origin) || !is_finite(z) || !is_finite(hint)) return std::nullopt;
+    if (!all_finite(origin, z, hint)) return std::nullopt;
     const double zz = squared_magnitude(z);
     const double hh = squared_magnitude(hint);
     if (!ordinary_square(zz) || !ordinary_square(hh)) return std::nullopt;
@@ -102,11 +111,13 @@ namespace {
 // The two exact cases of a plane and a cylinder are functions of values, not
 // lambdas capturing by reference: a capture takes the addresses of the
 // caller's locals, which then live in memory on its ellipse path too, and
-// reloading them there cost as much as the ellipse itself.
+// reloading them there cost as much as the ellipse itself. They stay out of
+// line for the same reason.
 
 // A plane square to the axis of a cylinder cuts a circle about the point where
 // the axis meets the plane.
-PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c, double r) {
+[[gnu::noinline]] PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c,
+                                                         double r) {
     const Point3D centre = t + (dot(n, o - t) / c) * d;
     if (const auto circle = rc::circle(centre, n, r)) return isect::Circle{*circle};
     return isect::Empty{};  // the axis meets the plane beyond the double range
@@ -114,8 +125,8 @@ PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Poin
 
 // A plane parallel to the axis (s > 0 wherever this is reached): two lines,
 // one tangent line or nothing, by the distance h of the axis from the plane.
-PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s, double h, double r,
-                                           double confusion) {
+[[gnu::noinline]] PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s,
+                                                           double h, double r, double confusion) {
     if (std::fabs(h) > r + confusion) return isect::Empty{};
     if (std::fabs(h) < r - confusion) {
         const Vector3D side = (leg(r, h) / s) * nxd;
@@ -125,6 +136,24 @@ PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foo
     }
     if (const auto l = rc::line(foot, d)) return isect::TangentLine{*l};
     return isect::Empty{};
+}
+
+// An oblique plane whose ellipse ordinary_frame() could not build, or which
+// came out out of range. Kept out of line: inlined, its cases took registers
+// and stack from the ordinary ellipse, which is nearly every call.
+[[gnu::noinline]] PlaneCylinderIntersection oblique_section(Vector3D n, Vector3D d, Vector3D nxd, Vector3D e, Point3D t,
+                                                          Point3D o, Point3D centre, Point3D foot, double s, double c,
+                                                          double h, double r, double cosine, double confusion) {
+    // When ordinary_frame() built the frame, make() builds the same one and
+    // the ellipse fails again; otherwise make() takes the branches it left.
+    if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) return isect::Ellipse{*ellipse};
+    // A cylinder of radius 0 is its axis: the plane meets it in one point.
+    if (r == 0.0) {
+        if (const auto point = rc::circle(centre, n, 0.0)) return isect::Circle{*point};
+    }
+    // An ellipse beyond the double range (too long, or its axes lost to
+    // rounding) is, within it, the section of the nearer exact case.
+    return s <= std::fabs(c) ? square_section(n, d, t, o, c, r) : parallel_section(d, nxd, foot, s, h, r, confusion);
 }
 
 }  // namespace
@@ -156,17 +185,8 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
         if (auto ellipse = Ellipse3D::from_frame(*frame, r / cosine, r)) {
             return PlaneCylinderIntersection{std::in_place_type<isect::Ellipse>, isect::Ellipse{*ellipse}};
         }
-    } else if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) {
-        return isect::Ellipse{*ellipse};
     }
-    // A cylinder of radius 0 is its axis: the plane meets it in one point.
-    if (r == 0.0) {
-        if (const auto point = rc::circle(centre, n, 0.0)) return isect::Circle{*point};
-    }
-    // An ellipse beyond the double range (too long, or its axes lost to
-    // rounding) is, within it, the section of the nearer exact case.
-    return s <= std::fabs(c) ? square_section(n, d, t, f.origin, c, r)
-                             : parallel_section(d, nxd, foot, s, h, r, tol.confusion);
+    return oblique_section(n, d, nxd, e, t, f.origin, centre, foot, s, c, h, r, cosine, tol.confusion);
 }
 
 namespace {

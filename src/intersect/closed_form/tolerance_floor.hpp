@@ -9,11 +9,10 @@ namespace tavrilon {
 // read as 0 it keeps every band of a solver non-negative, so that its cases
 // stay disjoint and each is reached only with the geometry it needs. Other
 // values pass unchanged.
+// Built field by field, so that the solvers keep the two bounds in registers
+// rather than a copy of the whole struct on the stack.
 inline Tolerance floored(const Tolerance& tol) noexcept {
-    Tolerance t = tol;
-    if (!(t.confusion >= 0.0)) t.confusion = 0.0;
-    if (!(t.angular >= 0.0)) t.angular = 0.0;
-    return t;
+    return {tol.confusion >= 0.0 ? tol.confusion : 0.0, tol.angular >= 0.0 ? tol.angular : 0.0, tol.parametric};
 }
 
 }  // namespace tavrilon
