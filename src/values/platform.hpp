@@ -8,6 +8,7 @@
 //   TAVRILON_RESTRICT    a promise that a pointer aliases nothing else.
 //   TAVRILON_FORCE_INLINE  inlining of a small hot function whatever the size
 //                        limits of the optimisation level (GCC, Clang).
+//   TAVRILON_NOINLINE    a rare path kept out of its caller's hot code.
 //   F64x2, Mask64x2      two doubles side by side and a lane mask: the GCC/Clang
 //                        vector extension, else a pair in a struct; with the
 //                        lane operations that use SSE2 where it exists. The
@@ -62,9 +63,11 @@
 #if defined(__GNUC__)
 #define TAVRILON_FORCE_INLINE inline __attribute__((always_inline))
 #define TAVRILON_LAMBDA_INLINE __attribute__((always_inline))
+#define TAVRILON_NOINLINE __attribute__((noinline))
 #else
 #define TAVRILON_FORCE_INLINE inline
 #define TAVRILON_LAMBDA_INLINE
+#define TAVRILON_NOINLINE
 #endif
 
 namespace tavrilon::platform {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "values/angles.hpp"
+#include "values/platform.hpp"
 #include "intersect/closed_form/result_curves.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/leg.hpp"
@@ -116,7 +117,7 @@ namespace {
 
 // A plane square to the axis of a cylinder cuts a circle about the point where
 // the axis meets the plane.
-[[gnu::noinline]] PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c,
+TAVRILON_NOINLINE PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c,
                                                          double r) {
     const Point3D centre = t + (dot(n, o - t) / c) * d;
     if (const auto circle = rc::circle(centre, n, r)) return isect::Circle{*circle};
@@ -125,7 +126,7 @@ namespace {
 
 // A plane parallel to the axis (s > 0 wherever this is reached): two lines,
 // one tangent line or nothing, by the distance h of the axis from the plane.
-[[gnu::noinline]] PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s,
+TAVRILON_NOINLINE PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s,
                                                            double h, double r, double confusion) {
     if (std::fabs(h) > r + confusion) return isect::Empty{};
     if (std::fabs(h) < r - confusion) {
@@ -141,7 +142,7 @@ namespace {
 // An oblique plane whose ellipse ordinary_frame() could not build, or which
 // came out out of range. Kept out of line: inlined, its cases took registers
 // and stack from the ordinary ellipse, which is nearly every call.
-[[gnu::noinline]] PlaneCylinderIntersection oblique_section(Vector3D n, Vector3D d, Vector3D nxd, Vector3D e, Point3D t,
+TAVRILON_NOINLINE PlaneCylinderIntersection oblique_section(Vector3D n, Vector3D d, Vector3D nxd, Vector3D e, Point3D t,
                                                           Point3D o, Point3D centre, Point3D foot, double s, double c,
                                                           double h, double r, double cosine, double confusion) {
     // When ordinary_frame() built the frame, make() builds the same one and
