@@ -29,7 +29,7 @@ std::span<const double> weights_of(const S& s) noexcept { return editing::weight
 
 // The surface with direction d's knots and the grid replaced; the other
 // direction's knot vector is copied.
-S rebuilt(const S& s, D d, KnotVector knots, CartesianPoles poles) {
+S rebuilt(const S& s, D d, KnotVector&& knots, CartesianPoles&& poles) {
     if (d == D::U) return S::from_parts(std::move(knots), s.v_basis(), std::move(poles.poles), std::move(poles.weights));
     return S::from_parts(s.u_basis(), std::move(knots), std::move(poles.poles), std::move(poles.weights));
 }
