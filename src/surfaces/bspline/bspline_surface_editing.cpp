@@ -146,7 +146,9 @@ std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> spli
     if (t == dom.start || t == dom.end) return std::unexpected(BSplineSplitError::EmptyPiece);
     const double parameters[3] = {dom.start, t, dom.end};
     std::vector<S> pieces = cut(s, d, parameters);
-    return std::pair<S, S>(std::move(pieces[0]), std::move(pieces[1]));
+    // Built in the result, so that each piece is moved once.
+    return std::expected<std::pair<S, S>, BSplineSplitError>(std::in_place, std::move(pieces[0]),
+                                                             std::move(pieces[1]));
 }
 
 std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, std::pair<double, double> u_range,
