@@ -136,47 +136,6 @@ KnotVector KnotVector::viewing(std::span<const double> flat) const {
     return kv;
 }
 
-KnotVector::KnotVector(const KnotVector& other)
-    : owned_(other.flat_.begin(), other.flat_.end()),
-      flat_(owned_),
-      degree_(other.degree_),
-      distinct_(other.distinct_),
-      pole_count_(other.pole_count_),
-      first_multiplicity_(other.first_multiplicity_),
-      periodic_(other.periodic_) {}
-
-// A moved std::vector keeps its buffer, so an owned span stays valid; a
-// viewed one goes on reading the holder's knots.
-KnotVector::KnotVector(KnotVector&& other) noexcept
-    : owned_(std::move(other.owned_)),
-      flat_(other.flat_),
-      degree_(other.degree_),
-      distinct_(std::move(other.distinct_)),
-      pole_count_(other.pole_count_),
-      first_multiplicity_(other.first_multiplicity_),
-      periodic_(other.periodic_) {
-    other.flat_ = other.owned_;
-}
-
-KnotVector& KnotVector::operator=(const KnotVector& other) {
-    if (this != &other) *this = KnotVector(other);
-    return *this;
-}
-
-KnotVector& KnotVector::operator=(KnotVector&& other) noexcept {
-    if (this != &other) {
-        owned_ = std::move(other.owned_);
-        flat_ = other.flat_;
-        other.flat_ = other.owned_;
-        degree_ = other.degree_;
-        distinct_ = std::move(other.distinct_);
-        pole_count_ = other.pole_count_;
-        first_multiplicity_ = other.first_multiplicity_;
-        periodic_ = other.periodic_;
-    }
-    return *this;
-}
-
 const KnotVector::Distinct& KnotVector::distinct() const {
     return distinct_.get_or_init([this] { return distinct_knots(flat_); });
 }

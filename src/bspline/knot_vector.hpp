@@ -82,10 +82,50 @@ public:
     // at `flat` instead.
     KnotVector viewing(std::span<const double> flat) const;
 
-    KnotVector(const KnotVector& other);
-    KnotVector(KnotVector&& other) noexcept;
-    KnotVector& operator=(const KnotVector& other);
-    KnotVector& operator=(KnotVector&& other) noexcept;
+    // Written here rather than out of line: knot vectors are moved several
+    // times on the way into every built curve or surface, and inlined moves
+    // cost a few stores each where a call costs tens of instructions.
+    KnotVector(const KnotVector& other)
+        : owned_(other.flat_.begin(), other.flat_.end()),
+          flat_(owned_),
+          degree_(other.degree_),
+          distinct_(other.distinct_),
+          pole_count_(other.pole_count_),
+          first_multiplicity_(other.first_multiplicity_),
+          periodic_(other.periodic_) {}
+
+    // A moved std::vector keeps its buffer, so an owned span stays valid; a
+    // viewed one goes on reading the holder's knots.
+    KnotVector(KnotVector&& other) noexcept
+        : owned_(std::move(other.owned_)),
+          flat_(other.flat_),
+          degree_(other.degree_),
+          distinct_(std::move(other.distinct_)),
+          pole_count_(other.pole_count_),
+          first_multiplicity_(other.first_multiplicity_),
+          periodic_(other.periodic_) {
+        other.flat_ = other.owned_;
+    }
+
+    KnotVector& operator=(const KnotVector& other) {
+        if (this != &other) *this = KnotVector(other);
+        return *this;
+    }
+
+    KnotVector& operator=(KnotVector&& other) noexcept {
+        if (this != &other) {
+            owned_ = std::move(other.owned_);
+            flat_ = other.flat_;
+            other.flat_ = other.owned_;
+            degree_ = other.degree_;
+            distinct_ = std::move(other.distinct_);
+            pole_count_ = other.pole_count_;
+            first_multiplicity_ = other.first_multiplicity_;
+            periodic_ = other.periodic_;
+        }
+        return *this;
+    }
+
     ~KnotVector() = default;
 
     std::span<const double> flat() const noexcept { return flat_; }

@@ -54,11 +54,9 @@ Point2D torus_pole(Point2D q, double major_radius, double minor_radius) noexcept
 
 // The knot vector of a planar net, checked as the B-spline constructors check
 // it; the net's knots and multiplicities are taken over.
-std::optional<KnotVector> basis_of(PlaneNet& net) {
-    auto basis = KnotVector::make(net.degree, std::move(net.knots), std::move(net.multiplicities), net.periodic,
-                                  net.poles.size());
-    if (!basis) return std::nullopt;
-    return std::move(*basis);
+std::expected<KnotVector, BSplineConstructionError> basis_of(PlaneNet& net) {
+    return KnotVector::make(net.degree, std::move(net.knots), std::move(net.multiplicities), net.periodic,
+                            net.poles.size());
 }
 
 // The upper half of the unit circle as the sphere's meridian over
@@ -76,12 +74,13 @@ KnotVector unit_meridian_basis() {
 // The grid of the revolution: row i from angular pole (cx, cy) and weight wu,
 // pole j of the row O + (cx·ρ)·x + (cy·ρ)·y + h·z from meridian pole (ρ, h),
 // weight wv·wu (wu alone for a meridian without weights). Both grids are
-// allocated once at their final size.
+// allocated once at their final size. The knot vectors are taken by rvalue
+// and the net built in its result, so each is moved once on its way there.
 SurfaceNetResult revolve_net(const Frame3D& frame, std::span<const Point2D> angular,
                              const std::optional<std::vector<double>>& angular_weights,
                              std::span<const Point2D> meridian,
-                             const std::optional<std::vector<double>>& meridian_weights, KnotVector u_basis,
-                             KnotVector v_basis) {
+                             const std::optional<std::vector<double>>& meridian_weights, KnotVector&& u_basis,
+                             KnotVector&& v_basis) {
     if (!angular_weights) throw InternalFailure("circle nets are rational");
     const std::size_t count = angular.size() * meridian.size();
     std::vector<Point3D> poles(count);
@@ -117,12 +116,13 @@ SurfaceNetResult revolve_net(const Frame3D& frame, std::span<const Point2D> angu
             for (std::size_t j = 0; j < meridian.size(); ++j) *w++ = wu;
         }
     }
-    return SurfaceNet{std::move(u_basis), std::move(v_basis), std::move(poles), std::move(weights)};
+    return SurfaceNetResult(std::in_place, std::move(u_basis), std::move(v_basis), std::move(poles),
+                            std::move(weights));
 }
 
 // revolve with the meridian given as poles, weights and its knot vector.
 SurfaceNetResult revolve_parts(const Frame3D& frame, std::span<const Point2D> meridian,
-                               const std::optional<std::vector<double>>& meridian_weights, KnotVector v_basis,
+                               const std::optional<std::vector<double>>& meridian_weights, KnotVector&& v_basis,
                                double ua, double ub) {
     // The whole turn [0, 2π] is the shared unit circle, the same bits.
     if (ua == 0.0 && !std::signbit(ua) && ub == TWO_PI) {
@@ -135,7 +135,7 @@ SurfaceNetResult revolve_parts(const Frame3D& frame, std::span<const Point2D> me
         close_net(angular);
         make_periodic(angular);
     }
-    std::optional<KnotVector> u_basis = basis_of(angular);
+    auto u_basis = basis_of(angular);
     if (!u_basis) return failure(BSplineConversionError::NotRepresentable);
     return revolve_net(frame, angular.poles, angular.weights, meridian, meridian_weights, std::move(*u_basis),
                        std::move(v_basis));
@@ -153,7 +153,7 @@ PlaneNet segment(Point2D p0, Point2D p1, double t0, double t1) {
 }
 
 SurfaceNetResult revolve(const Frame3D& frame, PlaneNet meridian, double ua, double ub) {
-    std::optional<KnotVector> v_basis = basis_of(meridian);
+    auto v_basis = basis_of(meridian);
     if (!v_basis) return failure(BSplineConversionError::NotRepresentable);
     return revolve_parts(frame, meridian.poles, meridian.weights, std::move(*v_basis), ua, ub);
 }

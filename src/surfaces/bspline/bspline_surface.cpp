@@ -102,7 +102,8 @@ BSplineSurface BSplineSurface::transformed(const Transform& transform) const {
     std::vector<Point3D> poles;
     poles.reserve(poles_.size());
     for (const Point3D& q : poles_) poles.push_back(transform.apply_point(q));
-    return BSplineSurface(u_basis_, v_basis_, std::move(poles), weights_);
+    return BSplineSurface(KnotVector(u_basis_), KnotVector(v_basis_), std::move(poles),
+                          std::optional<std::vector<double>>(weights_));
 }
 
 const PatchTree& BSplineSurface::patch_tree() const {

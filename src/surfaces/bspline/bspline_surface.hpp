@@ -129,8 +129,9 @@ public:
     friend bool operator==(const BSplineSurface& a, const BSplineSurface& b) noexcept;
 
 private:
-    BSplineSurface(KnotVector u_basis, KnotVector v_basis, std::vector<Point3D> poles,
-                   std::optional<std::vector<double>> weights)
+    // Takes rvalues, so that each part is moved once, straight into place.
+    BSplineSurface(KnotVector&& u_basis, KnotVector&& v_basis, std::vector<Point3D>&& poles,
+                   std::optional<std::vector<double>>&& weights)
         : u_basis_(std::move(u_basis)),
           v_basis_(std::move(v_basis)),
           poles_(std::move(poles)),

@@ -29,7 +29,7 @@ std::span<const double> weights_of(const S& s) noexcept { return editing::weight
 
 // The surface with direction d's knots and the grid replaced; the other
 // direction's knot vector is copied.
-S rebuilt(const S& s, D d, KnotVector knots, CartesianPoles poles) {
+S rebuilt(const S& s, D d, KnotVector&& knots, CartesianPoles&& poles) {
     if (d == D::U) return S::from_parts(std::move(knots), s.v_basis(), std::move(poles.poles), std::move(poles.weights));
     return S::from_parts(s.u_basis(), std::move(knots), std::move(poles.poles), std::move(poles.weights));
 }
@@ -146,7 +146,9 @@ std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> spli
     if (t == dom.start || t == dom.end) return std::unexpected(BSplineSplitError::EmptyPiece);
     const double parameters[3] = {dom.start, t, dom.end};
     std::vector<S> pieces = cut(s, d, parameters);
-    return std::pair<S, S>(std::move(pieces[0]), std::move(pieces[1]));
+    // Built in the result, so that each piece is moved once.
+    return std::expected<std::pair<S, S>, BSplineSplitError>(std::in_place, std::move(pieces[0]),
+                                                             std::move(pieces[1]));
 }
 
 std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, std::pair<double, double> u_range,

@@ -232,5 +232,37 @@ TEST(KnotVector, EqualityIgnoresTheCache) {
     EXPECT_TRUE(copy_after.has_distinct_cache());
 }
 
+// A copy owns its knots; a move (construction or assignment) hands over the
+// knots where they are, owned or viewed, with the distinct-knot cache, and
+// leaves an empty vector behind.
+TEST(KnotVector, CopiesOwnAndMovesHandOverTheirKnots) {
+    const std::vector<double> holder{0, 0, 0, 0.5, 1, 1, 1};
+    for (const bool viewed : {false, true}) {
+        SCOPED_TRACE(viewed ? "viewing" : "owning");
+        KnotVector source = viewed ? KnotVector::viewing(2, holder, false) : KnotVector::from_flat(2, holder, false);
+        (void)source.knots();
+        const double* at = source.flat().data();
+        EXPECT_EQ(at == holder.data(), viewed);
+
+        const KnotVector copy = source;
+        EXPECT_NE(copy.flat().data(), at);
+        EXPECT_TRUE(copy == source);
+
+        KnotVector moved = std::move(source);
+        EXPECT_EQ(moved.flat().data(), at);
+        EXPECT_TRUE(moved.has_distinct_cache());
+        EXPECT_TRUE(source.flat().empty());
+
+        KnotVector assigned = KnotVector::bezier(1, 5.0, 6.0);
+        assigned = std::move(moved);
+        EXPECT_EQ(assigned.flat().data(), at);
+        EXPECT_TRUE(assigned.has_distinct_cache());
+        EXPECT_TRUE(moved.flat().empty());
+        EXPECT_TRUE(assigned == copy);
+        EXPECT_EQ(std::vector<double>(assigned.knots().begin(), assigned.knots().end()),
+                  (std::vector<double>{0, 0.5, 1}));
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon

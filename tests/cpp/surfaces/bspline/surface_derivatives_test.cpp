@@ -27,7 +27,9 @@ bool same(const Vector3D& a, const Vector3D& b) {
 // On the grid directly, at parameters inside and outside the domain: both
 // orders agree with the independent tensor evaluator, the first-order pass
 // gives the first-order results of the second-order one bit for bit, and
-// where the degrees allow either buffer size the results do not depend on it.
+// where the degrees allow either buffer size the results of both orders do not
+// depend on it (open directions of degree 3 or less take a written-out pass
+// with the small buffers, the loops with the large ones).
 TEST(SurfaceDerivatives, BothOrdersAndBothBufferSizesAgree) {
     for (const SurfaceCase& c : surface_catalogue()) {
         const BSplineSurface s = catalogue_surface(c, 29);
@@ -54,6 +56,9 @@ TEST(SurfaceDerivatives, BothOrdersAndBothBufferSizesAgree) {
                 const SurfaceDerivatives wide = surface_derivatives_sized<LARGE_BASIS, 2>(grid, u, v);
                 EXPECT_TRUE(same(wide.s, d2.s) && same(wide.su, d2.su) && same(wide.sv, d2.sv) &&
                             same(wide.suu, d2.suu) && same(wide.suv, d2.suv) && same(wide.svv, d2.svv))
+                    << c.name << " at (" << u << ", " << v << ")";
+                const SurfaceDerivatives wide1 = surface_derivatives_sized<LARGE_BASIS, 1>(grid, u, v);
+                EXPECT_TRUE(same(wide1.s, d1.s) && same(wide1.su, d1.su) && same(wide1.sv, d1.sv))
                     << c.name << " at (" << u << ", " << v << ")";
             }
         }
