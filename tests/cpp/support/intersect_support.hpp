@@ -145,4 +145,22 @@ double surface_distance(const S& s, Point3D p) {
     return distance(p, s.eval_point(u, v));
 }
 
+// Every change of sign of `gauge` between n + 1 evenly spaced parameters of
+// [lo, hi] lies within 1e-6 of one of the reported parameters `ts`.
+template <class Gauge>
+void expect_sign_changes_reported(const Gauge& gauge, double lo, double hi, int n, const std::vector<double>& ts) {
+    double prev = gauge(lo);
+    for (int i = 1; i <= n; ++i) {
+        const double a = lo + (hi - lo) * (i - 1) / n;
+        const double b = lo + (hi - lo) * i / n;
+        const double cur = gauge(b);
+        if ((prev < 0.0) != (cur < 0.0)) {
+            bool found = false;
+            for (double t : ts) found = found || (t >= a - 1e-6 && t <= b + 1e-6);
+            EXPECT_TRUE(found) << "missed crossing in [" << a << ", " << b << "]";
+        }
+        prev = cur;
+    }
+}
+
 }  // namespace tavrilon::itest

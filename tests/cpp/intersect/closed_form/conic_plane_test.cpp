@@ -130,24 +130,13 @@ void check_conic_plane(const Conic& conic, const Plane& pl, double lo, double hi
             EXPECT_TRUE(near(conic.eval_point(x.parameter), x.point, 1e-9));
         }
     }
-    const int n = 5000;
-    double prev = signed_distance(pl, conic.eval_point(lo));
-    for (int i = 1; i <= n; ++i) {
-        const double a = lo + (hi - lo) * (i - 1) / n;
-        const double b = lo + (hi - lo) * i / n;
-        const double cur = signed_distance(pl, conic.eval_point(b));
-        if ((prev < 0.0) != (cur < 0.0)) {
-            bool found = false;
-            for (double t : ts) {
-                for (double shift : {0.0, kTwoPi, -kTwoPi}) {
-                    if (!periodic && shift != 0.0) continue;
-                    found = found || (t + shift >= a - 1e-6 && t + shift <= b + 1e-6);
-                }
-            }
-            EXPECT_TRUE(found) << "missed crossing in [" << a << ", " << b << "]";
-        }
-        prev = cur;
+    // A periodic conic's crossing may be reported a whole turn away.
+    std::vector<double> reported = ts;
+    if (periodic) {
+        for (double t : ts) reported.insert(reported.end(), {t + kTwoPi, t - kTwoPi});
     }
+    expect_sign_changes_reported([&](double t) { return signed_distance(pl, conic.eval_point(t)); }, lo, hi, 5000,
+                                 reported);
 }
 
 TEST(ConicPlaneOracle, RandomPairsMissNoCrossing) {

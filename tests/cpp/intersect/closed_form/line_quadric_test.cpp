@@ -134,21 +134,8 @@ void check_line_surface(const Line3D& l, const S& s) {
         r);
     for (double t : ts) EXPECT_LE(surface_distance(s, l.eval_point(t)), 1e-9) << "t=" << t;
     if (kind_of(r) == "coincident") return;
-    const int n = 4000;
-    const double lo = -30.0;
-    const double hi = 30.0;
-    double prev = signed_distance(s, l.eval_point(lo));
-    for (int i = 1; i <= n; ++i) {
-        const double a = lo + (hi - lo) * (i - 1) / n;
-        const double b = lo + (hi - lo) * i / n;
-        const double cur = signed_distance(s, l.eval_point(b));
-        if ((prev < 0.0) != (cur < 0.0)) {
-            bool found = false;
-            for (double t : ts) found = found || (t >= a - 1e-6 && t <= b + 1e-6);
-            EXPECT_TRUE(found) << "missed crossing in [" << a << ", " << b << "]";
-        }
-        prev = cur;
-    }
+    expect_sign_changes_reported([&](double t) { return signed_distance(s, l.eval_point(t)); }, -30.0, 30.0, 4000,
+                                 ts);
 }
 
 TEST(LineQuadricOracle, RandomLinesMissNoCrossing) {

@@ -76,18 +76,8 @@ TEST(LineTorusOracle, RandomLinesMissNoCrossing) {
                 }
                 for (std::size_t k = 1; k < ts.size(); ++k) EXPECT_LE(ts[k - 1], ts[k]);
             }
-            double prev = signed_distance(t, l.eval_point(-20.0));
-            for (int k = 1; k <= 8000; ++k) {
-                const double a = -20.0 + 40.0 * (k - 1) / 8000;
-                const double b = -20.0 + 40.0 * k / 8000;
-                const double cur = signed_distance(t, l.eval_point(b));
-                if ((prev < 0.0) != (cur < 0.0)) {
-                    bool found = false;
-                    for (double x : ts) found = found || (x >= a - 1e-6 && x <= b + 1e-6);
-                    EXPECT_TRUE(found) << "missed crossing in [" << a << ", " << b << "]";
-                }
-                prev = cur;
-            }
+            expect_sign_changes_reported([&](double x) { return signed_distance(t, l.eval_point(x)); }, -20.0, 20.0,
+                                         8000, ts);
         }
     }
 }
