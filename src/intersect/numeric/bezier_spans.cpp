@@ -124,7 +124,9 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
     b.last = pts[n];
     const Vector3D chord = pts[n] - pts[0];
     const double c2 = squared_magnitude(chord);
-    double dev = 0.0;
+    // One root, of the largest square: the rounded root is monotone, so it is
+    // the largest of the roots.
+    double dev2 = 0.0;
     for (std::size_t i = 1; i < n; ++i) {
         const Vector3D w = pts[i] - pts[0];
         double d2 = squared_magnitude(w);
@@ -132,9 +134,9 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
             const double f = std::clamp(dot(w, chord) / c2, 0.0, 1.0);
             d2 = squared_magnitude(w - f * chord);
         }
-        dev = std::max(dev, std::sqrt(d2));
+        dev2 = std::max(dev2, d2);
     }
-    b.deviation = dev;
+    b.deviation = std::sqrt(dev2);
     b.dirs = empty_box();
     Vector3D sum{};
     std::array<bool, CAP> has;
@@ -512,16 +514,6 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     return p;
 }
 
-double box_gap(const Box3& a, const Box3& b) noexcept {
-    double s = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double g = std::max(a[k] - b[k + 3], b[k] - a[k + 3]);
-        if (g > 0.0) s += g * g;
-    }
-    // Overlapping boxes (the common case where it is asked) need no root.
-    return s == 0.0 ? 0.0 : std::sqrt(s);
-}
-
 std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept {
     double lo = 0.0;
     double hi = 0.0;
@@ -536,13 +528,6 @@ std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b)
         hi += std::max(std::max(p0, p1), std::max(p2, p3));
     }
     return {lo, hi};
-}
-
-void box_union(Box3& into, const Box3& other) noexcept {
-    for (int k = 0; k < 3; ++k) {
-        into[k] = std::min(into[k], other[k]);
-        into[k + 3] = std::max(into[k + 3], other[k + 3]);
-    }
 }
 
 }  // namespace tavrilon

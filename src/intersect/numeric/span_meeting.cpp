@@ -40,6 +40,32 @@ template <std::size_t N>
     tangent = j.first;
 }
 
+// Whether every weight of a piece is exactly 1 (a polynomial piece).
+bool unit_weights(const BezierPiece& p) noexcept {
+    for (std::size_t i = 0; i <= p.degree; ++i) {
+        if (p.h[i][3] != 1.0) return false;
+    }
+    return true;
+}
+
+// point_tangent for a piece whose weights are all 1, on x, y and z alone:
+// the weight channel of the steps above stays 1 (1 + 0·x) and its derivative
+// 0, so the quotient rule divides by 1 and takes c·0 off the derivative,
+// which is all that is done here (c·0 kept for the sign of a zero).
+template <std::size_t N>
+[[gnu::always_inline]] inline void plain_point_tangent(const BezierPiece& p, double x, Point3D& point,
+                                                       Vector3D& tangent) noexcept {
+    std::array<std::array<double, 3>, N + 1> q;
+    for (std::size_t i = 0; i <= N; ++i) q[i] = {p.h[i][0], p.h[i][1], p.h[i][2]};
+    constexpr double dp = static_cast<double>(N);
+    de_casteljau::levels_down_to<2>(q, std::integral_constant<std::size_t, N>{}, x);
+    const std::array<double, 3> first{(q[1][0] - q[0][0]) * dp, (q[1][1] - q[0][1]) * dp,
+                                      (q[1][2] - q[0][2]) * dp};
+    de_casteljau::level(q, std::integral_constant<std::size_t, 1>{}, x);
+    point = {q[0][0], q[0][1], q[0][2]};
+    tangent = {first[0] - q[0][0] * 0.0, first[1] - q[0][1] * 0.0, first[2] - q[0][2] * 0.0};
+}
+
 using State = std::array<std::uint64_t, 2>;
 
 State state_of(double x, double y) noexcept { return {std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)}; }
@@ -96,8 +122,14 @@ void piece_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3
 }
 
 std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
-    // Two cubics (the common case) evaluated in line.
+    // Two cubics (the common case) evaluated in line, without the weight
+    // channel when both are polynomial.
     if (pa.degree == 3 && pb.degree == 3) {
+        if (unit_weights(pa) && unit_weights(pb)) {
+            return meet(
+                x, y, [&](double f, Point3D& p, Vector3D& d) { plain_point_tangent<3>(pa, f, p, d); },
+                [&](double f, Point3D& p, Vector3D& d) { plain_point_tangent<3>(pb, f, p, d); });
+        }
         return meet(
             x, y, [&](double f, Point3D& p, Vector3D& d) { point_tangent<3>(pa, f, p, d); },
             [&](double f, Point3D& p, Vector3D& d) { point_tangent<3>(pb, f, p, d); });
