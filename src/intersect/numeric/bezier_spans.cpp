@@ -516,17 +516,6 @@ void CurvePieces::light_bezier(std::size_t span, BezierPiece& p) const noexcept 
     light_span_bezier(*knots_, poles_, weights_, starts_[span], p.h.data());
 }
 
-std::optional<Box3> CurvePieces::coarse_box(std::size_t i) const noexcept {
-    if (!from_poles_) return std::nullopt;
-    const std::size_t first = knots_->first_pole(starts_[first_span_ + i]);
-    Box3 box = empty_box();
-    for (std::size_t k = 0; k <= degree_; ++k) {
-        const Point3D& q = poles_[first + k];
-        add_point(box, q.x, q.y, q.z);
-    }
-    return box;
-}
-
 void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
     if (light_ && !clip_) {
         const std::size_t span = first_span_ + i;

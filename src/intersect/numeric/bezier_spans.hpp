@@ -103,7 +103,22 @@ public:
     void piece_into(std::size_t i, BezierPiece& out) const noexcept;
     // A box holding piece i, cheaper than converting it: the box of its
     // supporting poles where the level-0 boxes come from them, else nothing.
-    std::optional<Box3> coarse_box(std::size_t i) const noexcept;
+    // In line: the search asks it for every piece of every block it opens.
+    std::optional<Box3> coarse_box(std::size_t i) const noexcept {
+        if (!from_poles_) return std::nullopt;
+        const Point3D* q = poles_.data() + knots_->first_pole(starts_[first_span_ + i]);
+        Box3 box{q->x, q->y, q->z, q->x, q->y, q->z};
+        for (std::size_t k = 1; k <= degree_; ++k) {
+            ++q;
+            box[0] = std::min(box[0], q->x);
+            box[1] = std::min(box[1], q->y);
+            box[2] = std::min(box[2], q->z);
+            box[3] = std::max(box[3], q->x);
+            box[4] = std::max(box[4], q->y);
+            box[5] = std::max(box[5], q->z);
+        }
+        return box;
+    }
     const std::vector<double>& corners() const noexcept { return corners_; }
     // Whether the pieces trace a whole periodic curve (the last piece's end is
     // the first one's start).
