@@ -258,6 +258,10 @@ private:
     void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
                 const PieceBounds& bb, std::int32_t nb, int depth) {
         if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs)) return;
+        // The pieces' sizes: the extrema search needs them at once, the
+        // crossings search only where it halves a pair.
+        double da = 0.0;
+        double db = 0.0;
         if (mode_ == SeedMode::Crossings) {
             const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const bool apart = cones_apart(ba, bb);
@@ -288,9 +292,11 @@ private:
                 seed_at_chords(pa, pb, f);
                 return;
             }
+            da = ba.diagonal();
+            db = bb.diagonal();
         } else {
-            const double da = ba.diagonal();
-            const double db = bb.diagonal();
+            da = ba.diagonal();
+            db = bb.diagonal();
             const bool small = da <= leaf_ && db <= leaf_;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
             if (small || straight || depth >= MAX_DEPTH) {
@@ -299,7 +305,7 @@ private:
             }
         }
         // The longer piece is halved.
-        const bool halve_a = ba.diagonal() >= bb.diagonal();
+        const bool halve_a = da >= db;
         if (halve_a) {
             if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
                 for (std::int32_t h = k; h < k + 2; ++h) {
