@@ -471,33 +471,27 @@ void cubic_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, 
     const double a22 = ratio(a, 2, 2), a23 = ratio(a, 2, 3), a33 = ratio(a, 3, 3);
     const double b11 = ratio(b, 1, 1), b12 = ratio(b, 1, 2), b13 = ratio(b, 1, 3);
     const double b22 = ratio(b, 2, 2), b23 = ratio(b, 2, 3), b33 = ratio(b, 3, 3);
-    // The first two de Boor levels at one parameter (its ratios given):
-    // level 1 entries 1 to 3, then level 2 entries 2 and 3.
-    struct Levels {
-        Point l1_1, l1_2, l1_3, l2_2, l2_3;
-    };
-    const auto two_levels = [&](double x11, double x12, double x13, double x22, double x23) {
-        Levels v;
-        v.l1_3 = mix(p2, p3, x13);
-        v.l1_2 = mix(p1, p2, x12);
-        v.l1_1 = mix(p0, p1, x11);
-        v.l2_3 = mix(v.l1_2, v.l1_3, x23);
-        v.l2_2 = mix(v.l1_1, v.l1_2, x22);
-        return v;
-    };
     // Levels at a.
-    const Levels at_a = two_levels(a11, a12, a13, a22, a23);
-    out[0] = put(mix(at_a.l2_2, at_a.l2_3, a33));
-    out[1] = put(mix(at_a.l2_2, at_a.l2_3, b33));
+    const Point a1_3 = mix(p2, p3, a13);
+    const Point a1_2 = mix(p1, p2, a12);
+    const Point a1_1 = mix(p0, p1, a11);
+    const Point a2_3 = mix(a1_2, a1_3, a23);
+    const Point a2_2 = mix(a1_1, a1_2, a22);
+    out[0] = put(mix(a2_2, a2_3, a33));
+    out[1] = put(mix(a2_2, a2_3, b33));
     // Two levels at b after one at a.
     {
-        const Point b2_3 = mix(at_a.l1_2, at_a.l1_3, b23);
-        const Point b2_2 = mix(at_a.l1_1, at_a.l1_2, b22);
+        const Point b2_3 = mix(a1_2, a1_3, b23);
+        const Point b2_2 = mix(a1_1, a1_2, b22);
         out[2] = put(mix(b2_2, b2_3, b33));
     }
     // Three levels at b.
-    const Levels at_b = two_levels(b11, b12, b13, b22, b23);
-    out[3] = put(mix(at_b.l2_2, at_b.l2_3, b33));
+    const Point b1_3 = mix(p2, p3, b13);
+    const Point b1_2 = mix(p1, p2, b12);
+    const Point b1_1 = mix(p0, p1, b11);
+    const Point b2_3 = mix(b1_2, b1_3, b23);
+    const Point b2_2 = mix(b1_1, b1_2, b22);
+    out[3] = put(mix(b2_2, b2_3, b33));
 }
 
 }  // namespace
