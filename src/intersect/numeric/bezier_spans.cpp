@@ -124,7 +124,9 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
     b.last = pts[n];
     const Vector3D chord = pts[n] - pts[0];
     const double c2 = squared_magnitude(chord);
-    double dev = 0.0;
+    // One root, of the largest square: the rounded root is monotone, so it is
+    // the largest of the roots.
+    double dev2 = 0.0;
     for (std::size_t i = 1; i < n; ++i) {
         const Vector3D w = pts[i] - pts[0];
         double d2 = squared_magnitude(w);
@@ -132,9 +134,9 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
             const double f = std::clamp(dot(w, chord) / c2, 0.0, 1.0);
             d2 = squared_magnitude(w - f * chord);
         }
-        dev = std::max(dev, std::sqrt(d2));
+        dev2 = std::max(dev2, d2);
     }
-    b.deviation = dev;
+    b.deviation = std::sqrt(dev2);
     b.dirs = empty_box();
     Vector3D sum{};
     std::array<bool, CAP> has;
@@ -246,8 +248,27 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     const bool from_poles =
         spline != nullptr && !out.clip_ && !spline->is_periodic() && (out.weights_.empty() || !directions);
     out.from_poles_ = from_poles;
+    // Without directions a block's box is that of the poles its spans rest
+    // on, a run of poles (the spans' runs follow each other and overlap or
+    // touch): the same minima and maxima as the union of the spans' boxes,
+    // each pole looked at once.
+    const bool runs = from_poles && !directions;
+    if (runs) {
+        for (std::size_t i = 0; i < out.count_; i += BLOCK) {
+            const std::size_t last = std::min(out.count_, i + BLOCK) - 1;
+            const std::size_t begin = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
+            const std::size_t end = out.knots_->first_pole(out.starts_[out.first_span_ + last]) + out.degree_ + 1;
+            Box3 box = empty_box();
+            for (std::size_t k = begin; k < end; ++k) {
+                const Point3D& q = out.poles_[k];
+                if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
+                add_point(box, q.x, q.y, q.z);
+            }
+            level.push_back({box, empty_box(), false});
+        }
+    }
     BezierPiece previous;
-    for (std::size_t i = 0; i < out.count_; ++i) {
+    for (std::size_t i = 0; i < (runs ? 0 : out.count_); ++i) {
         Box3 box;
         Box3 dirs;
         bool legs = false;
@@ -404,21 +425,42 @@ void span_bezier_of_degree(const KnotVector& knots, std::span<const Point3D> pol
 }
 
 // The same for a cubic, written out: the same operations in the same order.
+// Without weights the weight channel is left out and set to 1, which is what
+// it comes to: every ratio x lies in [0, 1], where (1 − x)·1 + x·1 rounds to
+// 1, so every mix of weights 1 is 1.
+template <bool Rational, class Point>
 void cubic_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                        std::size_t s, HomogeneousPoint* out) noexcept {
     const std::span<const double> t = knots.flat();
     const std::size_t first = knots.first_pole(s);
     const double a = t[s];
     const double b = t[s + 1];
-    const auto pole = [&](std::size_t j) -> H {
+    const auto pole = [&](std::size_t j) -> Point {
         const Point3D& q = poles[first + j];
-        const double w = weights.empty() ? 1.0 : weights[first + j];
-        return {w * q.x, w * q.y, w * q.z, w};
+        if constexpr (Rational) {
+            const double w = weights[first + j];
+            return {w * q.x, w * q.y, w * q.z, w};
+        } else {
+            return {q.x, q.y, q.z};
+        }
     };
-    const H p0 = pole(0);
-    const H p1 = pole(1);
-    const H p2 = pole(2);
-    const H p3 = pole(3);
+    const auto mix = [](const Point& p, const Point& q, double x) -> Point {
+        const double y = 1.0 - x;
+        Point r;
+        for (std::size_t c = 0; c < r.size(); ++c) r[c] = y * p[c] + x * q[c];
+        return r;
+    };
+    const auto put = [](const Point& p) -> H {
+        if constexpr (Rational) {
+            return p;
+        } else {
+            return {p[0], p[1], p[2], 1.0};
+        }
+    };
+    const Point p0 = pole(0);
+    const Point p1 = pole(1);
+    const Point p2 = pole(2);
+    const Point p3 = pole(3);
     // Ratios at level r for entry j: (x − t[s + j − 3]) / (t[s + 1 + j − r] − t[s + j − 3]).
     const auto ratio = [&](double x, std::size_t r, std::size_t j) {
         const double lo = t[s + j - 3];
@@ -430,26 +472,26 @@ void cubic_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, 
     const double b11 = ratio(b, 1, 1), b12 = ratio(b, 1, 2), b13 = ratio(b, 1, 3);
     const double b22 = ratio(b, 2, 2), b23 = ratio(b, 2, 3), b33 = ratio(b, 3, 3);
     // Levels at a.
-    const H a1_3 = mix(p2, p3, a13);
-    const H a1_2 = mix(p1, p2, a12);
-    const H a1_1 = mix(p0, p1, a11);
-    const H a2_3 = mix(a1_2, a1_3, a23);
-    const H a2_2 = mix(a1_1, a1_2, a22);
-    out[0] = mix(a2_2, a2_3, a33);
-    out[1] = mix(a2_2, a2_3, b33);
+    const Point a1_3 = mix(p2, p3, a13);
+    const Point a1_2 = mix(p1, p2, a12);
+    const Point a1_1 = mix(p0, p1, a11);
+    const Point a2_3 = mix(a1_2, a1_3, a23);
+    const Point a2_2 = mix(a1_1, a1_2, a22);
+    out[0] = put(mix(a2_2, a2_3, a33));
+    out[1] = put(mix(a2_2, a2_3, b33));
     // Two levels at b after one at a.
     {
-        const H b2_3 = mix(a1_2, a1_3, b23);
-        const H b2_2 = mix(a1_1, a1_2, b22);
-        out[2] = mix(b2_2, b2_3, b33);
+        const Point b2_3 = mix(a1_2, a1_3, b23);
+        const Point b2_2 = mix(a1_1, a1_2, b22);
+        out[2] = put(mix(b2_2, b2_3, b33));
     }
     // Three levels at b.
-    const H b1_3 = mix(p2, p3, b13);
-    const H b1_2 = mix(p1, p2, b12);
-    const H b1_1 = mix(p0, p1, b11);
-    const H b2_3 = mix(b1_2, b1_3, b23);
-    const H b2_2 = mix(b1_1, b1_2, b22);
-    out[3] = mix(b2_2, b2_3, b33);
+    const Point b1_3 = mix(p2, p3, b13);
+    const Point b1_2 = mix(p1, p2, b12);
+    const Point b1_1 = mix(p0, p1, b11);
+    const Point b2_3 = mix(b1_2, b1_3, b23);
+    const Point b2_2 = mix(b1_1, b1_2, b22);
+    out[3] = put(mix(b2_2, b2_3, b33));
 }
 
 }  // namespace
@@ -459,24 +501,19 @@ void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, 
     switch (knots.degree()) {
         case 1: span_bezier_of_degree<1>(knots, poles, weights, s, out); break;
         case 2: span_bezier_of_degree<2>(knots, poles, weights, s, out); break;
-        case 3: cubic_span_bezier(knots, poles, weights, s, out); break;
+        case 3:
+            if (weights.empty()) {
+                cubic_span_bezier<false, std::array<double, 3>>(knots, poles, weights, s, out);
+            } else {
+                cubic_span_bezier<true, H>(knots, poles, weights, s, out);
+            }
+            break;
         default: span_bezier_of_degree<0>(knots, poles, weights, s, out);
     }
 }
 
 void CurvePieces::light_bezier(std::size_t span, BezierPiece& p) const noexcept {
     light_span_bezier(*knots_, poles_, weights_, starts_[span], p.h.data());
-}
-
-std::optional<Box3> CurvePieces::coarse_box(std::size_t i) const noexcept {
-    if (!from_poles_) return std::nullopt;
-    const std::size_t first = knots_->first_pole(starts_[first_span_ + i]);
-    Box3 box = empty_box();
-    for (std::size_t k = 0; k <= degree_; ++k) {
-        const Point3D& q = poles_[first + k];
-        add_point(box, q.x, q.y, q.z);
-    }
-    return box;
 }
 
 void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
@@ -512,16 +549,6 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     return p;
 }
 
-double box_gap(const Box3& a, const Box3& b) noexcept {
-    double s = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double g = std::max(a[k] - b[k + 3], b[k] - a[k + 3]);
-        if (g > 0.0) s += g * g;
-    }
-    // Overlapping boxes (the common case where it is asked) need no root.
-    return s == 0.0 ? 0.0 : std::sqrt(s);
-}
-
 std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept {
     double lo = 0.0;
     double hi = 0.0;
@@ -536,13 +563,6 @@ std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b)
         hi += std::max(std::max(p0, p1), std::max(p2, p3));
     }
     return {lo, hi};
-}
-
-void box_union(Box3& into, const Box3& other) noexcept {
-    for (int k = 0; k < 3; ++k) {
-        into[k] = std::min(into[k], other[k]);
-        into[k + 3] = std::max(into[k + 3], other[k + 3]);
-    }
 }
 
 }  // namespace tavrilon

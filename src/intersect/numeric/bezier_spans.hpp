@@ -7,7 +7,9 @@
 // Cartesian control points and its derivative is a positive combination of
 // its control polygon legs, which is what the bounds below rely on.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -101,7 +103,22 @@ public:
     void piece_into(std::size_t i, BezierPiece& out) const noexcept;
     // A box holding piece i, cheaper than converting it: the box of its
     // supporting poles where the level-0 boxes come from them, else nothing.
-    std::optional<Box3> coarse_box(std::size_t i) const noexcept;
+    // In line: the search asks it for every piece of every block it opens.
+    std::optional<Box3> coarse_box(std::size_t i) const noexcept {
+        if (!from_poles_) return std::nullopt;
+        const Point3D* q = poles_.data() + knots_->first_pole(starts_[first_span_ + i]);
+        Box3 box{q->x, q->y, q->z, q->x, q->y, q->z};
+        for (std::size_t k = 1; k <= degree_; ++k) {
+            ++q;
+            box[0] = std::min(box[0], q->x);
+            box[1] = std::min(box[1], q->y);
+            box[2] = std::min(box[2], q->z);
+            box[3] = std::max(box[3], q->x);
+            box[4] = std::max(box[4], q->y);
+            box[5] = std::max(box[5], q->z);
+        }
+        return box;
+    }
     const std::vector<double>& corners() const noexcept { return corners_; }
     // Whether the pieces trace a whole periodic curve (the last piece's end is
     // the first one's start).
@@ -149,11 +166,25 @@ private:
     std::vector<double> corners_;
 };
 
-// Lower bound of the distance between two boxes (0 when they overlap).
-double box_gap(const Box3& a, const Box3& b) noexcept;
+// Lower bound of the distance between two boxes (0 when they overlap). In
+// line: the searches ask it for every pair of nodes and pieces they meet.
+inline double box_gap(const Box3& a, const Box3& b) noexcept {
+    double s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double g = std::max(a[k] - b[k + 3], b[k] - a[k + 3]);
+        if (g > 0.0) s += g * g;
+    }
+    // Overlapping boxes (the common case where it is asked) need no root.
+    return s == 0.0 ? 0.0 : std::sqrt(s);
+}
 // Bounds of the dot product of a vector in `dirs` with a vector in a − b.
 std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept;
-void box_union(Box3& into, const Box3& other) noexcept;
+inline void box_union(Box3& into, const Box3& other) noexcept {
+    for (int k = 0; k < 3; ++k) {
+        into[k] = std::min(into[k], other[k]);
+        into[k + 3] = std::max(into[k + 3], other[k + 3]);
+    }
+}
 // The length of a box's diagonal.
 double box_diagonal(const Box3& box) noexcept;
 

@@ -258,8 +258,10 @@ private:
     void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
                 const PieceBounds& bb, std::int32_t nb, int depth) {
         if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs)) return;
-        const double da = ba.diagonal();
-        const double db = bb.diagonal();
+        // The pieces' sizes: the extrema search needs them at once, the
+        // crossings search only where it halves a pair.
+        double da = 0.0;
+        double db = 0.0;
         if (mode_ == SeedMode::Crossings) {
             const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const bool apart = cones_apart(ba, bb);
@@ -290,7 +292,11 @@ private:
                 seed_at_chords(pa, pb, f);
                 return;
             }
+            da = ba.diagonal();
+            db = bb.diagonal();
         } else {
+            da = ba.diagonal();
+            db = bb.diagonal();
             const bool small = da <= leaf_ && db <= leaf_;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
             if (small || straight || depth >= MAX_DEPTH) {
@@ -298,7 +304,9 @@ private:
                 return;
             }
         }
-        if (da >= db) {
+        // The longer piece is halved.
+        const bool halve_a = da >= db;
+        if (halve_a) {
             if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
                 for (std::int32_t h = k; h < k + 2; ++h) {
                     const Split& half = subs_a_[static_cast<std::size_t>(h)];
@@ -315,7 +323,7 @@ private:
         }
         BezierPiece low;
         BezierPiece high;
-        if (da >= db) {
+        if (halve_a) {
             pa.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
                 if (mode_ == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "bspline/de_casteljau.hpp"
@@ -64,6 +67,67 @@ TEST(CurvePiecesTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
                 for (std::size_t k = 0; k <= degree; ++k) {
                     EXPECT_LE(distance(de_casteljau::cartesian(out[k]), de_casteljau::cartesian(p.h[k])), 1e-12);
                 }
+            }
+        }
+    }
+}
+
+// A large curve without weights converts its spans and boxes its blocks by
+// shortcuts (no weight channel; one run of poles per block): the Bezier
+// points are those of the same curve with weights all 1, and the level-0
+// boxes those of the boxes of the spans, bit for bit, also across corners
+// and with coordinates of either sign of zero.
+TEST(CurvePiecesTest, LargePolynomialShortcutsGiveTheSameBits) {
+    Random rng(7301);
+    const std::size_t n = CurvePieces::LARGE_SPANS + 900;
+    for (std::size_t degree = 1; degree <= 5; ++degree) {
+        std::vector<double> flat = clamped_uniform(n, degree);
+        for (std::size_t i = degree + 1; i + degree + 1 < flat.size(); ++i) flat[i] += rng.uniform(-0.3, 0.3) / n;
+        std::sort(flat.begin(), flat.end());
+        // Two corners (knots of multiplicity degree, where the spans' runs of
+        // poles touch), each made by repeating a knot over the ones after it.
+        for (const std::size_t at : {n / 3, 2 * n / 3}) {
+            for (std::size_t k = 1; k < degree; ++k) flat[at + k] = flat[at];
+        }
+        std::vector<Point3D> poles;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double zero = rng.index(2) == 0 ? 0.0 : -0.0;
+            poles.push_back({static_cast<double>(i) + rng.uniform(-0.4, 0.4),
+                             rng.index(4) == 0 ? zero : std::sin(0.9 * static_cast<double>(i)), zero});
+        }
+        const BSplineCurve3D plain = bspline(degree, poles, flat);
+        ASSERT_TRUE(large_spline(plain));
+        const std::vector<double> ones(n, 1.0);
+        const std::vector<std::size_t> starts = plain.knot_vector().span_starts();
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            std::array<HomogeneousPoint, PIECE_CAPACITY> got;
+            std::array<HomogeneousPoint, PIECE_CAPACITY> want;
+            light_span_bezier(plain.knot_vector(), plain.poles(), {}, starts[i], got.data());
+            light_span_bezier(plain.knot_vector(), plain.poles(), ones, starts[i], want.data());
+            for (std::size_t k = 0; k <= degree; ++k) {
+                for (int c = 0; c < 4; ++c) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(got[k][c]), std::bit_cast<std::uint64_t>(want[k][c]))
+                        << degree << " span " << i << " point " << k;
+                }
+            }
+        }
+        // Without directions the blocks are boxed by runs of poles, with them
+        // span by span.
+        const CurveArg c = whole(plain);
+        const ParamDomain d = ParamDomain::of(c);
+        const std::optional<CurvePieces> runs = CurvePieces::of(c, d, false);
+        const std::optional<CurvePieces> spans = CurvePieces::of(c, d, true);
+        ASSERT_TRUE(runs && spans);
+        ASSERT_EQ(runs->levels().size(), spans->levels().size());
+        for (std::size_t l = 0; l < runs->levels().size(); ++l) {
+            ASSERT_EQ(runs->levels()[l].size(), spans->levels()[l].size());
+            for (std::size_t i = 0; i < runs->levels()[l].size(); ++i) {
+                for (int k = 0; k < 6; ++k) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(runs->levels()[l][i].box[k]),
+                              std::bit_cast<std::uint64_t>(spans->levels()[l][i].box[k]))
+                        << degree << " level " << l << " node " << i;
+                }
+                EXPECT_FALSE(runs->levels()[l][i].legs);
             }
         }
     }
