@@ -23,15 +23,20 @@ double axis_distance(double x, double y) noexcept {
 SurfaceParameters cone_parameters(const Frame3D& frame, Point3D point, double ref_radius, double semi_angle) noexcept {
     const auto [x, y, h] = frame_coordinates(frame, point);
     double u = 0.0;
+    // The point's offset along the direction u: x where u is 0, else its
+    // distance from the axis, negated on the far nappe (x cos u + y sin u,
+    // without the sine and cosine; see torus_parameters).
+    double along = x;
     if (!(std::fabs(x) < 1e-9 && std::fabs(y) < 1e-9)) {
         // R + H tan a >= 0 puts the point on the reference circle's side of the
         // apex; a NaN comparison keeps that side too.
         const bool near_side = !(-ref_radius > std::tan(semi_angle) * h);
         u = wrap_angle(near_side ? std::atan2(y, x) : std::atan2(-y, -x));
+        const double rho = axis_distance(x, y);
+        along = near_side ? rho : -rho;
     }
-    const auto [su, cu] = sin_cos(u);
     const auto [sa, ca] = sin_cos(semi_angle);
-    return {u, h * ca + ((x * cu + y * su) - ref_radius) * sa};
+    return {u, h * ca + (along - ref_radius) * sa};
 }
 
 SurfaceParameters torus_parameters(const Frame3D& frame, Point3D point, double major_radius,

@@ -97,5 +97,32 @@ TEST(TorusParameters, TubeAngleWithinRoundingOfAnExtendedPrecisionFoot) {
     }
 }
 
+// v against the same foot taken in extended precision, over cones of both
+// signs of the semi-angle and points on either nappe, at scales from 1e-200
+// to 1e200 (within 1e-9 of the axis u is 0 and the offset is x). Its error is
+// a few roundings of the terms h cos a and (rho - R) sin a:
+// 2^-50 (|h| + rho + |R|).
+TEST(ConeParameters, GeneratorOffsetWithinRoundingOfAnExtendedPrecisionFoot) {
+    const Frame3D f = Frame3D::world();
+    SampleSource rng(20261216);
+    for (int i = 0; i < 20000; ++i) {
+        const double scale = i % 50 == 0 ? (i % 100 == 0 ? 1e200 : 1e-200) : std::pow(10.0, rng.uniform(-6.0, 6.0));
+        const double ref = scale * rng.uniform(0.0, 3.0);
+        const double a = rng.uniform(-1.4, 1.4);
+        const Point3D p{scale * rng.uniform(-4.0, 4.0), scale * rng.uniform(-4.0, 4.0), scale * rng.uniform(-4.0, 4.0)};
+        const auto [u, v] = cone_parameters(f, p, ref, a);
+        const bool axis = std::fabs(p.x) < 1e-9 && std::fabs(p.y) < 1e-9;
+        const bool near_side = !(-ref > std::tan(a) * p.z);
+        const long double rho = std::sqrt(static_cast<long double>(p.x) * p.x + static_cast<long double>(p.y) * p.y);
+        const long double along = axis ? static_cast<long double>(p.x) : near_side ? rho : -rho;
+        const long double la = a;
+        const long double expected = p.z * std::cos(la) + (along - ref) * std::sin(la);
+        const double error = static_cast<double>(std::fabs(static_cast<long double>(v) - expected));
+        const double allowed = 0x1p-50 * ((std::fabs(p.z) + static_cast<double>(rho)) + ref);
+        EXPECT_LE(error, allowed) << "case " << i << " R=" << ref << " a=" << a << " p=(" << p.x << ", " << p.y << ", "
+                                  << p.z << ")";
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon
