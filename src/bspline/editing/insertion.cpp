@@ -47,9 +47,9 @@ struct VectorAppender {
 // result; m gets the counts and spans. Inlined where it is called: a single
 // knot insertion is mostly this merge.
 template <class Out>
-[[gnu::always_inline]] inline std::optional<KnotInsertionError> merge_into(const KnotVector& knots,
-                                                                           std::span<const double> values,
-                                                                           MergedKnots& m, Out&& out) {
+TAVRILON_FORCE_INLINE std::optional<KnotInsertionError> merge_into(const KnotVector& knots,
+                                                                   std::span<const double> values,
+                                                                   MergedKnots& m, Out&& out) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();
@@ -141,9 +141,9 @@ std::optional<KnotInsertionError> check_insertion(const KnotVector& knots, std::
 namespace {
 
 // The counts of merged_knots (seam, start, end) into m, no knots merged yet.
-[[gnu::always_inline]] inline std::optional<KnotInsertionError> count_merge(const KnotVector& knots,
-                                                                             std::span<const double> values,
-                                                                             MergedKnots& m) {
+TAVRILON_FORCE_INLINE std::optional<KnotInsertionError> count_merge(const KnotVector& knots,
+                                                                    std::span<const double> values,
+                                                                    MergedKnots& m) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();

@@ -12,7 +12,9 @@ namespace tavrilon {
 // Built field by field, so that the solvers keep the two bounds in registers
 // rather than a copy of the whole struct on the stack.
 inline Tolerance floored(const Tolerance& tol) noexcept {
-    return {tol.confusion >= 0.0 ? tol.confusion : 0.0, tol.angular >= 0.0 ? tol.angular : 0.0, tol.parametric};
+    return {.confusion = tol.confusion >= 0.0 ? tol.confusion : 0.0,
+            .angular = tol.angular >= 0.0 ? tol.angular : 0.0,
+            .parametric = tol.parametric};
 }
 
 }  // namespace tavrilon
