@@ -660,14 +660,19 @@ private:
         const std::optional<std::array<double, 3>> r =
             newton_3d(residual, jacobian, start, newton_tolerance_, NEWTON_ITERATIONS);
         if (!r) return false;
-        const auto [t, u, w] = *r;
         const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
         const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
         const double sv = BOX_SLACK * (std::abs(v.v1) + 1.0);
-        if (!(t >= piece.lo - st && t <= piece.hi + st && u >= v.u0 - su && u <= v.u1 + su && w >= v.v0 - sv &&
-              w <= v.v1 + sv)) {
-            return false;
-        }
+        const auto [t0, u0, w0] = *r;
+        const bool inside = t0 >= piece.lo - st && t0 <= piece.hi + st && u0 >= v.u0 - su && u0 <= v.u1 + su &&
+                            w0 >= v.v0 - sv && w0 <= v.v1 + sv;
+        // Where the two meet on a side of the pair, at an end of the curve or
+        // an edge of the surface, Newton may step past it onto parameters the
+        // evaluation clamps back: the meeting point is then the nearest one
+        // in the pair, which must meet on its own.
+        const double t = inside ? t0 : std::clamp(t0, piece.lo, piece.hi);
+        const double u = inside ? u0 : std::clamp(u0, v.u0, v.u1);
+        const double w = inside ? w0 : std::clamp(w0, v.v0, v.v1);
         const Point3D p = curve_.curve().eval_point(t);
         if (!(distance(p, surface_.eval_point(u, w)) <= tol_.confusion)) return false;
         out_.push_back({u, w, t, p});
