@@ -18,6 +18,7 @@ formulas), never by the kernel's search:
 
 Set TAVRILON_CORPUS_SEEDS=N to run N cases of each seeded family.
 """
+import itertools
 import json
 import math
 import os
@@ -75,14 +76,9 @@ def random_patch(rng):
 
 
 def grouped(flat):
-    knots, mults = [], []
-    for k in flat:
-        if knots and k == knots[-1]:
-            mults[-1] += 1
-        else:
-            knots.append(float(k))
-            mults.append(1)
-    return knots, mults
+    """Distinct knots and their multiplicities."""
+    runs = [(float(k), len(list(g))) for k, g in itertools.groupby(flat)]
+    return [k for k, _ in runs], [m for _, m in runs]
 
 
 def moved_point(x, move):

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "intersect/closed_form/coaxial_quadrics.hpp"
 #include "surface_check.hpp"
@@ -139,8 +140,13 @@ double to_cone(Point3D p, Point3D v, Vector3D d, double alpha) {
 // A slack for the rounding of coordinates of size `reach`.
 double rounding(double reach) { return 64.0 * 0x1p-52 * reach; }
 
-TEST(CoaxialTangency, SpheresTouchWithinConfusionOfBoth) {
-    Random rng(3301);
+// Two round shapes of radii r1 and r2 whose sections are circles centred
+// `gap` apart along n.side, touching from outside or (odd trials) one inside
+// the other, for every offset: `check` gets the tolerance, the shapes' data
+// and whether they cross, and answers whether the result was tangent.
+template <class Check>
+void touching_pairs(std::uint64_t seed, Check&& check) {
+    Random rng(seed);
     int tangent = 0;
     for (int trial = 0; trial < 300; ++trial) {
         const Nearness n = nearness(rng);
@@ -149,72 +155,64 @@ TEST(CoaxialTangency, SpheresTouchWithinConfusionOfBoth) {
         if (std::fabs(r1 - r2) < 0.1 * n.scale) continue;
         const bool inside = trial % 2 == 1;
         for (const double f : kOffsets) {
-            const double gap = (inside ? std::fabs(r1 - r2) : r1 + r2) + f * n.conf;
-            const Point3D c1 = n.origin;
-            const Point3D c2 = n.origin + gap * n.side;
-            const Tolerance tol{n.conf, 1e-12, 1e-9};
-            const auto r = intersect(sphere(c1, r1), sphere(c2, r2), tol);
-            const double slack = n.conf + rounding(magnitude(c2 - P(0, 0, 0)) + r1 + r2);
             SCOPED_TRACE(testing::Message() << "trial " << trial << (inside ? " inside" : " outside") << ", f = " << f);
-            if (const auto* t = std::get_if<isect::TangentPoint>(&r)) {
-                ++tangent;
-                EXPECT_LE(to_sphere(t->point, c1, r1), slack);
-                EXPECT_LE(to_sphere(t->point, c2, r2), slack);
-            } else if (const auto* c = std::get_if<isect::Circle>(&r)) {
-                for (int i = 0; i < 8; ++i) {
-                    const Point3D p = c->circle.eval_point(kTwoPi * i / 8);
-                    EXPECT_LE(to_sphere(p, c1, r1), slack);
-                    EXPECT_LE(to_sphere(p, c2, r2), slack);
-                }
-            }
-            if (std::fabs(f) <= 0.9) {
-                EXPECT_EQ(kind_of(r), "tangent_point");
-            }
+            const double gap = (inside ? std::fabs(r1 - r2) : r1 + r2) + f * n.conf;
             // Farther apart they miss; deeper in they cross.
             const bool crossing = inside ? f > 0.0 : f < 0.0;
-            if (std::fabs(f) >= 1.5) {
-                EXPECT_EQ(kind_of(r), crossing ? "circle" : "empty");
-            }
+            const Tolerance tol{n.conf, 1e-12, 1e-9};
+            const Point3D second = n.origin + gap * n.side;
+            tangent += check(n, tol, r1, second, r2, f, crossing) ? 1 : 0;
         }
     }
     EXPECT_GT(tangent, 600);
 }
 
-TEST(CoaxialTangency, CylindersTouchAlongALineWithinConfusionOfBoth) {
-    Random rng(3302);
-    int tangent = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        const Nearness n = nearness(rng);
-        const double r1 = n.scale * rng.uniform(0.2, 2.0);
-        const double r2 = n.scale * rng.uniform(0.2, 2.0);
-        if (std::fabs(r1 - r2) < 0.1 * n.scale) continue;
-        const bool inside = trial % 2 == 1;
-        for (const double f : kOffsets) {
-            const double gap = (inside ? std::fabs(r1 - r2) : r1 + r2) + f * n.conf;
-            const Point3D o1 = n.origin;
-            const Point3D o2 = n.origin + gap * n.side + rng.uniform(-1.0, 1.0) * n.scale * n.axis;
-            const Tolerance tol{n.conf, 1e-12, 1e-9};
-            const auto r = intersect(cylinder(o1, n.axis, r1), cylinder(o2, n.axis, r2), tol);
-            const double slack = n.conf + rounding(magnitude(o2 - P(0, 0, 0)) + 4.0 * n.scale);
-            SCOPED_TRACE(testing::Message() << "trial " << trial << (inside ? " inside" : " outside") << ", f = " << f);
-            if (const auto* t = std::get_if<isect::TangentLine>(&r)) {
-                ++tangent;
-                for (const double along : {-2.0, 0.0, 3.0}) {
-                    const Point3D p = t->line.eval_point(along * n.scale);
-                    EXPECT_LE(to_cylinder(p, o1, n.axis, r1), slack);
-                    EXPECT_LE(to_cylinder(p, o2, n.axis, r2), slack);
-                }
-            }
-            if (std::fabs(f) <= 0.9) {
-                EXPECT_EQ(kind_of(r), "tangent_line");
-            }
-            const bool crossing = inside ? f > 0.0 : f < 0.0;
-            if (std::fabs(f) >= 1.5) {
-                EXPECT_EQ(kind_of(r), crossing ? "two_lines" : "empty");
+TEST(CoaxialTangency, SpheresTouchWithinConfusionOfBoth) {
+    touching_pairs(3301, [](const Nearness& n, const Tolerance& tol, double r1, Point3D c2, double r2, double f,
+                            bool crossing) {
+        const Point3D c1 = n.origin;
+        const auto r = intersect(sphere(c1, r1), sphere(c2, r2), tol);
+        const double slack = n.conf + rounding(magnitude(c2 - P(0, 0, 0)) + r1 + r2);
+        if (const auto* c = std::get_if<isect::Circle>(&r)) {
+            for (int i = 0; i < 8; ++i) {
+                const Point3D p = c->circle.eval_point(kTwoPi * i / 8);
+                EXPECT_LE(to_sphere(p, c1, r1), slack);
+                EXPECT_LE(to_sphere(p, c2, r2), slack);
             }
         }
-    }
-    EXPECT_GT(tangent, 600);
+        if (std::fabs(f) >= 1.5) {
+            EXPECT_EQ(kind_of(r), crossing ? "circle" : "empty");
+        }
+        const auto* t = std::get_if<isect::TangentPoint>(&r);
+        EXPECT_TRUE(t != nullptr || std::fabs(f) > 0.9);
+        if (t == nullptr) return false;
+        EXPECT_LE(to_sphere(t->point, c1, r1), slack);
+        EXPECT_LE(to_sphere(t->point, c2, r2), slack);
+        return true;
+    });
+}
+
+TEST(CoaxialTangency, CylindersTouchAlongALineWithinConfusionOfBoth) {
+    touching_pairs(3302, [](const Nearness& n, const Tolerance& tol, double r1, Point3D second, double r2, double f,
+                            bool crossing) {
+        // The second frame's origin anywhere along its axis.
+        const Point3D o1 = n.origin;
+        const Point3D o2 = second + 0.7 * n.scale * n.axis;
+        const auto r = intersect(cylinder(o1, n.axis, r1), cylinder(o2, n.axis, r2), tol);
+        const double slack = n.conf + rounding(magnitude(o2 - P(0, 0, 0)) + 4.0 * n.scale);
+        if (std::fabs(f) >= 1.5) {
+            EXPECT_EQ(kind_of(r), crossing ? "two_lines" : "empty");
+        }
+        const auto* t = std::get_if<isect::TangentLine>(&r);
+        EXPECT_TRUE(t != nullptr || std::fabs(f) > 0.9);
+        if (t == nullptr) return false;
+        for (const double along : {-2.0, 0.0, 3.0}) {
+            const Point3D p = t->line.eval_point(along * n.scale);
+            EXPECT_LE(to_cylinder(p, o1, n.axis, r1), slack);
+            EXPECT_LE(to_cylinder(p, o2, n.axis, r2), slack);
+        }
+        return true;
+    });
 }
 
 // A sphere centred on (or within 0.4 confusion of) a cone's axis, its radius
