@@ -35,6 +35,17 @@ double length_unit(double largest) noexcept {
     return std::ldexp(1.0, -std::ilogb(largest));
 }
 
+// The distance between two points, measured in the unit: neither its square
+// overflows for huge coordinates nor vanishes for tiny ones.
+double apart(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
+
+// How far the surface is from p where its projection puts the foot (q).
+template <class S>
+double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
+    q = surface.project_point(p, tol);
+    return apart(p, surface.eval_point(q.u, q.v), unit);
+}
+
 double largest_coordinate(const Box3& box) noexcept {
     double m = 0.0;
     for (double c : box) m = max_ignoring_nan(m, std::abs(c));
@@ -674,7 +685,7 @@ private:
         const double u = inside ? u0 : std::clamp(u0, v.u0, v.u1);
         const double w = inside ? w0 : std::clamp(w0, v.v0, v.v1);
         const Point3D p = curve_.curve().eval_point(t);
-        if (!(distance(p, surface_.eval_point(u, w)) <= tol_.confusion)) return false;
+        if (!(apart(p, surface_.eval_point(u, w), unit_) <= tol_.confusion)) return false;
         out_.push_back({u, w, t, p});
         return true;
     }
@@ -682,8 +693,8 @@ private:
     void touching(const BezierPiece& piece) {
         const double t = piece.lo + 0.5 * (piece.hi - piece.lo);
         const Point3D p = curve_.curve().eval_point(t);
-        const SurfaceProjection q = surface_.project_point(p, tol_);
-        if (q.distance <= tol_.confusion) out_.push_back({q.u, q.v, t, p});
+        SurfaceProjection q;
+        if (off_surface(surface_, p, tol_, unit_, q) <= tol_.confusion) out_.push_back({q.u, q.v, t, p});
     }
 
     void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
@@ -744,6 +755,9 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     if (!pieces) return std::nullopt;
     const CurveEvaluator eval(curve);
     const Box3& curve_box = pieces->levels().back()[0].box;
+    // Hits lie on the curve: distances between them are measured in a unit
+    // fitted to its coordinates.
+    const double unit = length_unit(largest_coordinate(curve_box));
     std::vector<CurveSurfaceHit> hits;
 
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
@@ -756,8 +770,8 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
         }
         for (const Candidate& c : candidates) {
             const Point3D p = curve.eval_point(c.t);
-            const SurfaceProjection q = surface.project_point(p, tol);
-            if (q.distance <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
+            SurfaceProjection q;
+            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
         }
     } else if (const BSplineSurface* s = surface.get_if<BSplineSurface>()) {
         PatchSearch(*s, eval, tol, curve_box, hits).run(*pieces);
@@ -782,7 +796,7 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     // size are compared that way.
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
-    const double radius = std::sqrt(tol.confusion) * std::sqrt(box_diagonal(curve_box));
+    const double radius = std::sqrt(tol.confusion) * std::sqrt(box_diagonal(scaled(curve_box, unit)) / unit);
     for (const CurveSurfaceHit& h : hits) {
         bool same = false;
         // Only the hits just before can be the same: they are sorted by t.
@@ -792,10 +806,10 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                 same = true;
                 break;
             }
-            if (!(distance(h.point, o.point) <= radius)) break;
+            if (!(apart(h.point, o.point, unit) <= radius)) break;
             const double tm = o.t + 0.5 * (h.t - o.t);
-            const Point3D pm = curve.eval_point(tm);
-            if (surface.project_point(pm, tol).distance <= tol.confusion) {
+            SurfaceProjection q;
+            if (off_surface(surface, curve.eval_point(tm), tol, unit, q) <= tol.confusion) {
                 same = true;
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "curves/curve_boxes.hpp"
 #include "surfaces/surface_boxes.hpp"
@@ -27,8 +28,15 @@ double clamped_zero(std::pair<double, double> bounds) noexcept {
 }
 
 // The largest coordinate the curve reaches over its range; +∞ when the
-// range is unbounded.
+// range is unbounded. A whole B-spline lies in the box of its poles, read
+// once each.
 double extent(const CurveArg& c) {
+    const CurveArg::Variant& v = c.variant();
+    if (const BSplineCurve3D* s = std::holds_alternative<Curve3D>(v) ? c.curve().get_if<BSplineCurve3D>() : nullptr) {
+        double m = 0.0;
+        for (const Point3D& p : s->poles()) m = max_ignoring_nan(m, largest_coordinate(p));
+        return m;
+    }
     const auto [lo, hi] = c.bounds();
     if (!is_finite(lo) || !is_finite(hi)) return INF;
     return largest_coordinate(range_box(c.curve(), lo, hi));
