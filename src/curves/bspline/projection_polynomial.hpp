@@ -9,6 +9,7 @@
 // in P (the |P|² terms cancel), so a span can also keep it as f - g·(P - O)
 // about an origin O and a point then costs one product per coefficient.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -77,21 +78,22 @@ struct SpanPolynomial {
     double end_distance = 0.0;
 };
 
-// The zero tolerance for P: COEFFICIENT_TOLERANCE·S·L·M.
-template <class Degree>
-inline double zero_tolerance(Degree degree, std::span<const HomogeneousPoint> bez, Point3D point,
-                             double weight_max) noexcept {
-    const std::size_t p = degree;
+// The zero tolerance for P from the box of the span's Cartesian Bezier
+// points and their largest weight M: COEFFICIENT_TOLERANCE·S·L·M with S and L
+// taken over the box's extremes, M·(|P_c| + |x_c|) and M·|x_c − P_c|. Without
+// weights these are the largest terms over the points themselves, for a few
+// operations a coordinate; with weights, bounds of them.
+inline double zero_tolerance(const std::array<double, 6>& box, Point3D point, double weight_max) noexcept {
     const double pc[3] = {point.x, point.y, point.z};
     double scale = 0.0;
     double local = 0.0;
-    for (std::size_t i = 0; i <= p; ++i) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            scale = max_ignoring_nan(scale, bez[i][3] * std::abs(pc[c]) + std::abs(bez[i][c]));
-            local = max_ignoring_nan(local, std::abs(bez[i][c] - bez[i][3] * pc[c]));
-        }
+    for (std::size_t c = 0; c < 3; ++c) {
+        const double lo = box[c];
+        const double hi = box[c + 3];
+        scale = max_ignoring_nan(scale, std::abs(pc[c]) + std::max(std::abs(lo), std::abs(hi)));
+        local = max_ignoring_nan(local, std::max(hi - pc[c], pc[c] - lo));
     }
-    return COEFFICIENT_TOLERANCE * scale * local * weight_max;
+    return COEFFICIENT_TOLERANCE * (weight_max * scale) * (weight_max * local) * weight_max;
 }
 
 // The polynomial of the span whose homogeneous Bezier points are `bez`, for
@@ -115,10 +117,12 @@ void evaluate(bool rational, Degree degree, std::span<const HomogeneousPoint> be
         w[i] = bez[i][3];
         for (std::size_t c = 0; c < 3; ++c) {
             b[i][c] = bez[i][c] - w[i] * pc[c];
-            scale = max_ignoring_nan(scale, w[i] * std::abs(pc[c]) + std::abs(bez[i][c]));
-            local = max_ignoring_nan(local, std::abs(b[i][c]));
+            // std::max keeps its first operand, never NaN here, against a
+            // NaN term: NaN terms are skipped.
+            scale = std::max(scale, w[i] * std::abs(pc[c]) + std::abs(bez[i][c]));
+            local = std::max(local, std::abs(b[i][c]));
         }
-        weight_max = max_ignoring_nan(weight_max, w[i]);
+        weight_max = std::max(weight_max, w[i]);
     }
 
     // Scaled Bernstein coefficients: multiplied by their binomials, so that a

@@ -89,7 +89,7 @@ double box_diagonal(const Box3& box) noexcept {
     const double dx = box[3] - box[0];
     const double dy = box[4] - box[1];
     const double dz = box[5] - box[2];
-    return magnitude_without_overflow({dx, dy, dz});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
 double PieceBounds::diagonal() const noexcept { return box_diagonal(box); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include "values/fp.hpp"
@@ -37,13 +38,13 @@ double length_unit(double largest) noexcept {
 
 // The distance between two points, measured in the unit: neither its square
 // overflows for huge coordinates nor vanishes for tiny ones.
-double apart(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
+double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
 
 // How far the surface is from p where its projection puts the foot (q).
 template <class S>
 double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
     q = surface.project_point(p, tol);
-    return apart(p, surface.eval_point(q.u, q.v), unit);
+    return distance_in_unit(p, surface.eval_point(q.u, q.v), unit);
 }
 
 double largest_coordinate(const Box3& box) noexcept {
@@ -53,20 +54,17 @@ double largest_coordinate(const Box3& box) noexcept {
 }
 
 Box3 scaled(Box3 box, double unit) noexcept {
+    if (unit == 1.0) return box;
     for (double& c : box) c *= unit;
     return box;
 }
 
-// The piece's Cartesian coordinates in the unit (weights unchanged); false when
-// a weight is not positive or a point not finite, where no bound holds.
-bool to_unit(BezierPiece& piece, double unit) noexcept {
-    bool finite = true;
+// The piece's Cartesian coordinates in the unit (weights unchanged).
+void to_unit(BezierPiece& piece, double unit) noexcept {
+    if (unit == 1.0) return;
     for (std::size_t i = 0; i <= piece.degree; ++i) {
-        HomogeneousPoint& h = piece.h[i];
-        for (std::size_t c = 0; c < 3; ++c) h[c] *= unit;
-        finite = finite && h[3] > 0.0 && is_finite(h[0]) && is_finite(h[1]) && is_finite(h[2]) && is_finite(h[3]);
+        for (std::size_t c = 0; c < 3; ++c) piece.h[i][c] *= unit;
     }
-    return finite;
 }
 
 // ---------------------------------------------------------------------------
@@ -561,9 +559,9 @@ public:
         box_union(both, tree_.box_tree.nodes()[0].box);
         unit_ = length_unit(largest_coordinate(both));
         confusion_ = tol.confusion * unit_;
-        // Newton's relative tolerance, for its pivots and its last step: the
-        // confusion as a share of the size of the two shapes.
-        newton_tolerance_ = confusion_ / box_diagonal(scaled(both, unit_));
+        t_domain_ = curve.curve().bounds();
+        u_domain_ = surface.u_bounds();
+        v_domain_ = surface.v_bounds();
     }
 
     void run(const CurvePieces& pieces) {
@@ -583,8 +581,11 @@ public:
                     continue;
                 }
                 BezierPiece piece = pieces.piece(i);
-                if (!to_unit(piece, unit_)) continue;
+                to_unit(piece, unit_);
                 const PieceBounds pb = PieceBounds::of(piece);
+                // No bound holds for a weight that is not positive or a point
+                // that is not finite.
+                if (!pb.finite) continue;
                 if (box_gap(pbox, pb.box) > confusion_) continue;
                 if (!written) {
                     write_patch_net(grid_, tree_, k, scratch, buffers_[0]);
@@ -650,8 +651,10 @@ private:
     }
 
     // Newton's method on C(t) = S(u, v) from the middle of the pair, in the
-    // unit; a hit when it converges inside the pair.
-    bool newton_inside(const BezierPiece& piece, const NetView& v) {
+    // unit; a hit when it converges inside the pair. Its relative tolerance,
+    // for its pivots and its last step, is the confusion as a share of the
+    // pair's size.
+    bool newton_inside(const BezierPiece& piece, const NetView& v, double size) {
         const double unit = unit_;
         const auto residual = [&](double t, double u, double w) {
             const Point3D c = curve_.point(t);
@@ -669,7 +672,7 @@ private:
         const std::array<double, 3> start{piece.lo + 0.5 * (piece.hi - piece.lo), v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
         const std::optional<std::array<double, 3>> r =
-            newton_3d(residual, jacobian, start, newton_tolerance_, NEWTON_ITERATIONS);
+            newton_3d(residual, jacobian, start, confusion_ / size, NEWTON_ITERATIONS);
         if (!r) return false;
         const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
         const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
@@ -677,15 +680,20 @@ private:
         const auto [t0, u0, w0] = *r;
         const bool inside = t0 >= piece.lo - st && t0 <= piece.hi + st && u0 >= v.u0 - su && u0 <= v.u1 + su &&
                             w0 >= v.v0 - sv && w0 <= v.v1 + sv;
-        // Where the two meet on a side of the pair, at an end of the curve or
+        // Where the two meet on a side of the pair at an end of the curve or
         // an edge of the surface, Newton may step past it onto parameters the
         // evaluation clamps back: the meeting point is then the nearest one
-        // in the pair, which must meet on its own.
+        // in the pair, which must meet on its own. A point past a side inside
+        // the domains is another pair's.
+        if (!inside && t0 >= t_domain_.first && t0 <= t_domain_.second && u0 >= u_domain_.first &&
+            u0 <= u_domain_.second && w0 >= v_domain_.first && w0 <= v_domain_.second) {
+            return false;
+        }
         const double t = inside ? t0 : std::clamp(t0, piece.lo, piece.hi);
         const double u = inside ? u0 : std::clamp(u0, v.u0, v.u1);
         const double w = inside ? w0 : std::clamp(w0, v.v0, v.v1);
         const Point3D p = curve_.curve().eval_point(t);
-        if (!(apart(p, surface_.eval_point(u, w), unit_) <= tol_.confusion)) return false;
+        if (!(distance_in_unit(p, surface_.eval_point(u, w), unit_) <= tol_.confusion)) return false;
         out_.push_back({u, w, t, p});
         return true;
     }
@@ -700,8 +708,8 @@ private:
     void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
         const NetBounds nb = bounds(view.net);
         if (box_gap(pb.box, nb.box) > confusion_) return;
-        if (transversal(pb, nb) && newton_inside(piece, view)) return;
         const double piece_diagonal = pb.diagonal();
+        if (transversal(pb, nb) && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
         if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
             touching(piece);
             return;
@@ -740,7 +748,9 @@ private:
     std::size_t len_ = 0;
     double unit_ = 1.0;
     double confusion_ = 0.0;
-    double newton_tolerance_ = 0.0;
+    std::pair<double, double> t_domain_;
+    std::pair<double, double> u_domain_;
+    std::pair<double, double> v_domain_;
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
 };
@@ -806,7 +816,7 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                 same = true;
                 break;
             }
-            if (!(apart(h.point, o.point, unit) <= radius)) break;
+            if (!(distance_in_unit(h.point, o.point, unit) <= radius)) break;
             const double tm = o.t + 0.5 * (h.t - o.t);
             SurfaceProjection q;
             if (off_surface(surface, curve.eval_point(tm), tol, unit, q) <= tol.confusion) {

@@ -1,10 +1,13 @@
 #include "intersect/numeric/search_tolerance.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <variant>
 
+#include "curves/bspline/span_tree.hpp"
 #include "curves/curve_boxes.hpp"
+#include "surfaces/bspline/patch_tree.hpp"
 #include "surfaces/surface_boxes.hpp"
 #include "values/fp.hpp"
 #include "values/resolved_tolerance.hpp"
@@ -27,14 +30,26 @@ double clamped_zero(std::pair<double, double> bounds) noexcept {
     return bounds.first > 0.0 ? bounds.first : (bounds.second < 0.0 ? bounds.second : 0.0);
 }
 
+double largest_coordinate(const BoxTree::Box& box) noexcept {
+    double m = 0.0;
+    for (double c : box) m = max_ignoring_nan(m, std::abs(c));
+    return m;
+}
+
 // The largest coordinate the curve reaches over its range; +∞ when the
-// range is unbounded. A whole B-spline lies in the box of its poles, read
-// once each.
+// range is unbounded. A whole B-spline lies in the box of its poles: the root
+// of its span tree when built, else the poles read once each.
 double extent(const CurveArg& c) {
     const CurveArg::Variant& v = c.variant();
     if (const BSplineCurve3D* s = std::holds_alternative<Curve3D>(v) ? c.curve().get_if<BSplineCurve3D>() : nullptr) {
+        if (s->has_span_tree()) return largest_coordinate(s->span_tree().boxes.nodes()[0].box);
+        // std::max keeps its first operand against a NaN coordinate.
         double m = 0.0;
-        for (const Point3D& p : s->poles()) m = max_ignoring_nan(m, largest_coordinate(p));
+        for (const Point3D& p : s->poles()) {
+            m = std::max(m, std::abs(p.x));
+            m = std::max(m, std::abs(p.y));
+            m = std::max(m, std::abs(p.z));
+        }
         return m;
     }
     const auto [lo, hi] = c.bounds();
@@ -42,7 +57,10 @@ double extent(const CurveArg& c) {
     return largest_coordinate(range_box(c.curve(), lo, hi));
 }
 
+// A B-spline surface's from the root of its patch tree, which its search
+// builds anyway.
 double extent(const Surface& s) {
+    if (const BSplineSurface* b = s.get_if<BSplineSurface>()) return largest_coordinate(b->patch_tree().box_tree.nodes()[0].box);
     const std::optional<BoundingBox3D> box = bounding_box(s);
     return box ? largest_coordinate(*box) : INF;
 }
