@@ -108,8 +108,8 @@ Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
 // Seeds where the four boundary curves of `edges` cross `other`, but for
 // crossings that a traced curve already makes.
 void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surface, const Piece& edges,
-                    const Piece& other, const Slab& slab, double c, const TracedCurves* traced,
-                    const SeedSink& found) {
+                    const Piece& other, const Slab& slab, const BoundingBox3D& region, double c,
+                    const TracedCurves* traced, const SeedSink& found) {
     const double mid = 0.5 * (slab.lo + slab.hi);
     const double half = 0.5 * (slab.hi - slab.lo) + c;
     const Reach near_other = reach_of(other.points, c);
@@ -157,8 +157,17 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
                     {{along_index, {along - slack, along + slack}},
                      {other.offset, grown(other.u)},
                      {other.offset + 1, grown(other.v)}}};
+                // Such a crossing lies on both pieces, inside the region where
+                // they may meet: the box searched is cut to it, so that its
+                // size follows the smaller piece however large the other is.
                 const Vector3D r{near_other.grow, near_other.grow, near_other.grow};
-                if (traced->crosses_line(guess - r, guess + r, fixed_index, fixed_value, within)) return;
+                const Point3D lo = guess - r;
+                const Point3D hi = guess + r;
+                const Point3D cut_lo{max_ignoring_nan(lo.x, region.min.x), max_ignoring_nan(lo.y, region.min.y),
+                                     max_ignoring_nan(lo.z, region.min.z)};
+                const Point3D cut_hi{min_ignoring_nan(hi.x, region.max.x), min_ignoring_nan(hi.y, region.max.y),
+                                     min_ignoring_nan(hi.z, region.max.z)};
+                if (traced->crosses_line(cut_lo, cut_hi, fixed_index, fixed_value, within)) return;
             }
             const double eu = u_fixed ? fixed_value : along;
             const double ev = u_fixed ? along : fixed_value;
@@ -195,8 +204,8 @@ void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, c
     const std::optional<Slab> slab_a = slab_of(pa.points, pa.shape);
     const std::optional<Slab> slab_b = slab_of(pb.points, pb.shape);
     if (leaf.transversal && slab_a && slab_b) {
-        edge_crossings(a, b, a, pa, pb, *slab_b, confusion, traced, found);
-        edge_crossings(a, b, b, pb, pa, *slab_a, confusion, traced, found);
+        edge_crossings(a, b, a, pa, pb, *slab_b, leaf.region, confusion, traced, found);
+        edge_crossings(a, b, b, pb, pa, *slab_a, leaf.region, confusion, traced, found);
         return;
     }
     const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};

@@ -17,7 +17,13 @@ namespace {
 constexpr std::uint32_t MAX_DEPTH = 64;
 constexpr std::size_t SPLITS_PER_ROOT_PAIR = 256;
 constexpr double FLATNESS = 0.0625;
+// Pieces are small, and a pair of them is seeded from its middle, when both
+// are within SMALL x the confusion and within SMALL_SHARE of the smaller
+// surface's size: the first bound ends the subdivision where the confusion
+// blurs the pieces' shapes, the second keeps a coarse confusion from taking
+// whole surfaces as small.
 constexpr double SMALL = 10000.0;
+constexpr double SMALL_SHARE = 0x1p-10;
 constexpr double INF = std::numeric_limits<double>::infinity();
 // Pieces whose net normals differ by more than about 17 degrees cross: they
 // are not tested for coinciding.
@@ -289,6 +295,9 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     NetPoints kept_b(shape_b, shape_b.length());
     std::vector<Node> pending;
     bool complete = true;
+    const double size = min_ignoring_nan(diagonal_of(tree_a.box_tree.nodes()[0].box),
+                                         diagonal_of(tree_b.box_tree.nodes()[0].box));
+    const double small = min_ignoring_nan(c * SMALL, size * SMALL_SHARE);
 
     // Subdivides the pair on the pending stack to its end.
     const auto subdivide = [&] {
@@ -315,9 +324,13 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
                 continue;
             }
 
-            const bool flat_a = thickness(points_a, n_a) <= diag_a * FLATNESS;
-            const bool both_flat = flat_a && thickness(points_b, n_b) <= diag_b * FLATNESS;
-            const bool both_small = diag_a <= c * SMALL && diag_b <= c * SMALL;
+            // Flat against the smaller piece too: the seeds of a pair are
+            // placed by each piece's mid-plane, which must lie as close to
+            // the piece as the other piece is small.
+            const double flat_within = min_ignoring_nan(diag_a, diag_b) * FLATNESS;
+            const bool flat_a = thickness(points_a, n_a) <= flat_within;
+            const bool both_flat = flat_a && thickness(points_b, n_b) <= flat_within;
+            const bool both_small = diag_a <= small && diag_b <= small;
             bool transversal = false;
             if (both_flat || both_small) {
                 const std::optional<DerivativeCones>& cones_a = kept_a.cones(pool_a, node.a_slot, shape_a);
