@@ -8,6 +8,7 @@
 
 #include "values/fp.hpp"
 #include "intersect/marching/net_pool.hpp"
+#include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 
 namespace tavrilon {
@@ -54,16 +55,13 @@ bool within(const Box& x, const Box& y, double c) noexcept {
 }
 
 Box box_of(std::span<const Point3D> points) noexcept {
-    Box box{INF, INF, INF, -INF, -INF, -INF};
-    for (const Point3D& p : points) {
-        const double xyz[3] = {p.x, p.y, p.z};
-        for (std::size_t k = 0; k < 3; ++k) {
-            box[k] = min_ignoring_nan(box[k], xyz[k]);
-            box[k + 3] = max_ignoring_nan(box[k + 3], xyz[k]);
-        }
-    }
-    return box;
+    std::array<double, 3> lo{};
+    std::array<double, 3> hi{};
+    point_box(points, lo, hi);
+    return {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
 }
+
+Box box_of(const PatchSummary& s) noexcept { return {s.lo[0], s.lo[1], s.lo[2], s.hi[0], s.hi[1], s.hi[2]}; }
 
 double diagonal_of(const Box& box) noexcept {
     return magnitude(Vector3D{box[3] - box[0], box[4] - box[1], box[5] - box[2]});
@@ -81,22 +79,27 @@ std::pair<double, double> projection_range(std::span<const Point3D> points, Vect
     return {lo, hi};
 }
 
-// The points' extent along the unit normal n/|n|; +∞ for a zero or non-finite n.
-double thickness(std::span<const Point3D> points, Vector3D n) noexcept {
-    const double len_sq = squared_magnitude(n);
-    const double len = std::sqrt(len_sq);
-    if (!(len_sq > 0.0) || !is_finite(len)) return INF;
-    const auto [lo, hi] = projection_range(points, n * (1.0 / len));
-    return hi - lo;
-}
+// The pieces' projections on a normal n, and its length.
+struct AlongNormal {
+    std::pair<double, double> a;
+    std::pair<double, double> b;
+    double length = 0.0;
 
-// The pieces lie on different sides of a slab across n, with the gap over c.
-bool apart_along(std::span<const Point3D> pa, std::span<const Point3D> pb, Vector3D n, double c) noexcept {
-    const auto [lo_a, hi_a] = projection_range(pa, n);
-    const auto [lo_b, hi_b] = projection_range(pb, n);
-    const double gap = c * magnitude(n);
-    return hi_b + gap < lo_a || hi_a + gap < lo_b;
-}
+    AlongNormal(std::span<const Point3D> pa, std::span<const Point3D> pb, Vector3D n) noexcept
+        : a(projection_range(pa, n)), b(projection_range(pb, n)), length(magnitude(n)) {}
+
+    // The pieces lie on different sides of a slab across n, with the gap over c.
+    bool apart(double c) const noexcept {
+        const double gap = c * length;
+        return b.second + gap < a.first || a.second + gap < b.first;
+    }
+    // The extent of the first or second piece along n/|n|; +∞ for a zero or
+    // non-finite n.
+    double thickness(const std::pair<double, double>& range) const noexcept {
+        if (!(length > 0.0) || !is_finite(length)) return INF;
+        return (range.second - range.first) / length;
+    }
+};
 
 bool transversal_cones(const DerivativeCones& a, const DerivativeCones& b) noexcept {
     const Vector3D na = cross(a.u.axis, a.v.axis);
@@ -307,29 +310,37 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             pending.pop_back();
             const auto [points_a, box_a] = kept_a.of(pool_a, node.a_slot);
             const auto [points_b, box_b] = kept_b.of(pool_b, node.b_slot);
-            const double diag_a = diagonal_of(box_a);
-            const double diag_b = diagonal_of(box_b);
-            const auto [d_au, d_av] = net_directions(points_a, shape_a.rows, shape_a.cols);
-            const auto [d_bu, d_bv] = net_directions(points_b, shape_b.rows, shape_b.cols);
-            const Vector3D n_a = cross(d_au, d_av);
-            const Vector3D n_b = cross(d_bu, d_bv);
-
             const auto release = [&] {
                 pool_a.release_slot(node.a_slot);
                 pool_b.release_slot(node.b_slot);
             };
-            if (!within(box_a, box_b, c) || apart_along(points_a, points_b, n_a, c) ||
-                apart_along(points_a, points_b, n_b, c)) {
+            if (!within(box_a, box_b, c)) {
+                release();
+                continue;
+            }
+            const auto [d_au, d_av] = net_directions(points_a, shape_a.rows, shape_a.cols);
+            const Vector3D n_a = cross(d_au, d_av);
+            const AlongNormal along_a(points_a, points_b, n_a);
+            if (along_a.apart(c)) {
+                release();
+                continue;
+            }
+            const auto [d_bu, d_bv] = net_directions(points_b, shape_b.rows, shape_b.cols);
+            const Vector3D n_b = cross(d_bu, d_bv);
+            const AlongNormal along_b(points_a, points_b, n_b);
+            if (along_b.apart(c)) {
                 release();
                 continue;
             }
 
+            const double diag_a = diagonal_of(box_a);
+            const double diag_b = diagonal_of(box_b);
             // Flat against the smaller piece too: the seeds of a pair are
             // placed by each piece's mid-plane, which must lie as close to
             // the piece as the other piece is small.
             const double flat_within = min_ignoring_nan(diag_a, diag_b) * FLATNESS;
-            const bool flat_a = thickness(points_a, n_a) <= flat_within;
-            const bool both_flat = flat_a && thickness(points_b, n_b) <= flat_within;
+            const bool both_flat =
+                along_a.thickness(along_a.a) <= flat_within && along_b.thickness(along_b.b) <= flat_within;
             const bool both_small = diag_a <= small && diag_b <= small;
             bool transversal = false;
             if (both_flat || both_small) {
@@ -413,11 +424,18 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     std::vector<std::size_t> stack_b;
     const Box root_b = tree_b.box_tree.nodes()[0].box;
     walk_near(tree_a.box_tree, root_b, c, stack_a, [&](std::size_t k) {
-        a.write_patch_net(tree_a, k, work, net_a);
+        // The box of a patch's net is in its summary: a pair whose net boxes
+        // are apart takes no nets.
+        const Box box_a = box_of(tree_a.summaries[k]);
         const PatchDomain da = tree_a.patch(k);
-        net_points(net_a, shape_a.dim, root_points);
-        const Box box_a = box_of(root_points);
+        bool written = false;
         walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {
+            if (!within(box_a, box_of(tree_b.summaries[m]), c)) return;
+            if (!written) {
+                a.write_patch_net(tree_a, k, work, net_a);
+                net_points(net_a, shape_a.dim, root_points);
+                written = true;
+            }
             const std::size_t slot_a = pool_a.take_slot();
             std::copy(net_a.begin(), net_a.end(), pool_a.net(slot_a).begin());
             kept_a.keep(slot_a, root_points, box_a);
