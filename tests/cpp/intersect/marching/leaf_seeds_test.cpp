@@ -196,6 +196,31 @@ double distance_to_segment(Point3D p, const std::array<Point3D, 2>& s) {
     return TracedCurves::distance_to_segment(p, s[0], s[1]);
 }
 
+TEST(LeafSeeds, EachCrossingIsSeededByThePairWhosePiecesHoldIt) {
+    // A boundary line of one piece may meet the other surface beyond the
+    // pair's pieces: that crossing is the seed of the pair made with the
+    // pieces there, not of this one.
+    const BSplineSurface a = wavy_sheet();
+    const BSplineSurface b = second_wavy_sheet();
+    const Surface sa{a};
+    const Surface sb{b};
+    const MarchLimits limits = march_limits(sa, sb, kTol);
+    std::size_t seeds = 0;
+    for_each_patch_pair(a, b, kTol, [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
+        leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, [&](const ParamQuad& q) {
+            ++seeds;
+            EXPECT_LE(distance(sa.eval_point(q[0], q[1]), sb.eval_point(q[2], q[3])), kConf);
+            const std::array<ParamRange, 4> ranges{leaf.a_u, leaf.a_v, leaf.b_u, leaf.b_v};
+            for (std::size_t i = 0; i < 4; ++i) {
+                const double sliver = 1e-9 * (ranges[i].second - ranges[i].first);
+                EXPECT_GE(q[i], ranges[i].first - sliver);
+                EXPECT_LE(q[i], ranges[i].second + sliver);
+            }
+        });
+    });
+    EXPECT_GT(seeds, 0u);
+}
+
 TEST(LeafSeeds, BothEndsOfEveryBranchAreSeeded) {
     // Every branch here runs from boundary to boundary of the surfaces, so
     // the boundary crossings of the accepted pairs hold both its ends: at any
