@@ -119,7 +119,7 @@ Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
 
 // Seeds where the four boundary curves of `edges` cross `other`, but for
 // crossings that a traced curve already makes.
-void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surface, const Piece& edges,
+void edge_crossings(const Surface& a, const Surface& b, const Piece& edges,
                     const Piece& other, const Slab& slab, const BoundingBox3D& region, double c,
                     const TracedCurves* traced, const SeedSink& found) {
     const double mid = 0.5 * (slab.lo + slab.hi);
@@ -154,6 +154,12 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
         const auto solve_from = [&](double t) {
             const Point3D guess = polygon_point(std::span<const Point3D>(control.data(), count), t);
             if (!near_other.holds(guess)) return;
+            // A crossing over another piece of the other surface, or on the
+            // boundary line beyond this side, belongs to the pair made with
+            // that piece, which seeds it: neither the estimate nor the
+            // meeting point may lie off these pieces.
+            const std::array<double, 2> st = corner_parameters(other, guess);
+            if (!near_unit(st[0], ESTIMATE_SLACK) || !near_unit(st[1], ESTIMATE_SLACK)) return;
             const double along = running.first + t * (running.second - running.first);
             const std::size_t along_index = edges.offset + (u_fixed ? 1 : 0);
             if (traced != nullptr) {
@@ -183,12 +189,6 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
             }
             const double eu = u_fixed ? fixed_value : along;
             const double ev = u_fixed ? along : fixed_value;
-            // A crossing over another piece of the other surface, or on the
-            // boundary line beyond this side, belongs to the pair made with
-            // that piece, which seeds it: neither the estimate nor the
-            // meeting point may lie off these pieces.
-            const std::array<double, 2> st = corner_parameters(other, edge_surface.eval_point(eu, ev));
-            if (!near_unit(st[0], ESTIMATE_SLACK) || !near_unit(st[1], ESTIMATE_SLACK)) return;
             const auto unit = [](double s) { return s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s); };
             const double ou = other.u.first + unit(st[0]) * (other.u.second - other.u.first);
             const double ov = other.v.first + unit(st[1]) * (other.v.second - other.v.first);
@@ -226,8 +226,8 @@ void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, c
     const std::optional<Slab> slab_a = slab_of(pa.points, pa.shape);
     const std::optional<Slab> slab_b = slab_of(pb.points, pb.shape);
     if (leaf.transversal && slab_a && slab_b) {
-        edge_crossings(a, b, a, pa, pb, *slab_b, leaf.region, confusion, traced, found);
-        edge_crossings(a, b, b, pb, pa, *slab_a, leaf.region, confusion, traced, found);
+        edge_crossings(a, b, pa, pb, *slab_b, leaf.region, confusion, traced, found);
+        edge_crossings(a, b, pb, pa, *slab_a, leaf.region, confusion, traced, found);
         return;
     }
     const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};

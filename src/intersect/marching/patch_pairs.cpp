@@ -1,6 +1,7 @@
 #include "intersect/marching/patch_pairs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -67,14 +68,15 @@ double diagonal_of(const Box& box) noexcept {
     return magnitude(Vector3D{box[3] - box[0], box[4] - box[1], box[5] - box[2]});
 }
 
-// The range of the projections x·n of the points, NaN projections ignored.
+// The range of the projections x·n of the points, NaN projections ignored
+// (a comparison with NaN is false, and the bounds themselves never are NaN).
 std::pair<double, double> projection_range(std::span<const Point3D> points, Vector3D n) noexcept {
     double lo = INF;
     double hi = -INF;
     for (const Point3D& p : points) {
         const double s = dot(Vector3D{p.x, p.y, p.z}, n);
-        lo = min_ignoring_nan(lo, s);
-        hi = max_ignoring_nan(hi, s);
+        lo = s < lo ? s : lo;
+        hi = s > hi ? s : hi;
     }
     return {lo, hi};
 }
@@ -227,6 +229,15 @@ public:
         }
         return cones_[k];
     }
+    // Whether the piece at `slot` lies on the other surface, from `sample`
+    // (which tells it) the first time it is asked: the answer holds for
+    // every pair the piece is in.
+    template <class Sample>
+    bool lies_on_other(std::size_t slot, Sample&& sample) {
+        const std::size_t k = entry(slot);
+        if (lies_[k] == UNKNOWN) lies_[k] = sample() ? 1 : 0;
+        return lies_[k] == 1;
+    }
     // The net at `slot` is new, with these points and box.
     void keep(std::size_t slot, std::span<const Point3D> points, const Box& box) {
         const std::size_t k = entry(slot);
@@ -234,6 +245,7 @@ public:
         boxes_[k] = box;
         kept_[k] = 1;
         coned_[k] = 0;
+        lies_[k] = UNKNOWN;
     }
     // The net at `slot` has changed.
     void forget(std::size_t slot) {
@@ -241,6 +253,7 @@ public:
         if (k < kept_.size()) {
             kept_[k] = 0;
             coned_[k] = 0;
+            lies_[k] = UNKNOWN;
         }
     }
     // The net at `to` is a copy of the net at `from`.
@@ -249,6 +262,7 @@ public:
         const std::size_t k_from = entry(from);
         kept_[k_to] = kept_[k_from];
         coned_[k_to] = coned_[k_from];
+        lies_[k_to] = lies_[k_from];
         if (coned_[k_from]) cones_[k_to] = cones_[k_from];
         if (!kept_[k_from]) return;
         const std::span<Point3D> source = points_at(k_from);
@@ -262,6 +276,7 @@ private:
         if (k >= kept_.size()) {
             kept_.resize(k + 1, 0);
             coned_.resize(k + 1, 0);
+            lies_.resize(k + 1, UNKNOWN);
             boxes_.resize(k + 1);
             cones_.resize(k + 1);
             points_.resize((k + 1) * count_);
@@ -278,6 +293,8 @@ private:
     std::vector<unsigned char> kept_;
     std::vector<std::optional<DerivativeCones>> cones_;
     std::vector<unsigned char> coned_;
+    static constexpr signed char UNKNOWN = -1;
+    std::vector<signed char> lies_;
 };
 
 }  // namespace
@@ -349,8 +366,10 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
                 transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
             }
             if (!(both_flat && transversal) && nearly_parallel(n_a, n_b) &&
-                (lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c) ||
-                 lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c))) {
+                (kept_a.lies_on_other(node.a_slot,
+                                      [&] { return lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c); }) ||
+                 kept_b.lies_on_other(node.b_slot,
+                                      [&] { return lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c); }))) {
                 release();
                 continue;
             }
