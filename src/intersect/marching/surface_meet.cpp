@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 #include "math/linear_solve.hpp"
 
@@ -29,15 +28,6 @@ struct Residual {
     double g = 0.0;
     double merit = 0.0;
 };
-
-// The largest component of a Jacobian column, 1 for a zero or non-finite
-// one. The linear systems take their columns divided by it: parameters that
-// move the point at very different speeds (a patch stretched a billion times
-// along one direction) would otherwise read as a singular system.
-double column_speed(Vector3D column) noexcept {
-    const double largest = max_ignoring_nan(max_ignoring_nan(std::abs(column.x), std::abs(column.y)), std::abs(column.z));
-    return largest > 0.0 && is_finite(largest) ? largest : 1.0;
-}
 
 Residual residual_of(Point3D pa, Point3D pb, const std::optional<StepPlane>& plane) {
     const Vector3D r = pa - pb;
@@ -100,22 +90,19 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
         ParamQuad delta{};
         if (plane) {
             const Vector3D n = plane->normal;
-            // Columns scaled by their speeds (column_speed).
-            const std::array<double, 4> speed{column_speed(au), column_speed(av), column_speed(bu), column_speed(bv)};
-            const Vector3D ua = au * (1.0 / speed[0]);
-            const Vector3D va = av * (1.0 / speed[1]);
-            const Vector3D ub = bu * (1.0 / speed[2]);
-            const Vector3D vb = bv * (1.0 / speed[3]);
-            const SquareMatrix<4> m{{{ua.x, va.x, -ub.x, -vb.x},
-                                     {ua.y, va.y, -ub.y, -vb.y},
-                                     {ua.z, va.z, -ub.z, -vb.z},
-                                     {dot(n, ua), dot(n, va), 0.0, 0.0}}};
-            const auto solved = solve_4x4(m, {-at.r.x, -at.r.y, -at.r.z, -at.g}, PIVOT_TOLERANCE);
+            const SquareMatrix<4> m{{{au.x, av.x, -bu.x, -bv.x},
+                                     {au.y, av.y, -bu.y, -bv.y},
+                                     {au.z, av.z, -bu.z, -bv.z},
+                                     {dot(n, au), dot(n, av), 0.0, 0.0}}};
+            const std::array<double, 4> rhs{-at.r.x, -at.r.y, -at.r.z, -at.g};
+            std::optional<std::array<double, 4>> solved = solve_4x4(m, rhs, PIVOT_TOLERANCE);
+            // Parameters of very different speeds can make it look singular.
+            if (!solved) [[unlikely]] solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
             if (!solved) {
                 if (make_current()) continue;
                 return std::nullopt;
             }
-            for (std::size_t k = 0; k < 4; ++k) delta[k] = (*solved)[k] / speed[k];
+            delta = *solved;
         } else {
             const double ua[3] = {au.x, au.y, au.z};
             const double va[3] = {av.x, av.y, av.z};
@@ -215,17 +202,16 @@ std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, con
         const SurfaceD1 db = b.eval_d1(x[2], x[3]);
         const std::array<Vector3D, 4> columns{da.su, da.sv, -db.su, -db.sv};
         SquareMatrix<3> m{};
-        std::array<double, 3> speed{};
         for (std::size_t j = 0; j < 3; ++j) {
             const Vector3D col = columns[free[j]];
-            speed[j] = column_speed(col);
-            m[0][j] = col.x / speed[j];
-            m[1][j] = col.y / speed[j];
-            m[2][j] = col.z / speed[j];
+            m[0][j] = col.x;
+            m[1][j] = col.y;
+            m[2][j] = col.z;
         }
         std::optional<std::array<double, 3>> solved = solve_3x3(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
+        // Parameters of very different speeds can make it look singular.
+        if (!solved) [[unlikely]] solved = solve_scaled_columns<3>(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
         if (!solved) return std::nullopt;
-        for (std::size_t j = 0; j < 3; ++j) (*solved)[j] /= speed[j];
         bool accepted = false;
         double factor = 1.0;
         for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
