@@ -1,10 +1,11 @@
 """Marching of B-spline surface pairs whose sizes differ by any ratio: a
-tilted plane against a square up to a hundred million times smaller, and a
-patch three billion units across meeting a small patch along the edge both
-share, scaled and moved far from the origin. Each meeting set is a known
-segment, so every answer is checked in closed form: one curve, every sampled
-point within 2 x confusion of both surfaces, and the segment's length within
-2 %."""
+tilted plane against a square up to a hundred million times smaller, the
+exact rational unit sphere cut by squares down to 1e-7 across, and a patch
+three billion units across meeting a small patch along the edge both share,
+scaled and moved far from the origin. Each meeting set is known in closed
+form (a segment, or the arc of a plane's circle on the sphere inside the
+square), so every answer is checked against it: one curve, every sampled
+point within 2 x confusion of both surfaces, and the length within 2 %."""
 import math
 
 import numpy as np
@@ -12,7 +13,7 @@ import pytest
 
 import tavrilon
 from tavrilon import Point3D, Tolerance, Transform, Vector3D
-from tavrilon.surfaces import BSplineSurface
+from tavrilon.surfaces import BSplineSurface, Sphere
 
 P = Point3D
 
@@ -56,6 +57,53 @@ def test_tilted_plane_across_a_tiny_square(ratio, confusion):
     assert float(np.max(np.abs(pts[:, 2]))) <= 2 * c
     assert float(np.max(np.abs(pts[:, :2]))) <= e + 2 * c
     assert length(curves[0]) == pytest.approx(2 * e, rel=0.02)
+
+
+def arc_in_square(center, du, dv, e):
+    """Length of the circle where the plane through `center` spanned by the
+    orthonormal du, dv cuts the unit sphere, inside the square |a|, |b| <= e
+    of that plane around `center`: the circle's crossings with the square's
+    sides split it into arcs, kept where their middles lie inside."""
+    n = np.cross(du, dv)
+    d = float(center @ n)
+    rho = math.sqrt(1.0 - d * d)
+    a0, b0, r = float((d * n - center) @ du) / e, float((d * n - center) @ dv) / e, rho / e
+    cuts = [0.0, 2 * math.pi]
+    for side in (-1.0, 1.0):
+        if abs((side - a0) / r) <= 1:
+            t = math.acos((side - a0) / r)
+            cuts += [t % (2 * math.pi), -t % (2 * math.pi)]
+        if abs((side - b0) / r) <= 1:
+            t = math.asin((side - b0) / r)
+            cuts += [t % (2 * math.pi), (math.pi - t) % (2 * math.pi)]
+    cuts.sort()
+    return sum((t1 - t0) * rho for t0, t1 in zip(cuts[:-1], cuts[1:])
+               if abs(a0 + r * math.cos(0.5 * (t0 + t1))) <= 1 and abs(b0 + r * math.sin(0.5 * (t0 + t1))) <= 1)
+
+
+@pytest.mark.parametrize("e, slope", [(e, s) for e in (1e-1, 1e-3, 1e-5, 1e-7) for s in (0.0, 1.0)]
+                         + [(e, 20.0) for e in (1e-2, 1e-4, 1e-7)])
+@pytest.mark.parametrize("square_first", [False, True])
+def test_unit_sphere_cut_by_a_tiny_square(e, slope, square_first):
+    # The square of half width e around a point of the sphere, in the plane
+    # spanned by the parallel there and a direction tilted from the meridian
+    # towards the normal (slope 0: across the sphere; 20: nearly tangent).
+    sphere = Sphere(P(0, 0, 0), 1.0).to_bspline()
+    th = 0.7
+    center = np.array([math.sin(th), 0.0, math.cos(th)])
+    normal, meridian, parallel = center, np.array([math.cos(th), 0.0, -math.sin(th)]), np.array([0.0, 1.0, 0.0])
+    du = normal + slope * meridian
+    du = du / np.linalg.norm(du)
+    corner = lambda a, b: P(*(center + a * e * du + b * e * parallel))
+    square = bilinear(corner(-1, -1), corner(-1, 1), corner(1, -1), corner(1, 1))
+    c = 1e-4 * e
+    pair = (square, sphere) if square_first else (sphere, square)
+    curves = tavrilon.intersect_marching(*pair, Tolerance(c))
+    assert len(curves) == 1
+    pts = samples(curves[0])
+    assert float(np.max(np.abs(np.linalg.norm(pts, axis=1) - 1.0))) <= 2 * c
+    assert float(np.max(np.abs((pts - center) @ np.cross(du, parallel)))) <= 2 * c
+    assert length(curves[0]) == pytest.approx(arc_in_square(center, du, parallel, e), rel=0.02)
 
 
 def giant_and_small():
