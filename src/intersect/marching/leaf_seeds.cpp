@@ -77,8 +77,11 @@ std::array<double, 2> corner_parameters(const Piece& p, Point3D x) noexcept {
 // Whether s lies in [0, 1] grown by `slack` on either side.
 bool near_unit(double s, double slack) noexcept { return s >= -slack && s <= 1.0 + slack; }
 
-// Whether x lies in the range grown by a sliver of its width (rounding).
-bool in_range(double x, const ParamRange& r) noexcept {
+// Whether x, taken in the period nearest the range for a periodic direction
+// (period above 0), lies in the range grown by a sliver of its width
+// (rounding).
+bool in_range(double x, const ParamRange& r, double period) noexcept {
+    if (period > 0.0) x += period * std::round((0.5 * (r.first + r.second) - x) / period);
     return near_unit((x - r.first) / (r.second - r.first), ROUNDING_SLACK);
 }
 
@@ -122,6 +125,9 @@ Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
 void edge_crossings(const Surface& a, const Surface& b, const Piece& edges,
                     const Piece& other, const Slab& slab, const BoundingBox3D& region, double c,
                     const TracedCurves* traced, const SeedSink& found) {
+    // The periods of (u_a, v_a, u_b, v_b), 0 where a direction has none.
+    const std::array<double, 4> period{a.u_period().value_or(0.0), a.v_period().value_or(0.0),
+                                       b.u_period().value_or(0.0), b.v_period().value_or(0.0)};
     const double mid = 0.5 * (slab.lo + slab.hi);
     const double half = 0.5 * (slab.hi - slab.lo) + c;
     const Reach near_other = reach_of(other.points, c);
@@ -194,8 +200,9 @@ void edge_crossings(const Surface& a, const Surface& b, const Piece& edges,
             const double ov = other.v.first + unit(st[1]) * (other.v.second - other.v.first);
             const ParamQuad start = edges.offset == 0 ? ParamQuad{eu, ev, ou, ov} : ParamQuad{ou, ov, eu, ev};
             const std::optional<ParamQuad> m = meet_with_fixed(a, b, start, fixed_index, fixed_value, c);
-            if (m && in_range((*m)[along_index], running) && in_range((*m)[other.offset], other.u) &&
-                in_range((*m)[other.offset + 1], other.v)) {
+            if (m && in_range((*m)[along_index], running, period[along_index]) &&
+                in_range((*m)[other.offset], other.u, period[other.offset]) &&
+                in_range((*m)[other.offset + 1], other.v, period[other.offset + 1])) {
                 found(*m);
             }
         };
