@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "values/fp.hpp"
@@ -83,12 +84,13 @@ std::pair<double, double> projection_range(std::span<const Point3D> points, Vect
 
 // The pieces' projections on a normal n, and its length.
 struct AlongNormal {
+    Vector3D normal;
     std::pair<double, double> a;
     std::pair<double, double> b;
     double length = 0.0;
 
     AlongNormal(std::span<const Point3D> pa, std::span<const Point3D> pb, Vector3D n) noexcept
-        : a(projection_range(pa, n)), b(projection_range(pb, n)), length(magnitude(n)) {}
+        : normal(n), a(projection_range(pa, n)), b(projection_range(pb, n)), length(magnitude(n)) {}
 
     // The pieces lie on different sides of a slab across n, with the gap over c.
     bool apart(double c) const noexcept {
@@ -102,6 +104,13 @@ struct AlongNormal {
         return (range.second - range.first) / length;
     }
 };
+
+// The normal of a net: the cross product of its two edge directions, not
+// normalised.
+Vector3D net_normal(std::span<const Point3D> points, const NetShape& shape) noexcept {
+    const auto [d_u, d_v] = net_directions(points, shape.rows, shape.cols);
+    return cross(d_u, d_v);
+}
 
 bool transversal_cones(const DerivativeCones& a, const DerivativeCones& b) noexcept {
     const Vector3D na = cross(a.u.axis, a.v.axis);
@@ -331,21 +340,16 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
                 pool_a.release_slot(node.a_slot);
                 pool_b.release_slot(node.b_slot);
             };
-            if (!within(box_a, box_b, c)) {
-                release();
-                continue;
-            }
-            const auto [d_au, d_av] = net_directions(points_a, shape_a.rows, shape_a.cols);
-            const Vector3D n_a = cross(d_au, d_av);
-            const AlongNormal along_a(points_a, points_b, n_a);
-            if (along_a.apart(c)) {
-                release();
-                continue;
-            }
-            const auto [d_bu, d_bv] = net_directions(points_b, shape_b.rows, shape_b.cols);
-            const Vector3D n_b = cross(d_bu, d_bv);
-            const AlongNormal along_b(points_a, points_b, n_b);
-            if (along_b.apart(c)) {
+            // The pieces along a normal, unless a slab across it parts them.
+            const auto along = [&](Vector3D n) -> std::optional<AlongNormal> {
+                const AlongNormal x(points_a, points_b, n);
+                if (x.apart(c)) return std::nullopt;
+                return x;
+            };
+            std::optional<AlongNormal> along_a;
+            std::optional<AlongNormal> along_b;
+            if (!within(box_a, box_b, c) || !(along_a = along(net_normal(points_a, shape_a))) ||
+                !(along_b = along(net_normal(points_b, shape_b)))) {
                 release();
                 continue;
             }
@@ -357,7 +361,7 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             // the piece as the other piece is small.
             const double flat_within = min_ignoring_nan(diag_a, diag_b) * FLATNESS;
             const bool both_flat =
-                along_a.thickness(along_a.a) <= flat_within && along_b.thickness(along_b.b) <= flat_within;
+                along_a->thickness(along_a->a) <= flat_within && along_b->thickness(along_b->b) <= flat_within;
             const bool both_small = diag_a <= small && diag_b <= small;
             bool transversal = false;
             if (both_flat || both_small) {
@@ -365,7 +369,7 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
                 const std::optional<DerivativeCones>& cones_b = kept_b.cones(pool_b, node.b_slot, shape_b);
                 transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
             }
-            if (!(both_flat && transversal) && nearly_parallel(n_a, n_b) &&
+            if (!(both_flat && transversal) && nearly_parallel(along_a->normal, along_b->normal) &&
                 (kept_a.lies_on_other(node.a_slot,
                                       [&] { return lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c); }) ||
                  kept_b.lies_on_other(node.b_slot,
