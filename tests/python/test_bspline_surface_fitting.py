@@ -6,15 +6,12 @@ import pytest
 from tavrilon import Point3D
 from tavrilon.surfaces import BSplineSurface
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
+BUILD = ERRORS.BSplineConstructionError
 
 OPTION = "parametrization must be 'chordal' or 'centripetal'"
-DEGREE = "degree must be between 1 and 25"
-FEW = "interpolation needs at least two points"
-RAGGED = "pole count is inconsistent with knots and multiplicities"
-COINCIDE = "two consecutive interpolation points coincide"
-DEGREE_HIGH = "interpolation degree exceeds pole count minus one"
-TOO_MANY = "more poles requested than data points"
 
 
 def value_error(text, call):
@@ -92,31 +89,31 @@ def test_failures_in_check_order(name):
     with pytest.raises(TypeError) as info:
         call([], None)
     assert str(info.value).startswith("argument 'parametrization': ")
-    value_error(DEGREE, lambda: call([], deg=(0, 3)))
-    value_error(DEGREE, lambda: call([], deg=(3, 26)))
-    value_error(FEW, lambda: call([]))
-    value_error(FEW, lambda: call(wavy(2, 5)[:1]))
-    value_error(FEW, lambda: call([[Point3D(0, 0, 0)], [Point3D(1, 0, 0), Point3D(2, 0, 0)]]))
+    value_error(BUILD.DegreeOutOfRange, lambda: call([], deg=(0, 3)))
+    value_error(BUILD.DegreeOutOfRange, lambda: call([], deg=(3, 26)))
+    value_error(BUILD.TooFewPoints, lambda: call([]))
+    value_error(BUILD.TooFewPoints, lambda: call(wavy(2, 5)[:1]))
+    value_error(BUILD.TooFewPoints, lambda: call([[Point3D(0, 0, 0)], [Point3D(1, 0, 0), Point3D(2, 0, 0)]]))
     ragged = wavy(3, 4)
     ragged[1] = ragged[1][:3]
-    value_error(RAGGED, lambda: call(ragged))
+    value_error(BUILD.PoleCountMismatch, lambda: call(ragged))
     same = [[Point3D(1, 2, 3)] * 4 for _ in range(4)]
-    value_error(COINCIDE, lambda: call(same, "chordal"))
+    value_error(BUILD.CoincidentPoints, lambda: call(same, "chordal"))
     # Every row one repeated point: no line along v counts, the u pass does.
     stacked = [[Point3D(0, 0, i)] * 4 for i in range(4)]
-    value_error(COINCIDE, lambda: call(stacked))
+    value_error(BUILD.CoincidentPoints, lambda: call(stacked))
 
 
 def test_pole_count_checks_u_before_v():
     g = wavy(4, 4)
     call = CALLS["approximate"]
-    value_error(DEGREE_HIGH, lambda: call(g, poles=(3, 4)))
-    value_error(DEGREE_HIGH, lambda: call(g, poles=(0, 4)))
-    value_error(TOO_MANY, lambda: call(g, poles=(5, 0)))
-    value_error(DEGREE_HIGH, lambda: call(g, poles=(4, 3)))
-    value_error(TOO_MANY, lambda: call(g, poles=(4, 5)))
-    value_error(DEGREE_HIGH, lambda: BSplineSurface.approximate_within(wavy(3, 3), 3, 3, 0.1))
-    value_error(DEGREE_HIGH, lambda: BSplineSurface.approximate_within(wavy(5, 3), 1, 3, 0.1))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: call(g, poles=(3, 4)))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: call(g, poles=(0, 4)))
+    value_error(BUILD.TooManyPoles, lambda: call(g, poles=(5, 0)))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: call(g, poles=(4, 3)))
+    value_error(BUILD.TooManyPoles, lambda: call(g, poles=(4, 5)))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: BSplineSurface.approximate_within(wavy(3, 3), 3, 3, 0.1))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: BSplineSurface.approximate_within(wavy(5, 3), 1, 3, 0.1))
 
 
 @pytest.mark.parametrize("mode", ["centripetal", "chordal"])
@@ -190,18 +187,16 @@ def test_degenerate_first_row_is_fitted():
 
 # ---- least squares past the reach of the normal equations ----
 
-NONFINITE = "a point to fit is not finite"
-
 
 def test_non_finite_points_are_refused():
     for bad in (Point3D(nan, 0, 0), Point3D(0, inf, 0), Point3D(0, 0, -inf)):
         g = wavy(4, 5)
         g[2][3] = bad
-        value_error(NONFINITE, lambda: BSplineSurface.approximate(g, 2, 2, 3, 3))
-        value_error(NONFINITE, lambda: BSplineSurface.approximate_within(g, 2, 2, 0.1))
+        value_error(BUILD.NonFinitePoint, lambda: BSplineSurface.approximate(g, 2, 2, 3, 3))
+        value_error(BUILD.NonFinitePoint, lambda: BSplineSurface.approximate_within(g, 2, 2, 0.1))
         # The grid's shape is judged first, the pole counts after.
-        value_error(RAGGED, lambda: BSplineSurface.approximate(g + [g[0][:4]], 2, 2, 3, 3))
-        value_error(NONFINITE, lambda: BSplineSurface.approximate(g, 2, 2, 9, 9))
+        value_error(BUILD.PoleCountMismatch, lambda: BSplineSurface.approximate(g + [g[0][:4]], 2, 2, 3, 3))
+        value_error(BUILD.NonFinitePoint, lambda: BSplineSurface.approximate(g, 2, 2, 9, 9))
 
 
 def test_huge_finite_points_are_fitted_on_finite_parameters():
