@@ -316,44 +316,8 @@ def test_approximate_within_bezier_when_one_span_fits():
 # ---- least squares checked against an independent dense solve ----
 
 np = pytest.importorskip("numpy")
-from bspline_dense_oracle import approximation_knots, design_matrix  # noqa: E402
-
-
-def library_parameters(points, mode):
-    """The parameters as the library forms them: running sums times the
-    reciprocal of the total."""
-    steps = [a.distance(b) for a, b in zip(points, points[1:])]
-    if mode == "centripetal":
-        steps = [math.sqrt(s) for s in steps]
-    t, s = [], 0.0
-    for step in steps:
-        s += step
-        t.append(s)
-    r = 1.0 / s
-    return [0.0] + [x * r for x in t[:-1]] + [1.0]
-
-
-def flat_knots(curve):
-    return [k for k, m in zip(curve.knots(), curve.multiplicities()) for _ in range(m)]
-
-
-def as_array(points):
-    return np.array([[q.x, q.y, q.z] for q in points])
-
-
-def assert_least_squares(curve, points, mode):
-    """The residual is orthogonal to every basis function (the normal
-    equations hold), and as small as an SVD solve of the same dense system
-    leaves it, up to the accuracy of the normal equations where they serve."""
-    a = design_matrix(flat_knots(curve), curve.degree(), library_parameters(points, mode))
-    b = as_array(points)
-    x = as_array(curve.poles())
-    assert a.shape[1] == len(x)
-    reference, *_ = np.linalg.lstsq(a, b, rcond=1e-300)
-    size = np.abs(b).max() * math.sqrt(len(points))
-    ours, best = np.linalg.norm(a @ x - b), np.linalg.norm(a @ reference - b)
-    assert np.abs(a.T @ (a @ x - b)).max() <= 1e-12 * size * (1 + np.abs(x).max() / np.abs(b).max())
-    assert ours <= best * (1 + 1e-6) + 1e-5 * size
+from bspline_dense_oracle import (  # noqa: E402
+    approximation_knots, assert_least_squares, design_matrix, library_parameters)
 
 
 def helix_turns(count):

@@ -6,6 +6,7 @@ import pytest
 from tavrilon import Point3D
 from tavrilon.surfaces import BSplineSurface
 
+from bspline_dense_oracle import grid_parameters
 from error_texts import ERRORS
 
 nan, inf = float("nan"), float("inf")
@@ -33,31 +34,8 @@ def dist(a, b):
     return math.sqrt((a.x - b.x) ** 2 + (a.y - b.y) ** 2 + (a.z - b.z) ** 2)
 
 
-def params(lines, mode):
-    """Shared parameters: the mean of the normalised cumulative (square roots
-    of) chord lengths over the lines longer than 1e-7."""
-    length = len(lines[0])
-    mean = [0.0] * length
-    used = 0
-    for line in lines:
-        steps = [dist(line[k - 1], line[k]) for k in range(1, length)]
-        if sum(steps) <= 1e-7:
-            continue
-        used += 1
-        run = [0.0]
-        for c in steps:
-            run.append(run[-1] + (math.sqrt(c) if mode == "centripetal" else c))
-        mean = [m + r / run[-1] for m, r in zip(mean, run)]
-    return [m / used for m in mean]
-
-
-def grid_params(points, mode):
-    columns = [list(col) for col in zip(*points)]
-    return params(columns, mode), params(points, mode)
-
-
 def worst(surface, points, mode="centripetal"):
-    us, vs = grid_params(points, mode)
+    us, vs = grid_parameters(points, mode)
     got = surface.eval_points([(u, v) for u in us for v in vs])
     want = [p for row in points for p in row]
     return max(dist(a, b) for a, b in zip(got, want))
@@ -208,7 +186,7 @@ def test_huge_finite_points_are_fitted_on_finite_parameters():
 
 
 np = pytest.importorskip("numpy")
-from bspline_dense_oracle import approximation_knots, design_matrix  # noqa: E402
+from bspline_dense_oracle import approximation_knots, separable_least_squares  # noqa: E402
 
 
 @pytest.mark.parametrize("shape, degrees, poles", [
@@ -227,12 +205,9 @@ def test_separable_least_squares_against_a_dense_solve(shape, degrees, poles, mo
     s = BSplineSurface.approximate(g, degrees[0], degrees[1], poles[0], poles[1], mode)
     assert_plain(s, *degrees)
     assert (s.u_pole_count(), s.v_pole_count()) == poles
-    us, vs = grid_params(g, mode)
-    a_u = design_matrix(approximation_knots(us, poles[0], degrees[0]), degrees[0], us)
-    a_v = design_matrix(approximation_knots(vs, poles[1], degrees[1]), degrees[1], vs)
-    data = np.array([[[q.x, q.y, q.z] for q in row] for row in g])
-    # Every row along v, then every column of the row poles along u.
-    row_poles = np.stack([np.linalg.lstsq(a_v, data[i], rcond=1e-300)[0] for i in range(rows)])
-    expected = np.stack([np.linalg.lstsq(a_u, row_poles[:, j], rcond=1e-300)[0] for j in range(poles[1])], axis=1)
+    us, vs = grid_parameters(g, mode)
+    expected = separable_least_squares(g, approximation_knots(us, poles[0], degrees[0]), degrees[0],
+                                       approximation_knots(vs, poles[1], degrees[1]), degrees[1], mode)
     got = np.array([[[q.x, q.y, q.z] for q in row] for row in s.poles()])
+    data = np.array([[[q.x, q.y, q.z] for q in row] for row in g])
     assert np.abs(got - expected).max() <= 1e-6 * np.abs(data).max()
