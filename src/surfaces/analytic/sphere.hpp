@@ -29,12 +29,14 @@ enum class SphereConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<SphereConstructionError> sphere_construction_texts[] = {
+    {SphereConstructionError::NegativeRadius, "radius is negative"},
+    {SphereConstructionError::NullDirection, "axis direction has zero length"},
+    {SphereConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(SphereConstructionError e) noexcept {
-    return error_message(e, {
-        "radius is negative",
-        "axis direction has zero length",
-        "an input is NaN or infinite",
-    });
+    return error_text<sphere_construction_texts>(e);
 }
 
 class Sphere {

@@ -4,11 +4,12 @@
 #include <limits>
 
 #include "bspline/periodic_wrap.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct WrapRow {
