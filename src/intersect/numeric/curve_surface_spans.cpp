@@ -667,7 +667,8 @@ private:
             const Vector3D c = unit * cj.first;
             const Vector3D su = unit * sd.su;
             const Vector3D sv = unit * sd.sv;
-            return std::array<std::array<double, 3>, 3>{{{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
+            return std::array<std::array<double, 3>, 3>{
+                {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
         };
         const std::array<double, 3> start{piece.lo + 0.5 * (piece.hi - piece.lo), v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};

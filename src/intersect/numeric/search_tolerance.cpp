@@ -43,14 +43,18 @@ double extent(const CurveArg& c) {
     const CurveArg::Variant& v = c.variant();
     if (const BSplineCurve3D* s = std::holds_alternative<Curve3D>(v) ? c.curve().get_if<BSplineCurve3D>() : nullptr) {
         if (s->has_span_tree()) return largest_coordinate(s->span_tree().boxes.nodes()[0].box);
-        // std::max keeps its first operand against a NaN coordinate.
-        double m = 0.0;
+        // One running maximum a coordinate, which the compiler keeps in
+        // registers side by side; std::max keeps its first operand against a
+        // NaN coordinate.
+        double mx = 0.0;
+        double my = 0.0;
+        double mz = 0.0;
         for (const Point3D& p : s->poles()) {
-            m = std::max(m, std::abs(p.x));
-            m = std::max(m, std::abs(p.y));
-            m = std::max(m, std::abs(p.z));
+            mx = std::max(mx, std::abs(p.x));
+            my = std::max(my, std::abs(p.y));
+            mz = std::max(mz, std::abs(p.z));
         }
-        return m;
+        return std::max({mx, my, mz});
     }
     const auto [lo, hi] = c.bounds();
     if (!is_finite(lo) || !is_finite(hi)) return INF;
@@ -60,7 +64,9 @@ double extent(const CurveArg& c) {
 // A B-spline surface's from the root of its patch tree, which its search
 // builds anyway.
 double extent(const Surface& s) {
-    if (const BSplineSurface* b = s.get_if<BSplineSurface>()) return largest_coordinate(b->patch_tree().box_tree.nodes()[0].box);
+    if (const BSplineSurface* b = s.get_if<BSplineSurface>()) {
+        return largest_coordinate(b->patch_tree().box_tree.nodes()[0].box);
+    }
     const std::optional<BoundingBox3D> box = bounding_box(s);
     return box ? largest_coordinate(*box) : INF;
 }
