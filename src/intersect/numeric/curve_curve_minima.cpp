@@ -10,6 +10,7 @@
 #include "intersect/numeric/line_curve_minima.hpp"
 #include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/refine_minima.hpp"
+#include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 
 namespace tavrilon {
@@ -59,7 +60,8 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 
 namespace {
 
-CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& tol, SeedMode mode) {
+CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& given, SeedMode mode) {
+    const Tolerance tol = search_tolerance(a, b, given);
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
     const std::optional<Straight> la = Straight::of(a, da);

@@ -10,6 +10,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_surface_spans.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/search_tolerance.hpp"
 #include "math/brent_minimum.hpp"
 #include "math/newton_3d.hpp"
 
@@ -162,8 +163,8 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
     return hits;
 }
 
-CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
-    return CurveSurfaceHits(sampled_curve_surface(curve, surface, tol));
+CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {
+    return CurveSurfaceHits(sampled_curve_surface(curve, surface, search_tolerance(curve, surface, given)));
 }
 
 }  // namespace tavrilon

@@ -58,7 +58,8 @@ public:
     }
 
     // Longitude in [0, 2pi) and latitude in [-pi/2, pi/2]; a point within 1e-9
-    // of the axis goes to the pole on its side (the north pole for the centre).
+    // radii of the axis goes to the pole on its side (the north pole for the
+    // centre).
     SurfaceParameters parameters_of(Point3D p) const noexcept;
     SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
         return project_by_parameters(*this, p, tol);

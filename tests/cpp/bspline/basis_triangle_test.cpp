@@ -218,18 +218,19 @@ TEST(PeriodicReduce, IsTheRemainderInTheHalfOpenPeriod) {
     }
 }
 
-// Evaluation wraps into the closed period; NaN and infinities go to the start.
-TEST(PeriodicWrap, KeepsTheEndAndSendsNonFiniteToTheStart) {
+// Evaluation wraps into the closed period; NaN and infinities give NaN.
+TEST(PeriodicWrap, KeepsTheEndAndGivesNanForNonFinite) {
     struct Case {
         double u;
         double want;
     };
     const double a = -1.5;
     const double b = 2.25;
-    for (const Case& c : {Case{a, a}, Case{b, b}, Case{0.5, 0.5}, Case{kNaN, a}, Case{kInf, a}, Case{-kInf, a},
-                          Case{b + 3.75, a}, Case{a - 3.75, a}, Case{b + 1.0, a + 1.0}}) {
+    for (const Case& c : {Case{a, a}, Case{b, b}, Case{0.5, 0.5}, Case{b + 3.75, a}, Case{a - 3.75, a},
+                          Case{b + 1.0, a + 1.0}}) {
         EXPECT_TRUE(same_bits(periodic_wrap(a, b, c.u), c.want)) << "u = " << c.u;
     }
+    for (const double u : {kNaN, kInf, -kInf}) EXPECT_TRUE(std::isnan(periodic_wrap(a, b, u))) << "u = " << u;
 }
 
 }  // namespace

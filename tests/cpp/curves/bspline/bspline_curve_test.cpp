@@ -158,9 +158,20 @@ TEST(BSplineCurve, NonFiniteInputsPropagate) {
     const Point3D at_nan = polyline().eval_point(kNaN);
     EXPECT_TRUE(std::isnan(at_nan.x) && std::isnan(at_nan.y) && std::isnan(at_nan.z));
 
+    // A periodic curve has no point at NaN or an infinity either, and the
+    // derivatives and runs of parameters agree.
     const auto periodic = BSplineCurve3D::make(2, kThree, {0, 1, 2, 3}, {1, 1, 1, 1}, true);
-    EXPECT_EQ(periodic->eval_point(kNaN), periodic->eval_point(0.0));
-    EXPECT_EQ(periodic->eval_point(kInf), periodic->eval_point(0.0));
+    for (const double u : {kNaN, kInf, -kInf}) {
+        const Point3D p = periodic->eval_point(u);
+        EXPECT_TRUE(std::isnan(p.x) && std::isnan(p.y) && std::isnan(p.z)) << u;
+        EXPECT_TRUE(std::isnan(periodic->eval_derivative(u, 1).x)) << u;
+        EXPECT_TRUE(std::isnan(periodic->eval_derivative(u, 2).y)) << u;
+        const std::vector<double> run{0.5, u, 1.5};
+        const std::vector<Point3D> points = periodic->eval_points(run);
+        EXPECT_EQ(points[0], periodic->eval_point(0.5));
+        EXPECT_TRUE(std::isnan(points[1].x)) << u;
+        EXPECT_EQ(points[2], periodic->eval_point(1.5));
+    }
     EXPECT_TRUE(near(periodic->eval_point(3.0), periodic->eval_point(0.0), 1e-15));
     EXPECT_TRUE(near(periodic->eval_point(4.0), periodic->eval_point(1.0), 1e-15));
 }

@@ -208,22 +208,15 @@ TEST(CurveEvaluator, AgreesWithTheDeBoorOracleAndTheCurve) {
             EXPECT_TRUE(same_bits(pt.point.x, j.point.x));
             EXPECT_EQ(pt.second.x, 0.0);
             // The curve's own evaluation, everywhere (NaN and the period end
-            // included; at NaN on an open curve only the point is NaN, the
-            // derivatives of a line's span, or the second of a parabola's,
-            // not depending on t).
-            const bool open_nan = std::isnan(t) && !c.curve.is_periodic();
-            const double vs_own = worst(j, own, c, t, open_nan ? 0 : 2);
+            // included; at NaN only the point is NaN, the derivatives of a
+            // line's span, or the second of a parabola's, not depending on t).
+            const double vs_own = worst(j, own, c, t, std::isnan(t) ? 0 : 2);
             EXPECT_LE(vs_own, ALLOWED) << "against the curve's own evaluation";
             seen = std::max(seen, vs_own);
             if (std::isnan(t)) {
-                // Open: NaN in, NaN out. Periodic: the core's wrap puts NaN at
-                // the period start, as the curve's own evaluation does.
-                if (c.curve.is_periodic()) {
-                    const auto [lo, hi] = c.curve.bounds();
-                    EXPECT_LE(worst(j, now.jet(lo), c, lo, 2), 0.0);
-                } else {
-                    EXPECT_TRUE(std::isnan(j.point.x) && std::isnan(j.point.y) && std::isnan(j.point.z));
-                }
+                // NaN in, NaN out, on open and periodic curves alike, as the
+                // curve's own evaluation gives.
+                EXPECT_TRUE(std::isnan(j.point.x) && std::isnan(j.point.y) && std::isnan(j.point.z));
                 continue;
             }
             const double w = oracle_parameter(c.curve, t);

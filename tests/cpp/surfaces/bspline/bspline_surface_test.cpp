@@ -354,12 +354,14 @@ TEST(BSplineSurfaceEval, EqualWeightsGiveThePolynomialSurface) {
     }
 }
 
-TEST(BSplineSurfaceEval, PeriodicNonFiniteParameterGoesToTheFirstKnot) {
+TEST(BSplineSurfaceEval, PeriodicNonFiniteParameterGivesNan) {
     const BSplineSurface s = catalogue_surface(surface_catalogue()[12], 4);  // periodic in both
     const double u0 = s.u_bounds().first;
     const double v0 = s.v_bounds().first;
-    EXPECT_EQ(s.eval_point(kNaN, kInf), s.eval_point(u0, v0));
-    EXPECT_EQ(s.derivatives(-kInf, kNaN, 2).suv, s.derivatives(u0, v0, 2).suv);
+    EXPECT_TRUE(std::isnan(s.eval_point(kNaN, v0).x));
+    EXPECT_TRUE(std::isnan(s.eval_point(u0, kInf).y));
+    EXPECT_TRUE(std::isnan(s.derivatives(-kInf, v0, 2).suv.z));
+    EXPECT_TRUE(std::isnan(s.derivatives(u0, kNaN, 2).su.x));
 }
 
 TEST(BSplineSurfaceEval, NonFinitePolesStayLocal) {
