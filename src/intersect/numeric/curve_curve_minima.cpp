@@ -7,7 +7,10 @@
 
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_image.hpp"
+#include "intersect/numeric/curve_jet.hpp"
 #include "intersect/numeric/line_curve_minima.hpp"
+#include "intersect/numeric/search_window.hpp"
 #include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/straight_curve.hpp"
@@ -59,65 +62,144 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 
 namespace {
 
+// Every local minimum between two curves over the domains given: grid seeds,
+// then (with the searched forms of both) the subdivision of the Bezier pieces
+// of those forms, whose seeds are refined on the curves themselves.
+std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDomain& da, const SearchedCurve* sa,
+                                               const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
+                                               const Tolerance& tol, SeedMode mode) {
+    const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
+    std::vector<CurveCurveExtremum> minima = refine_minima(a, da, b, db, seeds, tol);
+    if (sa == nullptr || sb == nullptr) return minima;
+    // The grid seeds can miss a crossing or a minimum; the subdivision of
+    // the Bezier pieces cannot.
+    const CurveArg& ia = sa->arg();
+    const CurveArg& ib = sb->arg();
+    const ParamDomain ida = sa->is_image() ? ParamDomain::of(ia) : da;
+    const ParamDomain idb = sb->is_image() ? ParamDomain::of(ib) : db;
+    const bool directions = mode == SeedMode::Extrema;
+    const std::optional<CurvePieces> pa = CurvePieces::of(ia, ida, directions);
+    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(ib, idb, directions) : std::nullopt;
+    if (!pa || !pb) return minima;
+    // A pair of pieces meets at most once, or along a contact run: one
+    // already found inside its box needs no second search.
+    std::vector<CurveCurveExtremum> near;
+    std::vector<SeedPair> known;
+    if (mode == SeedMode::Crossings) {
+        for (const CurveCurveExtremum& m : minima) {
+            if (m.distance <= tol.confusion) {
+                near.push_back(m);
+                known.push_back({sa->to_image(m.first_param), sb->to_image(m.second_param)});
+            }
+        }
+    }
+    std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
+    // The seeds and their boxes in the curves' own parameters.
+    if (sa->maps() || sb->maps()) {
+        for (SeedBox& box : more) {
+            box = {{sa->to_curve(box.seed[0]), sb->to_curve(box.seed[1])},
+                   sa->to_curve(box.s_lo),
+                   sa->to_curve(box.s_hi),
+                   sb->to_curve(box.t_lo),
+                   sb->to_curve(box.t_hi)};
+        }
+    }
+    std::erase_if(more, [&](const SeedBox& box) {
+        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
+            return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+                   m.second_param <= box.t_hi;
+        });
+    });
+    std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
+    // Crossings at a corner or an end are reached from the pieces beside it;
+    // minima there at a distance need the corner search. Such a minimum may
+    // end a flat valley (overlapping curves): it is not taken as isolated.
+    if (mode == SeedMode::Extrema) {
+        for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol)) {
+            if (!sa->is_image() && !sb->is_image()) {
+                extra.push_back({e, false});
+                continue;
+            }
+            const double s = da.wrap(sa->to_curve(e.first_param));
+            const double t = db.wrap(sb->to_curve(e.second_param));
+            extra.push_back({{s, t, distance(a.eval_point(s), b.eval_point(t))}, false});
+        }
+    }
+    if (mode == SeedMode::Crossings) {
+        std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
+    }
+    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), tol);
+}
+
+// The searched forms of two curves, each unbounded one with its window: from
+// the box of a bounded partner, else from the reach of the pair (a line's
+// then from the box of its windowed partner).
+std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const CurveArg& a, const CurveArg& b,
+                                                                     const Tolerance& tol) {
+    const bool ua = !std::holds_alternative<TrimmedCurve3D>(a.variant()) && unbounded_curve(a.curve());
+    const bool ub = !std::holds_alternative<TrimmedCurve3D>(b.variant()) && unbounded_curve(b.curve());
+    // A hit may lie confusion off the partner's box.
+    const auto around = [&](const CurveArg& c, const SearchedCurve& partner) {
+        return SearchedCurve::of(c, window_around_box(c.curve(), partner.box().enlarged(tol.confusion)));
+    };
+    std::optional<SearchedCurve> sa = ua ? std::nullopt : SearchedCurve::of(a);
+    std::optional<SearchedCurve> sb = ub ? std::nullopt : SearchedCurve::of(b);
+    if (ua && ub) {
+        const double reach = WINDOW_REACH * std::max({window_size(a.curve()), window_size(b.curve()),
+                                                      distance(window_reference(a.curve()),
+                                                               window_reference(b.curve()))});
+        const bool line_a = a.curve().get_if<Line3D>() != nullptr;
+        const bool line_b = b.curve().get_if<Line3D>() != nullptr;
+        if (!line_a) sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
+        if (!line_b) sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
+        if (line_a && sb) sa = around(a, *sb);
+        if (line_b && sa) sb = around(b, *sa);
+    } else if (ua && sb) {
+        sa = around(a, *sb);
+    } else if (ub && sa) {
+        sb = around(b, *sa);
+    }
+    if (!sa || !sb) return std::nullopt;
+    return std::pair{std::move(*sa), std::move(*sb)};
+}
+
+// Whether a minimum on a cut end of a window is made by the cut: unless the
+// distance is stationary along that curve there (a flat valley running into
+// the cut), the whole curve goes on falling beyond it.
+bool cut_artefact(const SearchedCurve& sc, const CurveArg& c, double x, Point3D other, double confusion) {
+    if (!sc.at_cut(x)) return false;
+    const CurveJet j = curve_point_tangent(c, x);
+    return !(std::abs(dot(j.first, j.point - other)) <= confusion * magnitude(j.first));
+}
+
 CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& tol, SeedMode mode) {
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
-
-    std::vector<CurveCurveExtremum> minima;
-    if (la && lb) {
-        minima.push_back(straight_pair(a, da, *la, b, db, *lb, tol));
-    } else if (la && whole_line(da)) {
-        minima = line_curve_minima(a, *la, b, db, tol);
+    if (la && lb) return CurveCurveExtrema::sampled({straight_pair(a, da, *la, b, db, *lb, tol)});
+    const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
+    if (!pair) return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode));
+    const SearchedCurve& sa = pair->first;
+    const SearchedCurve& sb = pair->second;
+    // A whole line: the search along the other curve.
+    if (la && whole_line(da)) {
+        if (std::optional<std::vector<CurveCurveExtremum>> m = line_curve_minima(a, *la, sa, b, sb, tol, mode)) {
+            return CurveCurveExtrema::sampled(std::move(*m));
+        }
     } else if (lb && whole_line(db)) {
-        minima = line_curve_minima(b, *lb, a, da, tol);
-        for (CurveCurveExtremum& e : minima) std::swap(e.first_param, e.second_param);
-    } else {
-        const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
-        minima = refine_minima(a, da, b, db, seeds, tol);
-        // The grid seeds can miss a crossing or a minimum; the subdivision of
-        // the Bezier pieces cannot.
-        const bool directions = mode == SeedMode::Extrema;
-        const std::optional<CurvePieces> pa =
-            has_pieces(a) && has_pieces(b) ? CurvePieces::of(a, da, directions) : std::nullopt;
-        const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db, directions) : std::nullopt;
-        if (pa && pb) {
-            // A pair of pieces meets at most once, or along a contact run:
-            // one already found inside its box needs no second search.
-            std::vector<CurveCurveExtremum> near;
-            std::vector<SeedPair> known;
-            if (mode == SeedMode::Crossings) {
-                for (const CurveCurveExtremum& m : minima) {
-                    if (m.distance <= tol.confusion) {
-                        near.push_back(m);
-                        known.push_back({m.first_param, m.second_param});
-                    }
-                }
-            }
-            std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
-            std::erase_if(more, [&](const SeedBox& box) {
-                return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
-                    return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
-                           m.second_param <= box.t_hi;
-                });
-            });
-            std::vector<RefinedMinimum> extra =
-                refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
-            // Crossings at a corner or an end are reached from the pieces
-            // beside it; minima there at a distance need the corner search.
-            if (mode == SeedMode::Extrema) {
-                for (const CurveCurveExtremum& e : corner_minima(a, da, *pa, b, db, *pb, mode, tol)) {
-                    extra.push_back({e, true});
-                }
-            }
-            if (mode == SeedMode::Crossings) {
-                std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
-            }
-            minima = absorb_minima(a, da, b, db, std::move(minima), std::move(extra), tol);
+        if (std::optional<std::vector<CurveCurveExtremum>> m = line_curve_minima(b, *lb, sb, a, sa, tol, mode)) {
+            for (CurveCurveExtremum& e : *m) std::swap(e.first_param, e.second_param);
+            return CurveCurveExtrema::sampled(std::move(*m));
         }
     }
-    return CurveCurveExtrema::sampled(std::move(minima));
+    std::vector<CurveCurveExtremum> found =
+        general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode);
+    std::erase_if(found, [&](const CurveCurveExtremum& e) {
+        return cut_artefact(sa, a, e.first_param, b.eval_point(e.second_param), tol.confusion) ||
+               cut_artefact(sb, b, e.second_param, a.eval_point(e.first_param), tol.confusion);
+    });
+    return CurveCurveExtrema::sampled(std::move(found));
 }
 
 }  // namespace

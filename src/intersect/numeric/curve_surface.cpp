@@ -8,10 +8,14 @@
 
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/curve_surface_spans.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/search_window.hpp"
 #include "math/brent_minimum.hpp"
+#include "math/linear_solve.hpp"
 #include "math/newton_3d.hpp"
+#include "surfaces/surface_boxes.hpp"
 
 namespace tavrilon {
 
@@ -22,6 +26,10 @@ constexpr std::size_t SEEDS = 24;
 constexpr std::uint32_t NEWTON_ITERATIONS = 50;
 constexpr double BRENT_TOLERANCE = 1e-13;
 constexpr double UNBOUNDED_REACH = 10.0;
+// Probes between two hits that tell a contact run.
+constexpr int CONTACT_PROBES = 7;
+// The relative pivot below which the polishing step of a hit is not taken.
+constexpr double POLISH_PIVOT = 1e-12;
 
 // C(t) − S(u, v) and its Jacobian, sharing the evaluations of the last point.
 class MeetingSystem {
@@ -95,13 +103,131 @@ bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius
     return std::any_of(hits.begin(), hits.end(), [&](const CurveSurfaceHit& h) { return distance(h.point, p) <= radius; });
 }
 
+// Whether the curve stays within confusion of the surface at seven evenly
+// spaced probes between the parameters t0 and t1 = t0 + dt.
+bool contact_between(const CurveEvaluator& curve, const Surface& surface, double t0, double dt, const Tolerance& tol) {
+    for (int i = 1; i <= CONTACT_PROBES; ++i) {
+        const double f = static_cast<double>(i) / static_cast<double>(CONTACT_PROBES + 1);
+        if (!(surface.project_point(curve.point(t0 + f * dt), tol).distance <= tol.confusion)) return false;
+    }
+    return true;
+}
+
+// One hit per contact run: the hits (ascending by t) joined where the curve
+// stays within confusion of the surface between neighbours, across the seam
+// of a closed curve too; each run keeps its hit nearest the surface.
+std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface,
+                                             std::vector<CurveSurfaceHit> hits, const Tolerance& tol) {
+    const std::size_t n = hits.size();
+    if (n < 2) return hits;
+    const CurveEvaluator eval(curve);
+    const ParamDomain domain = ParamDomain::of(curve);
+    const auto gap = [&](const CurveSurfaceHit& h) { return distance(h.point, surface.eval_point(h.u, h.v)); };
+    // joined[i]: hit i and the next one (the first after the last on a
+    // closed curve) lie in one run.
+    std::vector<bool> joined(n, false);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        joined[i] = contact_between(eval, surface, hits[i].t, hits[i + 1].t - hits[i].t, tol);
+    }
+    joined[n - 1] = domain.is_periodic() &&
+                    contact_between(eval, surface, hits[n - 1].t, hits[0].t + domain.period() - hits[n - 1].t, tol);
+    // The runs from one that starts after a break.
+    std::size_t first = 0;
+    if (joined[n - 1]) {
+        first = n;
+        for (std::size_t i = 0; i < n && first == n; ++i) {
+            if (!joined[(i + n - 1) % n]) first = i;
+        }
+        if (first == n) first = 0;  // joined all round: one run
+    }
+    std::vector<CurveSurfaceHit> out;
+    for (std::size_t k = 0; k < n;) {
+        std::size_t best = (first + k) % n;
+        std::size_t len = 1;
+        while (k + len < n && joined[(first + k + len - 1) % n]) {
+            const std::size_t i = (first + k + len) % n;
+            if (gap(hits[i]) < gap(hits[best])) best = i;
+            ++len;
+        }
+        out.push_back(hits[best]);
+        k += len;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+    return out;
+}
+
+// A hit found on a rational image, mapped back to the parameter t of the
+// curve and polished: one Newton step on C(t) = S(u, v), kept when it brings
+// the two points closer and moves the curve's point by at most confusion.
+CurveSurfaceHit polished(const CurveEvaluator& curve, const Surface& surface, double t, double u, double v,
+                         double confusion) {
+    MeetingSystem system(curve, surface);
+    const std::array<double, 3> r = system.residual(t, u, v);
+    const double before = std::hypot(r[0], r[1], r[2]);
+    const Point3D p = curve.curve().eval_point(t);
+    const std::optional<std::array<double, 3>> step =
+        solve_3x3(system.jacobian(t, u, v), {-r[0], -r[1], -r[2]}, POLISH_PIVOT);
+    if (step) {
+        const double t2 = t + (*step)[0];
+        const double u2 = u + (*step)[1];
+        const double v2 = v + (*step)[2];
+        const std::array<double, 3> r2 = system.residual(t2, u2, v2);
+        const Point3D p2 = curve.curve().eval_point(t2);
+        if (std::hypot(r2[0], r2[1], r2[2]) < before && distance(p2, p) <= confusion) return {u2, v2, t2, p2};
+    }
+    return {u, v, t, p};
+}
+
+// A curve without Bezier pieces searched on its image (an unbounded one over
+// the window that holds every hit: around the box of a bounded surface, or
+// within the root bounds against an unbounded one); nothing when it has no
+// image.
+std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& curve, const Surface& surface,
+                                                                const Tolerance& tol) {
+    std::optional<Bounds1D> window;
+    if (!std::holds_alternative<TrimmedCurve3D>(curve.variant()) && unbounded_curve(curve.curve())) {
+        if (const std::optional<BoundingBox3D> box = bounding_box(surface)) {
+            window = window_around_box(curve.curve(), box->enlarged(tol.confusion));
+        } else {
+            window = window_against_surface(curve.curve(), surface, tol.confusion);
+        }
+    }
+    const std::optional<SearchedCurve> searched = SearchedCurve::of(curve, window);
+    if (!searched || !searched->is_image()) return std::nullopt;
+    std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(searched->arg(), surface, tol);
+    if (!hits) return std::nullopt;
+    const CurveEvaluator eval(curve);
+    const ParamDomain domain = ParamDomain::of(curve);
+    for (CurveSurfaceHit& h : *hits) {
+        const double t = searched->to_curve(h.t);
+        const CurveSurfaceHit mapped{h.u, h.v, t, curve.eval_point(t)};
+        h = mapped;
+        if (!searched->maps()) continue;
+        const CurveSurfaceHit p = polished(eval, surface, t, h.u, h.v, tol.confusion);
+        // Polishing does not leave the range; a closed curve's hit stays
+        // inside its period.
+        if (domain.is_periodic()) {
+            h = {p.u, p.v, domain.wrap(p.t), p.point};
+        } else if (p.t >= domain.lo() && p.t <= domain.hi()) {
+            h = p;
+        }
+    }
+    std::stable_sort(hits->begin(), hits->end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) {
+        return x.t < y.t;
+    });
+    return hits;
+}
+
 }  // namespace
 
 std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     // A curve made of Bezier pieces takes the subdivision search, which
     // cannot lose an isolated crossing; other curves are sampled.
     if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
-        return std::move(*hits);
+        return one_per_contact(curve, surface, std::move(*hits), tol);
+    }
+    if (std::optional<std::vector<CurveSurfaceHit>> hits = image_curve_surface(curve, surface, tol)) {
+        return one_per_contact(curve, surface, std::move(*hits), tol);
     }
     const double confusion = tol.confusion;
     const double radius = std::sqrt(confusion);

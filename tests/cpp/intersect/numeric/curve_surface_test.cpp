@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "curves/conversion.hpp"
 #include "intersect/numeric/curve_surface.hpp"
 #include "numeric_support.hpp"
 
@@ -32,7 +33,6 @@ void expect_on_both(const CurveArg& c, const Surface& s, const std::vector<Curve
             EXPECT_GT(distance(found[i].point, found[j].point), std::sqrt(kConf));
         }
     }
-    EXPECT_LE(found.size(), 24u);
 }
 
 // Sign changes of the signed distance over dense samples of [lo, hi].
@@ -105,7 +105,7 @@ TEST(CurveSurfaceTest, TangentContactIsFoundByTheFallback) {
     EXPECT_NEAR(g[0].t, 3.0, 1e-3);
 }
 
-TEST(CurveSurfaceTest, CloseCrossingsMergeAndCurvesOnTheSurfaceGiveDenseHits) {
+TEST(CurveSurfaceTest, CloseCrossingsMergeAndACurveOnTheSurfaceIsOneContactRun) {
     // A chord of about 2.8e-4, shorter than √confusion: one hit.
     const Sphere s = sphere(P(0, 0, 0), 1.0);
     const CurveArg l = whole(line(P(-2, 0, 1.0 - 1e-8), V(1, 0, 0)));
@@ -113,11 +113,14 @@ TEST(CurveSurfaceTest, CloseCrossingsMergeAndCurvesOnTheSurfaceGiveDenseHits) {
     ASSERT_EQ(h.size(), 1u);
     expect_on_both(l, s, h);
 
-    // A great circle of the sphere lies on it.
-    const CurveArg great = whole(circle(P(0, 0, 0), V(0.3, 0.4, 1), 1.0));
-    const std::vector<CurveSurfaceHit> dense = hits(great, s);
-    EXPECT_GE(dense.size(), 20u);
-    expect_on_both(great, s, dense);
+    // A great circle of the sphere lies on it: one contact run, one hit, as
+    // for its exact B-spline.
+    const Circle3D great_circle = circle(P(0, 0, 0), V(0.3, 0.4, 1), 1.0);
+    const CurveArg great = whole(great_circle);
+    const std::vector<CurveSurfaceHit> run = hits(great, s);
+    ASSERT_EQ(run.size(), 1u);
+    expect_on_both(great, s, run);
+    EXPECT_EQ(hits(whole(*to_bspline(great_circle)), s).size(), 1u);
 }
 
 TEST(CurveSurfaceTest, CrossingsAtTheEndsOfATrimmedRange) {

@@ -10,9 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "intersect/numeric/line_curve_minima.hpp"
-#include "intersect/numeric/param_domain.hpp"
-#include "intersect/numeric/straight_curve.hpp"
+#include "intersect/numeric/curve_curve_minima.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {
@@ -34,11 +32,10 @@ double line_distance(Point3D p) {
     return magnitude(w - dot(w, kAlong) * kAlong);
 }
 
+// The minima of the whole line (first) and the curve, which take the search
+// along the curve.
 std::vector<CurveCurveExtremum> minima_against(const CurveArg& curve) {
-    const CurveArg l = the_line();
-    const std::optional<Straight> straight = Straight::of(l, ParamDomain::of(l));
-    EXPECT_TRUE(straight.has_value());
-    return line_curve_minima(l, *straight, curve, ParamDomain::of(curve), kTol);
+    return curve_curve_minima(the_line(), curve, kTol).minima();
 }
 
 // Every reported minimum is a true pair (its distance the distance of its

@@ -1,0 +1,163 @@
+#include "intersect/numeric/curve_image.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves/analytic/conic_bspline.hpp"
+#include "curves/conversion.hpp"
+#include "curves/curve_boxes.hpp"
+#include "values/fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// The widest arc of a hyperbola's image, in hyperbolic angle: its middle
+// weight cosh(1/2) stays near 1.
+constexpr double HYPERBOLA_ARC = 1.0;
+
+// Breaks of a parabola's arcs over [lo, hi]: 0 and ±f·2^k inside it, and
+// the ends.
+std::vector<double> parabola_breaks(double focal, double lo, double hi) {
+    std::vector<double> out{lo};
+    const double reach = std::max(std::abs(lo), std::abs(hi));
+    std::vector<double> inner;
+    if (lo < 0.0 && 0.0 < hi) inner.push_back(0.0);
+    for (double x = focal; x < reach && is_finite(x); x *= 2.0) {
+        if (lo < -x && -x < hi) inner.push_back(-x);
+        if (lo < x && x < hi) inner.push_back(x);
+    }
+    std::sort(inner.begin(), inner.end());
+    out.insert(out.end(), inner.begin(), inner.end());
+    out.push_back(hi);
+    return out;
+}
+
+// Breaks of a hyperbola's arcs over [lo, hi]: equal arcs of at most
+// HYPERBOLA_ARC.
+std::vector<double> hyperbola_breaks(double lo, double hi) {
+    const double n = std::max(1.0, std::ceil((hi - lo) / HYPERBOLA_ARC));
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<double> out(count + 1);
+    for (std::size_t k = 0; k <= count; ++k) {
+        out[k] = k == count ? hi : lo + (static_cast<double>(k) / n) * (hi - lo);
+    }
+    return out;
+}
+
+// Whether a trimmed B-spline's range lies inside the spline's domain (else
+// it crosses a periodic spline's seam).
+bool inside_domain(const BSplineCurve3D& spline, double first, double last) noexcept {
+    const auto [lo, hi] = spline.bounds();
+    return first >= lo && last <= hi;
+}
+
+template <class T, class E>
+std::optional<CurveArg> as_arg(std::expected<T, E> c) {
+    if (!c) return std::nullopt;
+    return CurveArg(Curve3D(std::move(*c)));
+}
+
+}  // namespace
+
+std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optional<Bounds1D> window) {
+    SearchedCurve out(curve);
+    const Curve3D& c = curve.curve();
+    const TrimmedCurve3D* trimmed = std::get_if<TrimmedCurve3D>(&curve.variant());
+    if (const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>()) {
+        if (trimmed == nullptr || inside_domain(*spline, trimmed->first(), trimmed->last())) return out;
+        out.image_ = as_arg(trimmed_to_bspline(*trimmed));
+        return out.image_ ? std::optional(std::move(out)) : std::nullopt;
+    }
+    if (trimmed != nullptr && c.get_if<Line3D>() != nullptr) return out;
+
+    // The stretch searched: the trimmed range, or the window of a whole
+    // unbounded curve.
+    double lo = 0.0;
+    double hi = 0.0;
+    const bool closed = c.get_if<Circle3D>() != nullptr || c.get_if<Ellipse3D>() != nullptr;
+    if (trimmed != nullptr) {
+        lo = trimmed->first();
+        hi = trimmed->last();
+    } else if (!closed) {
+        if (!window || !(window->lo < window->hi)) return std::nullopt;
+        lo = window->lo;
+        hi = window->hi;
+        out.cut_ = true;
+        out.domain_ = ParamDomain::range(lo, hi);
+    }
+    out.lo_ = lo;
+    out.hi_ = hi;
+
+    if (closed) {
+        out.map_ = ImageMap::CircleArcs;
+        if (trimmed != nullptr) {
+            out.image_ = as_arg(trimmed_to_bspline(*trimmed));
+        } else if (const Circle3D* circle = c.get_if<Circle3D>()) {
+            out.image_ = as_arg(to_bspline(*circle));
+        } else {
+            out.image_ = as_arg(to_bspline(*c.get_if<Ellipse3D>()));
+        }
+        if (!out.image_) return std::nullopt;
+        const std::span<const double> knots = out.image_->curve().get_if<BSplineCurve3D>()->knots();
+        out.breaks_.assign(knots.begin(), knots.end());
+        return out;
+    }
+    if (const Line3D* line = c.get_if<Line3D>()) {
+        out.image_ = as_arg(bspline_range(*line, lo, hi));
+    } else if (const Parabola3D* parabola = c.get_if<Parabola3D>()) {
+        const std::vector<double> breaks = parabola_breaks(parabola->focal(), lo, hi);
+        out.image_ = as_arg(place(parabola_arcs(parabola->focal(), breaks), parabola->frame(), 1.0, 1.0));
+    } else if (const Hyperbola3D* hyperbola = c.get_if<Hyperbola3D>()) {
+        out.map_ = ImageMap::HyperbolaArcs;
+        out.breaks_ = hyperbola_breaks(lo, hi);
+        out.image_ = as_arg(place(hyperbola_arcs(out.breaks_), hyperbola->frame(), hyperbola->major_radius(),
+                                  hyperbola->minor_radius()));
+    }
+    if (!out.image_) return std::nullopt;
+    return out;
+}
+
+std::pair<double, double> SearchedCurve::arc_of(double x) const noexcept {
+    const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), x);
+    const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - breaks_.begin()), 1, breaks_.size() - 1);
+    return {breaks_[i - 1], breaks_[i]};
+}
+
+double SearchedCurve::to_curve(double u) const noexcept {
+    if (map_ == ImageMap::Same || breaks_.size() < 2) return u;
+    const auto [a, b] = arc_of(u);
+    const double w = b - a;
+    const double f = std::clamp((u - a) / w, 0.0, 1.0);
+    if (f == 0.0) return a;
+    if (f == 1.0) return b;
+    const double g = 2.0 * f - 1.0;
+    const double m = a + 0.5 * w;
+    const double x = map_ == ImageMap::CircleArcs ? m + 2.0 * std::atan(g * std::tan(0.25 * w))
+                                                  : m + 2.0 * std::atanh(g * std::tanh(0.25 * w));
+    return std::clamp(x, a, b);
+}
+
+double SearchedCurve::to_image(double x) const noexcept {
+    if (map_ == ImageMap::Same || breaks_.size() < 2) return x;
+    // A closed curve's parameter into the image's period first.
+    if (domain_.is_periodic()) x = domain_.wrap(x);
+    const auto [a, b] = arc_of(x);
+    const double w = b - a;
+    const double y = std::clamp(x, a, b);
+    if (y == a || y == b) return y;
+    const double h = 0.5 * (y - (a + 0.5 * w));
+    const double g = map_ == ImageMap::CircleArcs ? std::tan(h) / std::tan(0.25 * w) : std::tanh(h) / std::tanh(0.25 * w);
+    return std::clamp(a + 0.5 * (g + 1.0) * w, a, b);
+}
+
+BoundingBox3D SearchedCurve::box() const {
+    const CurveArg& c = arg();
+    if (const TrimmedCurve3D* t = std::get_if<TrimmedCurve3D>(&c.variant())) {
+        return range_box(t->basis(), t->first(), t->last());
+    }
+    const auto [lo, hi] = c.bounds();
+    return range_box(c.curve(), lo, hi);
+}
+
+}  // namespace tavrilon
