@@ -163,13 +163,30 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
     return std::pair{std::move(*sa), std::move(*sb)};
 }
 
-// Whether a minimum on a cut end of a window is made by the cut: unless the
+// Whether a minimum on a cut end x of a window is made by the cut: unless the
 // distance is stationary along that curve there (a flat valley running into
 // the cut), the whole curve goes on falling beyond it.
-bool cut_artefact(const SearchedCurve& sc, const CurveArg& c, double x, Point3D other, double confusion) {
-    if (!sc.at_cut(x)) return false;
+bool cut_artefact(const CurveArg& c, double x, Point3D other, const Tolerance& tol) {
     const CurveJet j = curve_point_tangent(c, x);
-    return !(std::abs(dot(j.first, j.point - other)) <= confusion * magnitude(j.first));
+    return !(std::abs(dot(j.first, j.point - other)) <= tol.confusion * magnitude(j.first));
+}
+
+// The minima of a whole line and another curve (an unbounded one over the
+// reach of the pair), first on the line; nothing when the other curve has no
+// searched form.
+std::optional<std::vector<CurveCurveExtremum>> line_minima(const CurveArg& line, const Straight& straight,
+                                                           const CurveArg& other, const Tolerance& tol,
+                                                           SeedMode mode) {
+    std::optional<Bounds1D> window;
+    if (!std::holds_alternative<TrimmedCurve3D>(other.variant()) && unbounded_curve(other.curve())) {
+        const double reach = WINDOW_REACH * std::max(window_size(other.curve()),
+                                                     distance(window_reference(line.curve()),
+                                                              window_reference(other.curve())));
+        window = window_of_reach(other.curve(), reach);
+    }
+    const std::optional<SearchedCurve> form = SearchedCurve::of(other, window);
+    if (!form) return std::nullopt;
+    return line_curve_minima(line, straight, other, *form, tol, mode);
 }
 
 CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& tol, SeedMode mode) {
@@ -178,26 +195,28 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
     if (la && lb) return CurveCurveExtrema::sampled({straight_pair(a, da, *la, b, db, *lb, tol)});
+    // A whole line: the search along the other curve.
+    const bool line_first = la && whole_line(da);
+    if (line_first || (lb && whole_line(db))) {
+        const CurveArg& line = line_first ? a : b;
+        const CurveArg& other = line_first ? b : a;
+        if (std::optional<std::vector<CurveCurveExtremum>> m =
+                line_minima(line, line_first ? *la : *lb, other, tol, mode)) {
+            if (!line_first) {
+                for (CurveCurveExtremum& e : *m) std::swap(e.first_param, e.second_param);
+            }
+            return CurveCurveExtrema::sampled(std::move(*m));
+        }
+    }
     const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
     if (!pair) return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode));
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
-    // A whole line: the search along the other curve.
-    if (la && whole_line(da)) {
-        if (std::optional<std::vector<CurveCurveExtremum>> m = line_curve_minima(a, *la, sa, b, sb, tol, mode)) {
-            return CurveCurveExtrema::sampled(std::move(*m));
-        }
-    } else if (lb && whole_line(db)) {
-        if (std::optional<std::vector<CurveCurveExtremum>> m = line_curve_minima(b, *lb, sb, a, sa, tol, mode)) {
-            for (CurveCurveExtremum& e : *m) std::swap(e.first_param, e.second_param);
-            return CurveCurveExtrema::sampled(std::move(*m));
-        }
-    }
     std::vector<CurveCurveExtremum> found =
         general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {
-        return cut_artefact(sa, a, e.first_param, b.eval_point(e.second_param), tol.confusion) ||
-               cut_artefact(sb, b, e.second_param, a.eval_point(e.first_param), tol.confusion);
+        return (sa.at_cut(e.first_param) && cut_artefact(a, e.first_param, b.eval_point(e.second_param), tol)) ||
+               (sb.at_cut(e.second_param) && cut_artefact(b, e.second_param, a.eval_point(e.first_param), tol));
     });
     return CurveCurveExtrema::sampled(std::move(found));
 }

@@ -26,8 +26,10 @@ constexpr std::size_t SEEDS = 24;
 constexpr std::uint32_t NEWTON_ITERATIONS = 50;
 constexpr double BRENT_TOLERANCE = 1e-13;
 constexpr double UNBOUNDED_REACH = 10.0;
-// Probes between two hits that tell a contact run.
+// Probes between two hits that tell a contact run, and the margin over
+// confusion by which a hit's angle with the surface rules a run out.
 constexpr int CONTACT_PROBES = 7;
+constexpr double RUN_MARGIN = 4.0;
 // The relative pivot below which the polishing step of a hit is not taken.
 constexpr double POLISH_PIVOT = 1e-12;
 
@@ -104,13 +106,23 @@ bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius
 }
 
 // Whether the curve stays within confusion of the surface at seven evenly
-// spaced probes between the parameters t0 and t1 = t0 + dt.
+// spaced probes between the parameters t0 and t0 + dt, the middle one first
+// (where a curve that leaves the surface is farthest from it).
 bool contact_between(const CurveEvaluator& curve, const Surface& surface, double t0, double dt, const Tolerance& tol) {
-    for (int i = 1; i <= CONTACT_PROBES; ++i) {
+    constexpr std::array<int, CONTACT_PROBES> ORDER{4, 2, 6, 1, 3, 5, 7};
+    for (const int i : ORDER) {
         const double f = static_cast<double>(i) / static_cast<double>(CONTACT_PROBES + 1);
         if (!(surface.project_point(curve.point(t0 + f * dt), tol).distance <= tol.confusion)) return false;
     }
     return true;
+}
+
+// The sine of the angle between the curve and the surface at a hit.
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
+    const SurfaceD1 d = surface.eval_d1(h.u, h.v);
+    const Vector3D normal = cross(d.su, d.sv);
+    const Vector3D tangent = curve.point_tangent(h.t).first;
+    return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
 }
 
 // One hit per contact run: the hits (ascending by t) joined where the curve
@@ -122,15 +134,28 @@ std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surfac
     if (n < 2) return hits;
     const CurveEvaluator eval(curve);
     const ParamDomain domain = ParamDomain::of(curve);
-    const auto gap = [&](const CurveSurfaceHit& h) { return distance(h.point, surface.eval_point(h.u, h.v)); };
+    // On a B-spline surface, where probes are projections by search, a hit's
+    // angle rules most pairs out first: a curve leaving the surface at angle
+    // θ is beyond confusion after about confusion / sin θ.
+    const bool costly = surface.get_if<BSplineSurface>() != nullptr;
+    const auto run = [&](std::size_t i, std::size_t j, double dt) {
+        if (costly) {
+            const double half = 0.5 * distance(hits[i].point, hits[j].point);
+            const double sine = max_ignoring_nan(hit_sine(eval, surface, hits[i]), hit_sine(eval, surface, hits[j]));
+            if (half * sine > RUN_MARGIN * tol.confusion) return false;
+        }
+        return contact_between(eval, surface, hits[i].t, dt, tol);
+    };
     // joined[i]: hit i and the next one (the first after the last on a
     // closed curve) lie in one run.
     std::vector<bool> joined(n, false);
+    bool any = false;
     for (std::size_t i = 0; i + 1 < n; ++i) {
-        joined[i] = contact_between(eval, surface, hits[i].t, hits[i + 1].t - hits[i].t, tol);
+        joined[i] = run(i, i + 1, hits[i + 1].t - hits[i].t);
+        any = any || joined[i];
     }
-    joined[n - 1] = domain.is_periodic() &&
-                    contact_between(eval, surface, hits[n - 1].t, hits[0].t + domain.period() - hits[n - 1].t, tol);
+    joined[n - 1] = domain.is_periodic() && run(n - 1, 0, hits[0].t + domain.period() - hits[n - 1].t);
+    if (!any && !joined[n - 1]) return hits;
     // The runs from one that starts after a break.
     std::size_t first = 0;
     if (joined[n - 1]) {
@@ -140,19 +165,29 @@ std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surfac
         }
         if (first == n) first = 0;  // joined all round: one run
     }
+    const auto gap = [&](const CurveSurfaceHit& h) { return distance(h.point, surface.eval_point(h.u, h.v)); };
     std::vector<CurveSurfaceHit> out;
     for (std::size_t k = 0; k < n;) {
         std::size_t best = (first + k) % n;
         std::size_t len = 1;
+        double best_gap = -1.0;
         while (k + len < n && joined[(first + k + len - 1) % n]) {
             const std::size_t i = (first + k + len) % n;
-            if (gap(hits[i]) < gap(hits[best])) best = i;
+            if (best_gap < 0.0) best_gap = gap(hits[best]);
+            const double g = gap(hits[i]);
+            if (g < best_gap) {
+                best = i;
+                best_gap = g;
+            }
             ++len;
         }
         out.push_back(hits[best]);
         k += len;
     }
-    std::stable_sort(out.begin(), out.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+    // Only a run across the seam can leave the order.
+    if (first != 0) {
+        std::sort(out.begin(), out.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+    }
     return out;
 }
 
@@ -224,7 +259,7 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
     // A curve made of Bezier pieces takes the subdivision search, which
     // cannot lose an isolated crossing; other curves are sampled.
     if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
-        return one_per_contact(curve, surface, std::move(*hits), tol);
+        return std::move(*hits);
     }
     if (std::optional<std::vector<CurveSurfaceHit>> hits = image_curve_surface(curve, surface, tol)) {
         return one_per_contact(curve, surface, std::move(*hits), tol);

@@ -12,6 +12,14 @@ namespace tavrilon {
 
 namespace {
 
+constexpr int MAX_DEPTH = 48;
+// Pieces below this fraction of the curve's size are leaves of the extrema
+// search; pieces whose offsets stray less than STRAIGHT_FRACTION of their
+// size from their chord are straight.
+constexpr double LEAF_FRACTION = 1e-3;
+constexpr double STRAIGHT_FRACTION = 1e-9;
+// Offset leg cones narrower than this (cos 0.5) meet the line at most once.
+constexpr double NARROW_COS = 0.8775825618903728;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
 constexpr double SECOND_ORDER_SLACK = 1e-6;
@@ -55,6 +63,61 @@ struct LineValleys {
     }
 };
 
+// Parameter intervals of the curve where its distance to the line may have a
+// local minimum: pieces of its offsets from the line (a Bezier piece of the
+// same degree and weights, whose control points are the offsets of the
+// curve's) halved down to leaves. Dropped: in Crossings mode a piece whose
+// offsets keep farther than confusion from the line, in Extrema mode one
+// whose squared offset is monotone (the offsets' leg cone dotted with their
+// box keeps one sign; a minimum at its end is a corner's or an end's).
+class OffsetSearch {
+public:
+    OffsetSearch(const Offset& offset, SeedMode mode, double confusion, double leaf)
+        : offset_(offset), mode_(mode), c_(confusion), leaf_(leaf) {}
+
+    void piece(const BezierPiece& p, std::vector<Bounds1D>& out) {
+        BezierPiece q = p;
+        for (std::size_t i = 0; i <= p.degree; ++i) {
+            const HomogeneousPoint& h = p.h[i];
+            const Vector3D r = offset_.of_vector(Vector3D{h[0], h[1], h[2]} - h[3] * (offset_.origin - Point3D{}));
+            q.h[i] = {r.x, r.y, r.z, h[3]};
+        }
+        search(q, out, 0);
+    }
+
+private:
+    void search(const BezierPiece& q, std::vector<Bounds1D>& out, int depth) {
+        const PieceBounds b = PieceBounds::of(q, mode_ == SeedMode::Extrema);
+        const Box3 origin{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        bool leaf = depth >= MAX_DEPTH;
+        if (mode_ == SeedMode::Crossings) {
+            if (box_gap(b.box, origin) > c_) return;
+            leaf = leaf || b.deviation <= c_ || (b.spread == 0.0 && b.cos_spread > NARROW_COS);
+        } else {
+            if (b.legs) {
+                const std::array<double, 2> d = dot_bounds(b.dirs, b.box, origin);
+                if (d[0] > 0.0 || d[1] < 0.0) return;
+            }
+            const double size = b.diagonal();
+            leaf = leaf || size <= leaf_ || b.deviation <= STRAIGHT_FRACTION * size;
+        }
+        if (leaf) {
+            out.push_back({q.lo, q.hi});
+            return;
+        }
+        BezierPiece low;
+        BezierPiece high;
+        q.halve(low, high);
+        search(low, out, depth + 1);
+        search(high, out, depth + 1);
+    }
+
+    const Offset& offset_;
+    SeedMode mode_;
+    double c_;
+    double leaf_;
+};
+
 // The curve's corners and the finite ends of its domain, in its own
 // parameter; each with whether the curve has a side below and above it.
 struct Corner {
@@ -74,18 +137,13 @@ std::vector<Corner> corners_of(const SearchedCurve& form, const CurvePieces& pie
 }  // namespace
 
 std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg& line, const Straight& straight,
-                                                                 const SearchedCurve& line_form,
                                                                  const CurveArg& curve,
                                                                  const SearchedCurve& curve_form,
                                                                  const Tolerance& tol, SeedMode mode) {
-    const CurveArg& il = line_form.arg();
     const CurveArg& ic = curve_form.arg();
-    const ParamDomain idl = line_form.is_image() ? ParamDomain::of(il) : line_form.domain();
     const ParamDomain idc = curve_form.is_image() ? ParamDomain::of(ic) : curve_form.domain();
-    const bool directions = mode == SeedMode::Extrema;
-    const std::optional<CurvePieces> pl = CurvePieces::of(il, idl, directions);
-    const std::optional<CurvePieces> pc = pl ? CurvePieces::of(ic, idc, directions) : std::nullopt;
-    if (!pl || !pc) return std::nullopt;
+    const std::optional<CurvePieces> pc = CurvePieces::of(ic, idc, mode == SeedMode::Extrema);
+    if (!pc || pc->size() == 0) return std::nullopt;
 
     const Vector3D v = straight.direction;
     const double speed = magnitude(v);
@@ -114,10 +172,14 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
     // Each start within its piece, then (stopped on a side of the piece
     // inside the domain) over the whole domain: a minimum is free (zero
     // slope, not concave) or lies against an end of the domain.
-    for (const SeedBox& box : piece_seeds(*pl, *pc, mode, tol)) {
-        const double lo = curve_form.to_curve(box.t_lo);
-        const double hi = curve_form.to_curve(box.t_hi);
-        const double start = curve_form.to_curve(box.seed[1]);
+    std::vector<Bounds1D> leaves;
+    OffsetSearch search(offset, mode, c, LEAF_FRACTION * box_diagonal(pc->levels().back()[0].box));
+    for (std::size_t i = 0; i < pc->size(); ++i) search.piece(pc->piece(i), leaves);
+    for (const Bounds1D& leaf : leaves) {
+        const double lo = curve_form.to_curve(leaf.lo);
+        const double hi = curve_form.to_curve(leaf.hi);
+        // The middle of the piece in the image's parameter.
+        const double start = curve_form.to_curve(leaf.lo + 0.5 * (leaf.hi - leaf.lo));
         double t = newton_min_1d(objective, start, Bounds1D{lo, hi}, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
         const bool inner_lo = !bounds || lo > bounds->lo;
         const bool inner_hi = !bounds || hi < bounds->hi;

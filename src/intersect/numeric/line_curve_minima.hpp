@@ -4,8 +4,9 @@
 // point is the foot of the curve's), so each minimum is refined by
 // one-parameter minimisation of the curve's offset from the line, which keeps
 // a tangent contact sharp. The starts come from the subdivision of the Bezier
-// pieces of the curve's searched form against the line's window, which misses
-// no isolated minimum; the curve's corners and ends are tested directly.
+// pieces of the curve's offsets (pruned by the pieces' hulls and leg cones),
+// which misses no isolated minimum; the curve's corners and ends are tested
+// directly.
 
 #include <optional>
 #include <vector>
@@ -19,12 +20,11 @@
 namespace tavrilon {
 
 // Minima with the first parameter on the line curve `line` (described by
-// `straight`, searched over the window of `line_form`) and the second on
-// `curve` (searched as `curve_form`), ascending by distance; a flat valley is
-// anchored on the curve's base parameter. In Crossings mode only those within
-// confusion. Nothing when either form has no Bezier pieces.
+// `straight`) and the second on `curve` (searched as `curve_form`), ascending
+// by distance; a flat valley is anchored on the curve's base parameter. In
+// Crossings mode only those within confusion. Nothing when the curve's form
+// has no Bezier pieces.
 std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg& line, const Straight& straight,
-                                                                 const SearchedCurve& line_form,
                                                                  const CurveArg& curve,
                                                                  const SearchedCurve& curve_form,
                                                                  const Tolerance& tol, SeedMode mode);

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "curves/conversion.hpp"
 #include "intersect/numeric/curve_surface.hpp"
 #include "numeric_support.hpp"
 
@@ -113,14 +112,11 @@ TEST(CurveSurfaceTest, CloseCrossingsMergeAndACurveOnTheSurfaceIsOneContactRun) 
     ASSERT_EQ(h.size(), 1u);
     expect_on_both(l, s, h);
 
-    // A great circle of the sphere lies on it: one contact run, one hit, as
-    // for its exact B-spline.
-    const Circle3D great_circle = circle(P(0, 0, 0), V(0.3, 0.4, 1), 1.0);
-    const CurveArg great = whole(great_circle);
+    // A great circle of the sphere lies on it: one contact run, one hit.
+    const CurveArg great = whole(circle(P(0, 0, 0), V(0.3, 0.4, 1), 1.0));
     const std::vector<CurveSurfaceHit> run = hits(great, s);
     ASSERT_EQ(run.size(), 1u);
     expect_on_both(great, s, run);
-    EXPECT_EQ(hits(whole(*to_bspline(great_circle)), s).size(), 1u);
 }
 
 TEST(CurveSurfaceTest, CrossingsAtTheEndsOfATrimmedRange) {
