@@ -16,14 +16,19 @@ namespace {
 // weight cosh(1/2) stays near 1.
 constexpr double HYPERBOLA_ARC = 1.0;
 
-// Breaks of a parabola's arcs over [lo, hi]: 0 and ±f·2^k inside it, and
-// the ends.
-std::vector<double> parabola_breaks(double focal, double lo, double hi) {
+// The spans of a line's image over a window: the smallest next to 0 is
+// this fraction of the window's reach.
+constexpr double LINE_UNIT = 0x1p-24;
+
+// Breaks over [lo, hi] at 0 and ±unit·2^k inside it, and the ends: spans
+// that grow away from the parameter 0, so that points near it are computed
+// from ends of their own size.
+std::vector<double> geometric_breaks(double unit, double lo, double hi) {
     std::vector<double> out{lo};
     const double reach = std::max(std::abs(lo), std::abs(hi));
     std::vector<double> inner;
     if (lo < 0.0 && 0.0 < hi) inner.push_back(0.0);
-    for (double x = focal; x < reach && is_finite(x); x *= 2.0) {
+    for (double x = unit; x < reach && is_finite(x); x *= 2.0) {
         if (lo < -x && -x < hi) inner.push_back(-x);
         if (lo < x && x < hi) inner.push_back(x);
     }
@@ -104,9 +109,19 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
         return out;
     }
     if (const Line3D* line = c.get_if<Line3D>()) {
-        out.image_ = as_arg(bspline_range(*line, lo, hi));
+        // A polyline of the line's points at the breaks, of degree 1.
+        const double reach = std::max(std::abs(lo), std::abs(hi));
+        const std::vector<double> breaks = geometric_breaks(LINE_UNIT * reach, lo, hi);
+        std::vector<Point3D> poles;
+        poles.reserve(breaks.size());
+        for (const double t : breaks) poles.push_back(line->eval_point(t));
+        std::vector<std::uint32_t> mults(breaks.size(), 1u);
+        mults.front() = mults.back() = 2u;
+        if (std::all_of(poles.begin(), poles.end(), [](Point3D q) { return is_finite(q); })) {
+            out.image_ = as_arg(BSplineCurve3D::make(1, std::move(poles), std::nullopt, breaks, std::move(mults), false));
+        }
     } else if (const Parabola3D* parabola = c.get_if<Parabola3D>()) {
-        const std::vector<double> breaks = parabola_breaks(parabola->focal(), lo, hi);
+        const std::vector<double> breaks = geometric_breaks(parabola->focal(), lo, hi);
         out.image_ = as_arg(place(parabola_arcs(parabola->focal(), breaks), parabola->frame(), 1.0, 1.0));
     } else if (const Hyperbola3D* hyperbola = c.get_if<Hyperbola3D>()) {
         out.map_ = ImageMap::HyperbolaArcs;

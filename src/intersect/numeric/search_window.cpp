@@ -11,6 +11,9 @@ namespace tavrilon {
 namespace {
 
 constexpr double MARGIN = 0.125;
+// A coefficient within this fraction of the size of the terms it sums is
+// rounding (a few hundred units in the last place).
+constexpr double ROUNDING = 0x1p-44;
 // The margin of a hyperbola's window, in hyperbolic angle.
 constexpr double ANGLE_MARGIN = 0.125;
 
@@ -28,6 +31,31 @@ Poly times(const Poly& a, const Poly& b) noexcept {
 Poly plus(const Poly& a, const Poly& b, double fb) noexcept {
     Poly out = a;
     for (std::size_t i = 0; i < out.size(); ++i) out[i] += fb * b[i];
+    return out;
+}
+
+// The polynomials of the composition below and the same composed from the
+// absolute values of every input and factor: a bound on the size of the
+// terms each coefficient sums, from which its rounding error follows.
+struct Bounded {
+    Poly value{};
+    Poly size{};
+};
+
+Bounded times(const Bounded& a, const Bounded& b) noexcept { return {times(a.value, b.value), times(a.size, b.size)}; }
+Bounded plus(const Bounded& a, const Bounded& b, double fb) noexcept {
+    return {plus(a.value, b.value, fb), plus(a.size, b.size, std::abs(fb))};
+}
+Bounded constant(double c) noexcept { return {Poly{c}, Poly{std::abs(c)}}; }
+
+// The coefficients lost in their own rounding (below ROUNDING of the terms
+// they sum) set to zero: a leading coefficient that cancels to rounding
+// would put every root bound out of reach.
+Poly cleaned(const Bounded& p) noexcept {
+    Poly out = p.value;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (std::abs(out[i]) <= ROUNDING * p.size[i]) out[i] = 0.0;
+    }
     return out;
 }
 
@@ -96,11 +124,10 @@ LocalRanges local_ranges(const BoundingBox3D& box, const Frame3D& frame) noexcep
 // (the homogeneous form): τ = t and W = 1 for a line and a parabola, τ = e^t
 // and W = τ for a hyperbola (a·cosh t = a·(τ² + 1) / (2τ)).
 struct CurvePolys {
-    Poly x{};
-    Poly y{};
-    Poly z{};
-    Poly w{};
-    bool exponential = false;
+    Bounded x{};
+    Bounded y{};
+    Bounded z{};
+    Bounded w{};
 };
 
 std::optional<CurvePolys> curve_polys(const Curve3D& curve, const Frame3D& frame) noexcept {
@@ -110,14 +137,17 @@ std::optional<CurvePolys> curve_polys(const Curve3D& curve, const Frame3D& frame
     CurvePolys p;
     const auto set = [&](std::size_t power, Vector3D v) {
         const std::array<double, 3> l = in_frame(v);
-        p.x[power] += l[0];
-        p.y[power] += l[1];
-        p.z[power] += l[2];
+        p.x.value[power] += l[0];
+        p.y.value[power] += l[1];
+        p.z.value[power] += l[2];
+        p.x.size[power] += std::abs(l[0]);
+        p.y.size[power] += std::abs(l[1]);
+        p.z.size[power] += std::abs(l[2]);
     };
     if (const Line3D* l = curve.get_if<Line3D>()) {
         set(0, l->origin() - frame.origin);
         set(1, l->direction());
-        p.w[0] = 1.0;
+        p.w = constant(1.0);
         return p;
     }
     if (const Parabola3D* q = curve.get_if<Parabola3D>()) {
@@ -125,7 +155,7 @@ std::optional<CurvePolys> curve_polys(const Curve3D& curve, const Frame3D& frame
         set(0, f.origin - frame.origin);
         set(1, f.y_direction);
         set(2, (1.0 / (4.0 * q->focal())) * f.x_direction);
-        p.w[0] = 1.0;
+        p.w = constant(1.0);
         return p;
     }
     if (const Hyperbola3D* h = curve.get_if<Hyperbola3D>()) {
@@ -136,8 +166,8 @@ std::optional<CurvePolys> curve_polys(const Curve3D& curve, const Frame3D& frame
         set(1, f.origin - frame.origin);
         set(2, (0.5 * a) * f.x_direction + (0.5 * b) * f.y_direction);
         set(0, (0.5 * a) * f.x_direction - (0.5 * b) * f.y_direction);
-        p.w[1] = 1.0;
-        p.exponential = true;
+        p.w.value[1] = 1.0;
+        p.w.size[1] = 1.0;
         return p;
     }
     return std::nullopt;
@@ -151,21 +181,21 @@ std::optional<std::pair<Poly, std::size_t>> composed(const Surface& surface, con
     if (const Plane* s = surface.get_if<Plane>()) {
         const std::optional<CurvePolys> c = polys(s->frame());
         if (!c) return std::nullopt;
-        return std::pair{c->z, std::size_t{1}};
+        return std::pair{cleaned(c->z), std::size_t{1}};
     }
     if (const Cylinder* s = surface.get_if<Cylinder>()) {
         const std::optional<CurvePolys> c = polys(s->frame());
         if (!c) return std::nullopt;
         const double r = s->radius();
-        return std::pair{plus(plus(times(c->x, c->x), times(c->y, c->y), 1.0), times(c->w, c->w), -r * r),
+        return std::pair{cleaned(plus(plus(times(c->x, c->x), times(c->y, c->y), 1.0), times(c->w, c->w), -r * r)),
                          std::size_t{2}};
     }
     if (const Cone* s = surface.get_if<Cone>()) {
         const std::optional<CurvePolys> c = polys(s->frame());
         if (!c) return std::nullopt;
         // x² + y² − (r·w + tan α·z)².
-        const Poly radius = plus(plus(Poly{}, c->w, s->ref_radius()), c->z, std::tan(s->semi_angle()));
-        return std::pair{plus(plus(times(c->x, c->x), times(c->y, c->y), 1.0), times(radius, radius), -1.0),
+        const Bounded radius = plus(plus(Bounded{}, c->w, s->ref_radius()), c->z, std::tan(s->semi_angle()));
+        return std::pair{cleaned(plus(plus(times(c->x, c->x), times(c->y, c->y), 1.0), times(radius, radius), -1.0)),
                          std::size_t{2}};
     }
     return std::nullopt;
