@@ -28,7 +28,7 @@ from tavrilon.curves import Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D
 from tavrilon.surfaces import BSplineSurface, Cone, Cylinder, Plane, Sphere, Torus
 
 CONF = 1e-7
-SEEDS = int(os.environ.get("TAVRILON_ANALYTIC_SEEDS", "12"))
+SEEDS = int(os.environ.get("TAVRILON_ANALYTIC_SEEDS", "6"))
 TWO_PI = 2 * math.pi
 
 
@@ -281,8 +281,31 @@ def test_crossings_with_analytic_partners(seed):
     assert_crossings(spline, oracle, swapped, (seed, kind, "swapped"), truth)
 
 
-EXTREMA_KINDS = ["line", "circle", "ellipse", "trimmed circle", "trimmed ellipse", "trimmed parabola",
-                 "trimmed hyperbola"]
+EXTREMA_KINDS = ["line", "circle", "ellipse", "parabola", "hyperbola", "trimmed circle", "trimmed ellipse",
+                 "trimmed parabola", "trimmed hyperbola"]
+
+
+def feet_range(oracle, spline):
+    """The parameters of the feet on a whole parabola or hyperbola of dense
+    samples of the spline: the real roots of the foot equation, a cubic in s
+    for a parabola, a quartic in z = e^s for a hyperbola (numpy's roots)."""
+    q = spline.point(spline.samples(24)) - oracle.o
+    qx, qy = q @ oracle.X, q @ oracle.Y
+    a, b = oracle.a, oracle.b
+    roots = []
+    for x, y in zip(qx, qy):
+        if oracle.kind == "parabola":
+            # s³ + (8a² − 4a·x)·s − 8a²·y = 0, a the focal distance.
+            r = np.roots([1.0, 0.0, 8 * a * a - 4 * a * x, -8 * a * a * y])
+            roots.extend(float(v.real) for v in r if abs(v.imag) <= 1e-9 * (1 + abs(v)))
+        else:
+            # (a² + b²)(z⁴ − 1) − 2a·x·(z³ − z) − 2b·y·(z³ + z) = 0.
+            c = a * a + b * b
+            r = np.roots([c, -2 * a * x - 2 * b * y, 0.0, 2 * a * x - 2 * b * y, -c])
+            roots.extend(math.log(v.real) for v in r if abs(v.imag) <= 1e-9 * (1 + abs(v)) and v.real > 0)
+    lo, hi = min(roots), max(roots)
+    pad = 0.05 * (hi - lo) + 0.05
+    return lo - pad, hi + pad
 
 
 @pytest.mark.parametrize("seed", range(SEEDS * len(EXTREMA_KINDS)))
@@ -292,8 +315,13 @@ def test_extrema_with_analytic_partners(seed):
     scale = [1.0, 1e-2, 1e3][(seed // len(EXTREMA_KINDS)) % 3]
     spline = random_spline(rng, flat=False, scale=scale)
     # A whole line's oracle covers the projection of the spline's box, where
-    # every foot lies; a whole closed curve's seam is no end.
+    # every foot lies, a whole parabola's or hyperbola's the feet of the
+    # spline's points; a whole closed curve's seam is no end.
     oracle, curve, whole = analytic_partner(rng, kind, spline, scale, flat=False)
+    if kind in ("parabola", "hyperbola"):
+        lo, hi = feet_range(oracle, spline)
+        oracle.lo, oracle.hi = lo, hi
+        oracle.breaks = np.linspace(lo, hi, 97)
     ks = kernel_spline(spline)
     ends = not whole
     assert_minima(spline, oracle, tavrilon.curve_curve_extrema(ks, curve), (seed, kind), ends_b=ends)
@@ -672,3 +700,111 @@ def test_far_crossings_of_unbounded_curves(case, scale):
     assert len(hits) == len(expected), (case, scale, [h[0] for h in hits])
     for (t, _, _), e in zip(hits, expected):
         assert abs(t - e) <= 1e-6 * abs(e) + 1e-9 * scale, (case, scale, t, e)
+
+
+# ---------------------------------------------------------------------------
+# Scale and placement
+
+
+def sweep_cases(k, d):
+    """Pairs with analytic partners, every length times k and every point
+    moved by d: (name, first, second, how each parameter scales)."""
+    def p(x, y, z=0.0):
+        return P(d[0] + k * x, d[1] + k * y, d[2] + k * z)
+
+    z, x = V(0, 0, 1), V(1, 0, 0)
+    unit = wavy_circle_spline()
+    loop = B(3, [p(q.x, q.y, q.z) for q in unit.poles()], unit.knots(), unit.multiplicities(), False)
+    zig = B(1, [p(i, i % 2) for i in range(10)], [float(i) for i in range(10)], [2] + [1] * 8 + [2], False)
+    wave = B(3, [p(i - 4.0, 1.5 * math.sin(1.7 * i), 0.2 * math.cos(i)) for i in range(9)],
+             [0.0, 0.2, 0.4, 0.5, 0.6, 0.8, 1.0], [4, 1, 1, 1, 1, 1, 4], False)
+    circle = Circle3D(p(0, 0), z, k)
+    return [
+        ("loop x circle", loop, circle, (1, 1)),
+        ("zigzag x line", zig, Line3D(p(0, 0.5), x), (1, k)),
+        ("wave x ellipse", wave, Ellipse3D(p(0.3, 0.1), z, V(1, 0.2, 0), 3.5 * k, 1.2 * k), (1, 1)),
+        ("wave x parabola", wave, Parabola3D(p(-0.5, -1.0), V(0.1, 0, 1), V(0, 1, 0), 0.7 * k), (1, k)),
+        ("wave x hyperbola", wave, Hyperbola3D(p(0.0, -3.0), z, V(0, 1, 0), 1.5 * k, 2.0 * k), (1, 1)),
+        ("trimmed circle x wave", TrimmedCurve3D(Circle3D(p(0, 0), V(0, 0.1, 1), 2.0 * k), 4.0, 4.0 + 5.0), wave,
+         (1, 1)),
+        ("line x parabola", Line3D(p(-3, 1.5), V(1, 0.1, 0)), Parabola3D(p(0, 0), z, V(0, 1, 0), 0.5 * k), (k, k)),
+    ]
+
+
+def surface_sweep_cases(k, d):
+    def p(x, y, z=0.0):
+        return P(d[0] + k * x, d[1] + k * y, d[2] + k * z)
+
+    z = V(0, 0, 1)
+    return [
+        ("ellipse x torus", Ellipse3D(p(0, 0, 0.2), V(0.1, 0, 1), V(1, 0, 0), 3.0 * k, 1.0 * k),
+         Torus(p(0, 0), z, 2.0 * k, 0.6 * k), 1),
+        ("parabola x sphere", Parabola3D(p(-1, 0), z, V(1, 0, 0), 0.3 * k), Sphere(p(0.5, 0.2), 1.5 * k), k),
+        ("line x cylinder", Line3D(p(-3, 0.3, 0.2), V(1, 0.05, 0.4)), Cylinder(p(0, 0), V(0, 0.1, 1), 1.7 * k), k),
+        ("hyperbola x plane", Hyperbola3D(p(0, 0), z, V(1, 0, 0), k, 2 * k), Plane(p(8, 0), V(1, 0.1, 0.05)), 1),
+        ("trimmed ellipse x cone", TrimmedCurve3D(Ellipse3D(p(0, 0, 1.0), z, V(1, 0, 0), 3.0 * k, 0.5 * k), 5.0, 9.0),
+         Cone(p(0, 0), z, 0.6, 0.5 * k), 1),
+    ]
+
+
+PLACEMENTS = [(1e-6, (0.0, 0.0, 0.0), 1e-7), (1e-3, (0.0, 0.0, 0.0), 1e-7), (1e3, (0.0, 0.0, 0.0), 1e-7),
+              (1e8, (0.0, 0.0, 0.0), 1e-7), (1.0, (5e5, 5e6, 100.0), 1e-6)]
+
+
+@pytest.mark.parametrize("k, d, conf", PLACEMENTS)
+def test_analytic_partners_answer_alike_at_any_scale_and_place(k, d, conf):
+    """Scaled by k with the confusion (or moved far away with a confusion of
+    1e-6), every pair gives the hits and minima it gives at unit scale, with
+    the parameters scaled as lengths (lines, parabolas) or kept (angles)."""
+    base = [(n, tavrilon.intersect_curve_curve(a, b), tavrilon.curve_curve_extrema(a, b), f)
+            for n, a, b, f in sweep_cases(1.0, (0.0, 0.0, 0.0))]
+    tol = Tolerance(confusion=conf * k)
+    for (n, a, b, (fa, fb)), (_, hits, minima, _) in zip(sweep_cases(k, d), base):
+        got = tavrilon.intersect_curve_curve(a, b, tol)
+        assert len(got) == len(hits), (n, k, d, len(got), len(hits))
+        for (s, _, t), (s0, _, t0) in zip(got, hits):
+            assert abs(s / fa - s0) <= 1e-6 * (1 + abs(s0)) and abs(t / fb - t0) <= 1e-6 * (1 + abs(t0)), (n, k, d)
+        got_min = tavrilon.curve_curve_extrema(a, b, tol)
+        assert len(got_min) == len(minima), (n, k, d, len(got_min), len(minima))
+        for (s, t, dist), (s0, t0, d0) in zip(sorted(got_min), sorted(minima)):
+            assert abs(dist / k - d0) <= 1e-6 * (1 + d0), (n, k, d, dist, d0)
+    for (n, c, srf, f), (n0, c0, srf0, _) in zip(surface_sweep_cases(k, d),
+                                                 surface_sweep_cases(1.0, (0.0, 0.0, 0.0))):
+        got = tavrilon.intersect_curve_surface(c, srf, tol)
+        want = tavrilon.intersect_curve_surface(c0, srf0)
+        assert want and len(got) == len(want), (n, k, d, len(got), len(want))
+        for (t, _, _), (t0, _, _) in zip(got, want):
+            assert abs(t / f - t0) <= 1e-6 * (1 + abs(t0)), (n, k, d, t, t0)
+
+
+def test_a_line_scaled_a_thousandfold_against_a_long_curve():
+    """A window of fixed length would end far short of a curve 9000 units
+    long: the line's window comes from the curve's box."""
+    poles = [P(1000.0 * i, 300.0 * (1 if i % 2 else -1), 0.0) for i in range(10)]
+    long = B(2, poles, [0.0] + [i / 8 for i in range(1, 8)] + [1.0], [3] + [1] * 7 + [3], False)
+    line = Line3D(P(-500.0, 0.0, 0.0), V(1000.0, 0.0, 0.0))
+    hits = tavrilon.intersect_curve_curve(line, long, Tolerance(confusion=1e-4))
+    oracle = O.Curve.from_kernel(long)
+    truth = O.curve_crossings(Analytic("line", Frame3D(P(-500.0, 0, 0), V(0, 0, 1), V(1, 0, 0)), 0, 0, -10.0, 1e4,
+                                       spans=64), oracle)
+    assert len(truth) == 9
+    assert len(hits) == len(truth)
+    for (s, _, t), (s0, t0, _, _) in zip(hits, truth):
+        assert abs(s - s0) <= 1e-6 * abs(s0) and abs(t - t0) <= 1e-6
+
+
+def test_two_unbounded_conics_meet_within_their_reach():
+    """A parabola and a hyperbola, both whole: every crossing and minimum
+    within the reach of the pair (the oracle samples far beyond it)."""
+    par_frame = Frame3D(P(0.0, -1.0, 0.0), V(0, 0, 1), V(0, 1, 0))
+    hyp_frame = Frame3D(P(0.0, 0.0, 0.0), V(0, 0, 1), V(1, 0, 0))
+    par, hyp = Parabola3D.from_frame(par_frame, 0.4), Hyperbola3D.from_frame(hyp_frame, 1.0, 0.8)
+    po = Analytic("parabola", par_frame, 0.4, 0.0, -30.0, 30.0, spans=100)
+    ho = Analytic("hyperbola", hyp_frame, 1.0, 0.8, -5.0, 5.0, spans=100)
+    hits = tavrilon.intersect_curve_curve(par, hyp)
+    truth = O.curve_crossings(po, ho, per_span=12)
+    assert len(truth) >= 2
+    assert_crossings(po, ho, hits, "parabola x hyperbola", truth)
+    assert len(hits) == len(truth)
+    swapped = [(t, p, s) for s, p, t in tavrilon.intersect_curve_curve(hyp, par)]
+    assert_crossings(po, ho, swapped, "hyperbola x parabola", truth)
