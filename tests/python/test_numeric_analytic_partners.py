@@ -75,16 +75,13 @@ class Analytic:
     def point(self, u):
         return self.ders(u, 0)[0]
 
-    def samples(self, per_span=48):
-        parts = [np.linspace(x, y, per_span + 1)[:-1] for x, y in zip(self.breaks[:-1], self.breaks[1:])]
-        parts.append([self.hi])
-        return np.concatenate(parts)
+    # Sampling and size as for the oracle's B-splines (from breaks, lo, hi
+    # and point).
+    samples = O.Curve.samples
+    size = O.Curve.size
 
     def corners(self):
         return []
-
-    def size(self):
-        return float(np.max(np.ptp(self.point(self.samples(8)), axis=0)))
 
     def kernel(self, frame, whole):
         """The kernel's curve: the whole curve, or trimmed to [lo, hi]."""
@@ -103,23 +100,37 @@ class Analytic:
 # Shapes
 
 
-def grouped(flat):
-    knots, mults = [], []
-    for k in flat:
-        if knots and k == knots[-1]:
-            mults[-1] += 1
-        else:
-            knots.append(k)
-            mults.append(1)
-    return knots, mults
+def distinct(flat):
+    """The distinct knots of a flat knot vector and their multiplicities."""
+    knots, mults = np.unique(np.asarray(flat, dtype=float), return_counts=True)
+    return [float(k) for k in knots], [int(m) for m in mults]
 
 
 def kernel_spline(c):
-    knots, mults = grouped(list(c.knots))
+    """The kernel's B-spline of an oracle curve."""
+    knots, mults = distinct(c.knots)
     pts = [P(*map(float, q)) for q in c.poles]
-    if c.w is None:
-        return B(c.p, pts, knots, mults, False)
-    return B.new_rational(c.p, pts, [float(w) for w in c.w], knots, mults, False)
+    weights = None if c.w is None else [float(w) for w in c.w]
+    return B(c.p, pts, knots, mults, False) if weights is None else B.new_rational(c.p, pts, weights, knots, mults,
+                                                                                    False)
+
+
+def random_sizes(rng, base, scale, major, minor):
+    """(a, b) of a random analytic curve of the kind: a radius twice for a
+    circle, the focal distance first for a parabola, else a from `major` and
+    b a fraction of it from `minor`, times scale."""
+    a = rng.uniform(*major) * scale
+    b = a if base in ("circle", "line") else rng.uniform(*minor) * a
+    if base == "parabola":
+        a = rng.uniform(0.2, 1.0) * scale
+    return a, b
+
+
+def natural_range(base, scale, reach, angle):
+    """A parameter range of the kind: a closed curve's period, ±reach·scale
+    for a line or a parabola, ±angle for a hyperbola."""
+    return {"line": (-reach * scale, reach * scale), "circle": (0.0, TWO_PI), "ellipse": (0.0, TWO_PI),
+            "parabola": (-reach * scale, reach * scale), "hyperbola": (-angle, angle)}[base]
 
 
 def random_spline(rng, flat, scale=1.0, shift=(0.0, 0.0, 0.0)):
@@ -362,12 +373,8 @@ def test_wavy_splines_along_analytic_curves(seed):
     scale = [1.0, 1e-3, 1e4][(seed // len(WAVE_KINDS)) % 3]
     frame = frame_in_plane(rng, scale, (0.0, 0.0, 0.0), True)
     base = kind.split()[-1]
-    a = rng.uniform(0.5, 3.0) * scale
-    b = a if base in ("circle", "line") else rng.uniform(0.3, 0.9) * a
-    if base == "parabola":
-        a = rng.uniform(0.2, 1.0) * scale
-    lo, hi = {"line": (-3 * scale, 3 * scale), "circle": (0.0, TWO_PI), "ellipse": (0.0, TWO_PI),
-              "parabola": (-3 * scale, 3 * scale), "hyperbola": (-2.0, 2.0)}[base]
+    a, b = random_sizes(rng, base, scale, (0.5, 3.0), (0.3, 0.9))
+    lo, hi = natural_range(base, scale, 3.0, 2.0)
     if kind == "trimmed circle":
         lo = rng.uniform(4.0, 6.0)
         hi = lo + rng.uniform(2.0, 4.0)
@@ -576,12 +583,8 @@ def surface_case(seed):
     cf = Frame3D(P(rng.uniform(-2, 2) * scale, rng.uniform(-2, 2) * scale, rng.uniform(-0.5, 0.5) * scale),
                  V(rng.uniform(-1, 1), rng.uniform(-1, 1), rng.uniform(-1, 1)), V(rng.uniform(-1, 1), 1, 0.1))
     base = ckind.split()[-1]
-    a = rng.uniform(1.0, 4.0) * scale
-    b = a if base in ("circle", "line") else rng.uniform(0.3, 1.0) * a
-    if base == "parabola":
-        a = rng.uniform(0.2, 1.0) * scale
-    lo, hi = {"line": (-50 * scale, 50 * scale), "circle": (0.0, TWO_PI), "ellipse": (0.0, TWO_PI),
-              "parabola": (-10 * scale, 10 * scale), "hyperbola": (-4.0, 4.0)}[base]
+    a, b = random_sizes(rng, base, scale, (1.0, 4.0), (0.3, 1.0))
+    lo, hi = natural_range(base, scale, 50.0 if base == "line" else 10.0, 4.0)
     if ckind.startswith("trimmed"):
         lo = rng.uniform(0.0, 6.0) if base == "circle" else lo * rng.uniform(0.2, 0.5)
         hi = lo + rng.uniform(1.0, 5.0) if base == "circle" else hi * rng.uniform(0.2, 0.5)
@@ -623,8 +626,8 @@ def corrugated_sheet(waves=15, length=40.0):
     poles = [[(length * i / (nu - 1), -6.0 + 12.0 * j / (nv - 1), 0.9 * math.sin(TWO_PI * waves * i / (nu - 1)))
               for j in range(nv)] for i in range(nu)]
     oracle = O.Surface(3, 3, poles, ku, kv)
-    knots, mults = grouped(ku)
-    kvk, kvm = grouped(kv)
+    knots, mults = distinct(ku)
+    kvk, kvm = distinct(kv)
     rows = [[P(*q) for q in row] for row in poles]
     return oracle, BSplineSurface(3, 3, rows, knots, mults, kvk, kvm, False, False)
 
