@@ -176,13 +176,18 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
     OffsetSearch search(offset, mode, c, LEAF_FRACTION * box_diagonal(pc->levels().back()[0].box));
     for (std::size_t i = 0; i < pc->size(); ++i) search.piece(pc->piece(i), leaves);
     for (const Bounds1D& leaf : leaves) {
-        const double lo = curve_form.to_curve(leaf.lo);
-        const double hi = curve_form.to_curve(leaf.hi);
+        // A side of the piece inside the domain is taken one step inside it:
+        // on a knot the curve is evaluated on the span that starts there,
+        // whose derivative past a corner would hold Newton on that side.
+        const bool inner_lo = !bounds || curve_form.to_curve(leaf.lo) > bounds->lo;
+        const bool inner_hi = !bounds || curve_form.to_curve(leaf.hi) < bounds->hi;
+        double lo = curve_form.to_curve(leaf.lo);
+        double hi = curve_form.to_curve(leaf.hi);
+        if (inner_lo) lo = std::nextafter(lo, hi);
+        if (inner_hi) hi = std::nextafter(hi, lo);
         // The middle of the piece in the image's parameter.
-        const double start = curve_form.to_curve(leaf.lo + 0.5 * (leaf.hi - leaf.lo));
+        const double start = std::clamp(curve_form.to_curve(leaf.lo + 0.5 * (leaf.hi - leaf.lo)), lo, hi);
         double t = newton_min_1d(objective, start, Bounds1D{lo, hi}, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
-        const bool inner_lo = !bounds || lo > bounds->lo;
-        const bool inner_hi = !bounds || hi < bounds->hi;
         if ((t <= lo && inner_lo) || (t >= hi && inner_hi)) {
             t = newton_min_1d(objective, t, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
         }
