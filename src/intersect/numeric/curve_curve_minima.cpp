@@ -19,6 +19,10 @@ namespace tavrilon {
 
 namespace {
 
+// The sine of the angle between two curves' tangents below which a minimum
+// within confusion at a corner or an end counts as a contact along them.
+constexpr double CONTACT_SINE = 1e-4;
+
 bool whole_line(const ParamDomain& d) noexcept { return !d.is_periodic() && !is_finite(d.lo()) && !is_finite(d.hi()); }
 
 CurveCurveExtremum at(const CurveArg& a, double s, const CurveArg& b, double t) {
@@ -112,17 +116,25 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     });
     std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
     // Crossings at a corner or an end are reached from the pieces beside it;
-    // minima there at a distance need the corner search. Such a minimum may
-    // end a flat valley (overlapping curves): it is not taken as isolated.
+    // minima there at a distance need the corner search. Such a minimum is
+    // isolated unless the curves touch there along one direction (within
+    // confusion, tangents parallel): then it may end a flat valley of
+    // overlapping curves.
     if (mode == SeedMode::Extrema) {
         for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol)) {
-            if (!sa->is_image() && !sb->is_image()) {
-                extra.push_back({e, false});
-                continue;
+            CurveCurveExtremum m = e;
+            if (sa->is_image() || sb->is_image()) {
+                const double s = da.wrap(sa->to_curve(e.first_param));
+                const double t = db.wrap(sb->to_curve(e.second_param));
+                m = {s, t, distance(a.eval_point(s), b.eval_point(t))};
             }
-            const double s = da.wrap(sa->to_curve(e.first_param));
-            const double t = db.wrap(sb->to_curve(e.second_param));
-            extra.push_back({{s, t, distance(a.eval_point(s), b.eval_point(t))}, false});
+            bool isolated = true;
+            if (m.distance <= tol.confusion) {
+                const Vector3D ta = curve_point_tangent(a, m.first_param).first;
+                const Vector3D tb = curve_point_tangent(b, m.second_param).first;
+                isolated = !(magnitude(cross(ta, tb)) <= CONTACT_SINE * magnitude(ta) * magnitude(tb));
+            }
+            extra.push_back({m, isolated});
         }
     }
     if (mode == SeedMode::Crossings) {

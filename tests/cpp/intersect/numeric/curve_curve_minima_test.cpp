@@ -233,6 +233,30 @@ TEST(CurvePiecesTest, CornerAndNarrowSpanMinima) {
     EXPECT_LT(mb[0].first_param, 0.501);
 }
 
+// Equal minima at evenly spaced corners (a zigzag under a segment, every
+// upper corner at distance 1) are separate minima, however the probes of a
+// flat valley between two of them fall on the others.
+TEST(CurvePiecesTest, EqualMinimaAtEvenlySpacedCornersStaySeparate) {
+    std::vector<Point3D> poles;
+    std::vector<double> flat{0.0};
+    for (int i = 0; i <= 40; ++i) {
+        poles.push_back(P(i, i % 2, 0));
+        flat.push_back(i);
+    }
+    flat.push_back(40.0);
+    const CurveArg zig = whole(bspline(1, poles, flat));
+    const CurveArg seg = trimmed(line(P(-5, 2, 0), V(1, 0, 0)), 0.0, 50.0);
+    for (const bool swapped : {false, true}) {
+        const std::vector<CurveCurveExtremum> m = minima(swapped ? seg : zig, swapped ? zig : seg);
+        int corners = 0;
+        for (const CurveCurveExtremum& e : m) {
+            const double t = swapped ? e.second_param : e.first_param;
+            if (std::abs(e.distance - 1.0) <= 1e-12 && std::abs(t - std::round(t)) <= 1e-9) ++corners;
+        }
+        EXPECT_EQ(corners, 20) << (swapped ? "swapped" : "");
+    }
+}
+
 // A cubic waving about an analytic curve crosses it wherever its signed
 // offset (the curve's own implicit measure, sampled densely) changes sign:
 // every crossing is a zero-distance minimum, whatever the analytic curve and
