@@ -144,8 +144,7 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
 }
 
 // The searched forms of two curves, each unbounded one with its window: from
-// the box of a bounded partner, else from the reach of the pair (a line's
-// then from the box of its windowed partner).
+// the box of a bounded partner, else the reach of the pair.
 std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const CurveArg& a, const CurveArg& b,
                                                                      const Tolerance& tol) {
     const bool ua = !std::holds_alternative<TrimmedCurve3D>(a.variant()) && unbounded_curve(a.curve());
@@ -160,12 +159,8 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
         const double reach = WINDOW_REACH * std::max({window_size(a.curve()), window_size(b.curve()),
                                                       distance(window_reference(a.curve()),
                                                                window_reference(b.curve()))});
-        const bool line_a = a.curve().get_if<Line3D>() != nullptr;
-        const bool line_b = b.curve().get_if<Line3D>() != nullptr;
-        if (!line_a) sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
-        if (!line_b) sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
-        if (line_a && sb) sa = around(a, *sb);
-        if (line_b && sa) sb = around(b, *sa);
+        sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
+        sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
     } else if (ua && sb) {
         sa = around(a, *sb);
     } else if (ub && sa) {

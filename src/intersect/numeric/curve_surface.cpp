@@ -235,8 +235,7 @@ std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& 
     const ParamDomain domain = ParamDomain::of(curve);
     for (CurveSurfaceHit& h : *hits) {
         const double t = searched->to_curve(h.t);
-        const CurveSurfaceHit mapped{h.u, h.v, t, curve.eval_point(t)};
-        h = mapped;
+        h = {h.u, h.v, t, curve.eval_point(t)};
         if (!searched->maps()) continue;
         const CurveSurfaceHit p = polished(eval, surface, t, h.u, h.v, tol.confusion);
         // Polishing does not leave the range; a closed curve's hit stays
@@ -257,7 +256,9 @@ std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& 
 
 std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     // A curve made of Bezier pieces takes the subdivision search, which
-    // cannot lose an isolated crossing; other curves are sampled.
+    // cannot lose an isolated crossing; any other curve takes it on its
+    // image, where touching candidates of neighbouring arcs come back as one
+    // per contact run. Only a curve without an image is sampled.
     if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
         return std::move(*hits);
     }
