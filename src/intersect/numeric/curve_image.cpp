@@ -13,24 +13,30 @@ namespace tavrilon {
 namespace {
 
 // The widest arc of a hyperbola's image, in hyperbolic angle: its middle
-// weight cosh(1/2) stays near 1.
-constexpr double HYPERBOLA_ARC = 1.0;
+// weight cosh(1) stays near 1, and its points grow by e² at most along it.
+constexpr double HYPERBOLA_ARC = 2.0;
 
-// The spans of a line's image over a window: the smallest next to 0 is
-// this fraction of the window's reach.
-constexpr double LINE_UNIT = 0x1p-24;
+// An image evaluates a point from the ends of its span, to rounding relative
+// to their size. Spans that grow geometrically away from where the curve
+// comes nearest its reference (the world origin for a line, the apex for a
+// parabola) keep that within a factor of the points' own size, but for the
+// innermost: there the ends may be SPAN_LOSS times farther out than the
+// nearest point (about ten bits).
+constexpr double SPAN_LOSS = 0x1p10;
+// The smallest span of a line's image, as a fraction of the window's reach,
+// for a line through the world origin.
+constexpr double LINE_UNIT = 0x1p-30;
 
-// Breaks over [lo, hi] at 0 and ±unit·2^k inside it, and the ends: spans
-// that grow away from the parameter 0, so that points near it are computed
-// from ends of their own size.
-std::vector<double> geometric_breaks(double unit, double lo, double hi) {
+// Breaks over [lo, hi] at centre and centre ± unit·2^k inside it, and the
+// ends.
+std::vector<double> geometric_breaks(double centre, double unit, double lo, double hi) {
     std::vector<double> out{lo};
-    const double reach = std::max(std::abs(lo), std::abs(hi));
+    const double reach = std::max(std::abs(lo - centre), std::abs(hi - centre));
     std::vector<double> inner;
-    if (lo < 0.0 && 0.0 < hi) inner.push_back(0.0);
+    if (lo < centre && centre < hi) inner.push_back(centre);
     for (double x = unit; x < reach && is_finite(x); x *= 2.0) {
-        if (lo < -x && -x < hi) inner.push_back(-x);
-        if (lo < x && x < hi) inner.push_back(x);
+        if (lo < centre - x && centre - x < hi) inner.push_back(centre - x);
+        if (lo < centre + x && centre + x < hi) inner.push_back(centre + x);
     }
     std::sort(inner.begin(), inner.end());
     out.insert(out.end(), inner.begin(), inner.end());
@@ -109,9 +115,13 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
         return out;
     }
     if (const Line3D* line = c.get_if<Line3D>()) {
-        // A polyline of the line's points at the breaks, of degree 1.
-        const double reach = std::max(std::abs(lo), std::abs(hi));
-        const std::vector<double> breaks = geometric_breaks(LINE_UNIT * reach, lo, hi);
+        // A polyline of the line's points at the breaks, of degree 1, its
+        // spans growing away from the point nearest the world origin.
+        const double centre = line->parameter_of(Point3D{0.0, 0.0, 0.0});
+        const double nearest = magnitude(line->eval_point(centre) - Point3D{0.0, 0.0, 0.0});
+        const double reach = std::max(std::abs(lo - centre), std::abs(hi - centre));
+        const std::vector<double> breaks =
+            geometric_breaks(centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach), lo, hi);
         std::vector<Point3D> poles;
         poles.reserve(breaks.size());
         for (const double t : breaks) poles.push_back(line->eval_point(t));
@@ -121,7 +131,9 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
             out.image_ = as_arg(BSplineCurve3D::make(1, std::move(poles), std::nullopt, breaks, std::move(mults), false));
         }
     } else if (const Parabola3D* parabola = c.get_if<Parabola3D>()) {
-        const std::vector<double> breaks = geometric_breaks(parabola->focal(), lo, hi);
+        // Its poles grow with the square of the parameter.
+        const std::vector<double> breaks =
+            geometric_breaks(0.0, std::sqrt(SPAN_LOSS) * parabola->focal(), lo, hi);
         out.image_ = as_arg(place(parabola_arcs(parabola->focal(), breaks), parabola->frame(), 1.0, 1.0));
     } else if (const Hyperbola3D* hyperbola = c.get_if<Hyperbola3D>()) {
         out.map_ = ImageMap::HyperbolaArcs;

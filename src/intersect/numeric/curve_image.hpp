@@ -7,11 +7,12 @@
 // B-spline across its seam too), a window of a whole line, parabola or
 // hyperbola. The image's parameter maps back to the curve's own:
 //
-// - lines, parabolas and B-spline pieces: the same parameter (a parabola in
-//   arcs between 0 and ±f·2^k, each computed from its own ends, so that
-//   points near the apex keep their precision in a long window);
+// - lines, parabolas and B-spline pieces: the same parameter (a line and a
+//   parabola in spans that grow geometrically away from the point nearest
+//   the world origin and from the apex, each computed from its own ends, so
+//   that points keep their precision in a long window);
 // - circles and ellipses (arcs of at most a quarter turn) and hyperbolas (arcs
-//   of at most one unit of hyperbolic angle): on an arc [a, b] of width w,
+//   of at most two units of hyperbolic angle): on an arc [a, b] of width w,
 //   middle m, at the fraction f of it, m + 2·atan((2f − 1)·tan(w/4)), with
 //   atanh and tanh for a hyperbola (the symmetric rational quadratic arc is
 //   the half-angle parametrisation, affinely).
