@@ -67,20 +67,26 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 namespace {
 
 // Every local minimum between two curves over the domains given: grid seeds,
-// then (with the searched forms of both) the subdivision of the Bezier pieces
-// of those forms, whose seeds are refined on the curves themselves.
+// then (with `pieces`) the subdivision of the Bezier pieces of their searched
+// forms (none: the curve as it is), whose seeds are refined on the curves
+// themselves.
 std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDomain& da, const SearchedCurve* sa,
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
-                                               const Tolerance& tol, SeedMode mode) {
+                                               const Tolerance& tol, SeedMode mode, bool pieces) {
     const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
     std::vector<CurveCurveExtremum> minima = refine_minima(a, da, b, db, seeds, tol);
-    if (sa == nullptr || sb == nullptr) return minima;
+    if (!pieces) return minima;
     // The grid seeds can miss a crossing or a minimum; the subdivision of
     // the Bezier pieces cannot.
-    const CurveArg& ia = sa->arg();
-    const CurveArg& ib = sb->arg();
-    const ParamDomain ida = sa->is_image() ? ParamDomain::of(ia) : da;
-    const ParamDomain idb = sb->is_image() ? ParamDomain::of(ib) : db;
+    const bool image_a = sa != nullptr && sa->is_image();
+    const bool image_b = sb != nullptr && sb->is_image();
+    const bool maps = (sa != nullptr && sa->maps()) || (sb != nullptr && sb->maps());
+    const CurveArg& ia = sa != nullptr ? sa->arg() : a;
+    const CurveArg& ib = sb != nullptr ? sb->arg() : b;
+    const ParamDomain ida = image_a ? ParamDomain::of(ia) : da;
+    const ParamDomain idb = image_b ? ParamDomain::of(ib) : db;
+    const auto curve_a = [&](double u) { return sa != nullptr ? sa->to_curve(u) : u; };
+    const auto curve_b = [&](double u) { return sb != nullptr ? sb->to_curve(u) : u; };
     const bool directions = mode == SeedMode::Extrema;
     const std::optional<CurvePieces> pa = CurvePieces::of(ia, ida, directions);
     const std::optional<CurvePieces> pb = pa ? CurvePieces::of(ib, idb, directions) : std::nullopt;
@@ -93,19 +99,20 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
         for (const CurveCurveExtremum& m : minima) {
             if (m.distance <= tol.confusion) {
                 near.push_back(m);
-                known.push_back({sa->to_image(m.first_param), sb->to_image(m.second_param)});
+                known.push_back({sa != nullptr ? sa->to_image(m.first_param) : m.first_param,
+                                 sb != nullptr ? sb->to_image(m.second_param) : m.second_param});
             }
         }
     }
     std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
     // The seeds and their boxes in the curves' own parameters.
-    if (sa->maps() || sb->maps()) {
+    if (maps) {
         for (SeedBox& box : more) {
-            box = {{sa->to_curve(box.seed[0]), sb->to_curve(box.seed[1])},
-                   sa->to_curve(box.s_lo),
-                   sa->to_curve(box.s_hi),
-                   sb->to_curve(box.t_lo),
-                   sb->to_curve(box.t_hi)};
+            box = {{curve_a(box.seed[0]), curve_b(box.seed[1])},
+                   curve_a(box.s_lo),
+                   curve_a(box.s_hi),
+                   curve_b(box.t_lo),
+                   curve_b(box.t_hi)};
         }
     }
     std::erase_if(more, [&](const SeedBox& box) {
@@ -123,9 +130,9 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     if (mode == SeedMode::Extrema) {
         for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol)) {
             CurveCurveExtremum m = e;
-            if (sa->is_image() || sb->is_image()) {
-                const double s = da.wrap(sa->to_curve(e.first_param));
-                const double t = db.wrap(sb->to_curve(e.second_param));
+            if (image_a || image_b) {
+                const double s = da.wrap(curve_a(e.first_param));
+                const double t = db.wrap(curve_b(e.second_param));
                 m = {s, t, distance(a.eval_point(s), b.eval_point(t))};
             }
             bool isolated = true;
@@ -215,12 +222,16 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
             return CurveCurveExtrema::sampled(std::move(*m));
         }
     }
+    // Curves with Bezier pieces of their own need no searched forms.
+    if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
+        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, true));
+    }
     const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
-    if (!pair) return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode));
+    if (!pair) return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, false));
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
     std::vector<CurveCurveExtremum> found =
-        general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode);
+        general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {
         return (sa.at_cut(e.first_param) && cut_artefact(a, e.first_param, b.eval_point(e.second_param), tol)) ||
                (sb.at_cut(e.second_param) && cut_artefact(b, e.second_param, a.eval_point(e.first_param), tol));

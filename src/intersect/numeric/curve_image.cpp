@@ -71,16 +71,25 @@ std::optional<CurveArg> as_arg(std::expected<T, E> c) {
 
 }  // namespace
 
-std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optional<Bounds1D> window) {
-    SearchedCurve out(curve);
+bool SearchedCurve::as_is(const CurveArg& curve) noexcept {
     const Curve3D& c = curve.curve();
     const TrimmedCurve3D* trimmed = std::get_if<TrimmedCurve3D>(&curve.variant());
     if (const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>()) {
-        if (trimmed == nullptr || inside_domain(*spline, trimmed->first(), trimmed->last())) return out;
+        return trimmed == nullptr || inside_domain(*spline, trimmed->first(), trimmed->last());
+    }
+    return trimmed != nullptr && c.get_if<Line3D>() != nullptr;
+}
+
+std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optional<Bounds1D> window) {
+    SearchedCurve out(curve);
+    if (as_is(curve)) return out;
+    const Curve3D& c = curve.curve();
+    const TrimmedCurve3D* trimmed = std::get_if<TrimmedCurve3D>(&curve.variant());
+    if (c.get_if<BSplineCurve3D>() != nullptr) {
+        // A periodic B-spline trimmed across its seam: the extracted piece.
         out.image_ = as_arg(trimmed_to_bspline(*trimmed));
         return out.image_ ? std::optional(std::move(out)) : std::nullopt;
     }
-    if (trimmed != nullptr && c.get_if<Line3D>() != nullptr) return out;
 
     // The stretch searched: the trimmed range, or the window of a whole
     // unbounded curve.

@@ -37,6 +37,8 @@ public:
     // one), over the curve's own range otherwise. Nothing when the image is
     // not representable. Keeps a reference to `curve`.
     static std::optional<SearchedCurve> of(const CurveArg& curve, std::optional<Bounds1D> window = std::nullopt);
+    // Whether a curve is searched as it is (it has Bezier pieces).
+    static bool as_is(const CurveArg& curve) noexcept;
 
     // The curve the search works on.
     const CurveArg& arg() const noexcept { return image_ ? *image_ : *curve_; }
