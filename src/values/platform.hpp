@@ -12,7 +12,8 @@
 //   F64x2, Mask64x2      two doubles side by side and a lane mask: the GCC/Clang
 //                        vector extension, else a pair in a struct; with the
 //                        lane operations that use SSE2 where it exists. The
-//                        kernel's one two-lane type.
+//                        kernel's one two-lane type; min_ignoring_nan and
+//                        max_ignoring_nan take a double or an F64x2.
 //
 // Defining TAVRILON_PORTABLE (the CMake option of that name) takes every
 // fallback, so that one machine can build and test both forms. The unrolling
@@ -22,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "values/fp.hpp"
 
 #if !defined(TAVRILON_PORTABLE) && defined(__GNUC__)  // GCC, and Clang, which defines it too
 #define TAVRILON_HAVE_GNU_VECTORS 1
@@ -174,8 +177,13 @@ inline F64x2 sqrt(F64x2 x) noexcept {
 #endif
 }
 
+// The scalar minimum and maximum that ignore NaN, under the same names as
+// their lane forms below, for code written once for double and F64x2.
+using ::tavrilon::max_ignoring_nan;
+using ::tavrilon::min_ignoring_nan;
+
 // Per lane: b when a is NaN, a when b is NaN, otherwise the larger (smaller)
-// with b on ties, as max_ignoring_nan and min_ignoring_nan.
+// with b on ties, as the scalar max_ignoring_nan and min_ignoring_nan.
 #if defined(TAVRILON_HAVE_SSE2)
 // maxpd(a, b) and minpd(a, b) already give b when either lane is NaN; only a
 // NaN b beside a number a needs a.

@@ -9,6 +9,8 @@
 #include "bspline/editing/refine_rows.hpp"
 #include "bspline/editing/scratch.hpp"
 #include "bspline/extended_knots.hpp"
+#include "math/floor_division.hpp"
+#include "math/sorted_counts.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 
@@ -17,27 +19,6 @@ namespace tavrilon::editing {
 namespace {
 
 using Index = std::int64_t;
-
-Index floor_mod(Index a, Index b) {
-    const Index r = a % b;
-    return r < 0 ? r + b : r;
-}
-
-std::size_t count_below(std::span<const double> s, double x) {
-    return static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), x) - s.begin());
-}
-std::size_t count_at_most(std::span<const double> s, double x) {
-    return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
-}
-
-// Knot j of the periodic extension; the stored seam knots come back exactly.
-double unrolled_knot(std::span<const double> flat, Index n, double period, Index j) {
-    const auto L = static_cast<Index>(flat.size());
-    if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
-    const Index c = floor_mod(j, n);
-    const Index q = (j - c) / n;
-    return shifted_by_periods(flat[static_cast<std::size_t>(c)], q, period);
-}
 
 // Periods between the base period and u beyond which q·n and the indices
 // derived from it would leave 64-bit arithmetic.

@@ -145,6 +145,9 @@ TEST(Platform, NaNIgnoringMinMaxAsTheScalarRules) {
         for (int l = 0; l < 2; ++l) {
             EXPECT_TRUE(same(max_ignoring_nan(a[l], b[l]), hi[l])) << a[l] << " " << b[l];
             EXPECT_TRUE(same(min_ignoring_nan(a[l], b[l]), lo[l])) << a[l] << " " << b[l];
+            // The scalar forms under the platform names, for code written for both.
+            EXPECT_TRUE(same(platform::max_ignoring_nan(a[l], b[l]), hi[l])) << a[l] << " " << b[l];
+            EXPECT_TRUE(same(platform::min_ignoring_nan(a[l], b[l]), lo[l])) << a[l] << " " << b[l];
         }
     });
 }
