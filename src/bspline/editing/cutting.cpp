@@ -442,6 +442,9 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
     const std::size_t n = kv.pole_count();
+    // No whole periods to unroll (see has_finite_period): the pieces keep
+    // their knots, with NaN poles and weights.
+    const bool nan_shape = kv.is_periodic() && !has_finite_period(kv);
     if (weights.empty()) {
         const RefinedStretch<Point3D, std::span<const Point3D>> rf(kv, poles, layout, parameters);
         for (std::size_t i = 0; i + 1 < parameters.size(); ++i) {
@@ -453,6 +456,7 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
             write_piece_knots(p, rf.knots(), a, b, arrays.knots);
             Point3D* out = arrays.poles;
             for (std::size_t r = 0; r < outer; ++r) rf.write_refined(out, r, from, b.first_index);
+            if (nan_shape) std::fill_n(arrays.poles, outer * (b.first_index - from) * g, nan_pole<Point3D>());
             writer.close(i);
         }
         return;
@@ -511,6 +515,10 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
                 }
             }
             convert(r, k_hi, count);
+        }
+        if (nan_shape) {
+            std::fill_n(arrays.poles, outer * count * g, nan_pole<Point3D>());
+            std::fill_n(arrays.weights, outer * count * g, std::numeric_limits<double>::quiet_NaN());
         }
         writer.close(i);
     }
