@@ -13,7 +13,9 @@
 //                        vector extension, else a pair in a struct; with the
 //                        lane operations that use SSE2 where it exists. The
 //                        kernel's one two-lane type; min_ignoring_nan and
-//                        max_ignoring_nan take a double or an F64x2.
+//                        max_ignoring_nan take a double or an F64x2, and
+//                        min_else_second and max_else_second are the bare
+//                        lane instructions for running extremes.
 //
 // Defining TAVRILON_PORTABLE (the CMake option of that name) takes every
 // fallback, so that one machine can build and test both forms. The unrolling
@@ -203,5 +205,12 @@ inline F64x2 min_ignoring_nan(F64x2 a, F64x2 b) noexcept {
     return select(a != a, b, select(b != b, a, select(a < b, a, b)));
 }
 #endif
+
+// Per lane: a when a < b (a > b), else b, so b when either is NaN: one
+// minimum (maximum) instruction. For a running extreme b that is never NaN,
+// a NaN a never enters; where either operand may be NaN, take the
+// *_ignoring_nan forms.
+inline F64x2 min_else_second(F64x2 a, F64x2 b) noexcept { return select(a < b, a, b); }
+inline F64x2 max_else_second(F64x2 a, F64x2 b) noexcept { return select(a > b, a, b); }
 
 }  // namespace tavrilon::platform
