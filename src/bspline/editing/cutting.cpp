@@ -13,6 +13,7 @@
 #include "math/sorted_counts.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon::editing {
 
@@ -433,18 +434,40 @@ std::vector<double> snapped(std::size_t p, std::span<const double> stretch, std:
 
 namespace {
 
+// Passes each piece on to `writer` with its poles and weights overwritten
+// by NaN: the pieces of a periodic direction whose period overflows.
+template <class Writer>
+class NanWriter {
+public:
+    explicit NanWriter(Writer& writer) noexcept : writer_(writer) {}
+    PieceArrays open(std::size_t i, std::size_t knot_count, std::size_t pole_count, bool rational) {
+        arrays_ = writer_.open(i, knot_count, pole_count, rational);
+        pole_count_ = pole_count;
+        rational_ = rational;
+        return arrays_;
+    }
+    void close(std::size_t i) {
+        std::fill_n(arrays_.poles, pole_count_, nan_pole<Point3D>());
+        if (rational_) std::fill_n(arrays_.weights, pole_count_, std::numeric_limits<double>::quiet_NaN());
+        writer_.close(i);
+    }
+
+private:
+    Writer& writer_;
+    PieceArrays arrays_{};
+    std::size_t pole_count_ = 0;
+    bool rational_ = false;
+};
+
 // Writes piece i through writer.open(i, ...) and writer.close(i), in order.
 template <class Writer>
-void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-                PoleLayout layout, std::span<const double> parameters, Writer& writer) {
+void cut_pieces_with(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                     PoleLayout layout, std::span<const double> parameters, Writer& writer) {
     if (parameters.size() < 2) throw InternalFailure("cut: fewer than two parameters");
     const std::size_t p = kv.degree();
     const std::size_t g = layout.group_width();
     const std::size_t outer = layout.outer_rows();
     const std::size_t n = kv.pole_count();
-    // No whole periods to unroll (see has_finite_period): the pieces keep
-    // their knots, with NaN poles and weights.
-    const bool nan_shape = kv.is_periodic() && !has_finite_period(kv);
     if (weights.empty()) {
         const RefinedStretch<Point3D, std::span<const Point3D>> rf(kv, poles, layout, parameters);
         for (std::size_t i = 0; i + 1 < parameters.size(); ++i) {
@@ -456,7 +479,6 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
             write_piece_knots(p, rf.knots(), a, b, arrays.knots);
             Point3D* out = arrays.poles;
             for (std::size_t r = 0; r < outer; ++r) rf.write_refined(out, r, from, b.first_index);
-            if (nan_shape) std::fill_n(arrays.poles, outer * (b.first_index - from) * g, nan_pole<Point3D>());
             writer.close(i);
         }
         return;
@@ -516,12 +538,22 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
             }
             convert(r, k_hi, count);
         }
-        if (nan_shape) {
-            std::fill_n(arrays.poles, outer * count * g, nan_pole<Point3D>());
-            std::fill_n(arrays.weights, outer * count * g, std::numeric_limits<double>::quiet_NaN());
-        }
         writer.close(i);
     }
+}
+
+// The pieces into `writer`. A periodic direction whose period overflows has
+// no whole periods to unroll (see has_finite_period): its pieces keep their
+// knots, with NaN poles and weights.
+template <class Writer>
+void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                PoleLayout layout, std::span<const double> parameters, Writer& writer) {
+    if (kv.is_periodic() && !has_finite_period(kv)) [[unlikely]] {
+        NanWriter<Writer> nan_writer(writer);
+        cut_pieces_with(kv, poles, weights, layout, parameters, nan_writer);
+        return;
+    }
+    cut_pieces_with(kv, poles, weights, layout, parameters, writer);
 }
 
 }  // namespace
