@@ -1,7 +1,9 @@
 #include "bspline/basis.hpp"
 
+#include <limits>
 #include <string>
 
+#include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 
 namespace tavrilon {
@@ -55,12 +57,18 @@ std::size_t KnotVector::span_knots_at(std::size_t span, double u, KnotDifference
     }
     const std::size_t n = pole_count_;
     const double period = k.back() - k.front();
+    if (!is_finite(period)) {
+        // A period that overflows has no whole periods to repeat: every
+        // window of the direction is NaN, as are its edits (has_finite_period).
+        for (std::size_t j = 1; j <= p; ++j) left[j] = right[j] = std::numeric_limits<double>::quiet_NaN();
+        return first_pole(span);
+    }
     const auto sn = static_cast<std::int64_t>(n);
     const auto ss = static_cast<std::int64_t>(span);
     for (std::size_t j = 1; j <= p; ++j) {
         const auto sj = static_cast<std::int64_t>(j);
-        left[j] = u - basis::periodic_knot(k, sn, period, ss + 1 - sj);
-        right[j] = basis::periodic_knot(k, sn, period, ss + sj) - u;
+        left[j] = u - periodic_knot(k, sn, period, ss + 1 - sj);
+        right[j] = periodic_knot(k, sn, period, ss + sj) - u;
     }
     return first_pole(span);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bspline/basis_triangle.hpp"
+#include "bspline/extended_knots.hpp"
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
 #include "bspline/periodic_wrap.hpp"
@@ -45,17 +46,6 @@ struct SpanTable {
 };
 
 namespace basis {
-
-// Knot i of the periodic extension: flat[i mod n] + floor(i / n)·period.
-inline double periodic_knot(std::span<const double> flat, std::int64_t n, double period, std::int64_t i) noexcept {
-    std::int64_t q = i / n;
-    std::int64_t r = i - q * n;
-    if (r < 0) {
-        r += n;
-        --q;
-    }
-    return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
-}
 
 // Values and first and second derivatives (the order-2 rows of window_rows,
 // degree at least 2): degree p - 1 values with their first derivatives, then

@@ -39,6 +39,32 @@ constexpr auto count_minus(Count count) noexcept {
     }
 }
 
+// The value of a constant count, 0 for a run-time one: the template argument
+// of kernels written for a fixed degree M, or any degree with M = 0.
+template <class Count>
+inline constexpr std::size_t fixed_count = 0;
+template <std::size_t K>
+inline constexpr std::size_t fixed_count<std::integral_constant<std::size_t, K>> = K;
+
+template <std::size_t D, std::size_t Last, class Body>
+TAVRILON_FORCE_INLINE decltype(auto) with_degree_from(std::size_t degree, Body& body) {
+    if constexpr (D > Last) {
+        return body(degree);
+    } else {
+        if (degree == D) return body(std::integral_constant<std::size_t, D>{});
+        return with_degree_from<D + 1, Last>(degree, body);
+    }
+}
+
+// The one degree dispatch: body(std::integral_constant<std::size_t, d>{})
+// when the degree d is one of 1 .. Last, so that the body's loops are written
+// out for it, and body(degree), a std::size_t, for any other degree. Every
+// call of the body returns the same type.
+template <std::size_t Last, class Body>
+TAVRILON_FORCE_INLINE decltype(auto) with_degree(std::size_t degree, Body&& body) {
+    return with_degree_from<1, Last>(degree, body);
+}
+
 template <class Body, std::size_t... I>
 TAVRILON_FORCE_INLINE void repeat_each(Body& body, std::index_sequence<I...>) {
     (body(std::integral_constant<std::size_t, I>{}), ...);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <span>
 
+#include "math/floor_division.hpp"
+
 namespace tavrilon {
 
 // Knot x of the base period moved by q whole periods, x + q·period. An
@@ -23,6 +25,20 @@ inline double shifted_by_periods(double x, std::int64_t q, double period) noexce
     return q > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
 }
 
+// Knot i of the periodic extension of `flat`, whose first n knots repeat
+// with `period`: flat[i mod n] moved by ⌊i / n⌋ periods.
+inline double periodic_knot(std::span<const double> flat, std::int64_t n, double period, std::int64_t i) noexcept {
+    const std::int64_t q = floor_div(i, n);
+    return shifted_by_periods(flat[static_cast<std::size_t>(i - q * n)], q, period);
+}
+
+// Knot j of the periodic extension, the stored knots (0 <= j < flat.size())
+// read as they are, so that the seam knots come back exactly.
+inline double unrolled_knot(std::span<const double> flat, std::int64_t n, double period, std::int64_t j) noexcept {
+    if (0 <= j && j < static_cast<std::int64_t>(flat.size())) return flat[static_cast<std::size_t>(j)];
+    return periodic_knot(flat, n, period, j);
+}
+
 // Knot i of the flat knots, extended by whole periods beyond one period of a
 // periodic vector (whose first n knots repeat with the period); an open
 // vector reads its flat knots as they are.
@@ -34,13 +50,7 @@ struct ExtendedKnots {
 
     double operator()(std::int64_t i) const noexcept {
         if (!periodic) return flat[static_cast<std::size_t>(i)];
-        std::int64_t q = i / n;
-        std::int64_t r = i - q * n;
-        if (r < 0) {
-            r += n;
-            --q;
-        }
-        return flat[static_cast<std::size_t>(r)] + static_cast<double>(q) * period;
+        return periodic_knot(flat, n, period, i);
     }
 };
 

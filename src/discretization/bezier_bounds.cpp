@@ -97,14 +97,11 @@ BezierPiece BezierPiece::restricted(double a, double b) const {
 }
 
 Point3D BezierPiece::point_at(double u) const {
-    switch (degree) {
-        case 1: return kernels::point_at<1>(points.data(), 1, u);
-        case 2: return kernels::point_at<2>(points.data(), 2, u);
-        case 3: return kernels::point_at<3>(points.data(), 3, u);
-        default: break;
-    }
-    if (degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::point_at: degree above 25");
-    return kernels::point_at<0>(points.data(), degree, u);
+    return basis::with_degree<3>(degree, [&](auto d) {
+        constexpr std::size_t M = basis::fixed_count<decltype(d)>;
+        if (M == 0 && degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::point_at: degree above 25");
+        return kernels::point_at<M>(points.data(), degree, u);
+    });
 }
 
 std::optional<double> BezierPiece::turning(const Context& context) const {

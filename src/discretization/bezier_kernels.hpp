@@ -144,11 +144,8 @@ inline bool lane_not(bool m) noexcept { return !m; }
 inline Mask<Pair> lane_not(Mask<Pair> m) noexcept { return ~m; }
 inline bool lane_and(bool a, bool b) noexcept { return a && b; }
 inline Mask<Pair> lane_and(Mask<Pair> a, Mask<Pair> b) noexcept { return a & b; }
-// max_ignoring_nan and min_ignoring_nan lane by lane.
-inline double lane_max(double a, double b) noexcept { return max_ignoring_nan(a, b); }
-inline double lane_min(double a, double b) noexcept { return min_ignoring_nan(a, b); }
-inline Pair lane_max(Pair a, Pair b) noexcept { return platform::max_ignoring_nan(a, b); }
-inline Pair lane_min(Pair a, Pair b) noexcept { return platform::min_ignoring_nan(a, b); }
+using platform::max_ignoring_nan;  // for double and Pair
+using platform::min_ignoring_nan;
 
 template <class T>
 inline Vec3<T> sub3(const Vec3<T>& a, const Vec3<T>& b) noexcept {
@@ -193,7 +190,7 @@ inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
         T largest = platform::in_lanes<T>(0.0);
         for (std::size_t i = 0; i + 2 <= m; ++i) {
             const Vec3<T> d = second_difference3<T>(xyz3<T>(q[i]), xyz3<T>(q[i + 1]), xyz3<T>(q[i + 2]));
-            largest = lane_max(largest, lane_sqrt(dot3<T>(d, d)));
+            largest = max_ignoring_nan(largest, lane_sqrt(dot3<T>(d, d)));
         }
         return scale * largest;
     } else {
@@ -214,16 +211,16 @@ inline T chord_bound_lanes(const Hom<T>* q, std::size_t degree) noexcept {
         std::array<Vec3<T>, SLOTS<M>> v;
         for (std::size_t i = 0; i <= m; ++i) {
             const Vec3<T> r = sub3<T>(cartesian[i], centroid);
-            rho = lane_max(rho, lane_sqrt(dot3<T>(r, r)));
-            w_min = lane_min(w_min, q[i][3]);
+            rho = max_ignoring_nan(rho, lane_sqrt(dot3<T>(r, r)));
+            w_min = min_ignoring_nan(w_min, q[i][3]);
             for (std::size_t c = 0; c < 3; ++c) v[i][c] = q[i][c] - q[i][3] * centroid[c];
         }
         T e = platform::in_lanes<T>(0.0);
         T omega = platform::in_lanes<T>(0.0);
         for (std::size_t i = 0; i + 2 <= m; ++i) {
             const Vec3<T> d = second_difference3<T>(v[i], v[i + 1], v[i + 2]);
-            e = lane_max(e, lane_sqrt(dot3<T>(d, d)));
-            omega = lane_max(omega, lane_fabs(q[i + 2][3] - 2.0 * q[i + 1][3] + q[i][3]));
+            e = max_ignoring_nan(e, lane_sqrt(dot3<T>(d, d)));
+            omega = max_ignoring_nan(omega, lane_fabs(q[i + 2][3] - 2.0 * q[i + 1][3] + q[i][3]));
         }
         return scale * (rho * omega + e) / w_min;
     }
@@ -295,7 +292,7 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
     for (std::size_t k = 0; k < c; ++k) {
         const T len2 = dot3<T>(h[k], h[k]);
         const T len = lane_sqrt(len2);
-        largest2 = lane_max(largest2, len2);
+        largest2 = max_ignoring_nan(largest2, len2);
         TAVRILON_UNROLL(16)
         for (std::size_t i = 0; i < 3; ++i) sigma[i] += h[k][i] / len;
     }
@@ -309,7 +306,7 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
 
     T g = platform::in_lanes<T>(INFINITY);
     TAVRILON_UNROLL(16)
-    for (std::size_t k = 0; k < c; ++k) g = lane_min(g, dot3<T>(h[k], e));
+    for (std::size_t k = 0; k < c; ++k) g = min_ignoring_nan(g, dot3<T>(h[k], e));
     exists = lane_and(exists, lane_and(g == g, lane_not(g <= 1e-6 * lane_sqrt(largest2))));
     if constexpr (std::is_same_v<T, double>) {
         if (!exists) return {zero, false};
@@ -320,7 +317,7 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
     TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < d; ++k) {
         dh[k] = sub3<T>(h[k + 1], h[k]);
-        lambda2 = lane_max(lambda2, dot3<T>(dh[k], dh[k]));
+        lambda2 = max_ignoring_nan(lambda2, dot3<T>(dh[k], dh[k]));
     }
     const T lambda = lane_sqrt(lambda2);
     const double dd = static_cast<double>(d);
@@ -342,7 +339,7 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
             TAVRILON_UNROLL(16)
             for (std::size_t a = 0; a < 3; ++a) sum[a] += f * v[a];
         }
-        x_max2 = lane_max(x_max2, dot3<T>(sum, sum));
+        x_max2 = max_ignoring_nan(x_max2, dot3<T>(sum, sum));
     }
     // S_k over the pairs i <= j with i + j = k, summed in increasing i; only
     // the smallest is kept.
@@ -358,9 +355,9 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
             if (i != j) term = 2.0 * term;
             sum += term;
         }
-        s_min = lane_min(s_min, sum);
+        s_min = min_ignoring_nan(s_min, sum);
     }
-    bound = select(s_min > 0.0, lane_min(bound, lane_sqrt(x_max2) / s_min), bound);
+    bound = select(s_min > 0.0, min_ignoring_nan(bound, lane_sqrt(x_max2) / s_min), bound);
     return {bound, exists};
 }
 

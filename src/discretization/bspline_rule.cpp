@@ -388,14 +388,9 @@ void by_degree(std::size_t degree, bool rational, Args&&... args) {
             Walk<M, false>::run(std::forward<Args>(args)...);
         }
     };
-    switch (degree) {
-        case 1: return run.template operator()<1>();
-        case 2: return run.template operator()<2>();
-        case 3: return run.template operator()<3>();
-        case 4: return run.template operator()<4>();
-        case 5: return run.template operator()<5>();
-        default: return run.template operator()<0>();
-    }
+    basis::with_degree<5>(degree, [&](auto d) {
+        run.template operator()<basis::fixed_count<decltype(d)>>();
+    });
 }
 
 template <std::size_t M, bool Rational>

@@ -12,7 +12,10 @@
 //   F64x2, Mask64x2      two doubles side by side and a lane mask: the GCC/Clang
 //                        vector extension, else a pair in a struct; with the
 //                        lane operations that use SSE2 where it exists. The
-//                        kernel's one two-lane type.
+//                        kernel's one two-lane type; min_ignoring_nan and
+//                        max_ignoring_nan take a double or an F64x2, and
+//                        min_else_second and max_else_second are the bare
+//                        lane instructions for running extremes.
 //
 // Defining TAVRILON_PORTABLE (the CMake option of that name) takes every
 // fallback, so that one machine can build and test both forms. The unrolling
@@ -22,6 +25,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "values/fp.hpp"
 
 #if !defined(TAVRILON_PORTABLE) && defined(__GNUC__)  // GCC, and Clang, which defines it too
 #define TAVRILON_HAVE_GNU_VECTORS 1
@@ -174,8 +179,13 @@ inline F64x2 sqrt(F64x2 x) noexcept {
 #endif
 }
 
+// The scalar minimum and maximum that ignore NaN, under the same names as
+// their lane forms below, for code written once for double and F64x2.
+using ::tavrilon::max_ignoring_nan;
+using ::tavrilon::min_ignoring_nan;
+
 // Per lane: b when a is NaN, a when b is NaN, otherwise the larger (smaller)
-// with b on ties, as max_ignoring_nan and min_ignoring_nan.
+// with b on ties, as the scalar max_ignoring_nan and min_ignoring_nan.
 #if defined(TAVRILON_HAVE_SSE2)
 // maxpd(a, b) and minpd(a, b) already give b when either lane is NaN; only a
 // NaN b beside a number a needs a.
@@ -195,5 +205,12 @@ inline F64x2 min_ignoring_nan(F64x2 a, F64x2 b) noexcept {
     return select(a != a, b, select(b != b, a, select(a < b, a, b)));
 }
 #endif
+
+// Per lane: a when a < b (a > b), else b, so b when either is NaN: one
+// minimum (maximum) instruction. For a running extreme b that is never NaN,
+// a NaN a never enters; where either operand may be NaN, take the
+// *_ignoring_nan forms.
+inline F64x2 min_else_second(F64x2 a, F64x2 b) noexcept { return select(a < b, a, b); }
+inline F64x2 max_else_second(F64x2 a, F64x2 b) noexcept { return select(a > b, a, b); }
 
 }  // namespace tavrilon::platform

@@ -17,19 +17,16 @@ std::vector<double> unroll(const KnotVector& knots) {
     std::vector<double> out(static_cast<std::size_t>(n + 2 * p + 2 - m0));
     for (std::size_t i = 0; i < out.size(); ++i) {
         const std::int64_t j = static_cast<std::int64_t>(i) + m0 - p - 1;
-        std::int64_t e = j / n;
-        std::int64_t c = j % n;
-        if (c < 0) {
-            c += n;
-            --e;
-        }
-        const double kc = flat[static_cast<std::size_t>(c)];
+        const std::int64_t e = floor_div(j, n);
+        const double kc = flat[static_cast<std::size_t>(j - e * n)];
+        // The base period as stored, and its first knot one period on as the
+        // stored last knot, so that the seam comes back exactly.
         if (e == 0) {
             out[i] = kc;
         } else if (e == 1 && kc == first) {
             out[i] = last;
         } else {
-            out[i] = shifted_by_periods(kc, e, period);
+            out[i] = periodic_knot(flat, n, period, j);
         }
     }
     return out;

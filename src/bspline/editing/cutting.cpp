@@ -9,35 +9,17 @@
 #include "bspline/editing/refine_rows.hpp"
 #include "bspline/editing/scratch.hpp"
 #include "bspline/extended_knots.hpp"
+#include "math/floor_division.hpp"
+#include "math/sorted_counts.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon::editing {
 
 namespace {
 
 using Index = std::int64_t;
-
-Index floor_mod(Index a, Index b) {
-    const Index r = a % b;
-    return r < 0 ? r + b : r;
-}
-
-std::size_t count_below(std::span<const double> s, double x) {
-    return static_cast<std::size_t>(std::lower_bound(s.begin(), s.end(), x) - s.begin());
-}
-std::size_t count_at_most(std::span<const double> s, double x) {
-    return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
-}
-
-// Knot j of the periodic extension; the stored seam knots come back exactly.
-double unrolled_knot(std::span<const double> flat, Index n, double period, Index j) {
-    const auto L = static_cast<Index>(flat.size());
-    if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
-    const Index c = floor_mod(j, n);
-    const Index q = (j - c) / n;
-    return shifted_by_periods(flat[static_cast<std::size_t>(c)], q, period);
-}
 
 // Periods between the base period and u beyond which q·n and the indices
 // derived from it would leave 64-bit arithmetic.
@@ -452,10 +434,35 @@ std::vector<double> snapped(std::size_t p, std::span<const double> stretch, std:
 
 namespace {
 
+// Passes each piece on to `writer` with its poles and weights overwritten
+// by NaN: the pieces of a periodic direction whose period overflows.
+template <class Writer>
+class NanWriter {
+public:
+    explicit NanWriter(Writer& writer) noexcept : writer_(writer) {}
+    PieceArrays open(std::size_t i, std::size_t knot_count, std::size_t pole_count, bool rational) {
+        arrays_ = writer_.open(i, knot_count, pole_count, rational);
+        pole_count_ = pole_count;
+        rational_ = rational;
+        return arrays_;
+    }
+    void close(std::size_t i) {
+        std::fill_n(arrays_.poles, pole_count_, nan_pole<Point3D>());
+        if (rational_) std::fill_n(arrays_.weights, pole_count_, std::numeric_limits<double>::quiet_NaN());
+        writer_.close(i);
+    }
+
+private:
+    Writer& writer_;
+    PieceArrays arrays_{};
+    std::size_t pole_count_ = 0;
+    bool rational_ = false;
+};
+
 // Writes piece i through writer.open(i, ...) and writer.close(i), in order.
 template <class Writer>
-void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-                PoleLayout layout, std::span<const double> parameters, Writer& writer) {
+void cut_pieces_with(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                     PoleLayout layout, std::span<const double> parameters, Writer& writer) {
     if (parameters.size() < 2) throw InternalFailure("cut: fewer than two parameters");
     const std::size_t p = kv.degree();
     const std::size_t g = layout.group_width();
@@ -533,6 +540,20 @@ void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<
         }
         writer.close(i);
     }
+}
+
+// The pieces into `writer`. A periodic direction whose period overflows has
+// no whole periods to unroll (see has_finite_period): its pieces keep their
+// knots, with NaN poles and weights.
+template <class Writer>
+void cut_pieces(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                PoleLayout layout, std::span<const double> parameters, Writer& writer) {
+    if (kv.is_periodic() && !has_finite_period(kv)) [[unlikely]] {
+        NanWriter<Writer> nan_writer(writer);
+        cut_pieces_with(kv, poles, weights, layout, parameters, nan_writer);
+        return;
+    }
+    cut_pieces_with(kv, poles, weights, layout, parameters, writer);
 }
 
 }  // namespace

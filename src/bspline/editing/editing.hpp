@@ -42,10 +42,10 @@ inline HomogeneousPoint blend(double a, const HomogeneousPoint& x, double b, con
 }
 
 // Whether a periodic direction's knots extend past the stored period: only a
-// finite period repeats. An infinite end makes it infinite; every span of
-// such a direction then reaches knots at infinity and its shape is NaN, so an
-// edit of it keeps the edited knot structure with poles (and weights) that
-// are NaN too.
+// finite period repeats. An infinite end makes it infinite; the knots past
+// the stored period are then infinite, and an edit that unrolls whole
+// periods keeps the edited knot structure with poles (and weights) that are
+// NaN.
 inline bool has_finite_period(const KnotVector& knots) noexcept {
     const std::span<const double> flat = knots.flat();
     return is_finite(flat.back() - flat.front());

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "bspline/editing/elevation.hpp"
+#include "bspline/extended_knots.hpp"
 
 namespace tavrilon::editing {
 
@@ -63,22 +64,9 @@ StretchShape stretch_shape(const KnotVector& kv, std::size_t t) {
 void stretch_knots(const KnotVector& kv, const StretchShape& shape, double* out) {
     const std::span<const double> flat = kv.flat();
     const auto n = static_cast<std::int64_t>(kv.pole_count());
-    const auto L = static_cast<std::int64_t>(flat.size());
     const double period = flat.back() - flat.front();
-    // A finite period (see has_finite_period) moves finite knots to sums
-    // that are never NaN.
-    const auto unrolled_knot = [&](std::int64_t j) {
-        if (0 <= j && j < L) return flat[static_cast<std::size_t>(j)];
-        std::int64_t q = j / n;
-        std::int64_t c = j % n;
-        if (c < 0) {
-            c += n;
-            --q;
-        }
-        return flat[static_cast<std::size_t>(c)] + static_cast<double>(q) * period;
-    };
     for (std::size_t i = 0; i < shape.knot_count; ++i) {
-        *out++ = unrolled_knot(shape.first_knot + static_cast<std::int64_t>(i));
+        *out++ = unrolled_knot(flat, n, period, shape.first_knot + static_cast<std::int64_t>(i));
     }
 }
 

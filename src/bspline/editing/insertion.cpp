@@ -5,6 +5,7 @@
 
 #include "bspline/editing/refine_rows.hpp"
 #include "bspline/editing/scratch.hpp"
+#include "math/sorted_counts.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 #include "values/platform.hpp"
@@ -12,11 +13,6 @@
 namespace tavrilon::editing {
 
 namespace {
-
-// Entries of the sorted `s` that are <= x.
-std::size_t count_at_most(std::span<const double> s, double x) {
-    return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
-}
 
 // Appends to a fixed array, as merging fills a result's knots in place.
 struct Appender {

@@ -7,22 +7,14 @@
 
 #include "bspline/editing/insertion.hpp"
 #include "bspline/editing/scratch.hpp"
+#include "bspline/extended_knots.hpp"
+#include "math/floor_division.hpp"
+#include "math/sorted_counts.hpp"
 #include "values/internal_failure.hpp"
 
 namespace tavrilon::editing {
 
 namespace {
-
-std::int64_t floor_div(std::int64_t a, std::int64_t b) {
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
-
-std::size_t count_at_most(std::span<const double> s, double x) {
-    return static_cast<std::size_t>(std::upper_bound(s.begin(), s.end(), x) - s.begin());
-}
 
 // Work arrays on the stack for every curve of ordinary size.
 constexpr std::size_t SMALL_LIST = 32;
@@ -45,12 +37,7 @@ void refine_periodic_into(const KnotVector& knots, std::span<const double> Ub, c
         std::fill_n(out, layout.rows * (Ub.size() - m0n), nan_pole<P>());
         return;
     }
-    // A finite period (an infinite one returned above) moves finite knots
-    // to sums that are never NaN.
-    const auto unrolled = [&](std::int64_t i) {
-        const std::int64_t q = floor_div(i, m);
-        return static_cast<double>(q) * period + k[static_cast<std::size_t>(i - q * m)];
-    };
+    const auto unrolled = [&](std::int64_t i) { return periodic_knot(k, m, period, i); };
 
     // The insertion list: the seam values as the first knot, then the rest.
     Scratch<double, SMALL_LIST> I(merge.seam + (merge.end - merge.start));

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bspline/editing/scratch.hpp"
+#include "bspline/extended_knots.hpp"
+#include "math/floor_division.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon::editing {
@@ -18,12 +20,6 @@ namespace tavrilon::editing {
 namespace {
 
 using Index = std::int64_t;
-
-Index floor_mod(Index a, Index b) {
-    const Index r = a % b;
-    return r < 0 ? r + b : r;
-}
-Index floor_div(Index a, Index b) { return (a - floor_mod(a, b)) / b; }
 
 inline bool has_nan(const Point3D& q) { return q.x != q.x || q.y != q.y || q.z != q.z; }
 inline bool has_nan(const HomogeneousPoint& q) { return q[0] != q[0] || q[1] != q[1] || q[2] != q[2] || q[3] != q[3]; }
@@ -111,10 +107,7 @@ public:
 private:
     double U(Index i) const {
         if (!periodic_) return knots_[static_cast<std::size_t>(i)];
-        // An infinite period makes these NaN (0·∞, ∞ - ∞): the ratios and the
-        // bound come out NaN, and the removal is refused.
-        const Index q = floor_div(i, n_);
-        return knots_[static_cast<std::size_t>(i - q * n_)] + static_cast<double>(q) * (b_ - a_);
+        return periodic_knot(knots_.span(), n_, b_ - a_, i);
     }
     Index position(Index i) const { return periodic_ ? floor_mod(i + p_ + 1 - m0_, n_) : i; }
     const P& pole(std::size_t o, Index i, std::size_t e) const {
@@ -394,6 +387,8 @@ template <class Done>
 auto removed_with(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                   PoleLayout layout, std::span<const double> values, double max_deviation, Done&& done)
     -> std::optional<decltype(done(std::declval<Removal<Point3D>&>(), std::size_t{}, std::size_t{}))> {
+    // No whole periods to unroll (see has_finite_period): nothing is removed.
+    if (knots.is_periodic() && !has_finite_period(knots)) return std::nullopt;
     if (weights.empty()) {
         Removal<Point3D> removal(knots, poles, layout, max_deviation);
         run(removal, values);

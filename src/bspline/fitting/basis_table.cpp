@@ -3,6 +3,7 @@
 #include <array>
 
 #include "bspline/basis.hpp"
+#include "bspline/degree_loop.hpp"
 
 namespace tavrilon {
 
@@ -21,16 +22,14 @@ using SpanValues = void (*)(std::size_t, const double*, double, double*) noexcep
 
 // The unrolled instance for degrees 1 to 7, nothing above.
 SpanValues span_values_for(std::size_t degree) noexcept {
-    switch (degree) {
-        case 1: return &span_values<1>;
-        case 2: return &span_values<2>;
-        case 3: return &span_values<3>;
-        case 4: return &span_values<4>;
-        case 5: return &span_values<5>;
-        case 6: return &span_values<6>;
-        case 7: return &span_values<7>;
-        default: return nullptr;
-    }
+    return basis::with_degree<7>(degree, [](auto d) -> SpanValues {
+        constexpr std::size_t P = basis::fixed_count<decltype(d)>;
+        if constexpr (P == 0) {
+            return nullptr;
+        } else {
+            return &span_values<P>;
+        }
+    });
 }
 
 }  // namespace

@@ -55,18 +55,13 @@ inline Ranges difference_ranges(std::size_t i_end, std::size_t j_end, Diff diff)
 
 using Pair = platform::F64x2;
 
-// Per lane: x if x < y, else y (so y when either is NaN).
-inline Pair lane_min(Pair x, Pair y) noexcept { return platform::select(x < y, x, y); }
-// Per lane: x if x > y, else y.
-inline Pair lane_max(Pair x, Pair y) noexcept { return platform::select(x > y, x, y); }
-
 // Running minimum and maximum of two lanes; a NaN never enters.
 struct PairRange {
     Pair lo{kInf, kInf};
     Pair hi{-kInf, -kInf};
     void add(Pair x) noexcept {
-        lo = lane_min(x, lo);
-        hi = lane_max(x, hi);
+        lo = platform::min_else_second(x, lo);
+        hi = platform::max_else_second(x, hi);
     }
 };
 
@@ -385,8 +380,8 @@ double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexc
     for (const Point3D& q : points) {
         const Pair d = Pair{q.x, q.y} - pxy;
         const double dz = q.z - point.z;
-        lo_xy = lane_min(d, lo_xy);
-        hi_xy = lane_max(d, hi_xy);
+        lo_xy = platform::min_else_second(d, lo_xy);
+        hi_xy = platform::max_else_second(d, hi_xy);
         lo_z = dz < lo_z ? dz : lo_z;
         hi_z = dz > hi_z ? dz : hi_z;
     }
@@ -445,8 +440,8 @@ double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows
         const Vector3D d = q - point;
         const Pair c = (Pair{d.x, d.x} * en_x + Pair{d.y, d.y} * en_y) + Pair{d.z, d.z} * en_z;
         const double cb = dot(d, b);
-        lo_en = lane_min(c, lo_en);
-        hi_en = lane_max(c, hi_en);
+        lo_en = platform::min_else_second(c, lo_en);
+        hi_en = platform::max_else_second(c, hi_en);
         lo_b = cb < lo_b ? cb : lo_b;
         hi_b = cb > hi_b ? cb : hi_b;
     }

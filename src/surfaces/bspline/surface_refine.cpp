@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "bspline/periodic_wrap.hpp"
 #include "surfaces/bspline/surface_derivatives.hpp"
 
 namespace tavrilon {
@@ -14,14 +15,10 @@ constexpr double NEWTON_TOLERANCE = 1e-14;
 
 bool ordered(const std::optional<Bounds1D>& b) noexcept { return !b || b->lo <= b->hi; }
 
-// Into [lo, hi) of a periodic direction.
+// Into the half-open period [lo, hi) of a periodic direction.
 double wrapped(double x, const KnotVector& kv) noexcept {
     const std::span<const double> flat = kv.flat();
-    const double lo = flat.front();
-    const double hi = flat.back();
-    double r = std::fmod(x - lo, hi - lo);
-    if (r < 0.0) r += std::abs(hi - lo);
-    return r + lo;
+    return periodic_reduce(flat.front(), flat.back() - flat.front(), x);
 }
 
 template <std::size_t N>

@@ -184,6 +184,21 @@ TEST(Basis, WindowPolesWrapModuloThePoleCount) {
     for (std::size_t k = 0; k <= 4; ++k) EXPECT_EQ(w3.pole(k), expected[k]) << k;
 }
 
+// A periodic direction whose period overflows has no whole periods to
+// repeat: its windows are NaN everywhere, inner spans included, and never
+// finite and wrong.
+TEST(Basis, AnOverflowingPeriodGivesNaNWindows) {
+    for (const double end : {1e308, kInf}) {
+        const KnotVector kv = knot_vector(2, {-end, 0, 1, 2, 3, end}, {1, 1, 1, 1, 1, 1}, true);
+        for (const double u : {-5e307, -1.0, 0.0, 1.5, 2.25, 3.5, 5e307}) {
+            const Window<SMALL_BASIS> w = kv.window<SMALL_BASIS>(2, u);
+            for (std::size_t r = 0; r <= 2; ++r) {
+                for (std::size_t k = 0; k <= 2; ++k) EXPECT_TRUE(std::isnan(w.values[r][k])) << end << " " << u;
+            }
+        }
+    }
+}
+
 TEST(Basis, BasisAtMatchesTheSearchedValues) {
     const KnotVector kv = knot_vector(4, {0, 1, 2, 4}, {5, 2, 1, 5}, false);
     const double u = 2.7;

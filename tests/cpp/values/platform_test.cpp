@@ -138,6 +138,22 @@ TEST(Platform, SelectSqrtFabsPerLane) {
     });
 }
 
+TEST(Platform, ElseSecondMinMaxPickTheSecondOnTiesAndNaN) {
+    for_lane_pairs([](F64x2 a, F64x2 b) {
+        const F64x2 hi = platform::max_else_second(a, b);
+        const F64x2 lo = platform::min_else_second(a, b);
+        for (int l = 0; l < 2; ++l) {
+            EXPECT_TRUE(same(a[l] > b[l] ? a[l] : b[l], hi[l])) << a[l] << " " << b[l];
+            EXPECT_TRUE(same(a[l] < b[l] ? a[l] : b[l], lo[l])) << a[l] << " " << b[l];
+            // With a number second, the NaN-ignoring rules give the same.
+            if (b[l] == b[l]) {
+                EXPECT_TRUE(same(max_ignoring_nan(a[l], b[l]), hi[l])) << a[l] << " " << b[l];
+                EXPECT_TRUE(same(min_ignoring_nan(a[l], b[l]), lo[l])) << a[l] << " " << b[l];
+            }
+        }
+    });
+}
+
 TEST(Platform, NaNIgnoringMinMaxAsTheScalarRules) {
     for_lane_pairs([](F64x2 a, F64x2 b) {
         const F64x2 hi = platform::max_ignoring_nan(a, b);
@@ -145,6 +161,9 @@ TEST(Platform, NaNIgnoringMinMaxAsTheScalarRules) {
         for (int l = 0; l < 2; ++l) {
             EXPECT_TRUE(same(max_ignoring_nan(a[l], b[l]), hi[l])) << a[l] << " " << b[l];
             EXPECT_TRUE(same(min_ignoring_nan(a[l], b[l]), lo[l])) << a[l] << " " << b[l];
+            // The scalar forms under the platform names, for code written for both.
+            EXPECT_TRUE(same(platform::max_ignoring_nan(a[l], b[l]), hi[l])) << a[l] << " " << b[l];
+            EXPECT_TRUE(same(platform::min_ignoring_nan(a[l], b[l]), lo[l])) << a[l] << " " << b[l];
         }
     });
 }

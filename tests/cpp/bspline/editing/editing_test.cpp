@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "bspline/editing/cutting.hpp"
 #include "bspline/editing/editing.hpp"
 #include "bspline/editing/insertion.hpp"
+#include "bspline/editing/removal.hpp"
 #include "editing_support.hpp"
 #include "test_support.hpp"
 #include "values/internal_failure.hpp"
@@ -104,6 +107,38 @@ TEST(PeriodicEdits, OnlyAFinitePeriodRepeats) {
     EXPECT_TRUE(editing::has_finite_period(KnotVector::from_flat(2, {-1e300, 0, 1e300}, true)));
     EXPECT_FALSE(editing::has_finite_period(KnotVector::from_flat(2, {0, 1, 2, inf}, true)));
     EXPECT_FALSE(editing::has_finite_period(KnotVector::from_flat(2, {-1e308, 0, 1.7e308}, true)));
+}
+
+// Cutting and removal unroll whole periods, which an overflowing period does
+// not have: the pieces keep the knots a finite period would give them, with
+// NaN poles and weights, and no knot is removed. The same curve with a
+// finite period cuts into finite poles.
+TEST(PeriodicEdits, AnOverflowingPeriodCutsIntoNaNPolesAndRemovesNothing) {
+    const std::vector<Point3D> poles{{0, 0, 0}, {1, 2, 0}, {3, 1, 1}, {2, -1, 0}};
+    const std::vector<double> weights{1, 2, 0.5, 1};
+    const double cuts[] = {-0.5, 0.5, 1.5};
+    for (const double end : {1e308, std::numeric_limits<double>::infinity(), 10.0}) {
+        const KnotVector kv = KnotVector::from_flat(2, {-end, 0, 1, 2, end}, true);
+        ASSERT_EQ(kv.pole_count(), 4u);
+        const bool finite = end == 10.0;
+        for (const bool rational : {false, true}) {
+            const std::span<const double> w = rational ? std::span<const double>(weights) : std::span<const double>();
+            const std::vector<editing::Piece> pieces = editing::cut(kv, poles, w, PoleLayout::curve(), cuts);
+            ASSERT_EQ(pieces.size(), 2u);
+            for (const editing::Piece& piece : pieces) {
+                EXPECT_EQ(piece.poles.poles.size(), piece.knots.pole_count());
+                for (const Point3D& q : piece.poles.poles) EXPECT_EQ(std::isnan(q.x), !finite) << end;
+                if (rational) {
+                    ASSERT_TRUE(piece.poles.weights.has_value());
+                    for (const double x : *piece.poles.weights) EXPECT_EQ(std::isnan(x), !finite) << end;
+                }
+            }
+            if (!finite) {
+                const double knot[] = {1.0};
+                EXPECT_FALSE(editing::remove_knots(kv, poles, w, PoleLayout::curve(), knot, 1e300).has_value());
+            }
+        }
+    }
 }
 
 // edit() runs the rational form exactly when weights are given.
