@@ -343,9 +343,12 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
     typename Walker::Node span{};
     typename Walker::Node held{};
     bool waiting = false;
-    double h = static_cast<double>(g0) * period + d0;
+    // A period that overflows leaves one pass over the stored knots rather
+    // than NaN offsets, which would meet no span.
+    const auto offset_of = [&](std::int64_t g) { return std::isfinite(period) ? static_cast<double>(g) * period : 0.0; };
+    double h = offset_of(g0) + d0;
     for (std::int64_t g = g0;; ++g) {
-        const double offset = static_cast<double>(g) * period;
+        const double offset = offset_of(g);
         for (std::size_t s = s_begin; s < s_end; ++s) {
             if (!(flat[s] < flat[s + 1])) continue;
             const double k = flat[s + 1] + offset;

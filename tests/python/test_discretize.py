@@ -276,6 +276,19 @@ def test_periodic_bspline_trimmed_across_its_seam():
     assert same_point(whole.points[-1], whole.points[0])
 
 
+@pytest.mark.parametrize("degree", [1, 2, 3])
+def test_periodic_bspline_whose_period_overflows(degree):
+    # The period (2.7e308) is no double: the polyline still runs over every
+    # span once, closed, instead of failing inside the kernel.
+    knots = [-1e308, 0.0, 1e308, 1.7e308] if degree < 3 else [-1e308, -5e307, 0.0, 1e308, 1.7e308]
+    poles = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0), Point3D(0, 1, 1)][: len(knots) - 1]
+    c = BSplineCurve3D(degree, poles, knots, [1] * len(knots), True)
+    d = c.discretize(0.01)
+    assert d.parameters[0] == -1e308 and d.parameters[-1] == 1.7e308
+    assert all(a < b for a, b in zip(d.parameters, d.parameters[1:]))
+    assert len(d.points) == len(d.parameters) == len(d.chord_deviations) + 1
+
+
 # ---- counts too large to hold ----
 
 
