@@ -1,13 +1,15 @@
 #include "intersect/marching/traced_fit.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
-#include <array>
-#include <cstddef>
 #include "curves/bspline/bspline_editing.hpp"
 #include "values/fp.hpp"
-#include "intersect/marching/trace_curve.hpp"
+#include "intersect/marching/crossing_check.hpp"
+#include "intersect/marching/curve_direction.hpp"
 
 namespace tavrilon {
 
@@ -20,6 +22,8 @@ constexpr std::size_t MAX_ROUNDS = 8;
 constexpr double REMOVAL_SHARE = 0.8;
 // Parameters closer than this share of the length are merged.
 constexpr double PARAMETER_RESOLUTION = 1e-12;
+// Points of a chain where the surfaces are checked to cross.
+constexpr std::size_t TOUCH_PROBES = 5;
 
 // A tridiagonal system: row r holds sub[r] (column r − 1), diag[r] and
 // sup[r] (column r + 1).
@@ -132,30 +136,23 @@ struct FittedRun {
     double length;
 };
 
-// Whether the surfaces stay within the confusion of each other across a band
-// around most of the chain that is wide beside its length or its bends:
-// there they touch or coincide rather than cross in a curve. The band's
-// half-width at a point is the confusion over the sine of the crossing angle.
-bool touching_along(const std::vector<TracedPoint>& points, const MarchLimits& limits) {
-    double length = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1].point, points[i].point);
-    std::size_t wide = 0;
-    std::size_t counted = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const TracedPoint& p = points[i];
-        double scale = length;
-        if (i > 0 && i + 1 < points.size()) {
-            // The radius of the circle through the point and its neighbours.
-            const TracedPoint& q = points[i - 1];
-            const TracedPoint& r = points[i + 1];
-            const double turn = angle_to(q.tangent, r.tangent);
-            const double arc = distance(q.point, p.point) + distance(p.point, r.point);
-            if (turn > 0.0) scale = min_ignoring_nan(scale, arc / turn);
-        }
-        ++counted;
-        if (limits.touching(p.crossing, scale)) ++wide;
+// Whether the surfaces touch rather than cross along most of the chain: at
+// up to TOUCH_PROBES of its points spread along it, the crossing check fails
+// (or the curve has no direction there) at more than half.
+bool touching_along(const std::vector<TracedPoint>& points, const Surface& a, const Surface& b,
+                    const MarchLimits& limits) {
+    const std::size_t n = points.size();
+    if (n == 0) return false;
+    const std::size_t probes = std::min<std::size_t>(n, TOUCH_PROBES);
+    std::size_t touching = 0;
+    for (std::size_t i = 0; i < probes; ++i) {
+        const TracedPoint& p = points[probes > 1 ? i * (n - 1) / (probes - 1) : 0];
+        const SurfaceD1 da = a.eval_d1(p.at[0], p.at[1]);
+        const SurfaceD1 db = b.eval_d1(p.at[2], p.at[3]);
+        const std::optional<CurveDirection> t = curve_direction(da, db, limits.angular);
+        if (!t || !crosses_at(a, b, p.at, da, db, *t, limits)) ++touching;
     }
-    return counted > 0 && 2 * wide > counted;
+    return 2 * touching > probes;
 }
 
 // The curve with the knots removed that it can lose while moving no more
@@ -250,10 +247,9 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             if (j_index > i + 1) {
                 for (std::size_t m = i + 1; m < j_index; ++m) {
                     TracedPoint check = seq[m];
-                    const Vector3D off = spline->eval_point(s[m] / length) - check.point;
-                    const Vector3D across = off - check.tangent * dot(off, check.tangent);
-                    worst = max_ignoring_nan(worst, magnitude(across));
-                    if (magnitude(across) > limits.fit_tolerance()) {
+                    const double off = off_surfaces(check, spline->eval_point(s[m] / length) - check.point);
+                    worst = max_ignoring_nan(worst, off);
+                    if (off > limits.fit_tolerance()) {
                         check.node = true;
                         split = true;
                     }
@@ -277,13 +273,17 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
             if (!x) continue;
             const Point3D on = x->a.point;
-            worst = max_ignoring_nan(worst, distance(on, at.point));
-            if (distance(on, at.point) <= limits.fit_tolerance()) continue;
-            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) continue;
             const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
             Vector3D tangent = direction ? direction->tangent : along;
             if (dot(tangent, along) < 0.0) tangent = -tangent;
-            next.push_back({on, x->at, tangent, true, false, direction ? direction->crossing : 0.0});
+            const TracedPoint met = direction ? TracedPoint{on, x->at, tangent, true, false, direction->crossing,
+                                                            direction->normal_a, direction->normal_b}
+                                              : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}};
+            const double off = off_surfaces(met, at.point - on);
+            worst = max_ignoring_nan(worst, off);
+            if (off <= limits.fit_tolerance()) continue;
+            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) continue;
+            next.push_back(met);
             split = true;
             grown = true;
         }
@@ -404,7 +404,7 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
 }
 
 std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Surface& b, const MarchLimits& limits) {
-    if (touching_along(chain.points, limits)) return std::nullopt;
+    if (touching_along(chain.points, a, b, limits)) return std::nullopt;
     std::vector<TracedPoint> seq = distinct_points(chain.points, chain.closed, limits.confusion);
     bool closed = chain.closed;
     unwrap(seq, limits);

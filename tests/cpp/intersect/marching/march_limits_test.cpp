@@ -30,8 +30,12 @@ TEST(MarchLimits, ConfusionRaisedToWhatDoublesResolve) {
 TEST(MarchLimits, StepsFollowTheSizeOfFeatures) {
     const MarchLimits sphere_plane = march_limits(kUnitSphere, kPlaneZ0, kTol);
     EXPECT_DOUBLE_EQ(sphere_plane.longest_step, 0.25);
-    // Unbounded directions are traced to ±100, periodic ones marked.
-    EXPECT_EQ(sphere_plane.domain[2], (std::pair<double, double>{-TRACE_REACH, TRACE_REACH}));
+    // The plane is searched over the sphere's box grown by a tenth of its
+    // diagonal (and the confusion); periodic directions are marked.
+    const double reach = 1.0 + BOX_MARGIN * std::sqrt(12.0) + kConf;
+    EXPECT_NEAR(sphere_plane.domain[2].first, -reach, 1e-15);
+    EXPECT_NEAR(sphere_plane.domain[2].second, reach, 1e-15);
+    EXPECT_NEAR(sphere_plane.domain[3].second, reach, 1e-15);
     EXPECT_EQ(sphere_plane.period[0], kTwoPi);
     EXPECT_EQ(sphere_plane.period[1], 0.0);
     // On a cone the step shrinks with the radius towards the apex.

@@ -154,30 +154,48 @@ TEST(Marching, DisjointTouchingAndCoincidentPairsGiveNothing) {
     }
 }
 
-TEST(Marching, TwoPlanesGiveALineToTheTracedReach) {
+TEST(Marching, TwoPlanesGiveALineAcrossTheirWindow) {
+    // Both unbounded and through one point: the window is 1e9 confusions
+    // about it on every side.
     const Surface tilted{plane(P(0, 0, 0), V(0, 1, 1))};
     const std::vector<BSplineCurve3D> curves = marching_intersection(kPlaneZ0, tilted, kTol);
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0].pole_count(), 4u);
     const auto [lo, hi] = curves[0].bounds();
-    EXPECT_NEAR(std::abs(curves[0].eval_point(lo).x), TRACE_REACH, 1e-9);
-    EXPECT_NEAR(std::abs(curves[0].eval_point(hi).x), TRACE_REACH, 1e-9);
+    const double half = WINDOW_CONFUSIONS * kConf;
+    EXPECT_NEAR(std::abs(curves[0].eval_point(lo).x), half, 2.0 * kConf);
+    EXPECT_NEAR(std::abs(curves[0].eval_point(hi).x), half, 2.0 * kConf);
     expect_on_both(curves[0], kPlaneZ0, tilted);
 }
 
-TEST(Marching, UnboundedDirectionsAreSampledFromMinusTenToTen) {
-    // The plane x = 9.5 cuts a cylinder along x; the plane's own grid, ±10
-    // about its origin 30 away, misses the cylinder, so the seed comes from
-    // the cylinder's grid, whose axis samples run from −10 to 10.
+TEST(Marching, UnboundedSurfacesAreSearchedWhereTheirPartnerIs) {
+    // Against a bounded surface an unbounded one is searched over the
+    // partner's box, wherever that lies from its own origin; two unbounded
+    // ones over a window about their origins ten times as wide as they lie
+    // apart. Each case is one circle of the given radius.
     const Surface along_x{cylinder(P(0, 0, 0), V(1, 0, 0), 1.0)};
-    const Surface cut{plane(P(9.5, 30, 30), V(1, 0, 0))};
-    const std::vector<ParamQuad> from_cylinder = grid_seeds(along_x, cut, kTol);
-    ASSERT_FALSE(from_cylinder.empty());
-    EXPECT_NEAR(along_x.eval_point(from_cylinder[0][0], from_cylinder[0][1]).x, 9.5, kConf);
-    const std::vector<BSplineCurve3D> curves = marching_intersection(cut, along_x, kTol);
-    ASSERT_EQ(curves.size(), 1u);
-    EXPECT_TRUE(curves[0].is_periodic());
-    expect_on_both(curves[0], cut, along_x);
+    struct Case {
+        Surface a;
+        Surface b;
+        double radius;
+    };
+    const Case cases[] = {
+        {plane(P(1000, 0, 0), V(0, 0, 1)), sphere(P(0, 0, 0), 50.0), 50.0},
+        {sphere(P(0, 0, 0), 150.0), plane(P(0, 0, 0), V(0, 0, 1)), 150.0},
+        {sphere(P(100, 0, 0), 50.0), plane(P(0, 0, 0), V(0, 0, 1)), 50.0},
+        {plane(P(9.5, 30, 30), V(1, 0, 0)), along_x, 1.0},
+        {along_x, plane(P(1000, -40, 70), V(1, 0, 0)), 1.0},
+    };
+    for (const Case& c : cases) {
+        const MarchLimits limits = march_limits(c.a, c.b, kTol);
+        EXPECT_FALSE(grid_seeds(c.a, c.b, limits.domain[0], limits.domain[1], kTol).empty() &&
+                     grid_seeds(c.b, c.a, limits.domain[2], limits.domain[3], kTol).empty());
+        const std::vector<BSplineCurve3D> curves = marching_intersection(c.a, c.b, kTol);
+        ASSERT_EQ(curves.size(), 1u) << c.radius;
+        EXPECT_TRUE(curves[0].is_periodic());
+        expect_on_both(curves[0], c.a, c.b);
+        EXPECT_NEAR(curves[0].length(1e-9 * c.radius), 2.0 * kPi * c.radius, 1e-6 * c.radius);
+    }
 }
 
 TEST(Marching, WavySheetsCurvesLieOnBothAndTraceEachStretchOnce) {
@@ -210,8 +228,13 @@ TEST(GridSeeds, EverySeedLiesOnBothSurfaces) {
     };
     const Pair pairs[] = {{&kUnitSphere, &cut}, {&cut, &kUnitSphere}, {&kThin, &kThick}, {&offset_sphere, &kThin},
                           {&wavy_a, &wavy_b}};
+    // The ranges the marching searches, of the sampled surface.
+    const auto seeds_of = [](const Surface& sampled, const Surface& other) {
+        const MarchLimits limits = march_limits(sampled, other, kTol);
+        return grid_seeds(sampled, other, limits.domain[0], limits.domain[1], kTol);
+    };
     for (const Pair& pair : pairs) {
-        const std::vector<ParamQuad> seeds = grid_seeds(*pair.sampled, *pair.other, kTol);
+        const std::vector<ParamQuad> seeds = seeds_of(*pair.sampled, *pair.other);
         EXPECT_FALSE(seeds.empty());
         for (const ParamQuad& q : seeds) {
             const Point3D p = pair.sampled->eval_point(q[0], q[1]);
@@ -221,8 +244,8 @@ TEST(GridSeeds, EverySeedLiesOnBothSurfaces) {
         }
     }
     // Surfaces that miss each other have no seeds.
-    EXPECT_TRUE(grid_seeds(kUnitSphere, Surface{plane(P(0, 0, 1.5), V(0, 0, 1))}, kTol).empty());
-    EXPECT_TRUE(grid_seeds(kThin, Surface{cylinder(P(0, 5, 0), V(1, 0, 0), 1.0)}, kTol).empty());
+    EXPECT_TRUE(seeds_of(kUnitSphere, Surface{plane(P(0, 0, 1.5), V(0, 0, 1))}).empty());
+    EXPECT_TRUE(seeds_of(kThin, Surface{cylinder(P(0, 5, 0), V(1, 0, 0), 1.0)}).empty());
 }
 
 }  // namespace

@@ -81,7 +81,16 @@ TEST(WithinBounds, ClampsBoundedDirectionsOnly) {
     const Surface square{bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0))};
     const Surface sph{sphere(P(0, 0, 0), 1.0)};
     EXPECT_EQ(within_bounds(square, sph, {1.5, -0.25, 7.0, 3.0}), (ParamQuad{1.0, 0.0, 7.0, kPi / 2}));
-    EXPECT_EQ(within_bounds(sph, square, {-9.0, -2.0, 0.5, 0.75}), (ParamQuad{-9.0, -kPi / 2, 0.5, 0.75}));
+    EXPECT_EQ(within_bounds(sph, square, {-5.0, -2.0, 0.5, 0.75}), (ParamQuad{-5.0, -kPi / 2, 0.5, 0.75}));
+    // A periodic parameter more than a period outside its domain (where
+    // Newton's method beside a pole may throw it, and its evaluation loses
+    // all precision) is taken back into the domain.
+    for (const double far : {-9.0, 40.0, 1e15, -7.9e14}) {
+        const ParamQuad q = within_bounds(sph, square, {far, 0.0, 0.5, 0.5});
+        EXPECT_GE(q[0], 0.0) << far;
+        EXPECT_LT(q[0], kTwoPi) << far;
+        EXPECT_NEAR(std::remainder(q[0] - far, kTwoPi), 0.0, 1e-15 * std::abs(far) + 1e-15) << far;
+    }
     EXPECT_EQ(within_bounds(kPlaneZ0, kPlaneZ0, {-1e300, 1e300, 3.0, -4.0}), (ParamQuad{-1e300, 1e300, 3.0, -4.0}));
 }
 

@@ -268,7 +268,7 @@ TEST(FollowIntersection, TracedPointsLieOnBothSurfaces) {
     }
     // The wavy sheets, from the first of their grid seeds.
     const MarchLimits limits = march_limits(wavy_a, wavy_b, kTol);
-    const std::vector<ParamQuad> seeds = grid_seeds(wavy_a, wavy_b, kTol);
+    const std::vector<ParamQuad> seeds = grid_seeds(wavy_a, wavy_b, limits.domain[0], limits.domain[1], kTol);
     ASSERT_FALSE(seeds.empty());
     TracedCurves store = store_for(limits);
     follow_intersection(store, wavy_a, wavy_b, seeds.front(), limits);

@@ -1,0 +1,94 @@
+#include "intersect/marching/crossing_check.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include "values/fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// Crossing at the angle found, the surfaces part by this many confusions at
+// the distance probed.
+constexpr double PARTING = 4.0;
+// Gauss-Newton steps to the foot on the other surface, from its first-order
+// place (within the square of the probe distance times the curvature).
+constexpr int FOOT_STEPS = 2;
+// A probe leaves a surface's range when the part of its way that the leaving
+// parameter makes exceeds this share.
+constexpr double EDGE_SHARE = 0.25;
+
+// Whether parameter `k` of a surface (0 for u, 1 for v) at `x` lies in its
+// searched range, or the direction is periodic.
+bool in_range(const MarchLimits& limits, std::size_t k, double x) noexcept {
+    if (limits.period[k] > 0.0) return true;
+    return x >= limits.domain[k].first && x <= limits.domain[k].second;
+}
+
+// The signed distance from the point reached on `mover` by going `offset`
+// across from (u, v) to `other`, whose point at (s, t) is where the curve
+// is: along other's normal at the foot. Nothing when the way across leaves
+// mover's range. `first` is 0 when mover is the first surface, 2 when not.
+std::optional<double> gap_across(const Surface& mover, const Surface& other, const ParamQuad& q, std::size_t first,
+                                 const SurfaceD1& dm, const SurfaceD1& dother, Vector3D offset,
+                                 const MarchLimits& limits) {
+    const std::size_t second = 2 - first;
+    const auto step = tangent_increment(dm, offset);
+    double u = q[first] + step[0];
+    double v = q[first + 1] + step[1];
+    // A probe along an edge may stray over it by rounding: a parameter that
+    // leaves its range by a small part of the way across is held at the edge.
+    const double way = magnitude(offset);
+    const auto kept = [&](std::size_t k, double& x, double move, Vector3D rate) {
+        if (in_range(limits, k, x)) return true;
+        if (std::abs(move) * magnitude(rate) > EDGE_SHARE * way) return false;
+        const auto [lo, hi] = limits.domain[k];
+        x = x < lo ? lo : hi;
+        return true;
+    };
+    if (!kept(first, u, step[0], dm.su) || !kept(first + 1, v, step[1], dm.sv)) return std::nullopt;
+    const Point3D p = mover.eval_point(u, v);
+    const auto start = tangent_increment(dother, offset);
+    double s = q[second] + start[0];
+    double t = q[second + 1] + start[1];
+    const auto clamp = [&](std::size_t k, double x) {
+        if (limits.period[k] > 0.0) return x;
+        const auto [lo, hi] = limits.domain[k];
+        return x < lo ? lo : (x > hi ? hi : x);
+    };
+    SurfaceD1 foot = other.eval_d1(clamp(second, s), clamp(second + 1, t));
+    for (int i = 0; i < FOOT_STEPS; ++i) {
+        const auto move = tangent_increment(foot, p - foot.point);
+        s = clamp(second, s + move[0]);
+        t = clamp(second + 1, t + move[1]);
+        foot = other.eval_d1(s, t);
+    }
+    const Vector3D n = cross(foot.su, foot.sv);
+    const double len = magnitude(n);
+    if (!(len > 0.0)) return std::nullopt;
+    return dot(p - foot.point, n) / len;
+}
+
+}  // namespace
+
+bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
+                const CurveDirection& t, const MarchLimits& limits) {
+    const double c = limits.confusion;
+    const double reach = min_ignoring_nan(PARTING * c / t.crossing, limits.longest_step_at(q));
+    if (!(reach > 0.0)) return false;
+    const auto parts = [&](std::optional<double> plus, std::optional<double> minus) {
+        return (*plus >= c && *minus <= -c) || (*plus <= -c && *minus >= c);
+    };
+    const Vector3D across_a = cross(t.tangent, t.normal_a) * reach;
+    const std::optional<double> plus_a = gap_across(a, b, q, 0, da, db, across_a, limits);
+    const std::optional<double> minus_a = gap_across(a, b, q, 0, da, db, -across_a, limits);
+    if (plus_a && minus_a) return parts(plus_a, minus_a);
+    const Vector3D across_b = cross(t.tangent, t.normal_b) * reach;
+    const std::optional<double> plus_b = gap_across(b, a, q, 2, db, da, across_b, limits);
+    const std::optional<double> minus_b = gap_across(b, a, q, 2, db, da, -across_b, limits);
+    if (plus_b && minus_b) return parts(plus_b, minus_b);
+    return true;
+}
+
+}  // namespace tavrilon
