@@ -12,11 +12,8 @@ namespace {
 // Crossing at the angle found, the surfaces part by this many confusions at
 // the distance probed.
 constexpr double PARTING = 4.0;
-// Gauss-Newton steps to the foot on the other surface, from its first-order
-// place (within the square of the probe distance times the curvature).
-constexpr int FOOT_STEPS = 2;
-// A probe leaves a surface's range when the part of its way that the leaving
-// parameter makes exceeds this share.
+// A probe leaves a surface's range when the part of its way that a leaving
+// parameter makes, or the distance its point falls short, exceeds this share.
 constexpr double EDGE_SHARE = 0.25;
 
 // Whether parameter `k` of a surface (0 for u, 1 for v) at `x` lies in its
@@ -26,20 +23,30 @@ bool in_range(const MarchLimits& limits, std::size_t k, double x) noexcept {
     return x >= limits.domain[k].first && x <= limits.domain[k].second;
 }
 
+// The unit normal of a surface at a point, or nothing where it has none.
+std::optional<Vector3D> unit_normal(const SurfaceD1& d) noexcept {
+    const Vector3D n = cross(d.su, d.sv);
+    const double len = magnitude(n);
+    if (!(len > 0.0) || !is_finite(len)) return std::nullopt;
+    return n * (1.0 / len);
+}
+
 // The signed distance from the point reached on `mover` by going `offset`
-// across from (u, v) to `other`, whose point at (s, t) is where the curve
-// is: along other's normal at the foot. Nothing when the way across leaves
+// across from the curve's point (`dm`, at parameters q[first], q[first + 1])
+// to `other`, along other's normal at the foot (or at the curve's point,
+// `dother`, where the foot has none). Nothing when the way across leaves
 // mover's range. `first` is 0 when mover is the first surface, 2 when not.
 std::optional<double> gap_across(const Surface& mover, const Surface& other, const ParamQuad& q, std::size_t first,
                                  const SurfaceD1& dm, const SurfaceD1& dother, Vector3D offset,
                                  const MarchLimits& limits) {
-    const std::size_t second = 2 - first;
+    const Tolerance tol{limits.confusion, limits.angular, Tolerance{}.parametric};
+    const Point3D target = dm.point + offset;
+    const double way = magnitude(offset);
     const auto step = tangent_increment(dm, offset);
     double u = q[first] + step[0];
     double v = q[first + 1] + step[1];
     // A probe along an edge may stray over it by rounding: a parameter that
     // leaves its range by a small part of the way across is held at the edge.
-    const double way = magnitude(offset);
     const auto kept = [&](std::size_t k, double& x, double move, Vector3D rate) {
         if (in_range(limits, k, x)) return true;
         if (std::abs(move) * magnitude(rate) > EDGE_SHARE * way) return false;
@@ -47,27 +54,21 @@ std::optional<double> gap_across(const Surface& mover, const Surface& other, con
         x = x < lo ? lo : hi;
         return true;
     };
-    if (!kept(first, u, step[0], dm.su) || !kept(first + 1, v, step[1], dm.sv)) return std::nullopt;
-    const Point3D p = mover.eval_point(u, v);
-    const auto start = tangent_increment(dother, offset);
-    double s = q[second] + start[0];
-    double t = q[second + 1] + start[1];
-    const auto clamp = [&](std::size_t k, double x) {
-        if (limits.period[k] > 0.0) return x;
-        const auto [lo, hi] = limits.domain[k];
-        return x < lo ? lo : (x > hi ? hi : x);
-    };
-    SurfaceD1 foot = other.eval_d1(clamp(second, s), clamp(second + 1, t));
-    for (int i = 0; i < FOOT_STEPS; ++i) {
-        const auto move = tangent_increment(foot, p - foot.point);
-        s = clamp(second, s + move[0]);
-        t = clamp(second + 1, t + move[1]);
-        foot = other.eval_d1(s, t);
+    const bool stepped = kept(first, u, step[0], dm.su) && kept(first + 1, v, step[1], dm.sv);
+    Point3D p = stepped ? mover.eval_point(u, v) : target;
+    // Over a pole, or where a parameter leaves its range, the first-order
+    // step misses: the target's projection instead, which falls short of
+    // the target when the way across leaves the surface.
+    if (!stepped || distance(p, target) > EDGE_SHARE * way) {
+        const SurfaceProjection f = mover.project_point(target, tol);
+        p = mover.eval_point(f.u, f.v);
+        if (!(distance(p, target) <= EDGE_SHARE * way)) return std::nullopt;
     }
-    const Vector3D n = cross(foot.su, foot.sv);
-    const double len = magnitude(n);
-    if (!(len > 0.0)) return std::nullopt;
-    return dot(p - foot.point, n) / len;
+    const SurfaceProjection foot = other.project_point(p, tol);
+    const SurfaceD1 d = other.eval_d1(foot.u, foot.v);
+    const std::optional<Vector3D> n = unit_normal(d) ? unit_normal(d) : unit_normal(dother);
+    if (!n) return std::nullopt;
+    return dot(p - d.point, *n);
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ constexpr std::size_t JOIN_SEGMENTS = 3;
 // Derivatives on one side of a crease are taken this share of the stretch
 // away from it.
 constexpr double ONE_SIDED = 1e-9;
+// The curve's directions on the two sides of a crease of a surface that is
+// smooth across it agree within this angle.
+constexpr double SMOOTH_TURN = 1e-6;
 // A walk that has turned through this many radians has come round.
 constexpr double HALF_TURN = 3.141592653589793;
 // Squared lengths of two partial derivatives this far apart mark a point
@@ -184,6 +187,8 @@ public:
         // it closes on the start only after leaving it.
         double reach = 0.0;
         double turned = 0.0;
+        // Where the walk last turned back from a crease it only touched.
+        std::optional<Point3D> stayed;
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
             for (;;) {
                 if (h < limits_.shortest_step) return {};
@@ -235,13 +240,24 @@ public:
                         points.push_back(*end);
                     }
                     if (!exit->crease) return {WalkEnd::Kind::Boundary, {}};
-                    // Over the crease the curve leaves at another angle; a
-                    // curve that only touches the crease turns back into the
-                    // stretch it came from.
+                    // Over the crease the curve leaves at another angle (at a
+                    // fold, maybe turning sharply back). Where the surface is
+                    // smooth across the crease, a curve beyond it that would
+                    // run back means the curve only touches the crease: it
+                    // turns back into the stretch it came from.
                     const bool upward = exit->value == regions[exit->index].second;
                     std::optional<Departure> out = departure(points.back(), exit->index, upward);
-                    const bool over = out && !(dot(out->point.tangent, points.back().tangent) < 0.0);
-                    if (!over) out = staying(points.back(), exit->index, !upward);
+                    bool over = true;
+                    if (out && dot(out->point.tangent, points.back().tangent) < 0.0) {
+                        std::optional<Departure> back = staying(points.back(), exit->index, !upward);
+                        if (back && angle_to(back->point.tangent, -out->point.tangent) <= SMOOTH_TURN) {
+                            // Touching the same crease point again is no way on.
+                            if (stayed && distance(*stayed, back->point.point) <= c_) return {};
+                            stayed = back->point.point;
+                            out = back;
+                            over = false;
+                        }
+                    }
                     if (!out) return {};
                     points.back().corner = true;
                     points.push_back(out->point);

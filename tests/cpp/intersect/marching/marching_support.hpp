@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "curves/bspline/bspline_curve.hpp"
 #include "intersect_support.hpp"
 #include "surfaces/surface.hpp"
+#include "values/transform.hpp"
 
 namespace tavrilon::itest {
 
@@ -74,6 +77,19 @@ inline BSplineSurface second_wavy_sheet() {
         }
     }
     return spline_surface(3, 3, std::move(poles), std::move(weights));
+}
+
+// A surface mapped by a transform (one that keeps it valid).
+inline Surface transformed(const Surface& s, const Transform& t) {
+    return std::visit(
+        [&](const auto& x) -> Surface {
+            if constexpr (std::is_same_v<std::decay_t<decltype(x)>, BSplineSurface>) {
+                return Surface{x.transformed(t)};
+            } else {
+                return Surface{x.transformed(t).value()};
+            }
+        },
+        s.variant());
 }
 
 // Every traced curve lies on both surfaces within 10·confusion along its

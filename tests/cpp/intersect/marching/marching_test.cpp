@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "intersect/marching/march_limits.hpp"
 #include "intersect/marching/marching.hpp"
 #include "marching_support.hpp"
+#include "values/transform.hpp"
 
 namespace tavrilon::itest {
 namespace {
@@ -196,6 +198,88 @@ TEST(Marching, UnboundedSurfacesAreSearchedWhereTheirPartnerIs) {
         expect_on_both(curves[0], c.a, c.b);
         EXPECT_NEAR(curves[0].length(1e-9 * c.radius), 2.0 * kPi * c.radius, 1e-6 * c.radius);
     }
+}
+
+// A signed distance in closed form.
+using Distance = std::function<double(Point3D)>;
+Distance to_sphere(Point3D c, double r) {
+    return [=](Point3D p) { return distance(p, c) - r; };
+}
+Distance to_plane(Point3D o, Vector3D n) {
+    const Vector3D u = n * (1.0 / magnitude(n));
+    return [=](Point3D p) { return dot(p - o, u); };
+}
+
+TEST(Marching, ShallowCoarseAndPoleCrossingsGiveTheWholeCurve) {
+    // Each case one curve of known length; every point within twice the
+    // confusion of both surfaces by their closed forms (dense samples), the
+    // length within 2 % of the exact one.
+    const double xs[3] = {-1.0, 0.0, 1.0};
+    const double bumps[3] = {-1.0, 1.0, -1.0};
+    std::vector<std::vector<Point3D>> bowl(3);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) bowl[i].push_back(P(xs[i], xs[j], 1.0 + bumps[i] + bumps[j]));
+    }
+    // z = 1 − x² − y² exactly.
+    const Surface paraboloid{spline_surface(2, 2, bowl)};
+    const Distance to_paraboloid = [](Point3D p) { return p.z - (1.0 - p.x * p.x - p.y * p.y); };
+    const Surface flat{bilinear(P(0, 0, 0), P(0, 4, 0), P(4, 0, 0), P(4, 4, 0))};
+    const Transform turn = Transform::rotation(Axis3D::make(P(0, 2, 0), V(1, 0, 0)).value(), 1e-5);
+    const Surface tilted{transformed(flat, turn)};
+    struct Case {
+        const char* name;
+        Surface a;
+        Surface b;
+        double confusion;
+        double length;
+        bool closed;
+        Distance da;
+        Distance db;
+    };
+    const auto circle = [](double z) { return kTwoPi * std::sqrt(1.0 - z * z); };
+    const Case cases[] = {
+        {"sphere cut 2e-6 below its pole", kUnitSphere, plane(P(0, 0, 0.999998), V(0, 0, 1)), kConf,
+         circle(0.999998), true, to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0.999998), V(0, 0, 1))},
+        {"paraboloid cut 1e-6 below its top", paraboloid, plane(P(0, 0, 1 - 1e-6), V(0, 0, 1)), kConf,
+         kTwoPi * 1e-3, true, to_paraboloid, to_plane(P(0, 0, 1 - 1e-6), V(0, 0, 1))},
+        {"planes at 1e-5 radians", flat, tilted, kConf, 4.0, false, to_plane(P(0, 0, 0), V(0, 0, 1)),
+         to_plane(P(0, 2, 0), turn.apply_vector(V(0, 0, 1)))},
+        {"sphere and a sphere of radius 1e-5 on it", kUnitSphere, sphere(P(1, 0, 0), 1e-5), kConf,
+         kTwoPi * 1e-5 * std::sqrt(1.0 - 0.25e-10), true, to_sphere(P(0, 0, 0), 1), to_sphere(P(1, 0, 0), 1e-5)},
+        {"confusion 3e-3", kUnitSphere, plane(P(0, 0, 0.3), V(0, 0, 1)), 3e-3, circle(0.3), true,
+         to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0.3), V(0, 0, 1))},
+        {"great circle over both poles", kUnitSphere, plane(P(0, 0, 0), V(1, 0, 0)), kConf, kTwoPi, true,
+         to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0), V(1, 0, 0))},
+        {"sphere 100 away from the plane's point", plane(P(0, 0, 0), V(0, 0, 1)), sphere(P(100, 0, 0), 50.0),
+         kConf, kTwoPi * 50.0, true, to_plane(P(0, 0, 0), V(0, 0, 1)), to_sphere(P(100, 0, 0), 50.0)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BSplineCurve3D> curves = marching_intersection(c.a, c.b, {c.confusion, 1e-12, 1e-9});
+        ASSERT_EQ(curves.size(), 1u) << c.name;
+        EXPECT_EQ(curves[0].is_periodic(), c.closed) << c.name;
+        const auto [lo, hi] = curves[0].bounds();
+        double length = 0.0;
+        Point3D last = curves[0].eval_point(lo);
+        for (int k = 0; k <= 20000; ++k) {
+            const Point3D p = curves[0].eval_point(lo + (hi - lo) * k / 20000.0);
+            EXPECT_LE(std::abs(c.da(p)), 2.0 * c.confusion) << c.name << " " << k;
+            EXPECT_LE(std::abs(c.db(p)), 2.0 * c.confusion) << c.name << " " << k;
+            length += distance(last, p);
+            last = p;
+            if (HasFailure()) return;
+        }
+        EXPECT_NEAR(length, c.length, 0.02 * c.length) << c.name;
+    }
+}
+
+TEST(Marching, TouchingSurfacesGiveNothing) {
+    // A plane along a cylinder's side, a sphere on a plane, two spheres
+    // touching from outside and from inside.
+    const Surface cyl{cylinder(P(0, 0, 0), V(0, 0, 1), 1.0)};
+    EXPECT_TRUE(marching_intersection(cyl, Surface{plane(P(1, 0, 0), V(1, 0, 0))}, kTol).empty());
+    EXPECT_TRUE(marching_intersection(kPlaneZ0, Surface{sphere(P(0.3, -0.2, 2.0), 2.0)}, kTol).empty());
+    EXPECT_TRUE(marching_intersection(kUnitSphere, Surface{sphere(P(0, 0, 3), 2.0)}, kTol).empty());
+    EXPECT_TRUE(marching_intersection(kUnitSphere, Surface{sphere(P(0, 0, 0.5), 0.5)}, kTol).empty());
 }
 
 TEST(Marching, WavySheetsCurvesLieOnBothAndTraceEachStretchOnce) {

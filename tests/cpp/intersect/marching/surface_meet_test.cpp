@@ -75,6 +75,40 @@ TEST(MeetWithFixed, HoldsTheParameterAndMeets) {
     EXPECT_FALSE(meet_with_fixed(kPlaneZ0, up, {0.0, 0.0, 0.0, 0.0}, 2, 0.0, kConf).has_value());
 }
 
+TEST(Meet, ConvergesAtAnyScale) {
+    // A sphere of radius k cut by the plane z = 0.99 k, confusion 1e-7 k:
+    // its parameters are angles, the plane's lengths, so their derivatives
+    // differ by k; the meeting point is found from the same start at every
+    // scale, with or without a plane across the curve, or with the
+    // sphere's longitude held.
+    for (const double k : {1e-6, 1.0, 1e6, 1e8}) {
+        const Surface sph{sphere(P(0, 0, 0), k)};
+        const Surface cut{plane(P(0, 0, 0.99 * k), V(0, 0, 1))};
+        const double c = 1e-7 * k;
+        const Point3D start = sph.eval_point(0.3, 1.3);
+        const SurfaceProjection on_cut = cut.project_point(start, {c, 1e-12, 1e-9});
+        const ParamQuad seed{0.3, 1.3, on_cut.u, on_cut.v};
+        const auto on_both = [&](const ParamQuad& q) {
+            const Point3D p = sph.eval_point(q[0], q[1]);
+            EXPECT_NEAR(std::hypot(std::hypot(p.x, p.y), p.z), k, c) << k;
+            EXPECT_NEAR(p.z, 0.99 * k, c) << k;
+            EXPECT_LE(distance(p, cut.eval_point(q[2], q[3])), c) << k;
+        };
+        const std::optional<ParamQuad> free = meet(sph, cut, seed, std::nullopt, c);
+        ASSERT_TRUE(free) << k;
+        on_both(*free);
+        const StepPlane across{P(0, 0, 0), V(0, 1, 0)};
+        const std::optional<ParamQuad> planed = meet(sph, cut, seed, across, c);
+        ASSERT_TRUE(planed) << k;
+        on_both(*planed);
+        EXPECT_NEAR(sph.eval_point((*planed)[0], (*planed)[1]).y, 0.0, c) << k;
+        const std::optional<ParamQuad> held = meet_with_fixed(sph, cut, seed, 0, 0.3, c);
+        ASSERT_TRUE(held) << k;
+        on_both(*held);
+        EXPECT_EQ((*held)[0], 0.3);
+    }
+}
+
 TEST(WithinBounds, ClampsBoundedDirectionsOnly) {
     // The square's directions are bounded to [0, 1]; the sphere's u is
     // periodic, its v bounded to [-π/2, π/2]; the plane's are unbounded.
