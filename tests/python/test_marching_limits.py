@@ -10,7 +10,7 @@ at hand, against the answer at the default tolerance, whose points the
 independent oracle of marching_oracle.py finds on it.
 
 TAVRILON_MARCHING_SEEDS sets how many seeded analytic and mixed pairs the
-tolerance sweep runs (8 by default, a tenth of the corpus' count)."""
+tolerance sweep runs (a third of that count: 8 by default)."""
 import math
 import os
 
@@ -157,14 +157,20 @@ COARSE = [
     ("the same 100 times larger", Torus(P(0, 0, 0), V(0, 0, 1), 100.0, 30.0), Plane(P(0, 0, 10), V(*TILT)), 0.1,
      True, [to_torus((0, 0, 0), 100.0, 30.0), to_plane((0, 0, 10), TILT)]),
 ]
+# The oracle samples an unbounded surface over [-10, 10] only: the larger
+# torus is checked by its closed forms and against the smaller one scaled.
 
 
 @pytest.mark.parametrize("name, a, b, confusion, closed, distances", COARSE, ids=[c[0] for c in COARSE])
 def test_coarse_tolerance_keeps_the_curves(name, a, b, confusion, closed, distances):
     reference = tavrilon.intersect_marching(a, b)
-    scale = 100.0 if confusion > 1e-2 else 1.0
-    found = oracle_points(a, b, 64, scale)
-    assert len(found) and float(np.max(distance_to_curves(found, reference, 1e-3 * scale))) <= 1e-3 * scale
+    if confusion < 1e-2:
+        found = oracle_points(a, b, 64)
+        assert len(found) and float(np.max(distance_to_curves(found, reference, 1e-3))) <= 1e-3
+    else:
+        smaller = tavrilon.intersect_marching(COARSE[1][1], COARSE[1][2])
+        assert len(reference) == len(smaller)
+        assert length(reference) == pytest.approx(100.0 * length(smaller), rel=1e-4)
     check(reference, len(reference), closed, 1e-7, distances)
     coarse = tavrilon.intersect_marching(a, b, Tolerance(confusion))
     check(coarse, len(reference), closed, confusion, distances, length(reference))
@@ -227,19 +233,37 @@ def test_the_same_curves_at_any_scale_and_place(name, a, b, distances):
 
 # ---- a tolerance sweep over seeded analytic and mixed pairs ------------------------------
 
-@pytest.mark.parametrize("seed", [s for s in range(3 * SEEDS) if s % 3][:SEEDS])
+def missing_share(reference, curves, far):
+    """The share of the reference curves' length lying farther than `far`
+    from the curves."""
+    total = missed = 0.0
+    for c in reference:
+        pts = samples(c, 1500)
+        steps = np.linalg.norm(np.diff(pts, axis=0), axis=1)
+        total += float(np.sum(steps))
+        off = distance_to_curves(pts, curves, far, np.inf, per_span=48) > far if curves else np.ones(len(pts), bool)
+        missed += float(np.sum(steps[off[:-1] | off[1:]]))
+    return missed / total if total > 0 else 0.0
+
+
+SWEPT = [s for s in range(3 * SEEDS) if s % 3][:SEEDS]
+
+
 @pytest.mark.parametrize("share", [1e-4, 1e-3, 1e-2])
+@pytest.mark.parametrize("seed", SWEPT)
 def test_tolerance_sweep_of_seeded_pairs(seed, share):
+    # The corpus' analytic and mixed pairs (shapes about its scale across)
+    # at a confusion of a share of that scale: as many curves as at the
+    # default, every point within twice the confusion of both surfaces, and
+    # no more than 2 % of the default answer's length farther than three
+    # confusions from the curves.
     a, b, tol, scale, label = corpus_case(seed)
     reference = tavrilon.intersect_marching(shape(a), shape(b), tol)
     confusion = share * scale
     curves = tavrilon.intersect_marching(shape(a), shape(b), Tolerance(confusion))
+    assert len(curves) == len(reference), label
     for c in curves:
         pts = samples(c, 200)
         assert float(np.max(distance_to(a, pts))) <= 2.0 * confusion, label
         assert float(np.max(distance_to(b, pts))) <= 2.0 * confusion, label
-    if reference:
-        ref_pts = np.concatenate([samples(c, 1500) for c in reference])
-        assert curves, label
-        assert float(np.max(distance_to_curves(ref_pts, curves, 3 * confusion, np.inf, per_span=48))) <= \
-            3 * confusion or len(curves) == len(reference), label
+    assert missing_share(reference, curves, 3.0 * confusion) <= 0.02, label

@@ -15,6 +15,13 @@ constexpr double PARTING = 4.0;
 // A probe leaves a surface's range when the part of its way that a leaving
 // parameter makes, or the distance its point falls short, exceeds this share.
 constexpr double EDGE_SHARE = 0.25;
+// Gauss-Newton steps to the foot on the other surface: from the curve's
+// point there the foot lies within the square of the probe distance times
+// the curvature, which two steps take below rounding.
+constexpr int FOOT_STEPS = 2;
+// A foot is taken when the point lies off its normal by no more than this
+// share of its distance (or of the confusion).
+constexpr double FOOT_SHARE = 0.01;
 
 // Whether parameter `k` of a surface (0 for u, 1 for v) at `x` lies in its
 // searched range, or the direction is periodic.
@@ -64,10 +71,32 @@ std::optional<double> gap_across(const Surface& mover, const Surface& other, con
         p = mover.eval_point(f.u, f.v);
         if (!(distance(p, target) <= EDGE_SHARE * way)) return std::nullopt;
     }
-    const SurfaceProjection foot = other.project_point(p, tol);
-    const SurfaceD1 d = other.eval_d1(foot.u, foot.v);
-    const std::optional<Vector3D> n = unit_normal(d) ? unit_normal(d) : unit_normal(dother);
-    if (!n) return std::nullopt;
+    // The foot on the other surface by Gauss-Newton steps from the curve's
+    // parameters there, or by projection where those wander off (beside a
+    // pole, over an edge) or leave the point off the normal.
+    const std::size_t second = 2 - first;
+    double s = q[second];
+    double t = q[second + 1];
+    SurfaceD1 d = dother;
+    bool found = true;
+    for (int i = 0; i < FOOT_STEPS && found; ++i) {
+        const auto move = tangent_increment(d, p - d.point);
+        s += move[0];
+        t += move[1];
+        found = in_range(limits, second, s) && in_range(limits, second + 1, t);
+        if (found) d = other.eval_d1(s, t);
+    }
+    std::optional<Vector3D> n = unit_normal(d);
+    if (found && n) {
+        const Vector3D off = p - d.point;
+        found = magnitude(off - *n * dot(off, *n)) <= FOOT_SHARE * max_ignoring_nan(std::abs(dot(off, *n)), limits.confusion);
+    }
+    if (!found || !n) {
+        const SurfaceProjection foot = other.project_point(p, tol);
+        d = other.eval_d1(foot.u, foot.v);
+        n = unit_normal(d) ? unit_normal(d) : unit_normal(dother);
+        if (!n) return std::nullopt;
+    }
     return dot(p - d.point, *n);
 }
 

@@ -137,8 +137,9 @@ struct FittedRun {
 };
 
 // Whether the surfaces touch rather than cross along most of the chain: at
-// up to TOUCH_PROBES of its points spread along it, the crossing check fails
-// (or the curve has no direction there) at more than half.
+// up to TOUCH_PROBES of its points spread along it (at the middles of equal
+// shares), the crossing check fails (or the curve has no direction there)
+// at more than half.
 bool touching_along(const std::vector<TracedPoint>& points, const Surface& a, const Surface& b,
                     const MarchLimits& limits) {
     const std::size_t n = points.size();
@@ -146,7 +147,8 @@ bool touching_along(const std::vector<TracedPoint>& points, const Surface& a, co
     const std::size_t probes = std::min<std::size_t>(n, TOUCH_PROBES);
     std::size_t touching = 0;
     for (std::size_t i = 0; i < probes; ++i) {
-        const TracedPoint& p = points[probes > 1 ? i * (n - 1) / (probes - 1) : 0];
+        // Inside the chain: its ends often lie on an edge of a surface.
+        const TracedPoint& p = points[(2 * i + 1) * n / (2 * probes)];
         const SurfaceD1 da = a.eval_d1(p.at[0], p.at[1]);
         const SurfaceD1 db = b.eval_d1(p.at[2], p.at[3]);
         const std::optional<CurveDirection> t = curve_direction(da, db, limits.angular);
