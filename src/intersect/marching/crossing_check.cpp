@@ -12,6 +12,8 @@ namespace {
 // Crossing at the angle found, the surfaces part by this many confusions at
 // the distance probed.
 constexpr double PARTING = 4.0;
+// The share of the confusion the nearer side must part by.
+constexpr double NEAR_SIDE = 0.25;
 // A probe leaves a surface's range when the part of its way that a leaving
 // parameter makes, or the distance its point falls short, exceeds this share.
 constexpr double EDGE_SHARE = 0.25;
@@ -107,8 +109,12 @@ bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const Su
     const double c = limits.confusion;
     const double reach = min_ignoring_nan(PARTING * c / t.crossing, limits.longest_step_at(q));
     if (!(reach > 0.0)) return false;
+    // Opposite sides, one by the confusion at least (the nearer side of a
+    // curved pair may part by less where its curvature turns it back).
     const auto parts = [&](std::optional<double> plus, std::optional<double> minus) {
-        return (*plus >= c && *minus <= -c) || (*plus <= -c && *minus >= c);
+        const double low = min_ignoring_nan(std::abs(*plus), std::abs(*minus));
+        const double high = max_ignoring_nan(std::abs(*plus), std::abs(*minus));
+        return (*plus > 0.0) != (*minus > 0.0) && low >= NEAR_SIDE * c && high >= c;
     };
     const Vector3D across_a = cross(t.tangent, t.normal_a) * reach;
     const std::optional<double> plus_a = gap_across(a, b, q, 0, da, db, across_a, limits);

@@ -1,7 +1,7 @@
 #pragma once
-// Whether two surfaces cross at a meeting point rather than touch: on either
-// side of the curve, a little way across it, one surface lies on opposite
-// sides of the other, by more than the confusion distance.
+// Whether two surfaces cross at a meeting point rather than touch: a little
+// way across the curve on either side, one surface lies on opposite sides of
+// the other, by about the confusion distance.
 
 #include "intersect/marching/curve_direction.hpp"
 #include "intersect/marching/march_limits.hpp"
@@ -12,8 +12,9 @@ namespace tavrilon {
 
 // Probes at the distance across the curve where surfaces crossing at the
 // angle found at q part by a few confusions (at most the longest step): the
-// signed distance of one surface from the other there must change sign and
-// exceed the confusion on both sides. Surfaces touching along a curve or at a
+// signed distance of one surface from the other there must change sign,
+// exceed the confusion on one side and a quarter of it on the other (where
+// curvature turns the pair back). Surfaces touching along a curve or at a
 // point (within the confusion across a band wide beside their angle), or
 // coinciding, fail it. A probe that leaves the first surface's domain is made
 // on the second; one that leaves both domains (a corner) passes.

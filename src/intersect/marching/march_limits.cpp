@@ -179,7 +179,10 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
     const double floor = RESOLVED_ULPS * EPSILON * max_ignoring_nan(extent, MIN_NORMAL);
     limits.confusion = tol.confusion >= floor ? tol.confusion : floor;
     if (!region) {
-        window = max_ignoring_nan(window, WINDOW_CONFUSIONS * limits.confusion);
+        // Two planes (or surfaces without size through one point) have no
+        // loops to lose in a wide window.
+        const bool flat = a.get_if<Plane>() != nullptr && b.get_if<Plane>() != nullptr;
+        if (flat || !(window > 0.0)) window = max_ignoring_nan(window, WINDOW_CONFUSIONS * limits.confusion);
         region = BoundingBox3D{centre - Vector3D{window, window, window}, centre + Vector3D{window, window, window}};
     }
     region = region->enlarged(limits.confusion);

@@ -18,7 +18,9 @@ namespace tavrilon {
 // Two surfaces that are both unbounded are searched within a cube about the
 // midpoint of their origins (a plane's point, an axis point): its half-side
 // is WINDOW_SPREAD times the larger of their radii and the distance between
-// their origins, and at least WINDOW_CONFUSIONS confusion distances.
+// their origins; for two planes, or where that is 0, at least
+// WINDOW_CONFUSIONS confusion distances. A wider one would leave loops of
+// curved surfaces between the samples of the seeding grids.
 inline constexpr double WINDOW_SPREAD = 10.0;
 inline constexpr double WINDOW_CONFUSIONS = 1e9;
 // A bounded surface's box grown by this share of its diagonal is where an

@@ -43,15 +43,17 @@ constexpr double ONE_SIDED = 1e-9;
 constexpr double SMOOTH_TURN = 1e-6;
 // A walk that has turned through this many radians has come round.
 constexpr double HALF_TURN = 3.141592653589793;
+// A seed is polished to this share of the confusion before a walk sets off.
+constexpr double SEED_SHARE = 1e-3;
 // Squared lengths of two partial derivatives this far apart mark a point
 // beside a pole, where a parameter's first-order prediction fails.
 constexpr double LOPSIDED = 1e-6;
 
-// A traced point where the curve runs along `tangent`, with the crossing
-// and normals of `d`.
-TracedPoint traced_point(Point3D p, const ParamQuad& at, Vector3D tangent, const CurveDirection& d, bool node,
-                         bool corner) noexcept {
-    return {p, at, tangent, node, corner, d.crossing, d.normal_a, d.normal_b};
+// A traced point where the curve runs along `tangent`, at p on the first
+// surface and on_b on the second, with the crossing and normals of `d`.
+TracedPoint traced_point(Point3D p, Point3D on_b, const ParamQuad& at, Vector3D tangent, const CurveDirection& d,
+                         bool node, bool corner) noexcept {
+    return {p, at, tangent, node, corner, d.crossing, d.normal_a, d.normal_b, p - on_b};
 }
 
 // The smooth stretch of each parameter's range that a walk is in: between
@@ -118,7 +120,11 @@ std::array<double, 4> rates(const SurfaceD1& da, const SurfaceD1& db, Vector3D t
 // point met halfway.
 double hermite_gap(const TracedPoint& p, const TracedPoint& middle, const TracedPoint& q) noexcept {
     const Point3D h = p.point + (q.point - p.point) * 0.5 + (p.tangent - q.tangent) * (arc_between(p, q) / 8.0);
-    return off_surfaces(middle, middle.point - h);
+    // How well the arc follows the curve, whatever the meeting point's own
+    // residual: that is below the confusion already.
+    TracedPoint on_curve = middle;
+    on_curve.gap = {};
+    return off_surfaces(on_curve, middle.point - h);
 }
 
 // A start for Newton's method: parameters near the point sought, with both
@@ -188,7 +194,8 @@ public:
         double reach = 0.0;
         double turned = 0.0;
         // Where the walk last turned back from a crease it only touched.
-        std::optional<Point3D> stayed;
+        bool stayed = false;
+        Point3D stayed_at{};
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
             for (;;) {
                 if (h < limits_.shortest_step) return {};
@@ -251,11 +258,16 @@ public:
                     if (out && dot(out->point.tangent, points.back().tangent) < 0.0) {
                         std::optional<Departure> back = staying(points.back(), exit->index, !upward);
                         if (back && angle_to(back->point.tangent, -out->point.tangent) <= SMOOTH_TURN) {
-                            // Touching the same crease point again is no way on.
-                            if (stayed && distance(*stayed, back->point.point) <= c_) return {};
-                            stayed = back->point.point;
-                            out = back;
-                            over = false;
+                            // Back at the crease point it turned back from, the
+                            // curve does cross there.
+                            if (stayed && distance(stayed_at, back->point.point) <= c_) {
+                                stayed = false;
+                            } else {
+                                stayed = true;
+                                stayed_at = back->point.point;
+                                out = back;
+                                over = false;
+                            }
                         }
                     }
                     if (!out) return {};
@@ -433,7 +445,7 @@ private:
         const Vector3D tn = t->tangent * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
         if (!theta) return std::nullopt;
-        return Accepted{traced_point(pn, x->at, tn, *t, true, false), x->a, x->b, distance(pn, at.point), *theta};
+        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false), x->a, x->b, distance(pn, at.point), *theta};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
@@ -471,7 +483,7 @@ private:
         if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
             return std::nullopt;
         }
-        return traced_point(m, x->at, tm, *t, false, false);
+        return traced_point(m, x->b.point, x->at, tm, *t, false, false);
     }
 
     // Whether the chord from `at` to pn passes the start within its bulge
@@ -576,8 +588,9 @@ private:
         if (dot(tangent, at.tangent) < 0.0) tangent = -tangent;
         // A short last step may end anywhere near; a longer one turns as any.
         if (distance(pb, at.point) > limits_.same_curve() && !turn_of(at, pb, tangent, h, kappa)) return std::nullopt;
-        if (t) return traced_point(pb, *x, tangent, *t, true, false);
-        return TracedPoint{pb, *x, tangent, true, false, 0.0, {}, {}};
+        const Point3D on_b = b_.eval_point((*x)[2], (*x)[3]);
+        if (t) return traced_point(pb, on_b, *x, tangent, *t, true, false);
+        return TracedPoint{pb, *x, tangent, true, false, 0.0, {}, {}, pb - on_b};
     }
 
     struct Departure {
@@ -597,7 +610,7 @@ private:
         const double moves = rise[k % 2];
         if (!(moves != 0.0)) return std::nullopt;
         const Vector3D out = (moves > 0.0) == upward ? t->tangent : -t->tangent;
-        return Departure{traced_point(on.point, on.at, out, *t, true, true), da, db};
+        return Departure{traced_point(on.point, on.point - on.gap, on.at, out, *t, true, true), da, db};
     }
 
     // The way on from a point on a crease of parameter k back into the
@@ -608,7 +621,7 @@ private:
         const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
         if (!t) return std::nullopt;
         const Vector3D out = dot(t->tangent, on.tangent) < 0.0 ? -t->tangent : t->tangent;
-        return Departure{traced_point(on.point, on.at, out, *t, true, true), da, db};
+        return Departure{traced_point(on.point, on.point - on.gap, on.at, out, *t, true, true), da, db};
     }
 
     const TracedCurves& traced_;
@@ -654,18 +667,23 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
     return found;
 }
 
-void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& seed,
+void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& given,
                          const MarchLimits& limits) {
     // Most seeds lie on a curve traced already: that is tested first, on the
     // point alone.
-    const Point3D start = a.eval_point(seed[0], seed[1]);
-    if (traced_through(traced, a, b, start, limits)) return;
-    const SurfaceD1 da = a.eval_d1(seed[0], seed[1]);
-    const SurfaceD1 db = b.eval_d1(seed[2], seed[3]);
+    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), limits)) return;
+    // Where the surfaces cross at a small angle a seed within the confusion
+    // of both may lie well across the band they stay that close in: it is
+    // taken nearer the curve, so that the walk starts on it.
+    const std::optional<MeetingPoint> polished = meet_at(a, b, given, std::nullopt, SEED_SHARE * limits.confusion);
+    const ParamQuad seed = polished ? polished->at : given;
+    const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
+    const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
+    const Point3D start = da.point;
     const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
     if (!t0 || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
 
-    const TracedPoint origin = traced_point(start, seed, t0->tangent, *t0, true, false);
+    const TracedPoint origin = traced_point(start, db.point, seed, t0->tangent, *t0, true, false);
     const Walker walker(traced, a, b, limits);
     // Forward, then backward unless the forward walk closed a loop; from a
     // seed on a crease, up over it and down.

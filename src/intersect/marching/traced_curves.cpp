@@ -62,7 +62,7 @@ double off_surfaces(const TracedPoint& p, Vector3D offset) noexcept {
     const double across = magnitude(offset - p.tangent * dot(offset, p.tangent));
     if (!(squared_magnitude(p.normal_a) > 0.0 && squared_magnitude(p.normal_b) > 0.0)) return across;
     const double a = std::abs(dot(offset, p.normal_a));
-    const double b = std::abs(dot(offset, p.normal_b));
+    const double b = std::abs(dot(offset + p.gap, p.normal_b));
     return max_ignoring_nan(max_ignoring_nan(a, b), BAND_SHARE * across);
 }
 

@@ -34,19 +34,22 @@ struct TracedPoint {
     Vector3D tangent;
     bool node = true;
     bool corner = false;
-    // The sine of the angle at which the surfaces cross there, and their unit
-    // normals (zero where unknown).
+    // The sine of the angle at which the surfaces cross there, their unit
+    // normals (zero where unknown), and the first surface's point less the
+    // second's, within the confusion.
     double crossing = 1.0;
     Vector3D normal_a;
     Vector3D normal_b;
+    Vector3D gap;
 };
 
 // How far a point `offset` from a traced point lies off the two surfaces, to
-// first order: the larger of its components along their normals. Where the
-// surfaces cross at a small angle a curve may wander across the band where
-// they stay within the confusion of each other without leaving either; an
-// offset along the curve counts for nothing. Without normals, the part of
-// the offset across the tangent.
+// first order: the larger of its components along their normals, from each
+// surface's own point there. Where the surfaces cross at a small angle a
+// curve may wander across the band where they stay within the confusion of
+// each other without leaving either: an offset along the band counts for a
+// tenth, one along the curve for nothing. Without normals, the part of the
+// offset across the tangent.
 double off_surfaces(const TracedPoint& p, Vector3D offset) noexcept;
 
 // One end of a fragment: 0 its first point, 1 its last.

@@ -279,8 +279,8 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             Vector3D tangent = direction ? direction->tangent : along;
             if (dot(tangent, along) < 0.0) tangent = -tangent;
             const TracedPoint met = direction ? TracedPoint{on, x->at, tangent, true, false, direction->crossing,
-                                                            direction->normal_a, direction->normal_b}
-                                              : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}};
+                                                            direction->normal_a, direction->normal_b, on - x->b.point}
+                                              : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
             const double off = off_surfaces(met, at.point - on);
             worst = max_ignoring_nan(worst, off);
             if (off <= limits.fit_tolerance()) continue;

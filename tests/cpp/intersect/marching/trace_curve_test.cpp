@@ -28,6 +28,13 @@ TracedCurves store_for(const MarchLimits& limits) {
     return TracedCurves(2.0 * limits.longest_step, limits.same_curve(), limits.band());
 }
 
+// The store after tracing from the meeting point of a and b nearest `near`.
+TracedCurves traced_from(const Surface& a, const Surface& b, Point3D near, const MarchLimits& limits) {
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, a, b, seed_on(a, b, near), limits);
+    return store;
+}
+
 TEST(FollowIntersection, ClosedLoopWalksOneDirectionAlongTheNormalsCross) {
     const MarchLimits limits = march_limits(kThin, kThick, kTol);
     TracedCurves store = store_for(limits);
@@ -75,8 +82,7 @@ TEST(FollowIntersection, StepsHalveTheFitTolerance) {
     // shorter than that needs: the step rule follows the fourth power law.
     const Surface cut{plane(P(0, 0, 0.8660254037844386), V(0, 0, 1))};
     const MarchLimits limits = march_limits(kUnitSphere, cut, kTol);
-    TracedCurves store = store_for(limits);
-    follow_intersection(store, kUnitSphere, cut, seed_on(kUnitSphere, cut, P(0.5, 0, 0.866)), limits);
+    const TracedCurves store = traced_from(kUnitSphere, cut, P(0.5, 0, 0.866), limits);
     ASSERT_EQ(store.fragments().size(), 1u);
     const std::vector<TracedPoint>& points = store.fragments()[0].points;
     // A step of length h on a circle of radius r: Hermite error h⁴/(384 r³).
@@ -98,8 +104,7 @@ TEST(FollowIntersection, ArcOverAnEdgeEndsOnTheEdge) {
     const Surface square{bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0))};
     const Surface wall{plane(P(0, 0.3, 0), V(0, 1, 0))};
     const MarchLimits limits = march_limits(square, wall, kTol);
-    TracedCurves store = store_for(limits);
-    follow_intersection(store, square, wall, seed_on(square, wall, P(0.4, 0.3, 0.0)), limits);
+    const TracedCurves store = traced_from(square, wall, P(0.4, 0.3, 0.0), limits);
     const std::vector<Chain> chains = store.chains();
     ASSERT_EQ(chains.size(), 1u);
     const std::vector<TracedPoint>& points = chains[0].points;
@@ -145,8 +150,7 @@ TEST(FollowIntersection, CornerWhereTheCurveCrossesACrease) {
     const Surface cut{plane(P(0, 0.4, 0), V(0, 1, 0))};
     const MarchLimits limits = march_limits(roof, cut, kTol);
     ASSERT_EQ(limits.creases[0], (std::vector<double>{0.5}));
-    TracedCurves store = store_for(limits);
-    follow_intersection(store, roof, cut, seed_on(roof, cut, P(0.5, 0.4, 0.5)), limits);
+    const TracedCurves store = traced_from(roof, cut, P(0.5, 0.4, 0.5), limits);
     const std::vector<Chain> chains = store.chains();
     ASSERT_EQ(chains.size(), 1u);
     std::size_t corners = 0;
@@ -190,8 +194,7 @@ TEST(FollowIntersection, LoopsPassOverThePolesOfAParametrisation) {
     // half a turn: one walk goes round over both poles and closes.
     const Surface meridian{plane(P(0, 0, 0), V(1, 0, 0))};
     const MarchLimits limits = march_limits(kUnitSphere, meridian, kTol);
-    TracedCurves store = store_for(limits);
-    follow_intersection(store, kUnitSphere, meridian, seed_on(kUnitSphere, meridian, P(0, 1, 0.3)), limits);
+    const TracedCurves store = traced_from(kUnitSphere, meridian, P(0, 1, 0.3), limits);
     const std::vector<Chain> chains = store.chains();
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_TRUE(chains[0].closed);
