@@ -48,6 +48,9 @@ constexpr double SEED_SHARE = 1e-3;
 // Squared lengths of two partial derivatives this far apart mark a point
 // beside a pole, where a parameter's first-order prediction fails.
 constexpr double LOPSIDED = 1e-6;
+// A step whose parameter passes a bound by less than this share of the step
+// (in length on the surface) runs along the bound.
+constexpr double ALONG_BOUND = 0x1p-30;
 
 // A traced point where the curve runs along `tangent`, at p on the first
 // surface and on_b on the second, with the crossing and normals of `d`.
@@ -84,7 +87,7 @@ struct Exit {
 };
 
 std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions, const ParamQuad& q,
-                               const ParamQuad& p) noexcept {
+                               const ParamQuad& p, const SurfaceD1& da, const SurfaceD1& db, double h) noexcept {
     std::optional<Exit> exit;
     double best = 0.0;
     for (std::size_t k = 0; k < 4; ++k) {
@@ -98,6 +101,10 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
         } else {
             continue;
         }
+        // Beyond the bound by no more than rounding next to the step: the
+        // curve runs along the bound (a shared edge), it does not leave.
+        const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
+        if (std::abs(p[k] - value) * magnitude(partial) <= ALONG_BOUND * h) continue;
         const double fraction = (value - q[k]) / (p[k] - q[k]);
         if (!exit || fraction < best) {
             const auto [dlo, dhi] = limits.domain[k];
@@ -206,7 +213,7 @@ public:
                                           at.at[3] + inc_b[1]};
                 // A step leaves its smooth stretch where the prediction does,
                 // or where the corrected point does.
-                std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted);
+                std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted, da, db, h);
                 std::optional<Accepted> next;
                 const bool over_pole = exit && collapses(*exit);
                 const std::size_t pole_side = exit && exit->index >= 2 ? 2 : 0;
@@ -216,7 +223,7 @@ public:
                     // end projects, and its end must lie inside again.
                     next = normal_step(sign, at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
                     exit.reset();
-                    if (next && first_exit(limits_, regions, at.at, next->point.at)) next.reset();
+                    if (next && first_exit(limits_, regions, at.at, next->point.at, da, db, h)) next.reset();
                 } else if (!exit) {
                     ParamQuad aimed = predicted;
                     for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
@@ -229,7 +236,7 @@ public:
                             next = normal_step(sign, at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
                         }
                     }
-                    if (next) exit = first_exit(limits_, regions, at.at, next->point.at);
+                    if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
                 }
                 if (exit) {
                     std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit);
