@@ -383,9 +383,9 @@ def random_shallow_case(seed, confusion=1e-7, attempts=20):
 
 def random_crossing_case(seed, least_gap=1.0, attempts=60):
     """Two random graph patches about 6 units across that cross at large
-    angles: both height graphs over [-3, 3]² (arcs, or a loop where a dome
-    stands through the first), or a height graph and a wall x = g(y, z)
-    standing across it. Drawn again
+    angles, by seed in turn: two height graphs over [-3, 3]² (arcs), a
+    height graph and a dome standing through it (a loop), or a height graph
+    and a wall x = g(y, z) standing across it. Drawn again
     until every region between branches parts the surfaces by `least_gap`
     or more and no branch crosses at less than about 15 degrees or passes
     a neck narrower than that (so that coarse tolerances keep every
@@ -394,19 +394,16 @@ def random_crossing_case(seed, least_gap=1.0, attempts=60):
     for _ in range(attempts):
         lo, hi = (-3.0, -3.0), (3.0, 3.0)
         a = graph_patch(rng, waves(rng, rng.uniform(0.5, 1.5)), lo, hi)
-        flavour = rng.random()
-        if flavour < 0.35:
+        kind = ("graphs", "dome", "wall")[seed % 3]
+        if kind == "graphs":
             lift, h = rng.uniform(-0.8, 0.8), waves(rng, rng.uniform(4.0, 8.0), count=2, frequency=(0.3, 0.9))
             b = graph_patch(rng, lambda x, y: h(x, y) + lift, lo, hi)
-            kind = "graphs"
-        elif flavour < 0.6:
+        elif kind == "dome":
             cx, cy, top, bend = rng.uniform(-1, 1), rng.uniform(-1, 1), rng.uniform(2.5, 4.0), rng.uniform(0.6, 1.2)
             b = graph_patch(rng, lambda x, y: top - bend * ((x - cx) ** 2 + (y - cy) ** 2), lo, hi)
-            kind = "dome"
         else:
             x0, lean, w = rng.uniform(-1.5, 1.5), rng.uniform(-0.8, 0.8), waves(rng, rng.uniform(0.5, 4.0))
             b = graph_patch(rng, lambda y, z: x0 + lean * z + w(y, z), (-4.0, -3.0), (4.0, 3.0), axes=(1, 2, 0))
-            kind = "wall"
         evaluate = height_gap(a, b)
         n = 120
         g = np.linspace(0.0, 1.0, n + 1)

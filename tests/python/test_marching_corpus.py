@@ -157,7 +157,7 @@ def test_large_wavy_pair_traces_each_stretch_once():
 # ---- the hard cases ----------------------------------------------------------------------
 
 O3, Z3, X3 = (0.0, 0.0, 0.0), (0.0, 0.0, 1.0), (1.0, 0.0, 0.0)
-SHARE = {"shallow": max(2, SEEDS // 6), "sweep": max(2, SEEDS // 12), "placed": max(1, SEEDS // 24)}
+SHARE = {"shallow": max(2, SEEDS // 6), "sweep": max(3, SEEDS // 8), "placed": max(1, SEEDS // 24)}
 
 
 def is_closed(curve, confusion):
