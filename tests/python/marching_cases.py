@@ -43,16 +43,17 @@ class Branch:
         return float(np.sum(np.linalg.norm(np.diff(pts, axis=0), axis=1)))
 
 
-def circle(centre, normal, radius, count=4096):
-    n = np.asarray(normal, dtype=float)
-    n /= np.linalg.norm(n)
-    helper = np.array([1.0, 0.0, 0.0]) if abs(n[0]) < 0.9 else np.array([0.0, 1.0, 0.0])
-    x = np.cross(n, helper)
+def around(axis, count):
+    """`count` unit vectors evenly round a circle perpendicular to `axis`."""
+    a = np.asarray(axis, dtype=float) / np.linalg.norm(axis)
+    x = np.cross(a, (1.0, 0.0, 0.0) if abs(a[0]) < 0.9 else (0.0, 1.0, 0.0))
     x /= np.linalg.norm(x)
-    y = np.cross(n, x)
     t = np.linspace(0.0, 2.0 * math.pi, count, endpoint=False)
-    pts = np.asarray(centre, dtype=float) + radius * (np.cos(t)[:, None] * x + np.sin(t)[:, None] * y)
-    return Branch(pts, True)
+    return np.cos(t)[:, None] * x + np.sin(t)[:, None] * np.cross(a, x)
+
+
+def circle(centre, normal, radius, count=4096):
+    return Branch(np.asarray(centre, dtype=float) + radius * around(normal, count), True)
 
 
 def segment(p, q, count=2048):
@@ -64,13 +65,8 @@ def cone_section(apex, axis, angle, normal, through, count=4096):
     """The loop where a plane meets the nappe of a cone that opens along
     `axis` from `apex` (the plane must cut every generator of it): each
     generator ray from the apex solved against the plane."""
-    a = np.asarray(axis, dtype=float)
-    helper = np.array([1.0, 0.0, 0.0]) if abs(a[0]) < 0.9 else np.array([0.0, 1.0, 0.0])
-    x = np.cross(a, helper)
-    x /= np.linalg.norm(x)
-    y = np.cross(a, x)
-    phi = np.linspace(0.0, 2.0 * math.pi, count, endpoint=False)
-    rays = math.cos(angle) * a + math.sin(angle) * (np.cos(phi)[:, None] * x + np.sin(phi)[:, None] * y)
+    a = np.asarray(axis, dtype=float) / np.linalg.norm(axis)
+    rays = math.cos(angle) * a + math.sin(angle) * around(a, count)
     n = np.asarray(normal, dtype=float)
     s = (n @ (np.asarray(through, dtype=float) - apex)) / (rays @ n)
     assert np.all(s > 0)
