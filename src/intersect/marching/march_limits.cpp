@@ -178,6 +178,7 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
     MarchLimits limits;
     const double floor = RESOLVED_ULPS * EPSILON * max_ignoring_nan(extent, MIN_NORMAL);
     limits.confusion = tol.confusion >= floor ? tol.confusion : floor;
+    limits.resolution = floor;
     if (!region) {
         // Two planes (or surfaces without size through one point) have no
         // loops to lose in a wide window.

@@ -41,6 +41,9 @@ struct MarchLimits {
     // largest coordinate where the surfaces can meet (0, NaN or 1e-300 are
     // raised the same way).
     double confusion = 0.0;
+    // A few units in the last place of that coordinate: the closest two
+    // points can be told apart there.
+    double resolution = 0.0;
     // The sine below which the surfaces' normals are taken as parallel and
     // the curve has no direction: what rounding leaves of a crossing.
     double angular = 0.0;
@@ -80,6 +83,14 @@ struct MarchLimits {
     // either side (at most the longest step).
     double same_curve_at(double crossing) const noexcept {
         return max_ignoring_nan(same_curve(), min_ignoring_nan(band() / crossing, longest_step));
+    }
+    // How near both surfaces a meeting point of a curve is taken where they
+    // cross at an angle whose sine is `crossing`: the confusion times that
+    // sine (at least the resolution), so that it lies within about the
+    // confusion of the curve across the band where the surfaces stay that
+    // close.
+    double meeting(double crossing) const noexcept {
+        return max_ignoring_nan(resolution, confusion * min_ignoring_nan(crossing, 1.0));
     }
     // Twice the confusion: a band's half-width times its crossing's sine.
     double band() const noexcept { return 2.0 * confusion; }

@@ -20,6 +20,9 @@ namespace {
 constexpr double FIRST_TURN = 0.05;
 constexpr double TURN_GROWTH = 4.0;
 constexpr double MAX_TURN = 0.3;
+// Surfaces that stay within the confusion of each other this many longest
+// steps across a curve touch there.
+constexpr double TOUCH_STEPS = 4.0;
 constexpr double FIRST_STEP_SHARE = 0.125;
 constexpr double FIRST_STEP_CONFUSIONS = 4.0;
 // The point met halfway along a step tells how far a cubic through the
@@ -43,8 +46,6 @@ constexpr double ONE_SIDED = 1e-9;
 constexpr double SMOOTH_TURN = 1e-6;
 // A walk that has turned through this many radians has come round.
 constexpr double HALF_TURN = 3.141592653589793;
-// A seed is polished to this share of the confusion before a walk sets off.
-constexpr double SEED_SHARE = 1e-3;
 // Squared lengths of two partial derivatives this far apart mark a point
 // beside a pole, where a parameter's first-order prediction fails.
 constexpr double LOPSIDED = 1e-6;
@@ -239,10 +240,10 @@ public:
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
                 }
                 if (exit) {
-                    std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit);
+                    std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit, regions);
                     // The crossing found must be the first: the others of the
                     // step's parameters still inside their stretches.
-                    if (end && !inside(regions, end->at, exit->index)) end.reset();
+                    if (end && !inside_but_crease(regions, end->at, exit->index, da, db)) end.reset();
                     std::optional<TracedPoint> middle = end ? halfway(at, *end) : std::nullopt;
                     if (middle && !inside(regions, middle->at, 4)) middle.reset();
                     if (!middle && !(end && distance(end->point, at.point) <= c_)) {
@@ -251,6 +252,19 @@ public:
                     }
                     if (middle) {
                         points.push_back(*middle);
+                        // A loop from a seed on a crease comes round to it
+                        // over that crease.
+                        if (!sibling && points.size() >= 7 && closes(start.point, at, *end, reach, turned)) {
+                            // A corner there: the arrival, then the start's
+                            // own way on.
+                            TracedPoint arrival = *end;
+                            arrival.corner = true;
+                            TracedPoint home = points.front();
+                            home.corner = true;
+                            points.push_back(arrival);
+                            points.push_back(home);
+                            return {WalkEnd::Kind::Closed, {}};
+                        }
                         points.push_back(*end);
                     }
                     if (!exit->crease) return {WalkEnd::Kind::Boundary, {}};
@@ -260,10 +274,10 @@ public:
                     // run back means the curve only touches the crease: it
                     // turns back into the stretch it came from.
                     const bool upward = exit->value == regions[exit->index].second;
-                    std::optional<Departure> out = departure(points.back(), exit->index, upward);
+                    std::optional<Departure> out = departure(points.back(), exit->index, upward, &regions);
                     bool over = true;
                     if (out && dot(out->point.tangent, points.back().tangent) < 0.0) {
-                        std::optional<Departure> back = staying(points.back(), exit->index, !upward);
+                        std::optional<Departure> back = staying(points.back(), exit->index, !upward, &regions);
                         if (back && angle_to(back->point.tangent, -out->point.tangent) <= SMOOTH_TURN) {
                             // Back at the crease point it turned back from, the
                             // curve does cross there.
@@ -441,13 +455,14 @@ private:
     std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
                                         const ParamQuad& predicted) const {
         const std::optional<MeetingPoint> x =
-            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
+            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, limits_.meeting(at.crossing));
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
-        // Where even the longest step across the curve would not part the
-        // surfaces by the confusion, they touch rather than cross.
-        if (!(t->crossing * limits_.longest_step_at(x->at) >= c_)) return std::nullopt;
+        // Where even a few of the longest steps across the curve (the size of
+        // the pair) would not part the surfaces by the confusion, they touch
+        // rather than cross.
+        if (!(t->crossing * TOUCH_STEPS * limits_.longest_step_at(x->at) >= c_)) return std::nullopt;
         const Point3D pn = x->a.point;
         const Vector3D tn = t->tangent * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
@@ -470,14 +485,15 @@ private:
         const Point3D mid = p.point + chord * 0.5;
         const StepPlane across{mid, along};
         std::optional<MeetingPoint> x;
+        const double meeting = limits_.meeting(min_ignoring_nan(p.crossing, q.crossing));
         if (near) {
-            x = meet_near(a_, b_, near->guess, near->da, near->db, across, c_);
+            x = meet_near(a_, b_, near->guess, near->da, near->db, across, meeting);
         } else if (start) {
-            x = meet_at(a_, b_, *start, across, c_);
+            x = meet_at(a_, b_, *start, across, meeting);
         } else {
             ParamQuad guess{};
             for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
-            x = meet_at(a_, b_, guess, across, c_);
+            x = meet_at(a_, b_, guess, across, meeting);
         }
         if (!x) return std::nullopt;
         const Point3D m = x->a.point;
@@ -553,6 +569,21 @@ private:
         return true;
     }
 
+    // The same, but for a parameter beyond its bound by no more than the
+    // confusion on the surface (derivatives da, db near x): where creases of
+    // both surfaces meet in one line, a point on one lies on the other too.
+    bool inside_but_crease(const Regions& regions, const ParamQuad& x, std::size_t skip, const SurfaceD1& da,
+                           const SurfaceD1& db) const noexcept {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (k == skip || limits_.period[k] > 0.0) continue;
+            const double beyond = max_ignoring_nan(regions[k].first - x[k], x[k] - regions[k].second);
+            if (!(beyond > 0.0)) continue;
+            const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
+            if (!(beyond * magnitude(partial) <= c_)) return false;
+        }
+        return true;
+    }
+
     // The start as a walk that has come round reaches it: a seed on a crease
     // is a corner, reached along the tangent of the stretch the walk is in.
     TracedPoint homecoming(const TracedPoint& start, double sign, const TracedPoint& at,
@@ -571,10 +602,20 @@ private:
 
     // Both surfaces' first derivatives at x with parameter k moved off a
     // crease to the side `upward` says, by a sliver of the stretch there.
-    std::pair<SurfaceD1, SurfaceD1> one_sided(const ParamQuad& x, std::size_t k, bool upward) const {
+    std::pair<SurfaceD1, SurfaceD1> one_sided(const ParamQuad& x, std::size_t k, bool upward,
+                                              const Regions* within = nullptr) const {
         const auto [lo, hi] = region_of(limits_, k, x[k], upward);
         ParamQuad y = x;
         y[k] += (upward ? 1.0 : -1.0) * ONE_SIDED * (hi - lo);
+        // The other parameters on the side of their own creases that the walk
+        // is in: where creases of both surfaces meet in one line the point
+        // lies on both.
+        for (std::size_t j = 0; within != nullptr && j < 4; ++j) {
+            if (j == k || limits_.period[j] > 0.0) continue;
+            const auto [from, to] = (*within)[j];
+            const double inset = ONE_SIDED * (to - from);
+            y[j] = std::clamp(y[j], from + inset, to - inset);
+        }
         return {a_.eval_d1(y[0], y[1]), b_.eval_d1(y[2], y[3])};
     }
 
@@ -582,13 +623,13 @@ private:
     // when it lies ahead of `at` within two steps; its tangent is the one the
     // curve arrives with.
     std::optional<TracedPoint> edge_point(double sign, const TracedPoint& at, double h, double kappa,
-                                          const ParamQuad& predicted, const Exit& exit) const {
-        const std::optional<ParamQuad> x = meet_with_fixed(a_, b_, predicted, exit.index, exit.value, c_);
+                                          const ParamQuad& predicted, const Exit& exit, const Regions& regions) const {
+        const std::optional<ParamQuad> x = meet_with_fixed(a_, b_, predicted, exit.index, exit.value, limits_.meeting(at.crossing));
         if (!x) return std::nullopt;
         const Point3D pb = a_.eval_point((*x)[0], (*x)[1]);
-        if (dot(pb - at.point, at.tangent) < 0.0 || distance(pb, at.point) > 2.0 * h) return std::nullopt;
+        if (dot(pb - at.point, at.tangent) < -c_ || distance(pb, at.point) > 2.0 * h) return std::nullopt;
         const bool upward = exit.value < at.at[exit.index];
-        const auto [da, db] = exit.crease ? one_sided(*x, exit.index, upward)
+        const auto [da, db] = exit.crease ? one_sided(*x, exit.index, upward, &regions)
                                           : std::pair{a_.eval_d1((*x)[0], (*x)[1]), b_.eval_d1((*x)[2], (*x)[3])};
         const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
         Vector3D tangent = t ? t->tangent * sign : at.tangent;
@@ -608,8 +649,9 @@ private:
 
     // The way on from a point on a crease of parameter k into the stretch
     // beyond (`upward` of it): the tangent there, turned so that k moves on.
-    std::optional<Departure> departure(const TracedPoint& on, std::size_t k, bool upward) const {
-        const auto [da, db] = one_sided(on.at, k, upward);
+    std::optional<Departure> departure(const TracedPoint& on, std::size_t k, bool upward,
+                                       const Regions* within = nullptr) const {
+        const auto [da, db] = one_sided(on.at, k, upward, within);
         const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
         if (!t) return std::nullopt;
         const SurfaceD1& owner = k < 2 ? da : db;
@@ -623,8 +665,9 @@ private:
     // The way on from a point on a crease of parameter k back into the
     // stretch on the side `upward` says: the tangent there, turned along the
     // arrival.
-    std::optional<Departure> staying(const TracedPoint& on, std::size_t k, bool upward) const {
-        const auto [da, db] = one_sided(on.at, k, upward);
+    std::optional<Departure> staying(const TracedPoint& on, std::size_t k, bool upward,
+                                     const Regions* within = nullptr) const {
+        const auto [da, db] = one_sided(on.at, k, upward, within);
         const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
         if (!t) return std::nullopt;
         const Vector3D out = dot(t->tangent, on.tangent) < 0.0 ? -t->tangent : t->tangent;
@@ -682,7 +725,13 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     // Where the surfaces cross at a small angle a seed within the confusion
     // of both may lie well across the band they stay that close in: it is
     // taken nearer the curve, so that the walk starts on it.
-    const std::optional<MeetingPoint> polished = meet_at(a, b, given, std::nullopt, SEED_SHARE * limits.confusion);
+    const SurfaceD1 ga = a.eval_d1(given[0], given[1]);
+    const std::optional<CurveDirection> rough = curve_direction(ga, b.eval_d1(given[2], given[3]), limits.angular);
+    // Met in the plane across the curve there: without it the least-norm
+    // steps of a shallow crossing are nearly singular.
+    const std::optional<MeetingPoint> polished =
+        rough ? meet_at(a, b, given, StepPlane{ga.point, rough->tangent}, limits.meeting(rough->crossing))
+              : std::nullopt;
     const ParamQuad seed = polished ? polished->at : given;
     const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
