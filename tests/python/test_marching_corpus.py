@@ -29,8 +29,8 @@ from tavrilon import Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import BSplineSurface, Plane, Sphere
 
 import marching_cases as mc
-from marching_oracle import (analytic, corpus_case, curve_samples, distance_to, distance_to_curves, nearest_of,
-                             oracle_points, shape, xyz)
+from marching_oracle import (Analytic, analytic, corpus_case, curve_samples, distance_to, distance_to_curves,
+                             nearest_of, oracle_points, shape, xyz)
 
 SEEDS = int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24"))
 O = Point3D(0, 0, 0)
@@ -68,12 +68,28 @@ def assert_traced_once(curves, apart, scale=1.0):
         assert float(np.sum(steps[on[:-1] & on[1:]])) <= 5e-3 * scale
 
 
+UNBOUNDED = ("plane", "cylinder", "cone")
+
+
+def within_searched_window(points, a, b):
+    """The points inside the cube that the README says two unbounded
+    surfaces are searched in: about the midpoint of their origins (a plane's
+    point, an axis point), of half-side ten times the larger of their radii
+    and the distance between the origins; all points for any other pair."""
+    if not all(isinstance(s, Analytic) and s.kind in UNBOUNDED for s in (a, b)):
+        return points
+    radius = [0.0 if s.kind == "plane" else abs(s.sizes[-1]) for s in (a, b)]
+    centre = 0.5 * (a.centre + b.centre)
+    half = 10.0 * max(max(radius), float(np.linalg.norm(a.centre - b.centre)))
+    return points[np.max(np.abs(points - centre), axis=1) <= half]
+
+
 @pytest.mark.parametrize("seed", range(SEEDS))
 def test_corpus_against_the_oracle(seed):
     a, b, tol, scale, label = corpus_case(seed)
     curves = tavrilon.intersect_marching(shape(a), shape(b), tol)
     assert_on_both(curves, a, b, tol.confusion)
-    found = oracle_points(shape(a), shape(b), 64, scale)
+    found = within_searched_window(oracle_points(shape(a), shape(b), 64, scale), a, b)
     if len(found):
         assert curves, label
         assert float(np.max(distance_to_curves(found, curves, 1e-3 * scale))) <= 1e-3 * scale, label

@@ -255,14 +255,26 @@ public:
                         // A loop from a seed on a crease comes round to it
                         // over that crease.
                         if (!sibling && points.size() >= 7 && closes(start.point, at, *end, reach, turned)) {
-                            // A corner there: the arrival, then the start's
-                            // own way on.
-                            TracedPoint arrival = *end;
-                            arrival.corner = true;
-                            TracedPoint home = points.front();
-                            home.corner = true;
-                            points.push_back(arrival);
-                            points.push_back(home);
+                            const Vector3D& partial = exit->index == 0   ? da.su
+                                                      : exit->index == 1 ? da.sv
+                                                      : exit->index == 2 ? db.su
+                                                                         : db.sv;
+                            if (std::abs(start.at[exit->index] - exit->value) * magnitude(partial) <= c_) {
+                                // The start is on the crease, a corner: the
+                                // arrival, then the start's own way on.
+                                TracedPoint arrival = *end;
+                                arrival.corner = true;
+                                TracedPoint home = points.front();
+                                home.corner = true;
+                                points.push_back(arrival);
+                                points.push_back(home);
+                            } else {
+                                // The start lies before the crease.
+                                const TracedPoint home = homecoming(start, sign, at, regions);
+                                points.pop_back();
+                                if (std::optional<TracedPoint> last = halfway(at, home)) points.push_back(*last);
+                                points.push_back(home);
+                            }
                             return {WalkEnd::Kind::Closed, {}};
                         }
                         points.push_back(*end);
