@@ -24,6 +24,11 @@ constexpr double REMOVAL_SHARE = 0.8;
 constexpr double PARAMETER_RESOLUTION = 1e-12;
 // Points of a chain where the surfaces are checked to cross.
 constexpr std::size_t TOUCH_PROBES = 5;
+// A passing fit is checked again this share of each span from its ends.
+constexpr double QUARTER = 0.25;
+// A spline this share of the fit tolerance from the Hermite arc of a span's
+// ends follows the curve as that does.
+constexpr double HERMITE_SHARE = 1.0;
 
 // A tridiagonal system: row r holds sub[r] (column r − 1), diag[r] and
 // sup[r] (column r + 1).
@@ -236,12 +241,46 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
         const BSplineCurve3D* spline = &curve->curve;
 
         // Check every span: at the points met halfway along the walk's steps,
-        // or, where a span holds none, at its middle, met afresh.
+        // or, where a span holds none, at its middle, met afresh; a fit that
+        // passes is checked again a quarter of each span from its ends, where
+        // a spline through unevenly spaced nodes may swing off between them.
         bool split = false;
         double worst = 0.0;
         std::vector<TracedPoint> next;
         next.reserve(n + n / 4);
         const std::size_t spans = closed ? nodes.size() : nodes.size() - 1;
+        // The point of the curve met across the spline at parameter t of the
+        // span from p to q, when the spline strays from it (and it lies apart
+        // from both ends).
+        const auto strays_at = [&](double t, const TracedPoint& p, const TracedPoint& q,
+                                   double share) -> std::optional<TracedPoint> {
+            const CurveJet at = spline->derivatives(t, 1);
+            const double speed = magnitude(at.first);
+            if (!(speed > 0.0)) return std::nullopt;
+            const Vector3D along = at.first * (1.0 / speed);
+            ParamQuad guess{};
+            for (std::size_t c = 0; c < 4; ++c) {
+                double to = q.at[c];
+                if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
+                guess[c] = p.at[c] + share * (to - p.at[c]);
+            }
+            const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
+            if (!x) return std::nullopt;
+            const Point3D on = x->a.point;
+            const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
+            Vector3D tangent = direction ? direction->tangent : along;
+            if (dot(tangent, along) < 0.0) tangent = -tangent;
+            const TracedPoint met = direction ? TracedPoint{on, x->at, tangent, true, false, direction->crossing,
+                                                            direction->normal_a, direction->normal_b, on - x->b.point}
+                                              : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
+            const double off = off_surfaces(met, at.point - on);
+            worst = max_ignoring_nan(worst, off);
+            if (off <= limits.fit_tolerance()) return std::nullopt;
+            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) {
+                return std::nullopt;
+            }
+            return met;
+        };
         for (std::size_t k = 0; k < spans; ++k) {
             const std::size_t i = nodes[k];
             const std::size_t j_index = k + 1 < nodes.size() ? nodes[k + 1] : n;
@@ -259,35 +298,52 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
                 }
                 continue;
             }
-            const TracedPoint& p = seq[i];
-            const TracedPoint& q = seq[j_index % n];
-            const double mid = 0.5 * (s[i] + s[j_index]) / length;
-            const CurveJet at = spline->derivatives(mid, 1);
-            const double speed = magnitude(at.first);
-            if (!(speed > 0.0)) continue;
-            const Vector3D along = at.first * (1.0 / speed);
-            ParamQuad guess{};
-            for (std::size_t c = 0; c < 4; ++c) {
-                double to = q.at[c];
-                if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
-                guess[c] = 0.5 * (p.at[c] + to);
+            if (const std::optional<TracedPoint> met =
+                    strays_at(0.5 * (s[i] + s[j_index]) / length, seq[i], seq[j_index % n], 0.5)) {
+                next.push_back(*met);
+                split = true;
+                grown = true;
             }
-            const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
-            if (!x) continue;
-            const Point3D on = x->a.point;
-            const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
-            Vector3D tangent = direction ? direction->tangent : along;
-            if (dot(tangent, along) < 0.0) tangent = -tangent;
-            const TracedPoint met = direction ? TracedPoint{on, x->at, tangent, true, false, direction->crossing,
-                                                            direction->normal_a, direction->normal_b, on - x->b.point}
-                                              : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
-            const double off = off_surfaces(met, at.point - on);
-            worst = max_ignoring_nan(worst, off);
-            if (off <= limits.fit_tolerance()) continue;
-            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) continue;
-            next.push_back(met);
-            split = true;
-            grown = true;
+        }
+        if (!split) {
+            // The quarters: a span that strays there is split at the point met.
+            next.clear();
+            for (std::size_t k = 0; k < spans; ++k) {
+                const std::size_t i = nodes[k];
+                const std::size_t j_index = k + 1 < nodes.size() ? nodes[k + 1] : n;
+                const TracedPoint& p = seq[i];
+                const TracedPoint& q = seq[j_index % n];
+                const double t0 = s[i] / length;
+                const double t1 = s[j_index] / length;
+                // Met afresh only where the spline leaves the Hermite arc of
+                // the span's ends, which the walk held to the curve.
+                const double arc = arc_between(p, q);
+                const auto check = [&](double share) -> std::optional<TracedPoint> {
+                    const double t = t0 + share * (t1 - t0);
+                    const double u2 = share * share;
+                    const double u3 = u2 * share;
+                    const Point3D h = p.point + (q.point - p.point) * (3.0 * u2 - 2.0 * u3) +
+                                      p.tangent * ((u3 - 2.0 * u2 + share) * arc) + q.tangent * ((u3 - u2) * arc);
+                    if (distance(spline->eval_point(t), h) <= HERMITE_SHARE * limits.fit_tolerance()) {
+                        return std::nullopt;
+                    }
+                    return strays_at(t, p, q, share);
+                };
+                std::optional<TracedPoint> first = check(QUARTER);
+                std::optional<TracedPoint> last = check(1.0 - QUARTER);
+                next.push_back(p);
+                // Traced points of the span lie between the quarters where
+                // they are checked; those before the first quarter or after
+                // the last keep their places.
+                std::size_t m = i + 1;
+                for (; m < j_index && s[m] <= t0 * length + QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
+                if (first) next.push_back(*first);
+                for (; m < j_index && s[m] < s[j_index] - QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
+                if (last) next.push_back(*last);
+                for (; m < j_index; ++m) next.push_back(seq[m]);
+                split = split || first || last;
+            }
+            if (split) grown = true;
         }
         if (!closed) {
             for (std::size_t m = nodes.back(); m < n; ++m) next.push_back(seq[m]);
