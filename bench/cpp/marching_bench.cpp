@@ -37,7 +37,8 @@ std::pair<BSplineSurface, BSplineSurface> wavy_pair(int n, bool rational) {
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             pa[i].push_back({double(i), double(j), 1.4 * std::sin(0.7 * i) * std::cos(0.55 * j) + 0.08 * (i - j)});
-            pb[i].push_back({i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
+            pb[i].push_back(
+                {i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
             wa[i].push_back(1.0 + 0.2 * std::sin(1.3 * i) * std::cos(0.9 * j));
             wb[i].push_back(1.0 + 0.15 * std::cos(1.1 * i - 0.6 * j));
         }

@@ -91,7 +91,8 @@ std::optional<double> gap_across(const Surface& mover, const Surface& other, con
     std::optional<Vector3D> n = unit_normal(d);
     if (found && n) {
         const Vector3D off = p - d.point;
-        found = magnitude(off - *n * dot(off, *n)) <= FOOT_SHARE * max_ignoring_nan(std::abs(dot(off, *n)), limits.confusion);
+        found = magnitude(off - *n * dot(off, *n)) <=
+                FOOT_SHARE * max_ignoring_nan(std::abs(dot(off, *n)), limits.confusion);
     }
     if (!found || !n) {
         const SurfaceProjection foot = other.project_point(p, tol);

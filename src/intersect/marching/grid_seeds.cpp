@@ -178,20 +178,21 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
                 edge(i + 1 < GRID, at + GRID, 1, i, j);
                 if (!(open || (on && !beside))) continue;
             }
-            if (const std::optional<ParamQuad> m =
-                    meet(sampled, other, {us[j], vs[i], samples[at].u, samples[at].v}, std::nullopt, tol.confusion)) {
+            if (const std::optional<ParamQuad> m = meet(sampled, other, {us[j], vs[i], samples[at].u, samples[at].v},
+                                                        std::nullopt, tol.confusion)) {
                 found(*m);
                 continue;
             }
             if (!lowest) continue;
             for (const double share : RING_SHARES) {
-                const std::array<std::array<double, 2>, 4> around{
-                    {{us[j] + share * du, vs[i]}, {us[j] - share * du, vs[i]}, {us[j], vs[i] + share * dv},
-                     {us[j], vs[i] - share * dv}}};
+                const std::array<std::array<double, 2>, 4> around{{{us[j] + share * du, vs[i]},
+                                                                   {us[j] - share * du, vs[i]},
+                                                                   {us[j], vs[i] + share * dv},
+                                                                   {us[j], vs[i] - share * dv}}};
                 for (const auto& [u, v] : around) {
                     const SurfaceProjection p = other.project_point(sampled.eval_point(u, v), tol);
-                    if (const std::optional<ParamQuad> m =
-                            meet(sampled, other, {u, v, p.u, p.v}, std::nullopt, tol.confusion)) {
+                    if (const std::optional<ParamQuad> m = meet(sampled, other, {u, v, p.u, p.v}, std::nullopt,
+                                                                tol.confusion)) {
                         found(*m);
                     }
                 }

@@ -71,7 +71,8 @@ std::array<Range, 2> ranges_over(const Cylinder& s, const BoundingBox3D& region)
 }
 std::array<Range, 2> ranges_over(const Cone& s, const BoundingBox3D& region) {
     const Frame3D& f = s.frame();
-    return {s.u_bounds(), or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, std::cos(s.semi_angle())))};
+    return {s.u_bounds(),
+            or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, std::cos(s.semi_angle())))};
 }
 template <class S>
 std::array<Range, 2> ranges_over(const S& s, const BoundingBox3D&) {
@@ -171,7 +172,8 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
         const Placement pa = *placement(a);
         const Placement pb = *placement(b);
         centre = pa.origin + (pb.origin - pa.origin) * 0.5;
-        window = WINDOW_SPREAD * max_ignoring_nan(max_ignoring_nan(pa.radius, pb.radius), distance(pa.origin, pb.origin));
+        window = WINDOW_SPREAD *
+                 max_ignoring_nan(max_ignoring_nan(pa.radius, pb.radius), distance(pa.origin, pb.origin));
         extent = largest_coordinate(centre) + window;
     }
 
@@ -191,12 +193,12 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
 
     double feature = INF;
     for (std::size_t k = 0; k < 2; ++k) {
-        const std::array<Range, 2> r =
-            std::visit([&](const auto& s) { return ranges_over(s, *region); }, both[k]->variant());
+        const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, *region); },
+                                                  both[k]->variant());
         limits.domain[2 * k] = r[0];
         limits.domain[2 * k + 1] = r[1];
-        feature = min_ignoring_nan(feature, std::visit([&](const auto& s) { return feature_of(s, r); },
-                                                       both[k]->variant()));
+        feature = min_ignoring_nan(feature,
+                                   std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant()));
     }
     limits.size = is_finite(feature) ? feature : window;
     // Steps of a few confusions at least: a coarse confusion or a degenerate

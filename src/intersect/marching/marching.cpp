@@ -39,7 +39,8 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
 
     std::vector<BSplineCurve3D> curves;
     for (Chain& chain : traced.chains()) {
-        if (std::optional<BSplineCurve3D> c = fit_chain(std::move(chain), a, b, limits)) curves.push_back(std::move(*c));
+        if (std::optional<BSplineCurve3D> c = fit_chain(std::move(chain), a, b, limits))
+            curves.push_back(std::move(*c));
     }
     return curves;
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "values/internal_failure.hpp"
 #include "math/linear_solve.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 
@@ -132,7 +132,8 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
             const std::array<double, 4> rhs{-at.r.x, -at.r.y, -at.r.z, -at.g};
             std::optional<std::array<double, 4>> solved = solve_4x4(m, rhs, PIVOT_TOLERANCE);
             // Parameters of very different speeds can make it look singular.
-            if (!solved) [[unlikely]] solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
+            if (!solved) [[unlikely]]
+                solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
             if (!solved) {
                 if (make_current()) continue;
                 return std::nullopt;
@@ -162,7 +163,8 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
         // The full step is taken nearly always: its point comes with the
         // derivatives the next step needs (the point of eval_d1 is the point
         // of eval_point to the bit). Shorter steps evaluate points only.
-        const ParamQuad full = within_bounds(a, b, {x[0] + delta[0], x[1] + delta[1], x[2] + delta[2], x[3] + delta[3]});
+        const ParamQuad full = within_bounds(a, b,
+                                             {x[0] + delta[0], x[1] + delta[1], x[2] + delta[2], x[3] + delta[3]});
         const SurfaceD1 full_a = a.eval_d1(full[0], full[1]);
         const SurfaceD1 full_b = b.eval_d1(full[2], full[3]);
         const Residual at_full = residual_of(full_a.point, full_b.point, plane);
@@ -178,8 +180,9 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
         bool accepted = false;
         double factor = 0.5;
         for (std::uint32_t trial = 1; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
-            const ParamQuad candidate = within_bounds(
-                a, b, {x[0] + factor * delta[0], x[1] + factor * delta[1], x[2] + factor * delta[2], x[3] + factor * delta[3]});
+            const ParamQuad candidate = within_bounds(a, b,
+                                                      {x[0] + factor * delta[0], x[1] + factor * delta[1],
+                                                       x[2] + factor * delta[2], x[3] + factor * delta[3]});
             const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),
                                               b.eval_point(candidate[2], candidate[3]), plane);
             if (next.merit < at.merit) {
@@ -247,7 +250,8 @@ std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, con
         }
         std::optional<std::array<double, 3>> solved = solve_3x3(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
         // Parameters of very different speeds can make it look singular.
-        if (!solved) [[unlikely]] solved = solve_scaled_columns<3>(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
+        if (!solved) [[unlikely]]
+            solved = solve_scaled_columns<3>(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
         if (!solved) return std::nullopt;
         bool accepted = false;
         double factor = 1.0;

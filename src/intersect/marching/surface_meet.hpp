@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "values/point.hpp"
 #include "surfaces/surface.hpp"
+#include "values/point.hpp"
 #include "values/vector.hpp"
 
 namespace tavrilon {

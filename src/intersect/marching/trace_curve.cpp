@@ -352,7 +352,8 @@ public:
                     points.push_back(home);
                     return {WalkEnd::Kind::Closed, {}};
                 }
-                if (const std::optional<WalkEnd> ran_into = runs_into(at, next->point, h, sibling, start.point)) return *ran_into;
+                if (const std::optional<WalkEnd> ran_into = runs_into(at, next->point, h, sibling, start.point))
+                    return *ran_into;
                 points.push_back(*middle);
                 points.push_back(next->point);
                 reach = max_ignoring_nan(reach, distance(next->point.point, start.point));
@@ -361,10 +362,12 @@ public:
                 db = next->db;
                 {
                     const std::array<double, 4> arrived = rates(da, db, at.tangent);
-                    for (std::size_t k = 0; k < 4; ++k) bend[k] = over_pole ? 0.0 : (arrived[k] - rate[k]) / next->chord;
+                    for (std::size_t k = 0; k < 4; ++k)
+                        bend[k] = over_pole ? 0.0 : (arrived[k] - rate[k]) / next->chord;
                     rate = arrived;
                 }
-                h = std::min({2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
+                h = std::min(
+                    {2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
                 break;
             }
         }
@@ -466,8 +469,8 @@ private:
 
     std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
                                         const ParamQuad& predicted) const {
-        const std::optional<MeetingPoint> x =
-            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, limits_.meeting(at.crossing));
+        const std::optional<MeetingPoint> x = meet_at(
+            a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, limits_.meeting(at.crossing));
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
@@ -479,7 +482,8 @@ private:
         const Vector3D tn = t->tangent * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
         if (!theta) return std::nullopt;
-        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false), x->a, x->b, distance(pn, at.point), *theta};
+        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false), x->a, x->b, distance(pn, at.point),
+                        *theta};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
@@ -562,8 +566,8 @@ private:
         const bool first = joinable(0);
         const bool last = joinable(1);
         if (first && last) {
-            const bool nearer_first =
-                distance(pn.point, f.points.front().point) <= distance(pn.point, f.points.back().point);
+            const bool nearer_first = distance(pn.point, f.points.front().point) <=
+                                      distance(pn.point, f.points.back().point);
             return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}};
         }
         if (first) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}};
@@ -598,8 +602,7 @@ private:
 
     // The start as a walk that has come round reaches it: a seed on a crease
     // is a corner, reached along the tangent of the stretch the walk is in.
-    TracedPoint homecoming(const TracedPoint& start, double sign, const TracedPoint& at,
-                           const Regions& regions) const {
+    TracedPoint homecoming(const TracedPoint& start, double sign, const TracedPoint& at, const Regions& regions) const {
         TracedPoint home = start;
         home.tangent = start.tangent * sign;
         home.node = true;
@@ -636,7 +639,8 @@ private:
     // curve arrives with.
     std::optional<TracedPoint> edge_point(double sign, const TracedPoint& at, double h, double kappa,
                                           const ParamQuad& predicted, const Exit& exit, const Regions& regions) const {
-        const std::optional<ParamQuad> x = meet_with_fixed(a_, b_, predicted, exit.index, exit.value, limits_.meeting(at.crossing));
+        const std::optional<ParamQuad> x = meet_with_fixed(a_, b_, predicted, exit.index, exit.value,
+                                                           limits_.meeting(at.crossing));
         if (!x) return std::nullopt;
         const Point3D pb = a_.eval_point((*x)[0], (*x)[1]);
         if (dot(pb - at.point, at.tangent) < -c_ || distance(pb, at.point) > 2.0 * h) return std::nullopt;
@@ -718,8 +722,8 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
         const double len = magnitude(across);
         if (!(len > 0.0)) return;
-        const std::optional<MeetingPoint> x =
-            meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)}, limits.confusion);
+        const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)},
+                                                      limits.confusion);
         if (x ? distance(x->a.point, p) <= limits.same_curve_at(crossing)
               : TracedCurves::distance_to_segment(p, p0.point, p1.point) <=
                     bulge_allowance(p0, p1) + limits.same_curve_at(crossing)) {
@@ -741,9 +745,9 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const std::optional<CurveDirection> rough = curve_direction(ga, b.eval_d1(given[2], given[3]), limits.angular);
     // Met in the plane across the curve there: without it the least-norm
     // steps of a shallow crossing are nearly singular.
-    const std::optional<MeetingPoint> polished =
-        rough ? meet_at(a, b, given, StepPlane{ga.point, rough->tangent}, limits.meeting(rough->crossing))
-              : std::nullopt;
+    const std::optional<MeetingPoint> polished = rough ? meet_at(a, b, given, StepPlane{ga.point, rough->tangent},
+                                                                 limits.meeting(rough->crossing))
+                                                       : std::nullopt;
     const ParamQuad seed = polished ? polished->at : given;
     const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);

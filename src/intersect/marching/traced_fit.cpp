@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "curves/bspline/bspline_editing.hpp"
-#include "values/fp.hpp"
 #include "intersect/marching/crossing_check.hpp"
 #include "intersect/marching/curve_direction.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -124,8 +124,7 @@ std::vector<TracedPoint> distinct_points(const std::vector<TracedPoint>& points,
             out.back() = p;
         }
     }
-    while (closed && out.size() > 1 && !out.back().corner &&
-           distance(out.back().point, out.front().point) <= apart) {
+    while (closed && out.size() > 1 && !out.back().corner && distance(out.back().point, out.front().point) <= apart) {
         out.pop_back();
     }
     if (!out.empty()) {
@@ -234,8 +233,8 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             u[k] = s[nodes[k]] / length;
         }
         if (!closed) u.back() = 1.0;
-        std::optional<BSplineCurve3D> fitted = spline_through(
-            points, u, seq[nodes.front()].tangent * length, seq[nodes.back()].tangent * length, closed);
+        std::optional<BSplineCurve3D> fitted = spline_through(points, u, seq[nodes.front()].tangent * length,
+                                                              seq[nodes.back()].tangent * length, closed);
         if (!fitted) return curve;
         curve = result(std::move(*fitted));
         const BSplineCurve3D* spline = &curve->curve;
@@ -270,9 +269,17 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
             Vector3D tangent = direction ? direction->tangent : along;
             if (dot(tangent, along) < 0.0) tangent = -tangent;
-            const TracedPoint met = direction ? TracedPoint{on, x->at, tangent, true, false, direction->crossing,
-                                                            direction->normal_a, direction->normal_b, on - x->b.point}
-                                              : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
+            const TracedPoint met = direction
+                                        ? TracedPoint{on,
+                                                      x->at,
+                                                      tangent,
+                                                      true,
+                                                      false,
+                                                      direction->crossing,
+                                                      direction->normal_a,
+                                                      direction->normal_b,
+                                                      on - x->b.point}
+                                        : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
             const double off = off_surfaces(met, at.point - on);
             worst = max_ignoring_nan(worst, off);
             if (off <= limits.fit_tolerance()) return std::nullopt;
@@ -298,8 +305,8 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
                 }
                 continue;
             }
-            if (const std::optional<TracedPoint> met =
-                    strays_at(0.5 * (s[i] + s[j_index]) / length, seq[i], seq[j_index % n], 0.5)) {
+            if (const std::optional<TracedPoint> met = strays_at(0.5 * (s[i] + s[j_index]) / length, seq[i],
+                                                                 seq[j_index % n], 0.5)) {
                 next.push_back(*met);
                 split = true;
                 grown = true;
@@ -348,7 +355,8 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
         if (!closed) {
             for (std::size_t m = nodes.back(); m < n; ++m) next.push_back(seq[m]);
         }
-        if (!split) return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - worst), length};
+        if (!split)
+            return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - worst), length};
         seq = std::move(next);
     }
     return curve;
@@ -466,9 +474,7 @@ std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Sur
     std::vector<TracedPoint> seq = distinct_points(chain.points, chain.closed, limits.confusion);
     bool closed = chain.closed;
     unwrap(seq, limits);
-    const auto corner_at = [&](std::size_t i) {
-        return i + 1 < seq.size() && seq[i].corner && seq[i + 1].corner;
-    };
+    const auto corner_at = [&](std::size_t i) { return i + 1 < seq.size() && seq[i].corner && seq[i + 1].corner; };
     if (closed && seq.size() > 1 && seq.front().corner && seq.back().corner) {
         // A loop that comes round to a corner where it started is an arc
         // from the corner round to it again.
@@ -500,6 +506,5 @@ std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Sur
     if (runs.size() == 1) return std::move(runs.front().curve);
     return joined_runs(runs);
 }
-
 
 }  // namespace tavrilon

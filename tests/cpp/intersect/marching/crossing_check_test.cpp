@@ -79,9 +79,9 @@ TEST(CrossesAt, TheSameAtAnyScaleAndPlace) {
     }
     const Transform far = Transform::translation(V(5e5, 5e6, 100));
     for (const Case& c : cases()) {
-        EXPECT_EQ(crosses_near(transformed(c.a, far), transformed(c.b, far), far.apply_point(c.near),
-                               {1e-6, 1e-12, 1e-9}),
-                  c.crosses)
+        EXPECT_EQ(
+            crosses_near(transformed(c.a, far), transformed(c.b, far), far.apply_point(c.near), {1e-6, 1e-12, 1e-9}),
+            c.crosses)
             << c.name;
     }
 }

@@ -118,8 +118,8 @@ TEST(MarchLimits, EveryLengthScalesWithTheInputs) {
         const MarchLimits one = march_limits(*pair.a, *pair.b, kTol);
         for (const double k : {1e-6, 1e3, 1e8}) {
             const Transform t = Transform::scaling(P(0, 0, 0), k);
-            const MarchLimits scaled =
-                march_limits(transformed(*pair.a, t), transformed(*pair.b, t), {kConf * k, 1e-12, 1e-9});
+            const MarchLimits scaled = march_limits(transformed(*pair.a, t), transformed(*pair.b, t),
+                                                    {kConf * k, 1e-12, 1e-9});
             const auto expect_scaled = [&](double got, double unscaled, double factor) {
                 EXPECT_NEAR(got, factor * unscaled, 1e-9 * std::abs(factor * unscaled)) << k;
             };
@@ -172,7 +172,7 @@ TEST(MarchLimits, CreasesAreTheKnotsWhereSurfacesBendOrChangeCurvature) {
         for (int j = 0; j < 5; ++j) poles[i].push_back(P(i, j, 0.1 * i * j));
     }
     const Surface s{BSplineSurface::make(1, 3, poles, std::nullopt, {0.0, 0.25, 0.5, 1.0}, {2, 1, 1, 2},
-                                          {0.0, 0.5, 1.0}, {4, 1, 4}, false, false)
+                                         {0.0, 0.5, 1.0}, {4, 1, 4}, false, false)
                         .value()};
     const MarchLimits limits = march_limits(s, kPlaneZ0, kTol);
     EXPECT_EQ(limits.creases[0], (std::vector<double>{0.25, 0.5}));

@@ -72,7 +72,8 @@ inline BSplineSurface second_wavy_sheet() {
     std::vector<std::vector<double>> weights(12);
     for (int i = 0; i < 12; ++i) {
         for (int j = 0; j < 12; ++j) {
-            poles[i].push_back({i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
+            poles[i].push_back(
+                {i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
             weights[i].push_back(1.0 + 0.15 * std::cos(1.1 * i - 0.6 * j));
         }
     }
@@ -130,8 +131,9 @@ inline const Surface kThick{cylinder(P(0, 0, 0), V(0, 0, 1), 2.0)};
 // A roof: two planes of a degree-1 surface folded at u = 0.5 along the ridge
 // x = 1, z = 0.5.
 inline BSplineSurface roof_surface() {
-    return BSplineSurface::make(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
-                                 std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
+    return BSplineSurface::make(1, 1,
+                                {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
+                                std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
         .value();
 }
 

@@ -144,7 +144,8 @@ TEST(Marching, DisjointTouchingAndCoincidentPairsGiveNothing) {
     // raised by ten confusions they are apart.
     std::vector<std::vector<Point3D>> poles(6);
     for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 6; ++j) poles[i].push_back(P(0.8 * i, 0.8 * j, 0.3 * std::sin(1.6 * i) * std::cos(1.6 * j)));
+        for (int j = 0; j < 6; ++j)
+            poles[i].push_back(P(0.8 * i, 0.8 * j, 0.3 * std::sin(1.6 * i) * std::cos(1.6 * j)));
     }
     const Surface wave{spline_surface(3, 3, poles)};
     for (const double rise : {1e-9, 1e-6}) {
@@ -238,10 +239,10 @@ TEST(Marching, ShallowCoarseAndPoleCrossingsGiveTheWholeCurve) {
     };
     const auto circle = [](double z) { return kTwoPi * std::sqrt(1.0 - z * z); };
     const Case cases[] = {
-        {"sphere cut 2e-6 below its pole", kUnitSphere, plane(P(0, 0, 0.999998), V(0, 0, 1)), kConf,
-         circle(0.999998), true, to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0.999998), V(0, 0, 1))},
-        {"paraboloid cut 1e-6 below its top", paraboloid, plane(P(0, 0, 1 - 1e-6), V(0, 0, 1)), kConf,
-         kTwoPi * 1e-3, true, to_paraboloid, to_plane(P(0, 0, 1 - 1e-6), V(0, 0, 1))},
+        {"sphere cut 2e-6 below its pole", kUnitSphere, plane(P(0, 0, 0.999998), V(0, 0, 1)), kConf, circle(0.999998),
+         true, to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0.999998), V(0, 0, 1))},
+        {"paraboloid cut 1e-6 below its top", paraboloid, plane(P(0, 0, 1 - 1e-6), V(0, 0, 1)), kConf, kTwoPi * 1e-3,
+         true, to_paraboloid, to_plane(P(0, 0, 1 - 1e-6), V(0, 0, 1))},
         {"planes at 1e-5 radians", flat, tilted, kConf, 4.0, false, to_plane(P(0, 0, 0), V(0, 0, 1)),
          to_plane(P(0, 2, 0), turn.apply_vector(V(0, 0, 1)))},
         {"sphere and a sphere of radius 1e-5 on it", kUnitSphere, sphere(P(1, 0, 0), 1e-5), kConf,
@@ -250,8 +251,8 @@ TEST(Marching, ShallowCoarseAndPoleCrossingsGiveTheWholeCurve) {
          to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0.3), V(0, 0, 1))},
         {"great circle over both poles", kUnitSphere, plane(P(0, 0, 0), V(1, 0, 0)), kConf, kTwoPi, true,
          to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0), V(1, 0, 0))},
-        {"sphere 100 away from the plane's point", plane(P(0, 0, 0), V(0, 0, 1)), sphere(P(100, 0, 0), 50.0),
-         kConf, kTwoPi * 50.0, true, to_plane(P(0, 0, 0), V(0, 0, 1)), to_sphere(P(100, 0, 0), 50.0)},
+        {"sphere 100 away from the plane's point", plane(P(0, 0, 0), V(0, 0, 1)), sphere(P(100, 0, 0), 50.0), kConf,
+         kTwoPi * 50.0, true, to_plane(P(0, 0, 0), V(0, 0, 1)), to_sphere(P(100, 0, 0), 50.0)},
     };
     for (const Case& c : cases) {
         const std::vector<BSplineCurve3D> curves = marching_intersection(c.a, c.b, {c.confusion, 1e-12, 1e-9});
@@ -310,8 +311,8 @@ TEST(GridSeeds, EverySeedLiesOnBothSurfaces) {
         const Surface* sampled;
         const Surface* other;
     };
-    const Pair pairs[] = {{&kUnitSphere, &cut}, {&cut, &kUnitSphere}, {&kThin, &kThick}, {&offset_sphere, &kThin},
-                          {&wavy_a, &wavy_b}};
+    const Pair pairs[] = {
+        {&kUnitSphere, &cut}, {&cut, &kUnitSphere}, {&kThin, &kThick}, {&offset_sphere, &kThin}, {&wavy_a, &wavy_b}};
     // The ranges the marching searches, of the sampled surface.
     const auto seeds_of = [](const Surface& sampled, const Surface& other) {
         const MarchLimits limits = march_limits(sampled, other, kTol);

@@ -23,7 +23,8 @@ std::vector<TracedPoint> arc(double r, double from, double step, std::size_t cou
     for (std::size_t k = 0; k < count; ++k) {
         const double t = from + step * static_cast<double>(k);
         const double sign = step > 0.0 ? 1.0 : -1.0;
-        points.push_back({P(r * std::cos(t), r * std::sin(t), 0.0), {t, 0.0, 0.0, 0.0},
+        points.push_back({P(r * std::cos(t), r * std::sin(t), 0.0),
+                          {t, 0.0, 0.0, 0.0},
                           V(-std::sin(t) * sign, std::cos(t) * sign, 0.0)});
     }
     return points;
@@ -45,8 +46,8 @@ TEST(TracedCurves, DistanceToTheHermiteArcOfAStep) {
     };
     Random rng(11);
     for (int k = 0; k < 200; ++k) {
-        const Point3D x = hermite(rng.uniform(-0.2, 1.2)) + V(rng.uniform(-0.2, 0.2), rng.uniform(-0.2, 0.2),
-                                                              rng.uniform(-0.2, 0.2));
+        const Point3D x = hermite(rng.uniform(-0.2, 1.2)) +
+                          V(rng.uniform(-0.2, 0.2), rng.uniform(-0.2, 0.2), rng.uniform(-0.2, 0.2));
         double best = 1e300;
         for (int i = 0; i <= 20000; ++i) best = std::min(best, distance(x, hermite(i / 20000.0)));
         EXPECT_NEAR(distance_to_arc(x, p[0], p[1]), best, 1e-6) << k;

@@ -108,10 +108,10 @@ TEST(FitChain, CornersSplitTheSplineIntoPiecesJoinedByATripleKnot) {
     // Two straight runs meeting at a right angle at (1, 0, 0), where the
     // plane z = 0 meets a wall folded along the line x = 1, y = 0 (degree 1
     // in u, its crease at u = 0.5; v from z = -1 to 1).
-    const Surface wall{BSplineSurface::make(1, 1, {{P(0, 0, -1), P(0, 0, 1)}, {P(1, 0, -1), P(1, 0, 1)},
-                                                   {P(1, 2, -1), P(1, 2, 1)}},
-                                             std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
-                           .value()};
+    const Surface wall{
+        BSplineSurface::make(1, 1, {{P(0, 0, -1), P(0, 0, 1)}, {P(1, 0, -1), P(1, 0, 1)}, {P(1, 2, -1), P(1, 2, 1)}},
+                             std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
+            .value()};
     const MarchLimits limits = march_limits(kPlaneZ0, wall, kTol);
     Chain chain;
     for (int k = 0; k <= 4; ++k) {
