@@ -261,11 +261,16 @@ public:
                                                                          : db.sv;
                             if (std::abs(start.at[exit->index] - exit->value) * magnitude(partial) <= c_) {
                                 // The start is on the crease, a corner: the
-                                // arrival, then the start's own way on.
+                                // arrival, then the way on over the crease.
                                 TracedPoint arrival = *end;
                                 arrival.corner = true;
                                 TracedPoint home = points.front();
                                 home.corner = true;
+                                const bool beyond = exit->value == regions[exit->index].second;
+                                if (const std::optional<Departure> on =
+                                        departure(arrival, exit->index, beyond, &regions)) {
+                                    home.tangent = on->point.tangent;
+                                }
                                 points.push_back(arrival);
                                 points.push_back(home);
                             } else {
