@@ -1,7 +1,7 @@
 // Surface-surface marching: the two rational sheets of the peer benchmarks,
 // wavy bicubic pairs of n x n poles (cost against size), a surface against
-// its copy raised by a hundredth of the confusion, a small loop and a small
-// confusion. Every iteration copies the surfaces afresh, so building their
+// its copy raised by a hundredth of the confusion, a small loop, a small
+// confusion, a shallow loop and a coarse confusion. Every iteration copies the surfaces afresh, so building their
 // patch trees is part of the time, as it is for a caller with new shapes.
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,8 @@ std::pair<BSplineSurface, BSplineSurface> wavy_pair(int n, bool rational) {
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             pa[i].push_back({double(i), double(j), 1.4 * std::sin(0.7 * i) * std::cos(0.55 * j) + 0.08 * (i - j)});
-            pb[i].push_back({i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
+            pb[i].push_back(
+                {i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
             wa[i].push_back(1.0 + 0.2 * std::sin(1.3 * i) * std::cos(0.9 * j));
             wb[i].push_back(1.0 + 0.15 * std::cos(1.1 * i - 0.6 * j));
         }
@@ -117,5 +118,33 @@ void BM_MarchingSphereSmallConfusion(benchmark::State& state) {
     state.counters["poles"] = static_cast<double>(poles);
 }
 BENCHMARK(BM_MarchingSphereSmallConfusion)->Unit(benchmark::kMillisecond);
+
+// Away from the default: a loop whose surfaces part by only 20 confusions
+// (the unit sphere cut 2e-6 below its pole), and a coarse confusion of 1e-3
+// (the unit sphere and an off-centre cylinder).
+void BM_MarchingShallowLoop(benchmark::State& state) {
+    const Surface s{*Sphere::make({0.0, 0.0, 0.0}, 1.0)};
+    const Surface p{*Plane::make({0.0, 0.0, 0.999998}, {0.0, 0.0, 1.0})};
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = marching_intersection(s, p, Tolerance{}).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["curves"] = static_cast<double>(found);
+}
+BENCHMARK(BM_MarchingShallowLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_MarchingCoarseConfusion(benchmark::State& state) {
+    const Surface s{*Sphere::make({0.0, 0.0, 0.0}, 1.0)};
+    const Surface c{*Cylinder::make({0.5, 0.0, 0.0}, {0.0, 0.0, 1.0}, 0.6)};
+    const Tolerance tol{1e-3, 1e-12, 1e-9};
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = marching_intersection(s, c, tol).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["curves"] = static_cast<double>(found);
+}
+BENCHMARK(BM_MarchingCoarseConfusion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -38,7 +38,7 @@ def _periodic(surface):
     return False, False
 
 
-def _xyz(points):
+def xyz(points):
     return np.array([(p.x, p.y, p.z) for p in points], dtype=float)
 
 
@@ -76,7 +76,7 @@ class Sampled:
         return np.unique(np.concatenate([np.linspace(knots[i], knots[i + 1], per) for i in range(len(knots) - 1)]))
 
     def eval(self, params):
-        return _xyz(self.surface.eval_points(list(map(tuple, params.tolist()))))
+        return xyz(self.surface.eval_points(list(map(tuple, params.tolist()))))
 
     def clamp(self, params):
         out = params.copy()
@@ -114,31 +114,37 @@ class Sampled:
         even, _ = nearest_of(points, self.even_points, starts)
         begin = [self.params[index[:, s]] for s in range(starts)] + [self.even_params[even[:, s]] for s in range(starts)]
         for s in range(4 * starts):
-            uv = begin[s // 2].copy()
-            for _ in range(iterations):
-                p, du, dv = self.jacobian(uv, backward=s % 2 == 1)
-                r = points - p
-                e = (du * du).sum(1)
-                f = (du * dv).sum(1)
-                g = (dv * dv).sum(1)
-                b1 = (du * r).sum(1)
-                b2 = (dv * r).sum(1)
-                det = e * g - f * f
-                ok = np.abs(det) > 1e-300
-                det = np.where(ok, det, 1.0)
-                step = np.column_stack([(g * b1 - f * b2) / det, (e * b2 - f * b1) / det])
-                moved = self.clamp(uv + np.where(ok[:, None], step, 0.0))
-                # Where one parameter stops at a bound, the other steps alone
-                # (the joint step aimed at a foot beyond the edge).
-                stopped_v = moved[:, 1] != uv[:, 1] + step[:, 1]
-                stopped_u = moved[:, 0] != uv[:, 0] + step[:, 0]
-                alone_u = uv[:, 0] + np.where(e > 1e-300, b1 / np.where(e > 1e-300, e, 1.0), 0.0)
-                alone_v = uv[:, 1] + np.where(g > 1e-300, b2 / np.where(g > 1e-300, g, 1.0), 0.0)
-                moved[:, 0] = np.where(stopped_v & ~stopped_u, alone_u, moved[:, 0])
-                moved[:, 1] = np.where(stopped_u & ~stopped_v, alone_v, moved[:, 1])
-                uv = self.clamp(moved)
-            best = np.minimum(best, np.linalg.norm(points - self.eval(uv), axis=1))
+            best = np.minimum(best, self.distance_from(points, begin[s // 2], iterations, backward=s % 2 == 1))
         return best
+
+    def distance_from(self, points, start, iterations=12, backward=False):
+        """Distance from each point to the surface point that Gauss-Newton
+        steps reach from the parameters `start`: never below the true
+        distance, since the residual is evaluated exactly."""
+        uv = self.clamp(np.asarray(start, dtype=float))
+        for _ in range(iterations):
+            p, du, dv = self.jacobian(uv, backward=backward)
+            r = points - p
+            e = (du * du).sum(1)
+            f = (du * dv).sum(1)
+            g = (dv * dv).sum(1)
+            b1 = (du * r).sum(1)
+            b2 = (dv * r).sum(1)
+            det = e * g - f * f
+            ok = np.abs(det) > 1e-300
+            det = np.where(ok, det, 1.0)
+            step = np.column_stack([(g * b1 - f * b2) / det, (e * b2 - f * b1) / det])
+            moved = self.clamp(uv + np.where(ok[:, None], step, 0.0))
+            # Where one parameter stops at a bound, the other steps alone
+            # (the joint step aimed at a foot beyond the edge).
+            stopped_v = moved[:, 1] != uv[:, 1] + step[:, 1]
+            stopped_u = moved[:, 0] != uv[:, 0] + step[:, 0]
+            alone_u = uv[:, 0] + np.where(e > 1e-300, b1 / np.where(e > 1e-300, e, 1.0), 0.0)
+            alone_v = uv[:, 1] + np.where(g > 1e-300, b2 / np.where(g > 1e-300, g, 1.0), 0.0)
+            moved[:, 0] = np.where(stopped_v & ~stopped_u, alone_u, moved[:, 0])
+            moved[:, 1] = np.where(stopped_u & ~stopped_v, alone_v, moved[:, 1])
+            uv = self.clamp(moved)
+        return np.linalg.norm(points - self.eval(uv), axis=1)
 
 
 def nearest_of(points, cloud, count=1):
@@ -198,7 +204,7 @@ def curve_samples(curve, count=200):
     ts = [lo + (hi - lo) * k / count for k in range(count + 1)]
     knots = curve.knots()
     ts += [0.5 * (knots[i] + knots[i + 1]) for i in range(len(knots) - 1)]
-    return _xyz(curve.eval_points(ts))
+    return xyz(curve.eval_points(ts))
 
 
 def _point_at(curve, t):
@@ -218,7 +224,7 @@ def distance_to_curves(points, curves, polish_above=0.0, polish_below=np.inf, pe
         knots = c.knots()
         ts = np.concatenate([np.linspace(knots[i], knots[i + 1], per_span, endpoint=False)
                              for i in range(len(knots) - 1)] + [np.array([knots[-1]])])
-        k, d = nearest_of(points, _xyz(c.eval_points(ts.tolist())))
+        k, d = nearest_of(points, xyz(c.eval_points(ts.tolist())))
         coarse.append((c, ts, k, d))
     best = np.min([d for _, _, _, d in coarse], axis=0) if coarse else np.full(len(points), np.inf)
     for c, ts, k, d in coarse:
@@ -311,21 +317,46 @@ class Analytic:
 
     def __init__(self, kind, surface, centre, axis, *sizes):
         self.kind, self.surface = kind, surface
-        self.centre, self.axis, self.sizes = np.array(centre), np.array(axis), sizes
+        self.centre, self.axis, self.sizes = np.array(centre, dtype=float), np.array(axis, dtype=float), sizes
 
-    def distance(self, points):
+    def placed(self, k=1.0, offset=(0.0, 0.0, 0.0)):
+        """The surface scaled by k about the origin, then moved by `offset`."""
+        c = Point3D(*(k * self.centre + np.asarray(offset, dtype=float)))
+        a = Vector3D(*self.axis)
+        if self.kind == "plane":
+            return Plane(c, a)
+        if self.kind == "sphere":
+            return Sphere(c, k * self.sizes[0])
+        if self.kind == "cylinder":
+            return Cylinder(c, a, k * self.sizes[0])
+        if self.kind == "cone":
+            return Cone(c, a, self.sizes[0], k * self.sizes[1])
+        return Torus(c, a, k * self.sizes[0], k * self.sizes[1])
+
+    def _axial(self, points):
         d = points - self.centre
         z = d @ self.axis
+        return d, z, np.linalg.norm(d - z[:, None] * self.axis[None, :], axis=1)
+
+    def level(self, points):
+        """A signed implicit function, zero on the surface and growing like
+        the distance near it (for a cone: its nappe along the axis)."""
+        d, z, rho = self._axial(points)
         if self.kind == "plane":
-            return np.abs(z)
+            return z
         if self.kind == "sphere":
-            return np.abs(np.linalg.norm(d, axis=1) - self.sizes[0])
-        rho = np.linalg.norm(d - z[:, None] * self.axis[None, :], axis=1)
+            return np.linalg.norm(d, axis=1) - self.sizes[0]
         if self.kind == "cylinder":
-            return np.abs(rho - self.sizes[0])
+            return rho - self.sizes[0]
         if self.kind == "torus":
-            major, minor = self.sizes
-            return np.abs(np.hypot(rho - major, z) - minor)
+            return np.hypot(rho - self.sizes[0], z) - self.sizes[1]
+        angle, ref = self.sizes
+        return (rho - ref) * math.cos(angle) - z * math.sin(angle)
+
+    def distance(self, points):
+        d, z, rho = self._axial(points)
+        if self.kind in ("plane", "sphere", "cylinder", "torus"):
+            return np.abs(self.level(points))
         # The double cone: two generator rays from the apex in every
         # half-plane through the axis.
         angle, ref = self.sizes
@@ -337,25 +368,28 @@ class Analytic:
         return best
 
 
+def analytic(kind, centre, axis, *sizes):
+    """An Analytic of the kind ("plane", "sphere", "cylinder", "cone" with
+    semi-angle and reference radius, "torus" with its two radii); a sphere
+    takes the kernel's default frame."""
+    shape = Analytic(kind, None, centre, axis, *sizes)
+    shape.surface = shape.placed()
+    return shape
+
+
 def random_analytic(rng, scale):
     kind = rng.choice(["plane", "sphere", "cylinder", "cone", "torus"])
     c = [scale * rng.uniform(-0.5, 0.5) for _ in range(3)]
     d = _unit(rng)
-    pc, vd = Point3D(*c), Vector3D(*d)
     if kind == "plane":
-        return Analytic(kind, Plane(pc, vd), c, d)
-    if kind == "sphere":
-        r = scale * rng.uniform(0.4, 1.5)
-        return Analytic(kind, Sphere(pc, r), c, d, r)
-    if kind == "cylinder":
-        r = scale * rng.uniform(0.3, 1.2)
-        return Analytic(kind, Cylinder(pc, vd, r), c, d, r)
+        return analytic(kind, c, d)
+    if kind in ("sphere", "cylinder"):
+        return analytic(kind, c, d, scale * rng.uniform(*{"sphere": (0.4, 1.5), "cylinder": (0.3, 1.2)}[kind]))
     if kind == "cone":
-        angle, ref = rng.uniform(0.2, 1.1), scale * rng.uniform(0.2, 1.0)
-        return Analytic(kind, Cone(pc, vd, angle, ref), c, d, angle, ref)
+        angle = rng.uniform(0.2, 1.1)
+        return analytic(kind, c, d, angle, scale * rng.uniform(0.2, 1.0))
     major = scale * rng.uniform(0.6, 1.5)
-    minor = major * rng.uniform(0.2, 0.6)
-    return Analytic(kind, Torus(pc, vd, major, minor), c, d, major, minor)
+    return analytic(kind, c, d, major, major * rng.uniform(0.2, 0.6))
 
 
 def distance_to(surface, points, samples=48):

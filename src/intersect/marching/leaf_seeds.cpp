@@ -122,9 +122,8 @@ Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
 
 // Seeds where the four boundary curves of `edges` cross `other`, but for
 // crossings that a traced curve already makes.
-void edge_crossings(const Surface& a, const Surface& b, const Piece& edges,
-                    const Piece& other, const Slab& slab, const BoundingBox3D& region, double c,
-                    const TracedCurves* traced, const SeedSink& found) {
+void edge_crossings(const Surface& a, const Surface& b, const Piece& edges, const Piece& other, const Slab& slab,
+                    const BoundingBox3D& region, double c, const TracedCurves* traced, const SeedSink& found) {
     // The periods of (u_a, v_a, u_b, v_b), 0 where a direction has none.
     const std::array<double, 4> period{a.u_period().value_or(0.0), a.v_period().value_or(0.0),
                                        b.u_period().value_or(0.0), b.v_period().value_or(0.0)};
@@ -226,8 +225,8 @@ void edge_crossings(const Surface& a, const Surface& b, const Piece& edges,
 
 }  // namespace
 
-void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
-                double confusion, const TracedCurves* traced, const SeedSink& found) {
+void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets, double confusion,
+                const TracedCurves* traced, const SeedSink& found) {
     const Piece pa{leaf.a_u, leaf.a_v, nets.a_points, nets.a_shape, 0};
     const Piece pb{leaf.b_u, leaf.b_v, nets.b_points, nets.b_shape, 2};
     const std::optional<Slab> slab_a = slab_of(pa.points, pa.shape);

@@ -22,7 +22,7 @@ using SeedSink = std::function<void(const ParamQuad&)>;
 // out the crossings of boundary curves that a traced curve makes already. A
 // sink that traces each seed at once lets the crossings after it be tested
 // against the curve it traced.
-void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets,
-                double confusion, const TracedCurves* traced, const SeedSink& found);
+void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, const PieceNets& nets, double confusion,
+                const TracedCurves* traced, const SeedSink& found);
 
 }  // namespace tavrilon

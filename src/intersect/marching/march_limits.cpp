@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 
+#include "surfaces/surface_boxes.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -16,67 +18,96 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // below that, points of two surfaces cannot be told to coincide.
 constexpr double RESOLVED_ULPS = 4.0;
 constexpr double EPSILON = 0x1p-52;
-constexpr double SEED_REACH = 10.0;
 // The longest step as a share of a radius or of a patch width.
 constexpr double STEP_SHARE = 0.25;
 // A trace stops when its step would have to fall below this share of the
 // longest step (or below the confusion distance).
 constexpr double SHORTEST_SHARE = 0x1p-30;
-constexpr int SIZE_SAMPLES = 9;
+// The longest step is never below this many confusions.
+constexpr double LEAST_STEP_CONFUSIONS = 8.0;
+// A sine of the angle between the normals that rounding cannot tell from 0.
+constexpr double PARALLEL_SINE = 1e-12;
+// Samples along a domain edge that tell whether it collapses to a point.
+constexpr int EDGE_SAMPLES = 5;
+
+using Range = std::pair<double, double>;
 
 double largest_coordinate(Point3D p) noexcept {
     return max_ignoring_nan(max_ignoring_nan(std::abs(p.x), std::abs(p.y)), std::abs(p.z));
 }
 
-std::pair<double, double> reach(std::pair<double, double> bounds, double r) noexcept {
-    return {is_finite(bounds.first) ? bounds.first : -r, is_finite(bounds.second) ? bounds.second : r};
+double extent_of(const BoundingBox3D& box) noexcept {
+    return max_ignoring_nan(largest_coordinate(box.min), largest_coordinate(box.max));
 }
 
-// The largest coordinate over a grid of samples of the seeded region.
+// The range of (p − origin)·direction / scale over the corners of a box.
+Range projected(const BoundingBox3D& box, Point3D origin, Vector3D direction, double scale) noexcept {
+    double lo = INF;
+    double hi = -INF;
+    for (int k = 0; k < 8; ++k) {
+        const Point3D c{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                        (k & 4) ? box.max.z : box.min.z};
+        const double t = dot(c - origin, direction) / scale;
+        lo = min_ignoring_nan(lo, t);
+        hi = max_ignoring_nan(hi, t);
+    }
+    return {lo, hi};
+}
+
+Range or_window(Range bounds, Range window) noexcept {
+    return {is_finite(bounds.first) ? bounds.first : window.first,
+            is_finite(bounds.second) ? bounds.second : window.second};
+}
+
+// The searched (u, v) ranges of a surface: its domain, an unbounded side cut
+// where `region` ends.
+std::array<Range, 2> ranges_over(const Plane& s, const BoundingBox3D& region) {
+    const Frame3D& f = s.frame();
+    return {projected(region, f.origin, f.x_direction, 1.0), projected(region, f.origin, f.y_direction, 1.0)};
+}
+std::array<Range, 2> ranges_over(const Cylinder& s, const BoundingBox3D& region) {
+    const Frame3D& f = s.frame();
+    return {s.u_bounds(), or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, 1.0))};
+}
+std::array<Range, 2> ranges_over(const Cone& s, const BoundingBox3D& region) {
+    const Frame3D& f = s.frame();
+    return {s.u_bounds(),
+            or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, std::cos(s.semi_angle())))};
+}
 template <class S>
-double sampled_extent(const S& s) {
-    const auto [u0, u1] = reach(s.u_bounds(), SEED_REACH);
-    const auto [v0, v1] = reach(s.v_bounds(), SEED_REACH);
-    double extent = 0.0;
-    for (int i = 0; i < SIZE_SAMPLES; ++i) {
-        for (int j = 0; j < SIZE_SAMPLES; ++j) {
-            const double u = u0 + (u1 - u0) * i / (SIZE_SAMPLES - 1);
-            const double v = v0 + (v1 - v0) * j / (SIZE_SAMPLES - 1);
-            extent = max_ignoring_nan(extent, largest_coordinate(s.eval_point(u, v)));
-        }
-    }
-    return extent;
+std::array<Range, 2> ranges_over(const S& s, const BoundingBox3D&) {
+    return {s.u_bounds(), s.v_bounds()};
 }
 
-// The largest coordinate a surface reaches where it is searched, and the size
-// of its smallest features (a radius, a patch width).
-struct SurfaceSize {
-    double extent = 0.0;
-    double feature = INF;
+// The point an unbounded surface is placed by, and its radius (0 for a plane).
+struct Placement {
+    Point3D origin;
+    double radius = 0.0;
 };
+std::optional<Placement> placement(const Surface& s) {
+    if (const Plane* p = s.get_if<Plane>()) return Placement{p->frame().origin, 0.0};
+    if (const Cylinder* c = s.get_if<Cylinder>()) return Placement{c->frame().origin, c->radius()};
+    if (const Cone* c = s.get_if<Cone>()) return Placement{c->frame().origin, std::abs(c->ref_radius())};
+    return std::nullopt;
+}
 
-// A plane has no feature of its own; its searched square is the size.
-SurfaceSize size_of(const Plane& s) { return {sampled_extent(s), SEED_REACH}; }
-SurfaceSize size_of(const Cylinder& s) { return {sampled_extent(s), s.radius()}; }
-SurfaceSize size_of(const Sphere& s) { return {sampled_extent(s), s.radius()}; }
-SurfaceSize size_of(const Torus& s) {
-    return {sampled_extent(s), min_ignoring_nan(s.minor_radius(), s.major_radius())};
+// The size of a surface's smallest features over its searched ranges (a
+// radius, a patch width); a plane has none.
+double feature_of(const Plane&, const std::array<Range, 2>&) { return INF; }
+double feature_of(const Cylinder& s, const std::array<Range, 2>&) { return s.radius(); }
+double feature_of(const Sphere& s, const std::array<Range, 2>&) { return s.radius(); }
+double feature_of(const Torus& s, const std::array<Range, 2>&) {
+    return min_ignoring_nan(s.minor_radius(), s.major_radius());
 }
-SurfaceSize size_of(const Cone& s) {
-    const double far = std::abs(s.ref_radius()) + SEED_REACH * std::abs(std::sin(s.semi_angle()));
-    return {sampled_extent(s), far};
+double feature_of(const Cone& s, const std::array<Range, 2>& r) {
+    const double sa = std::sin(s.semi_angle());
+    return max_ignoring_nan(std::abs(s.ref_radius() + r[1].first * sa), std::abs(s.ref_radius() + r[1].second * sa));
 }
-SurfaceSize size_of(const BSplineSurface& s) {
-    double extent = 0.0;
-    Point3D lo{INF, INF, INF};
-    Point3D hi{-INF, -INF, -INF};
-    for (const Point3D& p : s.poles()) {
-        extent = max_ignoring_nan(extent, largest_coordinate(p));
-        lo = {min_ignoring_nan(lo.x, p.x), min_ignoring_nan(lo.y, p.y), min_ignoring_nan(lo.z, p.z)};
-        hi = {max_ignoring_nan(hi.x, p.x), max_ignoring_nan(hi.y, p.y), max_ignoring_nan(hi.z, p.z)};
-    }
+double feature_of(const BSplineSurface& s, const std::array<Range, 2>&) {
+    const std::optional<BoundingBox3D> box = bounding_box(s);
+    if (!box) return INF;
     const double spans = static_cast<double>(std::max(s.u_basis().breaks().size(), s.v_basis().breaks().size()) - 1);
-    return {extent, magnitude(hi - lo) / std::max(spans, 1.0)};
+    return magnitude(box->diagonal()) / std::max(spans, 1.0);
 }
 
 // The knots inside an open domain where the direction is less than twice
@@ -96,8 +127,18 @@ std::vector<double> inner_creases(const KnotVector& k) {
     return out;
 }
 
-SurfaceSize size_of(const Surface& s) {
-    return std::visit([](const auto& x) { return size_of(x); }, s.variant());
+// Whether the edge where parameter `k` (0 for u, 1 for v) of `s` is `value`
+// is a single point: its samples over the other parameter's range all lie
+// within `confusion` of the first.
+bool collapses(const Surface& s, std::size_t k, double value, Range other, double confusion) {
+    if (!is_finite(value) || !is_finite(other.first) || !is_finite(other.second)) return false;
+    const auto at = [&](double t) { return k == 0 ? s.eval_point(value, t) : s.eval_point(t, value); };
+    const Point3D first = at(other.first);
+    for (int i = 1; i < EDGE_SAMPLES; ++i) {
+        const double t = other.first + (other.second - other.first) * i / (EDGE_SAMPLES - 1);
+        if (!(distance(at(t), first) <= confusion)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -113,20 +154,58 @@ double MarchLimits::longest_step_at(const ParamQuad& q) const noexcept {
 }
 
 MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& tol) {
-    const SurfaceSize sa = size_of(a);
-    const SurfaceSize sb = size_of(b);
+    const std::array<const Surface*, 2> both{&a, &b};
+    const std::optional<BoundingBox3D> box_a = bounding_box(a);
+    const std::optional<BoundingBox3D> box_b = bounding_box(b);
+    // Where the surfaces can meet: within a bounded one's box, grown so that
+    // an unbounded partner is searched a little beyond it; two unbounded
+    // ones within the window about their origins.
+    std::optional<BoundingBox3D> region;
+    double extent = 0.0;
+    double window = INF;
+    Point3D centre{};
+    if (box_a || box_b) {
+        const BoundingBox3D& box = box_a ? *box_a : *box_b;
+        extent = box_a && box_b ? min_ignoring_nan(extent_of(*box_a), extent_of(*box_b)) : extent_of(box);
+        region = box.enlarged(BOX_MARGIN * magnitude(box.diagonal()));
+    } else {
+        const Placement pa = *placement(a);
+        const Placement pb = *placement(b);
+        centre = pa.origin + (pb.origin - pa.origin) * 0.5;
+        window = WINDOW_SPREAD *
+                 max_ignoring_nan(max_ignoring_nan(pa.radius, pb.radius), distance(pa.origin, pb.origin));
+        extent = largest_coordinate(centre) + window;
+    }
+
     MarchLimits limits;
-    // Where the surfaces meet, coordinates are no larger than on the smaller.
-    const double extent = min_ignoring_nan(sa.extent, sb.extent);
     const double floor = RESOLVED_ULPS * EPSILON * max_ignoring_nan(extent, MIN_NORMAL);
     limits.confusion = tol.confusion >= floor ? tol.confusion : floor;
-    limits.angular = tol.angular;
-    double longest = STEP_SHARE * min_ignoring_nan(sa.feature, sb.feature);
-    // A degenerate shape (a radius of 0) still lets a trace step.
-    if (!(longest > limits.confusion)) longest = 8.0 * limits.confusion;
+    limits.resolution = floor;
+    if (!region) {
+        // Two planes (or surfaces without size through one point) have no
+        // loops to lose in a wide window.
+        const bool flat = a.get_if<Plane>() != nullptr && b.get_if<Plane>() != nullptr;
+        if (flat || !(window > 0.0)) window = max_ignoring_nan(window, WINDOW_CONFUSIONS * limits.confusion);
+        region = BoundingBox3D{centre - Vector3D{window, window, window}, centre + Vector3D{window, window, window}};
+    }
+    region = region->enlarged(limits.confusion);
+    limits.angular = PARALLEL_SINE;
+
+    double feature = INF;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, *region); },
+                                                  both[k]->variant());
+        limits.domain[2 * k] = r[0];
+        limits.domain[2 * k + 1] = r[1];
+        feature = min_ignoring_nan(feature,
+                                   std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant()));
+    }
+    limits.size = is_finite(feature) ? feature : window;
+    // Steps of a few confusions at least: a coarse confusion or a degenerate
+    // shape (a radius of 0) still lets a trace step.
+    const double longest = max_ignoring_nan(STEP_SHARE * limits.size, LEAST_STEP_CONFUSIONS * limits.confusion);
     limits.longest_step = longest;
     limits.shortest_step = max_ignoring_nan(limits.confusion, SHORTEST_SHARE * longest);
-    const std::array<const Surface*, 2> both{&a, &b};
     for (std::size_t k = 0; k < 2; ++k) {
         if (const Cone* cone = both[k]->get_if<Cone>()) {
             limits.cones[k] = {true, cone->ref_radius(), std::sin(cone->semi_angle())};
@@ -136,10 +215,15 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
             limits.creases[2 * k + 1] = inner_creases(s->v_basis());
         }
     }
-    limits.domain = {reach(a.u_bounds(), TRACE_REACH), reach(a.v_bounds(), TRACE_REACH),
-                     reach(b.u_bounds(), TRACE_REACH), reach(b.v_bounds(), TRACE_REACH)};
     limits.period = {a.u_period().value_or(0.0), a.v_period().value_or(0.0), b.u_period().value_or(0.0),
                      b.v_period().value_or(0.0)};
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (limits.period[k] > 0.0) continue;
+        const Surface& s = *both[k / 2];
+        const Range other = limits.domain[k ^ 1];
+        limits.collapsed[k] = {collapses(s, k % 2, limits.domain[k].first, other, limits.confusion),
+                               collapses(s, k % 2, limits.domain[k].second, other, limits.confusion)};
+    }
     return limits;
 }
 

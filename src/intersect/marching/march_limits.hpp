@@ -1,7 +1,8 @@
 #pragma once
 // The working distances of one marching call: the confusion distance raised
-// to what doubles resolve at the size of the surfaces, the longest and
-// shortest tracing steps, and the parameter ranges a trace may cover.
+// to what doubles resolve at the size of the surfaces, the size of the pair,
+// the longest and shortest tracing steps, and the parameter ranges that are
+// seeded and traced.
 
 #include <array>
 #include <utility>
@@ -9,14 +10,24 @@
 
 #include "intersect/marching/surface_meet.hpp"
 #include "surfaces/surface.hpp"
+#include "values/fp.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
 
-// How far a trace may run along an unbounded parameter direction: ten times
-// the reach of the seeding grids, so that loops seeded inside [-10, 10] close
-// and lines end at a fixed place.
-inline constexpr double TRACE_REACH = 100.0;
+// Two surfaces that are both unbounded are searched within a cube about the
+// midpoint of their origins (a plane's point, an axis point): its half-side
+// is WINDOW_SPREAD times the larger of their radii and the distance between
+// their origins; for two planes, or where that is 0, at least
+// WINDOW_CONFUSIONS confusion distances. A wider one would leave loops of
+// curved surfaces between the samples of the seeding grids.
+inline constexpr double WINDOW_SPREAD = 10.0;
+inline constexpr double WINDOW_CONFUSIONS = 1e9;
+// A bounded surface's box grown by this share of its diagonal is where an
+// unbounded partner is searched.
+inline constexpr double BOX_MARGIN = 0.1;
+// A confusion above this share of the pair's size leaves nothing to trace.
+inline constexpr double LARGEST_CONFUSION_SHARE = 0.1;
 
 struct MarchLimits {
     // The radius of a cone at its parameter v: |ref_radius + v·sin(semi-angle)|.
@@ -30,19 +41,31 @@ struct MarchLimits {
     // largest coordinate where the surfaces can meet (0, NaN or 1e-300 are
     // raised the same way).
     double confusion = 0.0;
+    // A few units in the last place of that coordinate: the closest two
+    // points can be told apart there.
+    double resolution = 0.0;
+    // The sine below which the surfaces' normals are taken as parallel and
+    // the curve has no direction: what rounding leaves of a crossing.
     double angular = 0.0;
-    // The longest step of a trace: a fraction of the smaller feature size of
-    // the two surfaces (radii, patch widths). On a cone (of the first or the
-    // second surface) the radius shrinks towards the apex: there the step is
-    // a share of the local radius.
+    // The size of the pair: its smaller feature (a radius, a patch width),
+    // or the searched window of two planes.
+    double size = 0.0;
+    // The longest step of a trace: a share of the size. On a cone (of the
+    // first or the second surface) the radius shrinks towards the apex:
+    // there the step is a share of the local radius.
     double longest_step = 0.0;
     std::array<ConeRadius, 2> cones{};
     // A trace whose step has to fall below this stops.
     double shortest_step = 0.0;
-    // (u_a, v_a, u_b, v_b): the traced range of each parameter (the domain,
-    // unbounded sides cut at ±TRACE_REACH) and its period (0 when it has none).
+    // (u_a, v_a, u_b, v_b): the seeded and traced range of each parameter:
+    // the domain, an unbounded side cut where the partner's box (or the
+    // window of two unbounded surfaces) ends; and its period (0 when none).
     std::array<std::pair<double, double>, 4> domain{};
     std::array<double, 4> period{};
+    // Whether the edge of each parameter's domain at its lower and upper end
+    // collapses to a point (the pole of a sphere): a curve passes through
+    // there rather than ending.
+    std::array<std::array<bool, 2>, 4> collapsed{};
     // The creases inside each non-periodic domain, ascending: knots of a
     // B-spline direction where it is less than twice continuously
     // differentiable. A trace ends a smooth run there (turning a corner
@@ -54,14 +77,28 @@ struct MarchLimits {
     // Two meeting points this close lie on the same curve; a fitted curve may
     // stray this far from the surfaces.
     double same_curve() const noexcept { return 10.0 * confusion; }
-    // How far a fitted curve strays from the meeting curve where it is
-    // checked: below the confusion, so that it stays within it in between.
+    // The same where the surfaces cross at an angle whose sine is `crossing`:
+    // meeting points of one curve lie anywhere across the band where the
+    // surfaces stay within the confusion of each other, c / crossing to
+    // either side (at most the longest step).
+    double same_curve_at(double crossing) const noexcept {
+        return max_ignoring_nan(same_curve(), min_ignoring_nan(band() / crossing, longest_step));
+    }
+    // How near both surfaces a meeting point of a curve is taken where they
+    // cross at an angle whose sine is `crossing`: the confusion times that
+    // sine (at least the resolution), so that it lies within about the
+    // confusion of the curve across the band where the surfaces stay that
+    // close.
+    double meeting(double crossing) const noexcept {
+        return max_ignoring_nan(resolution, confusion * min_ignoring_nan(crossing, 1.0));
+    }
+    // Twice the confusion: a band's half-width times its crossing's sine.
+    double band() const noexcept { return 2.0 * confusion; }
+    // How far a fitted curve strays from the surfaces where it is checked:
+    // below the confusion, so that it stays within it in between.
     double fit_tolerance() const noexcept { return 0.7 * confusion; }
-
-    // Whether surfaces that cross at an angle whose sine is `crossing` stay
-    // within the confusion of each other across a band wide beside `scale`
-    // (a length or radius of their curve): they touch or coincide there.
-    bool touching(double crossing, double scale) const noexcept { return confusion >= 0.05 * scale * crossing; }
+    // Whether the confusion is too coarse for the pair to have curves.
+    bool too_coarse() const noexcept { return !(confusion <= LARGEST_CONFUSION_SHARE * size); }
 
     // The caller's tolerance with the working confusion.
     Tolerance tolerance(const Tolerance& tol) const noexcept { return {confusion, tol.angular, tol.parametric}; }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "values/fp.hpp"
 #include "surfaces/bspline/patch_net.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -74,8 +74,10 @@ std::size_t NetPool::halve(std::size_t slot, const NetShape& shape, bool along_r
 std::array<Vector3D, 2> net_directions(std::span<const Point3D> points, std::size_t rows, std::size_t cols) noexcept {
     const std::size_t m = rows - 1;
     const std::size_t n = cols - 1;
-    const Vector3D d_u = (at(points, cols, m, 0) - at(points, cols, 0, 0)) + (at(points, cols, m, n) - at(points, cols, 0, n));
-    const Vector3D d_v = (at(points, cols, 0, n) - at(points, cols, 0, 0)) + (at(points, cols, m, n) - at(points, cols, m, 0));
+    const Vector3D d_u = (at(points, cols, m, 0) - at(points, cols, 0, 0)) +
+                         (at(points, cols, m, n) - at(points, cols, 0, n));
+    const Vector3D d_v = (at(points, cols, 0, n) - at(points, cols, 0, 0)) +
+                         (at(points, cols, m, n) - at(points, cols, m, 0));
     return {d_u, d_v};
 }
 
@@ -139,7 +141,8 @@ bool stretches_along_rows(std::span<const Point3D> points, std::size_t rows, std
     }
     double along = 0.0;
     for (std::size_t i = 0; i < rows; ++i) {
-        for (std::size_t j = 0; j + 1 < cols; ++j) along += distance(at(points, cols, i, j), at(points, cols, i, j + 1));
+        for (std::size_t j = 0; j + 1 < cols; ++j)
+            along += distance(at(points, cols, i, j), at(points, cols, i, j + 1));
     }
     return static_cast<double>(rows) * across >= static_cast<double>(cols) * along;
 }

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "values/point.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
+#include "values/point.hpp"
 #include "values/vector.hpp"
 
 namespace tavrilon {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <span>
 
-#include "values/fp.hpp"
 #include "intersect/marching/net_pool.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/patch_net.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -175,7 +175,8 @@ bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplin
     constexpr double at[5] = {0.5, 0.0, 1.0, 0.25, 0.75};
     for (double fu : at) {
         for (double fv : at) {
-            const Point3D p = s.eval_point(su.first + fu * (su.second - su.first), sv.first + fv * (sv.second - sv.first));
+            const Point3D p = s.eval_point(su.first + fu * (su.second - su.first),
+                                           sv.first + fv * (sv.second - sv.first));
             bool near = false;
             double last = std::numeric_limits<double>::infinity();
             for (int step = 0; step < COINCIDENT_STEPS; ++step) {
@@ -360,8 +361,8 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             // placed by each piece's mid-plane, which must lie as close to
             // the piece as the other piece is small.
             const double flat_within = min_ignoring_nan(diag_a, diag_b) * FLATNESS;
-            const bool both_flat =
-                along_a->thickness(along_a->a) <= flat_within && along_b->thickness(along_b->b) <= flat_within;
+            const bool both_flat = along_a->thickness(along_a->a) <= flat_within &&
+                                   along_b->thickness(along_b->b) <= flat_within;
             const bool both_small = diag_a <= small && diag_b <= small;
             bool transversal = false;
             if (both_flat || both_small) {
@@ -369,11 +370,12 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
                 const std::optional<DerivativeCones>& cones_b = kept_b.cones(pool_b, node.b_slot, shape_b);
                 transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
             }
-            if (!(both_flat && transversal) && nearly_parallel(along_a->normal, along_b->normal) &&
-                (kept_a.lies_on_other(node.a_slot,
-                                      [&] { return lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c); }) ||
-                 kept_b.lies_on_other(node.b_slot,
-                                      [&] { return lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c); }))) {
+            if (!(both_flat && transversal) &&
+                nearly_parallel(along_a->normal, along_b->normal) && (kept_a.lies_on_other(node.a_slot, [&] {
+                    return lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c);
+                }) || kept_b.lies_on_other(node.b_slot, [&] {
+                    return lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c);
+                }))) {
                 release();
                 continue;
             }
@@ -391,8 +393,8 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
                 region.max = {min_ignoring_nan(box_a[3], box_b[3]) + c, min_ignoring_nan(box_a[4], box_b[4]) + c,
                               min_ignoring_nan(box_a[5], box_b[5]) + c};
                 const PatchPairLeaf leaf{node.a_u, node.a_v, node.b_u, node.b_v, region, transversal, node.depth};
-                sink(leaf, PieceNets{pool_a.net(node.a_slot), pool_b.net(node.b_slot), shape_a, shape_b, points_a,
-                                     points_b});
+                sink(leaf,
+                     PieceNets{pool_a.net(node.a_slot), pool_b.net(node.b_slot), shape_a, shape_b, points_a, points_b});
                 release();
                 continue;
             }
@@ -475,9 +477,8 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
 
 PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol) {
     PatchPairs result;
-    result.complete = for_each_patch_pair(a, b, tol, [&](const PatchPairLeaf& leaf, const PieceNets&) {
-        result.leaves.push_back(leaf);
-    });
+    result.complete = for_each_patch_pair(
+        a, b, tol, [&](const PatchPairLeaf& leaf, const PieceNets&) { result.leaves.push_back(leaf); });
     return result;
 }
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "values/bounding_box_3d.hpp"
 #include "intersect/marching/net_pool.hpp"
 #include "surfaces/bspline/bspline_surface.hpp"
+#include "values/bounding_box_3d.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {

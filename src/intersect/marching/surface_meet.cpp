@@ -2,9 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
-#include "values/internal_failure.hpp"
 #include "math/linear_solve.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 
@@ -13,6 +14,7 @@ namespace {
 constexpr std::uint32_t MAX_STEPS = 32;
 constexpr std::uint32_t MAX_TRIALS = 12;
 constexpr double PIVOT_TOLERANCE = 1e-12;
+constexpr double INF = std::numeric_limits<double>::infinity();
 
 double clamp_open(double x, std::pair<double, double> bounds) {
     const auto [lo, hi] = bounds;
@@ -29,6 +31,19 @@ struct Residual {
     double merit = 0.0;
 };
 
+// A partial derivative over its length, and the inverse of that length (1
+// for a zero or non-finite derivative, which stays as it is).
+struct Column {
+    Vector3D unit;
+    double inverse = 1.0;
+};
+
+Column unit_column(Vector3D c) noexcept {
+    const double len = magnitude(c);
+    if (!(len > 0.0) || !(len < INF)) return {c, 1.0};
+    return {c * (1.0 / len), 1.0 / len};
+}
+
 Residual residual_of(Point3D pa, Point3D pb, const std::optional<StepPlane>& plane) {
     const Vector3D r = pa - pb;
     const double g = plane ? dot(plane->normal, pa - plane->point) : 0.0;
@@ -39,10 +54,22 @@ Residual residual_of(Point3D pa, Point3D pb, const std::optional<StepPlane>& pla
 
 ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) {
     ParamQuad x = q;
-    if (!a.u_period()) x[0] = clamp_open(x[0], a.u_bounds());
-    if (!a.v_period()) x[1] = clamp_open(x[1], a.v_bounds());
-    if (!b.u_period()) x[2] = clamp_open(x[2], b.u_bounds());
-    if (!b.v_period()) x[3] = clamp_open(x[3], b.v_bounds());
+    const auto keep = [](double& v, std::optional<double> period, std::pair<double, double> bounds) {
+        if (!period) {
+            v = clamp_open(v, bounds);
+            return;
+        }
+        // Beside a pole Newton's method may step a periodic parameter by
+        // many periods, where its evaluation loses all precision.
+        const double p = *period;
+        if (v >= bounds.first - p && v <= bounds.second + p) return;
+        v = bounds.first + std::fmod(v - bounds.first, p);
+        if (v < bounds.first) v += p;
+    };
+    keep(x[0], a.u_period(), a.u_bounds());
+    keep(x[1], a.v_period(), a.v_bounds());
+    keep(x[2], b.u_period(), b.u_bounds());
+    keep(x[3], b.v_period(), b.v_bounds());
     return x;
 }
 
@@ -83,10 +110,18 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
     };
     for (std::uint32_t steps = 0; steps < MAX_STEPS;) {
         if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return result();
-        const Vector3D au = da.su;
-        const Vector3D av = da.sv;
-        const Vector3D bu = db.su;
-        const Vector3D bv = db.sv;
+        // The partial derivatives as unit columns: the two surfaces'
+        // parameters may measure lengths on very different scales (an angle
+        // on a large sphere, a length on a plane), and the step is found in
+        // lengths, then taken back to parameters.
+        const Column cau = unit_column(da.su);
+        const Column cav = unit_column(da.sv);
+        const Column cbu = unit_column(db.su);
+        const Column cbv = unit_column(db.sv);
+        const Vector3D au = cau.unit;
+        const Vector3D av = cav.unit;
+        const Vector3D bu = cbu.unit;
+        const Vector3D bv = cbv.unit;
         ParamQuad delta{};
         if (plane) {
             const Vector3D n = plane->normal;
@@ -97,7 +132,8 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
             const std::array<double, 4> rhs{-at.r.x, -at.r.y, -at.r.z, -at.g};
             std::optional<std::array<double, 4>> solved = solve_4x4(m, rhs, PIVOT_TOLERANCE);
             // Parameters of very different speeds can make it look singular.
-            if (!solved) [[unlikely]] solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
+            if (!solved) [[unlikely]]
+                solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
             if (!solved) {
                 if (make_current()) continue;
                 return std::nullopt;
@@ -122,11 +158,13 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
             const Vector3D y{(*solved)[0], (*solved)[1], (*solved)[2]};
             delta = {dot(au, y), dot(av, y), -dot(bu, y), -dot(bv, y)};
         }
+        delta = {delta[0] * cau.inverse, delta[1] * cav.inverse, delta[2] * cbu.inverse, delta[3] * cbv.inverse};
 
         // The full step is taken nearly always: its point comes with the
         // derivatives the next step needs (the point of eval_d1 is the point
         // of eval_point to the bit). Shorter steps evaluate points only.
-        const ParamQuad full = within_bounds(a, b, {x[0] + delta[0], x[1] + delta[1], x[2] + delta[2], x[3] + delta[3]});
+        const ParamQuad full = within_bounds(a, b,
+                                             {x[0] + delta[0], x[1] + delta[1], x[2] + delta[2], x[3] + delta[3]});
         const SurfaceD1 full_a = a.eval_d1(full[0], full[1]);
         const SurfaceD1 full_b = b.eval_d1(full[2], full[3]);
         const Residual at_full = residual_of(full_a.point, full_b.point, plane);
@@ -142,8 +180,9 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
         bool accepted = false;
         double factor = 0.5;
         for (std::uint32_t trial = 1; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
-            const ParamQuad candidate = within_bounds(
-                a, b, {x[0] + factor * delta[0], x[1] + factor * delta[1], x[2] + factor * delta[2], x[3] + factor * delta[3]});
+            const ParamQuad candidate = within_bounds(a, b,
+                                                      {x[0] + factor * delta[0], x[1] + factor * delta[1],
+                                                       x[2] + factor * delta[2], x[3] + factor * delta[3]});
             const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),
                                               b.eval_point(candidate[2], candidate[3]), plane);
             if (next.merit < at.merit) {
@@ -200,23 +239,25 @@ std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, con
         if (magnitude(r) <= 0.1 * confusion) return x;
         const SurfaceD1 da = a.eval_d1(x[0], x[1]);
         const SurfaceD1 db = b.eval_d1(x[2], x[3]);
-        const std::array<Vector3D, 4> columns{da.su, da.sv, -db.su, -db.sv};
+        const std::array<Column, 4> columns{unit_column(da.su), unit_column(da.sv), unit_column(-db.su),
+                                            unit_column(-db.sv)};
         SquareMatrix<3> m{};
         for (std::size_t j = 0; j < 3; ++j) {
-            const Vector3D col = columns[free[j]];
+            const Vector3D col = columns[free[j]].unit;
             m[0][j] = col.x;
             m[1][j] = col.y;
             m[2][j] = col.z;
         }
         std::optional<std::array<double, 3>> solved = solve_3x3(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
         // Parameters of very different speeds can make it look singular.
-        if (!solved) [[unlikely]] solved = solve_scaled_columns<3>(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
+        if (!solved) [[unlikely]]
+            solved = solve_scaled_columns<3>(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
         if (!solved) return std::nullopt;
         bool accepted = false;
         double factor = 1.0;
         for (std::uint32_t trial = 0; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
             ParamQuad candidate = x;
-            for (std::size_t j = 0; j < 3; ++j) candidate[free[j]] += factor * (*solved)[j];
+            for (std::size_t j = 0; j < 3; ++j) candidate[free[j]] += factor * (*solved)[j] * columns[free[j]].inverse;
             candidate = within_bounds(a, b, candidate);
             candidate[fixed] = value;
             const Vector3D rc = a.eval_point(candidate[0], candidate[1]) - b.eval_point(candidate[2], candidate[3]);

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "values/point.hpp"
 #include "surfaces/surface.hpp"
+#include "values/point.hpp"
 #include "values/vector.hpp"
 
 namespace tavrilon {
@@ -23,7 +23,8 @@ struct StepPlane {
 };
 
 // Each parameter of a non-periodic direction clamped into its bounds (an
-// infinite bound leaves that side open); periodic ones unchanged.
+// infinite bound leaves that side open); periodic ones unchanged unless more
+// than a period outside the domain, then taken back into it.
 ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q);
 
 // A meeting point with both surfaces' point and first derivatives there.

@@ -7,20 +7,24 @@
 #include <limits>
 #include <vector>
 
+#include "intersect/marching/crossing_check.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
 
 namespace {
 
-constexpr double SINGULAR = 1e-12;
 // The first step of a walk turns at most FIRST_TURN radians; later steps at
 // most TURN_GROWTH times the previous turning rate times the chord, never
 // more than MAX_TURN: a sudden turn is a jump to another branch.
 constexpr double FIRST_TURN = 0.05;
 constexpr double TURN_GROWTH = 4.0;
 constexpr double MAX_TURN = 0.3;
+// Surfaces that stay within the confusion of each other this many longest
+// steps across a curve touch there.
+constexpr double TOUCH_STEPS = 4.0;
 constexpr double FIRST_STEP_SHARE = 0.125;
+constexpr double FIRST_STEP_CONFUSIONS = 4.0;
 // The point met halfway along a step tells how far a cubic through the
 // step's ends strays: the cubic Hermite arc through them misses it by about
 // the fourth derivative times h⁴/384, and the interpolating spline through
@@ -37,21 +41,23 @@ constexpr std::size_t JOIN_SEGMENTS = 3;
 // Derivatives on one side of a crease are taken this share of the stretch
 // away from it.
 constexpr double ONE_SIDED = 1e-9;
+// The curve's directions on the two sides of a crease of a surface that is
+// smooth across it agree within this angle.
+constexpr double SMOOTH_TURN = 1e-6;
+// A walk that has turned through this many radians has come round.
+constexpr double HALF_TURN = 3.141592653589793;
+// Squared lengths of two partial derivatives this far apart mark a point
+// beside a pole, where a parameter's first-order prediction fails.
+constexpr double LOPSIDED = 1e-6;
 // A step whose parameter passes a bound by less than this share of the step
 // (in length on the surface) runs along the bound.
 constexpr double ALONG_BOUND = 0x1p-30;
 
-// The parameter step whose first-order image is the projection of `step` onto
-// the tangent plane; zero on a singular parametrisation.
-std::array<double, 2> tangent_increment(const SurfaceD1& d, Vector3D step) noexcept {
-    const double e = dot(d.su, d.su);
-    const double f = dot(d.su, d.sv);
-    const double g = dot(d.sv, d.sv);
-    const double det = e * g - f * f;
-    if (std::abs(det) <= SINGULAR * max_ignoring_nan(std::abs(e * g) + f * f, MIN_NORMAL)) return {0.0, 0.0};
-    const double b1 = dot(d.su, step);
-    const double b2 = dot(d.sv, step);
-    return {(g * b1 - f * b2) / det, (e * b2 - f * b1) / det};
+// A traced point where the curve runs along `tangent`, at p on the first
+// surface and on_b on the second, with the crossing and normals of `d`.
+TracedPoint traced_point(Point3D p, Point3D on_b, const ParamQuad& at, Vector3D tangent, const CurveDirection& d,
+                         bool node, bool corner) noexcept {
+    return {p, at, tangent, node, corner, d.crossing, d.normal_a, d.normal_b, p - on_b};
 }
 
 // The smooth stretch of each parameter's range that a walk is in: between
@@ -118,12 +124,15 @@ std::array<double, 4> rates(const SurfaceD1& da, const SurfaceD1& db, Vector3D t
 }
 
 // How far the cubic Hermite arc between two traced points (its tangents
-// scaled to the estimated arc length) passes from the point met halfway,
-// across the curve.
+// scaled to the estimated arc length) passes off the surfaces beside the
+// point met halfway.
 double hermite_gap(const TracedPoint& p, const TracedPoint& middle, const TracedPoint& q) noexcept {
     const Point3D h = p.point + (q.point - p.point) * 0.5 + (p.tangent - q.tangent) * (arc_between(p, q) / 8.0);
-    const Vector3D off = middle.point - h;
-    return magnitude(off - middle.tangent * dot(off, middle.tangent));
+    // How well the arc follows the curve, whatever the meeting point's own
+    // residual: that is below the confusion already.
+    TracedPoint on_curve = middle;
+    on_curve.gap = {};
+    return off_surfaces(on_curve, middle.point - h);
 }
 
 // A start for Newton's method: parameters near the point sought, with both
@@ -172,7 +181,9 @@ public:
     // stored; the walk never joins its start, where both begin.
     WalkEnd walk(double sign, const TracedPoint& start, const SurfaceD1& da0, const SurfaceD1& db0,
                  std::optional<std::size_t> sibling, std::vector<TracedPoint>& points) const {
-        points.push_back({start.point, start.at, start.tangent * sign, true, start.corner, start.crossing});
+        points.push_back(start);
+        points.back().tangent = start.tangent * sign;
+        points.back().node = true;
         TracedPoint at = points.back();
         SurfaceD1 da = da0;
         SurfaceD1 db = db0;
@@ -184,8 +195,15 @@ public:
         std::array<double, 4> bend{};
         Regions regions{};
         for (std::size_t k = 0; k < 4; ++k) regions[k] = region_of(limits_, k, at.at[k], !(rate[k] < 0.0));
-        double h = FIRST_STEP_SHARE * limits_.longest_step_at(start.at);
+        double h = first_step(start.at);
         double kappa = 0.0;
+        // How far the walk has gone from the start, and how far it has turned:
+        // it closes on the start only after leaving it.
+        double reach = 0.0;
+        double turned = 0.0;
+        // Where the walk last turned back from a crease it only touched.
+        bool stayed = false;
+        Point3D stayed_at{};
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
             for (;;) {
                 if (h < limits_.shortest_step) return {};
@@ -198,17 +216,34 @@ public:
                 // or where the corrected point does.
                 std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted, da, db, h);
                 std::optional<Accepted> next;
-                if (!exit) {
+                const bool over_pole = exit && collapses(*exit);
+                const std::size_t pole_side = exit && exit->index >= 2 ? 2 : 0;
+                if (over_pole) {
+                    // Where a domain edge is one point the curve passes over
+                    // it, its parameters jumping: the step is aimed where its
+                    // end projects, and its end must lie inside again.
+                    next = normal_step(sign, at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
+                    exit.reset();
+                    if (next && first_exit(limits_, regions, at.at, next->point.at, da, db, h)) next.reset();
+                } else if (!exit) {
                     ParamQuad aimed = predicted;
                     for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
                     next = normal_step(sign, at, h, kappa, aimed);
+                    // Beside a pole one partial derivative nearly vanishes and
+                    // the first-order prediction of its parameter is lost:
+                    // aimed where the step's end projects instead.
+                    for (std::size_t side = 0; side < 4 && !next; side += 2) {
+                        if (lopsided(side == 0 ? da : db)) {
+                            next = normal_step(sign, at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
+                        }
+                    }
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
                 }
                 if (exit) {
-                    std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit);
+                    std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit, regions);
                     // The crossing found must be the first: the others of the
                     // step's parameters still inside their stretches.
-                    if (end && !inside(regions, end->at, exit->index)) end.reset();
+                    if (end && !inside_but_crease(regions, end->at, exit->index, da, db)) end.reset();
                     std::optional<TracedPoint> middle = end ? halfway(at, *end) : std::nullopt;
                     if (middle && !inside(regions, middle->at, 4)) middle.reset();
                     if (!middle && !(end && distance(end->point, at.point) <= c_)) {
@@ -217,31 +252,91 @@ public:
                     }
                     if (middle) {
                         points.push_back(*middle);
+                        // A loop from a seed on a crease comes round to it
+                        // over that crease.
+                        if (!sibling && points.size() >= 7 && closes(start.point, at, *end, reach, turned)) {
+                            const Vector3D& partial = exit->index == 0   ? da.su
+                                                      : exit->index == 1 ? da.sv
+                                                      : exit->index == 2 ? db.su
+                                                                         : db.sv;
+                            if (std::abs(start.at[exit->index] - exit->value) * magnitude(partial) <= c_) {
+                                // The start is on the crease, a corner: the
+                                // arrival, then the way on over the crease.
+                                TracedPoint arrival = *end;
+                                arrival.corner = true;
+                                TracedPoint home = points.front();
+                                home.corner = true;
+                                const bool beyond = exit->value == regions[exit->index].second;
+                                if (const std::optional<Departure> on =
+                                        departure(arrival, exit->index, beyond, &regions)) {
+                                    home.tangent = on->point.tangent;
+                                }
+                                points.push_back(arrival);
+                                points.push_back(home);
+                            } else {
+                                // The start lies before the crease.
+                                const TracedPoint home = homecoming(start, sign, at, regions);
+                                points.pop_back();
+                                if (std::optional<TracedPoint> last = halfway(at, home)) points.push_back(*last);
+                                points.push_back(home);
+                            }
+                            return {WalkEnd::Kind::Closed, {}};
+                        }
                         points.push_back(*end);
                     }
                     if (!exit->crease) return {WalkEnd::Kind::Boundary, {}};
-                    // Over the crease the curve leaves at another angle.
+                    // Over the crease the curve leaves at another angle (at a
+                    // fold, maybe turning sharply back). Where the surface is
+                    // smooth across the crease, a curve beyond it that would
+                    // run back means the curve only touches the crease: it
+                    // turns back into the stretch it came from.
                     const bool upward = exit->value == regions[exit->index].second;
-                    const std::optional<Departure> out = departure(points.back(), exit->index, upward);
+                    std::optional<Departure> out = departure(points.back(), exit->index, upward, &regions);
+                    bool over = true;
+                    if (out && dot(out->point.tangent, points.back().tangent) < 0.0) {
+                        std::optional<Departure> back = staying(points.back(), exit->index, !upward, &regions);
+                        if (back && angle_to(back->point.tangent, -out->point.tangent) <= SMOOTH_TURN) {
+                            // Back at the crease point it turned back from, the
+                            // curve does cross there.
+                            if (stayed && distance(stayed_at, back->point.point) <= c_) {
+                                stayed = false;
+                            } else {
+                                stayed = true;
+                                stayed_at = back->point.point;
+                                out = back;
+                                over = false;
+                            }
+                        }
+                    }
                     if (!out) return {};
                     points.back().corner = true;
                     points.push_back(out->point);
                     at = out->point;
                     da = out->da;
                     db = out->db;
-                    regions[exit->index] = region_of(limits_, exit->index, exit->value, upward);
-                    h = FIRST_STEP_SHARE * limits_.longest_step_at(at.at);
+                    if (over) regions[exit->index] = region_of(limits_, exit->index, exit->value, upward);
+                    h = first_step(at.at);
                     kappa = 0.0;
                     rate = rates(da, db, at.tangent);
                     bend = {};
                     break;
                 }
-                std::optional<TracedPoint> middle =
-                    next ? halfway(at, next->point,
-                                   NearStart{hermite_middle(at, da, db, next->point, next->da, next->db), da, db})
-                         : std::nullopt;
+                std::optional<TracedPoint> middle;
+                if (next && over_pole) {
+                    ParamQuad average{};
+                    for (std::size_t k = 0; k < 4; ++k) average[k] = 0.5 * (at.at[k] + next->point.at[k]);
+                    const Point3D mid = at.point + (next->point.point - at.point) * 0.5;
+                    middle = halfway(at, next->point, std::nullopt, projected(pole_side, mid, average));
+                } else if (next) {
+                    middle = halfway(at, next->point,
+                                     NearStart{hermite_middle(at, da, db, next->point, next->da, next->db), da, db});
+                }
                 if (middle && !inside(regions, middle->at, 4)) middle.reset();
                 if (!middle) {
+                    // The second-order term comes from the last step's rates,
+                    // which beside a pole mean nothing: shorter steps go
+                    // without it.
+                    bend = {};
                     h *= 0.5;
                     continue;
                 }
@@ -251,7 +346,8 @@ public:
                     continue;
                 }
                 kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
-                if (!sibling && points.size() >= 7 && closes(start.point, at, next->point)) {
+                turned += next->theta;
+                if (!sibling && points.size() >= 7 && closes(start.point, at, next->point, reach, turned)) {
                     const TracedPoint home = homecoming(start, sign, at, regions);
                     if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
                         points.pop_back();
@@ -261,18 +357,22 @@ public:
                     points.push_back(home);
                     return {WalkEnd::Kind::Closed, {}};
                 }
-                if (const std::optional<WalkEnd> ran_into = runs_into(at, next->point, h, sibling)) return *ran_into;
+                if (const std::optional<WalkEnd> ran_into = runs_into(at, next->point, h, sibling, start.point))
+                    return *ran_into;
                 points.push_back(*middle);
                 points.push_back(next->point);
+                reach = max_ignoring_nan(reach, distance(next->point.point, start.point));
                 at = next->point;
                 da = next->da;
                 db = next->db;
                 {
                     const std::array<double, 4> arrived = rates(da, db, at.tangent);
-                    for (std::size_t k = 0; k < 4; ++k) bend[k] = (arrived[k] - rate[k]) / next->chord;
+                    for (std::size_t k = 0; k < 4; ++k)
+                        bend[k] = over_pole ? 0.0 : (arrived[k] - rate[k]) / next->chord;
                     rate = arrived;
                 }
-                h = std::min({2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
+                h = std::min(
+                    {2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
                 break;
             }
         }
@@ -314,6 +414,37 @@ private:
         return std::nullopt;
     }
 
+    // The first step from a point: a share of the longest step there, but
+    // a few confusions at least (never more than the longest step).
+    double first_step(const ParamQuad& q) const noexcept {
+        const double longest = limits_.longest_step_at(q);
+        return min_ignoring_nan(longest, max_ignoring_nan(FIRST_STEP_SHARE * longest, FIRST_STEP_CONFUSIONS * c_));
+    }
+
+    // Whether an exit is over a domain edge that is a single point.
+    bool collapses(const Exit& exit) const noexcept {
+        if (exit.crease) return false;
+        return limits_.collapsed[exit.index][exit.value == limits_.domain[exit.index].second ? 1 : 0];
+    }
+
+    // Whether one partial derivative is far shorter than the other (near a
+    // pole of the parametrisation).
+    static bool lopsided(const SurfaceD1& d) noexcept {
+        const double u = squared_magnitude(d.su);
+        const double v = squared_magnitude(d.sv);
+        return !(min_ignoring_nan(u, v) > LOPSIDED * max_ignoring_nan(u, v));
+    }
+
+    // `guess` with the parameters of the surface whose first one is `side`
+    // (0 or 2) replaced by those of p's projection onto it.
+    ParamQuad projected(std::size_t side, Point3D p, ParamQuad guess) const {
+        const Tolerance tol{c_, limits_.angular, Tolerance{}.parametric};
+        const SurfaceProjection f = (side == 0 ? a_ : b_).project_point(p, tol);
+        guess[side] = f.u;
+        guess[side + 1] = f.v;
+        return guess;
+    }
+
     struct Accepted {
         TracedPoint point;
         SurfaceD1 da;
@@ -332,35 +463,42 @@ private:
         const double chord = distance(pn, at.point);
         if (chord > 2.0 * h) return std::nullopt;
         const double theta = std::atan2(magnitude(cross(at.tangent, tn)), along);
-        if (theta > MAX_TURN) return std::nullopt;
-        if (theta > max_ignoring_nan(TURN_GROWTH * kappa * chord, FIRST_TURN)) return std::nullopt;
+        // Over a chord a few confusions long the curve's direction is known
+        // only to about the confusion over the chord.
+        const double blur = c_ / chord;
+        if (theta > max_ignoring_nan(MAX_TURN, blur)) return std::nullopt;
+        const double allowed = max_ignoring_nan(TURN_GROWTH * kappa * chord, FIRST_TURN);
+        if (theta > max_ignoring_nan(allowed, blur)) return std::nullopt;
         return theta;
     }
 
     std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
                                         const ParamQuad& predicted) const {
-        const std::optional<MeetingPoint> x =
-            meet_at(a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, c_);
+        const std::optional<MeetingPoint> x = meet_at(
+            a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, limits_.meeting(at.crossing));
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
-        // Where the surfaces stay within the confusion across a band as wide
-        // as the step, the step cannot tell where the curve runs.
-        if (limits_.touching(t->crossing, h)) return std::nullopt;
+        // Where even a few of the longest steps across the curve (the size of
+        // the pair) would not part the surfaces by the confusion, they touch
+        // rather than cross.
+        if (!(t->crossing * TOUCH_STEPS * limits_.longest_step_at(x->at) >= c_)) return std::nullopt;
         const Point3D pn = x->a.point;
         const Vector3D tn = t->tangent * sign;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
         if (!theta) return std::nullopt;
-        return Accepted{{pn, x->at, tn, true, false, t->crossing}, x->a, x->b, distance(pn, at.point), *theta};
+        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false), x->a, x->b, distance(pn, at.point),
+                        *theta};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
     // plane across the chord's middle), when it lies within the chord's bulge
     // allowance: otherwise the step has jumped to another stretch or branch.
-    // Without `near` Newton's method starts from the parameters' average
-    // and the derivatives there.
+    // Without `near` Newton's method starts from `start`, or from the
+    // parameters' average, and the derivatives there.
     std::optional<TracedPoint> halfway(const TracedPoint& p, const TracedPoint& q,
-                                       const std::optional<NearStart>& near = std::nullopt) const {
+                                       const std::optional<NearStart>& near = std::nullopt,
+                                       const std::optional<ParamQuad>& start = std::nullopt) const {
         const Vector3D chord = q.point - p.point;
         const double len = magnitude(chord);
         if (!(len > 0.0)) return std::nullopt;
@@ -368,43 +506,53 @@ private:
         const Point3D mid = p.point + chord * 0.5;
         const StepPlane across{mid, along};
         std::optional<MeetingPoint> x;
+        const double meeting = limits_.meeting(min_ignoring_nan(p.crossing, q.crossing));
         if (near) {
-            x = meet_near(a_, b_, near->guess, near->da, near->db, across, c_);
+            x = meet_near(a_, b_, near->guess, near->da, near->db, across, meeting);
+        } else if (start) {
+            x = meet_at(a_, b_, *start, across, meeting);
         } else {
             ParamQuad guess{};
             for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
-            x = meet_at(a_, b_, guess, across, c_);
+            x = meet_at(a_, b_, guess, across, meeting);
         }
         if (!x) return std::nullopt;
         const Point3D m = x->a.point;
-        if (distance(m, mid) > bulge_allowance(p, q) + limits_.same_curve()) return std::nullopt;
         // Halfway along a smooth step the curve runs about along the chord:
         // it turns off it by no more than the ends do.
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
+        if (distance(m, mid) > bulge_allowance(p, q) + limits_.same_curve_at(t->crossing)) return std::nullopt;
         const Vector3D tm = dot(t->tangent, along) < 0.0 ? -t->tangent : t->tangent;
         if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
             return std::nullopt;
         }
-        return TracedPoint{m, x->at, tm, false, false, t->crossing};
+        return traced_point(m, x->b.point, x->at, tm, *t, false, false);
     }
 
     // Whether the chord from `at` to pn passes the start within its bulge
-    // allowance (the walk has come round).
-    bool closes(Point3D start, const TracedPoint& at, const TracedPoint& next) const noexcept {
-        const double gap = TracedCurves::distance_to_segment(start, at.point, next.point);
-        return gap <= bulge_allowance(at, next) + limits_.same_curve();
+    // allowance after the walk has been farther from the start than twice
+    // that, or has turned round (the walk has come round).
+    bool closes(Point3D start, const TracedPoint& at, const TracedPoint& next, double reach,
+                double turned) const noexcept {
+        const double allowance = bulge_allowance(at, next) + limits_.same_curve_at(next.crossing);
+        if (!(reach > 2.0 * allowance) && !(turned > HALF_TURN)) return false;
+        return TracedCurves::distance_to_segment(start, at.point, next.point) <= allowance;
     }
 
-    // The end of the walk where pn lies on a stored fragment: joined to the
-    // fragment's free end when pn is near it and the end lies ahead of `at`
-    // within the step, the fragment running on from it the way the walk
-    // goes; stopped otherwise.
+    // The end of the walk where pn lies on a stored fragment (but for the
+    // sibling's stretch beside the start): joined to the fragment's free end
+    // when pn is near it and the end lies ahead of `at` within the step, the
+    // fragment running on from it the way the walk goes; stopped otherwise.
     std::optional<WalkEnd> runs_into(const TracedPoint& at, const TracedPoint& pn, double h,
-                                     std::optional<std::size_t> sibling) const {
+                                     std::optional<std::size_t> sibling, Point3D start) const {
         const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, limits_);
         if (!hit) return std::nullopt;
-        if (sibling && hit->fragment == *sibling && hit->index == 0) return std::nullopt;
+        // Beside the start the walk lies on its sibling's first stretch.
+        if (sibling && hit->fragment == *sibling &&
+            (hit->index == 0 || !(distance(pn.point, start) > 2.0 * limits_.same_curve_at(pn.crossing)))) {
+            return std::nullopt;
+        }
         const Fragment& f = traced_.fragments()[hit->fragment];
         const std::size_t segments = f.points.size() - 1;
         const auto joinable = [&](std::size_t end) {
@@ -423,8 +571,8 @@ private:
         const bool first = joinable(0);
         const bool last = joinable(1);
         if (first && last) {
-            const bool nearer_first =
-                distance(pn.point, f.points.front().point) <= distance(pn.point, f.points.back().point);
+            const bool nearer_first = distance(pn.point, f.points.front().point) <=
+                                      distance(pn.point, f.points.back().point);
             return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}};
         }
         if (first) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}};
@@ -442,11 +590,27 @@ private:
         return true;
     }
 
+    // The same, but for a parameter beyond its bound by no more than the
+    // confusion on the surface (derivatives da, db near x): where creases of
+    // both surfaces meet in one line, a point on one lies on the other too.
+    bool inside_but_crease(const Regions& regions, const ParamQuad& x, std::size_t skip, const SurfaceD1& da,
+                           const SurfaceD1& db) const noexcept {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (k == skip || limits_.period[k] > 0.0) continue;
+            const double beyond = max_ignoring_nan(regions[k].first - x[k], x[k] - regions[k].second);
+            if (!(beyond > 0.0)) continue;
+            const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
+            if (!(beyond * magnitude(partial) <= c_)) return false;
+        }
+        return true;
+    }
+
     // The start as a walk that has come round reaches it: a seed on a crease
     // is a corner, reached along the tangent of the stretch the walk is in.
-    TracedPoint homecoming(const TracedPoint& start, double sign, const TracedPoint& at,
-                           const Regions& regions) const {
-        TracedPoint home{start.point, start.at, start.tangent * sign, true, start.corner, start.crossing};
+    TracedPoint homecoming(const TracedPoint& start, double sign, const TracedPoint& at, const Regions& regions) const {
+        TracedPoint home = start;
+        home.tangent = start.tangent * sign;
+        home.node = true;
         const std::optional<std::size_t> k = on_crease(start.at);
         if (!k) return home;
         const auto [da, db] = one_sided(start.at, *k, regions[*k].first == start.at[*k]);
@@ -458,10 +622,20 @@ private:
 
     // Both surfaces' first derivatives at x with parameter k moved off a
     // crease to the side `upward` says, by a sliver of the stretch there.
-    std::pair<SurfaceD1, SurfaceD1> one_sided(const ParamQuad& x, std::size_t k, bool upward) const {
+    std::pair<SurfaceD1, SurfaceD1> one_sided(const ParamQuad& x, std::size_t k, bool upward,
+                                              const Regions* within = nullptr) const {
         const auto [lo, hi] = region_of(limits_, k, x[k], upward);
         ParamQuad y = x;
         y[k] += (upward ? 1.0 : -1.0) * ONE_SIDED * (hi - lo);
+        // The other parameters on the side of their own creases that the walk
+        // is in: where creases of both surfaces meet in one line the point
+        // lies on both.
+        for (std::size_t j = 0; within != nullptr && j < 4; ++j) {
+            if (j == k || limits_.period[j] > 0.0) continue;
+            const auto [from, to] = (*within)[j];
+            const double inset = ONE_SIDED * (to - from);
+            y[j] = std::clamp(y[j], from + inset, to - inset);
+        }
         return {a_.eval_d1(y[0], y[1]), b_.eval_d1(y[2], y[3])};
     }
 
@@ -469,20 +643,23 @@ private:
     // when it lies ahead of `at` within two steps; its tangent is the one the
     // curve arrives with.
     std::optional<TracedPoint> edge_point(double sign, const TracedPoint& at, double h, double kappa,
-                                          const ParamQuad& predicted, const Exit& exit) const {
-        const std::optional<ParamQuad> x = meet_with_fixed(a_, b_, predicted, exit.index, exit.value, c_);
+                                          const ParamQuad& predicted, const Exit& exit, const Regions& regions) const {
+        const std::optional<ParamQuad> x = meet_with_fixed(a_, b_, predicted, exit.index, exit.value,
+                                                           limits_.meeting(at.crossing));
         if (!x) return std::nullopt;
         const Point3D pb = a_.eval_point((*x)[0], (*x)[1]);
-        if (dot(pb - at.point, at.tangent) < 0.0 || distance(pb, at.point) > 2.0 * h) return std::nullopt;
+        if (dot(pb - at.point, at.tangent) < -c_ || distance(pb, at.point) > 2.0 * h) return std::nullopt;
         const bool upward = exit.value < at.at[exit.index];
-        const auto [da, db] = exit.crease ? one_sided(*x, exit.index, upward)
+        const auto [da, db] = exit.crease ? one_sided(*x, exit.index, upward, &regions)
                                           : std::pair{a_.eval_d1((*x)[0], (*x)[1]), b_.eval_d1((*x)[2], (*x)[3])};
         const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
         Vector3D tangent = t ? t->tangent * sign : at.tangent;
         if (dot(tangent, at.tangent) < 0.0) tangent = -tangent;
         // A short last step may end anywhere near; a longer one turns as any.
         if (distance(pb, at.point) > limits_.same_curve() && !turn_of(at, pb, tangent, h, kappa)) return std::nullopt;
-        return TracedPoint{pb, (*x), tangent, true, false, t ? t->crossing : 0.0};
+        const Point3D on_b = b_.eval_point((*x)[2], (*x)[3]);
+        if (t) return traced_point(pb, on_b, *x, tangent, *t, true, false);
+        return TracedPoint{pb, *x, tangent, true, false, 0.0, {}, {}, pb - on_b};
     }
 
     struct Departure {
@@ -493,8 +670,9 @@ private:
 
     // The way on from a point on a crease of parameter k into the stretch
     // beyond (`upward` of it): the tangent there, turned so that k moves on.
-    std::optional<Departure> departure(const TracedPoint& on, std::size_t k, bool upward) const {
-        const auto [da, db] = one_sided(on.at, k, upward);
+    std::optional<Departure> departure(const TracedPoint& on, std::size_t k, bool upward,
+                                       const Regions* within = nullptr) const {
+        const auto [da, db] = one_sided(on.at, k, upward, within);
         const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
         if (!t) return std::nullopt;
         const SurfaceD1& owner = k < 2 ? da : db;
@@ -502,7 +680,19 @@ private:
         const double moves = rise[k % 2];
         if (!(moves != 0.0)) return std::nullopt;
         const Vector3D out = (moves > 0.0) == upward ? t->tangent : -t->tangent;
-        return Departure{{on.point, on.at, out, true, true, t->crossing}, da, db};
+        return Departure{traced_point(on.point, on.point - on.gap, on.at, out, *t, true, true), da, db};
+    }
+
+    // The way on from a point on a crease of parameter k back into the
+    // stretch on the side `upward` says: the tangent there, turned along the
+    // arrival.
+    std::optional<Departure> staying(const TracedPoint& on, std::size_t k, bool upward,
+                                     const Regions* within = nullptr) const {
+        const auto [da, db] = one_sided(on.at, k, upward, within);
+        const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular);
+        if (!t) return std::nullopt;
+        const Vector3D out = dot(t->tangent, on.tangent) < 0.0 ? -t->tangent : t->tangent;
+        return Departure{traced_point(on.point, on.point - on.gap, on.at, out, *t, true, true), da, db};
     }
 
     const TracedCurves& traced_;
@@ -514,16 +704,6 @@ private:
 
 }  // namespace
 
-std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept {
-    const Vector3D na = cross(da.su, da.sv);
-    const Vector3D nb = cross(db.su, db.sv);
-    const Vector3D t = cross(na, nb);
-    const double len = magnitude(t);
-    const double normals = max_ignoring_nan(magnitude(na) * magnitude(nb), MIN_NORMAL);
-    if (!(len > angular * normals)) return std::nullopt;
-    return CurveDirection{t * (1.0 / len), len / normals};
-}
-
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
                                             const MarchLimits& limits) {
     std::optional<TracedSegment> found;
@@ -531,6 +711,13 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         if (found) return;
         const TracedPoint& p0 = traced.fragments()[s.fragment].points[s.index];
         const TracedPoint& p1 = traced.fragments()[s.fragment].points[s.index + 1];
+        // The walk held the Hermite arc between the two points to the curve:
+        // near it, p is on the curve; otherwise the curve is met across.
+        const double crossing = min_ignoring_nan(p0.crossing, p1.crossing);
+        if (distance_to_arc(p, p0, p1) <= limits.same_curve_at(crossing)) {
+            found = s;
+            return;
+        }
         const Vector3D d = p1.point - p0.point;
         const double len_sq = squared_magnitude(d);
         double w = len_sq > 0.0 ? dot(p - p0.point, d) / len_sq : 0.0;
@@ -540,29 +727,40 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
         const double len = magnitude(across);
         if (!(len > 0.0)) return;
-        const std::optional<MeetingPoint> x =
-            meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)}, limits.confusion);
-        if (x ? distance(x->a.point, p) <= limits.same_curve()
+        const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)},
+                                                      limits.confusion);
+        if (x ? distance(x->a.point, p) <= limits.same_curve_at(crossing)
               : TracedCurves::distance_to_segment(p, p0.point, p1.point) <=
-                    bulge_allowance(p0, p1) + limits.same_curve()) {
+                    bulge_allowance(p0, p1) + limits.same_curve_at(crossing)) {
             found = s;
         }
     });
     return found;
 }
 
-void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& seed,
+void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& given,
                          const MarchLimits& limits) {
     // Most seeds lie on a curve traced already: that is tested first, on the
     // point alone.
-    const Point3D start = a.eval_point(seed[0], seed[1]);
-    if (traced_through(traced, a, b, start, limits)) return;
-    const SurfaceD1 da = a.eval_d1(seed[0], seed[1]);
-    const SurfaceD1 db = b.eval_d1(seed[2], seed[3]);
+    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), limits)) return;
+    // Where the surfaces cross at a small angle a seed within the confusion
+    // of both may lie well across the band they stay that close in: it is
+    // taken nearer the curve, so that the walk starts on it.
+    const SurfaceD1 ga = a.eval_d1(given[0], given[1]);
+    const std::optional<CurveDirection> rough = curve_direction(ga, b.eval_d1(given[2], given[3]), limits.angular);
+    // Met in the plane across the curve there: without it the least-norm
+    // steps of a shallow crossing are nearly singular.
+    const std::optional<MeetingPoint> polished = rough ? meet_at(a, b, given, StepPlane{ga.point, rough->tangent},
+                                                                 limits.meeting(rough->crossing))
+                                                       : std::nullopt;
+    const ParamQuad seed = polished ? polished->at : given;
+    const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
+    const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
+    const Point3D start = da.point;
     const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
-    if (!t0 || limits.touching(t0->crossing, limits.longest_step_at(seed))) return;
+    if (!t0 || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
 
-    const TracedPoint origin{start, seed, t0->tangent, true, false, t0->crossing};
+    const TracedPoint origin = traced_point(start, db.point, seed, t0->tangent, *t0, true, false);
     const Walker walker(traced, a, b, limits);
     // Forward, then backward unless the forward walk closed a loop; from a
     // seed on a crease, up over it and down.
@@ -573,6 +771,9 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     } else {
         forward.push_back(origin);
     }
+    // A forward walk that took no step leaves the backward one to close the
+    // loop on the seed.
+    const bool stub = forward.size() == 1 && forward_end.kind == WalkEnd::Kind::Stopped;
     const std::size_t f = traced.add(std::move(forward));
     if (forward_end.kind == WalkEnd::Kind::Closed) {
         traced.link({f, 0}, {f, 1});
@@ -583,7 +784,8 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     std::vector<TracedPoint> backward;
     WalkEnd backward_end{};
     if (const std::optional<Walker::Launch> down = walker.launch(origin, da, db, -1.0, false)) {
-        backward_end = walker.walk(down->sign, down->start, down->da, down->db, f, backward);
+        backward_end = walker.walk(down->sign, down->start, down->da, down->db,
+                                   stub ? std::nullopt : std::optional<std::size_t>(f), backward);
     } else {
         backward.push_back(origin);
     }
@@ -592,6 +794,8 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     if (backward_end.kind == WalkEnd::Kind::Joined) {
         // Running into the forward walk's far end closes the loop.
         traced.link({g, 1}, backward_end.joined);
+    } else if (backward_end.kind == WalkEnd::Kind::Closed) {
+        traced.link({g, 1}, {f, 1});
     }
 }
 

@@ -4,21 +4,13 @@
 
 #include <optional>
 
+#include "intersect/marching/curve_direction.hpp"
 #include "intersect/marching/march_limits.hpp"
 #include "intersect/marching/surface_meet.hpp"
 #include "intersect/marching/traced_curves.hpp"
 #include "surfaces/surface.hpp"
 
 namespace tavrilon {
-
-// The unit tangent of the meeting curve along N_A × N_B at a quadruple and
-// the sine of the angle between the normals, or nothing where the surfaces
-// are tangent (|N_A × N_B| within `angular` of |N_A|·|N_B|).
-struct CurveDirection {
-    Vector3D tangent;
-    double crossing = 0.0;
-};
-std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const SurfaceD1& db, double angular) noexcept;
 
 // The stored segment whose curve passes through p, a meeting point: a segment
 // near p whose curve, met in the plane through p across the segment, comes

@@ -20,9 +20,19 @@ void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& ou
         return;
     }
     for (auto it = f.points.rbegin(); it != f.points.rend(); ++it) {
-        out.push_back({it->point, it->at, -it->tangent, it->node, it->corner, it->crossing});
+        out.push_back(*it);
+        out.back().tangent = -it->tangent;
     }
 }
+
+// An offset along the band where the surfaces stay close counts for this
+// share of its length: a curve may wander across the band by ten times what
+// it may stray off the surfaces, so that it keeps its shape where they cross
+// at a small angle.
+constexpr double BAND_SHARE = 0.1;
+
+// Newton steps to the nearest point of a Hermite arc, from the chord's.
+constexpr int ARC_NEWTON_STEPS = 3;
 
 // Two stretches of one branch run the same way within this cosine.
 constexpr double SAME_WAY = 0.5;
@@ -48,6 +58,14 @@ double angle_to(Vector3D unit, Vector3D d) noexcept {
     return std::atan2(s * len, c);
 }
 
+double off_surfaces(const TracedPoint& p, Vector3D offset) noexcept {
+    const double across = magnitude(offset - p.tangent * dot(offset, p.tangent));
+    if (!(squared_magnitude(p.normal_a) > 0.0 && squared_magnitude(p.normal_b) > 0.0)) return across;
+    const double a = std::abs(dot(offset, p.normal_a));
+    const double b = std::abs(dot(offset + p.gap, p.normal_b));
+    return max_ignoring_nan(max_ignoring_nan(a, b), BAND_SHARE * across);
+}
+
 double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept {
     const Vector3D chord = p1.point - p0.point;
     return 0.25 * magnitude(chord) * (angle_to(p0.tangent, chord) + angle_to(p1.tangent, chord));
@@ -60,6 +78,44 @@ double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept {
     const double half = 0.5 * (angle_to(p.tangent, chord) + angle_to(q.tangent, chord));
     if (!(half > 1e-8)) return len;
     return len * (half / std::sin(half));
+}
+
+double distance_to_arc(Point3D x, const TracedPoint& p, const TracedPoint& q) noexcept {
+    const Vector3D chord = q.point - p.point;
+    const double len_sq = squared_magnitude(chord);
+    if (!(len_sq > 0.0)) return distance(x, p.point);
+    const double length = arc_between(p, q);
+    const Vector3D m0 = p.tangent * length;
+    const Vector3D m1 = q.tangent * length;
+    // H(t) = p + m0 t + c2 t² + c3 t³.
+    const Vector3D c2 = chord * 3.0 - m0 * 2.0 - m1;
+    const Vector3D c3 = chord * -2.0 + m0 + m1;
+    double t = dot(x - p.point, chord) / len_sq;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    const auto at = [&](double s) { return p.point + (m0 + (c2 + c3 * s) * s) * s; };
+    for (int i = 0; i < ARC_NEWTON_STEPS; ++i) {
+        const Vector3D off = at(t) - x;
+        const Vector3D d1 = m0 + (c2 * 2.0 + c3 * (3.0 * t)) * t;
+        const Vector3D d2 = c2 * 2.0 + c3 * (6.0 * t);
+        const double g = dot(off, d1);
+        const double dg = squared_magnitude(d1) + dot(off, d2);
+        if (!(dg > 0.0)) break;
+        t -= g / dg;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    }
+    return distance(at(t), x);
+}
+
+bool TracedCurves::passes_near(Point3D p, double radius) const {
+    bool found = false;
+    const Vector3D r{radius, radius, radius};
+    grid_.near_box(p - r, p + r, [&](std::uint32_t id) {
+        if (found) return;
+        const Filed& s = segments_[id];
+        const Fragment& f = fragments_[s.fragment];
+        found = distance_to_segment(p, f.points[s.index].point, f.points[s.index + 1].point) <= radius;
+    });
+    return found;
 }
 
 double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
@@ -75,7 +131,9 @@ std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
     fragments_.push_back({std::move(points), {}});
     const std::vector<TracedPoint>& pts = fragments_.back().points;
     for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
-        const double allowance = bulge_allowance(pts[k], pts[k + 1]) + reach_;
+        const double crossing = min_ignoring_nan(pts[k].crossing, pts[k + 1].crossing);
+        const double across = max_ignoring_nan(reach_, min_ignoring_nan(band_ / crossing, 0.5 * cell_));
+        const double allowance = bulge_allowance(pts[k], pts[k + 1]) + across;
         segments_.push_back({id, k, allowance});
         grid_.add(static_cast<std::uint32_t>(segments_.size() - 1), pts[k].point, pts[k + 1].point, allowance);
     }

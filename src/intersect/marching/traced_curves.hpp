@@ -34,9 +34,23 @@ struct TracedPoint {
     Vector3D tangent;
     bool node = true;
     bool corner = false;
-    // The sine of the angle at which the surfaces cross there.
+    // The sine of the angle at which the surfaces cross there, their unit
+    // normals (zero where unknown), and the first surface's point less the
+    // second's, within the confusion.
     double crossing = 1.0;
+    Vector3D normal_a;
+    Vector3D normal_b;
+    Vector3D gap;
 };
+
+// How far a point `offset` from a traced point lies off the two surfaces, to
+// first order: the larger of its components along their normals, from each
+// surface's own point there. Where the surfaces cross at a small angle a
+// curve may wander across the band where they stay within the confusion of
+// each other without leaving either: an offset along the band counts for a
+// tenth, one along the curve for nothing. Without normals, the part of the
+// offset across the tangent.
+double off_surfaces(const TracedPoint& p, Vector3D offset) noexcept;
 
 // One end of a fragment: 0 its first point, 1 its last.
 struct FragmentEnd {
@@ -67,8 +81,12 @@ struct TracedSegment {
 class TracedCurves {
 public:
     // `cell` sizes the grid: about the longest segment; `reach` is added to
-    // every segment's own allowance for the curve bulging off its chord.
-    TracedCurves(double cell, double reach) noexcept : grid_(cell), reach_(reach) {}
+    // every segment's own allowance for the curve bulging off its chord, or
+    // `band` over the smaller crossing sine of its ends where that is more
+    // (at most half a cell): across the band where surfaces crossing at a
+    // small angle stay within the confusion, meeting points scatter.
+    TracedCurves(double cell, double reach, double band = 0.0) noexcept
+        : grid_(cell), cell_(cell), reach_(reach), band_(band) {}
 
     // Stores a fragment and files its segments; returns its number.
     std::size_t add(std::vector<TracedPoint> points);
@@ -107,6 +125,9 @@ public:
     // Distance from p to the segment p0 → p1.
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
+    // Whether a stored segment passes within `radius` of p.
+    bool passes_near(Point3D p, double radius) const;
+
 private:
     std::vector<Chain> without_repeats(std::vector<Chain> chains, std::span<const std::size_t> chain_of) const;
 
@@ -117,7 +138,9 @@ private:
     };
 
     SegmentGrid grid_;
+    double cell_;
     double reach_;
+    double band_;
     std::vector<Fragment> fragments_;
     std::vector<Filed> segments_;
 };
@@ -133,5 +156,10 @@ double bulge_allowance(const TracedPoint& p0, const TracedPoint& p1) noexcept;
 // The length of the curve between two traced points, taken as the circular
 // arc that leaves and meets their chord at the tangents' angles.
 double arc_between(const TracedPoint& p, const TracedPoint& q) noexcept;
+
+// The distance from x to the cubic Hermite arc between two consecutive traced
+// points of a fragment (their tangents scaled to the arc length between
+// them): the walk holds that arc to the curve between them.
+double distance_to_arc(Point3D x, const TracedPoint& p, const TracedPoint& q) noexcept;
 
 }  // namespace tavrilon

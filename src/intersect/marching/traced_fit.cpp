@@ -1,13 +1,15 @@
 #include "intersect/marching/traced_fit.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
-#include <array>
-#include <cstddef>
 #include "curves/bspline/bspline_editing.hpp"
+#include "intersect/marching/crossing_check.hpp"
+#include "intersect/marching/curve_direction.hpp"
 #include "values/fp.hpp"
-#include "intersect/marching/trace_curve.hpp"
 
 namespace tavrilon {
 
@@ -20,6 +22,13 @@ constexpr std::size_t MAX_ROUNDS = 8;
 constexpr double REMOVAL_SHARE = 0.8;
 // Parameters closer than this share of the length are merged.
 constexpr double PARAMETER_RESOLUTION = 1e-12;
+// Points of a chain where the surfaces are checked to cross.
+constexpr std::size_t TOUCH_PROBES = 5;
+// A passing fit is checked again this share of each span from its ends.
+constexpr double QUARTER = 0.25;
+// A spline this share of the fit tolerance from the Hermite arc of a span's
+// ends follows the curve as that does.
+constexpr double HERMITE_SHARE = 1.0;
 
 // A tridiagonal system: row r holds sub[r] (column r − 1), diag[r] and
 // sup[r] (column r + 1).
@@ -115,8 +124,7 @@ std::vector<TracedPoint> distinct_points(const std::vector<TracedPoint>& points,
             out.back() = p;
         }
     }
-    while (closed && out.size() > 1 && !out.back().corner &&
-           distance(out.back().point, out.front().point) <= apart) {
+    while (closed && out.size() > 1 && !out.back().corner && distance(out.back().point, out.front().point) <= apart) {
         out.pop_back();
     }
     if (!out.empty()) {
@@ -132,30 +140,25 @@ struct FittedRun {
     double length;
 };
 
-// Whether the surfaces stay within the confusion of each other across a band
-// around most of the chain that is wide beside its length or its bends:
-// there they touch or coincide rather than cross in a curve. The band's
-// half-width at a point is the confusion over the sine of the crossing angle.
-bool touching_along(const std::vector<TracedPoint>& points, const MarchLimits& limits) {
-    double length = 0.0;
-    for (std::size_t i = 1; i < points.size(); ++i) length += distance(points[i - 1].point, points[i].point);
-    std::size_t wide = 0;
-    std::size_t counted = 0;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const TracedPoint& p = points[i];
-        double scale = length;
-        if (i > 0 && i + 1 < points.size()) {
-            // The radius of the circle through the point and its neighbours.
-            const TracedPoint& q = points[i - 1];
-            const TracedPoint& r = points[i + 1];
-            const double turn = angle_to(q.tangent, r.tangent);
-            const double arc = distance(q.point, p.point) + distance(p.point, r.point);
-            if (turn > 0.0) scale = min_ignoring_nan(scale, arc / turn);
-        }
-        ++counted;
-        if (limits.touching(p.crossing, scale)) ++wide;
+// Whether the surfaces touch rather than cross along most of the chain: at
+// up to TOUCH_PROBES of its points spread along it (at the middles of equal
+// shares), the crossing check fails (or the curve has no direction there)
+// at more than half.
+bool touching_along(const std::vector<TracedPoint>& points, const Surface& a, const Surface& b,
+                    const MarchLimits& limits) {
+    const std::size_t n = points.size();
+    if (n == 0) return false;
+    const std::size_t probes = std::min<std::size_t>(n, TOUCH_PROBES);
+    std::size_t touching = 0;
+    for (std::size_t i = 0; i < probes; ++i) {
+        // Inside the chain: its ends often lie on an edge of a surface.
+        const TracedPoint& p = points[(2 * i + 1) * n / (2 * probes)];
+        const SurfaceD1 da = a.eval_d1(p.at[0], p.at[1]);
+        const SurfaceD1 db = b.eval_d1(p.at[2], p.at[3]);
+        const std::optional<CurveDirection> t = curve_direction(da, db, limits.angular);
+        if (!t || !crosses_at(a, b, p.at, da, db, *t, limits)) ++touching;
     }
-    return counted > 0 && 2 * wide > counted;
+    return 2 * touching > probes;
 }
 
 // The curve with the knots removed that it can lose while moving no more
@@ -230,19 +233,61 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             u[k] = s[nodes[k]] / length;
         }
         if (!closed) u.back() = 1.0;
-        std::optional<BSplineCurve3D> fitted = spline_through(
-            points, u, seq[nodes.front()].tangent * length, seq[nodes.back()].tangent * length, closed);
+        std::optional<BSplineCurve3D> fitted = spline_through(points, u, seq[nodes.front()].tangent * length,
+                                                              seq[nodes.back()].tangent * length, closed);
         if (!fitted) return curve;
         curve = result(std::move(*fitted));
         const BSplineCurve3D* spline = &curve->curve;
 
         // Check every span: at the points met halfway along the walk's steps,
-        // or, where a span holds none, at its middle, met afresh.
+        // or, where a span holds none, at its middle, met afresh; a fit that
+        // passes is checked again a quarter of each span from its ends, where
+        // a spline through unevenly spaced nodes may swing off between them.
         bool split = false;
         double worst = 0.0;
         std::vector<TracedPoint> next;
         next.reserve(n + n / 4);
         const std::size_t spans = closed ? nodes.size() : nodes.size() - 1;
+        // The point of the curve met across the spline at parameter t of the
+        // span from p to q, when the spline strays from it (and it lies apart
+        // from both ends).
+        const auto strays_at = [&](double t, const TracedPoint& p, const TracedPoint& q,
+                                   double share) -> std::optional<TracedPoint> {
+            const CurveJet at = spline->derivatives(t, 1);
+            const double speed = magnitude(at.first);
+            if (!(speed > 0.0)) return std::nullopt;
+            const Vector3D along = at.first * (1.0 / speed);
+            ParamQuad guess{};
+            for (std::size_t c = 0; c < 4; ++c) {
+                double to = q.at[c];
+                if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
+                guess[c] = p.at[c] + share * (to - p.at[c]);
+            }
+            const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
+            if (!x) return std::nullopt;
+            const Point3D on = x->a.point;
+            const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
+            Vector3D tangent = direction ? direction->tangent : along;
+            if (dot(tangent, along) < 0.0) tangent = -tangent;
+            const TracedPoint met = direction
+                                        ? TracedPoint{on,
+                                                      x->at,
+                                                      tangent,
+                                                      true,
+                                                      false,
+                                                      direction->crossing,
+                                                      direction->normal_a,
+                                                      direction->normal_b,
+                                                      on - x->b.point}
+                                        : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
+            const double off = off_surfaces(met, at.point - on);
+            worst = max_ignoring_nan(worst, off);
+            if (off <= limits.fit_tolerance()) return std::nullopt;
+            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) {
+                return std::nullopt;
+            }
+            return met;
+        };
         for (std::size_t k = 0; k < spans; ++k) {
             const std::size_t i = nodes[k];
             const std::size_t j_index = k + 1 < nodes.size() ? nodes[k + 1] : n;
@@ -250,10 +295,9 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             if (j_index > i + 1) {
                 for (std::size_t m = i + 1; m < j_index; ++m) {
                     TracedPoint check = seq[m];
-                    const Vector3D off = spline->eval_point(s[m] / length) - check.point;
-                    const Vector3D across = off - check.tangent * dot(off, check.tangent);
-                    worst = max_ignoring_nan(worst, magnitude(across));
-                    if (magnitude(across) > limits.fit_tolerance()) {
+                    const double off = off_surfaces(check, spline->eval_point(s[m] / length) - check.point);
+                    worst = max_ignoring_nan(worst, off);
+                    if (off > limits.fit_tolerance()) {
                         check.node = true;
                         split = true;
                     }
@@ -261,36 +305,58 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
                 }
                 continue;
             }
-            const TracedPoint& p = seq[i];
-            const TracedPoint& q = seq[j_index % n];
-            const double mid = 0.5 * (s[i] + s[j_index]) / length;
-            const CurveJet at = spline->derivatives(mid, 1);
-            const double speed = magnitude(at.first);
-            if (!(speed > 0.0)) continue;
-            const Vector3D along = at.first * (1.0 / speed);
-            ParamQuad guess{};
-            for (std::size_t c = 0; c < 4; ++c) {
-                double to = q.at[c];
-                if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
-                guess[c] = 0.5 * (p.at[c] + to);
+            if (const std::optional<TracedPoint> met = strays_at(0.5 * (s[i] + s[j_index]) / length, seq[i],
+                                                                 seq[j_index % n], 0.5)) {
+                next.push_back(*met);
+                split = true;
+                grown = true;
             }
-            const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
-            if (!x) continue;
-            const Point3D on = x->a.point;
-            worst = max_ignoring_nan(worst, distance(on, at.point));
-            if (distance(on, at.point) <= limits.fit_tolerance()) continue;
-            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) continue;
-            const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
-            Vector3D tangent = direction ? direction->tangent : along;
-            if (dot(tangent, along) < 0.0) tangent = -tangent;
-            next.push_back({on, x->at, tangent, true, false, direction ? direction->crossing : 0.0});
-            split = true;
-            grown = true;
+        }
+        if (!split) {
+            // The quarters: a span that strays there is split at the point met.
+            next.clear();
+            for (std::size_t k = 0; k < spans; ++k) {
+                const std::size_t i = nodes[k];
+                const std::size_t j_index = k + 1 < nodes.size() ? nodes[k + 1] : n;
+                const TracedPoint& p = seq[i];
+                const TracedPoint& q = seq[j_index % n];
+                const double t0 = s[i] / length;
+                const double t1 = s[j_index] / length;
+                // Met afresh only where the spline leaves the Hermite arc of
+                // the span's ends, which the walk held to the curve.
+                const double arc = arc_between(p, q);
+                const auto check = [&](double share) -> std::optional<TracedPoint> {
+                    const double t = t0 + share * (t1 - t0);
+                    const double u2 = share * share;
+                    const double u3 = u2 * share;
+                    const Point3D h = p.point + (q.point - p.point) * (3.0 * u2 - 2.0 * u3) +
+                                      p.tangent * ((u3 - 2.0 * u2 + share) * arc) + q.tangent * ((u3 - u2) * arc);
+                    if (distance(spline->eval_point(t), h) <= HERMITE_SHARE * limits.fit_tolerance()) {
+                        return std::nullopt;
+                    }
+                    return strays_at(t, p, q, share);
+                };
+                std::optional<TracedPoint> first = check(QUARTER);
+                std::optional<TracedPoint> last = check(1.0 - QUARTER);
+                next.push_back(p);
+                // Traced points of the span lie between the quarters where
+                // they are checked; those before the first quarter or after
+                // the last keep their places.
+                std::size_t m = i + 1;
+                for (; m < j_index && s[m] <= t0 * length + QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
+                if (first) next.push_back(*first);
+                for (; m < j_index && s[m] < s[j_index] - QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
+                if (last) next.push_back(*last);
+                for (; m < j_index; ++m) next.push_back(seq[m]);
+                split = split || first || last;
+            }
+            if (split) grown = true;
         }
         if (!closed) {
             for (std::size_t m = nodes.back(); m < n; ++m) next.push_back(seq[m]);
         }
-        if (!split) return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - worst), length};
+        if (!split)
+            return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - worst), length};
         seq = std::move(next);
     }
     return curve;
@@ -404,13 +470,11 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
 }
 
 std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Surface& b, const MarchLimits& limits) {
-    if (touching_along(chain.points, limits)) return std::nullopt;
+    if (touching_along(chain.points, a, b, limits)) return std::nullopt;
     std::vector<TracedPoint> seq = distinct_points(chain.points, chain.closed, limits.confusion);
     bool closed = chain.closed;
     unwrap(seq, limits);
-    const auto corner_at = [&](std::size_t i) {
-        return i + 1 < seq.size() && seq[i].corner && seq[i + 1].corner;
-    };
+    const auto corner_at = [&](std::size_t i) { return i + 1 < seq.size() && seq[i].corner && seq[i + 1].corner; };
     if (closed && seq.size() > 1 && seq.front().corner && seq.back().corner) {
         // A loop that comes round to a corner where it started is an arc
         // from the corner round to it again.
@@ -442,6 +506,5 @@ std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Sur
     if (runs.size() == 1) return std::move(runs.front().curve);
     return joined_runs(runs);
 }
-
 
 }  // namespace tavrilon

@@ -33,6 +33,15 @@ Point3D Sphere::eval_point(double u, double v) const noexcept {
     return frame_point(frame_, rc * cu, rc * su, radius_ * sv);
 }
 
+SurfaceD1 Sphere::eval_d1(double u, double v) const noexcept {
+    const auto [su, cu] = sin_cos(u);
+    const auto [sv, cv] = sin_cos(v);
+    const double rc = radius_ * cv;
+    const double rs = radius_ * sv;
+    return {frame_point(frame_, rc * cu, rc * su, rs), frame_vector(frame_, -rc * su, rc * cu),
+            frame_vector(frame_, -rs * cu, -rs * su, rc)};
+}
+
 Vector3D Sphere::eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const {
     check_derivative_order(du, dv);
     return sphere_derivative(frame_, du, dv, radius_, u, v);

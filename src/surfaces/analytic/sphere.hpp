@@ -52,10 +52,9 @@ public:
     Point3D eval_point(double u, double v) const noexcept;
     std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
-    SurfaceD1 eval_d1(double u, double v) const noexcept {
-        return {eval_point(u, v), sphere_derivative(frame_, 1, 0, radius_, u, v),
-                sphere_derivative(frame_, 0, 1, radius_, u, v)};
-    }
+    // The point and both first partials from one sine and cosine of each
+    // parameter, to the bit those of eval_point and eval_derivative.
+    SurfaceD1 eval_d1(double u, double v) const noexcept;
 
     // Longitude in [0, 2pi) and latitude in [-pi/2, pi/2]; a point within 1e-9
     // radii of the axis goes to the pole on its side (the north pole for the

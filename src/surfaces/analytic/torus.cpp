@@ -36,6 +36,15 @@ Point3D Torus::eval_point(double u, double v) const noexcept {
     return frame_point(frame_, k * cu, k * su, minor_radius_ * sv);
 }
 
+SurfaceD1 Torus::eval_d1(double u, double v) const noexcept {
+    const auto [su, cu] = sin_cos(u);
+    const auto [sv, cv] = sin_cos(v);
+    const double k = major_radius_ + minor_radius_ * cv;
+    const double rs = minor_radius_ * sv;
+    return {frame_point(frame_, k * cu, k * su, rs), frame_vector(frame_, -k * su, k * cu),
+            frame_vector(frame_, -rs * cu, -rs * su, minor_radius_ * cv)};
+}
+
 Vector3D Torus::eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const {
     check_derivative_order(du, dv);
     return torus_derivative(frame_, du, dv, major_radius_, minor_radius_, u, v);

@@ -148,8 +148,11 @@ SegmentCase shallow_squares(double angle) {
 // The plane z = x over [-1, 1]² against the square of z = 0 of half width e:
 // they meet along x = 0 across the small square.
 SegmentCase tilted_and_tiny(double e) {
-    return {"tilted and tiny", bilinear(P(-1, -1, -1), P(-1, 1, -1), P(1, -1, 1), P(1, 1, 1)),
-            bilinear(P(-e, -e, 0), P(-e, e, 0), P(e, -e, 0), P(e, e, 0)), kConf, {{P(0, -e, 0), P(0, e, 0)}}};
+    return {"tilted and tiny",
+            bilinear(P(-1, -1, -1), P(-1, 1, -1), P(1, -1, 1), P(1, 1, 1)),
+            bilinear(P(-e, -e, 0), P(-e, e, 0), P(e, -e, 0), P(e, e, 0)),
+            kConf,
+            {{P(0, -e, 0), P(0, e, 0)}}};
 }
 
 // The sheet bent down along y (through z = 0.5, -1.5, 0.5 over x = -1, 0, 1)
@@ -184,9 +187,10 @@ SegmentCase giant_corner() {
                                                       {2, 1, 1, 2}, {0.0, 2.6}, {3, 3}, false, false)
                                      .value();
     const BSplineSurface square =
-        BSplineSurface::make(2, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0), P(1, 1, 0)}, {P(2, 0, 0), P(2, 1, 0)},
-                                    {P(3, 0, 0), P(3, 1, 0)}},
-                             {5.55, 6.05, 7.05}, {3, 1, 3}, {0.0, 2e6}, {2, 2}, false, false)
+        BSplineSurface::make(
+            2, 1,
+            {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0), P(1, 1, 0)}, {P(2, 0, 0), P(2, 1, 0)}, {P(3, 0, 0), P(3, 1, 0)}},
+            {5.55, 6.05, 7.05}, {3, 1, 3}, {0.0, 2e6}, {2, 2}, false, false)
             .value();
     const BSplineSurface raised = elevate_degree(square, SurfaceDirection::V, 4).value();
     return {"giant corner", giant, reversed(raised, SurfaceDirection::U), kConf, {{P(0, 0, 0), P(3, 0, 0)}}};
@@ -239,16 +243,18 @@ TEST(LeafSeeds, BothEndsOfEveryBranchAreSeeded) {
         const Surface sb{k.b};
         const MarchLimits limits = march_limits(sa, sb, tol);
         std::vector<ParamQuad> seeds;
-        EXPECT_TRUE(for_each_patch_pair(k.a, k.b, limits.tolerance(tol), [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
-            leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, collect(seeds));
-        }));
+        EXPECT_TRUE(
+            for_each_patch_pair(k.a, k.b, limits.tolerance(tol), [&](const PatchPairLeaf& leaf, const PieceNets& nets) {
+                leaf_seeds(sa, sb, leaf, nets, limits.confusion, nullptr, collect(seeds));
+            }));
         EXPECT_FALSE(seeds.empty());
         for (const ParamQuad& q : seeds) {
             const Point3D p = sa.eval_point(q[0], q[1]);
             EXPECT_LE(distance(p, sb.eval_point(q[2], q[3])), limits.confusion);
             double nearest = std::numeric_limits<double>::infinity();
             for (const auto& branch : k.branches) nearest = std::min(nearest, distance_to_segment(p, branch));
-            EXPECT_LE(nearest, 2.0 * limits.confusion) << "a seed off every branch at " << p.x << " " << p.y << " " << p.z;
+            EXPECT_LE(nearest, 2.0 * limits.confusion)
+                << "a seed off every branch at " << p.x << " " << p.y << " " << p.z;
         }
         for (const auto& branch : k.branches) {
             for (const Point3D end : branch) {

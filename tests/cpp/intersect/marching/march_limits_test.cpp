@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "intersect/marching/march_limits.hpp"
 #include "marching_support.hpp"
+#include "values/transform.hpp"
 
 namespace tavrilon::itest {
 namespace {
@@ -30,8 +33,12 @@ TEST(MarchLimits, ConfusionRaisedToWhatDoublesResolve) {
 TEST(MarchLimits, StepsFollowTheSizeOfFeatures) {
     const MarchLimits sphere_plane = march_limits(kUnitSphere, kPlaneZ0, kTol);
     EXPECT_DOUBLE_EQ(sphere_plane.longest_step, 0.25);
-    // Unbounded directions are traced to ±100, periodic ones marked.
-    EXPECT_EQ(sphere_plane.domain[2], (std::pair<double, double>{-TRACE_REACH, TRACE_REACH}));
+    // The plane is searched over the sphere's box grown by a tenth of its
+    // diagonal (and the confusion); periodic directions are marked.
+    const double reach = 1.0 + BOX_MARGIN * std::sqrt(12.0) + kConf;
+    EXPECT_NEAR(sphere_plane.domain[2].first, -reach, 1e-15);
+    EXPECT_NEAR(sphere_plane.domain[2].second, reach, 1e-15);
+    EXPECT_NEAR(sphere_plane.domain[3].second, reach, 1e-15);
     EXPECT_EQ(sphere_plane.period[0], kTwoPi);
     EXPECT_EQ(sphere_plane.period[1], 0.0);
     // On a cone the step shrinks with the radius towards the apex.
@@ -42,6 +49,121 @@ TEST(MarchLimits, StepsFollowTheSizeOfFeatures) {
     EXPECT_GT(with_cone.longest_step_at({0.0, 0.0, 0.0, 0.0}), 0.2);
 }
 
+// The parameters (u, v) of a point on a plane, in the plane's frame.
+std::pair<double, double> on_plane(const Surface& s, Point3D p) {
+    const Frame3D& f = s.get_if<Plane>()->frame();
+    return {dot(p - f.origin, f.x_direction), dot(p - f.origin, f.y_direction)};
+}
+
+TEST(MarchLimits, UnboundedSurfacesAreSearchedOverTheBoundedPartnersBox) {
+    // A plane whose point lies 1000 away, against a sphere of radius 50 at
+    // the origin: the plane's ranges hold the sphere's box grown by a tenth
+    // of its diagonal, and no more.
+    const Surface far_plane{plane(P(1000, 0, 0), V(0, 0, 1))};
+    const Surface big{sphere(P(0, 0, 0), 50.0)};
+    const MarchLimits limits = march_limits(far_plane, big, kTol);
+    const double grow = 50.0 + BOX_MARGIN * std::sqrt(3.0 * 100.0 * 100.0) + kConf;
+    double u_lo = 1e300, u_hi = -1e300, v_lo = 1e300, v_hi = -1e300;
+    for (int k = 0; k < 8; ++k) {
+        const auto [u, v] = on_plane(far_plane, P(k & 1 ? grow : -grow, k & 2 ? grow : -grow, k & 4 ? grow : -grow));
+        u_lo = std::min(u_lo, u), u_hi = std::max(u_hi, u), v_lo = std::min(v_lo, v), v_hi = std::max(v_hi, v);
+    }
+    EXPECT_NEAR(limits.domain[0].first, u_lo, 1e-9);
+    EXPECT_NEAR(limits.domain[0].second, u_hi, 1e-9);
+    EXPECT_NEAR(limits.domain[1].first, v_lo, 1e-9);
+    EXPECT_NEAR(limits.domain[1].second, v_hi, 1e-9);
+    // A cylinder along x against a small sphere at x = 100: its axis range
+    // is the sphere's, grown.
+    const Surface along_x{cylinder(P(0, 0, 0), V(1, 0, 0), 1.0)};
+    const MarchLimits axis = march_limits(along_x, Surface{sphere(P(100, 0, 0), 5.0)}, kTol);
+    const double reach = 5.0 + BOX_MARGIN * std::sqrt(300.0) + kConf;
+    EXPECT_NEAR(axis.domain[1].first, 100.0 - reach, 1e-9);
+    EXPECT_NEAR(axis.domain[1].second, 100.0 + reach, 1e-9);
+    EXPECT_EQ(axis.domain[0], (std::pair<double, double>{0.0, kTwoPi}));
+}
+
+TEST(MarchLimits, TwoUnboundedSurfacesShareAWindowAboutTheirOrigins) {
+    // The window's half-side: ten times the larger of the radii and the
+    // distance between the origins, and at least 1e9 confusions.
+    const Surface along_x{cylinder(P(0, 0, 0), V(1, 0, 0), 1.0)};
+    const Surface cut{plane(P(9.5, 30, 30), V(1, 0, 0))};
+    const double apart = std::sqrt(9.5 * 9.5 + 1800.0);
+    const MarchLimits limits = march_limits(along_x, cut, kTol);
+    const double half = WINDOW_SPREAD * apart + kConf;
+    EXPECT_NEAR(limits.domain[1].first, 4.75 - half, 1e-9);
+    EXPECT_NEAR(limits.domain[1].second, 4.75 + half, 1e-9);
+    // Two planes through one point: 1e9 confusions.
+    const Surface tilted{plane(P(0, 0, 0), V(0, 1, 1))};
+    const MarchLimits planes = march_limits(kPlaneZ0, tilted, kTol);
+    EXPECT_NEAR(planes.domain[0].second, WINDOW_CONFUSIONS * kConf + kConf, 1e-9);
+    EXPECT_NEAR(planes.size, WINDOW_CONFUSIONS * kConf, 1e-9);
+}
+
+TEST(MarchLimits, EveryLengthScalesWithTheInputs) {
+    // Inputs and confusion scaled together by k: the confusion, size, steps
+    // and the ranges of unbounded directions (lengths along a plane or an
+    // axis) scale by k; angles and B-spline parameters stay.
+    const Surface cone_z{cone(P(0.2, 0, 0), V(0, 0, 1), 0.5, 1.0)};
+    const Surface wave{wavy_sheet()};
+    struct Pair {
+        const Surface* a;
+        const Surface* b;
+        std::array<bool, 4> lengths;
+    };
+    const Pair pairs[] = {{&kUnitSphere, &kPlaneZ0, {false, false, true, true}},
+                          {&cone_z, &kUnitSphere, {false, true, false, false}},
+                          {&wave, &kPlaneZ0, {false, false, true, true}},
+                          {&kThin, &kThick, {false, true, false, true}}};
+    for (const Pair& pair : pairs) {
+        const MarchLimits one = march_limits(*pair.a, *pair.b, kTol);
+        for (const double k : {1e-6, 1e3, 1e8}) {
+            const Transform t = Transform::scaling(P(0, 0, 0), k);
+            const MarchLimits scaled = march_limits(transformed(*pair.a, t), transformed(*pair.b, t),
+                                                    {kConf * k, 1e-12, 1e-9});
+            const auto expect_scaled = [&](double got, double unscaled, double factor) {
+                EXPECT_NEAR(got, factor * unscaled, 1e-9 * std::abs(factor * unscaled)) << k;
+            };
+            expect_scaled(scaled.confusion, one.confusion, k);
+            expect_scaled(scaled.size, one.size, k);
+            expect_scaled(scaled.longest_step, one.longest_step, k);
+            expect_scaled(scaled.shortest_step, one.shortest_step, k);
+            for (std::size_t p = 0; p < 4; ++p) {
+                const double factor = pair.lengths[p] ? k : 1.0;
+                expect_scaled(scaled.domain[p].first, one.domain[p].first, factor);
+                expect_scaled(scaled.domain[p].second, one.domain[p].second, factor);
+            }
+        }
+    }
+}
+
+TEST(MarchLimits, ConfusionAboveATenthOfThePairsSizeIsTooCoarse) {
+    // The unit sphere: its radius; a torus: its minor radius.
+    EXPECT_FALSE(march_limits(kUnitSphere, kPlaneZ0, {0.1, 1e-12, 1e-9}).too_coarse());
+    EXPECT_TRUE(march_limits(kUnitSphere, kPlaneZ0, {0.11, 1e-12, 1e-9}).too_coarse());
+    const Surface ring{torus(P(0, 0, 0), V(0, 0, 1), 100.0, 30.0)};
+    EXPECT_FALSE(march_limits(ring, kPlaneZ0, {3.0, 1e-12, 1e-9}).too_coarse());
+    EXPECT_TRUE(march_limits(ring, kPlaneZ0, {3.3, 1e-12, 1e-9}).too_coarse());
+    // A NaN confusion is raised like 0, to what doubles resolve.
+    EXPECT_FALSE(march_limits(ring, kPlaneZ0, {std::nan(""), 1e-12, 1e-9}).too_coarse());
+}
+
+TEST(MarchLimits, EdgesThatArePointsAreCollapsed) {
+    // The sphere's latitude ends are its poles; a square has none; a patch
+    // whose first row of poles is one point collapses at u = 0 only.
+    const MarchLimits sphere_plane = march_limits(kUnitSphere, kPlaneZ0, kTol);
+    EXPECT_TRUE(sphere_plane.collapsed[1][0]);
+    EXPECT_TRUE(sphere_plane.collapsed[1][1]);
+    EXPECT_FALSE(sphere_plane.collapsed[0][0]);
+    EXPECT_FALSE(sphere_plane.collapsed[2][0]);
+    const Surface square{square_z0()};
+    const Surface fan{bilinear(P(0, 0, 0), P(0, 0, 0), P(1, -1, 0), P(1, 1, 0))};
+    const MarchLimits flat = march_limits(square, fan, kTol);
+    for (std::size_t k = 0; k < 2; ++k) EXPECT_FALSE(flat.collapsed[k][0] || flat.collapsed[k][1]) << k;
+    EXPECT_TRUE(flat.collapsed[2][0]);
+    EXPECT_FALSE(flat.collapsed[2][1]);
+    EXPECT_FALSE(flat.collapsed[3][0] || flat.collapsed[3][1]);
+}
+
 TEST(MarchLimits, CreasesAreTheKnotsWhereSurfacesBendOrChangeCurvature) {
     // Degree 1 in u with inner knots 0.25 and 0.5: both are creases; degree
     // 3 in v with a simple knot 0.5 (twice differentiable): none.
@@ -50,7 +172,7 @@ TEST(MarchLimits, CreasesAreTheKnotsWhereSurfacesBendOrChangeCurvature) {
         for (int j = 0; j < 5; ++j) poles[i].push_back(P(i, j, 0.1 * i * j));
     }
     const Surface s{BSplineSurface::make(1, 3, poles, std::nullopt, {0.0, 0.25, 0.5, 1.0}, {2, 1, 1, 2},
-                                          {0.0, 0.5, 1.0}, {4, 1, 4}, false, false)
+                                         {0.0, 0.5, 1.0}, {4, 1, 4}, false, false)
                         .value()};
     const MarchLimits limits = march_limits(s, kPlaneZ0, kTol);
     EXPECT_EQ(limits.creases[0], (std::vector<double>{0.25, 0.5}));

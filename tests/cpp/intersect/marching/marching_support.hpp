@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "curves/bspline/bspline_curve.hpp"
 #include "intersect_support.hpp"
 #include "surfaces/surface.hpp"
+#include "values/transform.hpp"
 
 namespace tavrilon::itest {
 
@@ -69,11 +72,25 @@ inline BSplineSurface second_wavy_sheet() {
     std::vector<std::vector<double>> weights(12);
     for (int i = 0; i < 12; ++i) {
         for (int j = 0; j < 12; ++j) {
-            poles[i].push_back({i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
+            poles[i].push_back(
+                {i + 0.3 * std::sin(0.5 * j), double(j), 0.9 * std::cos(0.45 * i + 0.35 * j) - 0.1 + 0.05 * i});
             weights[i].push_back(1.0 + 0.15 * std::cos(1.1 * i - 0.6 * j));
         }
     }
     return spline_surface(3, 3, std::move(poles), std::move(weights));
+}
+
+// A surface mapped by a transform (one that keeps it valid).
+inline Surface transformed(const Surface& s, const Transform& t) {
+    return std::visit(
+        [&](const auto& x) -> Surface {
+            if constexpr (std::is_same_v<std::decay_t<decltype(x)>, BSplineSurface>) {
+                return Surface{x.transformed(t)};
+            } else {
+                return Surface{x.transformed(t).value()};
+            }
+        },
+        s.variant());
 }
 
 // Every traced curve lies on both surfaces within 10·confusion along its
@@ -114,8 +131,9 @@ inline const Surface kThick{cylinder(P(0, 0, 0), V(0, 0, 1), 2.0)};
 // A roof: two planes of a degree-1 surface folded at u = 0.5 along the ridge
 // x = 1, z = 0.5.
 inline BSplineSurface roof_surface() {
-    return BSplineSurface::make(1, 1, {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
-                                 std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
+    return BSplineSurface::make(1, 1,
+                                {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
+                                std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
         .value();
 }
 

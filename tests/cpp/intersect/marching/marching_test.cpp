@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "intersect/marching/march_limits.hpp"
 #include "intersect/marching/marching.hpp"
 #include "marching_support.hpp"
+#include "values/transform.hpp"
 
 namespace tavrilon::itest {
 namespace {
@@ -142,7 +144,8 @@ TEST(Marching, DisjointTouchingAndCoincidentPairsGiveNothing) {
     // raised by ten confusions they are apart.
     std::vector<std::vector<Point3D>> poles(6);
     for (int i = 0; i < 6; ++i) {
-        for (int j = 0; j < 6; ++j) poles[i].push_back(P(0.8 * i, 0.8 * j, 0.3 * std::sin(1.6 * i) * std::cos(1.6 * j)));
+        for (int j = 0; j < 6; ++j)
+            poles[i].push_back(P(0.8 * i, 0.8 * j, 0.3 * std::sin(1.6 * i) * std::cos(1.6 * j)));
     }
     const Surface wave{spline_surface(3, 3, poles)};
     for (const double rise : {1e-9, 1e-6}) {
@@ -154,30 +157,130 @@ TEST(Marching, DisjointTouchingAndCoincidentPairsGiveNothing) {
     }
 }
 
-TEST(Marching, TwoPlanesGiveALineToTheTracedReach) {
+TEST(Marching, TwoPlanesGiveALineAcrossTheirWindow) {
+    // Both unbounded and through one point: the window is 1e9 confusions
+    // about it on every side.
     const Surface tilted{plane(P(0, 0, 0), V(0, 1, 1))};
     const std::vector<BSplineCurve3D> curves = marching_intersection(kPlaneZ0, tilted, kTol);
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0].pole_count(), 4u);
     const auto [lo, hi] = curves[0].bounds();
-    EXPECT_NEAR(std::abs(curves[0].eval_point(lo).x), TRACE_REACH, 1e-9);
-    EXPECT_NEAR(std::abs(curves[0].eval_point(hi).x), TRACE_REACH, 1e-9);
+    const double half = WINDOW_CONFUSIONS * kConf;
+    EXPECT_NEAR(std::abs(curves[0].eval_point(lo).x), half, 2.0 * kConf);
+    EXPECT_NEAR(std::abs(curves[0].eval_point(hi).x), half, 2.0 * kConf);
     expect_on_both(curves[0], kPlaneZ0, tilted);
 }
 
-TEST(Marching, UnboundedDirectionsAreSampledFromMinusTenToTen) {
-    // The plane x = 9.5 cuts a cylinder along x; the plane's own grid, ±10
-    // about its origin 30 away, misses the cylinder, so the seed comes from
-    // the cylinder's grid, whose axis samples run from −10 to 10.
+TEST(Marching, UnboundedSurfacesAreSearchedWhereTheirPartnerIs) {
+    // Against a bounded surface an unbounded one is searched over the
+    // partner's box, wherever that lies from its own origin; two unbounded
+    // ones over a window about their origins ten times as wide as they lie
+    // apart. Each case is one circle of the given radius.
     const Surface along_x{cylinder(P(0, 0, 0), V(1, 0, 0), 1.0)};
-    const Surface cut{plane(P(9.5, 30, 30), V(1, 0, 0))};
-    const std::vector<ParamQuad> from_cylinder = grid_seeds(along_x, cut, kTol);
-    ASSERT_FALSE(from_cylinder.empty());
-    EXPECT_NEAR(along_x.eval_point(from_cylinder[0][0], from_cylinder[0][1]).x, 9.5, kConf);
-    const std::vector<BSplineCurve3D> curves = marching_intersection(cut, along_x, kTol);
-    ASSERT_EQ(curves.size(), 1u);
-    EXPECT_TRUE(curves[0].is_periodic());
-    expect_on_both(curves[0], cut, along_x);
+    struct Case {
+        Surface a;
+        Surface b;
+        double radius;
+    };
+    const Case cases[] = {
+        {plane(P(1000, 0, 0), V(0, 0, 1)), sphere(P(0, 0, 0), 50.0), 50.0},
+        {sphere(P(0, 0, 0), 150.0), plane(P(0, 0, 0), V(0, 0, 1)), 150.0},
+        {sphere(P(100, 0, 0), 50.0), plane(P(0, 0, 0), V(0, 0, 1)), 50.0},
+        {plane(P(9.5, 30, 30), V(1, 0, 0)), along_x, 1.0},
+        {along_x, plane(P(1000, -40, 70), V(1, 0, 0)), 1.0},
+    };
+    for (const Case& c : cases) {
+        const MarchLimits limits = march_limits(c.a, c.b, kTol);
+        EXPECT_FALSE(grid_seeds(c.a, c.b, limits.domain[0], limits.domain[1], kTol).empty() &&
+                     grid_seeds(c.b, c.a, limits.domain[2], limits.domain[3], kTol).empty());
+        const std::vector<BSplineCurve3D> curves = marching_intersection(c.a, c.b, kTol);
+        ASSERT_EQ(curves.size(), 1u) << c.radius;
+        EXPECT_TRUE(curves[0].is_periodic());
+        expect_on_both(curves[0], c.a, c.b);
+        EXPECT_NEAR(curves[0].length(1e-9 * c.radius), 2.0 * kPi * c.radius, 1e-6 * c.radius);
+    }
+}
+
+// A signed distance in closed form.
+using Distance = std::function<double(Point3D)>;
+Distance to_sphere(Point3D c, double r) {
+    return [=](Point3D p) { return distance(p, c) - r; };
+}
+Distance to_plane(Point3D o, Vector3D n) {
+    const Vector3D u = n * (1.0 / magnitude(n));
+    return [=](Point3D p) { return dot(p - o, u); };
+}
+
+TEST(Marching, ShallowCoarseAndPoleCrossingsGiveTheWholeCurve) {
+    // Each case one curve of known length; every point within twice the
+    // confusion of both surfaces by their closed forms (dense samples), the
+    // length within 2 % of the exact one.
+    const double xs[3] = {-1.0, 0.0, 1.0};
+    const double bumps[3] = {-1.0, 1.0, -1.0};
+    std::vector<std::vector<Point3D>> bowl(3);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) bowl[i].push_back(P(xs[i], xs[j], 1.0 + bumps[i] + bumps[j]));
+    }
+    // z = 1 − x² − y² exactly.
+    const Surface paraboloid{spline_surface(2, 2, bowl)};
+    const Distance to_paraboloid = [](Point3D p) { return p.z - (1.0 - p.x * p.x - p.y * p.y); };
+    const Surface flat{bilinear(P(0, 0, 0), P(0, 4, 0), P(4, 0, 0), P(4, 4, 0))};
+    const Transform turn = Transform::rotation(Axis3D::make(P(0, 2, 0), V(1, 0, 0)).value(), 1e-5);
+    const Surface tilted{transformed(flat, turn)};
+    struct Case {
+        const char* name;
+        Surface a;
+        Surface b;
+        double confusion;
+        double length;
+        bool closed;
+        Distance da;
+        Distance db;
+    };
+    const auto circle = [](double z) { return kTwoPi * std::sqrt(1.0 - z * z); };
+    const Case cases[] = {
+        {"sphere cut 2e-6 below its pole", kUnitSphere, plane(P(0, 0, 0.999998), V(0, 0, 1)), kConf, circle(0.999998),
+         true, to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0.999998), V(0, 0, 1))},
+        {"paraboloid cut 1e-6 below its top", paraboloid, plane(P(0, 0, 1 - 1e-6), V(0, 0, 1)), kConf, kTwoPi * 1e-3,
+         true, to_paraboloid, to_plane(P(0, 0, 1 - 1e-6), V(0, 0, 1))},
+        {"planes at 1e-5 radians", flat, tilted, kConf, 4.0, false, to_plane(P(0, 0, 0), V(0, 0, 1)),
+         to_plane(P(0, 2, 0), turn.apply_vector(V(0, 0, 1)))},
+        {"sphere and a sphere of radius 1e-5 on it", kUnitSphere, sphere(P(1, 0, 0), 1e-5), kConf,
+         kTwoPi * 1e-5 * std::sqrt(1.0 - 0.25e-10), true, to_sphere(P(0, 0, 0), 1), to_sphere(P(1, 0, 0), 1e-5)},
+        {"confusion 3e-3", kUnitSphere, plane(P(0, 0, 0.3), V(0, 0, 1)), 3e-3, circle(0.3), true,
+         to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0.3), V(0, 0, 1))},
+        {"great circle over both poles", kUnitSphere, plane(P(0, 0, 0), V(1, 0, 0)), kConf, kTwoPi, true,
+         to_sphere(P(0, 0, 0), 1), to_plane(P(0, 0, 0), V(1, 0, 0))},
+        {"sphere 100 away from the plane's point", plane(P(0, 0, 0), V(0, 0, 1)), sphere(P(100, 0, 0), 50.0), kConf,
+         kTwoPi * 50.0, true, to_plane(P(0, 0, 0), V(0, 0, 1)), to_sphere(P(100, 0, 0), 50.0)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<BSplineCurve3D> curves = marching_intersection(c.a, c.b, {c.confusion, 1e-12, 1e-9});
+        ASSERT_EQ(curves.size(), 1u) << c.name;
+        EXPECT_EQ(curves[0].is_periodic(), c.closed) << c.name;
+        const auto [lo, hi] = curves[0].bounds();
+        double length = 0.0;
+        Point3D last = curves[0].eval_point(lo);
+        for (int k = 0; k <= 20000; ++k) {
+            const Point3D p = curves[0].eval_point(lo + (hi - lo) * k / 20000.0);
+            EXPECT_LE(std::abs(c.da(p)), 2.0 * c.confusion) << c.name << " " << k;
+            EXPECT_LE(std::abs(c.db(p)), 2.0 * c.confusion) << c.name << " " << k;
+            length += distance(last, p);
+            last = p;
+            if (HasFailure()) return;
+        }
+        EXPECT_NEAR(length, c.length, 0.02 * c.length) << c.name;
+    }
+}
+
+TEST(Marching, TouchingSurfacesGiveNothing) {
+    // A plane along a cylinder's side, a sphere on a plane, two spheres
+    // touching from outside and from inside.
+    const Surface cyl{cylinder(P(0, 0, 0), V(0, 0, 1), 1.0)};
+    EXPECT_TRUE(marching_intersection(cyl, Surface{plane(P(1, 0, 0), V(1, 0, 0))}, kTol).empty());
+    EXPECT_TRUE(marching_intersection(kPlaneZ0, Surface{sphere(P(0.3, -0.2, 2.0), 2.0)}, kTol).empty());
+    EXPECT_TRUE(marching_intersection(kUnitSphere, Surface{sphere(P(0, 0, 3), 2.0)}, kTol).empty());
+    EXPECT_TRUE(marching_intersection(kUnitSphere, Surface{sphere(P(0, 0, 0.5), 0.5)}, kTol).empty());
 }
 
 TEST(Marching, WavySheetsCurvesLieOnBothAndTraceEachStretchOnce) {
@@ -208,10 +311,15 @@ TEST(GridSeeds, EverySeedLiesOnBothSurfaces) {
         const Surface* sampled;
         const Surface* other;
     };
-    const Pair pairs[] = {{&kUnitSphere, &cut}, {&cut, &kUnitSphere}, {&kThin, &kThick}, {&offset_sphere, &kThin},
-                          {&wavy_a, &wavy_b}};
+    const Pair pairs[] = {
+        {&kUnitSphere, &cut}, {&cut, &kUnitSphere}, {&kThin, &kThick}, {&offset_sphere, &kThin}, {&wavy_a, &wavy_b}};
+    // The ranges the marching searches, of the sampled surface.
+    const auto seeds_of = [](const Surface& sampled, const Surface& other) {
+        const MarchLimits limits = march_limits(sampled, other, kTol);
+        return grid_seeds(sampled, other, limits.domain[0], limits.domain[1], kTol);
+    };
     for (const Pair& pair : pairs) {
-        const std::vector<ParamQuad> seeds = grid_seeds(*pair.sampled, *pair.other, kTol);
+        const std::vector<ParamQuad> seeds = seeds_of(*pair.sampled, *pair.other);
         EXPECT_FALSE(seeds.empty());
         for (const ParamQuad& q : seeds) {
             const Point3D p = pair.sampled->eval_point(q[0], q[1]);
@@ -221,8 +329,8 @@ TEST(GridSeeds, EverySeedLiesOnBothSurfaces) {
         }
     }
     // Surfaces that miss each other have no seeds.
-    EXPECT_TRUE(grid_seeds(kUnitSphere, Surface{plane(P(0, 0, 1.5), V(0, 0, 1))}, kTol).empty());
-    EXPECT_TRUE(grid_seeds(kThin, Surface{cylinder(P(0, 5, 0), V(1, 0, 0), 1.0)}, kTol).empty());
+    EXPECT_TRUE(seeds_of(kUnitSphere, Surface{plane(P(0, 0, 1.5), V(0, 0, 1))}).empty());
+    EXPECT_TRUE(seeds_of(kThin, Surface{cylinder(P(0, 5, 0), V(1, 0, 0), 1.0)}).empty());
 }
 
 }  // namespace

@@ -75,13 +75,56 @@ TEST(MeetWithFixed, HoldsTheParameterAndMeets) {
     EXPECT_FALSE(meet_with_fixed(kPlaneZ0, up, {0.0, 0.0, 0.0, 0.0}, 2, 0.0, kConf).has_value());
 }
 
+TEST(Meet, ConvergesAtAnyScale) {
+    // A sphere of radius k cut by the plane z = 0.99 k, confusion 1e-7 k:
+    // its parameters are angles, the plane's lengths, so their derivatives
+    // differ by k; the meeting point is found from the same start at every
+    // scale, with or without a plane across the curve, or with the
+    // sphere's longitude held.
+    for (const double k : {1e-6, 1.0, 1e6, 1e8}) {
+        const Surface sph{sphere(P(0, 0, 0), k)};
+        const Surface cut{plane(P(0, 0, 0.99 * k), V(0, 0, 1))};
+        const double c = 1e-7 * k;
+        const Point3D start = sph.eval_point(0.3, 1.3);
+        const SurfaceProjection on_cut = cut.project_point(start, {c, 1e-12, 1e-9});
+        const ParamQuad seed{0.3, 1.3, on_cut.u, on_cut.v};
+        const auto on_both = [&](const ParamQuad& q) {
+            const Point3D p = sph.eval_point(q[0], q[1]);
+            EXPECT_NEAR(std::hypot(std::hypot(p.x, p.y), p.z), k, c) << k;
+            EXPECT_NEAR(p.z, 0.99 * k, c) << k;
+            EXPECT_LE(distance(p, cut.eval_point(q[2], q[3])), c) << k;
+        };
+        const std::optional<ParamQuad> free = meet(sph, cut, seed, std::nullopt, c);
+        ASSERT_TRUE(free) << k;
+        on_both(*free);
+        const StepPlane across{P(0, 0, 0), V(0, 1, 0)};
+        const std::optional<ParamQuad> planed = meet(sph, cut, seed, across, c);
+        ASSERT_TRUE(planed) << k;
+        on_both(*planed);
+        EXPECT_NEAR(sph.eval_point((*planed)[0], (*planed)[1]).y, 0.0, c) << k;
+        const std::optional<ParamQuad> held = meet_with_fixed(sph, cut, seed, 0, 0.3, c);
+        ASSERT_TRUE(held) << k;
+        on_both(*held);
+        EXPECT_EQ((*held)[0], 0.3);
+    }
+}
+
 TEST(WithinBounds, ClampsBoundedDirectionsOnly) {
     // The square's directions are bounded to [0, 1]; the sphere's u is
     // periodic, its v bounded to [-π/2, π/2]; the plane's are unbounded.
     const Surface square{bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0))};
     const Surface sph{sphere(P(0, 0, 0), 1.0)};
     EXPECT_EQ(within_bounds(square, sph, {1.5, -0.25, 7.0, 3.0}), (ParamQuad{1.0, 0.0, 7.0, kPi / 2}));
-    EXPECT_EQ(within_bounds(sph, square, {-9.0, -2.0, 0.5, 0.75}), (ParamQuad{-9.0, -kPi / 2, 0.5, 0.75}));
+    EXPECT_EQ(within_bounds(sph, square, {-5.0, -2.0, 0.5, 0.75}), (ParamQuad{-5.0, -kPi / 2, 0.5, 0.75}));
+    // A periodic parameter more than a period outside its domain (where
+    // Newton's method beside a pole may throw it, and its evaluation loses
+    // all precision) is taken back into the domain.
+    for (const double far : {-9.0, 40.0, 1e15, -7.9e14}) {
+        const ParamQuad q = within_bounds(sph, square, {far, 0.0, 0.5, 0.5});
+        EXPECT_GE(q[0], 0.0) << far;
+        EXPECT_LT(q[0], kTwoPi) << far;
+        EXPECT_NEAR(std::remainder(q[0] - far, kTwoPi), 0.0, 1e-15 * std::abs(far) + 1e-15) << far;
+    }
     EXPECT_EQ(within_bounds(kPlaneZ0, kPlaneZ0, {-1e300, 1e300, 3.0, -4.0}), (ParamQuad{-1e300, 1e300, 3.0, -4.0}));
 }
 

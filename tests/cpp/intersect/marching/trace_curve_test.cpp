@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,7 +25,14 @@ ParamQuad seed_on(const Surface& a, const Surface& b, Point3D near) {
 }
 
 TracedCurves store_for(const MarchLimits& limits) {
-    return TracedCurves(2.0 * limits.longest_step, limits.same_curve());
+    return TracedCurves(2.0 * limits.longest_step, limits.same_curve(), limits.band());
+}
+
+// The store after tracing from the meeting point of a and b nearest `near`.
+TracedCurves traced_from(const Surface& a, const Surface& b, Point3D near, const MarchLimits& limits) {
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, a, b, seed_on(a, b, near), limits);
+    return store;
 }
 
 TEST(FollowIntersection, ClosedLoopWalksOneDirectionAlongTheNormalsCross) {
@@ -74,8 +82,7 @@ TEST(FollowIntersection, StepsHalveTheFitTolerance) {
     // shorter than that needs: the step rule follows the fourth power law.
     const Surface cut{plane(P(0, 0, 0.8660254037844386), V(0, 0, 1))};
     const MarchLimits limits = march_limits(kUnitSphere, cut, kTol);
-    TracedCurves store = store_for(limits);
-    follow_intersection(store, kUnitSphere, cut, seed_on(kUnitSphere, cut, P(0.5, 0, 0.866)), limits);
+    const TracedCurves store = traced_from(kUnitSphere, cut, P(0.5, 0, 0.866), limits);
     ASSERT_EQ(store.fragments().size(), 1u);
     const std::vector<TracedPoint>& points = store.fragments()[0].points;
     // A step of length h on a circle of radius r: Hermite error h⁴/(384 r³).
@@ -97,8 +104,7 @@ TEST(FollowIntersection, ArcOverAnEdgeEndsOnTheEdge) {
     const Surface square{bilinear(P(0, 0, 0), P(0, 1, 0), P(1, 0, 0), P(1, 1, 0))};
     const Surface wall{plane(P(0, 0.3, 0), V(0, 1, 0))};
     const MarchLimits limits = march_limits(square, wall, kTol);
-    TracedCurves store = store_for(limits);
-    follow_intersection(store, square, wall, seed_on(square, wall, P(0.4, 0.3, 0.0)), limits);
+    const TracedCurves store = traced_from(square, wall, P(0.4, 0.3, 0.0), limits);
     const std::vector<Chain> chains = store.chains();
     ASSERT_EQ(chains.size(), 1u);
     const std::vector<TracedPoint>& points = chains[0].points;
@@ -144,8 +150,7 @@ TEST(FollowIntersection, CornerWhereTheCurveCrossesACrease) {
     const Surface cut{plane(P(0, 0.4, 0), V(0, 1, 0))};
     const MarchLimits limits = march_limits(roof, cut, kTol);
     ASSERT_EQ(limits.creases[0], (std::vector<double>{0.5}));
-    TracedCurves store = store_for(limits);
-    follow_intersection(store, roof, cut, seed_on(roof, cut, P(0.5, 0.4, 0.5)), limits);
+    const TracedCurves store = traced_from(roof, cut, P(0.5, 0.4, 0.5), limits);
     const std::vector<Chain> chains = store.chains();
     ASSERT_EQ(chains.size(), 1u);
     std::size_t corners = 0;
@@ -179,6 +184,72 @@ TEST(FollowIntersection, SeedOnACreaseWalksDownBothSlopes) {
     std::size_t corners = 0;
     for (std::size_t k = 0; k + 1 < points.size(); ++k) corners += points[k].corner && points[k + 1].corner ? 1 : 0;
     EXPECT_EQ(corners, 1u);
+}
+
+void expect_traced_on_both(const TracedCurves& store, const Surface& a, const Surface& b, double confusion);
+
+TEST(FollowIntersection, LoopsPassOverThePolesOfAParametrisation) {
+    // The plane x = 0 cuts the unit sphere in a great circle through both
+    // poles, where the sphere's latitude ends and its longitude jumps by
+    // half a turn: one walk goes round over both poles and closes.
+    const Surface meridian{plane(P(0, 0, 0), V(1, 0, 0))};
+    const MarchLimits limits = march_limits(kUnitSphere, meridian, kTol);
+    const TracedCurves store = traced_from(kUnitSphere, meridian, P(0, 1, 0.3), limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_TRUE(chains[0].closed);
+    double top = 0.0;
+    double bottom = 0.0;
+    double longest_chord = 0.0;
+    for (std::size_t k = 0; k < chains[0].points.size(); ++k) {
+        const Point3D p = chains[0].points[k].point;
+        EXPECT_NEAR(std::hypot(p.y, p.z), 1.0, kConf);
+        EXPECT_NEAR(p.x, 0.0, kConf);
+        top = std::max(top, p.z);
+        bottom = std::min(bottom, p.z);
+        const Point3D q = chains[0].points[(k + 1) % chains[0].points.size()].point;
+        longest_chord = std::max(longest_chord, distance(p, q));
+    }
+    // Over both poles with no gap.
+    EXPECT_GT(top, 1.0 - 0.5 * longest_chord * longest_chord);
+    EXPECT_LT(bottom, -1.0 + 0.5 * longest_chord * longest_chord);
+    EXPECT_LT(longest_chord, limits.longest_step);
+    expect_traced_on_both(store, kUnitSphere, meridian, limits.confusion);
+}
+
+TEST(FollowIntersection, ALoopSeededAtAPoleCloses) {
+    // A tiny sphere centred on the unit sphere, its poles on the circle where
+    // they meet, seeded at its south pole: the walk that cannot start there
+    // leaves the other to close the loop.
+    const Surface tiny{sphere(P(1, 0, 0), 1e-5)};
+    const MarchLimits limits = march_limits(kUnitSphere, tiny, kTol);
+    TracedCurves store = store_for(limits);
+    const SurfaceProjection pa = kUnitSphere.project_point(P(1, 0, -1e-5), kTol);
+    const ParamQuad seed = meet(kUnitSphere, tiny, {pa.u, pa.v, 0.0, -kPi / 2}, std::nullopt, kConf).value();
+    follow_intersection(store, kUnitSphere, tiny, seed, limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_TRUE(chains[0].closed);
+    double length = 0.0;
+    for (std::size_t k = 0; k < chains[0].points.size(); ++k) {
+        length += distance(chains[0].points[k].point, chains[0].points[(k + 1) % chains[0].points.size()].point);
+    }
+    // The circle of radius about 1e-5, once round.
+    EXPECT_NEAR(length, kTwoPi * 1e-5, 2e-2 * kTwoPi * 1e-5);
+}
+
+TEST(FollowIntersection, SeedsWhereTheSurfacesTouchAddNothing) {
+    // Beside the line where a plane touches a cylinder the two stay within
+    // the confusion across a band; meeting points there are no curve.
+    const Surface cyl{cylinder(P(0, 0, 0), V(0, 0, 1), 1.0)};
+    const Surface touching{plane(P(1, 0, 0), V(1, 0, 0))};
+    const MarchLimits limits = march_limits(cyl, touching, kTol);
+    TracedCurves store = store_for(limits);
+    for (const double y : {4e-5, 1.2e-4}) {
+        const ParamQuad q = seed_on(cyl, touching, P(1, y, 2.0));
+        follow_intersection(store, cyl, touching, q, limits);
+    }
+    EXPECT_TRUE(store.fragments().empty());
 }
 
 // ---- the direction of the curve ---------------------------------------------
@@ -268,7 +339,7 @@ TEST(FollowIntersection, TracedPointsLieOnBothSurfaces) {
     }
     // The wavy sheets, from the first of their grid seeds.
     const MarchLimits limits = march_limits(wavy_a, wavy_b, kTol);
-    const std::vector<ParamQuad> seeds = grid_seeds(wavy_a, wavy_b, kTol);
+    const std::vector<ParamQuad> seeds = grid_seeds(wavy_a, wavy_b, limits.domain[0], limits.domain[1], kTol);
     ASSERT_FALSE(seeds.empty());
     TracedCurves store = store_for(limits);
     follow_intersection(store, wavy_a, wavy_b, seeds.front(), limits);

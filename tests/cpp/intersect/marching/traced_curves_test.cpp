@@ -23,10 +23,49 @@ std::vector<TracedPoint> arc(double r, double from, double step, std::size_t cou
     for (std::size_t k = 0; k < count; ++k) {
         const double t = from + step * static_cast<double>(k);
         const double sign = step > 0.0 ? 1.0 : -1.0;
-        points.push_back({P(r * std::cos(t), r * std::sin(t), 0.0), {t, 0.0, 0.0, 0.0},
+        points.push_back({P(r * std::cos(t), r * std::sin(t), 0.0),
+                          {t, 0.0, 0.0, 0.0},
                           V(-std::sin(t) * sign, std::cos(t) * sign, 0.0)});
     }
     return points;
+}
+
+TEST(TracedCurves, DistanceToTheHermiteArcOfAStep) {
+    // Against dense samples of the cubic Hermite arc (end tangents scaled
+    // to the arc length), from points beside a step of a quarter circle and
+    // beyond its ends (where the nearest point is an end).
+    const std::vector<TracedPoint> p = arc(1.5, 0.2, 1.1, 2);
+    const double length = arc_between(p[0], p[1]);
+    const auto hermite = [&](double t) {
+        const double h00 = 2 * t * t * t - 3 * t * t + 1;
+        const double h10 = t * t * t - 2 * t * t + t;
+        const double h01 = -2 * t * t * t + 3 * t * t;
+        const double h11 = t * t * t - t * t;
+        return p[0].point + (p[1].point - p[0].point) * h01 + p[0].tangent * (h10 * length) +
+               p[1].tangent * (h11 * length) + (p[0].point - p[0].point) * h00;
+    };
+    Random rng(11);
+    for (int k = 0; k < 200; ++k) {
+        const Point3D x = hermite(rng.uniform(-0.2, 1.2)) +
+                          V(rng.uniform(-0.2, 0.2), rng.uniform(-0.2, 0.2), rng.uniform(-0.2, 0.2));
+        double best = 1e300;
+        for (int i = 0; i <= 20000; ++i) best = std::min(best, distance(x, hermite(i / 20000.0)));
+        EXPECT_NEAR(distance_to_arc(x, p[0], p[1]), best, 1e-6) << k;
+    }
+}
+
+TEST(TracedCurves, OffsetsCountByTheirPartsAlongTheNormals) {
+    // Surfaces crossing at a small angle along x: an offset along the band
+    // between them counts for a tenth of its length; along either normal,
+    // fully; along the curve, not at all. Without normals, the part across
+    // the tangent.
+    const double s = 1e-3;
+    const TracedPoint p{P(0, 0, 0), {}, V(1, 0, 0), true, false, s, V(0, 0, 1), V(0, -s, std::sqrt(1 - s * s))};
+    EXPECT_NEAR(off_surfaces(p, V(0, 1e-4, 0)), 1e-5, 1e-12);
+    EXPECT_NEAR(off_surfaces(p, V(0, 0, 2e-7)), 2e-7, 1e-15);
+    EXPECT_EQ(off_surfaces(p, V(5.0, 0, 0)), 0.0);
+    const TracedPoint bare{P(0, 0, 0), {}, V(1, 0, 0)};
+    EXPECT_NEAR(off_surfaces(bare, V(5.0, 3e-7, 4e-7)), 5e-7, 1e-15);
 }
 
 TEST(TracedCurves, ArcLengthAndBulgeOfACircularStep) {

@@ -1,7 +1,7 @@
 // The cubic splines fitted to traced chains: through the points with the
 // end derivatives or periodic, spans split until the fit stays on the curve,
 // loops closed, corners joined by a triple knot, nothing where the surfaces
-// touch along a wide band.
+// touch.
 
 #include <gtest/gtest.h>
 
@@ -105,13 +105,25 @@ TEST(FitChain, ALoopIsClosedAndPeriodic) {
 }
 
 TEST(FitChain, CornersSplitTheSplineIntoPiecesJoinedByATripleKnot) {
-    // Two straight runs meeting at a right angle at (1, 0, 0).
-    const MarchLimits limits = march_limits(kPlaneZ0, kUnitSphere, kTol);
+    // Two straight runs meeting at a right angle at (1, 0, 0), where the
+    // plane z = 0 meets a wall folded along the line x = 1, y = 0 (degree 1
+    // in u, its crease at u = 0.5; v from z = -1 to 1).
+    const Surface wall{
+        BSplineSurface::make(1, 1, {{P(0, 0, -1), P(0, 0, 1)}, {P(1, 0, -1), P(1, 0, 1)}, {P(1, 2, -1), P(1, 2, 1)}},
+                             std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
+            .value()};
+    const MarchLimits limits = march_limits(kPlaneZ0, wall, kTol);
     Chain chain;
-    for (int k = 0; k <= 4; ++k) chain.points.push_back({P(0.25 * k, 0, 0), {}, V(1, 0, 0), true, k == 4});
-    chain.points.push_back({P(1, 0, 0), {}, V(0, 1, 0), true, true});
-    for (int k = 1; k <= 4; ++k) chain.points.push_back({P(1, 0.5 * k, 0), {}, V(0, 1, 0)});
-    const std::optional<BSplineCurve3D> c = fit_chain(chain, kPlaneZ0, kPlaneZ0, limits);
+    for (int k = 0; k <= 4; ++k) {
+        const double x = 0.25 * k;
+        chain.points.push_back({P(x, 0, 0), {x, 0.0, 0.5 * x, 0.5}, V(1, 0, 0), true, k == 4});
+    }
+    chain.points.push_back({P(1, 0, 0), {1.0, 0.0, 0.5, 0.5}, V(0, 1, 0), true, true});
+    for (int k = 1; k <= 4; ++k) {
+        const double y = 0.5 * k;
+        chain.points.push_back({P(1, y, 0), {1.0, y, 0.5 + 0.25 * y, 0.5}, V(0, 1, 0)});
+    }
+    const std::optional<BSplineCurve3D> c = fit_chain(chain, kPlaneZ0, wall, limits);
     ASSERT_TRUE(c.has_value());
     ASSERT_EQ(c->multiplicities().size(), 3u);
     EXPECT_EQ(c->multiplicities()[1], 3u);
@@ -121,14 +133,48 @@ TEST(FitChain, CornersSplitTheSplineIntoPiecesJoinedByATripleKnot) {
     EXPECT_EQ(c->pole_count(), 7u);
 }
 
-TEST(FitChain, NothingWhereTheSurfacesStayWithinTheConfusionAcrossAWideBand) {
-    // The same equator, but the surfaces said to cross at 1e-7 radians: they
-    // stay within the confusion of each other a unit to either side.
-    const MarchLimits limits = march_limits(kPlaneZ0, kUnitSphere, kTol);
-    Chain flat = equator(0.0, 0.2, 31, false);
-    for (TracedPoint& p : flat.points) p.crossing = 1e-7;
-    EXPECT_FALSE(fit_chain(flat, kPlaneZ0, kUnitSphere, limits).has_value());
-    EXPECT_FALSE(fit_chain(Chain{{flat.points.front()}, false}, kPlaneZ0, kUnitSphere, limits).has_value());
+// A chain of meeting points along a line where two surfaces meet within the
+// confusion, with their parameters on both.
+Chain along(const Surface& a, const Surface& b, Point3D from, Vector3D step, int count) {
+    Chain chain;
+    for (int k = 0; k < count; ++k) {
+        const Point3D p = from + step * static_cast<double>(k);
+        const SurfaceProjection pa = a.project_point(p, kTol);
+        const SurfaceProjection pb = b.project_point(p, kTol);
+        chain.points.push_back({p, {pa.u, pa.v, pb.u, pb.v}, step * (1.0 / magnitude(step)), k % 2 == 0});
+    }
+    return chain;
+}
+
+TEST(FitChain, NothingWhereTheSurfacesTouch) {
+    // A plane touching a cylinder along x = 1, y = 0, and meeting points a
+    // little beside that line, where the surfaces stay within the confusion
+    // of each other but never cross.
+    const Surface cyl{cylinder(P(0, 0, 0), V(0, 0, 1), 1.0)};
+    const Surface tangent{plane(P(1, 0, 0), V(1, 0, 0))};
+    const MarchLimits limits = march_limits(cyl, tangent, kTol);
+    for (const double y : {0.0, 4e-5, 1e-4}) {
+        const Chain beside = along(cyl, tangent, P(std::sqrt(1.0 - y * y), y, -1.0), V(0, 0, 0.1), 21);
+        EXPECT_FALSE(fit_chain(beside, cyl, tangent, limits).has_value()) << y;
+    }
+    // A sphere resting on the plane z = 0: a small ring about the contact.
+    const Surface resting{sphere(P(0, 0, 1), 1.0)};
+    const MarchLimits at_contact = march_limits(kPlaneZ0, resting, kTol);
+    Chain ring;
+    ring.closed = true;
+    for (int k = 0; k < 24; ++k) {
+        const double t = kTwoPi * k / 24.0;
+        const Point3D p = P(1e-4 * std::cos(t), 1e-4 * std::sin(t), 0.0);
+        const SurfaceProjection ps = resting.project_point(p, kTol);
+        ring.points.push_back({p, {p.x, p.y, ps.u, ps.v}, V(-std::sin(t), std::cos(t), 0.0)});
+    }
+    EXPECT_FALSE(fit_chain(ring, kPlaneZ0, resting, at_contact).has_value());
+    // The equator of the unit sphere, crossed by z = 0 at a right angle:
+    // fitted; a single point: nothing.
+    const MarchLimits limits_eq = march_limits(kPlaneZ0, kUnitSphere, kTol);
+    Chain eq = equator(0.0, 0.2, 31, false);
+    EXPECT_TRUE(fit_chain(eq, kPlaneZ0, kUnitSphere, limits_eq).has_value());
+    EXPECT_FALSE(fit_chain(Chain{{eq.points.front()}, false}, kPlaneZ0, kUnitSphere, limits_eq).has_value());
 }
 
 }  // namespace

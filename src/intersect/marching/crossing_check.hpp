@@ -1,0 +1,24 @@
+#pragma once
+// Whether two surfaces cross at a meeting point rather than touch: a little
+// way across the curve on either side, one surface lies on opposite sides of
+// the other, by about the confusion distance.
+
+#include "intersect/marching/curve_direction.hpp"
+#include "intersect/marching/march_limits.hpp"
+#include "intersect/marching/surface_meet.hpp"
+#include "surfaces/surface.hpp"
+
+namespace tavrilon {
+
+// Probes at the distance across the curve where surfaces crossing at the
+// angle found at q part by a few confusions (at most the longest step): the
+// signed distance of one surface from the other there must change sign,
+// exceed the confusion on one side and a quarter of it on the other (where
+// curvature turns the pair back). Surfaces touching along a curve or at a
+// point (within the confusion across a band wide beside their angle), or
+// coinciding, fail it. A probe that leaves the first surface's domain is made
+// on the second; one that leaves both domains (a corner) passes.
+bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
+                const CurveDirection& t, const MarchLimits& limits);
+
+}  // namespace tavrilon

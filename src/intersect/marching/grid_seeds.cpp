@@ -1,0 +1,211 @@
+#include "intersect/marching/grid_seeds.hpp"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "values/fp.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+constexpr std::size_t GRID = 25;
+constexpr std::size_t CELLS = GRID - 1;
+// Where Newton's method fails from a grid sample that is nearest to the other
+// surface among its neighbours, the surfaces are nearly parallel there (a
+// turning point of their distance) and a small loop may surround it: it is
+// tried again from these shares of a grid step around the sample.
+constexpr std::array<double, 2> RING_SHARES{0.5, 0.125};
+constexpr signed char UNKNOWN_SIDE = 2;
+
+using Range = std::pair<double, double>;
+
+// The grid edges that traced curves cross, from the parameters of their
+// points on the sampled surface: edge (i, j) along u joins samples (i, j) and
+// (i, j + 1); along v, (i, j) and (i + 1, j).
+class CrossedEdges {
+public:
+    CrossedEdges(Range u, Range v, std::optional<double> u_period, std::optional<double> v_period) noexcept
+        : lo_{u.first, v.first},
+          step_{(u.second - u.first) / static_cast<double>(CELLS), (v.second - v.first) / static_cast<double>(CELLS)},
+          period_{u_period.value_or(0.0), v_period.value_or(0.0)},
+          along_(2 * GRID * GRID, false) {}
+
+    // Marks the crossings of the segments of the fragments not marked yet;
+    // `side` is the offset of the sampled surface's parameters.
+    void mark(const std::vector<Fragment>& fragments, std::size_t side) {
+        for (; marked_ < fragments.size(); ++marked_) {
+            const std::vector<TracedPoint>& points = fragments[marked_].points;
+            for (std::size_t k = 1; k < points.size(); ++k) {
+                mark_segment({points[k - 1].at[side], points[k - 1].at[side + 1]},
+                             {points[k].at[side], points[k].at[side + 1]});
+            }
+        }
+    }
+
+    // Whether a traced curve crosses the edge from sample (i, j) along u
+    // (d = 0) or along v (d = 1).
+    bool crossed(std::size_t d, std::size_t i, std::size_t j) const noexcept {
+        return along_[d * GRID * GRID + GRID * i + j];
+    }
+
+private:
+    // Crossings of the grid lines of direction d (lines where parameter d
+    // is a grid value) by the segment p → q, each marking the edge of the
+    // other direction it crosses the line on.
+    void mark_lines(std::size_t d, std::array<double, 2> p, std::array<double, 2> q) {
+        const std::size_t e = 1 - d;
+        const double a = (p[d] - lo_[d]) / step_[d];
+        const double b = (q[d] - lo_[d]) / step_[d];
+        const double first = std::ceil(min_ignoring_nan(a, b));
+        const double last = std::floor(max_ignoring_nan(a, b));
+        if (!(first <= last) || last - first > static_cast<double>(2 * GRID)) return;
+        for (double line = first; line <= last; ++line) {
+            const double w = a == b ? 0.0 : (line - a) / (b - a);
+            const double at = (p[e] + w * (q[e] - p[e]) - lo_[e]) / step_[e];
+            const std::optional<std::size_t> across = index(d, line);
+            const std::optional<std::size_t> cell = index(e, std::floor(at));
+            if (!across || !cell || *cell >= CELLS) continue;
+            // Along d's lines the crossed edge runs along the other direction.
+            const std::size_t i = d == 0 ? *cell : *across;
+            const std::size_t j = d == 0 ? *across : *cell;
+            along_[e * GRID * GRID + GRID * i + j] = true;
+        }
+    }
+
+    // The grid index of a line or cell number k of direction d (taken round
+    // a periodic direction), when it lies on the grid.
+    std::optional<std::size_t> index(std::size_t d, double k) const noexcept {
+        if (period_[d] > 0.0) {
+            const double cells = std::round(period_[d] / step_[d]);
+            if (cells > 0.0 && std::abs(cells - static_cast<double>(CELLS)) < 0.5) {
+                k = k - cells * std::floor(k / cells);
+            }
+        }
+        if (!(k >= 0.0 && k < static_cast<double>(GRID))) return std::nullopt;
+        return static_cast<std::size_t>(k);
+    }
+
+    void mark_segment(std::array<double, 2> p, std::array<double, 2> q) {
+        // A periodic parameter taken to the copy of q nearest p.
+        for (std::size_t d = 0; d < 2; ++d) {
+            if (period_[d] > 0.0) q[d] += period_[d] * std::round((p[d] - q[d]) / period_[d]);
+        }
+        mark_lines(0, p, q);
+        mark_lines(1, p, q);
+    }
+
+    std::array<double, 2> lo_;
+    std::array<double, 2> step_;
+    std::array<double, 2> period_;
+    std::vector<bool> along_;
+    std::size_t marked_ = 0;
+};
+
+}  // namespace
+
+void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Range v_range, const Tolerance& tol,
+                const TracedCurves* traced, std::size_t side, const SeedSink& found) {
+    const auto [u_lo, u_hi] = u_range;
+    const auto [v_lo, v_hi] = v_range;
+    std::array<double, GRID> us{};
+    std::array<double, GRID> vs{};
+    for (std::size_t k = 0; k < GRID; ++k) {
+        us[k] = static_cast<double>(k) * (u_hi - u_lo) / static_cast<double>(CELLS) + u_lo;
+        vs[k] = static_cast<double>(k) * (v_hi - v_lo) / static_cast<double>(CELLS) + v_lo;
+    }
+    std::vector<Point3D> points(GRID * GRID);
+    std::vector<SurfaceProjection> samples(GRID * GRID);
+    for (std::size_t i = 0; i < GRID; ++i) {
+        for (std::size_t j = 0; j < GRID; ++j) {
+            points[GRID * i + j] = sampled.eval_point(us[j], vs[i]);
+            samples[GRID * i + j] = other.project_point(points[GRID * i + j], tol);
+        }
+    }
+    const double du = (u_hi - u_lo) / static_cast<double>(CELLS);
+    const double dv = (v_hi - v_lo) / static_cast<double>(CELLS);
+    CrossedEdges edges(u_range, v_range, sampled.u_period(), sampled.v_period());
+    // The side of the other surface each sample lies on (by its normal at
+    // the sample's foot; 0 on it), found when first asked.
+    std::vector<signed char> sides(GRID * GRID, UNKNOWN_SIDE);
+    const auto side_of = [&](std::size_t at) {
+        if (sides[at] == UNKNOWN_SIDE) {
+            const SurfaceD1 foot = other.eval_d1(samples[at].u, samples[at].v);
+            const double s = samples[at].distance > 0.0 ? dot(points[at] - foot.point, cross(foot.su, foot.sv)) : 0.0;
+            sides[at] = static_cast<signed char>(s > 0.0 ? 1 : (s < 0.0 ? -1 : 0));
+        }
+        return sides[at];
+    };
+    for (std::size_t i = 0; i < GRID; ++i) {
+        for (std::size_t j = 0; j < GRID; ++j) {
+            const std::size_t at = GRID * i + j;
+            const double d = samples[at].distance;
+            if (d != d) continue;
+            // A sample nearer the other surface than every neighbour is next
+            // to a turning point of the distance.
+            bool lowest = true;
+            double cell = 0.0;
+            const auto neighbour = [&](std::size_t n) {
+                lowest = lowest && d <= samples[n].distance;
+                cell = max_ignoring_nan(cell, distance(points[at], points[n]));
+            };
+            if (j > 0) neighbour(at - 1);
+            if (j + 1 < GRID) neighbour(at + 1);
+            if (i > 0) neighbour(at - GRID);
+            if (i + 1 < GRID) neighbour(at + GRID);
+            if (!lowest && !(d <= cell)) continue;
+            // Samples on a collapsed edge (a pole) or a closed seam repeat
+            // an earlier one.
+            if ((j > 0 && points[at] == points[at - 1]) || (j + 1 == GRID && points[at] == points[GRID * i])) continue;
+            if (!lowest) {
+                // One no farther from the other surface than from a
+                // neighbour on its other side (or on it) is next to a curve
+                // passing between them, unless a traced curve crosses there.
+                if (traced != nullptr) edges.mark(traced->fragments(), side);
+                const bool on = side_of(at) == 0;
+                bool open = false;
+                bool beside = false;
+                const auto edge = [&](bool exists, std::size_t n, std::size_t dir, std::size_t ei, std::size_t ej) {
+                    if (!exists) return;
+                    const bool done = edges.crossed(dir, ei, ej);
+                    beside = beside || done;
+                    if (samples[n].distance <= cell && side_of(n) != side_of(at) && !done) open = true;
+                };
+                edge(j > 0, at - 1, 0, i, j - 1);
+                edge(j + 1 < GRID, at + 1, 0, i, j);
+                edge(i > 0, at - GRID, 1, i - 1, j);
+                edge(i + 1 < GRID, at + GRID, 1, i, j);
+                if (!(open || (on && !beside))) continue;
+            }
+            if (const std::optional<ParamQuad> m = meet(sampled, other, {us[j], vs[i], samples[at].u, samples[at].v},
+                                                        std::nullopt, tol.confusion)) {
+                found(*m);
+                continue;
+            }
+            if (!lowest) continue;
+            for (const double share : RING_SHARES) {
+                const std::array<std::array<double, 2>, 4> around{{{us[j] + share * du, vs[i]},
+                                                                   {us[j] - share * du, vs[i]},
+                                                                   {us[j], vs[i] + share * dv},
+                                                                   {us[j], vs[i] - share * dv}}};
+                for (const auto& [u, v] : around) {
+                    const SurfaceProjection p = other.project_point(sampled.eval_point(u, v), tol);
+                    if (const std::optional<ParamQuad> m = meet(sampled, other, {u, v, p.u, p.v}, std::nullopt,
+                                                                tol.confusion)) {
+                        found(*m);
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::vector<ParamQuad> grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Range v_range,
+                                  const Tolerance& tol) {
+    std::vector<ParamQuad> seeds;
+    grid_seeds(sampled, other, u_range, v_range, tol, nullptr, 0, [&](const ParamQuad& q) { seeds.push_back(q); });
+    return seeds;
+}
+
+}  // namespace tavrilon

@@ -1,0 +1,269 @@
+"""intersect_marching away from the default tolerance, size and placement:
+shallow crossings, coarse tolerances, unbounded surfaces against bounded
+ones, curves over the poles of a sphere's parametrisation, tangential
+contacts, and the same answer with everything scaled or moved.
+
+Every curve is checked against the surfaces' own closed forms (every sample
+within 2 x confusion of both), its count and whether it is closed, and its
+length against the exact one (a circle's circumference) or, where none is
+at hand, against the answer at the default tolerance, whose points the
+independent oracle of marching_oracle.py finds on it.
+
+TAVRILON_MARCHING_SEEDS sets how many seeded analytic and mixed pairs the
+tolerance sweep runs (a third of that count: 8 by default)."""
+import math
+import os
+
+import numpy as np
+import pytest
+
+import tavrilon
+from tavrilon import Axis3D, Point3D as P, Tolerance, Transform, Vector3D as V
+from tavrilon.surfaces import BSplineSurface, Cylinder, Plane, Sphere, Torus
+
+from marching_oracle import corpus_case, distance_to, distance_to_curves, oracle_points, shape
+
+SEEDS = max(1, int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24")) // 3)
+
+
+# ---- closed forms ----------------------------------------------------------------------
+
+def to_sphere(c, r):
+    c = np.array(c, dtype=float)
+    return lambda p: np.abs(np.linalg.norm(p - c, axis=1) - r)
+
+
+def to_plane(o, n):
+    o, n = np.array(o, dtype=float), np.array(n, dtype=float)
+    n = n / np.linalg.norm(n)
+    return lambda p: np.abs((p - o) @ n)
+
+
+def to_cylinder(c, r):
+    """About an axis along z through c."""
+    c = np.array(c, dtype=float)
+    return lambda p: np.abs(np.hypot(p[:, 0] - c[0], p[:, 1] - c[1]) - r)
+
+
+def to_torus(c, major, minor):
+    """About an axis along z through c."""
+    c = np.array(c, dtype=float)
+    return lambda p: np.abs(np.hypot(np.hypot(p[:, 0] - c[0], p[:, 1] - c[1]) - major, p[:, 2] - c[2]) - minor)
+
+
+def to_paraboloid(p):
+    """z = 1 - x² - y², by the height over it (no less than the distance)."""
+    return np.abs(p[:, 2] - (1.0 - p[:, 0] ** 2 - p[:, 1] ** 2))
+
+
+def z_plane(h):
+    return Plane(P(0, 0, h), V(0, 0, 1))
+
+
+def paraboloid():
+    """The biquadratic Bézier patch over [-1, 1]² that is z = 1 - x² - y²."""
+    xs, bumps = (-1.0, 0.0, 1.0), (-1.0, 1.0, -1.0)
+    poles = [[P(xs[i], xs[j], 1.0 + bumps[i] + bumps[j]) for j in range(3)] for i in range(3)]
+    return BSplineSurface(2, 2, poles, [-1.0, 1.0], [3, 3], [-1.0, 1.0], [3, 3], False, False)
+
+
+def flat(size=4.0):
+    return BSplineSurface(1, 1, [[P(0, 0, 0), P(0, size, 0)], [P(size, 0, 0), P(size, size, 0)]],
+                          [0.0, 1.0], [2, 2], [0.0, 1.0], [2, 2], False, False)
+
+
+def turned(surface, angle):
+    """Turned by `angle` about the line through (0, 2, 0) along x."""
+    return surface.transformed(Transform.rotation(Axis3D(P(0, 2, 0), V(1, 0, 0)), angle))
+
+
+def samples(curve, n=3001):
+    lo, hi = curve.bounds()
+    return np.array([(q.x, q.y, q.z) for q in curve.eval_points([lo + (hi - lo) * k / (n - 1) for k in range(n)])])
+
+
+def length(curves):
+    return sum(float(np.sum(np.linalg.norm(np.diff(samples(c), axis=0), axis=1))) for c in curves)
+
+
+def check(curves, count, closed, confusion, distances, exact=None):
+    """The count, closedness, every sample within 2 x confusion of both
+    surfaces, and the length within 2 % of `exact` when given."""
+    assert len(curves) == count
+    for c in curves:
+        assert c.is_periodic() == closed
+        pts = samples(c)
+        for d in distances:
+            assert float(np.max(d(pts))) <= 2.0 * confusion
+    if exact is not None:
+        assert length(curves) == pytest.approx(exact, rel=0.02)
+
+
+def circumference(radius):
+    return 2.0 * math.pi * radius
+
+
+S = Sphere(P(0, 0, 0), 1.0)
+UNIT = to_sphere((0, 0, 0), 1.0)
+TILT = (0.0, math.sin(0.4), math.cos(0.4))
+
+# (name, a, b, tolerance, curves, closed, length, closed-form distances)
+CASES = [
+    # Shallow: the surfaces part by 10 to 100 confusions beside the curve.
+    *[(f"sphere cut at z = {z}", S, z_plane(z), None, 1, True, circumference(math.sqrt(1 - z * z)),
+       [UNIT, to_plane((0, 0, z), (0, 0, 1))]) for z in (0.99997, 0.99999, 0.999995, 0.999998)],
+    *[(f"paraboloid cut {d} below its top", paraboloid(), z_plane(1 - d), None, 1, True,
+       circumference(math.sqrt(d)), [to_paraboloid, to_plane((0, 0, 1 - d), (0, 0, 1))]) for d in (1e-5, 1e-6)],
+    ("flat patches at 1e-5 radians", flat(), turned(flat(), 1e-5), None, 1, False, 4.0,
+     [to_plane((0, 0, 0), (0, 0, 1)), to_plane((0, 2, 0), (0, -math.sin(1e-5), math.cos(1e-5)))]),
+    *[(f"sphere of radius {r} on the unit sphere", S, Sphere(P(1, 0, 0), r), None, 1, True,
+       circumference(r * math.sqrt(1 - r * r / 4)), [UNIT, to_sphere((1, 0, 0), r)]) for r in (1e-4, 1e-5)],
+    # Coarse tolerances.
+    ("sphere cut at z = 0.3, confusion 3e-3", S, z_plane(0.3), Tolerance(0.003), 1, True,
+     circumference(math.sqrt(0.91)), [UNIT, to_plane((0, 0, 0.3), (0, 0, 1))]),
+    ("sphere cut at z = 0.2, angular 1", S, z_plane(0.2), Tolerance(1e-7, 1.0), 1, True,
+     circumference(math.sqrt(0.96)), [UNIT, to_plane((0, 0, 0.2), (0, 0, 1))]),
+    # Unbounded against bounded, wherever the bounded one lies.
+    ("sphere of radius 150 across z = 0", Sphere(P(0, 0, 0), 150.0), z_plane(0), None, 1, True,
+     circumference(150), [to_sphere((0, 0, 0), 150), to_plane((0, 0, 0), (0, 0, 1))]),
+    ("plane placed 1000 away across a sphere", Plane(P(1000, 0, 0), V(0, 0, 1)), Sphere(P(0, 0, 0), 50.0), None, 1,
+     True, circumference(50), [to_plane((0, 0, 0), (0, 0, 1)), to_sphere((0, 0, 0), 50)]),
+    ("sphere at x = 100 across z = 0", Sphere(P(100, 0, 0), 50.0), z_plane(0), None, 1, True, circumference(50),
+     [to_sphere((100, 0, 0), 50), to_plane((0, 0, 0), (0, 0, 1))]),
+    ("sphere of radius 1000 cut at z = 990", Sphere(P(0, 0, 0), 1000.0), z_plane(990), None, 1, True,
+     circumference(math.sqrt(1000 ** 2 - 990 ** 2)), [to_sphere((0, 0, 0), 1000), to_plane((0, 0, 990), (0, 0, 1))]),
+    ("torus R = 100, r = 25 across its equator", Torus(P(0, 0, 0), V(0, 0, 1), 100.0, 25.0), z_plane(0), None, 2,
+     True, circumference(75) + circumference(125), [to_torus((0, 0, 0), 100, 25), to_plane((0, 0, 0), (0, 0, 1))]),
+    # A parametrisation's poles.
+    ("great circle through both poles", S, Plane(P(0, 0, 0), V(1, 0, 0)), None, 1, True, 2 * math.pi,
+     [UNIT, to_plane((0, 0, 0), (1, 0, 0))]),
+]
+
+
+@pytest.mark.parametrize("name, a, b, tol, count, closed, exact, distances", CASES, ids=[c[0] for c in CASES])
+def test_every_branch_is_found(name, a, b, tol, count, closed, exact, distances):
+    curves = tavrilon.intersect_marching(a, b, tol)
+    check(curves, count, closed, tol.confusion if tol else 1e-7, distances, exact)
+
+
+# Pairs without a closed-form length: the answer at a coarse tolerance
+# against the one at the default, whose curves carry every point the oracle
+# finds.
+COARSE = [
+    ("sphere and an off-centre cylinder", S, Cylinder(P(0.5, 0, 0), V(0, 0, 1), 0.6), 1e-3, True,
+     [UNIT, to_cylinder((0.5, 0, 0), 0.6)]),
+    ("torus and a tilted plane", Torus(P(0, 0, 0), V(0, 0, 1), 1.0, 0.3), Plane(P(0, 0, 0.1), V(*TILT)), 1e-3, True,
+     [to_torus((0, 0, 0), 1.0, 0.3), to_plane((0, 0, 0.1), TILT)]),
+    ("the same 100 times larger", Torus(P(0, 0, 0), V(0, 0, 1), 100.0, 30.0), Plane(P(0, 0, 10), V(*TILT)), 0.1,
+     True, [to_torus((0, 0, 0), 100.0, 30.0), to_plane((0, 0, 10), TILT)]),
+]
+# The oracle samples an unbounded surface over [-10, 10] only: the larger
+# torus is checked by its closed forms and against the smaller one scaled.
+
+
+@pytest.mark.parametrize("name, a, b, confusion, closed, distances", COARSE, ids=[c[0] for c in COARSE])
+def test_coarse_tolerance_keeps_the_curves(name, a, b, confusion, closed, distances):
+    reference = tavrilon.intersect_marching(a, b)
+    if confusion < 1e-2:
+        found = oracle_points(a, b, 64)
+        assert len(found) and float(np.max(distance_to_curves(found, reference, 1e-3))) <= 1e-3
+    else:
+        smaller = tavrilon.intersect_marching(COARSE[1][1], COARSE[1][2])
+        assert len(reference) == len(smaller)
+        assert length(reference) == pytest.approx(100.0 * length(smaller), rel=1e-4)
+    check(reference, len(reference), closed, 1e-7, distances)
+    coarse = tavrilon.intersect_marching(a, b, Tolerance(confusion))
+    check(coarse, len(reference), closed, confusion, distances, length(reference))
+
+
+# ---- tangential contacts ---------------------------------------------------------------
+
+@pytest.mark.parametrize("a, b", [
+    (Cylinder(P(0, 0, 0), V(0, 0, 1), 1.0), Plane(P(1, 0, 0), V(1, 0, 0))),
+    (z_plane(0), Sphere(P(0.3, -0.2, 2.0), 2.0)),
+    (S, Sphere(P(0, 0, 3), 2.0)),
+    (S, Sphere(P(0, 0, 0.5), 0.5)),
+], ids=["plane along a cylinder", "sphere on a plane", "spheres outside", "sphere inside a sphere"])
+def test_a_tangential_contact_gives_at_most_one_curve(a, b):
+    assert len(tavrilon.intersect_marching(a, b)) <= 1
+
+
+# ---- scale and placement ---------------------------------------------------------------
+
+SCALED = [
+    ("sphere cut at z = 0.5", S, z_plane(0.5), [UNIT, to_plane((0, 0, 0.5), (0, 0, 1))]),
+    ("sphere and an off-centre cylinder", S, Cylinder(P(0.5, 0, 0), V(0, 0, 1), 0.6),
+     [UNIT, to_cylinder((0.5, 0, 0), 0.6)]),
+    ("torus and a tilted plane", Torus(P(0, 0, 0), V(0, 0, 1), 1.0, 0.3), Plane(P(0, 0, 0.1), V(*TILT)),
+     [to_torus((0, 0, 0), 1.0, 0.3), to_plane((0, 0, 0.1), TILT)]),
+    ("sphere of radius 1e-4 on the unit sphere", S, Sphere(P(1, 0, 0), 1e-4), [UNIT, to_sphere((1, 0, 0), 1e-4)]),
+    ("sphere cut at z = 0.99999", S, z_plane(0.99999), [UNIT, to_plane((0, 0, 0.99999), (0, 0, 1))]),
+    ("great circle", S, Plane(P(0, 0, 0), V(1, 0, 0)), [UNIT, to_plane((0, 0, 0), (1, 0, 0))]),
+    ("flat patches at 1e-5 radians", flat(), turned(flat(), 1e-5),
+     [to_plane((0, 0, 0), (0, 0, 1)), to_plane((0, 2, 0), (0, -math.sin(1e-5), math.cos(1e-5)))]),
+    ("paraboloid cut 1e-5 below its top", paraboloid(), z_plane(1 - 1e-5),
+     [to_paraboloid, to_plane((0, 0, 1 - 1e-5), (0, 0, 1))]),
+]
+
+
+def moves():
+    """(label, factor, offset, confusion): inputs and confusion scaled
+    together by k, and moved far from the origin with a confusion of 1e-6."""
+    for k in (1e-6, 1e-3, 1e3, 1e6, 1e8):
+        yield f"k={k:g}", k, (0.0, 0.0, 0.0), 1e-7 * k
+    yield "moved", 1.0, (5e5, 5e6, 100.0), 1e-6
+
+
+@pytest.mark.parametrize("name, a, b, distances", SCALED, ids=[c[0] for c in SCALED])
+def test_the_same_curves_at_any_scale_and_place(name, a, b, distances):
+    reference = tavrilon.intersect_marching(a, b)
+    base = length(reference)
+    for label, k, offset, confusion in moves():
+        t = Transform.scaling(P(0, 0, 0), k).then(Transform.translation(V(*offset)))
+        curves = tavrilon.intersect_marching(a.transformed(t), b.transformed(t), Tolerance(confusion))
+        assert len(curves) == len(reference), label
+        assert [c.is_periodic() for c in curves] == [c.is_periodic() for c in reference], label
+        assert length(curves) == pytest.approx(k * base, rel=0.02), label
+        # The closed forms of the unmoved surfaces, at the points mapped back.
+        for c in curves:
+            back = (samples(c, 600) - np.array(offset)) / k
+            for d in distances:
+                assert float(np.max(d(back))) * k <= 2.0 * confusion, label
+
+
+# ---- a tolerance sweep over seeded analytic and mixed pairs ------------------------------
+
+def missing_share(reference, curves, far):
+    """The share of the reference curves' length lying farther than `far`
+    from the curves."""
+    total = missed = 0.0
+    for c in reference:
+        pts = samples(c, 1500)
+        steps = np.linalg.norm(np.diff(pts, axis=0), axis=1)
+        total += float(np.sum(steps))
+        off = distance_to_curves(pts, curves, far, np.inf, per_span=48) > far if curves else np.ones(len(pts), bool)
+        missed += float(np.sum(steps[off[:-1] | off[1:]]))
+    return missed / total if total > 0 else 0.0
+
+
+SWEPT = [s for s in range(3 * SEEDS) if s % 3][:SEEDS]
+
+
+@pytest.mark.parametrize("share", [1e-4, 1e-3, 1e-2])
+@pytest.mark.parametrize("seed", SWEPT)
+def test_tolerance_sweep_of_seeded_pairs(seed, share):
+    # The corpus' analytic and mixed pairs (shapes about its scale across)
+    # at a confusion of a share of that scale: as many curves as at the
+    # default, every point within twice the confusion of both surfaces, and
+    # no more than 2 % of the default answer's length farther than three
+    # confusions from the curves.
+    a, b, tol, scale, label = corpus_case(seed)
+    reference = tavrilon.intersect_marching(shape(a), shape(b), tol)
+    confusion = share * scale
+    curves = tavrilon.intersect_marching(shape(a), shape(b), Tolerance(confusion))
+    assert len(curves) == len(reference), label
+    for c in curves:
+        pts = samples(c, 200)
+        assert float(np.max(distance_to(a, pts))) <= 2.0 * confusion, label
+        assert float(np.max(distance_to(b, pts))) <= 2.0 * confusion, label
+    assert missing_share(reference, curves, 3.0 * confusion) <= 0.02, label
