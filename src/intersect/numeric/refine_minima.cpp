@@ -22,6 +22,12 @@ constexpr double SECOND_ORDER_SLACK = 1e-6;
 // Relative size of the smallest Hessian eigenvalue above which a minimum is
 // isolated.
 constexpr double ISOLATION = 1e-6;
+// The first-order test: the foot of the perpendicular within this fraction of
+// the distance, or within this fraction of the points' magnitude (rounding),
+// or within this multiple of the minimiser's step threshold.
+constexpr double STATIONARY = 1e-6;
+constexpr double ROUNDING = 0x1p-36;
+constexpr double STEP_SLACK = 1e-12;
 
 // Valleys of two general curves, anchored on the first curve's base parameter.
 struct GeneralValleys {
@@ -58,6 +64,24 @@ struct FirstOrder {
     bool free;
 };
 
+// The slack `c` of the first-order test at a point of distance d between
+// points p and q, the parameter at x moving at `speed`: a point within
+// confusion of the other curve can be far from stationary, so the foot of the
+// perpendicular must lie within a small fraction of the distance, or within
+// what rounding of the points and the minimiser's last step allow, and never
+// beyond confusion.
+double stationary_slack(double d, Point3D p, Point3D q, double x, double speed, double confusion) noexcept {
+    const double reach = std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), std::abs(q.x), std::abs(q.y),
+                                   std::abs(q.z)});
+    const double floor = std::max(ROUNDING * reach, STEP_SLACK * (std::abs(x) + 1.0) * speed);
+    return std::min(confusion, std::max(STATIONARY * d, floor));
+}
+
+// Whether x lies on an end of a bounded domain.
+bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
+    return bounds && (x <= bounds->lo || x >= bounds->hi);
+}
+
 FirstOrder first_order(double g, double speed, double x, const std::optional<Bounds1D>& bounds, double c) {
     const bool free = std::abs(g) <= c * speed;
     if (free) return {true, true};
@@ -87,8 +111,11 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     const double n = dot(ja.first, d);
     const double o = dot(jb.first, d);
     // Along t the distance changes as −B′·D: pass −o.
-    const FirstOrder fs = first_order(n, magnitude(ja.first), s, bounds_a, c);
-    const FirstOrder ft = first_order(-o, magnitude(jb.first), t, bounds_b, c);
+    const double dist = magnitude(d);
+    const double va = magnitude(ja.first);
+    const double vb = magnitude(jb.first);
+    const FirstOrder fs = first_order(n, va, s, bounds_a, stationary_slack(dist, ja.point, jb.point, s, va, c));
+    const FirstOrder ft = first_order(-o, vb, t, bounds_b, stationary_slack(dist, ja.point, jb.point, t, vb, c));
     if (!fs.passes || !ft.passes) return std::nullopt;
 
     const double hss = squared_magnitude(ja.first) + dot(ja.second, d);
@@ -253,8 +280,23 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     found.reserve(seeds.size());
     for (const SeedBox& box : seeds) {
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
-        if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
-                                                               bounds_a, bounds_b, bounds, tol.confusion)) {
+        // A minimum of the box held on a side inside the domains is none of
+        // the curves': the distance falls on beyond it, and the minimisation
+        // goes on over the whole domains from there.
+        const auto on_side = [&](const RefinedMinimum& r) {
+            const double s = r.extremum.first_param;
+            const double t = r.extremum.second_param;
+            return ((s <= box.s_lo || s >= box.s_hi) && !at_end(s, bounds_a)) ||
+                   ((t <= box.t_lo || t >= box.t_hi) && !at_end(t, bounds_b));
+        };
+        const auto settle = [&](const SeedPair& start) -> std::optional<RefinedMinimum> {
+            const std::optional<RefinedMinimum> r =
+                refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+            if (!r || !on_side(*r)) return r;
+            return refine_one({r->extremum.first_param, r->extremum.second_param}, objective, ea, domain_a, eb,
+                              domain_b, bounds_a, bounds_b, whole, tol.confusion);
+        };
+        if (const std::optional<RefinedMinimum> r = settle(box.seed)) {
             found.push_back(*r);
             continue;
         }
@@ -263,8 +305,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // the box reaches a crossing there, and the minimisation confirms it.
         const SeedPair start = gauss_newton(ea, eb, box);
         if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
-            if (const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b,
-                                                                   bounds_a, bounds_b, bounds, tol.confusion)) {
+            if (const std::optional<RefinedMinimum> r = settle(start)) {
                 found.push_back(*r);
                 continue;
             }
