@@ -28,6 +28,11 @@ constexpr double ISOLATION = 1e-6;
 constexpr double STATIONARY = 1e-6;
 constexpr double ROUNDING = 0x1p-36;
 constexpr double STEP_SLACK = 1e-12;
+// Newton on the gradient: iterations, step halvings per iteration, and the
+// relative length of a full step below which a stalled iteration is at a root.
+constexpr std::uint32_t ROOT_ITERATIONS = 50;
+constexpr int ROOT_TRIALS = 30;
+constexpr double ROOT_CLOSE = 1e-9;
 
 // Valleys of two general curves, anchored on the first curve's base parameter.
 struct GeneralValleys {
@@ -93,16 +98,32 @@ FirstOrder first_order(double g, double speed, double x, const std::optional<Bou
 
 namespace {
 
-// One seed refined and tested; nothing when it fails a test.
-template <class Objective>
-std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
-                                         const ParamDomain& domain_a, const CurveEvaluator& eb,
-                                         const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
-                                         const std::optional<Bounds1D>& bounds_b,
-                                         const std::optional<Bounds2D>& bounds, double c) {
-    const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
-    const double s = domain_a.wrap(m.x);
-    const double t = domain_b.wrap(m.y);
+// Half the squared distance between the curves with its gradient and Hessian.
+struct PairObjective {
+    const CurveEvaluator& ea;
+    const CurveEvaluator& eb;
+    Jet2D operator()(double s, double t) const {
+        const CurveJet ja = ea.jet(s);
+        const CurveJet jb = eb.jet(t);
+        const Vector3D d = ja.point - jb.point;
+        const double x = -dot(ja.first, jb.first);
+        return Jet2D{0.5 * squared_magnitude(d),
+                     dot(ja.first, d),
+                     -dot(jb.first, d),
+                     squared_magnitude(ja.first) + dot(ja.second, d),
+                     x,
+                     x,
+                     squared_magnitude(jb.first) - dot(jb.second, d)};
+    }
+};
+
+// The first- and second-order tests at (s0, t0); nothing when one fails.
+std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea, const ParamDomain& domain_a,
+                                    const CurveEvaluator& eb, const ParamDomain& domain_b,
+                                    const std::optional<Bounds1D>& bounds_a, const std::optional<Bounds1D>& bounds_b,
+                                    double c) {
+    const double s = domain_a.wrap(s0);
+    const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
 
     const CurveJet ja = ea.jet(s);
@@ -137,7 +158,73 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
         isolated = htt > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
     }
     if (!convex) return std::nullopt;
-    return RefinedMinimum{{s, t, magnitude(jb.point - ja.point)}, isolated};
+    return RefinedMinimum{{s, t, magnitude(jb.point - ja.point)}, isolated, 0.0, 0.0};
+}
+
+// One seed minimised within `bounds` and tested; nothing when it fails a test.
+template <class Objective>
+std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
+                                         const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                         const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
+                                         const std::optional<Bounds1D>& bounds_b,
+                                         const std::optional<Bounds2D>& bounds, double c) {
+    const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+    return judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+}
+
+// Newton on the gradient of the objective from the seed of a box that holds at
+// most one stationary point, each step shortened until the gradient's length
+// falls, never leaving the box: the stationary point it converges to, or
+// nothing.
+template <class Objective>
+std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBox& box) {
+    double s = box.seed[0];
+    double t = box.seed[1];
+    Jet2D j = objective(s, t);
+    double merit = j.gx * j.gx + j.gy * j.gy;
+    for (std::uint32_t k = 0; k < ROOT_ITERATIONS; ++k) {
+        if (merit == 0.0) return SeedPair{s, t};
+        const double hxy = 0.5 * (j.hxy + j.hyx);
+        const double det = j.hxx * j.hyy - hxy * hxy;
+        if (!(det != 0.0) || !is_finite(det)) return std::nullopt;
+        const double ds = -(j.hyy * j.gx - hxy * j.gy) / det;
+        const double dt = -(j.hxx * j.gy - hxy * j.gx) / det;
+        if (!is_finite(ds) || !is_finite(dt)) return std::nullopt;
+        bool moved = false;
+        double lambda = 1.0;
+        for (int trial = 0; trial < ROOT_TRIALS; ++trial, lambda *= 0.5) {
+            const double ns = s + lambda * ds;
+            const double nt = t + lambda * dt;
+            if (ns < box.s_lo || ns > box.s_hi || nt < box.t_lo || nt > box.t_hi) continue;
+            const Jet2D next = objective(ns, nt);
+            const double m = next.gx * next.gx + next.gy * next.gy;
+            if (!(m < merit)) continue;
+            const bool small = std::abs(ns - s) <= (std::abs(s) + 1.0) * NEWTON_STEP_TOLERANCE &&
+                               std::abs(nt - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            s = ns;
+            t = nt;
+            j = next;
+            merit = m;
+            moved = true;
+            if (small) return SeedPair{s, t};
+            break;
+        }
+        // No shorter step lowers the gradient: within rounding of a root, or
+        // none in the box.
+        if (!moved) {
+            const double step = std::abs(ds) / (std::abs(s) + 1.0) + std::abs(dt) / (std::abs(t) + 1.0);
+            return step <= ROOT_CLOSE ? std::optional<SeedPair>(SeedPair{s, t}) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// A minimum from a seed box, with reach of two box widths: the boxes next
+// to its own.
+RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
+    r.s_reach = 2.0 * (box.s_hi - box.s_lo);
+    r.t_reach = 2.0 * (box.t_hi - box.t_lo);
+    return r;
 }
 
 // Gauss–Newton on a(s) − b(t) = 0 from a seed; the point it ends at when that
@@ -163,25 +250,6 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
     if (!(s >= box.s_lo - ws && s <= box.s_hi + ws && t >= box.t_lo - wt && t <= box.t_hi + wt)) return box.seed;
     return {std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
 }
-
-// Half the squared distance between the curves with its gradient and Hessian.
-struct PairObjective {
-    const CurveEvaluator& ea;
-    const CurveEvaluator& eb;
-    Jet2D operator()(double s, double t) const {
-        const CurveJet ja = ea.jet(s);
-        const CurveJet jb = eb.jet(t);
-        const Vector3D d = ja.point - jb.point;
-        const double x = -dot(ja.first, jb.first);
-        return Jet2D{0.5 * squared_magnitude(d),
-                     dot(ja.first, d),
-                     -dot(jb.first, d),
-                     squared_magnitude(ja.first) + dot(ja.second, d),
-                     x,
-                     x,
-                     squared_magnitude(jb.first) - dot(jb.second, d)};
-    }
-};
 
 // Where the distance is nearly flat along one direction, Newton stops within
 // rounding of the bottom at points up to ~1e-7 apart: one minimum reached from
@@ -280,6 +348,16 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     found.reserve(seeds.size());
     for (const SeedBox& box : seeds) {
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
+        // At most one stationary point: it is a minimum or there is none.
+        if (box.kind == SeedKind::Unique) {
+            if (const std::optional<SeedPair> root = stationary_root(objective, box)) {
+                if (const std::optional<RefinedMinimum> r =
+                        judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
+                    found.push_back(reach(*r, box));
+                }
+            }
+            continue;
+        }
         // A minimum of the box held on a side inside the domains is none of
         // the curves': the distance falls on beyond it, and the minimisation
         // goes on over the whole domains from there.
@@ -296,8 +374,16 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
             return refine_one({r->extremum.first_param, r->extremum.second_param}, objective, ea, domain_a, eb,
                               domain_b, bounds_a, bounds_b, whole, tol.confusion);
         };
+        // Far pieces: a minimum of the box on a side is left to the pair
+        // beyond it.
+        if (box.kind == SeedKind::Far) {
+            const std::optional<RefinedMinimum> r =
+                refine_one(box.seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+            if (r && !on_side(*r)) found.push_back(reach(*r, box));
+            continue;
+        }
         if (const std::optional<RefinedMinimum> r = settle(box.seed)) {
-            found.push_back(*r);
+            found.push_back(reach(*r, box));
             continue;
         }
         // The minimisation can stall where the parametrisations are very
@@ -306,7 +392,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         const SeedPair start = gauss_newton(ea, eb, box);
         if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
             if (const std::optional<RefinedMinimum> r = settle(start)) {
-                found.push_back(*r);
+                found.push_back(reach(*r, box));
                 continue;
             }
         }
@@ -314,7 +400,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         if (!whole_fallback) continue;
         if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
                                                                bounds_a, bounds_b, whole, tol.confusion)) {
-            found.push_back(*r);
+            found.push_back(reach(*r, box));
         }
     }
     return found;
@@ -366,28 +452,84 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     std::stable_sort(distinct.begin(), distinct.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
+    // A minimum that is not isolated joins the flat valley of a point met
+    // before it (a minimum kept or taken in) when it lies within reach of
+    // that point and the distance stays flat between them, and its distance
+    // is within confusion of the valley's kept minimum: valleys grow link by
+    // link from their lowest point, each link short enough for the probes to
+    // see a dip between its ends.
+    struct Link {
+        CurveCurveExtremum at;
+        double s_reach;
+        double t_reach;
+        std::size_t valley;  // index into kept of the valley's minimum
+    };
+    std::vector<Link> links;
     const std::size_t old_count = kept.size();
-    std::vector<std::size_t> flat;  // indices into kept of entries a valley may reach
-    for (std::size_t i = 0; i < old_count; ++i) flat.push_back(i);
+    for (std::size_t i = 0; i < old_count; ++i) links.push_back({kept[i], 0.0, 0.0, i});
     for (const RefinedMinimum& r : distinct) {
         const CurveCurveExtremum& e = r.extremum;
         bool drop = false;
         for (std::size_t i = 0; i < old_count && !drop; ++i) drop = same(kept[i], e);
-        if (!drop && !r.isolated) {
-            for (std::size_t i : flat) {
-                const CurveCurveExtremum& k = kept[i];
-                const double ds = domain_a.difference(e.first_param, k.first_param);
-                const double dt = domain_b.difference(e.second_param, k.second_param);
-                if (flat_between(valleys, k, ds, dt, e.distance, tol.confusion)) {
-                    drop = true;
+        if (drop) continue;
+        std::size_t valley = kept.size();
+        if (!r.isolated) {
+            for (const Link& l : links) {
+                const double ds = domain_a.difference(e.first_param, l.at.first_param);
+                const double dt = domain_b.difference(e.second_param, l.at.second_param);
+                if (std::abs(ds) > std::max(r.s_reach, l.s_reach) || std::abs(dt) > std::max(r.t_reach, l.t_reach)) {
+                    continue;
+                }
+                if (!(std::abs(kept[l.valley].distance - e.distance) <= tol.confusion)) continue;
+                if (flat_between(valleys, l.at, ds, dt, e.distance, tol.confusion)) {
+                    valley = l.valley;
                     break;
                 }
             }
         }
-        if (drop) continue;
-        if (!r.isolated) flat.push_back(kept.size());
-        kept.push_back(e);
+        if (valley == kept.size()) kept.push_back(e);
+        if (!r.isolated) links.push_back({e, r.s_reach, r.t_reach, valley});
     }
+    // A valley reached from two of its points at once was started twice:
+    // neighbouring links of two valleys that are flat between them, with
+    // the valleys' minima within confusion, join the valleys, the lower
+    // minimum staying.
+    std::vector<std::size_t> root(kept.size());
+    for (std::size_t i = 0; i < root.size(); ++i) root[i] = i;
+    const auto find = [&](std::size_t i) {
+        while (root[i] != i) i = root[i] = root[root[i]];
+        return i;
+    };
+    std::vector<std::size_t> order(links.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return links[x].at.first_param < links[y].at.first_param;
+    });
+    for (std::size_t x = 0; x < order.size(); ++x) {
+        const Link& l = links[order[x]];
+        for (std::size_t y = x + 1; y < order.size(); ++y) {
+            const Link& m = links[order[y]];
+            const double ds = domain_a.difference(m.at.first_param, l.at.first_param);
+            const double dt = domain_b.difference(m.at.second_param, l.at.second_param);
+            const double s_reach = std::max(l.s_reach, m.s_reach);
+            if (!domain_a.is_periodic() && ds > s_reach) break;
+            if (std::abs(ds) > s_reach || std::abs(dt) > std::max(l.t_reach, m.t_reach)) continue;
+            const std::size_t p = find(l.valley);
+            const std::size_t q = find(m.valley);
+            if (p == q || !(std::abs(kept[p].distance - kept[q].distance) <= tol.confusion)) continue;
+            if (!flat_between(valleys, l.at, ds, dt, m.at.distance, tol.confusion)) continue;
+            if (total_order_less(kept[q].distance, kept[p].distance)) {
+                root[p] = q;
+            } else {
+                root[q] = p;
+            }
+        }
+    }
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (find(i) == i) kept[w++] = kept[i];
+    }
+    kept.resize(w);
     drop_near_twins(kept, valleys, domain_a, domain_b, tol);
     sort_by_distance(kept);
     return kept;

@@ -25,6 +25,10 @@ std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDoma
 struct RefinedMinimum {
     CurveCurveExtremum extremum;
     bool isolated;
+    // How far in each parameter its neighbours along a flat valley may lie
+    // (0: only a neighbour's own reach counts).
+    double s_reach = 0.0;
+    double t_reach = 0.0;
 };
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,

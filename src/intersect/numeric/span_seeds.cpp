@@ -11,6 +11,7 @@
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/span_meeting.hpp"
+#include "intersect/numeric/stationary_bounds.hpp"
 #include "math/newton_min_1d.hpp"
 
 namespace tavrilon {
@@ -297,10 +298,20 @@ private:
         } else {
             da = ba.diagonal();
             db = bb.diagonal();
+            const StationaryCount count = stationary_count(pa, pb);
+            if (count == StationaryCount::None) return;
+            if (count == StationaryCount::AtMostOne) {
+                seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi,
+                                  SeedKind::Unique});
+                return;
+            }
             const bool small = da <= leaf_ && db <= leaf_;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
-            if (small || straight || depth >= MAX_DEPTH) {
+            // Narrow pieces no longer than the gap between them.
+            const bool far = narrow(ba) && narrow(bb) && std::max(da, db) <= box_gap(ba.box, bb.box);
+            if (small || straight || far || depth >= MAX_DEPTH) {
                 seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+                if (far && !small && !straight) seeds_.back().kind = SeedKind::Far;
                 return;
             }
         }

@@ -16,6 +16,7 @@
 //   sides of the parameter rectangle are the business of corner_minima.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,20 @@ namespace tavrilon {
 
 enum class SeedMode { Crossings, Extrema };
 
+// How the refinement treats a seed box.
+enum class SeedKind : std::uint8_t {
+    // Minimised within the box; a minimum held on a side inside the domains
+    // is minimised on over the whole domains.
+    Leaf,
+    // The pair holds at most one stationary point of the distance: Newton on
+    // the gradient finds it, and it is kept when it is a minimum.
+    Unique,
+    // Narrow pieces no longer than the gap between them: minimised within
+    // the box, nothing when held on a side (the pair beyond it has its own
+    // seed).
+    Far,
+};
+
 // A start and the parameter box of the piece pair it came from, which the
 // minimisation does not leave.
 struct SeedBox {
@@ -36,6 +51,7 @@ struct SeedBox {
     double s_hi;
     double t_lo;
     double t_hi;
+    SeedKind kind = SeedKind::Leaf;
 };
 
 // `known`: meeting points found already (Crossings), so that a pair that
