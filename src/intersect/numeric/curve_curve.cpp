@@ -64,6 +64,18 @@ void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed>
     }
 }
 
+// Whether the curves stay within `c` of each other at the probes along the
+// straight parameter path from (s0, t0) to (s1, t1), the middle first.
+bool contact_between(const CurveArg& a, const CurveArg& b, double s0, double t0, double s1, double t1, double c) {
+    for (const int k : {4, 2, 6, 1, 3, 5, 7}) {
+        const double f = static_cast<double>(k) / 8.0;
+        const double s = s0 + f * (s1 - s0);
+        const double t = t0 + f * (t1 - t0);
+        if (!(distance(a.eval_point(s), b.eval_point(t)) <= c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
@@ -75,6 +87,9 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
         if (m.distance <= tol.confusion) near.push_back({m.first_param, m.second_param, {}, {}, {}});
     }
     const std::size_t n = near.size();
+    // Each candidate's place in the order of distance.
+    std::vector<std::size_t> rank(n);
+    for (std::size_t k = 0; k < n; ++k) rank[k] = k;
     // Points and tangents evaluated in the order of the first parameter: on
     // long curves (which two crossing curves mostly run along together) that
     // keeps the knot search in cache, and the values are the same in any
@@ -101,22 +116,22 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
         window[by_x[i].second] = j;
     }
 
-    // Two hits within the radius are one when their parameters agree within
-    // `parametric`, when either is a tangent contact, or when the curves stay
-    // within confusion of each other half way between them (a contact run);
-    // transversal crossings apart from each other are all reported.
+    // Two hits are one when their parameters agree within `parametric`, or
+    // when the curves stay within confusion of each other along the straight
+    // parameter path between them (a contact run); crossings with the
+    // distance rising above confusion between them are all reported.
     std::vector<CurveCurveHit> hits(n);
     std::vector<bool> kept(n, false);
-    const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point, std::uint32_t multiplicity) {
-        if (!(distance(point, h.point) <= radius)) return false;
-        if (std::abs(s - h.first) <= (std::abs(s) + 1.0) * tol.parametric &&
-            std::abs(t - h.second) <= (std::abs(t) + 1.0) * tol.parametric) {
+    const auto one_contact = [&](double s0, double t0, double s1, double t1) {
+        if (std::abs(s1 - s0) <= (std::abs(s1) + 1.0) * tol.parametric &&
+            std::abs(t1 - t0) <= (std::abs(t1) + 1.0) * tol.parametric) {
             return true;
         }
-        if (multiplicity == 2 || h.multiplicity == 2) return true;
-        const double sm = h.first + 0.5 * (s - h.first);
-        const double tm = h.second + 0.5 * (t - h.second);
-        return distance(a.eval_point(sm), b.eval_point(tm)) <= tol.confusion;
+        return contact_between(a, b, s0, t0, s1, t1, tol.confusion);
+    };
+    const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point, std::uint32_t) {
+        if (!(distance(point, h.point) <= radius)) return false;
+        return one_contact(h.first, h.second, s, t);
     };
     std::vector<std::size_t> loose;
     std::size_t count = 0;
@@ -147,6 +162,24 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
             kept[k] = true;
             hits[k] = {m.s, point, m.t, multiplicity};
             ++count;
+        }
+    }
+    // A contact run longer than the radius: hits next to each other along
+    // the first curve with the curves within confusion between them are one,
+    // the one of smaller distance (kept first) staying.
+    {
+        std::size_t last = n;
+        for (const Keyed& e : by_first) {
+            const std::size_t k = e.second;
+            if (!kept[k]) continue;
+            if (last != n && one_contact(hits[last].first, hits[last].second, hits[k].first, hits[k].second)) {
+                const std::size_t drop = rank[k] < rank[last] ? last : k;
+                kept[drop] = false;
+                --count;
+                if (drop == last) last = k;
+                continue;
+            }
+            last = k;
         }
     }
     // Ascending by the first parameter, equal ones in the order kept: the

@@ -33,6 +33,23 @@ constexpr double STEP_SLACK = 1e-12;
 constexpr std::uint32_t ROOT_ITERATIONS = 50;
 constexpr int ROOT_TRIALS = 30;
 constexpr double ROOT_CLOSE = 1e-9;
+// Steps of the minimisation over a box by its quadratic models, and the
+// halvings of each.
+constexpr std::uint32_t BOX_STEPS = 40;
+constexpr int BOX_TRIALS = 20;
+// Samples of the valley across a far pair's box, and Newton steps for the
+// nearest point at each.
+constexpr int VALLEY_SAMPLES = 8;
+constexpr int VALLEY_NEWTON = 8;
+// Distances equal within rounding: this fraction of the distance and the
+// points' magnitude.
+constexpr double EQUAL_DISTANCE = 0x1p-30;
+// Minima next to each other along the first curve that may be one valley:
+// each is compared with this many that follow it.
+constexpr std::size_t NEIGHBOURS = 4;
+// The probes between two minima come in rounds of seven, one round per seed
+// box between them, at most this many.
+constexpr int PROBE_ROUNDS = 16;
 
 // Valleys of two general curves, anchored on the first curve's base parameter.
 struct GeneralValleys {
@@ -81,6 +98,9 @@ double stationary_slack(double d, Point3D p, Point3D q, double x, double speed, 
     const double floor = std::max(ROUNDING * reach, STEP_SLACK * (std::abs(x) + 1.0) * speed);
     return std::min(confusion, std::max(STATIONARY * d, floor));
 }
+
+// The largest magnitude of a point's coordinates.
+double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
 
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
@@ -219,6 +239,121 @@ std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBo
     return std::nullopt;
 }
 
+// The least value over the box of the quadratic model of the objective at
+// (s, t): the model's own minimum when it is convex and that lies inside,
+// else the least of its minima along the four sides.
+SeedPair model_minimum(const Jet2D& j, double s, double t, const SeedBox& box) noexcept {
+    const double hxy = 0.5 * (j.hxy + j.hyx);
+    const auto model = [&](double x, double y) {
+        const double dx = x - s;
+        const double dy = y - t;
+        return j.gx * dx + j.gy * dy + 0.5 * (j.hxx * dx * dx + 2.0 * hxy * dx * dy + j.hyy * dy * dy);
+    };
+    const double det = j.hxx * j.hyy - hxy * hxy;
+    if (j.hxx > 0.0 && det > 0.0) {
+        const double x = s - (j.hyy * j.gx - hxy * j.gy) / det;
+        const double y = t - (j.hxx * j.gy - hxy * j.gx) / det;
+        if (x >= box.s_lo && x <= box.s_hi && y >= box.t_lo && y <= box.t_hi) return {x, y};
+    }
+    // Along a side the model is a parabola in the other parameter.
+    SeedPair best{std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
+    double least = model(best[0], best[1]);
+    const auto consider = [&](double x, double y) {
+        const double v = model(x, y);
+        if (v < least) {
+            least = v;
+            best = {x, y};
+        }
+    };
+    for (const double x : {box.s_lo, box.s_hi}) {
+        const double slope = j.gy + hxy * (x - s);
+        const double y = j.hyy > 0.0 ? std::clamp(t - slope / j.hyy, box.t_lo, box.t_hi) : box.t_lo;
+        consider(x, y);
+        if (!(j.hyy > 0.0)) consider(x, box.t_hi);
+    }
+    for (const double y : {box.t_lo, box.t_hi}) {
+        const double slope = j.gx + hxy * (y - t);
+        const double x = j.hxx > 0.0 ? std::clamp(s - slope / j.hxx, box.s_lo, box.s_hi) : box.s_lo;
+        consider(x, y);
+        if (!(j.hxx > 0.0)) consider(box.s_hi, y);
+    }
+    return best;
+}
+
+// The minimum of the objective over a box from its seed: each step goes to
+// the least point of the quadratic model over the box, pulled back towards
+// the current point until the objective falls. Where the minimum lies
+// beyond the box, the steps settle on its side within a few of them.
+template <class Objective>
+SeedPair box_minimum(const Objective& objective, const SeedBox& box) {
+    double s = box.seed[0];
+    double t = box.seed[1];
+    Jet2D j = objective(s, t);
+    for (std::uint32_t k = 0; k < BOX_STEPS; ++k) {
+        const SeedPair m = model_minimum(j, s, t, box);
+        bool moved = false;
+        double lambda = 1.0;
+        for (int trial = 0; trial < BOX_TRIALS; ++trial, lambda *= 0.5) {
+            const double ns = s + lambda * (m[0] - s);
+            const double nt = t + lambda * (m[1] - t);
+            const Jet2D next = objective(ns, nt);
+            if (!(next.value < j.value)) continue;
+            const bool small = std::abs(ns - s) <= (std::abs(s) + 1.0) * NEWTON_STEP_TOLERANCE &&
+                               std::abs(nt - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            s = ns;
+            t = nt;
+            j = next;
+            moved = !small;
+            break;
+        }
+        if (!moved) break;
+    }
+    return {s, t};
+}
+
+// The stretches of a box's first parameter over which the distance along
+// its valley has a minimum. Over a box where ½|a(s) − b(t)|² is convex in t
+// for each s, the nearest t(s) in the box is unique and the distance along
+// that valley, h(s), has slope ∂/∂s of it at (s, t(s)); `visit` gets, as a
+// box with its start, each stretch between samples where that slope turns
+// from falling to rising.
+template <class Visit>
+void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box, Visit&& visit) {
+    double t = box.seed[1];
+    double previous_s = box.s_lo;
+    double previous_slope = 0.0;
+    double previous_t = t;
+    for (int k = 0; k <= VALLEY_SAMPLES; ++k) {
+        const double s = k == VALLEY_SAMPLES ? box.s_hi
+                                             : box.s_lo + (static_cast<double>(k) / VALLEY_SAMPLES) * (box.s_hi - box.s_lo);
+        const CurveJet ja = ea.point_tangent(s);
+        // Newton on the slope along t, kept in the box (the slope rises
+        // along t, so a clamped step is the nearest end).
+        for (int i = 0; i < VALLEY_NEWTON; ++i) {
+            const CurveJet jb = eb.jet(t);
+            const Vector3D d = jb.point - ja.point;
+            const double g = dot(jb.first, d);
+            const double h = squared_magnitude(jb.first) + dot(jb.second, d);
+            if (!(h > 0.0)) break;
+            const double next = std::clamp(t - g / h, box.t_lo, box.t_hi);
+            const bool still = std::abs(next - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            t = next;
+            if (still) break;
+        }
+        const double slope = dot(ja.first, ja.point - eb.point(t));
+        if (k > 0 && previous_slope < 0.0 && slope >= 0.0) {
+            SeedBox part = box;
+            part.s_lo = previous_s;
+            part.s_hi = s;
+            part.seed = {previous_s + 0.5 * (s - previous_s), previous_t + 0.5 * (t - previous_t)};
+            visit(part);
+        }
+        previous_s = s;
+        previous_slope = slope;
+        previous_t = t;
+    }
+}
+
 // A minimum from a seed box, with reach of two box widths: the boxes next
 // to its own.
 RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
@@ -249,55 +384,6 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
     const double wt = GAUSS_NEWTON_BOX_SLACK * (box.t_hi - box.t_lo);
     if (!(s >= box.s_lo - ws && s <= box.s_hi + ws && t >= box.t_lo - wt && t <= box.t_hi + wt)) return box.seed;
     return {std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
-}
-
-// Where the distance is nearly flat along one direction, Newton stops within
-// rounding of the bottom at points up to ~1e-7 apart: one minimum reached from
-// several seeds. Of two minima close in both parameters (sqrt of the
-// parametric tolerance) with the distance flat between them, the nearer stays.
-// Sorted along s, each minimum looks ahead only within its window, and across
-// the seam of a periodic first curve.
-void drop_near_twins(std::vector<CurveCurveExtremum>& kept, const GeneralValleys& valleys, const ParamDomain& da,
-                     const ParamDomain& db, const Tolerance& tol) {
-    const std::size_t n = kept.size();
-    if (n < 2) return;
-    const double near = std::sqrt(tol.parametric);
-    const auto window = [&](std::size_t i) { return (std::abs(kept[i].first_param) + 1.0) * near; };
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return kept[x].first_param < kept[y].first_param; });
-    std::vector<bool> dropped(n, false);
-    const auto resolve = [&](std::size_t i, std::size_t j) {
-        if (dropped[i] || dropped[j]) return;
-        const CurveCurveExtremum& x = kept[i];
-        const CurveCurveExtremum& y = kept[j];
-        const double ds = da.difference(y.first_param, x.first_param);
-        const double dt = db.difference(y.second_param, x.second_param);
-        if (std::abs(ds) <= window(i) && std::abs(dt) <= (std::abs(x.second_param) + 1.0) * near &&
-            flat_between(valleys, x, ds, dt, y.distance, tol.confusion)) {
-            dropped[total_order_less(y.distance, x.distance) ? i : j] = true;
-        }
-    };
-    for (std::size_t a = 0; a < n; ++a) {
-        const std::size_t i = order[a];
-        for (std::size_t b = a + 1; b < n && kept[order[b]].first_param - kept[i].first_param <= window(i); ++b) {
-            resolve(i, order[b]);
-        }
-    }
-    if (da.is_periodic()) {
-        const double end = da.start() + da.period();
-        for (std::size_t a = 0; a < n && kept[order[a]].first_param - da.start() <= window(order[a]); ++a) {
-            for (std::size_t b = n; b-- > a + 1 && end - kept[order[b]].first_param <= window(order[a]);) {
-                resolve(order[a], order[b]);
-            }
-        }
-    }
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!dropped[i]) kept[w++] = kept[i];
-    }
-    kept.resize(w);
 }
 
 }  // namespace
@@ -348,16 +434,6 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     found.reserve(seeds.size());
     for (const SeedBox& box : seeds) {
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
-        // At most one stationary point: it is a minimum or there is none.
-        if (box.kind == SeedKind::Unique) {
-            if (const std::optional<SeedPair> root = stationary_root(objective, box)) {
-                if (const std::optional<RefinedMinimum> r =
-                        judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
-                    found.push_back(reach(*r, box));
-                }
-            }
-            continue;
-        }
         // A minimum of the box held on a side inside the domains is none of
         // the curves': the distance falls on beyond it, and the minimisation
         // goes on over the whole domains from there.
@@ -376,10 +452,34 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         };
         // Far pieces: a minimum of the box on a side is left to the pair
         // beyond it.
-        if (box.kind == SeedKind::Far) {
+        // At most one stationary point: it is a minimum or there is none.
+        // Newton on the gradient finds it from most seeds; where it does not
+        // (the distance may be far from convex over the box), the
+        // minimisation within the box still reaches a minimum inside it.
+        if (box.kind == SeedKind::Unique) {
+            if (const std::optional<SeedPair> root = stationary_root(objective, box)) {
+                if (const std::optional<RefinedMinimum> r =
+                        judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
+                    found.push_back(reach(*r, box));
+                }
+                continue;
+            }
             const std::optional<RefinedMinimum> r =
                 refine_one(box.seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
             if (r && !on_side(*r)) found.push_back(reach(*r, box));
+            continue;
+        }
+        // Most of these hold no minimum and reach a side in a few steps.
+        if (box.kind == SeedKind::Far) {
+            for_valley_minima(ea, eb, box, [&](const SeedBox& part) {
+                const SeedPair end = box_minimum(objective, part);
+                const RefinedMinimum probe{{end[0], end[1], 0.0}, false};
+                if (on_side(probe)) return;
+                if (const std::optional<RefinedMinimum> r =
+                        judge(end[0], end[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
+                    found.push_back(reach(*r, box));
+                }
+            });
             continue;
         }
         if (const std::optional<RefinedMinimum> r = settle(box.seed)) {
@@ -452,85 +552,88 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     std::stable_sort(distinct.begin(), distinct.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
-    // A minimum that is not isolated joins the flat valley of a point met
-    // before it (a minimum kept or taken in) when it lies within reach of
-    // that point and the distance stays flat between them, and its distance
-    // is within confusion of the valley's kept minimum: valleys grow link by
-    // link from their lowest point, each link short enough for the probes to
-    // see a dip between its ends.
-    struct Link {
+    // The minima kept and the new ones, in the order of the first parameter.
+    // Neighbours in that order are one when the distance stays flat between
+    // them (probed more densely the more seed boxes lie between them): within
+    // confusion for a contact (both within confusion of the other curve),
+    // else within rounding of the distance, a continuous family of equal
+    // minima; distinct minima above confusion are all kept. Each family
+    // keeps its lowest minimum.
+    struct Member {
         CurveCurveExtremum at;
+        bool old;
         double s_reach;
         double t_reach;
-        std::size_t valley;  // index into kept of the valley's minimum
     };
-    std::vector<Link> links;
-    const std::size_t old_count = kept.size();
-    for (std::size_t i = 0; i < old_count; ++i) links.push_back({kept[i], 0.0, 0.0, i});
+    std::vector<Member> members;
+    members.reserve(kept.size() + distinct.size());
+    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, 0.0, 0.0});
     for (const RefinedMinimum& r : distinct) {
-        const CurveCurveExtremum& e = r.extremum;
-        bool drop = false;
-        for (std::size_t i = 0; i < old_count && !drop; ++i) drop = same(kept[i], e);
-        if (drop) continue;
-        std::size_t valley = kept.size();
-        if (!r.isolated) {
-            for (const Link& l : links) {
-                const double ds = domain_a.difference(e.first_param, l.at.first_param);
-                const double dt = domain_b.difference(e.second_param, l.at.second_param);
-                if (std::abs(ds) > std::max(r.s_reach, l.s_reach) || std::abs(dt) > std::max(r.t_reach, l.t_reach)) {
-                    continue;
-                }
-                if (!(std::abs(kept[l.valley].distance - e.distance) <= tol.confusion)) continue;
-                if (flat_between(valleys, l.at, ds, dt, e.distance, tol.confusion)) {
-                    valley = l.valley;
-                    break;
-                }
-            }
+        if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
+            continue;
         }
-        if (valley == kept.size()) kept.push_back(e);
-        if (!r.isolated) links.push_back({e, r.s_reach, r.t_reach, valley});
+        members.push_back({r.extremum, false, r.s_reach, r.t_reach});
     }
-    // A valley reached from two of its points at once was started twice:
-    // neighbouring links of two valleys that are flat between them, with
-    // the valleys' minima within confusion, join the valleys, the lower
-    // minimum staying.
-    std::vector<std::size_t> root(kept.size());
-    for (std::size_t i = 0; i < root.size(); ++i) root[i] = i;
-    const auto find = [&](std::size_t i) {
-        while (root[i] != i) i = root[i] = root[root[i]];
-        return i;
-    };
-    std::vector<std::size_t> order(links.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return links[x].at.first_param < links[y].at.first_param;
+    const std::size_t m = members.size();
+    std::vector<std::size_t> order(m);
+    for (std::size_t k = 0; k < m; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return members[x].at.first_param < members[y].at.first_param;
     });
-    for (std::size_t x = 0; x < order.size(); ++x) {
-        const Link& l = links[order[x]];
-        for (std::size_t y = x + 1; y < order.size(); ++y) {
-            const Link& m = links[order[y]];
-            const double ds = domain_a.difference(m.at.first_param, l.at.first_param);
-            const double dt = domain_b.difference(m.at.second_param, l.at.second_param);
-            const double s_reach = std::max(l.s_reach, m.s_reach);
-            if (!domain_a.is_periodic() && ds > s_reach) break;
-            if (std::abs(ds) > s_reach || std::abs(dt) > std::max(l.t_reach, m.t_reach)) continue;
-            const std::size_t p = find(l.valley);
-            const std::size_t q = find(m.valley);
-            if (p == q || !(std::abs(kept[p].distance - kept[q].distance) <= tol.confusion)) continue;
-            if (!flat_between(valleys, l.at, ds, dt, m.at.distance, tol.confusion)) continue;
-            if (total_order_less(kept[q].distance, kept[p].distance)) {
-                root[p] = q;
-            } else {
-                root[q] = p;
+    std::vector<std::size_t> root(m);
+    for (std::size_t k = 0; k < m; ++k) root[k] = k;
+    const auto find = [&](std::size_t k) {
+        while (root[k] != k) k = root[k] = root[root[k]];
+        return k;
+    };
+    const auto lower = [&](std::size_t x, std::size_t y) {
+        const CurveCurveExtremum& p = members[x].at;
+        const CurveCurveExtremum& q = members[y].at;
+        if (total_order_less(p.distance, q.distance)) return true;
+        if (total_order_less(q.distance, p.distance)) return false;
+        return members[x].old && !members[y].old ? true : (members[x].old == members[y].old && x < y);
+    };
+    const auto join = [&](std::size_t x, std::size_t y) {
+        const Member& p = members[x];
+        const Member& q = members[y];
+        const std::size_t rp = find(x);
+        const std::size_t rq = find(y);
+        if (rp == rq) return;
+        const double top = std::max(p.at.distance, q.at.distance);
+        const double equal =
+            top <= tol.confusion
+                ? tol.confusion
+                : std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
+        if (!(std::abs(p.at.distance - q.at.distance) <= equal)) return;
+        if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= equal)) return;
+        const double ds = domain_a.difference(q.at.first_param, p.at.first_param);
+        const double dt = domain_b.difference(q.at.second_param, p.at.second_param);
+        const double rs = std::max(p.s_reach, q.s_reach);
+        const double rt = std::max(p.t_reach, q.t_reach);
+        const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
+        const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
+        if (!flat_between(valleys, p.at, ds, dt, q.at.distance, equal, 8 * rounds - 1)) return;
+        if (lower(rq, rp)) {
+            root[rp] = rq;
+        } else {
+            root[rq] = rp;
+        }
+    };
+    for (std::size_t x = 0; x < m; ++x) {
+        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(order[x], order[y]);
+    }
+    // Across the seam of a periodic first curve.
+    if (domain_a.is_periodic()) {
+        for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
+            for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
+                join(order[y], order[x]);
             }
         }
     }
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (find(i) == i) kept[w++] = kept[i];
+    kept.clear();
+    for (std::size_t k = 0; k < m; ++k) {
+        if (find(k) == k) kept.push_back(members[k].at);
     }
-    kept.resize(w);
-    drop_near_twins(kept, valleys, domain_a, domain_b, tol);
     sort_by_distance(kept);
     return kept;
 }

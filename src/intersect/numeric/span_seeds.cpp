@@ -31,6 +31,11 @@ constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
 constexpr double SECOND_ORDER_SLACK = 1e-6;
+// Halvings of piece pairs a search may make: a base and a share per piece.
+constexpr std::size_t HALVING_BUDGET = 1 << 15;
+constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
+// Weights in proportion within this relative difference.
+constexpr double WEIGHT_RATIO = 1e-12;
 
 // Whether a dot product bound keeps one strict sign.
 bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[1] < 0.0; }
@@ -100,6 +105,31 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
 }
 
 double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
+
+// Whether two pieces trace the same curve within `c`, point for point in the
+// same or the opposite direction: the same degree, weights in proportion and
+// control points within c of each other (the points at every parameter are
+// then the same combinations of them).
+bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
+    const std::size_t n = x.degree;
+    if (y.degree != n) return false;
+    for (const bool reversed : {false, true}) {
+        bool same = true;
+        const HomogeneousPoint& y0 = y.h[reversed ? n : 0];
+        for (std::size_t i = 0; i <= n && same; ++i) {
+            const HomogeneousPoint& xi = x.h[i];
+            const HomogeneousPoint& yi = y.h[reversed ? n - i : i];
+            const double wx = xi[3] * y0[3];
+            const double wy = yi[3] * x.h[0][3];
+            const Point3D p = de_casteljau::cartesian(xi);
+            const Point3D q = de_casteljau::cartesian(yi);
+            same = std::abs(wx - wy) <= WEIGHT_RATIO * std::abs(wx) && std::abs(p.x - q.x) <= c &&
+                   std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
+        }
+        if (same) return true;
+    }
+    return false;
+}
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
 bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
@@ -182,7 +212,13 @@ class PairSearch {
 public:
     PairSearch(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
                std::span<const SeedPair> known)
-        : a_(a), b_(b), mode_(mode), c_(tol.confusion), directions_(mode == SeedMode::Extrema), known_(known) {
+        : a_(a),
+          b_(b),
+          mode_(mode),
+          c_(tol.confusion >= 0.0 ? tol.confusion : 0.0),
+          directions_(mode == SeedMode::Extrema),
+          known_(known),
+          budget_(HALVING_BUDGET + HALVINGS_PER_PIECE * (a.size() + b.size())) {
         const Box3& ba = a.levels().back()[0].box;
         const Box3& bb = b.levels().back()[0].box;
         Box3 all = ba;
@@ -259,6 +295,15 @@ private:
     void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
                 const PieceBounds& bb, std::int32_t nb, int depth) {
         if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs)) return;
+        // Pieces that coincide within confusion (one curve against itself or
+        // a piece of it) are one contact run: one seed, nothing to halve.
+        // Past the halving budget (a contact run the test above cannot
+        // tell, at a confusion near rounding) every pair left is seeded as
+        // it is, so that the search always ends.
+        if (coincide(pa, pb, c_) || halvings_ >= budget_) {
+            seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+            return;
+        }
         // The pieces' sizes: the extrema search needs them at once, the
         // crossings search only where it halves a pair.
         double da = 0.0;
@@ -307,8 +352,10 @@ private:
             }
             const bool small = da <= leaf_ && db <= leaf_;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
-            // Narrow pieces no longer than the gap between them.
-            const bool far = narrow(ba) && narrow(bb) && std::max(da, db) <= box_gap(ba.box, bb.box);
+            // Narrow pieces no longer than the gap between them, over which
+            // the distance is convex along each parameter.
+            const bool far = narrow(ba) && narrow(bb) && std::max(da, db) <= box_gap(ba.box, bb.box) &&
+                             convex_along_each(pa, pb);
             if (small || straight || far || depth >= MAX_DEPTH) {
                 seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
                 if (far && !small && !straight) seeds_.back().kind = SeedKind::Far;
@@ -316,6 +363,7 @@ private:
             }
         }
         // The longer piece is halved.
+        ++halvings_;
         const bool halve_a = da >= db;
         if (halve_a) {
             if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
@@ -405,6 +453,8 @@ private:
     double c_;
     bool directions_ = true;
     std::span<const SeedPair> known_;
+    std::size_t budget_;
+    std::size_t halvings_ = 0;
     double leaf_ = 0.0;
     std::vector<SeedBox> seeds_;
     std::unique_ptr<BlockCache> cache_a_;

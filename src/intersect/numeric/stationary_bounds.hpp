@@ -35,4 +35,11 @@ enum class StationaryCount {
 // STATIONARY_DEGREE with positive weights and finite points, else Unknown).
 StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noexcept;
 
+// Whether the distance, squared and halved, is convex along each of the two
+// parameters separately over the whole pair (polynomial pieces up to cubics;
+// false for any other pair): then for each point of one piece the nearest
+// point of the other is unique, and a descent from one start meets the
+// pair's minimum. Bounded by Bernstein coefficients as above.
+bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept;
+
 }  // namespace tavrilon
