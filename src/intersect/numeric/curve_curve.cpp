@@ -5,10 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 
 namespace tavrilon {
 
@@ -21,6 +23,7 @@ struct Candidate {
     Point3D point;
     Vector3D da;
     Vector3D db;
+    double sine;
 };
 
 using Keyed = std::pair<double, std::size_t>;
@@ -64,14 +67,20 @@ void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed>
     }
 }
 
+// Slack on the distance within which a hit may share the contact run of a
+// crossing (curvature can keep the curves together a little longer than
+// their tangents alone would).
+constexpr double RUN_REACH = 4.0;
+
 // Whether the curves stay within `c` of each other at the probes along the
 // straight parameter path from (s0, t0) to (s1, t1), the middle first.
-bool contact_between(const CurveArg& a, const CurveArg& b, double s0, double t0, double s1, double t1, double c) {
+bool contact_between(const CurveEvaluator& a, const CurveEvaluator& b, double s0, double t0, double s1, double t1,
+                     double c) {
     for (const int k : {4, 2, 6, 1, 3, 5, 7}) {
         const double f = static_cast<double>(k) / 8.0;
         const double s = s0 + f * (s1 - s0);
         const double t = t0 + f * (t1 - t0);
-        if (!(distance(a.eval_point(s), b.eval_point(t)) <= c)) return false;
+        if (!(distance(a.point(s), b.point(t)) <= c)) return false;
     }
     return true;
 }
@@ -84,12 +93,9 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     // The minima within confusion, in the order given.
     std::vector<Candidate> near;
     for (const CurveCurveExtremum& m : minima) {
-        if (m.distance <= tol.confusion) near.push_back({m.first_param, m.second_param, {}, {}, {}});
+        if (m.distance <= tol.confusion) near.push_back({m.first_param, m.second_param, {}, {}, {}, 0.0});
     }
     const std::size_t n = near.size();
-    // Each candidate's place in the order of distance.
-    std::vector<std::size_t> rank(n);
-    for (std::size_t k = 0; k < n; ++k) rank[k] = k;
     // Points and tangents evaluated in the order of the first parameter: on
     // long curves (which two crossing curves mostly run along together) that
     // keeps the knot search in cache, and the values are the same in any
@@ -122,12 +128,18 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     // distance rising above confusion between them are all reported.
     std::vector<CurveCurveHit> hits(n);
     std::vector<bool> kept(n, false);
+    std::optional<CurveEvaluator> ea;
+    std::optional<CurveEvaluator> eb;
     const auto one_contact = [&](double s0, double t0, double s1, double t1) {
         if (std::abs(s1 - s0) <= (std::abs(s1) + 1.0) * tol.parametric &&
             std::abs(t1 - t0) <= (std::abs(t1) + 1.0) * tol.parametric) {
             return true;
         }
-        return contact_between(a, b, s0, t0, s1, t1, tol.confusion);
+        if (!ea) {
+            ea.emplace(a);
+            eb.emplace(b);
+        }
+        return contact_between(*ea, *eb, s0, t0, s1, t1, tol.confusion);
     };
     const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point, std::uint32_t) {
         if (!(distance(point, h.point) <= radius)) return false;
@@ -135,12 +147,19 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     };
     std::vector<std::size_t> loose;
     std::size_t count = 0;
+    // Hits farther apart than the radius share a contact run only where the
+    // tangents. sine is at most about 4·confusion / radius (see below): with
+    // none that low, no run is longer than the radius.
+    const double run_sine = 4.0 * RUN_REACH * tol.confusion / radius;
+    bool tangent = false;
     for (std::size_t k = 0; k < n; ++k) {
         const Candidate& m = near[k];
         const Point3D point = near[k].point;
         const Vector3D da = near[k].da;
         const Vector3D db = near[k].db;
         const double sine = magnitude(cross(da, db)) / (magnitude(da) * magnitude(db));
+        near[k].sine = sine;
+        tangent = tangent || !(sine > run_sine);
         const std::uint32_t multiplicity = tol.angular >= sine ? 2 : 1;
         const auto visit = [&](std::size_t i) { return one(hits[i], m.s, m.t, point, multiplicity); };
         bool repeated = false;
@@ -166,14 +185,26 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     }
     // A contact run longer than the radius: hits next to each other along
     // the first curve with the curves within confusion between them are one,
-    // the one of smaller distance (kept first) staying.
-    {
+    // the one of smaller distance (kept first) staying. Away from a crossing
+    // at sine σ the curves part by about σ times the way gone, so a hit
+    // farther than 2·confusion/σ from it is never on its run.
+    // (Compared as |x − y|·σx·σy > 2·confusion·(σx + σy), squared.)
+    const auto may_run = [&](std::size_t x, std::size_t y) {
+        const double sx = near[x].sine;
+        const double sy = near[y].sine;
+        const double lhs = squared_magnitude(hits[x].point - hits[y].point) * (sx * sy) * (sx * sy);
+        const double rhs = RUN_REACH * 2.0 * tol.confusion * (sx + sy);
+        return !(lhs > rhs * rhs);
+    };
+    if (count > 1 && tangent) {
         std::size_t last = n;
         for (const Keyed& e : by_first) {
             const std::size_t k = e.second;
             if (!kept[k]) continue;
-            if (last != n && one_contact(hits[last].first, hits[last].second, hits[k].first, hits[k].second)) {
-                const std::size_t drop = rank[k] < rank[last] ? last : k;
+            if (last != n && may_run(last, k) &&
+                one_contact(hits[last].first, hits[last].second, hits[k].first, hits[k].second)) {
+                // Candidates come in the order of distance.
+                const std::size_t drop = k < last ? last : k;
                 kept[drop] = false;
                 --count;
                 if (drop == last) last = k;

@@ -9,6 +9,7 @@
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -46,7 +47,7 @@ constexpr int VALLEY_NEWTON = 8;
 constexpr double EQUAL_DISTANCE = 0x1p-30;
 // Minima next to each other along the first curve that may be one valley:
 // each is compared with this many that follow it.
-constexpr std::size_t NEIGHBOURS = 4;
+constexpr std::size_t NEIGHBOURS = 3;
 // The probes between two minima come in rounds of seven, one round per seed
 // box between them, at most this many.
 constexpr int PROBE_ROUNDS = 16;
@@ -79,25 +80,12 @@ struct GeneralValleys {
     }
 };
 
-// The first-order test of one parameter with the derivative g of the distance
-// along it: zero within c·|velocity|, or pointing into the domain at an end.
+// What the first-order test says of one parameter: whether it passes, and
+// whether the parameter is free (not held at an end).
 struct FirstOrder {
     bool passes;
     bool free;
 };
-
-// The slack `c` of the first-order test at a point of distance d between
-// points p and q, the parameter at x moving at `speed`: a point within
-// confusion of the other curve can be far from stationary, so the foot of the
-// perpendicular must lie within a small fraction of the distance, or within
-// what rounding of the points and the minimiser's last step allow, and never
-// beyond confusion.
-double stationary_slack(double d, Point3D p, Point3D q, double x, double speed, double confusion) noexcept {
-    const double reach = std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z), std::abs(q.x), std::abs(q.y),
-                                   std::abs(q.z)});
-    const double floor = std::max(ROUNDING * reach, STEP_SLACK * (std::abs(x) + 1.0) * speed);
-    return std::min(confusion, std::max(STATIONARY * d, floor));
-}
 
 // The largest magnitude of a point's coordinates.
 double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
@@ -107,6 +95,19 @@ bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
     return bounds && (x <= bounds->lo || x >= bounds->hi);
 }
 
+// The slack of the first-order test at a point of distance d, the
+// parameter at x moving at `speed`, the points' coordinates at most `reach`
+// in magnitude: a point within confusion of the other curve can be far from
+// stationary, so the foot of the perpendicular must lie within a small
+// fraction of the distance, or within what rounding of the points and the
+// minimiser's last step allow, and never beyond confusion.
+double stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
+    const double floor = std::max(ROUNDING * reach, STEP_SLACK * (std::abs(x) + 1.0) * speed);
+    return std::min(confusion, std::max(STATIONARY * d, floor));
+}
+
+// The first-order test of one parameter with the derivative g of the distance
+// along it: zero within c·|velocity|, or pointing into the domain at an end.
 FirstOrder first_order(double g, double speed, double x, const std::optional<Bounds1D>& bounds, double c) {
     const bool free = std::abs(g) <= c * speed;
     if (free) return {true, true};
@@ -138,7 +139,7 @@ struct PairObjective {
 };
 
 // The first- and second-order tests at (s0, t0); nothing when one fails.
-std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea, const ParamDomain& domain_a,
+TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea, const ParamDomain& domain_a,
                                     const CurveEvaluator& eb, const ParamDomain& domain_b,
                                     const std::optional<Bounds1D>& bounds_a, const std::optional<Bounds1D>& bounds_b,
                                     double c) {
@@ -155,8 +156,16 @@ std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& 
     const double dist = magnitude(d);
     const double va = magnitude(ja.first);
     const double vb = magnitude(jb.first);
-    const FirstOrder fs = first_order(n, va, s, bounds_a, stationary_slack(dist, ja.point, jb.point, s, va, c));
-    const FirstOrder ft = first_order(-o, vb, t, bounds_b, stationary_slack(dist, ja.point, jb.point, t, vb, c));
+    // The slack without its rounding part settles nearly every point.
+    double slack_s = std::min(c, STATIONARY * dist);
+    double slack_t = slack_s;
+    if (!(std::abs(n) <= slack_s * va) || !(std::abs(o) <= slack_t * vb)) {
+        const double reach = std::max(reach_of(ja.point), reach_of(jb.point));
+        slack_s = stationary_slack(dist, reach, s, va, c);
+        slack_t = stationary_slack(dist, reach, t, vb, c);
+    }
+    const FirstOrder fs = first_order(n, va, s, bounds_a, slack_s);
+    const FirstOrder ft = first_order(-o, vb, t, bounds_b, slack_t);
     if (!fs.passes || !ft.passes) return std::nullopt;
 
     const double hss = squared_magnitude(ja.first) + dot(ja.second, d);
@@ -178,7 +187,7 @@ std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& 
         isolated = htt > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
     }
     if (!convex) return std::nullopt;
-    return RefinedMinimum{{s, t, magnitude(jb.point - ja.point)}, isolated, 0.0, 0.0};
+    return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
 }
 
 // One seed minimised within `bounds` and tested; nothing when it fails a test.
@@ -473,12 +482,13 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         if (box.kind == SeedKind::Far) {
             for_valley_minima(ea, eb, box, [&](const SeedBox& part) {
                 const SeedPair end = box_minimum(objective, part);
-                const RefinedMinimum probe{{end[0], end[1], 0.0}, false};
-                if (on_side(probe)) return;
-                if (const std::optional<RefinedMinimum> r =
-                        judge(end[0], end[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
-                    found.push_back(reach(*r, box));
-                }
+                if (on_side({{end[0], end[1], 0.0}, false})) return;
+                // The model steps stop where the distance no longer falls
+                // by more than its rounding; the minimiser takes the last
+                // steps by the gradient.
+                const std::optional<RefinedMinimum> r =
+                    refine_one(end, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+                if (r && !on_side(*r)) found.push_back(reach(*r, box));
             });
             continue;
         }
@@ -561,18 +571,19 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     // keeps its lowest minimum.
     struct Member {
         CurveCurveExtremum at;
+        bool isolated;
         bool old;
         double s_reach;
         double t_reach;
     };
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
-    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, 0.0, 0.0});
+    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0});
     for (const RefinedMinimum& r : distinct) {
         if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
             continue;
         }
-        members.push_back({r.extremum, false, r.s_reach, r.t_reach});
+        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
@@ -599,17 +610,25 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         const std::size_t rp = find(x);
         const std::size_t rq = find(y);
         if (rp == rq) return;
+        const double ds = domain_a.difference(q.at.first_param, p.at.first_param);
+        const double dt = domain_b.difference(q.at.second_param, p.at.second_param);
+        const double rs = std::max(p.s_reach, q.s_reach);
+        const double rt = std::max(p.t_reach, q.t_reach);
         const double top = std::max(p.at.distance, q.at.distance);
+        if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
+        // A strict minimum joins only a neighbour within reach: the end of a
+        // run of equal minima, never a distinct minimum further on; two
+        // strict ones (crossings at a clear angle) share a contact only
+        // next to each other.
+        const bool contact = top <= tol.confusion;
+        const bool strict = contact ? p.isolated && q.isolated : p.isolated || q.isolated;
+        if (strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt)) return;
         const double equal =
             top <= tol.confusion
                 ? tol.confusion
                 : std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
         if (!(std::abs(p.at.distance - q.at.distance) <= equal)) return;
         if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= equal)) return;
-        const double ds = domain_a.difference(q.at.first_param, p.at.first_param);
-        const double dt = domain_b.difference(q.at.second_param, p.at.second_param);
-        const double rs = std::max(p.s_reach, q.s_reach);
-        const double rt = std::max(p.t_reach, q.t_reach);
         const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
         const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
         if (!flat_between(valleys, p.at, ds, dt, q.at.distance, equal, 8 * rounds - 1)) return;

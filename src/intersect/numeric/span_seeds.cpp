@@ -25,7 +25,7 @@ constexpr int MAX_DEPTH = 48;
 // Newton start per pair once they are apart.
 constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
 // Pieces below this fraction of the curves' size are leaves of the extrema
-// search.
+// searches.
 constexpr double LEAF_FRACTION = 1e-3;
 constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
@@ -105,6 +105,15 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
 }
 
 double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
+
+// Whether the first point of one piece lies within `c` of an end of the
+// other, in each coordinate (what coinciding pieces need first).
+bool ends_meet(const PieceBounds& x, const PieceBounds& y, double c) noexcept {
+    const auto close = [&](Point3D p, Point3D q) {
+        return std::abs(p.x - q.x) <= c && std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
+    };
+    return close(x.first, y.first) || close(x.first, y.last);
+}
 
 // Whether two pieces trace the same curve within `c`, point for point in the
 // same or the opposite direction: the same degree, weights in proportion and
@@ -241,8 +250,8 @@ public:
 
 private:
     bool keep(const Box3& box_a, const Box3& dirs_a, bool legs_a, const Box3& box_b, const Box3& dirs_b,
-              bool legs_b) const noexcept {
-        if (mode_ == SeedMode::Crossings) return !(box_gap(box_a, box_b) > c_);
+              bool legs_b, SeedMode mode) const noexcept {
+        if (mode == SeedMode::Crossings) return !(box_gap(box_a, box_b) > c_);
         if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b))) return false;
         if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b))) return false;
         return true;
@@ -251,7 +260,7 @@ private:
     void nodes(NodeRef x, NodeRef y) {
         const Node& nx = a_.levels()[x.level][x.index];
         const Node& ny = b_.levels()[y.level][y.index];
-        if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs)) return;
+        if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs, mode_)) return;
         if (x.level == 0 && y.level == 0) {
             Block& bx = block(a_, x.index, *cache_a_);
             Block& by = block(b_, y.index, *cache_b_);
@@ -265,9 +274,9 @@ private:
                     if (mode_ == SeedMode::Extrema) {
                         const std::int32_t ra = root(bx, i, roots_a_, subs_a_);
                         const std::int32_t rb = root(by, j, roots_b_, subs_b_);
-                        pieces(bx.pieces[i], bi, ra, by.pieces[j], bj, rb, 0);
+                        pieces(bx.pieces[i], bi, ra, by.pieces[j], bj, rb, 0, mode_);
                     } else {
-                        pieces(bx.pieces[i], bi, NO_SPLIT, by.pieces[j], bj, NO_SPLIT, 0);
+                        pieces(bx.pieces[i], bi, NO_SPLIT, by.pieces[j], bj, NO_SPLIT, 0, mode_);
                     }
                 }
             }
@@ -292,23 +301,16 @@ private:
     }
 
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
+    // `mode`: the search's own, or Crossings inside a leaf of the extrema
+    // search that may hold a crossing.
     void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
-                const PieceBounds& bb, std::int32_t nb, int depth) {
-        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs)) return;
-        // Pieces that coincide within confusion (one curve against itself or
-        // a piece of it) are one contact run: one seed, nothing to halve.
-        // Past the halving budget (a contact run the test above cannot
-        // tell, at a confusion near rounding) every pair left is seeded as
-        // it is, so that the search always ends.
-        if (coincide(pa, pb, c_) || halvings_ >= budget_) {
-            seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
-            return;
-        }
+                const PieceBounds& bb, std::int32_t nb, int depth, SeedMode mode) {
+        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs, mode)) return;
         // The pieces' sizes: the extrema search needs them at once, the
         // crossings search only where it halves a pair.
         double da = 0.0;
         double db = 0.0;
-        if (mode_ == SeedMode::Crossings) {
+        if (mode == SeedMode::Crossings) {
             const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const bool apart = cones_apart(ba, bb);
             // A pair that meets at most once and holds a meeting point known
@@ -359,8 +361,24 @@ private:
             if (small || straight || far || depth >= MAX_DEPTH) {
                 seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
                 if (far && !small && !straight) seeds_.back().kind = SeedKind::Far;
+                // A leaf within confusion of itself may hold crossings closer
+                // together than a leaf (two touching curves that cross beside
+                // the touch): the crossings search isolates them.
+                if (!far && !(box_gap(ba.box, bb.box) > c_)) {
+                    pieces(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0, SeedMode::Crossings);
+                }
                 return;
             }
+        }
+        // Pieces that coincide within confusion (one curve against itself or
+        // a piece of it, piece for piece as the curves have them) are one
+        // contact run: one seed, nothing to halve.
+        // Past the halving budget (contact runs of pieces made differently,
+        // at a confusion near rounding) every pair left is seeded as it is,
+        // so that the search always ends.
+        if (halvings_ >= budget_ || (depth == 0 && ends_meet(ba, bb, c_) && coincide(pa, pb, c_))) {
+            seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+            return;
         }
         // The longer piece is halved.
         ++halvings_;
@@ -369,14 +387,14 @@ private:
             if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
                 for (std::int32_t h = k; h < k + 2; ++h) {
                     const Split& half = subs_a_[static_cast<std::size_t>(h)];
-                    pieces(half.piece, half.bounds, h, pb, bb, nb, depth + 1);
+                    pieces(half.piece, half.bounds, h, pb, bb, nb, depth + 1, mode);
                 }
                 return;
             }
         } else if (const std::int32_t k = subs_b_.halves(nb, directions_); k != NO_SPLIT) {
             for (std::int32_t h = k; h < k + 2; ++h) {
                 const Split& half = subs_b_[static_cast<std::size_t>(h)];
-                pieces(pa, ba, na, half.piece, half.bounds, h, depth + 1);
+                pieces(pa, ba, na, half.piece, half.bounds, h, depth + 1, mode);
             }
             return;
         }
@@ -385,14 +403,14 @@ private:
         if (halve_a) {
             pa.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
-                if (mode_ == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
-                pieces(*half, PieceBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1);
+                if (mode == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
+                pieces(*half, PieceBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1, mode);
             }
         } else {
             pb.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
-                if (mode_ == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
-                pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1);
+                if (mode == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
+                pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
             }
         }
     }

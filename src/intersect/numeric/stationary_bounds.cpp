@@ -12,9 +12,8 @@ namespace tavrilon {
 
 namespace {
 
-// Bidegrees up to 15 on either side: 3·5 − 1 for rational quintics.
+// Binomials up to 15: bidegrees reach 3·5 − 1 for rational quintics.
 constexpr std::size_t SIDE = 16;
-constexpr std::size_t POLES = STATIONARY_DEGREE + 1;
 
 // Rounding of a coefficient relative to the largest products it sums.
 constexpr double ROUNDING = 0x1p-40;
@@ -30,21 +29,17 @@ constexpr std::array<std::array<double, SIDE>, SIDE> binomials() {
 }
 constexpr auto C = binomials();
 
-// A pair of coefficient grids of one bidegree (nx, ny), row i (along x) at
-// i·stride. NX and NY are the degrees when known at compile time (0: the
-// run-time ones), with which the loops below are written out.
+// A pair of coefficient grids of bidegree (NX, NY), row i (along x) at
+// i·(NY + 1).
 template <std::size_t NX, std::size_t NY>
 struct Grids {
-    static constexpr std::size_t STRIDE = NX > 0 ? NY + 1 : SIDE;
-    static constexpr std::size_t COUNT = NX > 0 ? (NX + 1) * (NY + 1) : SIDE * SIDE;
-    std::size_t nx_ = NX;
-    std::size_t ny_ = NY;
+    static constexpr std::size_t COUNT = (NX + 1) * (NY + 1);
     std::array<double, COUNT> g1;
     std::array<double, COUNT> g2;
 
-    std::size_t nx() const noexcept { return NX > 0 ? NX : nx_; }
-    std::size_t ny() const noexcept { return NX > 0 ? NY : ny_; }
-    static constexpr std::size_t at(std::size_t i, std::size_t j) noexcept { return i * STRIDE + j; }
+    static constexpr std::size_t nx() noexcept { return NX; }
+    static constexpr std::size_t ny() noexcept { return NY; }
+    static constexpr std::size_t at(std::size_t i, std::size_t j) noexcept { return i * (NY + 1) + j; }
 };
 
 // +1 when every coefficient exceeds `margin`, −1 when every one is below
@@ -159,61 +154,89 @@ double largest(const Vector3D* v, std::size_t count) noexcept {
     return m;
 }
 
-// The weights of the products and degree raisings below, for degrees P, Q.
-template <std::size_t P, std::size_t Q>
-struct PolynomialWeights {
-    static constexpr std::size_t NX = 2 * P - 1;
-    static constexpr std::size_t NY = 2 * Q - 1;
-    // product[k][i]: the share of leg k of the first piece times pole i in
+// The weights of the products and degree raisings below: a derivative
+// direction of degree EA times the poles of degree P along x, and EB times Q
+// along y, each product raised to the other side's degree.
+template <std::size_t P, std::size_t Q, std::size_t EA, std::size_t EB>
+struct PairWeights {
+    static constexpr std::size_t NX = EA + P;
+    static constexpr std::size_t NY = EB + Q;
+    // product_x[k][i]: the share of direction coefficient k times pole i in
     // coefficient k + i of degree NX.
-    std::array<std::array<double, P + 1>, P> product_x{};
-    std::array<std::array<double, Q + 1>, Q> product_y{};
-    // raise[n][j]: coefficient j of degree Q in coefficient n of degree NY.
+    std::array<std::array<double, P + 1>, EA + 1> product_x{};
+    std::array<std::array<double, Q + 1>, EB + 1> product_y{};
+    // raise_y[n][j]: coefficient j of degree Q in coefficient n of degree NY.
     std::array<std::array<double, Q + 1>, NY + 1> raise_y{};
     std::array<std::array<double, P + 1>, NX + 1> raise_x{};
 
-    constexpr PolynomialWeights() {
-        for (std::size_t k = 0; k < P; ++k) {
-            for (std::size_t i = 0; i <= P; ++i) product_x[k][i] = C[P - 1][k] * C[P][i] / C[NX][k + i];
+    constexpr PairWeights() {
+        for (std::size_t k = 0; k <= EA; ++k) {
+            for (std::size_t i = 0; i <= P; ++i) product_x[k][i] = C[EA][k] * C[P][i] / C[NX][k + i];
         }
-        for (std::size_t l = 0; l < Q; ++l) {
-            for (std::size_t j = 0; j <= Q; ++j) product_y[l][j] = C[Q - 1][l] * C[Q][j] / C[NY][l + j];
+        for (std::size_t l = 0; l <= EB; ++l) {
+            for (std::size_t j = 0; j <= Q; ++j) product_y[l][j] = C[EB][l] * C[Q][j] / C[NY][l + j];
         }
         for (std::size_t n = 0; n <= NY; ++n) {
             for (std::size_t j = 0; j <= Q; ++j) {
-                raise_y[n][j] = n >= j && n - j <= Q - 1 ? C[Q][j] * C[Q - 1][n - j] / C[NY][n] : 0.0;
+                raise_y[n][j] = n >= j && n - j <= EB ? C[Q][j] * C[EB][n - j] / C[NY][n] : 0.0;
             }
         }
         for (std::size_t m = 0; m <= NX; ++m) {
             for (std::size_t i = 0; i <= P; ++i) {
-                raise_x[m][i] = m >= i && m - i <= P - 1 ? C[P][i] * C[P - 1][m - i] / C[NX][m] : 0.0;
+                raise_x[m][i] = m >= i && m - i <= EA ? C[P][i] * C[EA][m - i] / C[NX][m] : 0.0;
             }
         }
     }
 };
 
-// Two polynomial pieces of degrees P and Q: G1 = A′·(A − B) over bidegree
-// (2P − 1, Q) and G2 = B′·(B − A) over (P, 2Q − 1) (legs for the derivatives),
-// both raised to (2P − 1, 2Q − 1).
-template <std::size_t P, std::size_t Q>
-StationaryCount polynomial_count(const BezierPiece& a, const BezierPiece& b) noexcept {
-    static constexpr PolynomialWeights<P, Q> W{};
-    constexpr std::size_t NX = 2 * P - 1;
-    constexpr std::size_t NY = 2 * Q - 1;
+// The derivative direction of a piece of degree N in Bernstein form (a
+// positive multiple of the derivative): the legs for a polynomial piece
+// (degree N − 1); for a rational one the numerator W·X′ − X·W′ of the
+// quotient rule (degree 2N − 1), written with the Cartesian points so that
+// it does not grow with their distance from the origin:
+// Σ over i + k = m of C(N − 1, i)·C(N, k) / C(2N − 1, m)·w_k·(w_{i+1}(P_{i+1} − P_k) − w_i(P_i − P_k)).
+template <std::size_t N, bool RATIONAL>
+std::array<Vector3D, RATIONAL ? 2 * N : N> direction_of(const BezierPiece& p,
+                                                        const std::array<Point3D, N + 1>& pts) noexcept {
+    std::array<Vector3D, RATIONAL ? 2 * N : N> e{};
+    if constexpr (!RATIONAL) {
+        for (std::size_t k = 0; k < N; ++k) e[k] = pts[k + 1] - pts[k];
+    } else {
+        for (std::size_t i = 0; i < N; ++i) {
+            for (std::size_t k = 0; k <= N; ++k) {
+                const Vector3D term =
+                    p.h[k][3] * (p.h[i + 1][3] * (pts[i + 1] - pts[k]) - p.h[i][3] * (pts[i] - pts[k]));
+                e[i + k] = e[i + k] + (C[N - 1][i] * C[N][k] / C[2 * N - 1][i + k]) * term;
+            }
+        }
+    }
+    return e;
+}
+
+// Two pieces of degrees P and Q, each polynomial or rational: with
+// F = w_i·v_j·(P_i − Q_j) (a positive multiple of a − b), G1 = Ea·F over
+// (EA + P, Q) and G2 = −Eb·F over (P, EB + Q), both raised to
+// (EA + P, EB + Q).
+template <std::size_t P, std::size_t Q, bool RA, bool RB>
+StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept {
+    constexpr std::size_t EA = RA ? 2 * P - 1 : P - 1;
+    constexpr std::size_t EB = RB ? 2 * Q - 1 : Q - 1;
+    static constexpr PairWeights<P, Q, EA, EB> W{};
+    constexpr std::size_t NX = EA + P;
+    constexpr std::size_t NY = EB + Q;
     using G = Grids<NX, NY>;
     std::array<Point3D, P + 1> pa;
     std::array<Point3D, Q + 1> pb;
     for (std::size_t i = 0; i <= P; ++i) pa[i] = de_casteljau::cartesian(a.h[i]);
     for (std::size_t j = 0; j <= Q; ++j) pb[j] = de_casteljau::cartesian(b.h[j]);
-    std::array<Vector3D, P> ea;
-    std::array<Vector3D, Q> eb;
-    for (std::size_t k = 0; k < P; ++k) ea[k] = pa[k + 1] - pa[k];
-    for (std::size_t l = 0; l < Q; ++l) eb[l] = pb[l + 1] - pb[l];
+    const std::array<Vector3D, EA + 1> ea = direction_of<P, RA>(a, pa);
+    const std::array<Vector3D, EB + 1> eb = direction_of<Q, RB>(b, pb);
     std::array<std::array<Vector3D, Q + 1>, P + 1> f;
     double big_f = 0.0;
     for (std::size_t i = 0; i <= P; ++i) {
         for (std::size_t j = 0; j <= Q; ++j) {
-            f[i][j] = pa[i] - pb[j];
+            const double w = (RA ? a.h[i][3] : 1.0) * (RB ? b.h[j][3] : 1.0);
+            f[i][j] = w * (pa[i] - pb[j]);
             big_f = std::max({big_f, std::abs(f[i][j].x), std::abs(f[i][j].y), std::abs(f[i][j].z)});
         }
     }
@@ -221,7 +244,7 @@ StationaryCount polynomial_count(const BezierPiece& a, const BezierPiece& b) noe
     G g;
     // G1 over (NX, Q), then raised along y.
     std::array<std::array<double, Q + 1>, NX + 1> low{};
-    for (std::size_t k = 0; k < P; ++k) {
+    for (std::size_t k = 0; k <= EA; ++k) {
         for (std::size_t i = 0; i <= P; ++i) {
             for (std::size_t j = 0; j <= Q; ++j) low[k + i][j] += W.product_x[k][i] * dot(ea[k], f[i][j]);
         }
@@ -235,7 +258,7 @@ StationaryCount polynomial_count(const BezierPiece& a, const BezierPiece& b) noe
     }
     // G2 over (P, NY), then raised along x.
     std::array<std::array<double, NY + 1>, P + 1> side{};
-    for (std::size_t l = 0; l < Q; ++l) {
+    for (std::size_t l = 0; l <= EB; ++l) {
         for (std::size_t j = 0; j <= Q; ++j) {
             for (std::size_t i = 0; i <= P; ++i) side[i][l + j] -= W.product_y[l][j] * dot(eb[l], f[i][j]);
         }
@@ -247,8 +270,8 @@ StationaryCount polynomial_count(const BezierPiece& a, const BezierPiece& b) noe
             g.g2[G::at(m, n)] = v;
         }
     }
-    const double m1 = ROUNDING * largest(ea.data(), P) * big_f;
-    const double m2 = ROUNDING * largest(eb.data(), Q) * big_f;
+    const double m1 = ROUNDING * largest(ea.data(), ea.size()) * big_f;
+    const double m2 = ROUNDING * largest(eb.data(), eb.size()) * big_f;
     return count_of(g, m1, m2);
 }
 
@@ -305,107 +328,25 @@ bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
     return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
 }
 
-// The derivative direction of a piece in Bernstein form (a positive multiple
-// of the derivative), with its degree: the legs for a polynomial piece;
-// for a rational one the numerator W·X′ − X·W′ of the quotient rule written
-// with the Cartesian points, so that it does not grow with their distance
-// from the origin.
-struct Direction {
-    std::size_t degree = 0;
-    std::array<Vector3D, 2 * POLES> e;
-};
-
-Direction direction(const BezierPiece& p, const std::array<Point3D, POLES>& pts, bool rational) noexcept {
-    Direction d;
-    const std::size_t n = p.degree;
-    if (!rational) {
-        d.degree = n - 1;
-        for (std::size_t k = 0; k < n; ++k) d.e[k] = pts[k + 1] - pts[k];
-        return d;
-    }
-    // Σ over i + k = m of C(n − 1, i)·C(n, k) / C(2n − 1, m)·w_k·(w_{i+1}(P_{i+1} − P_k) − w_i(P_i − P_k)).
-    d.degree = 2 * n - 1;
-    for (std::size_t m = 0; m <= d.degree; ++m) d.e[m] = Vector3D{};
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t k = 0; k <= n; ++k) {
-            const double wk = p.h[k][3];
-            const Vector3D term = wk * (p.h[i + 1][3] * (pts[i + 1] - pts[k]) - p.h[i][3] * (pts[i] - pts[k]));
-            const double f = C[n - 1][i] * C[n][k] / C[2 * n - 1][i + k];
-            d.e[i + k] = d.e[i + k] + f * term;
-        }
-    }
-    return d;
-}
-
-// Any two pieces up to STATIONARY_DEGREE, rational or not: with
-// F = w_i·v_j·(P_i − Q_j) (a positive multiple of a − b), G1 = Ea·F over
-// (ea + p, q) and G2 = −Eb·F over (p, eb + q), raised to one bidegree.
-StationaryCount general_count(const BezierPiece& a, const BezierPiece& b) noexcept {
-    const std::size_t p = a.degree;
-    const std::size_t q = b.degree;
-    std::array<Point3D, POLES> pa;
-    std::array<Point3D, POLES> pb;
-    bool rational_a = false;
-    bool rational_b = false;
-    for (std::size_t i = 0; i <= p; ++i) {
-        pa[i] = de_casteljau::cartesian(a.h[i]);
-        rational_a = rational_a || a.h[i][3] != 1.0;
-    }
-    for (std::size_t j = 0; j <= q; ++j) {
-        pb[j] = de_casteljau::cartesian(b.h[j]);
-        rational_b = rational_b || b.h[j][3] != 1.0;
-    }
-    const Direction ea = direction(a, pa, rational_a);
-    const Direction eb = direction(b, pb, rational_b);
-    std::array<Vector3D, POLES * POLES> f;
-    for (std::size_t i = 0; i <= p; ++i) {
-        for (std::size_t j = 0; j <= q; ++j) f[i * POLES + j] = (a.h[i][3] * b.h[j][3]) * (pa[i] - pb[j]);
-    }
-    const double big_f = largest(f.data(), POLES * POLES);
-
-    using G = Grids<0, 0>;
-    G g;
-    g.nx_ = ea.degree + p;
-    g.ny_ = eb.degree + q;
-    const std::size_t nx = g.nx_;
-    const std::size_t ny = g.ny_;
-    std::array<double, SIDE * SIDE> low{};
-    for (std::size_t k = 0; k <= ea.degree; ++k) {
-        for (std::size_t i = 0; i <= p; ++i) {
-            const double w = C[ea.degree][k] * C[p][i] / C[nx][k + i];
-            for (std::size_t j = 0; j <= q; ++j) low[G::at(k + i, j)] += w * dot(ea.e[k], f[i * POLES + j]);
-        }
-    }
-    const std::size_t ry = ny - q;
-    for (std::size_t i = 0; i <= nx; ++i) {
-        for (std::size_t n = 0; n <= ny; ++n) {
-            double v = 0.0;
-            for (std::size_t j = (n > ry ? n - ry : 0); j <= std::min(n, q); ++j) {
-                v += C[q][j] * C[ry][n - j] / C[ny][n] * low[G::at(i, j)];
+// The piece raised to degree 5 (its curve unchanged), so that quartics and
+// quintics take the bounds of two quintics.
+BezierPiece raised_to_quintic(const BezierPiece& p) noexcept {
+    BezierPiece out = p;
+    for (std::size_t n = p.degree; n < STATIONARY_DEGREE; ++n) {
+        // Degree n to n + 1: q_i = (i / (n + 1))·p_{i−1} + (1 − i / (n + 1))·p_i.
+        const BezierPiece low = out;
+        const double dn = static_cast<double>(n + 1);
+        for (std::size_t i = 0; i <= n + 1; ++i) {
+            const double f = static_cast<double>(i) / dn;
+            for (std::size_t c = 0; c < 4; ++c) {
+                const double before = i > 0 ? low.h[i - 1][c] : 0.0;
+                const double here = i <= n ? low.h[i][c] : 0.0;
+                out.h[i][c] = f * before + (1.0 - f) * here;
             }
-            g.g1[G::at(i, n)] = v;
         }
+        out.degree = n + 1;
     }
-    std::array<double, SIDE * SIDE> side{};
-    for (std::size_t l = 0; l <= eb.degree; ++l) {
-        for (std::size_t j = 0; j <= q; ++j) {
-            const double w = C[eb.degree][l] * C[q][j] / C[ny][l + j];
-            for (std::size_t i = 0; i <= p; ++i) side[G::at(i, l + j)] -= w * dot(eb.e[l], f[i * POLES + j]);
-        }
-    }
-    const std::size_t rx = nx - p;
-    for (std::size_t k = 0; k <= nx; ++k) {
-        for (std::size_t n = 0; n <= ny; ++n) {
-            double v = 0.0;
-            for (std::size_t i = (k > rx ? k - rx : 0); i <= std::min(k, p); ++i) {
-                v += C[p][i] * C[rx][k - i] / C[nx][k] * side[G::at(i, n)];
-            }
-            g.g2[G::at(k, n)] = v;
-        }
-    }
-    const double m1 = ROUNDING * largest(ea.e.data(), ea.degree + 1) * big_f;
-    const double m2 = ROUNDING * largest(eb.e.data(), eb.degree + 1) * big_f;
-    return count_of(g, m1, m2);
+    return out;
 }
 
 // f.template operator()<P, Q>() for degrees p and q from 1 to 3.
@@ -447,11 +388,18 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
     for (std::size_t j = 0; j <= q; ++j) {
         if (!(b.h[j][3] > 0.0)) return StationaryCount::Unknown;
     }
-    // Polynomial cubics and their lower degrees, written out.
-    if (p <= 3 && q <= 3 && even_weights(a) && even_weights(b)) {
-        return with_cubic_degrees(p, q, [&]<std::size_t P, std::size_t Q>() { return polynomial_count<P, Q>(a, b); });
+    const bool ra = !even_weights(a);
+    const bool rb = !even_weights(b);
+    const auto kinds = [&]<std::size_t P, std::size_t Q>(const BezierPiece& x, const BezierPiece& y) {
+        if (!ra && !rb) return pair_count<P, Q, false, false>(x, y);
+        if (ra && rb) return pair_count<P, Q, true, true>(x, y);
+        return ra ? pair_count<P, Q, true, false>(x, y) : pair_count<P, Q, false, true>(x, y);
+    };
+    // Cubics and their lower degrees written out; higher degrees as quintics.
+    if (p <= 3 && q <= 3) {
+        return with_cubic_degrees(p, q, [&]<std::size_t P, std::size_t Q>() { return kinds.template operator()<P, Q>(a, b); });
     }
-    return general_count(a, b);
+    return kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(raised_to_quintic(a), raised_to_quintic(b));
 }
 
 bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept {

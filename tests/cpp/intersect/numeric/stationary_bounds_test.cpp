@@ -206,21 +206,22 @@ TEST(StationaryBoundsTest, NeverDropsAStationaryPointNorCallsTwoOne) {
     EXPECT_GT(tally.one, 50);
 }
 
-// Polynomial cubics take a written-out path; with every weight doubled the
-// same curves take the general rational one, which must say the same.
-TEST(StationaryBoundsTest, WrittenOutCubicsAgreeWithTheGeneralPath) {
+// Scaling every weight of a piece by one factor leaves the curve as it is;
+// the bounds scale by positive factors and must say the same (rational
+// cubics on the written-out path, quartics and quintics on the general one).
+TEST(StationaryBoundsTest, ScaledWeightsSayTheSame) {
     Random rng(7);
     for (int seed = 0; seed < 400; ++seed) {
-        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(3));
-        const std::size_t q = 1 + static_cast<std::size_t>(rng.index(3));
+        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(5));
+        const std::size_t q = 1 + static_cast<std::size_t>(rng.index(5));
         const Point3D origin = rng.point(1.0);
-        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.3, false);
-        const BezierPiece b = random_piece(rng, q, origin + 0.4 * rng.direction(), rng.direction(), 0.3, false);
-        BezierPiece a2 = a;
+        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.3, true);
+        const BezierPiece b = random_piece(rng, q, origin + 0.4 * rng.direction(), rng.direction(), 0.3, seed % 2 == 0);
+        BezierPiece a3 = a;
         for (std::size_t i = 0; i <= p; ++i) {
-            for (double& c : a2.h[i]) c *= 2.0;
+            for (double& c : a3.h[i]) c *= 3.0;
         }
-        EXPECT_EQ(stationary_count(a, b), stationary_count(a2, b)) << seed;
+        EXPECT_EQ(stationary_count(a, b), stationary_count(a3, b)) << seed;
     }
 }
 
