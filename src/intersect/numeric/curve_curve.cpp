@@ -141,14 +141,14 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
         }
         return contact_between(*ea, *eb, s0, t0, s1, t1, tol.confusion);
     };
-    const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point, std::uint32_t) {
+    const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point) {
         if (!(distance(point, h.point) <= radius)) return false;
         return one_contact(h.first, h.second, s, t);
     };
     std::vector<std::size_t> loose;
     std::size_t count = 0;
     // Hits farther apart than the radius share a contact run only where the
-    // tangents. sine is at most about 4·confusion / radius (see below): with
+    // tangents' sine is at most about 4·confusion / radius (see below): with
     // none that low, no run is longer than the radius.
     const double run_sine = 4.0 * RUN_REACH * tol.confusion / radius;
     bool tangent = false;
@@ -161,7 +161,7 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
         near[k].sine = sine;
         tangent = tangent || !(sine > run_sine);
         const std::uint32_t multiplicity = tol.angular >= sine ? 2 : 1;
-        const auto visit = [&](std::size_t i) { return one(hits[i], m.s, m.t, point, multiplicity); };
+        const auto visit = [&](std::size_t i) { return one(hits[i], m.s, m.t, point); };
         bool repeated = false;
         if (point.x == point.x) {
             const double hi = point.x + radius;

@@ -139,10 +139,11 @@ struct PairObjective {
 };
 
 // The first- and second-order tests at (s0, t0); nothing when one fails.
-TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea, const ParamDomain& domain_a,
-                                    const CurveEvaluator& eb, const ParamDomain& domain_b,
-                                    const std::optional<Bounds1D>& bounds_a, const std::optional<Bounds1D>& bounds_b,
-                                    double c) {
+TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
+                                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                                          const ParamDomain& domain_b,
+                                                          const std::optional<Bounds1D>& bounds_a,
+                                                          const std::optional<Bounds1D>& bounds_b, double c) {
     const double s = domain_a.wrap(s0);
     const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
@@ -333,8 +334,8 @@ void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const
     double previous_slope = 0.0;
     double previous_t = t;
     for (int k = 0; k <= VALLEY_SAMPLES; ++k) {
-        const double s = k == VALLEY_SAMPLES ? box.s_hi
-                                             : box.s_lo + (static_cast<double>(k) / VALLEY_SAMPLES) * (box.s_hi - box.s_lo);
+        const double f = static_cast<double>(k) / VALLEY_SAMPLES;
+        const double s = k == VALLEY_SAMPLES ? box.s_hi : box.s_lo + f * (box.s_hi - box.s_lo);
         const CurveJet ja = ea.point_tangent(s);
         // Newton on the slope along t, kept in the box (the slope rises
         // along t, so a clamped step is the nearest end).

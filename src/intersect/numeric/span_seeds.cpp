@@ -714,7 +714,7 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     if (pa.size() == 0 || pb.size() == 0) return out;
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
-    const double c = tol.confusion;
+    const double c = tol.confusion >= 0.0 ? tol.confusion : 0.0;
     Box3 all = pa.levels().back()[0].box;
     box_union(all, pb.levels().back()[0].box);
     const double size = box_diagonal(all);

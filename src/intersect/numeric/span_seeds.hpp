@@ -14,11 +14,14 @@
 //   difference box, then the Bernstein bounds of stationary_bounds.hpp), so
 //   that no stationary point lies in it; a pair with at most one stationary
 //   point, a far pair convex along each parameter, and pairs of small or
-//   straight pieces stop with one seed box each. Minima on the sides of the
-//   parameter rectangle are the business of corner_minima.
+//   straight pieces stop with one seed box each, and such a leaf within
+//   confusion of itself is also searched for crossings as above (touching
+//   curves can cross closer together than a leaf). Minima on the sides of
+//   the parameter rectangle are the business of corner_minima.
 // - Either search halves at most a budget of pairs (a base and a share per
 //   piece), then seeds every pair left as it is, and seeds coinciding pieces
-//   (one curve against itself or a piece of it) once: it always ends.
+//   (one curve against itself or a piece of it) once: it always ends. A
+//   confusion that is NaN or below zero counts as zero.
 
 #include <cstddef>
 #include <cstdint>

@@ -397,7 +397,8 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
     };
     // Cubics and their lower degrees written out; higher degrees as quintics.
     if (p <= 3 && q <= 3) {
-        return with_cubic_degrees(p, q, [&]<std::size_t P, std::size_t Q>() { return kinds.template operator()<P, Q>(a, b); });
+        return with_cubic_degrees(p, q,
+                                  [&]<std::size_t P, std::size_t Q>() { return kinds.template operator()<P, Q>(a, b); });
     }
     return kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(raised_to_quintic(a), raised_to_quintic(b));
 }
