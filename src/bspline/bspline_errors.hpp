@@ -27,22 +27,24 @@ enum class BSplineConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<BSplineConstructionError> bspline_construction_texts[] = {
+    {BSplineConstructionError::DegreeOutOfRange, "degree must be between 1 and 25"},
+    {BSplineConstructionError::TooFewKnots, "fewer than two distinct knots"},
+    {BSplineConstructionError::KnotsNotIncreasing, "knots are not strictly increasing"},
+    {BSplineConstructionError::MultiplicityTooLarge, "a knot multiplicity is too large"},
+    {BSplineConstructionError::PeriodicEndsDiffer, "periodic end multiplicities differ"},
+    {BSplineConstructionError::PoleCountMismatch, "pole count is inconsistent with knots and multiplicities"},
+    {BSplineConstructionError::WeightCountMismatch, "weight count does not match pole count"},
+    {BSplineConstructionError::NonPositiveWeight, "a weight is zero or negative"},
+    {BSplineConstructionError::TooFewPoints, "interpolation needs at least two points"},
+    {BSplineConstructionError::DegreeTooHighForPoints, "interpolation degree exceeds pole count minus one"},
+    {BSplineConstructionError::CoincidentPoints, "two consecutive interpolation points coincide"},
+    {BSplineConstructionError::TooManyPoles, "more poles requested than data points"},
+    {BSplineConstructionError::NonFinitePoint, "a point to fit is not finite"},
+};
+
 constexpr std::string_view message(BSplineConstructionError e) noexcept {
-    return error_message(e, {
-        "degree must be between 1 and 25",
-        "fewer than two distinct knots",
-        "knots are not strictly increasing",
-        "a knot multiplicity is too large",
-        "periodic end multiplicities differ",
-        "pole count is inconsistent with knots and multiplicities",
-        "weight count does not match pole count",
-        "a weight is zero or negative",
-        "interpolation needs at least two points",
-        "interpolation degree exceeds pole count minus one",
-        "two consecutive interpolation points coincide",
-        "more poles requested than data points",
-        "a point to fit is not finite",
-    });
+    return error_text<bspline_construction_texts>(e);
 }
 
 // Knot insertion and refinement.
@@ -54,13 +56,15 @@ enum class KnotInsertionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<KnotInsertionError> knot_insertion_texts[] = {
+    {KnotInsertionError::NonFiniteKnot, "a knot to insert is not finite"},
+    {KnotInsertionError::KnotOutOfBounds, "a knot to insert is outside the parameter bounds"},
+    {KnotInsertionError::KnotsNotSorted, "the knots to insert are not sorted"},
+    {KnotInsertionError::MultiplicityOverflow, "a knot multiplicity would exceed its maximum"},
+};
+
 constexpr std::string_view message(KnotInsertionError e) noexcept {
-    return error_message(e, {
-        "a knot to insert is not finite",
-        "a knot to insert is outside the parameter bounds",
-        "the knots to insert are not sorted",
-        "a knot multiplicity would exceed its maximum",
-    });
+    return error_text<knot_insertion_texts>(e);
 }
 
 // Knot removal.
@@ -72,13 +76,15 @@ enum class KnotRemovalError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<KnotRemovalError> knot_removal_texts[] = {
+    {KnotRemovalError::InvalidDeviation, "the largest deviation allowed is not a finite non-negative distance"},
+    {KnotRemovalError::NonFiniteKnot, "a knot to remove is not finite"},
+    {KnotRemovalError::KnotNotInterior, "a knot to remove is not strictly inside the parameter bounds"},
+    {KnotRemovalError::NotAKnot, "a knot to remove is not a knot"},
+};
+
 constexpr std::string_view message(KnotRemovalError e) noexcept {
-    return error_message(e, {
-        "the largest deviation allowed is not a finite non-negative distance",
-        "a knot to remove is not finite",
-        "a knot to remove is not strictly inside the parameter bounds",
-        "a knot to remove is not a knot",
-    });
+    return error_text<knot_removal_texts>(e);
 }
 
 // Splitting and extraction.
@@ -90,13 +96,15 @@ enum class BSplineSplitError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<BSplineSplitError> bspline_split_texts[] = {
+    {BSplineSplitError::NonFiniteParameter, "a parameter is NaN or infinite"},
+    {BSplineSplitError::ParameterOutOfBounds, "a parameter is outside the bounds"},
+    {BSplineSplitError::EmptyPiece, "a piece would have an empty range"},
+    {BSplineSplitError::RangeExceedsPeriod, "the range is longer than the period"},
+};
+
 constexpr std::string_view message(BSplineSplitError e) noexcept {
-    return error_message(e, {
-        "a parameter is NaN or infinite",
-        "a parameter is outside the bounds",
-        "a piece would have an empty range",
-        "the range is longer than the period",
-    });
+    return error_text<bspline_split_texts>(e);
 }
 
 // Degree elevation; its only failure is a degree above the limit.
@@ -105,10 +113,12 @@ enum class DegreeElevationError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<DegreeElevationError> degree_elevation_texts[] = {
+    {DegreeElevationError::DegreeTooHigh, "raised degree would exceed 25"},
+};
+
 constexpr std::string_view message(DegreeElevationError e) noexcept {
-    return error_message(e, {
-        "raised degree would exceed 25",
-    });
+    return error_text<degree_elevation_texts>(e);
 }
 
 }  // namespace tavrilon

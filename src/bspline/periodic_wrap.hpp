@@ -3,19 +3,25 @@
 // direction, kept in one place:
 //
 //   periodic_wrap     for evaluation: the closed period, b stays b (the last
-//                     span is evaluated there), and NaN and infinities, which
-//                     have no place in the period, go to a.
+//                     span is evaluated there); NaN and infinities, which
+//                     have no place on the curve, give NaN, so that they
+//                     evaluate to NaN as on an open direction.
 //   periodic_reduce   for reported parameters: the half-open period [a, b),
 //                     by the exact remainder, so b becomes a and a result is
 //                     never reported at the period end; NaN stays NaN.
 
 #include <cmath>
+#include <limits>
+
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
+// A period of zero length or a NaN end puts every finite u at a.
 inline double periodic_wrap(double a, double b, double u) noexcept {
     if (u == b) return b;
     if (a <= u && u < b) return u;
+    if (!is_finite(u)) return std::numeric_limits<double>::quiet_NaN();
     const double period = b - a;
     const double w = u + std::ceil((a - u) / period) * period;
     return std::isnan(w) ? a : (w < a ? a : w);

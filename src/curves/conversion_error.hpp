@@ -15,12 +15,14 @@ enum class BSplineConversionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<BSplineConversionError> bspline_conversion_texts[] = {
+    {BSplineConversionError::Unbounded, "the curve or surface is unbounded"},
+    {BSplineConversionError::NotRepresentable, "the B-spline does not fit in f64"},
+    {BSplineConversionError::InvalidRange, "the parameter range does not fit the surface"},
+};
+
 constexpr std::string_view message(BSplineConversionError e) noexcept {
-    return error_message(e, {
-        "the curve or surface is unbounded",
-        "the B-spline does not fit in f64",
-        "the parameter range does not fit the surface",
-    });
+    return error_text<bspline_conversion_texts>(e);
 }
 
 }  // namespace tavrilon

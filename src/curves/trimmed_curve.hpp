@@ -30,13 +30,15 @@ enum class TrimmedCurveConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<TrimmedCurveConstructionError> trimmed_curve_construction_texts[] = {
+    {TrimmedCurveConstructionError::NonFiniteRange, "a range end is NaN or infinite"},
+    {TrimmedCurveConstructionError::InvertedRange, "first is not less than last"},
+    {TrimmedCurveConstructionError::RangeOutOfBounds, "the range leaves the basis bounds"},
+    {TrimmedCurveConstructionError::RangeExceedsPeriod, "the range is longer than the basis period"},
+};
+
 constexpr std::string_view message(TrimmedCurveConstructionError e) noexcept {
-    return error_message(e, {
-        "a range end is NaN or infinite",
-        "first is not less than last",
-        "the range leaves the basis bounds",
-        "the range is longer than the basis period",
-    });
+    return error_text<trimmed_curve_construction_texts>(e);
 }
 
 // A range may exceed one period by this relative margin (2π gives

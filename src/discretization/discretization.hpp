@@ -31,11 +31,13 @@ enum class DiscretizationCriteriaError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<DiscretizationCriteriaError> discretization_criteria_texts[] = {
+    {DiscretizationCriteriaError::InvalidChordDeviation, "the maximum chord deviation must be positive and finite"},
+    {DiscretizationCriteriaError::InvalidAngleDeviation, "the maximum angle deviation must be positive and finite"},
+};
+
 constexpr std::string_view message(DiscretizationCriteriaError e) noexcept {
-    return error_message(e, {
-        "the maximum chord deviation must be positive and finite",
-        "the maximum angle deviation must be positive and finite",
-    });
+    return error_text<discretization_criteria_texts>(e);
 }
 
 }  // namespace tavrilon

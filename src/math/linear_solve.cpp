@@ -49,6 +49,28 @@ template std::optional<std::array<double, 3>> solve_square<3>(SquareMatrix<3>, s
 template std::optional<std::array<double, 4>> solve_square<4>(SquareMatrix<4>, std::array<double, 4>,
                                                                double) noexcept;
 
+template <std::size_t N>
+std::optional<std::array<double, N>> solve_scaled_columns(SquareMatrix<N> a, const std::array<double, N>& b,
+                                                          double rel_tol) noexcept {
+    std::array<double, N> scale{};
+    for (std::size_t j = 0; j < N; ++j) {
+        double largest = 0.0;
+        for (std::size_t i = 0; i < N; ++i) largest = max_ignoring_nan(largest, std::fabs(a[i][j]));
+        scale[j] = largest > 0.0 && is_finite(largest) ? largest : 1.0;
+        for (std::size_t i = 0; i < N; ++i) a[i][j] = a[i][j] / scale[j];
+    }
+    std::optional<std::array<double, N>> x = solve_square<N>(a, b, rel_tol);
+    if (x) {
+        for (std::size_t j = 0; j < N; ++j) (*x)[j] = (*x)[j] / scale[j];
+    }
+    return x;
+}
+
+template std::optional<std::array<double, 3>> solve_scaled_columns<3>(SquareMatrix<3>, const std::array<double, 3>&,
+                                                                       double) noexcept;
+template std::optional<std::array<double, 4>> solve_scaled_columns<4>(SquareMatrix<4>, const std::array<double, 4>&,
+                                                                       double) noexcept;
+
 std::optional<std::array<double, 3>> solve_3x3(const SquareMatrix<3>& a,
                                                const std::array<double, 3>& b,
                                                double rel_tol) noexcept {

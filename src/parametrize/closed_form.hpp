@@ -25,11 +25,13 @@ enum class ParametrizeError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<ParametrizeError> parametrize_texts[] = {
+    {ParametrizeError::NoClosedForm, "no closed-form 2D representation exists for this curve/surface pair"},
+    {ParametrizeError::NotOnSurface, "the curve does not lie on the surface"},
+};
+
 constexpr std::string_view message(ParametrizeError e) noexcept {
-    return error_message(e, {
-        "no closed-form 2D representation exists for this curve/surface pair",
-        "the curve does not lie on the surface",
-    });
+    return error_text<parametrize_texts>(e);
 }
 
 // The kinds of surface, for the canonical ranges of their parameters.

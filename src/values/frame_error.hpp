@@ -16,13 +16,15 @@ enum class FrameConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<FrameConstructionError> frame_construction_texts[] = {
+    {FrameConstructionError::NullDirection, "direction has zero length"},
+    {FrameConstructionError::ParallelDirections, "directions are parallel"},
+    {FrameConstructionError::NotOrthogonal, "directions are not orthogonal"},
+    {FrameConstructionError::NonFinite, "a coordinate is NaN or infinite"},
+};
+
 constexpr std::string_view message(FrameConstructionError e) noexcept {
-    return error_message(e, {
-        "direction has zero length",
-        "directions are parallel",
-        "directions are not orthogonal",
-        "a coordinate is NaN or infinite",
-    });
+    return error_text<frame_construction_texts>(e);
 }
 
 }  // namespace tavrilon

@@ -6,16 +6,10 @@ import pytest
 from tavrilon import Point3D, Transform, Vector3D
 from tavrilon.curves import BSplineCurve3D
 
-nan, inf = float("nan"), float("inf")
+from error_texts import ERRORS
 
-DEGREE = "degree must be between 1 and 25"
-FEW_KNOTS = "fewer than two distinct knots"
-NOT_INCREASING = "knots are not strictly increasing"
-MULT_TOO_LARGE = "a knot multiplicity is too large"
-ENDS_DIFFER = "periodic end multiplicities differ"
-POLE_COUNT = "pole count is inconsistent with knots and multiplicities"
-WEIGHT_COUNT = "weight count does not match pole count"
-WEIGHT_SIGN = "a weight is zero or negative"
+nan, inf = float("nan"), float("inf")
+BUILD = ERRORS.BSplineConstructionError
 
 
 def pts(n):
@@ -86,36 +80,39 @@ def test_accessors_do_not_share_the_constructor_arguments():
 
 
 @pytest.mark.parametrize("message, changes", [
-    (DEGREE, dict(degree=0)),
-    (DEGREE, dict(degree=26)),
+    (BUILD.DegreeOutOfRange, dict(degree=0)),
+    (BUILD.DegreeOutOfRange, dict(degree=26)),
     # The degree is checked before anything else.
-    (DEGREE, dict(degree=0, knots=[0.0, 0.0, 1.0], multiplicities=[1])),
-    (DEGREE, dict(degree=26, poles=[], periodic=True)),
-    (DEGREE, dict(degree=2**64 - 1)),
-    (FEW_KNOTS, dict(knots=[0.0, 1.0, 2.0])),
-    (FEW_KNOTS, dict(knots=[0.0], multiplicities=[4])),
-    (FEW_KNOTS, dict(knots=[], multiplicities=[])),
-    (FEW_KNOTS, dict(degree=1, poles=pts(5), knots=[0, 1, 2, 3, 4, 5], multiplicities=[2, 1, 1, 1, 2])),
-    (NOT_INCREASING, dict(knots=[0.0, 0.0, 1.0], multiplicities=[4, 1, 4])),
-    (NOT_INCREASING, dict(knots=[0.0, nan, 1.0], multiplicities=[4, 1, 4])),
-    (NOT_INCREASING, dict(knots=[nan, 1.0])),
-    (NOT_INCREASING, dict(knots=[1.0, 0.0])),
-    (MULT_TOO_LARGE, dict(periodic=True)),
-    (ENDS_DIFFER, dict(multiplicities=[4, 3], periodic=True)),
-    (ENDS_DIFFER, dict(degree=2, poles=pts(4), knots=[0, 1, 2, 3], multiplicities=[2, 1, 1, 1], periodic=True)),
-    (MULT_TOO_LARGE, dict(degree=2, poles=pts(5), knots=[0, 1, 2, 3], multiplicities=[3, 1, 1, 3], periodic=True)),
-    (MULT_TOO_LARGE, dict(multiplicities=[5, 4])),
-    (MULT_TOO_LARGE, dict(knots=[0.0, 0.5, 1.0], multiplicities=[4, 4, 4])),
-    (POLE_COUNT, dict(knots=[0.0, 1.0, 2.0], multiplicities=[4, 1, 4])),
-    (POLE_COUNT, dict(poles=pts(5))),
-    (POLE_COUNT, dict(poles=[])),
+    (BUILD.DegreeOutOfRange, dict(degree=0, knots=[0.0, 0.0, 1.0], multiplicities=[1])),
+    (BUILD.DegreeOutOfRange, dict(degree=26, poles=[], periodic=True)),
+    (BUILD.DegreeOutOfRange, dict(degree=2**64 - 1)),
+    (BUILD.TooFewKnots, dict(knots=[0.0, 1.0, 2.0])),
+    (BUILD.TooFewKnots, dict(knots=[0.0], multiplicities=[4])),
+    (BUILD.TooFewKnots, dict(knots=[], multiplicities=[])),
+    (BUILD.TooFewKnots, dict(degree=1, poles=pts(5), knots=[0, 1, 2, 3, 4, 5], multiplicities=[2, 1, 1, 1, 2])),
+    (BUILD.KnotsNotIncreasing, dict(knots=[0.0, 0.0, 1.0], multiplicities=[4, 1, 4])),
+    (BUILD.KnotsNotIncreasing, dict(knots=[0.0, nan, 1.0], multiplicities=[4, 1, 4])),
+    (BUILD.KnotsNotIncreasing, dict(knots=[nan, 1.0])),
+    (BUILD.KnotsNotIncreasing, dict(knots=[1.0, 0.0])),
+    (BUILD.MultiplicityTooLarge, dict(periodic=True)),
+    (BUILD.PeriodicEndsDiffer, dict(multiplicities=[4, 3], periodic=True)),
+    (BUILD.PeriodicEndsDiffer,
+     dict(degree=2, poles=pts(4), knots=[0, 1, 2, 3], multiplicities=[2, 1, 1, 1], periodic=True)),
+    (BUILD.MultiplicityTooLarge,
+     dict(degree=2, poles=pts(5), knots=[0, 1, 2, 3], multiplicities=[3, 1, 1, 3], periodic=True)),
+    (BUILD.MultiplicityTooLarge, dict(multiplicities=[5, 4])),
+    (BUILD.MultiplicityTooLarge, dict(knots=[0.0, 0.5, 1.0], multiplicities=[4, 4, 4])),
+    (BUILD.PoleCountMismatch, dict(knots=[0.0, 1.0, 2.0], multiplicities=[4, 1, 4])),
+    (BUILD.PoleCountMismatch, dict(poles=pts(5))),
+    (BUILD.PoleCountMismatch, dict(poles=[])),
     # Multiplicity 0 is not a knot at all.
-    (POLE_COUNT, dict(degree=1, poles=pts(2), knots=[0.0, 0.5, 1.0], multiplicities=[2, 0, 2])),
-    (POLE_COUNT, dict(degree=1, poles=pts(2), knots=[0.0, 0.5, 1.0], multiplicities=[1, 0, 1], periodic=True)),
+    (BUILD.PoleCountMismatch, dict(degree=1, poles=pts(2), knots=[0.0, 0.5, 1.0], multiplicities=[2, 0, 2])),
+    (BUILD.PoleCountMismatch,
+     dict(degree=1, poles=pts(2), knots=[0.0, 0.5, 1.0], multiplicities=[1, 0, 1], periodic=True)),
     # Vectors without a span: too few poles, an empty open domain.
-    (POLE_COUNT, dict(degree=2, poles=pts(1), knots=[0.0, 1.0, 2.0, 3.0], multiplicities=[1, 1, 1, 1])),
-    (POLE_COUNT, dict(degree=1, poles=[], knots=[0.0, 1.0], multiplicities=[1, 1])),
-    (FEW_KNOTS, dict(degree=2, poles=pts(3), knots=[0.0, 1.0, 2.0], multiplicities=[2, 2, 2])),
+    (BUILD.PoleCountMismatch, dict(degree=2, poles=pts(1), knots=[0.0, 1.0, 2.0, 3.0], multiplicities=[1, 1, 1, 1])),
+    (BUILD.PoleCountMismatch, dict(degree=1, poles=[], knots=[0.0, 1.0], multiplicities=[1, 1])),
+    (BUILD.TooFewKnots, dict(degree=2, poles=pts(3), knots=[0.0, 1.0, 2.0], multiplicities=[2, 2, 2])),
 ])
 def test_construction_failures(message, changes):
     value_error(message, lambda: BSplineCurve3D(**bezier3(**changes)))
@@ -123,13 +120,13 @@ def test_construction_failures(message, changes):
 
 @pytest.mark.parametrize("message, weights, changes", [
     # Weights are checked before the degree and the knots.
-    (WEIGHT_COUNT, [1.0, 1.0, 1.0], dict(degree=0)),
-    (WEIGHT_COUNT, [1.0] * 5, {}),
-    (WEIGHT_SIGN, [1.0, -0.0, 1.0, 1.0], dict(degree=26)),
-    (WEIGHT_SIGN, [1.0, 0.0, 1.0, 1.0], {}),
-    (WEIGHT_SIGN, [1.0, 1.0, 1.0, -2.0], {}),
-    (DEGREE, [1.0, 1.0, 1.0, 1.0], dict(degree=26)),
-    (POLE_COUNT, [1.0, 1.0, 1.0, 1.0], dict(knots=[0.0, 1.0, 2.0], multiplicities=[4, 1, 4])),
+    (BUILD.WeightCountMismatch, [1.0, 1.0, 1.0], dict(degree=0)),
+    (BUILD.WeightCountMismatch, [1.0] * 5, {}),
+    (BUILD.NonPositiveWeight, [1.0, -0.0, 1.0, 1.0], dict(degree=26)),
+    (BUILD.NonPositiveWeight, [1.0, 0.0, 1.0, 1.0], {}),
+    (BUILD.NonPositiveWeight, [1.0, 1.0, 1.0, -2.0], {}),
+    (BUILD.DegreeOutOfRange, [1.0, 1.0, 1.0, 1.0], dict(degree=26)),
+    (BUILD.PoleCountMismatch, [1.0, 1.0, 1.0, 1.0], dict(knots=[0.0, 1.0, 2.0], multiplicities=[4, 1, 4])),
 ])
 def test_rational_construction_failures(message, weights, changes):
     args = bezier3(**changes)

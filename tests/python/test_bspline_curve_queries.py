@@ -208,13 +208,20 @@ def test_nan_weight_spoils_only_the_spans_it_supports():
 
 
 def test_nan_and_infinite_parameters():
+    # No parameter of a curve is NaN or infinite: every coordinate comes out
+    # NaN, open or periodic, for points, derivatives and runs of parameters.
     open_ = build(CURVES["clamped cubic rational"])
     assert all(math.isnan(c) for c in coords(open_.eval_point(nan)))
     for name in ("periodic cubic m0=1", "periodic quadratic m0=2"):
         periodic = build(CURVES[name])
-        start = periodic.eval_point(periodic.bounds()[0])
+        lo = periodic.bounds()[0]
         for u in (nan, inf, -inf):
-            assert periodic.eval_point(u) == start
+            assert all(math.isnan(c) for c in coords(periodic.eval_point(u)))
+            assert all(math.isnan(c) for c in periodic.eval_derivative(u, 1).components())
+            assert all(math.isnan(c) for c in periodic.eval_derivative(u, 2).components())
+            run = periodic.eval_points([lo, u, lo])
+            assert run[0] == run[2] == periodic.eval_point(lo)
+            assert all(math.isnan(c) for c in coords(run[1]))
 
 
 def test_periodic_quadratic_repeats_after_its_period():

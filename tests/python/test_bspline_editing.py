@@ -8,21 +8,13 @@ import pytest
 from tavrilon import Point3D
 from tavrilon.curves import BSplineCurve3D, TrimmedCurve3D
 
-nan, inf = float("nan"), float("inf")
+from error_texts import ERRORS
 
-INS_NONFINITE = "a knot to insert is not finite"
-INS_BOUNDS = "a knot to insert is outside the parameter bounds"
-INS_SORTED = "the knots to insert are not sorted"
-INS_MULT = "a knot multiplicity would exceed its maximum"
-REM_DEV = "the largest deviation allowed is not a finite non-negative distance"
-REM_NONFINITE = "a knot to remove is not finite"
-REM_INTERIOR = "a knot to remove is not strictly inside the parameter bounds"
-REM_KNOT = "a knot to remove is not a knot"
-ELEVATE = "raised degree would exceed 25"
-SPLIT_NONFINITE = "a parameter is NaN or infinite"
-SPLIT_BOUNDS = "a parameter is outside the bounds"
-SPLIT_EMPTY = "a piece would have an empty range"
-SPLIT_PERIOD = "the range is longer than the period"
+nan, inf = float("nan"), float("inf")
+INSERTION = ERRORS.KnotInsertionError
+REMOVAL = ERRORS.KnotRemovalError
+ELEVATION = ERRORS.DegreeElevationError
+SPLIT = ERRORS.BSplineSplitError
 
 
 def poles(n, seed=1):
@@ -91,12 +83,12 @@ def test_insert_knot_checks():
     c = cubic()
     assert c.insert_knot(nan, 0) == c
     assert c.insert_knot(5.0, 0) == c
-    value_error(INS_NONFINITE, lambda: c.insert_knot(nan, 1))
-    value_error(INS_NONFINITE, lambda: c.insert_knot(inf, 1))
-    value_error(INS_BOUNDS, lambda: c.insert_knot(1.5, 1))
-    value_error(INS_MULT, lambda: c.insert_knot(0.5, 40))
-    value_error(INS_MULT, lambda: c.insert_knot(0.5, 26))
-    value_error(INS_MULT, lambda: c.insert_knot(1.0, 1))
+    value_error(INSERTION.NonFiniteKnot, lambda: c.insert_knot(nan, 1))
+    value_error(INSERTION.NonFiniteKnot, lambda: c.insert_knot(inf, 1))
+    value_error(INSERTION.KnotOutOfBounds, lambda: c.insert_knot(1.5, 1))
+    value_error(INSERTION.MultiplicityOverflow, lambda: c.insert_knot(0.5, 40))
+    value_error(INSERTION.MultiplicityOverflow, lambda: c.insert_knot(0.5, 26))
+    value_error(INSERTION.MultiplicityOverflow, lambda: c.insert_knot(1.0, 1))
     with pytest.raises(OverflowError, match="number too small to fit in target type"):
         c.insert_knot(0.5, -1)
     with pytest.raises(OverflowError, match="number too large to fit in target type"):
@@ -104,17 +96,17 @@ def test_insert_knot_checks():
     b = BSplineCurve3D(3, poles(4), [0.0, 1.0], [4, 4], False)
     r = b.insert_knot(0.5, 3)
     assert r.knots() == [0.0, 0.5, 1.0] and r.multiplicities() == [4, 3, 4] and len(r.poles()) == 7
-    value_error(INS_MULT, lambda: b.insert_knot(0.5, 4))
+    value_error(INSERTION.MultiplicityOverflow, lambda: b.insert_knot(0.5, 4))
 
 
 def test_refine_knots_checks():
     c = cubic()
     assert c.refine_knots([]) == c
-    value_error(INS_SORTED, lambda: c.refine_knots([0.7, 0.2]))
-    value_error(INS_NONFINITE, lambda: c.refine_knots([0.2, nan, 0.1]))
-    value_error(INS_SORTED, lambda: c.refine_knots([0.7, 2.0, 0.1]))
-    value_error(INS_BOUNDS, lambda: c.refine_knots([-0.1, 0.5]))
-    value_error(INS_MULT, lambda: c.refine_knots([0.3, 0.3, 0.3]))
+    value_error(INSERTION.KnotsNotSorted, lambda: c.refine_knots([0.7, 0.2]))
+    value_error(INSERTION.NonFiniteKnot, lambda: c.refine_knots([0.2, nan, 0.1]))
+    value_error(INSERTION.KnotsNotSorted, lambda: c.refine_knots([0.7, 2.0, 0.1]))
+    value_error(INSERTION.KnotOutOfBounds, lambda: c.refine_knots([-0.1, 0.5]))
+    value_error(INSERTION.MultiplicityOverflow, lambda: c.refine_knots([0.3, 0.3, 0.3]))
     with pytest.raises(TypeError):
         c.refine_knots("0.5")
 
@@ -132,20 +124,20 @@ def test_periodic_seam_insertion():
     assert r.multiplicities()[0] == 2 and r.multiplicities()[-1] == 2
     assert len(r.poles()) == len(c.poles()) + 1
     assert_same(r, c, 0.0, 1.0)
-    value_error(INS_MULT, lambda: c.insert_knot(1.0, 3))
+    value_error(INSERTION.MultiplicityOverflow, lambda: c.insert_knot(1.0, 3))
 
 
 # ---- removal ----
 
 def test_remove_knot_checks():
     c = cubic()
-    value_error(REM_DEV, lambda: c.remove_knot(0.3, 0, -1.0))
-    value_error(REM_DEV, lambda: c.remove_knot(nan, 1, nan))
-    value_error(REM_DEV, lambda: c.remove_knot(0.3, 1, inf))
-    value_error(REM_NONFINITE, lambda: c.remove_knot(nan, 0, 1.0))
-    value_error(REM_INTERIOR, lambda: c.remove_knot(0.0, 1, 1.0))
-    value_error(REM_INTERIOR, lambda: c.remove_knot(1.5, 0, 1.0))
-    value_error(REM_KNOT, lambda: c.remove_knot(0.5, 0, 1.0))
+    value_error(REMOVAL.InvalidDeviation, lambda: c.remove_knot(0.3, 0, -1.0))
+    value_error(REMOVAL.InvalidDeviation, lambda: c.remove_knot(nan, 1, nan))
+    value_error(REMOVAL.InvalidDeviation, lambda: c.remove_knot(0.3, 1, inf))
+    value_error(REMOVAL.NonFiniteKnot, lambda: c.remove_knot(nan, 0, 1.0))
+    value_error(REMOVAL.KnotNotInterior, lambda: c.remove_knot(0.0, 1, 1.0))
+    value_error(REMOVAL.KnotNotInterior, lambda: c.remove_knot(1.5, 0, 1.0))
+    value_error(REMOVAL.NotAKnot, lambda: c.remove_knot(0.5, 0, 1.0))
     assert c.remove_knot(0.3, 0, 1.0) == (c, 0)
     assert c.remove_knot(0.3, 1, -0.0) == (c, 0)
     p = periodic()
@@ -154,11 +146,11 @@ def test_remove_knot_checks():
 
 def test_remove_knots_checks():
     c = cubic()
-    value_error(REM_DEV, lambda: c.remove_knots([], -1.0))
+    value_error(REMOVAL.InvalidDeviation, lambda: c.remove_knots([], -1.0))
     assert c.remove_knots([], 0.0) == (c, 0)
-    value_error(REM_INTERIOR, lambda: c.remove_knots([0.3, 2.0], 1.0))
-    value_error(REM_NONFINITE, lambda: c.remove_knots([2.0, nan], 1.0))
-    value_error(REM_KNOT, lambda: c.remove_knots([0.5, 2.0], 1.0))
+    value_error(REMOVAL.KnotNotInterior, lambda: c.remove_knots([0.3, 2.0], 1.0))
+    value_error(REMOVAL.NonFiniteKnot, lambda: c.remove_knots([2.0, nan], 1.0))
+    value_error(REMOVAL.NotAKnot, lambda: c.remove_knots([0.5, 2.0], 1.0))
 
 
 @pytest.mark.parametrize("make", CURVES)
@@ -214,8 +206,8 @@ def test_elevation_limits():
     r = rational_cubic()
     assert r.elevate_degree(0) == r
     assert c.elevate_degree(22).degree() == 25
-    value_error(ELEVATE, lambda: c.elevate_degree(23))
-    value_error(ELEVATE, lambda: c.elevate_degree(2 ** 64 - 1))
+    value_error(ELEVATION.DegreeTooHigh, lambda: c.elevate_degree(23))
+    value_error(ELEVATION.DegreeTooHigh, lambda: c.elevate_degree(2 ** 64 - 1))
     with pytest.raises(OverflowError):
         c.elevate_degree(-1)
 
@@ -247,12 +239,12 @@ def test_periodic_elevation():
 
 def test_split_at_checks():
     c = cubic()
-    value_error(SPLIT_NONFINITE, lambda: c.split_at(nan))
-    value_error(SPLIT_NONFINITE, lambda: c.split_at(-inf))
-    value_error(SPLIT_BOUNDS, lambda: c.split_at(-0.5))
-    value_error(SPLIT_BOUNDS, lambda: c.split_at(1.5))
-    value_error(SPLIT_EMPTY, lambda: c.split_at(0.0))
-    value_error(SPLIT_EMPTY, lambda: c.split_at(1.0))
+    value_error(SPLIT.NonFiniteParameter, lambda: c.split_at(nan))
+    value_error(SPLIT.NonFiniteParameter, lambda: c.split_at(-inf))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: c.split_at(-0.5))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: c.split_at(1.5))
+    value_error(SPLIT.EmptyPiece, lambda: c.split_at(0.0))
+    value_error(SPLIT.EmptyPiece, lambda: c.split_at(1.0))
 
 
 @pytest.mark.parametrize("make", CURVES)
@@ -271,15 +263,15 @@ def test_split_halves_meet(make):
 
 def test_extract_checks():
     c = cubic()
-    value_error(SPLIT_NONFINITE, lambda: c.extract(0.5, nan))
-    value_error(SPLIT_NONFINITE, lambda: c.extract(nan, 0.1))
-    value_error(SPLIT_EMPTY, lambda: c.extract(0.5, 0.5))
-    value_error(SPLIT_EMPTY, lambda: c.extract(5.0, 2.0))
-    value_error(SPLIT_BOUNDS, lambda: c.extract(-0.1, 0.5))
+    value_error(SPLIT.NonFiniteParameter, lambda: c.extract(0.5, nan))
+    value_error(SPLIT.NonFiniteParameter, lambda: c.extract(nan, 0.1))
+    value_error(SPLIT.EmptyPiece, lambda: c.extract(0.5, 0.5))
+    value_error(SPLIT.EmptyPiece, lambda: c.extract(5.0, 2.0))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: c.extract(-0.1, 0.5))
     assert c.extract(0.0, 1.0) == c
     p = periodic()
-    value_error(SPLIT_PERIOD, lambda: p.extract(0.0, 1.1))
-    value_error(SPLIT_EMPTY, lambda: p.extract(1.0, 1.0))
+    value_error(SPLIT.RangeExceedsPeriod, lambda: p.extract(0.0, 1.1))
+    value_error(SPLIT.EmptyPiece, lambda: p.extract(1.0, 1.0))
 
 
 def test_periodic_extraction():
@@ -301,8 +293,8 @@ def test_periodic_extraction_far_from_the_base_period():
     ps = [Point3D(math.cos(i * 0.002), math.sin(i * 0.002), 0.0) for i in range(n)]
     c = BSplineCurve3D(1, ps, [float(i) for i in range(n + 1)], [1] * (n + 1), True)
     far = 2.0 ** 51 * n
-    value_error(SPLIT_BOUNDS, lambda: c.extract(far, far + 2000.0))
-    value_error(SPLIT_BOUNDS, lambda: c.extract(-far, -far + 2000.0))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: c.extract(far, far + 2000.0))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: c.extract(-far, -far + 2000.0))
     near = 2.0 ** 30 * n + 0.5
     piece = c.extract(near, near + 2.5)
     assert_same(piece, c, near, near + 2.5, tol=1e-6, count=11)

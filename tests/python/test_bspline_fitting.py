@@ -7,16 +7,12 @@ import pytest
 from tavrilon import Point3D, Vector3D
 from tavrilon.curves import BSplineCurve3D
 
-nan, inf = float("nan"), float("inf")
+from error_texts import ERRORS
 
-FEW_POINTS = "interpolation needs at least two points"
-DEGREE = "degree must be between 1 and 25"
-DEGREE_HIGH = "interpolation degree exceeds pole count minus one"
-COINCIDENT = "two consecutive interpolation points coincide"
-TOO_MANY = "more poles requested than data points"
-SINGULAR = "pole count is inconsistent with knots and multiplicities"
+nan, inf = float("nan"), float("inf")
+BUILD = ERRORS.BSplineConstructionError
+
 OPTION = "parametrization must be 'chordal' or 'centripetal'"
-NONFINITE = "a point to fit is not finite"
 
 
 def helix(n):
@@ -119,40 +115,40 @@ CLOSE = [Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1e-8, 0), Point3D(2, 0, 
 
 
 @pytest.mark.parametrize("message, args", [
-    (FEW_POINTS, ([], 0)),
-    (FEW_POINTS, ([Point3D(0, 0, 0)], 0)),
-    (FEW_POINTS, ([Point3D(0, 0, 0)], 1)),
-    (DEGREE, (REPEATED, 0)),
-    (DEGREE, (REPEATED, 26)),
-    (DEGREE_HIGH, (REPEATED[:3], 3)),
-    (DEGREE_HIGH, (REPEATED, 5)),
-    (COINCIDENT, (REPEATED, 4)),
-    (COINCIDENT, (CLOSE, 1)),
-    (NONFINITE, (REPEATED + [Point3D(nan, 0, 0)], 4)),
-    (DEGREE_HIGH, (REPEATED + [Point3D(nan, 0, 0)], 6)),
+    (BUILD.TooFewPoints, ([], 0)),
+    (BUILD.TooFewPoints, ([Point3D(0, 0, 0)], 0)),
+    (BUILD.TooFewPoints, ([Point3D(0, 0, 0)], 1)),
+    (BUILD.DegreeOutOfRange, (REPEATED, 0)),
+    (BUILD.DegreeOutOfRange, (REPEATED, 26)),
+    (BUILD.DegreeTooHighForPoints, (REPEATED[:3], 3)),
+    (BUILD.DegreeTooHighForPoints, (REPEATED, 5)),
+    (BUILD.CoincidentPoints, (REPEATED, 4)),
+    (BUILD.CoincidentPoints, (CLOSE, 1)),
+    (BUILD.NonFinitePoint, (REPEATED + [Point3D(nan, 0, 0)], 4)),
+    (BUILD.DegreeTooHighForPoints, (REPEATED + [Point3D(nan, 0, 0)], 6)),
 ])
 def test_interpolate_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.interpolate(*args))
 
 
 @pytest.mark.parametrize("message, args", [
-    (FEW_POINTS, ([], 0, 0)),
-    (FEW_POINTS, ([Point3D(0, 0, 0)], 0, 5)),
-    (DEGREE, (REPEATED, 0, 0)),
-    (DEGREE, (REPEATED, 26, 100)),
-    (DEGREE_HIGH, (REPEATED, 1, 0)),
-    (DEGREE_HIGH, (REPEATED, 3, 3)),
-    (DEGREE_HIGH, (TWO, 3, 3)),
-    (TOO_MANY, (REPEATED, 1, 6)),
-    (TOO_MANY, (TWO, 1, 3)),
-    (COINCIDENT, (REPEATED, 1, 5)),
-    (COINCIDENT, (CLOSE, 3, 4)),
-    (NONFINITE, ([Point3D(0, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)], 1, 3)),
-    (NONFINITE, (REPEATED + [Point3D(0, inf, 0)], 1, 5)),
-    (TOO_MANY, (REPEATED + [Point3D(0, inf, 0)], 1, 7)),
+    (BUILD.TooFewPoints, ([], 0, 0)),
+    (BUILD.TooFewPoints, ([Point3D(0, 0, 0)], 0, 5)),
+    (BUILD.DegreeOutOfRange, (REPEATED, 0, 0)),
+    (BUILD.DegreeOutOfRange, (REPEATED, 26, 100)),
+    (BUILD.DegreeTooHighForPoints, (REPEATED, 1, 0)),
+    (BUILD.DegreeTooHighForPoints, (REPEATED, 3, 3)),
+    (BUILD.DegreeTooHighForPoints, (TWO, 3, 3)),
+    (BUILD.TooManyPoles, (REPEATED, 1, 6)),
+    (BUILD.TooManyPoles, (TWO, 1, 3)),
+    (BUILD.CoincidentPoints, (REPEATED, 1, 5)),
+    (BUILD.CoincidentPoints, (CLOSE, 3, 4)),
+    (BUILD.NonFinitePoint, ([Point3D(0, 0, 0), Point3D(nan, 0, 0), Point3D(2, 0, 0), Point3D(3, 1, 0)], 1, 3)),
+    (BUILD.NonFinitePoint, (REPEATED + [Point3D(0, inf, 0)], 1, 5)),
+    (BUILD.TooManyPoles, (REPEATED + [Point3D(0, inf, 0)], 1, 7)),
     # A step of 2e-7 beside 1e10 vanishes: two equal parameters double a knot,
     # and the pole between the copies sees no data.
-    (SINGULAR, ([Point3D(0, 0, 0), Point3D(5e9, 0, 0), Point3D(5e9, 2e-7, 0), Point3D(1e10, 0, 0)], 1, 4,
+    (BUILD.PoleCountMismatch, ([Point3D(0, 0, 0), Point3D(5e9, 0, 0), Point3D(5e9, 2e-7, 0), Point3D(1e10, 0, 0)], 1, 4,
                 "chordal")),
 ])
 def test_approximate_errors(message, args):
@@ -160,14 +156,14 @@ def test_approximate_errors(message, args):
 
 
 @pytest.mark.parametrize("message, args", [
-    (FEW_POINTS, ([], 0, 1.0)),
-    (FEW_POINTS, ([Point3D(0, 0, 0)], 0, -1.0)),
-    (DEGREE, (REPEATED, 0, 1.0)),
-    (DEGREE, (REPEATED, 26, 1.0)),
-    (DEGREE_HIGH, (REPEATED[:3], 3, 1.0)),
-    (COINCIDENT, (REPEATED, 4, 1.0)),
-    (COINCIDENT, (CLOSE, 1, 1.0)),
-    (NONFINITE, (REPEATED + [Point3D(0, 0, -inf)], 4, 1.0)),
+    (BUILD.TooFewPoints, ([], 0, 1.0)),
+    (BUILD.TooFewPoints, ([Point3D(0, 0, 0)], 0, -1.0)),
+    (BUILD.DegreeOutOfRange, (REPEATED, 0, 1.0)),
+    (BUILD.DegreeOutOfRange, (REPEATED, 26, 1.0)),
+    (BUILD.DegreeTooHighForPoints, (REPEATED[:3], 3, 1.0)),
+    (BUILD.CoincidentPoints, (REPEATED, 4, 1.0)),
+    (BUILD.CoincidentPoints, (CLOSE, 1, 1.0)),
+    (BUILD.NonFinitePoint, (REPEATED + [Point3D(0, 0, -inf)], 4, 1.0)),
 ])
 def test_approximate_within_errors(message, args):
     value_error(message, lambda: BSplineCurve3D.approximate_within(*args))
@@ -183,8 +179,8 @@ def test_repeated_point_with_another_between_is_accepted():
 def test_vanishing_parameter_step_is_refused_before_interpolating():
     # Points 1e-3 apart beside a length of 2e20: their normalised parameters coincide.
     pts = [Point3D(0, 0, 0), Point3D(1e20, 0, 0), Point3D(1e20, 1e-3, 0), Point3D(2e20, 1e-3, 0)]
-    value_error(COINCIDENT, lambda: BSplineCurve3D.interpolate(pts, 3, "chordal"))
-    value_error(COINCIDENT, lambda: BSplineCurve3D.approximate_within(pts, 1, -1.0, "chordal"))
+    value_error(BUILD.CoincidentPoints, lambda: BSplineCurve3D.interpolate(pts, 3, "chordal"))
+    value_error(BUILD.CoincidentPoints, lambda: BSplineCurve3D.approximate_within(pts, 1, -1.0, "chordal"))
     assert BSplineCurve3D.approximate(pts, 1, 3, "chordal").poles()
 
 
@@ -234,10 +230,10 @@ def test_non_finite_points_are_refused_by_every_fit():
     # Their parameters, and the knots among them, would be NaN; the curve
     # would then fail its own queries.
     pts = [Point3D(-3, -1.95, -2.946), Point3D(-1.0, 0.76, -5.28), Point3D(6.0, -4.01, nan)]
-    value_error(NONFINITE, lambda: BSplineCurve3D.interpolate(pts, True))
-    value_error(NONFINITE, lambda: BSplineCurve3D.approximate(pts, 1, 3))
-    value_error(NONFINITE, lambda: BSplineCurve3D.approximate_within(pts, 1, 0.5))
-    value_error(NONFINITE, lambda: BSplineCurve3D.interpolate(pts[:2] + [Point3D(inf, 0, 0)], 2))
+    value_error(BUILD.NonFinitePoint, lambda: BSplineCurve3D.interpolate(pts, True))
+    value_error(BUILD.NonFinitePoint, lambda: BSplineCurve3D.approximate(pts, 1, 3))
+    value_error(BUILD.NonFinitePoint, lambda: BSplineCurve3D.approximate_within(pts, 1, 0.5))
+    value_error(BUILD.NonFinitePoint, lambda: BSplineCurve3D.interpolate(pts[:2] + [Point3D(inf, 0, 0)], 2))
 
 
 def test_huge_finite_points_are_fitted_on_finite_parameters():
@@ -320,44 +316,8 @@ def test_approximate_within_bezier_when_one_span_fits():
 # ---- least squares checked against an independent dense solve ----
 
 np = pytest.importorskip("numpy")
-from bspline_dense_oracle import approximation_knots, design_matrix  # noqa: E402
-
-
-def library_parameters(points, mode):
-    """The parameters as the library forms them: running sums times the
-    reciprocal of the total."""
-    steps = [a.distance(b) for a, b in zip(points, points[1:])]
-    if mode == "centripetal":
-        steps = [math.sqrt(s) for s in steps]
-    t, s = [], 0.0
-    for step in steps:
-        s += step
-        t.append(s)
-    r = 1.0 / s
-    return [0.0] + [x * r for x in t[:-1]] + [1.0]
-
-
-def flat_knots(curve):
-    return [k for k, m in zip(curve.knots(), curve.multiplicities()) for _ in range(m)]
-
-
-def as_array(points):
-    return np.array([[q.x, q.y, q.z] for q in points])
-
-
-def assert_least_squares(curve, points, mode):
-    """The residual is orthogonal to every basis function (the normal
-    equations hold), and as small as an SVD solve of the same dense system
-    leaves it, up to the accuracy of the normal equations where they serve."""
-    a = design_matrix(flat_knots(curve), curve.degree(), library_parameters(points, mode))
-    b = as_array(points)
-    x = as_array(curve.poles())
-    assert a.shape[1] == len(x)
-    reference, *_ = np.linalg.lstsq(a, b, rcond=1e-300)
-    size = np.abs(b).max() * math.sqrt(len(points))
-    ours, best = np.linalg.norm(a @ x - b), np.linalg.norm(a @ reference - b)
-    assert np.abs(a.T @ (a @ x - b)).max() <= 1e-12 * size * (1 + np.abs(x).max() / np.abs(b).max())
-    assert ours <= best * (1 + 1e-6) + 1e-5 * size
+from bspline_dense_oracle import (  # noqa: E402
+    approximation_knots, assert_least_squares, design_matrix, library_parameters)
 
 
 def helix_turns(count):
@@ -424,7 +384,7 @@ def test_fits_near_the_point_count_are_least_squares_or_singular(seed):
         except ValueError as e:
             # Refused only when the observation matrix is singular to
             # working precision.
-            assert str(e) == SINGULAR
+            assert str(e) == BUILD.PoleCountMismatch
             t = library_parameters(pts, mode)
             assert np.linalg.cond(design_matrix(approximation_knots(t, poles, degree), degree, t)) > 1e13
             continue

@@ -10,18 +10,11 @@ from tavrilon import Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import BSplineSurface, Plane
 
 from de_boor_oracle import Direction
+from error_texts import ERRORS
 
 nan, inf = float("nan"), float("inf")
 HALF_SQRT2 = math.sqrt(0.5)
-
-POLE_COUNT = "pole count is inconsistent with knots and multiplicities"
-WEIGHT_COUNT = "weight count does not match pole count"
-WEIGHT_SIGN = "a weight is zero or negative"
-DEGREE = "degree must be between 1 and 25"
-FEW_KNOTS = "fewer than two distinct knots"
-INCREASING = "knots are not strictly increasing"
-ENDS_DIFFER = "periodic end multiplicities differ"
-MULT_TOO_LARGE = "a knot multiplicity is too large"
+BUILD = ERRORS.BSplineConstructionError
 
 
 def grid(rows, cols):
@@ -87,37 +80,37 @@ RAGGED = [[Point3D(0, 0, 0), Point3D(0, 1, 0)], [Point3D(1, 0, 0)]]
 
 CONSTRUCTION_FAILURES = [
     # The pole grid comes before everything else.
-    (POLE_COUNT, None, dict(u_degree=0, v_degree=0, poles=[], u_knots=[], u_multiplicities=[], v_knots=[],
+    (BUILD.PoleCountMismatch, None, dict(u_degree=0, v_degree=0, poles=[], u_knots=[], u_multiplicities=[], v_knots=[],
                             v_multiplicities=[])),
-    (POLE_COUNT, None, dict(poles=[[]])),
-    (POLE_COUNT, None, dict(u_degree=0, poles=RAGGED)),
-    (POLE_COUNT, ones(5, 5, 0.0), dict(poles=RAGGED)),
+    (BUILD.PoleCountMismatch, None, dict(poles=[[]])),
+    (BUILD.PoleCountMismatch, None, dict(u_degree=0, poles=RAGGED)),
+    (BUILD.PoleCountMismatch, ones(5, 5, 0.0), dict(poles=RAGGED)),
     # Then the weights: every row length before any value.
-    (WEIGHT_COUNT, ones(1, 2), dict()),
-    (WEIGHT_COUNT, [[-1.0, 1.0], [1.0]], dict()),
-    (WEIGHT_COUNT, ones(2, 3), dict(u_degree=0, v_degree=0)),
-    (WEIGHT_SIGN, weights_with(2, 2, 1, 0, 0.0), dict()),
-    (WEIGHT_SIGN, weights_with(2, 2, 0, 1, -0.0), dict()),
-    (WEIGHT_SIGN, weights_with(2, 2, 1, 1, -1.0), dict(u_knots=[0.0, nan], u_degree=0)),
+    (BUILD.WeightCountMismatch, ones(1, 2), dict()),
+    (BUILD.WeightCountMismatch, [[-1.0, 1.0], [1.0]], dict()),
+    (BUILD.WeightCountMismatch, ones(2, 3), dict(u_degree=0, v_degree=0)),
+    (BUILD.NonPositiveWeight, weights_with(2, 2, 1, 0, 0.0), dict()),
+    (BUILD.NonPositiveWeight, weights_with(2, 2, 0, 1, -0.0), dict()),
+    (BUILD.NonPositiveWeight, weights_with(2, 2, 1, 1, -1.0), dict(u_knots=[0.0, nan], u_degree=0)),
     # Then u, then v.
-    (DEGREE, None, dict(u_degree=0)),
-    (DEGREE, None, dict(v_degree=26)),
-    (DEGREE, None, dict(u_degree=0, v_knots=[1.0, 0.0])),
-    (FEW_KNOTS, None, dict(u_knots=[0.0], u_multiplicities=[4])),
-    (FEW_KNOTS, None, dict(v_knots=[0.0, 1.0], v_multiplicities=[2, 1, 1])),
-    (INCREASING, None, dict(u_knots=[0.0, nan], v_degree=0)),
-    (INCREASING, None, dict(v_knots=[1.0, 0.0])),
-    (INCREASING, None, dict(poles=grid(2, 3), v_knots=[0.0, nan, 2.0], v_multiplicities=[2, 1, 2])),
-    (INCREASING, None, dict(u_knots=[0.0, 0.0])),
-    (ENDS_DIFFER, None, dict(v_degree=2, poles=grid(2, 4), v_knots=[0.0, 1.0, 2.0], v_multiplicities=[1, 2, 2],
-                             v_periodic=True)),
-    (MULT_TOO_LARGE, None, dict(v_knots=[0.0, 0.5, 1.0], v_multiplicities=[2, 2, 2])),
-    (MULT_TOO_LARGE, None, dict(u_multiplicities=[3, 3])),
-    (POLE_COUNT, None, dict(u_knots=[0.0, 0.5, 1.0], u_multiplicities=[2, 0, 2])),
-    (POLE_COUNT, None, dict(poles=grid(3, 2))),
-    (POLE_COUNT, None, dict(poles=grid(2, 3))),
-    (POLE_COUNT, None, dict(u_degree=2, poles=grid(4, 2), u_knots=[0.0, 1.0, 2.0, 3.0], u_multiplicities=[1] * 4,
-                            u_periodic=True)),
+    (BUILD.DegreeOutOfRange, None, dict(u_degree=0)),
+    (BUILD.DegreeOutOfRange, None, dict(v_degree=26)),
+    (BUILD.DegreeOutOfRange, None, dict(u_degree=0, v_knots=[1.0, 0.0])),
+    (BUILD.TooFewKnots, None, dict(u_knots=[0.0], u_multiplicities=[4])),
+    (BUILD.TooFewKnots, None, dict(v_knots=[0.0, 1.0], v_multiplicities=[2, 1, 1])),
+    (BUILD.KnotsNotIncreasing, None, dict(u_knots=[0.0, nan], v_degree=0)),
+    (BUILD.KnotsNotIncreasing, None, dict(v_knots=[1.0, 0.0])),
+    (BUILD.KnotsNotIncreasing, None, dict(poles=grid(2, 3), v_knots=[0.0, nan, 2.0], v_multiplicities=[2, 1, 2])),
+    (BUILD.KnotsNotIncreasing, None, dict(u_knots=[0.0, 0.0])),
+    (BUILD.PeriodicEndsDiffer, None,
+     dict(v_degree=2, poles=grid(2, 4), v_knots=[0.0, 1.0, 2.0], v_multiplicities=[1, 2, 2], v_periodic=True)),
+    (BUILD.MultiplicityTooLarge, None, dict(v_knots=[0.0, 0.5, 1.0], v_multiplicities=[2, 2, 2])),
+    (BUILD.MultiplicityTooLarge, None, dict(u_multiplicities=[3, 3])),
+    (BUILD.PoleCountMismatch, None, dict(u_knots=[0.0, 0.5, 1.0], u_multiplicities=[2, 0, 2])),
+    (BUILD.PoleCountMismatch, None, dict(poles=grid(3, 2))),
+    (BUILD.PoleCountMismatch, None, dict(poles=grid(2, 3))),
+    (BUILD.PoleCountMismatch, None,
+     dict(u_degree=2, poles=grid(4, 2), u_knots=[0.0, 1.0, 2.0, 3.0], u_multiplicities=[1] * 4, u_periodic=True)),
 ]
 
 

@@ -8,21 +8,13 @@ import pytest
 from tavrilon import Point3D
 from tavrilon.surfaces import BSplineSurface
 
-nan, inf = float("nan"), float("inf")
+from error_texts import ERRORS
 
-INS_NONFINITE = "a knot to insert is not finite"
-INS_BOUNDS = "a knot to insert is outside the parameter bounds"
-INS_SORTED = "the knots to insert are not sorted"
-INS_MULT = "a knot multiplicity would exceed its maximum"
-REM_DEV = "the largest deviation allowed is not a finite non-negative distance"
-REM_NONFINITE = "a knot to remove is not finite"
-REM_INTERIOR = "a knot to remove is not strictly inside the parameter bounds"
-REM_KNOT = "a knot to remove is not a knot"
-ELEVATE = "raised degree would exceed 25"
-SPLIT_NONFINITE = "a parameter is NaN or infinite"
-SPLIT_BOUNDS = "a parameter is outside the bounds"
-SPLIT_EMPTY = "a piece would have an empty range"
-SPLIT_PERIOD = "the range is longer than the period"
+nan, inf = float("nan"), float("inf")
+INSERTION = ERRORS.KnotInsertionError
+REMOVAL = ERRORS.KnotRemovalError
+ELEVATION = ERRORS.DegreeElevationError
+SPLIT = ERRORS.BSplineSplitError
 
 
 def grid_poles(rows, cols, seed=3):
@@ -140,16 +132,16 @@ def test_insertion_failures_in_order(d):
     lo, hi = bounds(s, d)
     inside = lo + 0.3 * (hi - lo)
     assert method(s, "insert_*_knot", d)(nan, 0) == s
-    value_error(INS_NONFINITE, lambda: method(s, "insert_*_knot", d)(nan, 1))
-    value_error(INS_BOUNDS, lambda: method(s, "insert_*_knot", d)(hi + 1.0, 1))
-    value_error(INS_MULT, lambda: method(s, "insert_*_knot", d)(inside, 30))
-    value_error(INS_MULT, lambda: method(s, "insert_*_knot", d)(inside, 4294967295))
-    value_error(INS_MULT, lambda: method(s, "insert_*_knot", d)(lo, 1))
+    value_error(INSERTION.NonFiniteKnot, lambda: method(s, "insert_*_knot", d)(nan, 1))
+    value_error(INSERTION.KnotOutOfBounds, lambda: method(s, "insert_*_knot", d)(hi + 1.0, 1))
+    value_error(INSERTION.MultiplicityOverflow, lambda: method(s, "insert_*_knot", d)(inside, 30))
+    value_error(INSERTION.MultiplicityOverflow, lambda: method(s, "insert_*_knot", d)(inside, 4294967295))
+    value_error(INSERTION.MultiplicityOverflow, lambda: method(s, "insert_*_knot", d)(lo, 1))
     assert method(s, "refine_*_knots", d)([]) == s
-    value_error(INS_NONFINITE, lambda: method(s, "refine_*_knots", d)([nan, 7.0]))
-    value_error(INS_SORTED, lambda: method(s, "refine_*_knots", d)([0.7, 0.3]))
-    value_error(INS_BOUNDS, lambda: method(s, "refine_*_knots", d)([lo - 1.0, inside]))
-    value_error(INS_MULT, lambda: method(s, "refine_*_knots", d)([inside] * 4))
+    value_error(INSERTION.NonFiniteKnot, lambda: method(s, "refine_*_knots", d)([nan, 7.0]))
+    value_error(INSERTION.KnotsNotSorted, lambda: method(s, "refine_*_knots", d)([0.7, 0.3]))
+    value_error(INSERTION.KnotOutOfBounds, lambda: method(s, "refine_*_knots", d)([lo - 1.0, inside]))
+    value_error(INSERTION.MultiplicityOverflow, lambda: method(s, "refine_*_knots", d)([inside] * 4))
     with pytest.raises(OverflowError):
         method(s, "insert_*_knot", d)(inside, -1)
     # Up to the degree at an interior value, at a domain end nothing more.
@@ -162,16 +154,16 @@ def test_removal_failures_in_order(d):
     s = sheet()
     lo, hi = bounds(s, d)
     interior_knot = 1.0 if d == "u" else 0.5
-    value_error(REM_DEV, lambda: method(s, "remove_*_knot", d)(interior_knot, 0, -1.0))
-    value_error(REM_DEV, lambda: method(s, "remove_*_knot", d)(nan, 1, nan))
-    value_error(REM_DEV, lambda: method(s, "remove_*_knots", d)([], inf))
-    value_error(REM_NONFINITE, lambda: method(s, "remove_*_knot", d)(nan, 1, 0.0))
-    value_error(REM_NONFINITE, lambda: method(s, "remove_*_knots", d)([lo, inf], 0.0))
-    value_error(REM_INTERIOR, lambda: method(s, "remove_*_knot", d)(lo, 1, 0.0))
-    value_error(REM_INTERIOR, lambda: method(s, "remove_*_knot", d)(hi, 0, 0.0))
-    value_error(REM_KNOT, lambda: method(s, "remove_*_knot", d)(0.25, 1, 0.0))
-    value_error(REM_KNOT, lambda: method(s, "remove_*_knots", d)([0.25, lo], 0.0))
-    value_error(REM_INTERIOR, lambda: method(s, "remove_*_knots", d)([lo, 0.25], 0.0))
+    value_error(REMOVAL.InvalidDeviation, lambda: method(s, "remove_*_knot", d)(interior_knot, 0, -1.0))
+    value_error(REMOVAL.InvalidDeviation, lambda: method(s, "remove_*_knot", d)(nan, 1, nan))
+    value_error(REMOVAL.InvalidDeviation, lambda: method(s, "remove_*_knots", d)([], inf))
+    value_error(REMOVAL.NonFiniteKnot, lambda: method(s, "remove_*_knot", d)(nan, 1, 0.0))
+    value_error(REMOVAL.NonFiniteKnot, lambda: method(s, "remove_*_knots", d)([lo, inf], 0.0))
+    value_error(REMOVAL.KnotNotInterior, lambda: method(s, "remove_*_knot", d)(lo, 1, 0.0))
+    value_error(REMOVAL.KnotNotInterior, lambda: method(s, "remove_*_knot", d)(hi, 0, 0.0))
+    value_error(REMOVAL.NotAKnot, lambda: method(s, "remove_*_knot", d)(0.25, 1, 0.0))
+    value_error(REMOVAL.NotAKnot, lambda: method(s, "remove_*_knots", d)([0.25, lo], 0.0))
+    value_error(REMOVAL.KnotNotInterior, lambda: method(s, "remove_*_knots", d)([lo, 0.25], 0.0))
     # times 0 after validation, an empty list, and a knot the shape needs.
     for result in (method(s, "remove_*_knot", d)(interior_knot, 0, 0.0), method(s, "remove_*_knots", d)([], -0.0),
                    method(s, "remove_*_knot", d)(interior_knot, 5, 0.0)):
@@ -183,26 +175,26 @@ def test_elevation_split_and_extraction_failures(d):
     s = sheet()
     lo, hi = bounds(s, d)
     assert method(s, "elevate_*_degree", d)(0) == s
-    value_error(ELEVATE, lambda: method(s, "elevate_*_degree", d)(23))
-    value_error(ELEVATE, lambda: method(s, "elevate_*_degree", d)(2 ** 64 - 1))
+    value_error(ELEVATION.DegreeTooHigh, lambda: method(s, "elevate_*_degree", d)(23))
+    value_error(ELEVATION.DegreeTooHigh, lambda: method(s, "elevate_*_degree", d)(2 ** 64 - 1))
     with pytest.raises(OverflowError):
         method(s, "elevate_*_degree", d)(-1)
     up = method(s, "elevate_*_degree", d)(22)
     assert (up.u_degree() if d == "u" else up.v_degree()) == 25
-    value_error(SPLIT_NONFINITE, lambda: method(s, "split_*_at", d)(inf))
-    value_error(SPLIT_BOUNDS, lambda: method(s, "split_*_at", d)(lo - 1e-9))
-    value_error(SPLIT_EMPTY, lambda: method(s, "split_*_at", d)(lo))
-    value_error(SPLIT_EMPTY, lambda: method(s, "split_*_at", d)(hi))
-    value_error(SPLIT_NONFINITE, lambda: method(s, "extract_*", d)(nan, hi))
-    value_error(SPLIT_EMPTY, lambda: method(s, "extract_*", d)(0.5, 0.5))
-    value_error(SPLIT_BOUNDS, lambda: method(s, "extract_*", d)(lo, hi + 0.5))
+    value_error(SPLIT.NonFiniteParameter, lambda: method(s, "split_*_at", d)(inf))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: method(s, "split_*_at", d)(lo - 1e-9))
+    value_error(SPLIT.EmptyPiece, lambda: method(s, "split_*_at", d)(lo))
+    value_error(SPLIT.EmptyPiece, lambda: method(s, "split_*_at", d)(hi))
+    value_error(SPLIT.NonFiniteParameter, lambda: method(s, "extract_*", d)(nan, hi))
+    value_error(SPLIT.EmptyPiece, lambda: method(s, "extract_*", d)(0.5, 0.5))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: method(s, "extract_*", d)(lo, hi + 0.5))
 
 
 def test_extract_checks_u_before_v():
     s = sheet()
-    value_error(SPLIT_BOUNDS, lambda: s.extract((0.5, 1.0), (0.0, 2.0)))
-    value_error(SPLIT_EMPTY, lambda: s.extract((1.0, 0.5), (nan, 2.0)))
-    value_error(SPLIT_NONFINITE, lambda: s.extract((0.0, 1.0), (inf, 0.5)))
+    value_error(SPLIT.ParameterOutOfBounds, lambda: s.extract((0.5, 1.0), (0.0, 2.0)))
+    value_error(SPLIT.EmptyPiece, lambda: s.extract((1.0, 0.5), (nan, 2.0)))
+    value_error(SPLIT.NonFiniteParameter, lambda: s.extract((0.0, 1.0), (inf, 0.5)))
     with pytest.raises(TypeError) as info:
         s.extract([0.0, 1.0], (0.0, 1.0))
     assert str(info.value).startswith("argument 'u_range': 'list' object cannot be converted to ")
@@ -213,11 +205,11 @@ def test_extract_checks_u_before_v():
 def test_periodic_direction_limits():
     s = periodic_sheet()
     assert not s.extract_u(0.75, 1.5).is_u_periodic()
-    value_error(SPLIT_PERIOD, lambda: s.extract_u(0.0, 1.1))
+    value_error(SPLIT.RangeExceedsPeriod, lambda: s.extract_u(0.0, 1.1))
     assert s.extract_u(0.0, 1.0 + 1e-13).u_bounds() == (0.0, 1.0 + 1e-13)
     # The closed period passes the removal checks.
     assert s.remove_u_knot(0.0, 0, 0.0) == (s, 0)
-    value_error(REM_INTERIOR, lambda: s.remove_u_knot(-0.5, 1, 0.0))
+    value_error(REMOVAL.KnotNotInterior, lambda: s.remove_u_knot(-0.5, 1, 0.0))
 
 
 # ---- edits keep the shape ------------------------------------------------------------

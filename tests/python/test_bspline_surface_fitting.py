@@ -6,15 +6,13 @@ import pytest
 from tavrilon import Point3D
 from tavrilon.surfaces import BSplineSurface
 
+from bspline_dense_oracle import grid_parameters
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
+BUILD = ERRORS.BSplineConstructionError
 
 OPTION = "parametrization must be 'chordal' or 'centripetal'"
-DEGREE = "degree must be between 1 and 25"
-FEW = "interpolation needs at least two points"
-RAGGED = "pole count is inconsistent with knots and multiplicities"
-COINCIDE = "two consecutive interpolation points coincide"
-DEGREE_HIGH = "interpolation degree exceeds pole count minus one"
-TOO_MANY = "more poles requested than data points"
 
 
 def value_error(text, call):
@@ -36,31 +34,8 @@ def dist(a, b):
     return math.sqrt((a.x - b.x) ** 2 + (a.y - b.y) ** 2 + (a.z - b.z) ** 2)
 
 
-def params(lines, mode):
-    """Shared parameters: the mean of the normalised cumulative (square roots
-    of) chord lengths over the lines longer than 1e-7."""
-    length = len(lines[0])
-    mean = [0.0] * length
-    used = 0
-    for line in lines:
-        steps = [dist(line[k - 1], line[k]) for k in range(1, length)]
-        if sum(steps) <= 1e-7:
-            continue
-        used += 1
-        run = [0.0]
-        for c in steps:
-            run.append(run[-1] + (math.sqrt(c) if mode == "centripetal" else c))
-        mean = [m + r / run[-1] for m, r in zip(mean, run)]
-    return [m / used for m in mean]
-
-
-def grid_params(points, mode):
-    columns = [list(col) for col in zip(*points)]
-    return params(columns, mode), params(points, mode)
-
-
 def worst(surface, points, mode="centripetal"):
-    us, vs = grid_params(points, mode)
+    us, vs = grid_parameters(points, mode)
     got = surface.eval_points([(u, v) for u in us for v in vs])
     want = [p for row in points for p in row]
     return max(dist(a, b) for a, b in zip(got, want))
@@ -92,31 +67,31 @@ def test_failures_in_check_order(name):
     with pytest.raises(TypeError) as info:
         call([], None)
     assert str(info.value).startswith("argument 'parametrization': ")
-    value_error(DEGREE, lambda: call([], deg=(0, 3)))
-    value_error(DEGREE, lambda: call([], deg=(3, 26)))
-    value_error(FEW, lambda: call([]))
-    value_error(FEW, lambda: call(wavy(2, 5)[:1]))
-    value_error(FEW, lambda: call([[Point3D(0, 0, 0)], [Point3D(1, 0, 0), Point3D(2, 0, 0)]]))
+    value_error(BUILD.DegreeOutOfRange, lambda: call([], deg=(0, 3)))
+    value_error(BUILD.DegreeOutOfRange, lambda: call([], deg=(3, 26)))
+    value_error(BUILD.TooFewPoints, lambda: call([]))
+    value_error(BUILD.TooFewPoints, lambda: call(wavy(2, 5)[:1]))
+    value_error(BUILD.TooFewPoints, lambda: call([[Point3D(0, 0, 0)], [Point3D(1, 0, 0), Point3D(2, 0, 0)]]))
     ragged = wavy(3, 4)
     ragged[1] = ragged[1][:3]
-    value_error(RAGGED, lambda: call(ragged))
+    value_error(BUILD.PoleCountMismatch, lambda: call(ragged))
     same = [[Point3D(1, 2, 3)] * 4 for _ in range(4)]
-    value_error(COINCIDE, lambda: call(same, "chordal"))
+    value_error(BUILD.CoincidentPoints, lambda: call(same, "chordal"))
     # Every row one repeated point: no line along v counts, the u pass does.
     stacked = [[Point3D(0, 0, i)] * 4 for i in range(4)]
-    value_error(COINCIDE, lambda: call(stacked))
+    value_error(BUILD.CoincidentPoints, lambda: call(stacked))
 
 
 def test_pole_count_checks_u_before_v():
     g = wavy(4, 4)
     call = CALLS["approximate"]
-    value_error(DEGREE_HIGH, lambda: call(g, poles=(3, 4)))
-    value_error(DEGREE_HIGH, lambda: call(g, poles=(0, 4)))
-    value_error(TOO_MANY, lambda: call(g, poles=(5, 0)))
-    value_error(DEGREE_HIGH, lambda: call(g, poles=(4, 3)))
-    value_error(TOO_MANY, lambda: call(g, poles=(4, 5)))
-    value_error(DEGREE_HIGH, lambda: BSplineSurface.approximate_within(wavy(3, 3), 3, 3, 0.1))
-    value_error(DEGREE_HIGH, lambda: BSplineSurface.approximate_within(wavy(5, 3), 1, 3, 0.1))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: call(g, poles=(3, 4)))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: call(g, poles=(0, 4)))
+    value_error(BUILD.TooManyPoles, lambda: call(g, poles=(5, 0)))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: call(g, poles=(4, 3)))
+    value_error(BUILD.TooManyPoles, lambda: call(g, poles=(4, 5)))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: BSplineSurface.approximate_within(wavy(3, 3), 3, 3, 0.1))
+    value_error(BUILD.DegreeTooHighForPoints, lambda: BSplineSurface.approximate_within(wavy(5, 3), 1, 3, 0.1))
 
 
 @pytest.mark.parametrize("mode", ["centripetal", "chordal"])
@@ -190,18 +165,16 @@ def test_degenerate_first_row_is_fitted():
 
 # ---- least squares past the reach of the normal equations ----
 
-NONFINITE = "a point to fit is not finite"
-
 
 def test_non_finite_points_are_refused():
     for bad in (Point3D(nan, 0, 0), Point3D(0, inf, 0), Point3D(0, 0, -inf)):
         g = wavy(4, 5)
         g[2][3] = bad
-        value_error(NONFINITE, lambda: BSplineSurface.approximate(g, 2, 2, 3, 3))
-        value_error(NONFINITE, lambda: BSplineSurface.approximate_within(g, 2, 2, 0.1))
+        value_error(BUILD.NonFinitePoint, lambda: BSplineSurface.approximate(g, 2, 2, 3, 3))
+        value_error(BUILD.NonFinitePoint, lambda: BSplineSurface.approximate_within(g, 2, 2, 0.1))
         # The grid's shape is judged first, the pole counts after.
-        value_error(RAGGED, lambda: BSplineSurface.approximate(g + [g[0][:4]], 2, 2, 3, 3))
-        value_error(NONFINITE, lambda: BSplineSurface.approximate(g, 2, 2, 9, 9))
+        value_error(BUILD.PoleCountMismatch, lambda: BSplineSurface.approximate(g + [g[0][:4]], 2, 2, 3, 3))
+        value_error(BUILD.NonFinitePoint, lambda: BSplineSurface.approximate(g, 2, 2, 9, 9))
 
 
 def test_huge_finite_points_are_fitted_on_finite_parameters():
@@ -213,7 +186,7 @@ def test_huge_finite_points_are_fitted_on_finite_parameters():
 
 
 np = pytest.importorskip("numpy")
-from bspline_dense_oracle import approximation_knots, design_matrix  # noqa: E402
+from bspline_dense_oracle import approximation_knots, separable_least_squares  # noqa: E402
 
 
 @pytest.mark.parametrize("shape, degrees, poles", [
@@ -232,12 +205,9 @@ def test_separable_least_squares_against_a_dense_solve(shape, degrees, poles, mo
     s = BSplineSurface.approximate(g, degrees[0], degrees[1], poles[0], poles[1], mode)
     assert_plain(s, *degrees)
     assert (s.u_pole_count(), s.v_pole_count()) == poles
-    us, vs = grid_params(g, mode)
-    a_u = design_matrix(approximation_knots(us, poles[0], degrees[0]), degrees[0], us)
-    a_v = design_matrix(approximation_knots(vs, poles[1], degrees[1]), degrees[1], vs)
-    data = np.array([[[q.x, q.y, q.z] for q in row] for row in g])
-    # Every row along v, then every column of the row poles along u.
-    row_poles = np.stack([np.linalg.lstsq(a_v, data[i], rcond=1e-300)[0] for i in range(rows)])
-    expected = np.stack([np.linalg.lstsq(a_u, row_poles[:, j], rcond=1e-300)[0] for j in range(poles[1])], axis=1)
+    us, vs = grid_parameters(g, mode)
+    expected = separable_least_squares(g, approximation_knots(us, poles[0], degrees[0]), degrees[0],
+                                       approximation_knots(vs, poles[1], degrees[1]), degrees[1], mode)
     got = np.array([[[q.x, q.y, q.z] for q in row] for row in s.poles()])
+    data = np.array([[[q.x, q.y, q.z] for q in row] for row in g])
     assert np.abs(got - expected).max() <= 1e-6 * np.abs(data).max()

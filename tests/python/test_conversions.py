@@ -9,10 +9,12 @@ from tavrilon import Frame3D, Point3D, Vector3D
 from tavrilon.curves import (
     Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D)
 
+from error_texts import ERRORS
+
 TWO_PI = 6.283185307179586
 HALF_PI = 1.5707963267948966
 QUARTER_WEIGHT = 0.7071067811865476
-NOT_REPRESENTABLE = "the B-spline does not fit in f64"
+CONVERSION = ERRORS.BSplineConversionError
 
 
 def tilted_frame(origin=(1.5, -2.0, 0.75)):
@@ -147,7 +149,7 @@ def test_ellipse_uses_both_radii():
     lambda: Ellipse3D(Point3D(0, -1e308, 0), Vector3D(0, 0, 1), Vector3D(0, 1, 0), 1e308, 1e307),
 ])
 def test_overflowing_poles_raise_value_error(make):
-    with pytest.raises(ValueError, match=NOT_REPRESENTABLE):
+    with pytest.raises(ValueError, match=CONVERSION.NotRepresentable):
         make().to_bspline()
 
 
@@ -238,13 +240,13 @@ def test_hyperbola_ranges_beyond_cosh_overflow(first, last, ok):
     if ok:
         assert len(piece.to_bspline().poles()) == 3
     else:
-        with pytest.raises(ValueError, match=NOT_REPRESENTABLE):
+        with pytest.raises(ValueError, match=CONVERSION.NotRepresentable):
             piece.to_bspline()
 
 
 def test_line_range_whose_end_points_overflow():
     line = Line3D(Point3D(1e308, 0, 0), Vector3D(1, 0, 0))
-    with pytest.raises(ValueError, match=NOT_REPRESENTABLE):
+    with pytest.raises(ValueError, match=CONVERSION.NotRepresentable):
         TrimmedCurve3D(line, 0.0, 1e308).to_bspline()
 
 
@@ -259,8 +261,6 @@ def test_every_conversion_is_a_new_independent_curve():
 from tavrilon import Tolerance  # noqa: E402
 from tavrilon.surfaces import BSplineSurface, Cone, Cylinder, Plane, Sphere, Torus  # noqa: E402
 
-INVALID_RANGE = "the parameter range does not fit the surface"
-UNBOUNDED = "the curve or surface is unbounded"
 EXACT = Tolerance(0.0)
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
@@ -385,16 +385,16 @@ NAN = math.nan
 
 
 @pytest.mark.parametrize("u_range,v_range,message", [
-    ((0.0, TWO_PI + 1e-11), (0.0, 1.0), INVALID_RANGE),
-    ((NAN, INF), (0.0, 1.0), INVALID_RANGE),
-    ((-INF, 1.0), (0.0, 1.0), UNBOUNDED),
-    ((1.0, 1.0), (0.0, 1.0), INVALID_RANGE),
-    ((2.0, 1.0), (0.0, 1.0), INVALID_RANGE),
-    ((0.0, 1.0), (0.0, INF), UNBOUNDED),
-    ((0.0, 1.0), (NAN, 1.0), INVALID_RANGE),
-    ((0.0, 1.0), (1.0, 0.0), INVALID_RANGE),
-    ((0.0, 7.0), (0.0, INF), INVALID_RANGE),   # the u range is judged first
-    ((-INF, 0.0), (NAN, 1.0), UNBOUNDED),
+    ((0.0, TWO_PI + 1e-11), (0.0, 1.0), CONVERSION.InvalidRange),
+    ((NAN, INF), (0.0, 1.0), CONVERSION.InvalidRange),
+    ((-INF, 1.0), (0.0, 1.0), CONVERSION.Unbounded),
+    ((1.0, 1.0), (0.0, 1.0), CONVERSION.InvalidRange),
+    ((2.0, 1.0), (0.0, 1.0), CONVERSION.InvalidRange),
+    ((0.0, 1.0), (0.0, INF), CONVERSION.Unbounded),
+    ((0.0, 1.0), (NAN, 1.0), CONVERSION.InvalidRange),
+    ((0.0, 1.0), (1.0, 0.0), CONVERSION.InvalidRange),
+    ((0.0, 7.0), (0.0, INF), CONVERSION.InvalidRange),   # the u range is judged first
+    ((-INF, 0.0), (NAN, 1.0), CONVERSION.Unbounded),
 ])
 def test_cylinder_range_failures_in_order(u_range, v_range, message):
     for shape in (Cylinder(O, Z, 1.0), Cone(O, Z, 0.5, 1.0)):
@@ -407,17 +407,17 @@ def test_class_range_limits():
     # no span limit in v for cylinders and cones, none at all for the plane
     assert Cylinder(O, Z, 1.0).to_bspline_patch((-1.0, 1.0), (-100.0, 100.0)).v_bounds() == (-100.0, 100.0)
     assert Plane(O, Z).to_bspline_patch((-100.0, 100.0), (0.0, 50.0)).u_bounds() == (-100.0, 100.0)
-    with pytest.raises(ValueError, match=UNBOUNDED):
+    with pytest.raises(ValueError, match=CONVERSION.Unbounded):
         Plane(O, Z).to_bspline_patch((0.0, 1.0), (-INF, 0.0))
     sphere = Sphere(O, 1.0)
     for v_range in [(-2.0, 0.0), (0.0, 1.6), (1.0, 1.0)]:
-        with pytest.raises(ValueError, match=INVALID_RANGE):
+        with pytest.raises(ValueError, match=CONVERSION.InvalidRange):
             sphere.to_bspline_patch((0.0, 1.0), v_range)
-    with pytest.raises(ValueError, match=UNBOUNDED):
+    with pytest.raises(ValueError, match=CONVERSION.Unbounded):
         sphere.to_bspline_patch((0.0, 1.0), (0.0, INF))
     assert sphere.to_bspline_patch((0.0, 1.0), (-HALF_PI, HALF_PI)).v_pole_count() == 5
     torus = Torus(O, Z, 3.0, 1.0)
-    with pytest.raises(ValueError, match=INVALID_RANGE):
+    with pytest.raises(ValueError, match=CONVERSION.InvalidRange):
         torus.to_bspline_patch((0.0, 1.0), (0.0, 6.3))
     periodic_v = torus.to_bspline_patch((0.0, 1.0), (0.0, TWO_PI))
     assert periodic_v.is_v_periodic() and periodic_v.v_pole_count() == 8
@@ -464,7 +464,7 @@ FAR = Point3D(1e308, 1e308, 0)
 def test_surface_poles_beyond_the_double_range_raise_value_error(make):
     with pytest.raises(ValueError) as info:
         make()
-    assert str(info.value) == NOT_REPRESENTABLE
+    assert str(info.value) == CONVERSION.NotRepresentable
 
 
 @pytest.mark.parametrize("make", [lambda: Sphere(O, 1e308).to_bspline(), lambda: Torus(O, Z, 1e308, 1.0).to_bspline(),

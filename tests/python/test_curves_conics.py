@@ -7,12 +7,15 @@ import pytest
 from tavrilon import Axis3D, Frame3D, Point3D, Transform, Vector3D
 from tavrilon.curves import Ellipse3D, Hyperbola3D, Parabola3D
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 TWO_PI = 6.283185307179586
 O = Point3D(0, 0, 0)
 X, Y, Z = Vector3D(1, 0, 0), Vector3D(0, 1, 0), Vector3D(0, 0, 1)
-NON_FINITE = "an input is NaN or infinite"
-NULL_NORMAL = "normal has zero length"
+ELLIPSE = ERRORS.EllipseConstructionError
+PARABOLA = ERRORS.ParabolaConstructionError
+HYPERBOLA = ERRORS.HyperbolaConstructionError
 
 
 def raises(message, build):
@@ -64,51 +67,51 @@ W = Frame3D.world()
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Ellipse3D(O, Z, X, 2.0, 0.0), "minor radius is not positive"),
-        (lambda: Ellipse3D(O, Z, X, 2.0, -1.0), "minor radius is not positive"),
-        (lambda: Ellipse3D(O, Z, X, 1.0, 2.0), "major radius is smaller than minor radius"),
-        (lambda: Ellipse3D(O, Z, Z, 2.0, 1.0), NULL_NORMAL),
-        (lambda: Ellipse3D(O, Z, Vector3D(0, 0, -4), 2.0, 1.0), NULL_NORMAL),
-        (lambda: Ellipse3D(O, Vector3D(0, 0, 0), X, nan, 1.0), NULL_NORMAL),
-        (lambda: Ellipse3D(O, Z, Vector3D(0, 0, 0), 2.0, 1.0), NULL_NORMAL),
-        (lambda: Ellipse3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0), X, 2.0, 1.0), NON_FINITE),
-        (lambda: Ellipse3D(O, Z, X, nan, 1.0), NON_FINITE),
-        (lambda: Ellipse3D(O, Z, X, 2.0, inf), NON_FINITE),
-        (lambda: Ellipse3D.from_frame(W, 1.0, 2.0), "major radius is smaller than minor radius"),
-        (lambda: Ellipse3D.from_frame(W, 2.0, -1.0), "minor radius is not positive"),
-        (lambda: Ellipse3D.from_frame(W, -inf, -1.0), NON_FINITE),
+        (lambda: Ellipse3D(O, Z, X, 2.0, 0.0), ELLIPSE.NonPositiveRadius),
+        (lambda: Ellipse3D(O, Z, X, 2.0, -1.0), ELLIPSE.NonPositiveRadius),
+        (lambda: Ellipse3D(O, Z, X, 1.0, 2.0), ELLIPSE.InvertedRadii),
+        (lambda: Ellipse3D(O, Z, Z, 2.0, 1.0), ELLIPSE.NullNormal),
+        (lambda: Ellipse3D(O, Z, Vector3D(0, 0, -4), 2.0, 1.0), ELLIPSE.NullNormal),
+        (lambda: Ellipse3D(O, Vector3D(0, 0, 0), X, nan, 1.0), ELLIPSE.NullNormal),
+        (lambda: Ellipse3D(O, Z, Vector3D(0, 0, 0), 2.0, 1.0), ELLIPSE.NullNormal),
+        (lambda: Ellipse3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0), X, 2.0, 1.0), ELLIPSE.NonFinite),
+        (lambda: Ellipse3D(O, Z, X, nan, 1.0), ELLIPSE.NonFinite),
+        (lambda: Ellipse3D(O, Z, X, 2.0, inf), ELLIPSE.NonFinite),
+        (lambda: Ellipse3D.from_frame(W, 1.0, 2.0), ELLIPSE.InvertedRadii),
+        (lambda: Ellipse3D.from_frame(W, 2.0, -1.0), ELLIPSE.NonPositiveRadius),
+        (lambda: Ellipse3D.from_frame(W, -inf, -1.0), ELLIPSE.NonFinite),
         (lambda: Ellipse3D.from_center_and_points(O, Point3D(5e-8, 0, 0), Point3D(0, 1, 0)),
-         "major-axis point coincides with the center"),
-        (lambda: Ellipse3D.from_center_and_points(O, O, Point3D(0, 1, 0)), "major-axis point coincides with the center"),
+         ELLIPSE.NullAxis),
+        (lambda: Ellipse3D.from_center_and_points(O, O, Point3D(0, 1, 0)), ELLIPSE.NullAxis),
         (lambda: Ellipse3D.from_center_and_points(O, Point3D(3, 0, 0), Point3D(1, 4, 0)),
-         "the two points do not determine a valid axis pair"),
+         ELLIPSE.InvertedAxis),
         (lambda: Ellipse3D.from_center_and_points(O, Point3D(3, 0, 0), Point3D(7, 0, 0)),
-         "the two points do not determine a valid axis pair"),
-        (lambda: Ellipse3D.from_center_and_points(O, Point3D(3, 0, 0), Point3D(nan, 0, 0)), NON_FINITE),
+         ELLIPSE.InvertedAxis),
+        (lambda: Ellipse3D.from_center_and_points(O, Point3D(3, 0, 0), Point3D(nan, 0, 0)), ELLIPSE.NonFinite),
         # a major axis whose length overflows
         (lambda: Ellipse3D.from_center_and_points(Point3D(-1e200, 0, 0), Point3D(1e200, 0, 0), Point3D(0, 1, 0)),
-         NON_FINITE),
-        (lambda: Parabola3D(O, Z, X, 0.0), "focal distance is not positive"),
-        (lambda: Parabola3D(O, Z, X, nan), NON_FINITE),
-        (lambda: Parabola3D(O, Z, Z, 1.0), NULL_NORMAL),
-        (lambda: Parabola3D(O, Vector3D(0, 0, 0), X, nan), NULL_NORMAL),
-        (lambda: Parabola3D(Point3D(0, inf, 0), Z, X, 1.0), NON_FINITE),
-        (lambda: Parabola3D.from_frame(W, -1.0), "focal distance is not positive"),
-        (lambda: Parabola3D.from_frame(W, inf), NON_FINITE),
-        (lambda: Hyperbola3D(O, Z, X, 2.0, 0.0), "radius is not positive"),
-        (lambda: Hyperbola3D(O, Z, X, -0.0, 1.0), "radius is not positive"),
-        (lambda: Hyperbola3D(O, Vector3D(0, 0, 0), X, 2.0, nan), NULL_NORMAL),
-        (lambda: Hyperbola3D(O, Z, X, 2.0, -inf), NON_FINITE),
-        (lambda: Hyperbola3D(O, Z, Vector3D(nan, 0, 0), 2.0, 1.0), NON_FINITE),
-        (lambda: Hyperbola3D.from_frame(W, 1.0, 0.0), "radius is not positive"),
-        (lambda: Hyperbola3D.from_frame(W, nan, 0.0), NON_FINITE),
-        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(1, 0, 0)), "the points are confused"),
-        (lambda: Hyperbola3D.from_center_and_points(O, O, Point3D(1, 0, 0)), "the points are confused"),
-        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), O), "the points are confused"),
-        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(3, 0, 0)), "the points are collinear"),
+         ELLIPSE.NonFinite),
+        (lambda: Parabola3D(O, Z, X, 0.0), PARABOLA.NonPositiveFocal),
+        (lambda: Parabola3D(O, Z, X, nan), PARABOLA.NonFinite),
+        (lambda: Parabola3D(O, Z, Z, 1.0), PARABOLA.NullNormal),
+        (lambda: Parabola3D(O, Vector3D(0, 0, 0), X, nan), PARABOLA.NullNormal),
+        (lambda: Parabola3D(Point3D(0, inf, 0), Z, X, 1.0), PARABOLA.NonFinite),
+        (lambda: Parabola3D.from_frame(W, -1.0), PARABOLA.NonPositiveFocal),
+        (lambda: Parabola3D.from_frame(W, inf), PARABOLA.NonFinite),
+        (lambda: Hyperbola3D(O, Z, X, 2.0, 0.0), HYPERBOLA.NonPositiveRadius),
+        (lambda: Hyperbola3D(O, Z, X, -0.0, 1.0), HYPERBOLA.NonPositiveRadius),
+        (lambda: Hyperbola3D(O, Vector3D(0, 0, 0), X, 2.0, nan), HYPERBOLA.NullNormal),
+        (lambda: Hyperbola3D(O, Z, X, 2.0, -inf), HYPERBOLA.NonFinite),
+        (lambda: Hyperbola3D(O, Z, Vector3D(nan, 0, 0), 2.0, 1.0), HYPERBOLA.NonFinite),
+        (lambda: Hyperbola3D.from_frame(W, 1.0, 0.0), HYPERBOLA.NonPositiveRadius),
+        (lambda: Hyperbola3D.from_frame(W, nan, 0.0), HYPERBOLA.NonFinite),
+        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(1, 0, 0)), HYPERBOLA.ConfusedPoints),
+        (lambda: Hyperbola3D.from_center_and_points(O, O, Point3D(1, 0, 0)), HYPERBOLA.ConfusedPoints),
+        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), O), HYPERBOLA.ConfusedPoints),
+        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(3, 0, 0)), HYPERBOLA.CollinearPoints),
         (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(-3, 5e-8, 0)),
-         "the points are collinear"),
-        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(0, inf, 0)), NON_FINITE),
+         HYPERBOLA.CollinearPoints),
+        (lambda: Hyperbola3D.from_center_and_points(O, Point3D(1, 0, 0), Point3D(0, inf, 0)), HYPERBOLA.NonFinite),
     ],
 )
 def test_construction_failures(build, message):
@@ -230,17 +233,17 @@ def test_transformed():
         mirrored = curve.transformed(Transform.mirror_point(O))
         assert close3(mirrored.eval_point(0.5), Transform.mirror_point(O).apply_point(curve.eval_point(-0.5)), 1e-12)
     zero = Transform.scaling(O, 0.0)
-    raises(NULL_NORMAL, lambda: ellipse().transformed(zero))
-    raises(NULL_NORMAL, lambda: parabola().transformed(zero))
-    raises(NULL_NORMAL, lambda: hyperbola().transformed(zero))
+    raises(ELLIPSE.NullNormal, lambda: ellipse().transformed(zero))
+    raises(PARABOLA.NullNormal, lambda: parabola().transformed(zero))
+    raises(HYPERBOLA.NullNormal, lambda: hyperbola().transformed(zero))
     huge = Transform.scaling(O, 1e300)
-    raises(NON_FINITE, lambda: Ellipse3D(O, Z, X, 1e10, 1.0).transformed(huge))
-    raises(NON_FINITE, lambda: Parabola3D(O, Z, X, 1e10).transformed(huge))
-    raises(NON_FINITE, lambda: hyperbola().transformed(Transform.translation(Vector3D(nan, 0, 0))))
+    raises(ELLIPSE.NonFinite, lambda: Ellipse3D(O, Z, X, 1e10, 1.0).transformed(huge))
+    raises(PARABOLA.NonFinite, lambda: Parabola3D(O, Z, X, 1e10).transformed(huge))
+    raises(HYPERBOLA.NonFinite, lambda: hyperbola().transformed(Transform.translation(Vector3D(nan, 0, 0))))
     # a scale that underflows the minor radius to zero
-    raises("minor radius is not positive", lambda: Ellipse3D(O, Z, X, 1.0, 1e-300).transformed(Transform.scaling(O, 1e-30)))
-    raises("radius is not positive", lambda: Hyperbola3D(O, Z, X, 1.0, 1e-300).transformed(Transform.scaling(O, 1e-30)))
-    raises("focal distance is not positive", lambda: Parabola3D(O, Z, X, 1e-300).transformed(Transform.scaling(O, 1e-30)))
+    raises(ELLIPSE.NonPositiveRadius, lambda: Ellipse3D(O, Z, X, 1.0, 1e-300).transformed(Transform.scaling(O, 1e-30)))
+    raises(HYPERBOLA.NonPositiveRadius, lambda: Hyperbola3D(O, Z, X, 1.0, 1e-300).transformed(Transform.scaling(O, 1e-30)))
+    raises(PARABOLA.NonPositiveFocal, lambda: Parabola3D(O, Z, X, 1e-300).transformed(Transform.scaling(O, 1e-30)))
 
 
 def test_equality():

@@ -8,10 +8,14 @@ import tavrilon
 from tavrilon import Axis3D, Frame3D, Point2D, Point3D, Tolerance, Transform, Vector2D, Vector3D
 from tavrilon.curves import Circle2D, Circle3D, Line2D, Line3D
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 TWO_PI = 6.283185307179586
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
+LINE = ERRORS.LineConstructionError
+CIRCLE = ERRORS.CircleConstructionError
 
 
 def raises(message, build):
@@ -51,47 +55,46 @@ def test_line3d_and_circle3d_have_default_repr():
 
 # ---- construction: checks in order, exact messages -----------------------------
 
-NON_FINITE = "an input is NaN or infinite"
 
 
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Line3D(O, Vector3D(0, 0, 0)), "direction has zero length"),
-        (lambda: Line3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0)), NON_FINITE),
-        (lambda: Line3D(O, Vector3D(inf, 0, 0)), NON_FINITE),
-        (lambda: Line3D(O, Vector3D(1e-160, 0, 0)), "direction has zero length"),
-        (lambda: Line3D.from_two_points(Point3D(1, 2, 3), Point3D(1, 2, 3)), "the two points are confused"),
-        (lambda: Line3D.from_two_points(O, Point3D(1e-200, 0, 0)), "the two points are confused"),
-        (lambda: Line3D.from_two_points(O, Point3D(nan, 0, 0)), NON_FINITE),
-        (lambda: Line3D.from_two_points(Point3D(nan, 0, 0), O), NON_FINITE),
-        (lambda: Line3D.from_two_points(Point3D(inf, 0, 0), Point3D(inf, 0, 0)), NON_FINITE),
+        (lambda: Line3D(O, Vector3D(0, 0, 0)), LINE.NullDirection),
+        (lambda: Line3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0)), LINE.NonFinite),
+        (lambda: Line3D(O, Vector3D(inf, 0, 0)), LINE.NonFinite),
+        (lambda: Line3D(O, Vector3D(1e-160, 0, 0)), LINE.NullDirection),
+        (lambda: Line3D.from_two_points(Point3D(1, 2, 3), Point3D(1, 2, 3)), LINE.ConfusedPoints),
+        (lambda: Line3D.from_two_points(O, Point3D(1e-200, 0, 0)), LINE.ConfusedPoints),
+        (lambda: Line3D.from_two_points(O, Point3D(nan, 0, 0)), LINE.NonFinite),
+        (lambda: Line3D.from_two_points(Point3D(nan, 0, 0), O), LINE.NonFinite),
+        (lambda: Line3D.from_two_points(Point3D(inf, 0, 0), Point3D(inf, 0, 0)), LINE.NonFinite),
         # a difference whose length overflows
-        (lambda: Line3D.from_two_points(Point3D(-1e200, 0, 0), Point3D(1e200, 0, 0)), NON_FINITE),
-        (lambda: Line3D.from_two_points(Point3D(-1e308, 0, 0), Point3D(1e308, 0, 0)), NON_FINITE),
-        (lambda: Line2D(Point2D(0, 0), Vector2D(0, 0)), "direction has zero length"),
-        (lambda: Line2D(Point2D(nan, 0), Vector2D(0, 0)), NON_FINITE),
-        (lambda: Line2D(Point2D(0, 0), Vector2D(0, -inf)), NON_FINITE),
-        (lambda: Circle3D(O, Vector3D(0, 0, 0), 1), "normal has zero length"),
-        (lambda: Circle3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0), 1), NON_FINITE),
-        (lambda: Circle3D(O, Vector3D(0, 0, 0), nan), "normal has zero length"),
-        (lambda: Circle3D(O, Z, -1), "radius is negative"),
-        (lambda: Circle3D(O, Z, nan), NON_FINITE),
-        (lambda: Circle3D(O, Z, -inf), NON_FINITE),
-        (lambda: Circle3D.from_axis(Axis3D(O, Z), -1), "radius is negative"),
-        (lambda: Circle3D.from_axis(Axis3D(O, Z), inf), NON_FINITE),
-        (lambda: Circle3D.from_frame(Frame3D.world(), inf), NON_FINITE),
-        (lambda: Circle3D.from_frame(Frame3D.world(), -1e-300), "radius is negative"),
+        (lambda: Line3D.from_two_points(Point3D(-1e200, 0, 0), Point3D(1e200, 0, 0)), LINE.NonFinite),
+        (lambda: Line3D.from_two_points(Point3D(-1e308, 0, 0), Point3D(1e308, 0, 0)), LINE.NonFinite),
+        (lambda: Line2D(Point2D(0, 0), Vector2D(0, 0)), LINE.NullDirection),
+        (lambda: Line2D(Point2D(nan, 0), Vector2D(0, 0)), LINE.NonFinite),
+        (lambda: Line2D(Point2D(0, 0), Vector2D(0, -inf)), LINE.NonFinite),
+        (lambda: Circle3D(O, Vector3D(0, 0, 0), 1), CIRCLE.NullNormal),
+        (lambda: Circle3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0), 1), CIRCLE.NonFinite),
+        (lambda: Circle3D(O, Vector3D(0, 0, 0), nan), CIRCLE.NullNormal),
+        (lambda: Circle3D(O, Z, -1), CIRCLE.NegativeRadius),
+        (lambda: Circle3D(O, Z, nan), CIRCLE.NonFinite),
+        (lambda: Circle3D(O, Z, -inf), CIRCLE.NonFinite),
+        (lambda: Circle3D.from_axis(Axis3D(O, Z), -1), CIRCLE.NegativeRadius),
+        (lambda: Circle3D.from_axis(Axis3D(O, Z), inf), CIRCLE.NonFinite),
+        (lambda: Circle3D.from_frame(Frame3D.world(), inf), CIRCLE.NonFinite),
+        (lambda: Circle3D.from_frame(Frame3D.world(), -1e-300), CIRCLE.NegativeRadius),
         (lambda: Circle3D.from_three_points(Point3D(1, 0, 0), Point3D(0, 1, 0), Point3D(1, 5e-8, 0)),
-         "the points are confused"),
+         CIRCLE.ConfusedPoints),
         (lambda: Circle3D.from_three_points(Point3D(1, 0, 0), Point3D(1, 0, 0), Point3D(0, 1, 0)),
-         "the points are confused"),
+         CIRCLE.ConfusedPoints),
         (lambda: Circle3D.from_three_points(Point3D(0, 0, 0), Point3D(1, 1, 1), Point3D(3, 3, 3)),
-         "the points are collinear"),
-        (lambda: Circle3D.from_three_points(Point3D(nan, 0, 0), Point3D(0, 1, 0), Point3D(-1, 0, 0)), NON_FINITE),
-        (lambda: Circle2D(Point2D(0, 0), -1), "radius is negative"),
-        (lambda: Circle2D(Point2D(0, 0), nan), NON_FINITE),
-        (lambda: Circle2D(Point2D(nan, 0), -1), NON_FINITE),
+         CIRCLE.CollinearPoints),
+        (lambda: Circle3D.from_three_points(Point3D(nan, 0, 0), Point3D(0, 1, 0), Point3D(-1, 0, 0)), CIRCLE.NonFinite),
+        (lambda: Circle2D(Point2D(0, 0), -1), CIRCLE.NegativeRadius),
+        (lambda: Circle2D(Point2D(0, 0), nan), CIRCLE.NonFinite),
+        (lambda: Circle2D(Point2D(nan, 0), -1), CIRCLE.NonFinite),
     ],
 )
 def test_construction_failures(build, message):
@@ -141,7 +144,7 @@ def test_circle_construction():
     assert abs(three.parameter_of(Point3D(0, 1, 0)) - math.pi / 2) < 1e-15
     assert abs(three.parameter_of(Point3D(-1, 0, 0)) - math.pi) < 1e-15
     # a side of exactly 1e-7 passes the confusion test (and then counts as collinear)
-    raises("the points are collinear",
+    raises(CIRCLE.CollinearPoints,
            lambda: Circle3D.from_three_points(Point3D(0, 0, 0), Point3D(1e-7, 0, 0), Point3D(0, 1, 0)))
     assert (c.circumference(), Circle3D(O, Z, 1).circumference()) == (4 * math.pi, TWO_PI)
     assert c.disk_area() == 12.566370614359172
@@ -329,8 +332,8 @@ def test_line_transformed():
     line = Line3D(Point3D(1, 2, 3), Vector3D(0, 1, 0))
     moved = line.transformed(Transform.translation(Vector3D(1, 1, 1)))
     assert moved.origin() == Point3D(2, 3, 4) and moved.direction() == Vector3D(0, 1, 0)
-    raises("direction has zero length", lambda: line.transformed(Transform.scaling(O, 0.0)))
-    raises(NON_FINITE, lambda: line.transformed(Transform.scaling(O, inf)))
+    raises(LINE.NullDirection, lambda: line.transformed(Transform.scaling(O, 0.0)))
+    raises(LINE.NonFinite, lambda: line.transformed(Transform.scaling(O, inf)))
     rotated = line.transformed(Transform.rotation(Axis3D(O, Z), math.pi / 2))
     assert close3(Point3D(*rotated.direction().components()), Point3D(-1, 0, 0))
     scaled = line.transformed(Transform.scaling(O, 1e300))
@@ -346,8 +349,8 @@ def test_circle_transformed():
     # a transform with negative determinant: the image at t is the image of the point at -t
     for t in (0.3, 1.0, 4.0):
         assert close3(mirrored.eval_point(t), Transform.mirror_point(O).apply_point(c.eval_point(-t)))
-    raises("normal has zero length", lambda: c.transformed(Transform.scaling(O, 0.0)))
-    raises(NON_FINITE, lambda: c.transformed(Transform.translation(Vector3D(inf, 0, 0))))
+    raises(CIRCLE.NullNormal, lambda: c.transformed(Transform.scaling(O, 0.0)))
+    raises(CIRCLE.NonFinite, lambda: c.transformed(Transform.translation(Vector3D(inf, 0, 0))))
     moved = c.transformed(Transform.rotation(Axis3D(O, Vector3D(1, 0, 0)), 0.7))
     for t in (0.0, 1.0, 2.5):
         assert close3(moved.eval_point(t), Transform.rotation(Axis3D(O, Vector3D(1, 0, 0)), 0.7).apply_point(c.eval_point(t)))

@@ -8,6 +8,8 @@ from tavrilon import Point2D, Point3D, Tolerance, Vector2D, Vector3D
 from tavrilon.curves import (
     Circle2D, Circle3D, Ellipse3D, Hyperbola3D, Line2D, Line3D, Parabola3D, TrimmedCurve2D, TrimmedCurve3D)
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 TWO_PI = 6.283185307179586
 TURN_SLACK = 6.28318530718587  # 2π·(1 + 1e-12)
@@ -16,12 +18,11 @@ SQRT5 = math.sqrt(5.0)
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
 X = Vector3D(1, 0, 0)
+TRIMMING = ERRORS.TrimmedCurveConstructionError
+LINE = ERRORS.LineConstructionError
 
 CURVE3D_TEXT = "expected a tavrilon 3D curve (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D or BSplineCurve3D)"
 CURVE2D_TEXT = "expected a tavrilon 2D curve (Line2D or Circle2D)"
-NON_FINITE = "a range end is NaN or infinite"
-INVERTED = "first is not less than last"
-TOO_LONG = "the range is longer than the basis period"
 
 
 def unit_circle():
@@ -75,25 +76,25 @@ CONSTRUCTION_3D = [
     ("circle", 0.0, TWO_PI, None),
     ("circle", 0.0, TWO_PI * 1.0000000000005, None),
     ("circle", 0.0, TURN_SLACK, None),
-    ("circle", 0.0, math.nextafter(TURN_SLACK, 7.0), TOO_LONG),
-    ("circle", 0.0, 6.3, TOO_LONG),
-    ("circle", 0.0, 7.0, TOO_LONG),
-    ("circle", 1.0, 1.0, INVERTED),
-    ("circle", 2.0, 1.0, INVERTED),
-    ("circle", 10.0, -10.0, INVERTED),               # inverted before too long
-    ("circle", nan, 1.0, NON_FINITE),
-    ("circle", nan, -1.0, NON_FINITE),               # non-finite before inverted
-    ("circle", 0.0, inf, NON_FINITE),
-    ("circle", -inf, 0.0, NON_FINITE),
+    ("circle", 0.0, math.nextafter(TURN_SLACK, 7.0), TRIMMING.RangeExceedsPeriod),
+    ("circle", 0.0, 6.3, TRIMMING.RangeExceedsPeriod),
+    ("circle", 0.0, 7.0, TRIMMING.RangeExceedsPeriod),
+    ("circle", 1.0, 1.0, TRIMMING.InvertedRange),
+    ("circle", 2.0, 1.0, TRIMMING.InvertedRange),
+    ("circle", 10.0, -10.0, TRIMMING.InvertedRange),               # inverted before too long
+    ("circle", nan, 1.0, TRIMMING.NonFiniteRange),
+    ("circle", nan, -1.0, TRIMMING.NonFiniteRange),               # non-finite before inverted
+    ("circle", 0.0, inf, TRIMMING.NonFiniteRange),
+    ("circle", -inf, 0.0, TRIMMING.NonFiniteRange),
     ("ellipse", -3.0, 3.0, None),
-    ("ellipse", 0.0, 6.3, TOO_LONG),
+    ("ellipse", 0.0, 6.3, TRIMMING.RangeExceedsPeriod),
     ("line", -1e300, 1e300, None),
     ("line", 0.0, 1e-300, None),
-    ("line", 1.0, 1.0, INVERTED),
-    ("line", 0.0, nan, NON_FINITE),
+    ("line", 1.0, 1.0, TRIMMING.InvertedRange),
+    ("line", 0.0, nan, TRIMMING.NonFiniteRange),
     ("parabola", -1e300, 1e300, None),
     ("hyperbola", -50.0, 50.0, None),
-    ("hyperbola", 0.0, -inf, NON_FINITE),
+    ("hyperbola", 0.0, -inf, TRIMMING.NonFiniteRange),
 ]
 
 
@@ -110,15 +111,15 @@ def test_construction_3d(basis, first, last, error):
 
 CONSTRUCTION_2D = [
     ("circle2d", 0.0, TURN_SLACK, None),
-    ("circle2d", 0.0, 6.2831853071859, TOO_LONG),
+    ("circle2d", 0.0, 6.2831853071859, TRIMMING.RangeExceedsPeriod),
     ("circle2d", -1.0, 5.0, None),
     ("circle2d", 100.0, 101.0, None),
-    ("circle2d", 0.0, 7.0, TOO_LONG),
-    ("circle2d", 3.0, 3.0, INVERTED),
-    ("circle2d", inf, 3.0, NON_FINITE),
+    ("circle2d", 0.0, 7.0, TRIMMING.RangeExceedsPeriod),
+    ("circle2d", 3.0, 3.0, TRIMMING.InvertedRange),
+    ("circle2d", inf, 3.0, TRIMMING.NonFiniteRange),
     ("line2d", -1e300, 1e300, None),
-    ("line2d", 1.0, 1.0, INVERTED),
-    ("line2d", nan, 1.0, NON_FINITE),
+    ("line2d", 1.0, 1.0, TRIMMING.InvertedRange),
+    ("line2d", nan, 1.0, TRIMMING.NonFiniteRange),
 ]
 
 
@@ -266,15 +267,15 @@ def test_segment_2d():
 
 # (class, point type, start, end, expected message); finiteness before coincidence.
 SEGMENT_ERRORS = [
-    (TrimmedCurve3D, Point3D, (1, 2, 3), (1, 2, 3), "the two points are confused"),
-    (TrimmedCurve3D, Point3D, (0, 0, 0), (inf, 0, 0), "an input is NaN or infinite"),
-    (TrimmedCurve3D, Point3D, (nan, 0, 0), (nan, 0, 0), "an input is NaN or infinite"),
-    (TrimmedCurve3D, Point3D, (-1.7e308, 0, 0), (1.7e308, 0, 0), "an input is NaN or infinite"),
-    (TrimmedCurve3D, Point3D, (-1e200, 0, 0), (1e200, 0, 0), "an input is NaN or infinite"),
-    (TrimmedCurve2D, Point2D, (0, -1e200), (0, 1e200), "an input is NaN or infinite"),
-    (TrimmedCurve2D, Point2D, (1, 2), (1, 2), "the two points are confused"),
-    (TrimmedCurve2D, Point2D, (0, inf), (0, inf), "an input is NaN or infinite"),
-    (TrimmedCurve2D, Point2D, (nan, 0), (1, 0), "an input is NaN or infinite"),
+    (TrimmedCurve3D, Point3D, (1, 2, 3), (1, 2, 3), LINE.ConfusedPoints),
+    (TrimmedCurve3D, Point3D, (0, 0, 0), (inf, 0, 0), LINE.NonFinite),
+    (TrimmedCurve3D, Point3D, (nan, 0, 0), (nan, 0, 0), LINE.NonFinite),
+    (TrimmedCurve3D, Point3D, (-1.7e308, 0, 0), (1.7e308, 0, 0), LINE.NonFinite),
+    (TrimmedCurve3D, Point3D, (-1e200, 0, 0), (1e200, 0, 0), LINE.NonFinite),
+    (TrimmedCurve2D, Point2D, (0, -1e200), (0, 1e200), LINE.NonFinite),
+    (TrimmedCurve2D, Point2D, (1, 2), (1, 2), LINE.ConfusedPoints),
+    (TrimmedCurve2D, Point2D, (0, inf), (0, inf), LINE.NonFinite),
+    (TrimmedCurve2D, Point2D, (nan, 0), (1, 0), LINE.NonFinite),
 ]
 
 

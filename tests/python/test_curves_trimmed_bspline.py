@@ -7,6 +7,10 @@ import pytest
 from tavrilon import Point3D, Vector3D
 from tavrilon.curves import BSplineCurve3D, TrimmedCurve3D
 
+from error_texts import ERRORS
+
+TRIMMING = ERRORS.TrimmedCurveConstructionError
+
 
 def wavy_poles(n, seed=5):
     rng = random.Random(seed)
@@ -38,9 +42,9 @@ def test_basis_is_extracted_and_returned():
 @pytest.mark.parametrize(
     "make, first, last, message",
     [
-        (open_cubic, -0.5, 2.0, "the range leaves the basis bounds"),
-        (open_cubic, 1.0, 4.5, "the range leaves the basis bounds"),
-        (periodic_cubic, 0.0, 1.5, "the range is longer than the basis period"),
+        (open_cubic, -0.5, 2.0, TRIMMING.RangeOutOfBounds),
+        (open_cubic, 1.0, 4.5, TRIMMING.RangeOutOfBounds),
+        (periodic_cubic, 0.0, 1.5, TRIMMING.RangeExceedsPeriod),
     ],
 )
 def test_range_checks(make, first, last, message):

@@ -19,10 +19,11 @@ from tavrilon.curves import (
     TrimmedCurve3D,
 )
 
-CHORD_MESSAGE = "the maximum chord deviation must be positive and finite"
-ANGLE_MESSAGE = "the maximum angle deviation must be positive and finite"
+from error_texts import ERRORS
+
 TOO_MANY = "the discretization needs more than 67108864 segments"
 TWO_PI = 6.283185307179586
+CRITERIA = ERRORS.DiscretizationCriteriaError
 
 O = Point3D(0.0, 0.0, 0.0)
 Z = Vector3D(0.0, 0.0, 1.0)
@@ -58,14 +59,14 @@ class TestCriteria:
     @pytest.mark.parametrize("chord", [0.0, -0.0, -1.0, math.inf, -math.inf, math.nan])
     @pytest.mark.parametrize("angle", [None, 0.1, 0.0, math.nan])
     def test_bad_chord_is_reported_first(self, curve, chord, angle):
-        with pytest.raises(ValueError, match=f"^{CHORD_MESSAGE}$"):
+        with pytest.raises(ValueError, match=f"^{CRITERIA.InvalidChordDeviation}$"):
             curve.discretize(chord, angle)
 
     @pytest.mark.parametrize("angle", [0.0, -0.0, -1.0, math.inf, math.nan])
     def test_bad_angle(self, curve, angle):
-        with pytest.raises(ValueError, match=f"^{ANGLE_MESSAGE}$"):
+        with pytest.raises(ValueError, match=f"^{CRITERIA.InvalidAngleDeviation}$"):
             curve.discretize(0.1, angle)
-        with pytest.raises(ValueError, match=f"^{ANGLE_MESSAGE}$"):
+        with pytest.raises(ValueError, match=f"^{CRITERIA.InvalidAngleDeviation}$"):
             curve.discretize(max_chord_deviation=0.1, max_angle_deviation=angle)
 
     def test_conversion_comes_before_the_range_tests(self, curve):

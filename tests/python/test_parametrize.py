@@ -12,13 +12,14 @@ from tavrilon.curves import (
     TrimmedCurve3D)
 from tavrilon.surfaces import Cone, Cylinder, Plane, Sphere, Torus
 
+from error_texts import ERRORS
+
 TWO_PI = 6.283185307179586
 HALF_PI = 1.5707963267948966
-NO_CLOSED_FORM = "no closed-form 2D representation exists for this curve/surface pair"
-NOT_ON_SURFACE = "the curve does not lie on the surface"
 SURFACE_TEXT = "expected a tavrilon surface (Plane, Cylinder, Cone, Sphere, Torus or BSplineSurface)"
 CURVE_ARG_TEXT = ("expected a tavrilon 3D curve (Line3D, Circle3D, Ellipse3D, Parabola3D, Hyperbola3D, "
                   "BSplineCurve3D or TrimmedCurve3D)")
+PARAMETRIZE = ERRORS.ParametrizeError
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
 X = Vector3D(1, 0, 0)
@@ -62,9 +63,9 @@ def test_line_in_a_plane():
 def test_line_off_or_across_a_plane():
     plane = Plane(O, Z)
     eps = Tolerance.default().confusion
-    with pytest.raises(ValueError, match=NOT_ON_SURFACE):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NotOnSurface):
         Line3D(Point3D(0, 0, 2 * eps), X).parametrize_on(plane)
-    with pytest.raises(ValueError, match=NOT_ON_SURFACE):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NotOnSurface):
         Line3D(O, Z).parametrize_on(plane)
 
 
@@ -79,7 +80,7 @@ def test_cylinder_generator(direction, expected):
 
 
 def test_line_across_a_cylinder_has_no_closed_form():
-    with pytest.raises(ValueError, match=NO_CLOSED_FORM):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NoClosedForm):
         Line3D(Point3D(2, 0, 5), Vector3D(0, 1, 1)).parametrize_on(Cylinder(O, Z, 2.0))
 
 
@@ -102,7 +103,7 @@ def test_cone_generators_including_one_from_the_apex():
 @pytest.mark.parametrize("surface", [Sphere(O, 1.0), Torus(O, Z, 3.0, 1.0)])
 def test_lines_on_spheres_and_tori_have_no_closed_form(surface):
     # even a tangent line
-    with pytest.raises(ValueError, match=NO_CLOSED_FORM):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NoClosedForm):
         Line3D(Point3D(1, 0, 0) if isinstance(surface, Sphere) else Point3D(4, 0, 0), Vector3D(0, 1, 0)) \
             .parametrize_on(surface)
 
@@ -125,7 +126,7 @@ def test_circle_in_a_plane(normal, clockwise):
 
 
 def test_tilted_circle_is_off_a_plane():
-    with pytest.raises(ValueError, match=NOT_ON_SURFACE):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NotOnSurface):
         Circle3D(O, Vector3D(0, 1, 1), 1.0).parametrize_on(Plane(O, Z))
 
 
@@ -147,7 +148,7 @@ def test_latitudes_and_tilted_circles_of_a_sphere():
         circle = Circle3D.from_three_points(p0, p1, p2)
         image = circle.parametrize_on(sphere)
         assert_lifts(circle, image, sphere)
-    with pytest.raises(ValueError, match=NO_CLOSED_FORM):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NoClosedForm):
         Circle3D(Point3D(0, 0, 0.5), Vector3D(0.2, 0, 1), 0.8).parametrize_on(Sphere(O, 1.0))
 
 
@@ -225,19 +226,19 @@ def test_cylinder_and_cone_parallels():
 
 
 def test_right_orientation_wrong_radius_is_not_on_the_surface():
-    with pytest.raises(ValueError, match=NOT_ON_SURFACE):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NotOnSurface):
         Circle3D(O, Z, 2.5).parametrize_on(Cylinder(O, Z, 2.0))
-    with pytest.raises(ValueError, match=NOT_ON_SURFACE):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NotOnSurface):
         Circle3D(O, Z, 0.9).parametrize_on(Sphere(O, 1.0))
 
 
 def test_zero_radius_circle_at_a_sphere_centre_is_refused():
-    with pytest.raises(ValueError, match=NO_CLOSED_FORM):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NoClosedForm):
         Circle3D(O, Z, 0.0).parametrize_on(Sphere(O, 1.0))
 
 
 def test_tilted_circle_on_a_cylinder_has_no_closed_form():
-    with pytest.raises(ValueError, match=NO_CLOSED_FORM):
+    with pytest.raises(ValueError, match=PARAMETRIZE.NoClosedForm):
         Circle3D(O, Vector3D(0, 1, 1), 2.0).parametrize_on(Cylinder(O, Z, 2.0))
 
 
@@ -251,7 +252,7 @@ def other_curves():
 @pytest.mark.parametrize("surface", [Plane(O, Z), Cylinder(O, Z, 1.0), Sphere(O, 2.0)])
 def test_curves_without_closed_forms_always_refuse(surface):
     for curve in other_curves():
-        with pytest.raises(ValueError, match=NO_CLOSED_FORM):
+        with pytest.raises(ValueError, match=PARAMETRIZE.NoClosedForm):
             curve.parametrize_on(surface)
         with pytest.raises(TypeError) as info:
             curve.parametrize_on("plane")
@@ -354,7 +355,7 @@ def test_bspline_surfaces_have_no_closed_forms():
     for curve in [Line3D(Point3D(2, 0, 5), Z), Circle3D(Point3D(0, 0, 1), Z, 2.0)] + other_curves():
         with pytest.raises(ValueError) as info:
             curve.parametrize_on(surface)
-        assert str(info.value) == NO_CLOSED_FORM
+        assert str(info.value) == PARAMETRIZE.NoClosedForm
 
 
 def test_numeric_images_on_a_bspline_surface():

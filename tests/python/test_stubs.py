@@ -18,7 +18,7 @@ import pytest
 import tavrilon
 from tavrilon import curves, surfaces
 
-import documented_members
+import binding_rows
 
 MODULES = {"tavrilon": tavrilon, "tavrilon.curves": curves, "tavrilon.surfaces": surfaces}
 STUB_FILES = {"tavrilon": "__init__.pyi", "tavrilon.curves": "curves.pyi", "tavrilon.surfaces": "surfaces.pyi"}
@@ -184,57 +184,71 @@ def test_each_function_matches_the_runtime(stubs, name):
     assert stub_doc(node) == runtime_doc(function)
 
 
-# ---- the documented texts against the stubs -----------------------------------------
+# ---- the rows, from which the stubs, signatures and docstrings are made -----------
 
 
-def documented_nodes(stubs, path):
-    """The stub definitions of a member path below `tavrilon` ("curves.Line3D.bounds")
-    and whether their first parameter is a receiver."""
-    parts = path.split(".")
-    module = "tavrilon" if parts[0] not in ("curves", "surfaces") else "tavrilon." + parts.pop(0)
-    nodes = members(stubs[module].body)[parts[0]]
-    if len(parts) == 1:
-        return nodes, False
-    (cls,) = nodes
-    nodes = members(cls.body)[parts[1]]
-    return nodes, not any("staticmethod" in decorators(n) for n in nodes)
+def test_stubs_are_generated_from_the_rows(tmp_path):
+    """The shipped stubs are what the generator writes from the binding's rows."""
+    generator = binding_rows.ROOT / "python" / "stubgen" / "generate.py"
+    subprocess.run([sys.executable, str(generator), str(binding_rows.rows_dir()), str(tmp_path)], check=True,
+                   capture_output=True, timeout=300)
+    for file in [*STUB_FILES.values(), "py.typed"]:
+        assert (tmp_path / file).read_text(encoding="utf-8") == (stub_dir() / file).read_text(encoding="utf-8"), file
 
 
-def named_defaults(params):
-    return [(name, default) for name, _, default in params]
+def row_defaults(params):
+    """(name, type of the default, default) per parameter, so that 1 and 1.0 differ."""
+    return [(name, type(default), default) for name, default in params]
 
 
-def documented_docstrings():
-    out = {}
-    for paths, text in documented_members.DOCSTRINGS:
-        for path in paths:
-            assert path not in out, f"{path} is listed twice"
-            out[path] = text
-    return out
+def shown_defaults(obj, skip_first):
+    """What `inspect.signature` shows of each parameter, as row_defaults gives it."""
+    return row_defaults((name, default) for name, _, default in runtime_parameters(obj, skip_first))
 
 
-@pytest.mark.parametrize("path", sorted(documented_members.SIGNATURES))
-def test_documented_signatures_are_the_stubs(stubs, path):
-    expected = documented_members.SIGNATURES[path]
-    nodes, receiver = documented_nodes(stubs, path)
-    if isinstance(nodes[0], ast.ClassDef):
-        new = members(nodes[0].body).get("__new__")
-        if expected is None:
-            assert new is None, "a constructor where none is documented"
-            return
-        nodes, receiver = new, True
-    table = ast.parse(f"def f({expected}): ...").body[0]
-    for fn in nodes:
-        assert named_defaults(stub_parameters(fn, receiver)) == named_defaults(stub_parameters(table, False))
+def check_row(owner, row):
+    """A member of a class (or, with `owner` the module, a function) is what its row says."""
+    kind, name, doc = row[0], row[1], row[4] or None
+    expected = row_defaults(binding_rows.parameters(row))
+    if kind == "constructor":
+        assert shown_defaults(owner, False) == expected
+        return
+    static = inspect.getattr_static(owner, name)
+    if kind == "constant":
+        assert isinstance(static, float) and not row[2], name
+    elif kind == "property":
+        assert inspect.isdatadescriptor(static) and not row[2], name
+        assert runtime_doc(static) == doc, name
+    else:
+        assert isinstance(static, staticmethod) == (kind == "static_method"), name
+        assert shown_defaults(getattr(owner, name), kind == "method") == expected, name
+        assert runtime_doc(getattr(owner, name)) == doc, name
 
 
-@pytest.mark.parametrize("path", sorted(documented_docstrings()))
-def test_documented_docstrings_are_the_stubs(stubs, path):
-    text = documented_docstrings()[path]
-    nodes, _ = documented_nodes(stubs, path)
-    assert stub_doc(nodes[0]) == text
-    if path.endswith(".intersect"):
-        assert all(len(line) <= 72 for line in text.split("\n"))
+@pytest.mark.parametrize("module, name", all_classes())
+def test_each_class_is_its_rows(module, name):
+    cls = getattr(MODULES[module], name)
+    _, _, doc, has_repr, rows = binding_rows.class_record(cls)
+    assert runtime_doc(cls) == (doc or None)
+    assert ("__repr__" in vars(cls)) == has_repr
+    assert binding_rows.member_names(cls) == public_names(cls)
+    for row in rows:
+        check_row(cls, row)
+
+
+def test_each_function_is_its_row():
+    rows = binding_rows.records()["functions"]
+    assert [row[1] for row in rows] == [n for n in tavrilon.__all__ if inspect.isbuiltin(getattr(tavrilon, n))]
+    for row in rows:
+        assert row[0] == "function"
+        check_row(tavrilon, row)
+
+
+def test_intersect_docstrings_fit_72_columns():
+    docs = [row[4] for record in binding_rows.records()["classes"] for row in record[4] if row[1] == "intersect"]
+    assert docs
+    for doc in docs:
+        assert all(len(line) <= 72 for line in doc.split("\n")), doc
 
 
 def deprecated_methods(stubs):

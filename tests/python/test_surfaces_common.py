@@ -11,7 +11,8 @@ import tavrilon
 from tavrilon import Axis3D, Frame3D, Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import Cone, Cylinder, Plane, Sphere, Torus
 
-import documented_members
+import binding_rows
+from error_texts import ERRORS
 
 nan, inf = float("nan"), float("inf")
 TWO_PI = 6.283185307179586
@@ -33,6 +34,11 @@ def sample_surfaces():
 
 SURFACES = sample_surfaces()
 ANALYTIC = ["plane", "cylinder", "cone", "sphere", "torus"]
+
+
+def construction_errors(surface):
+    """The texts of the errors that building a surface of this class can give."""
+    return getattr(ERRORS, type(surface).__name__ + "ConstructionError")
 
 
 def vec(p):
@@ -66,21 +72,11 @@ def test_instances_are_plain_and_unhashable(surface):
 
 
 @pytest.mark.parametrize("cls", [Plane, Cylinder, Cone, Sphere, Torus])
-def test_public_members_are_exactly_the_listed_ones(cls):
-    # no frame accessor and nothing beyond the documented members
-    prefix = f"surfaces.{cls.__name__}."
-    listed = {p[len(prefix):] for p in documented_members.SIGNATURES if p.startswith(prefix)} | INTERSECT_MEMBERS[cls]
-    assert {name for name in dir(cls) if not name.startswith("_")} == listed
-
-
-# `intersect` and its deprecated aliases (their docstrings are in documented_members).
-INTERSECT_MEMBERS = {
-    Plane: {"intersect", "intersect_plane", "intersect_sphere", "intersect_cylinder", "intersect_cone"},
-    Cylinder: {"intersect", "intersect_cylinder"},
-    Cone: {"intersect", "intersect_cone", "intersect_cylinder"},
-    Sphere: {"intersect", "intersect_sphere", "intersect_cone", "intersect_cylinder"},
-    Torus: {"intersect", "intersect_plane", "intersect_sphere", "intersect_cylinder", "intersect_cone", "intersect_torus"},
-}
+def test_public_members_are_exactly_the_binding_rows(cls):
+    # nothing beyond the rows the binding declares, and no frame accessor
+    members = {name for name in dir(cls) if not name.startswith("_")}
+    assert members == binding_rows.member_names(cls)
+    assert "intersect" in members and "frame" not in members
 
 
 def test_conversions_where_the_class_has_them(surface):
@@ -238,11 +234,11 @@ def test_equality_compares_every_number():
 @pytest.mark.parametrize(
     "name, collapsed",
     [
-        ("plane", "normal has zero length"),
-        ("cylinder", "axis direction has zero length"),
-        ("cone", "axis direction has zero length"),
-        ("sphere", "axis direction has zero length"),
-        ("torus", "normal has zero length"),
+        ("plane", ERRORS.PlaneConstructionError.NullNormal),
+        ("cylinder", ERRORS.CylinderConstructionError.NullDirection),
+        ("cone", ERRORS.ConeConstructionError.NullDirection),
+        ("sphere", ERRORS.SphereConstructionError.NullDirection),
+        ("torus", ERRORS.TorusConstructionError.NullNormal),
     ],
 )
 def test_transformed_failures(name, collapsed):
@@ -252,13 +248,13 @@ def test_transformed_failures(name, collapsed):
     assert str(info.value) == collapsed
     with pytest.raises(ValueError) as info:
         s.transformed(Transform.scaling(O, nan))
-    assert str(info.value) == "an input is NaN or infinite"
+    assert str(info.value) == construction_errors(s).NonFinite
     if name != "plane":
         # a frame that leaves the model
         huge = Transform.scaling(O, 1e200).then(Transform.scaling(O, 1e200))
         with pytest.raises(ValueError) as info:
             s.transformed(huge)
-        assert str(info.value) == "an input is NaN or infinite"
+        assert str(info.value) == construction_errors(s).NonFinite
 
 
 @pytest.mark.parametrize(
@@ -275,7 +271,7 @@ def test_transformed_lengths_that_overflow_are_not_finite(surface):
     # the mapped frame stays finite; only the scaled length overflows
     with pytest.raises(ValueError) as info:
         surface.transformed(Transform.scaling(O, 1e150))
-    assert str(info.value) == "an input is NaN or infinite"
+    assert str(info.value) == construction_errors(surface).NonFinite
     assert surface.transformed(Transform.scaling(O, 1e100)) is not None
 
 

@@ -6,41 +6,44 @@ import pytest
 from tavrilon import Frame3D, Point3D, Transform, Vector3D
 from tavrilon.surfaces import Cone
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
 QUARTER = 0.7853981633974483
+CONE = ERRORS.ConeConstructionError
 
 
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Cone(O, Z, 0.0, 1.0), "semi-angle is out of range"),
-        (lambda: Cone(O, Z, 1e-13, 1.0), "semi-angle is out of range"),
-        (lambda: Cone(O, Z, math.pi / 2, 1.0), "semi-angle is out of range"),
-        (lambda: Cone(O, Z, -math.pi / 2, 1.0), "semi-angle is out of range"),
-        (lambda: Cone(O, Z, nan, 1.0), "an input is NaN or infinite"),
-        (lambda: Cone(O, Z, 0.5, -1.0), "radius is negative"),
-        (lambda: Cone(O, Z, 0.0, nan), "an input is NaN or infinite"),
-        (lambda: Cone(O, Z, 0.0, -1.0), "semi-angle is out of range"),
-        (lambda: Cone(O, Vector3D(0, 0, 0), nan, 1.0), "axis direction has zero length"),
-        (lambda: Cone(Point3D(0, inf, 0), Vector3D(0, 0, 0), 0.5, 1.0), "an input is NaN or infinite"),
-        (lambda: Cone.from_frame(Frame3D.world(), 0.0, 1.0), "semi-angle is out of range"),
-        (lambda: Cone.from_frame(Frame3D.world(), 1e-13, 1.0), "semi-angle is out of range"),
-        (lambda: Cone.from_frame(Frame3D.world(), -math.pi / 2, 1.0), "semi-angle is out of range"),
-        (lambda: Cone.from_frame(Frame3D.world(), math.pi / 2, 1.0), "semi-angle is out of range"),
-        (lambda: Cone.from_frame(Frame3D.world(), -9.9e-13, 1.0), "semi-angle is out of range"),
-        (lambda: Cone.from_frame(Frame3D.world(), nan, -1.0), "an input is NaN or infinite"),
-        (lambda: Cone.from_frame(Frame3D.world(), 0.5, -1.0), "radius is negative"),
-        (lambda: Cone.from_frame(Frame3D.world(), 0.0, inf), "an input is NaN or infinite"),
-        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, 1.0), "semi-angle is null or a right angle"),
-        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-8), 1.0, 2.0), "the two points are confused"),
-        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-8), -1.0, 2.0), "the two points are confused"),
-        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), -1.0, 2.0), "radius is negative"),
-        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, inf), "an input is NaN or infinite"),
-        (lambda: Cone.from_two_points_and_radii(O, O, nan, 1.0), "an input is NaN or infinite"),
-        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-20), 0.0, 1.0), "the two points are confused"),
-        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-3), 0.0, 1e12), "semi-angle is null or a right angle"),
+        (lambda: Cone(O, Z, 0.0, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone(O, Z, 1e-13, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone(O, Z, math.pi / 2, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone(O, Z, -math.pi / 2, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone(O, Z, nan, 1.0), CONE.NonFinite),
+        (lambda: Cone(O, Z, 0.5, -1.0), CONE.NegativeRadius),
+        (lambda: Cone(O, Z, 0.0, nan), CONE.NonFinite),
+        (lambda: Cone(O, Z, 0.0, -1.0), CONE.AngleOutOfRange),
+        (lambda: Cone(O, Vector3D(0, 0, 0), nan, 1.0), CONE.NullDirection),
+        (lambda: Cone(Point3D(0, inf, 0), Vector3D(0, 0, 0), 0.5, 1.0), CONE.NonFinite),
+        (lambda: Cone.from_frame(Frame3D.world(), 0.0, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone.from_frame(Frame3D.world(), 1e-13, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone.from_frame(Frame3D.world(), -math.pi / 2, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone.from_frame(Frame3D.world(), math.pi / 2, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone.from_frame(Frame3D.world(), -9.9e-13, 1.0), CONE.AngleOutOfRange),
+        (lambda: Cone.from_frame(Frame3D.world(), nan, -1.0), CONE.NonFinite),
+        (lambda: Cone.from_frame(Frame3D.world(), 0.5, -1.0), CONE.NegativeRadius),
+        (lambda: Cone.from_frame(Frame3D.world(), 0.0, inf), CONE.NonFinite),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, 1.0), CONE.DegenerateAngle),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-8), 1.0, 2.0), CONE.ConfusedPoints),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-8), -1.0, 2.0), CONE.ConfusedPoints),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), -1.0, 2.0), CONE.NegativeRadius),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1), 1.0, inf), CONE.NonFinite),
+        (lambda: Cone.from_two_points_and_radii(O, O, nan, 1.0), CONE.NonFinite),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-20), 0.0, 1.0), CONE.ConfusedPoints),
+        (lambda: Cone.from_two_points_and_radii(O, Point3D(0, 0, 1e-3), 0.0, 1e12), CONE.DegenerateAngle),
     ],
 )
 def test_construction_failures(build, message):
@@ -171,7 +174,7 @@ def test_from_two_points_and_radii_far_apart(p1, p2, r1, r2):
 def test_from_two_points_and_radii_far_apart_still_rejects_a_degenerate_angle():
     far = Point3D(3e200, 4e200, 0)
     for r1, r2 in ((1e200, 1e200), (0.0, 1e180), (1.0, 2.0)):
-        with pytest.raises(ValueError, match="^semi-angle is null or a right angle$"):
+        with pytest.raises(ValueError, match="^" + CONE.DegenerateAngle + "$"):
             Cone.from_two_points_and_radii(O, far, r1, r2)
 
 

@@ -6,24 +6,27 @@ import pytest
 from tavrilon import Axis3D, Frame3D, Point3D, Transform, Vector3D
 from tavrilon.surfaces import Cylinder
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
+CYLINDER = ERRORS.CylinderConstructionError
 
 
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Cylinder(O, Z, -1.0), "radius is negative"),
-        (lambda: Cylinder(O, Vector3D(0, 0, 0), -1.0), "axis direction has zero length"),
-        (lambda: Cylinder(O, Vector3D(0, 0, 0), nan), "axis direction has zero length"),
-        (lambda: Cylinder(Point3D(nan, 0, 0), Vector3D(0, 0, 0), 1.0), "an input is NaN or infinite"),
-        (lambda: Cylinder(O, Z, inf), "an input is NaN or infinite"),
-        (lambda: Cylinder(O, Z, nan), "an input is NaN or infinite"),
-        (lambda: Cylinder.from_axis(Axis3D(O, Z), -1e-300), "radius is negative"),
-        (lambda: Cylinder.from_axis(Axis3D(O, Z), inf), "an input is NaN or infinite"),
-        (lambda: Cylinder.from_frame(Frame3D.world(), -1.0), "radius is negative"),
-        (lambda: Cylinder.from_frame(Frame3D.world(), nan), "an input is NaN or infinite"),
+        (lambda: Cylinder(O, Z, -1.0), CYLINDER.NegativeRadius),
+        (lambda: Cylinder(O, Vector3D(0, 0, 0), -1.0), CYLINDER.NullDirection),
+        (lambda: Cylinder(O, Vector3D(0, 0, 0), nan), CYLINDER.NullDirection),
+        (lambda: Cylinder(Point3D(nan, 0, 0), Vector3D(0, 0, 0), 1.0), CYLINDER.NonFinite),
+        (lambda: Cylinder(O, Z, inf), CYLINDER.NonFinite),
+        (lambda: Cylinder(O, Z, nan), CYLINDER.NonFinite),
+        (lambda: Cylinder.from_axis(Axis3D(O, Z), -1e-300), CYLINDER.NegativeRadius),
+        (lambda: Cylinder.from_axis(Axis3D(O, Z), inf), CYLINDER.NonFinite),
+        (lambda: Cylinder.from_frame(Frame3D.world(), -1.0), CYLINDER.NegativeRadius),
+        (lambda: Cylinder.from_frame(Frame3D.world(), nan), CYLINDER.NonFinite),
     ],
 )
 def test_construction_failures(build, message):
@@ -104,7 +107,7 @@ def test_transformed_radius():
     c = Cylinder(Point3D(1, 1, 1), Vector3D(1, 1, 0), 1.5)
     assert c.transformed(Transform.scaling(Point3D(4, -2, 0), 2)).radius() == 3.0
     assert c.transformed(Transform.mirror_point(Point3D(4, -2, 0))).radius() == 1.5
-    with pytest.raises(ValueError, match="^axis direction has zero length$"):
+    with pytest.raises(ValueError, match="^" + CYLINDER.NullDirection + "$"):
         c.transformed(Transform.scaling(Point3D(4, -2, 0), 0))
 
 

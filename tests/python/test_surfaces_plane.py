@@ -6,8 +6,11 @@ import pytest
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
 from tavrilon.surfaces import Plane
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 O = Point3D(0, 0, 0)
+PLANE = ERRORS.PlaneConstructionError
 
 
 def frame_of(plane):
@@ -19,20 +22,20 @@ def frame_of(plane):
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Plane(O, Vector3D(0, 0, 0)), "normal has zero length"),
-        (lambda: Plane(O, Vector3D(1e-160, 0, 0)), "normal has zero length"),
-        (lambda: Plane(Point3D(nan, 0, 0), Vector3D(0, 0, 0)), "an input is NaN or infinite"),
-        (lambda: Plane(O, Vector3D(0, inf, 1)), "an input is NaN or infinite"),
-        (lambda: Plane.from_coefficients(0, 0, 0, 1), "the equation is degenerate"),
-        (lambda: Plane.from_coefficients(1e-200, 0, 0, 1), "the equation is degenerate"),
-        (lambda: Plane.from_coefficients(0, 0, 1e-300, 1e300), "the equation is degenerate"),
-        (lambda: Plane.from_coefficients(0, 0, 1, nan), "an input is NaN or infinite"),
-        (lambda: Plane.from_coefficients(0, 0, 0, inf), "an input is NaN or infinite"),
-        (lambda: Plane.from_three_points(O, Point3D(1e-8, 0, 0), Point3D(0, 1, 0)), "the points are confused"),
-        (lambda: Plane.from_three_points(O, Point3D(1, 0, 0), O), "the points are collinear"),
-        (lambda: Plane.from_three_points(O, Point3D(1, 1, 1), Point3D(3, 3, 3)), "the points are collinear"),
-        (lambda: Plane.from_three_points(O, Point3D(1, 0, 0), Point3D(nan, 1, 0)), "an input is NaN or infinite"),
-        (lambda: Plane.from_three_points(O, Point3D(inf, 0, 0), Point3D(0, 1, 0)), "an input is NaN or infinite"),
+        (lambda: Plane(O, Vector3D(0, 0, 0)), PLANE.NullNormal),
+        (lambda: Plane(O, Vector3D(1e-160, 0, 0)), PLANE.NullNormal),
+        (lambda: Plane(Point3D(nan, 0, 0), Vector3D(0, 0, 0)), PLANE.NonFinite),
+        (lambda: Plane(O, Vector3D(0, inf, 1)), PLANE.NonFinite),
+        (lambda: Plane.from_coefficients(0, 0, 0, 1), PLANE.DegenerateEquation),
+        (lambda: Plane.from_coefficients(1e-200, 0, 0, 1), PLANE.DegenerateEquation),
+        (lambda: Plane.from_coefficients(0, 0, 1e-300, 1e300), PLANE.DegenerateEquation),
+        (lambda: Plane.from_coefficients(0, 0, 1, nan), PLANE.NonFinite),
+        (lambda: Plane.from_coefficients(0, 0, 0, inf), PLANE.NonFinite),
+        (lambda: Plane.from_three_points(O, Point3D(1e-8, 0, 0), Point3D(0, 1, 0)), PLANE.ConfusedPoints),
+        (lambda: Plane.from_three_points(O, Point3D(1, 0, 0), O), PLANE.CollinearPoints),
+        (lambda: Plane.from_three_points(O, Point3D(1, 1, 1), Point3D(3, 3, 3)), PLANE.CollinearPoints),
+        (lambda: Plane.from_three_points(O, Point3D(1, 0, 0), Point3D(nan, 1, 0)), PLANE.NonFinite),
+        (lambda: Plane.from_three_points(O, Point3D(inf, 0, 0), Point3D(0, 1, 0)), PLANE.NonFinite),
     ],
 )
 def test_construction_failures(build, message):
@@ -191,7 +194,7 @@ def test_from_three_points_far_apart(points, scale):
     ],
 )
 def test_from_three_points_far_apart_and_collinear(points):
-    with pytest.raises(ValueError, match="^the points are collinear$"):
+    with pytest.raises(ValueError, match="^" + PLANE.CollinearPoints + "$"):
         Plane.from_three_points(*(Point3D(*q) for q in points))
 
 

@@ -6,21 +6,24 @@ import pytest
 from tavrilon import Frame3D, Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import Sphere
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 O = Point3D(0, 0, 0)
+SPHERE = ERRORS.SphereConstructionError
 
 
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Sphere(O, -1.0), "radius is negative"),
-        (lambda: Sphere(Point3D(nan, 0, 0), 1.0), "an input is NaN or infinite"),
-        (lambda: Sphere(Point3D(nan, 0, 0), -1.0), "an input is NaN or infinite"),
-        (lambda: Sphere(O, inf), "an input is NaN or infinite"),
-        (lambda: Sphere(O, nan), "an input is NaN or infinite"),
-        (lambda: Sphere.from_frame(Frame3D.world(), -1.0), "radius is negative"),
-        (lambda: Sphere.from_frame(Frame3D.world(), nan), "an input is NaN or infinite"),
-        (lambda: Sphere(O, 1.0).transformed(Transform.scaling(O, 0.0)), "axis direction has zero length"),
+        (lambda: Sphere(O, -1.0), SPHERE.NegativeRadius),
+        (lambda: Sphere(Point3D(nan, 0, 0), 1.0), SPHERE.NonFinite),
+        (lambda: Sphere(Point3D(nan, 0, 0), -1.0), SPHERE.NonFinite),
+        (lambda: Sphere(O, inf), SPHERE.NonFinite),
+        (lambda: Sphere(O, nan), SPHERE.NonFinite),
+        (lambda: Sphere.from_frame(Frame3D.world(), -1.0), SPHERE.NegativeRadius),
+        (lambda: Sphere.from_frame(Frame3D.world(), nan), SPHERE.NonFinite),
+        (lambda: Sphere(O, 1.0).transformed(Transform.scaling(O, 0.0)), SPHERE.NullDirection),
     ],
 )
 def test_construction_failures(build, message):

@@ -6,23 +6,26 @@ import pytest
 from tavrilon import Frame3D, Point3D, Transform, Vector3D
 from tavrilon.surfaces import Torus
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 O = Point3D(0, 0, 0)
 Z = Vector3D(0, 0, 1)
+TORUS = ERRORS.TorusConstructionError
 
 
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Torus(O, Vector3D(0, 0, 0), 3.0, 1.0), "normal has zero length"),
-        (lambda: Torus(O, Vector3D(0, 0, 0), -3.0, 1.0), "normal has zero length"),
-        (lambda: Torus(O, Z, 3.0, -1.0), "radius is negative"),
-        (lambda: Torus(O, Z, inf, 1.0), "an input is NaN or infinite"),
-        (lambda: Torus(O, Z, -1.0, nan), "an input is NaN or infinite"),
-        (lambda: Torus(Point3D(0, 0, inf), Z, 3.0, 1.0), "an input is NaN or infinite"),
-        (lambda: Torus.from_frame(Frame3D.world(), 1.0, -0.5), "radius is negative"),
-        (lambda: Torus.from_frame(Frame3D.world(), -1.0, nan), "an input is NaN or infinite"),
-        (lambda: Torus(O, Z, 3.0, 1.0).transformed(Transform.scaling(O, 0.0)), "normal has zero length"),
+        (lambda: Torus(O, Vector3D(0, 0, 0), 3.0, 1.0), TORUS.NullNormal),
+        (lambda: Torus(O, Vector3D(0, 0, 0), -3.0, 1.0), TORUS.NullNormal),
+        (lambda: Torus(O, Z, 3.0, -1.0), TORUS.NegativeRadius),
+        (lambda: Torus(O, Z, inf, 1.0), TORUS.NonFinite),
+        (lambda: Torus(O, Z, -1.0, nan), TORUS.NonFinite),
+        (lambda: Torus(Point3D(0, 0, inf), Z, 3.0, 1.0), TORUS.NonFinite),
+        (lambda: Torus.from_frame(Frame3D.world(), 1.0, -0.5), TORUS.NegativeRadius),
+        (lambda: Torus.from_frame(Frame3D.world(), -1.0, nan), TORUS.NonFinite),
+        (lambda: Torus(O, Z, 3.0, 1.0).transformed(Transform.scaling(O, 0.0)), TORUS.NullNormal),
     ],
 )
 def test_construction_failures(build, message):

@@ -6,8 +6,11 @@ import pytest
 
 from tavrilon import Axis3D, BoundingBox3D, Frame3D, Point2D, Point3D, Tolerance, Transform, Vector2D, Vector3D
 
+from error_texts import ERRORS
+
 nan, inf = float("nan"), float("inf")
 O = Point3D(0, 0, 0)
+FRAME = ERRORS.FrameConstructionError
 
 
 # ---- points and vectors ------------------------------------------------------
@@ -76,17 +79,17 @@ def test_axis():
 @pytest.mark.parametrize(
     "build, message",
     [
-        (lambda: Axis3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0)), "a coordinate is NaN or infinite"),
-        (lambda: Axis3D(Point3D(inf, 0, 0), Vector3D(0, 0, 0)), "a coordinate is NaN or infinite"),
-        (lambda: Axis3D(O, Vector3D(1e-154, 0, 0)), "direction has zero length"),
-        (lambda: Frame3D(O, Vector3D(0, 0, 1), Vector3D(0, 0, 1)), "directions are parallel"),
-        (lambda: Frame3D(O, Vector3D(0, 0, 1), Vector3D(0, 0, -3)), "directions are parallel"),
-        (lambda: Frame3D(O, Vector3D(0, 0, 0), Vector3D(1, 0, 0)), "direction has zero length"),
-        (lambda: Frame3D(O, Vector3D(0, 0, 1), Vector3D(0, 0, 0)), "direction has zero length"),
-        (lambda: Frame3D(O, Vector3D(1e-160, 1e-160, 1e-160), Vector3D(1, 0, 0)), "direction has zero length"),
-        (lambda: Frame3D(O, Vector3D(0, 0, 0), Vector3D(nan, 0, 0)), "a coordinate is NaN or infinite"),
-        (lambda: Frame3D.from_z(Point3D(0, inf, 0), Vector3D(0, 0, 0)), "a coordinate is NaN or infinite"),
-        (lambda: Frame3D.from_z(O, Vector3D(0, 0, 0)), "direction has zero length"),
+        (lambda: Axis3D(Point3D(nan, 0, 0), Vector3D(0, 0, 0)), FRAME.NonFinite),
+        (lambda: Axis3D(Point3D(inf, 0, 0), Vector3D(0, 0, 0)), FRAME.NonFinite),
+        (lambda: Axis3D(O, Vector3D(1e-154, 0, 0)), FRAME.NullDirection),
+        (lambda: Frame3D(O, Vector3D(0, 0, 1), Vector3D(0, 0, 1)), FRAME.ParallelDirections),
+        (lambda: Frame3D(O, Vector3D(0, 0, 1), Vector3D(0, 0, -3)), FRAME.ParallelDirections),
+        (lambda: Frame3D(O, Vector3D(0, 0, 0), Vector3D(1, 0, 0)), FRAME.NullDirection),
+        (lambda: Frame3D(O, Vector3D(0, 0, 1), Vector3D(0, 0, 0)), FRAME.NullDirection),
+        (lambda: Frame3D(O, Vector3D(1e-160, 1e-160, 1e-160), Vector3D(1, 0, 0)), FRAME.NullDirection),
+        (lambda: Frame3D(O, Vector3D(0, 0, 0), Vector3D(nan, 0, 0)), FRAME.NonFinite),
+        (lambda: Frame3D.from_z(Point3D(0, inf, 0), Vector3D(0, 0, 0)), FRAME.NonFinite),
+        (lambda: Frame3D.from_z(O, Vector3D(0, 0, 0)), FRAME.NullDirection),
     ],
 )
 def test_frame_and_axis_errors(build, message):

@@ -1,10 +1,10 @@
-#include "module.hpp"
+#include "py/module.hpp"
 
 #include <atomic>
 #include <cstdint>
 
-#include "binding/errors.hpp"
-#include "registry.hpp"
+#include "py/binding/errors.hpp"
+#include "py/registry.hpp"
 
 namespace tavrilon::py {
 namespace {

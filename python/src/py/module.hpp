@@ -1,5 +1,5 @@
 #pragma once
-#include "binding/python.hpp"
+#include "py/binding/python.hpp"
 
 namespace tavrilon::py {
 

@@ -1,11 +1,11 @@
-#include "registry.hpp"
+#include "py/registry.hpp"
 
 #include <array>
 
-#include "curves/classes.hpp"
-#include "functions/functions.hpp"
-#include "surfaces/classes.hpp"
-#include "values/classes.hpp"
+#include "py/curves/classes.hpp"
+#include "py/functions/functions.hpp"
+#include "py/surfaces/classes.hpp"
+#include "py/values/classes.hpp"
 
 namespace tavrilon::py {
 

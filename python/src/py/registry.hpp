@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "binding/instance.hpp"
-#include "binding/python.hpp"
+#include "py/binding/instance.hpp"
+#include "py/binding/python.hpp"
 
 namespace tavrilon::py {
 

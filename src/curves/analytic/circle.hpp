@@ -30,14 +30,16 @@ enum class CircleConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<CircleConstructionError> circle_construction_texts[] = {
+    {CircleConstructionError::NegativeRadius, "radius is negative"},
+    {CircleConstructionError::NullNormal, "normal has zero length"},
+    {CircleConstructionError::ConfusedPoints, "the points are confused"},
+    {CircleConstructionError::CollinearPoints, "the points are collinear"},
+    {CircleConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(CircleConstructionError e) noexcept {
-    return error_message(e, {
-        "radius is negative",
-        "normal has zero length",
-        "the points are confused",
-        "the points are collinear",
-        "an input is NaN or infinite",
-    });
+    return error_text<circle_construction_texts>(e);
 }
 
 // Center C = frame origin, normal = frame z; the point at t is

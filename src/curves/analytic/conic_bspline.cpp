@@ -79,6 +79,43 @@ PlaneNet hyperbola_arc(double t0, double t1) {
     return net;
 }
 
+namespace {
+
+// The arcs of `arc(t0, t1)` between consecutive breaks as one net.
+template <class Arc>
+PlaneNet joined_arcs(std::span<const double> breaks, Arc arc) {
+    PlaneNet net;
+    const std::size_t n = breaks.size() - 1;
+    net.poles.reserve(2 * n + 1);
+    std::vector<double> weights;
+    weights.reserve(2 * n + 1);
+    bool rational = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const PlaneNet piece = arc(breaks[i], breaks[i + 1]);
+        // Each arc after the first starts on the pole the one before ends on.
+        for (std::size_t k = i == 0 ? 0 : 1; k < 3; ++k) {
+            net.poles.push_back(piece.poles[k]);
+            weights.push_back(piece.weights ? (*piece.weights)[k] : 1.0);
+        }
+        rational = rational || piece.weights.has_value();
+    }
+    net.knots.assign(breaks.begin(), breaks.end());
+    net.multiplicities.assign(n + 1, 2u);
+    net.multiplicities.front() = 3u;
+    net.multiplicities.back() = 3u;
+    if (rational) net.weights = std::move(weights);
+    net.degree = 2;
+    return net;
+}
+
+}  // namespace
+
+PlaneNet parabola_arcs(double focal, std::span<const double> breaks) {
+    return joined_arcs(breaks, [focal](double t0, double t1) { return parabola_arc(focal, t0, t1); });
+}
+
+PlaneNet hyperbola_arcs(std::span<const double> breaks) { return joined_arcs(breaks, hyperbola_arc); }
+
 void close_net(PlaneNet& net) {
     if (net.poles.size() > 1) net.poles.back() = net.poles.front();
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <cmath>
@@ -75,6 +76,11 @@ KnotVector unit_circle_basis();
 PlaneNet parabola_arc(double focal, double t0, double t1);
 // x = cosh t, y = sinh t for t in [t0, t1], one rational Bézier segment.
 PlaneNet hyperbola_arc(double t0, double t1);
+// The arcs of parabola_arc or hyperbola_arc between consecutive breaks (at
+// least two, ascending), joined into one net with double knots at the inner
+// breaks: a long range in short arcs, each computed from its own ends.
+PlaneNet parabola_arcs(double focal, std::span<const double> breaks);
+PlaneNet hyperbola_arcs(std::span<const double> breaks);
 
 // The last pole replaced by an exact copy of the first.
 void close_net(PlaneNet& net);

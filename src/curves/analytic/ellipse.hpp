@@ -29,15 +29,17 @@ enum class EllipseConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<EllipseConstructionError> ellipse_construction_texts[] = {
+    {EllipseConstructionError::NonPositiveRadius, "minor radius is not positive"},
+    {EllipseConstructionError::InvertedRadii, "major radius is smaller than minor radius"},
+    {EllipseConstructionError::NullNormal, "normal has zero length"},
+    {EllipseConstructionError::NullAxis, "major-axis point coincides with the center"},
+    {EllipseConstructionError::InvertedAxis, "the two points do not determine a valid axis pair"},
+    {EllipseConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(EllipseConstructionError e) noexcept {
-    return error_message(e, {
-        "minor radius is not positive",
-        "major radius is smaller than minor radius",
-        "normal has zero length",
-        "major-axis point coincides with the center",
-        "the two points do not determine a valid axis pair",
-        "an input is NaN or infinite",
-    });
+    return error_text<ellipse_construction_texts>(e);
 }
 
 // Center O = frame origin, x along the major axis, z the normal; the point at

@@ -29,14 +29,16 @@ enum class HyperbolaConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<HyperbolaConstructionError> hyperbola_construction_texts[] = {
+    {HyperbolaConstructionError::NonPositiveRadius, "radius is not positive"},
+    {HyperbolaConstructionError::NullNormal, "normal has zero length"},
+    {HyperbolaConstructionError::ConfusedPoints, "the points are confused"},
+    {HyperbolaConstructionError::CollinearPoints, "the points are collinear"},
+    {HyperbolaConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(HyperbolaConstructionError e) noexcept {
-    return error_message(e, {
-        "radius is not positive",
-        "normal has zero length",
-        "the points are confused",
-        "the points are collinear",
-        "an input is NaN or infinite",
-    });
+    return error_text<hyperbola_construction_texts>(e);
 }
 
 // Center O = frame origin, x the transverse axis towards the vertex, z the

@@ -27,12 +27,14 @@ enum class LineConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<LineConstructionError> line_construction_texts[] = {
+    {LineConstructionError::NullDirection, "direction has zero length"},
+    {LineConstructionError::ConfusedPoints, "the two points are confused"},
+    {LineConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(LineConstructionError e) noexcept {
-    return error_message(e, {
-        "direction has zero length",
-        "the two points are confused",
-        "an input is NaN or infinite",
-    });
+    return error_text<line_construction_texts>(e);
 }
 
 class Line3D {

@@ -26,12 +26,14 @@ enum class ParabolaConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<ParabolaConstructionError> parabola_construction_texts[] = {
+    {ParabolaConstructionError::NonPositiveFocal, "focal distance is not positive"},
+    {ParabolaConstructionError::NullNormal, "normal has zero length"},
+    {ParabolaConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(ParabolaConstructionError e) noexcept {
-    return error_message(e, {
-        "focal distance is not positive",
-        "normal has zero length",
-        "an input is NaN or infinite",
-    });
+    return error_text<parabola_construction_texts>(e);
 }
 
 // Apex O = frame origin, x the axis towards the inside, z the normal; the point

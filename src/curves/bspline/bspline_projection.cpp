@@ -149,23 +149,28 @@ Point3D span_point(std::span<const HomogeneousPoint> bez, Degree degree, bool ra
     return quotient_rule<1>(h, rational).point;
 }
 
-// Offers the nearest points of span i to `offer`: its two ends, then each
-// refined minimum of the distance. The polynomial comes from the span's affine
-// terms, and Newton runs on the span's Bezier points.
-template <class Offer>
-void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data,
-                       std::size_t i, Point3D point, Offer&& offer) {
+// Whether the distance rises leaving a span's start and falls reaching its end.
+struct EndSlopes {
+    bool rising_at_start = false;
+    bool falling_at_end = false;
+};
+
+// The stationary points of the distance from `point` in span i, from the
+// span's affine terms: each refined minimum to `sink` with its curve point,
+// in the order the bracketing finds them, and what the polynomial tells about
+// the span's ends. Newton runs on the span's Bezier points.
+template <class Sink>
+EndSlopes span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data, std::size_t i,
+                     Point3D point, Sink&& sink) {
     const SpanNearest& span = data.nearest[i];
     const double t0 = tree.breaks[i];
     const double t1 = tree.breaks[i + 1];
-    offer(distance(point, span.start), t0);
-    offer(distance(point, span.end), t1);
     const std::span<const HomogeneousPoint> bez = tree.span_bezier(i, curve.degree());
     const std::span<const std::array<double, 4>> terms = data.span_terms(i);
     const bool rational = curve.is_rational();
     const double inverse_width = 1.0 / (t1 - t0);
     const Vector3D q = point - span.origin;
-    with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
+    return with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
         constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
         const std::size_t count = terms.size();
         TAVRILON_UNROLL(32)
@@ -173,18 +178,28 @@ void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const 
             const std::array<double, 4>& f = terms[k];
             poly.coefficients[k] = f[0] - ((f[1] * q.x + f[2] * q.y) + f[3] * q.z);
         }
-        const double tol = pp::zero_tolerance(degree, bez, point, span.weight_max);
+        const double tol = pp::zero_tolerance(span.box, point, span.weight_max);
         refine_minima<C>(
             curve, std::span<const double>(poly.coefficients.data(), count), tol, t0, t1,
             [&](double x, double) { return span_objective(bez, degree, rational, t0, inverse_width, point, x); },
             [&](double t) {
                 // A periodic reduction may move t to the domain start: the
                 // curve is evaluated there.
-                const Point3D c = t >= t0 && t <= t1 ? span_point(bez, degree, rational, t0, inverse_width, t)
-                                                     : curve.eval_point(t);
-                offer(distance(point, c), t);
+                sink(t, t >= t0 && t <= t1 ? span_point(bez, degree, rational, t0, inverse_width, t)
+                                           : curve.eval_point(t));
             });
+        return EndSlopes{poly.coefficients[0] >= -tol, poly.coefficients[count - 1] <= tol};
     });
+}
+
+// Offers the nearest points of span i to `offer`: its two ends, then each
+// refined minimum of the distance.
+template <class Offer>
+void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data,
+                       std::size_t i, Point3D point, Offer&& offer) {
+    offer(distance(point, data.nearest[i].start), tree.breaks[i]);
+    offer(distance(point, data.nearest[i].end), tree.breaks[i + 1]);
+    span_minima(curve, tree, data, i, point, [&](double t, Point3D c) { offer(distance(point, c), t); });
 }
 
 }  // namespace
@@ -293,13 +308,15 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
         return found;
     }
     std::vector<double> candidates{project_point(point, tol).parameter};
+    // The projection has built every span's affine terms.
+    const SpanNearestData& data =
+        tree.nearest_data.get_or_init([&] { return build_span_nearest(tree, degree(), is_rational()); });
 
     const std::size_t spans = tree.breaks.size() - 1;
-    std::vector<SpanEnds> ends;
+    std::vector<EndSlopes> ends;
     ends.reserve(spans);
     for (std::size_t i = 0; i < spans; ++i) {
-        ends.push_back(scan_span(*this, tree.span_bezier(i, degree()), point, candidates, tree.breaks[i],
-                                 tree.breaks[i + 1]));
+        ends.push_back(span_minima(*this, tree, data, i, point, [&](double t, Point3D) { candidates.push_back(t); }));
     }
     // A break where the distance stops falling and starts rising.
     for (std::size_t i = 1; i < spans; ++i) {

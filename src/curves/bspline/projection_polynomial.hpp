@@ -9,6 +9,7 @@
 // in P (the |P|² terms cancel), so a span can also keep it as f - g·(P - O)
 // about an origin O and a point then costs one product per coefficient.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -23,7 +24,13 @@
 
 namespace tavrilon::projection_polynomial {
 
-// 1000·2^-52: coefficients below tol = this·S²·M count as zero.
+// 1000·2^-52: coefficients below tol = this·S·L·M count as zero, with S the
+// largest w_i·|P_c| + |A_ic| (what the rounding of B = A - W·P is relative
+// to), L the largest |B_ic| (the size of the factors the products are
+// formed of) and M the largest weight. Each product's rounding error is about
+// 2^-52·S·L·M; S alone would make the tolerance grow with the distance of the
+// span from the origin, not with its size, and hide every stationary point of
+// a small span far from the origin.
 inline constexpr double COEFFICIENT_TOLERANCE = 2.220446049250313e-13;
 
 // Binomial coefficients C(m, k) for m up to 3·25 - 1, each row formed as the
@@ -71,20 +78,22 @@ struct SpanPolynomial {
     double end_distance = 0.0;
 };
 
-// The zero tolerance for P: COEFFICIENT_TOLERANCE·S²·M with S the largest
-// w_i·|P_c| + |A_ic| and M the largest weight.
-template <class Degree>
-inline double zero_tolerance(Degree degree, std::span<const HomogeneousPoint> bez, Point3D point,
-                             double weight_max) noexcept {
-    const std::size_t p = degree;
+// The zero tolerance for P from the box of the span's Cartesian Bezier
+// points and their largest weight M: COEFFICIENT_TOLERANCE·S·L·M with S and L
+// taken over the box's extremes, M·(|P_c| + |x_c|) and M·|x_c − P_c|. Without
+// weights these are the largest terms over the points themselves, for a few
+// operations a coordinate; with weights, bounds of them.
+inline double zero_tolerance(const std::array<double, 6>& box, Point3D point, double weight_max) noexcept {
     const double pc[3] = {point.x, point.y, point.z};
     double scale = 0.0;
-    for (std::size_t i = 0; i <= p; ++i) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            scale = max_ignoring_nan(scale, bez[i][3] * std::abs(pc[c]) + std::abs(bez[i][c]));
-        }
+    double local = 0.0;
+    for (std::size_t c = 0; c < 3; ++c) {
+        const double lo = box[c];
+        const double hi = box[c + 3];
+        scale = max_ignoring_nan(scale, std::abs(pc[c]) + std::max(std::abs(lo), std::abs(hi)));
+        local = max_ignoring_nan(local, std::max(hi - pc[c], pc[c] - lo));
     }
-    return COEFFICIENT_TOLERANCE * scale * scale * weight_max;
+    return COEFFICIENT_TOLERANCE * (weight_max * scale) * (weight_max * local) * weight_max;
 }
 
 // The polynomial of the span whose homogeneous Bezier points are `bez`, for
@@ -102,14 +111,18 @@ void evaluate(bool rational, Degree degree, std::span<const HomogeneousPoint> be
     std::array<std::array<double, 3>, LARGE_BASIS> b;
     std::array<double, LARGE_BASIS> w;
     double scale = 0.0;
+    double local = 0.0;
     double weight_max = 0.0;
     for (std::size_t i = 0; i <= p; ++i) {
         w[i] = bez[i][3];
         for (std::size_t c = 0; c < 3; ++c) {
             b[i][c] = bez[i][c] - w[i] * pc[c];
-            scale = max_ignoring_nan(scale, w[i] * std::abs(pc[c]) + std::abs(bez[i][c]));
+            // std::max keeps its first operand, never NaN here, against a
+            // NaN term: NaN terms are skipped.
+            scale = std::max(scale, w[i] * std::abs(pc[c]) + std::abs(bez[i][c]));
+            local = std::max(local, std::abs(b[i][c]));
         }
-        weight_max = max_ignoring_nan(weight_max, w[i]);
+        weight_max = std::max(weight_max, w[i]);
     }
 
     // Scaled Bernstein coefficients: multiplied by their binomials, so that a
@@ -175,7 +188,7 @@ void evaluate(bool rational, Degree degree, std::span<const HomogeneousPoint> be
     TAVRILON_UNROLL(32)
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
     out.count = count;
-    out.tol = COEFFICIENT_TOLERANCE * scale * scale * weight_max;
+    out.tol = COEFFICIENT_TOLERANCE * scale * local * weight_max;
 
     const auto offset = [&](std::size_t i) {
         return magnitude(Vector3D{b[i][0] / w[i], b[i][1] / w[i], b[i][2] / w[i]});

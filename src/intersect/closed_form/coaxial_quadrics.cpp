@@ -25,6 +25,24 @@ std::optional<Circle3D> ring(Point3D a, Vector3D d, double s, double radius) {
     return rc::circle(a + s * d, d, radius);
 }
 
+// Where two circles of radii r1 and r2, centred `gap` apart on a line, touch
+// or come nearest without crossing: half way between their points on that
+// line, as a position from the first centre towards the second, so that it
+// lies within half their separation of both. Nothing unless they come within
+// `confusion` of each other there (externally, or one inside the other).
+std::optional<double> touching_position(double gap, double r1, double r2, double confusion) {
+    const double outside = std::fabs(gap - (r1 + r2));
+    const double inside = std::fabs(gap - std::fabs(r1 - r2));
+    if (outside <= inside) {
+        if (outside <= confusion) return 0.5 * (r1 + (gap - r2));
+    } else if (inside <= confusion) {
+        // The smaller circle touches the larger on its side away from the
+        // larger one's centre.
+        return r1 >= r2 ? 0.5 * (r1 + (gap + r2)) : 0.5 * (gap - (r1 + r2));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder& other, const Tolerance& given) {
@@ -44,12 +62,12 @@ CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder&
     }
     if (gap > r1 + r2 + tol.confusion || gap < std::fabs(r1 - r2) - tol.confusion) return isect::Empty{};
     const Vector3D u = (1.0 / gap) * p;
-    const double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
-    const Point3D foot = f1.origin + a * u;
-    if (std::fabs(gap - (r1 + r2)) <= tol.confusion || std::fabs(gap - std::fabs(r1 - r2)) <= tol.confusion) {
-        if (const auto l = rc::line(foot, e1)) return isect::TangentLine{*l};
+    if (const std::optional<double> at = touching_position(gap, r1, r2, tol.confusion)) {
+        if (const auto l = rc::line(f1.origin + *at * u, e1)) return isect::TangentLine{*l};
         return isect::NotAnalytic{};
     }
+    const double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
+    const Point3D foot = f1.origin + a * u;
     const Vector3D side = std::sqrt(std::max(r1 * r1 - a * a, 0.0)) * cross(e1, u);
     const auto first = rc::line(foot + side, e1);
     const auto second = rc::line(foot - side, e1);
@@ -135,19 +153,26 @@ SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const T
     if (!is_finite(v)) return isect::NotAnalytic{};
     const Vector3D w = c - v;
     const double h = dot(d, w);
-    if (magnitude(w - h * d) > tol.confusion) return isect::NotAnalytic{};
+    const double off_axis = magnitude(w - h * d);
+    if (off_axis > tol.confusion) return isect::NotAnalytic{};
     const double alpha = cone.semi_angle();
     const double cos_a = std::cos(alpha);
     const double k = cos_a * cos_a;
     const double tan_a = std::fabs(std::tan(alpha));
     const double disc = big * big - (1.0 - k) * (h * h);
-    const double band = tol.confusion * std::max(h * h + big * big, 1.0);
-    if (disc < -band) return isect::Empty{};
     const double mid = h * k;
-    if (disc <= band) {
-        if (const auto r = ring(v, d, mid, std::fabs(mid) * tan_a)) return isect::TangentCircle{*r};
+    // The ring of feet of the perpendiculars from the centre to the
+    // generators: the sphere touches the cone along it when every point of it
+    // lies within confusion of the sphere (the centre standing up to
+    // confusion off the axis brings one side nearer and the other farther).
+    const double radius = std::fabs(mid) * tan_a;
+    const double nearest = std::hypot(mid - h, std::fabs(radius - off_axis));
+    const double farthest = std::hypot(mid - h, radius + off_axis);
+    if (std::fabs(nearest - big) <= tol.confusion && std::fabs(farthest - big) <= tol.confusion) {
+        if (const auto r = ring(v, d, mid, radius)) return isect::TangentCircle{*r};
         return isect::NotAnalytic{};
     }
+    if (!(disc > 0.0)) return isect::Empty{};
     const double half = std::fabs(cos_a) * std::sqrt(disc);
     const auto first = ring(v, d, mid + half, std::fabs(mid + half) * tan_a);
     const auto second = ring(v, d, mid - half, std::fabs(mid - half) * tan_a);
@@ -168,10 +193,12 @@ SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, co
         return isect::Coincident{};
     }
     const Vector3D u = w * (1.0 / gap);
+    if (const std::optional<double> at = touching_position(gap, r1, r2, tol.confusion)) {
+        return isect::TangentPoint{c1 + *at * u};
+    }
     double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
     double q = r1 * r1 - a * a;
-    double band = 2.0 * tol.confusion * std::max(r1 + r2 + gap, 1.0);
-    int k = 0;  // q, band and the radius in units of 2^k
+    int k = 0;  // q and the radius in units of 2^k
     if (!is_finite(a) || !is_finite(q)) {
         // Squares beyond the double range: the same formulas in units of a
         // power of two near the largest length, which scale exactly.
@@ -182,14 +209,11 @@ SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, co
         const double as = (sg * sg + s1 * s1 - s2 * s2) / (2.0 * sg);
         a = std::ldexp(as, k);
         q = s1 * s1 - as * as;
-        // The band is confusion times a length: each scaled once.
-        band = 2.0 * std::ldexp(tol.confusion, -k) * std::max(s1 + s2 + sg, std::ldexp(1.0, -k));
     }
+    // Apart by more than confusion: they cross in a circle or miss.
     const Point3D centre = c1 + a * u;
-    if (q < -band) return isect::Empty{};
-    if (q > band) {
-        if (const auto circle = rc::circle(centre, u, std::ldexp(std::sqrt(q), k))) return isect::Circle{*circle};
-    }
+    if (!(q > 0.0)) return isect::Empty{};
+    if (const auto circle = rc::circle(centre, u, std::ldexp(std::sqrt(q), k))) return isect::Circle{*circle};
     return isect::TangentPoint{centre};
 }
 

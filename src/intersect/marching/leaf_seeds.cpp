@@ -15,6 +15,9 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // A crossing estimated from the control polygons lies within this share of
 // the boundary curve's parameter range of the true one.
 constexpr double ESTIMATE_SLACK = 0.25;
+// A meeting point lies on a piece when its parameters lie in the piece's
+// ranges grown by this share of their widths.
+constexpr double ROUNDING_SLACK = 0x1p-30;
 
 double middle(const ParamRange& r) noexcept { return (r.first + r.second) * 0.5; }
 
@@ -52,8 +55,9 @@ struct Piece {
     Point3D at(std::size_t i, std::size_t j) const noexcept { return points[i * shape.cols + j]; }
 };
 
-// The parameters (s, t) in [0, 1]² of the point of the parallelogram on the
-// piece's corners nearest to x: a start for Newton's method.
+// The parameters (s, t) of the point of the parallelogram on the piece's
+// corners nearest to x, (0.5, 0.5) when it is degenerate: the piece's own
+// parameters in [0, 1]² where x lies over it.
 std::array<double, 2> corner_parameters(const Piece& p, Point3D x) noexcept {
     const Point3D c00 = p.at(0, 0);
     const Vector3D eu = p.at(p.shape.rows - 1, 0) - c00;
@@ -66,8 +70,19 @@ std::array<double, 2> corner_parameters(const Piece& p, Point3D x) noexcept {
     if (!(std::abs(det) > 0.0)) return {0.5, 0.5};
     const double b1 = dot(eu, r);
     const double b2 = dot(ev, r);
-    const auto unit = [](double s) { return s != s ? 0.5 : (s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s)); };
-    return {unit((g * b1 - f * b2) / det), unit((e * b2 - f * b1) / det)};
+    const auto known = [](double s) { return s != s ? 0.5 : s; };
+    return {known((g * b1 - f * b2) / det), known((e * b2 - f * b1) / det)};
+}
+
+// Whether s lies in [0, 1] grown by `slack` on either side.
+bool near_unit(double s, double slack) noexcept { return s >= -slack && s <= 1.0 + slack; }
+
+// Whether x, taken in the period nearest the range for a periodic direction
+// (period above 0), lies in the range grown by a sliver of its width
+// (rounding).
+bool in_range(double x, const ParamRange& r, double period) noexcept {
+    if (period > 0.0) x += period * std::round((0.5 * (r.first + r.second) - x) / period);
+    return near_unit((x - r.first) / (r.second - r.first), ROUNDING_SLACK);
 }
 
 // The box of a piece's net points grown by a quarter of its diagonal: a
@@ -107,9 +122,12 @@ Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
 
 // Seeds where the four boundary curves of `edges` cross `other`, but for
 // crossings that a traced curve already makes.
-void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surface, const Piece& edges,
-                    const Piece& other, const Slab& slab, double c, const TracedCurves* traced,
-                    const SeedSink& found) {
+void edge_crossings(const Surface& a, const Surface& b, const Piece& edges,
+                    const Piece& other, const Slab& slab, const BoundingBox3D& region, double c,
+                    const TracedCurves* traced, const SeedSink& found) {
+    // The periods of (u_a, v_a, u_b, v_b), 0 where a direction has none.
+    const std::array<double, 4> period{a.u_period().value_or(0.0), a.v_period().value_or(0.0),
+                                       b.u_period().value_or(0.0), b.v_period().value_or(0.0)};
     const double mid = 0.5 * (slab.lo + slab.hi);
     const double half = 0.5 * (slab.hi - slab.lo) + c;
     const Reach near_other = reach_of(other.points, c);
@@ -142,13 +160,19 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
         const auto solve_from = [&](double t) {
             const Point3D guess = polygon_point(std::span<const Point3D>(control.data(), count), t);
             if (!near_other.holds(guess)) return;
+            // A crossing over another piece of the other surface, or on the
+            // boundary line beyond this side, belongs to the pair made with
+            // that piece, which seeds it: neither the estimate nor the
+            // meeting point may lie off these pieces.
+            const std::array<double, 2> st = corner_parameters(other, guess);
+            if (!near_unit(st[0], ESTIMATE_SLACK) || !near_unit(st[1], ESTIMATE_SLACK)) return;
             const double along = running.first + t * (running.second - running.first);
+            const std::size_t along_index = edges.offset + (u_fixed ? 1 : 0);
             if (traced != nullptr) {
                 // The crossing estimated from the control polygons is taken
                 // as made when a traced curve crosses the same boundary line
                 // near there, inside the other piece.
                 const double slack = ESTIMATE_SLACK * (running.second - running.first);
-                const std::size_t along_index = edges.offset + (u_fixed ? 1 : 0);
                 const auto grown = [](ParamRange r) {
                     const double g = ESTIMATE_SLACK * (r.second - r.first);
                     return ParamRange{r.first - g, r.second + g};
@@ -157,16 +181,30 @@ void edge_crossings(const Surface& a, const Surface& b, const Surface& edge_surf
                     {{along_index, {along - slack, along + slack}},
                      {other.offset, grown(other.u)},
                      {other.offset + 1, grown(other.v)}}};
+                // Such a crossing lies on both pieces, inside the region where
+                // they may meet: the box searched is cut to it, so that its
+                // size follows the smaller piece however large the other is.
                 const Vector3D r{near_other.grow, near_other.grow, near_other.grow};
-                if (traced->crosses_line(guess - r, guess + r, fixed_index, fixed_value, within)) return;
+                const Point3D lo = guess - r;
+                const Point3D hi = guess + r;
+                const Point3D cut_lo{max_ignoring_nan(lo.x, region.min.x), max_ignoring_nan(lo.y, region.min.y),
+                                     max_ignoring_nan(lo.z, region.min.z)};
+                const Point3D cut_hi{min_ignoring_nan(hi.x, region.max.x), min_ignoring_nan(hi.y, region.max.y),
+                                     min_ignoring_nan(hi.z, region.max.z)};
+                if (traced->crosses_line(cut_lo, cut_hi, fixed_index, fixed_value, within)) return;
             }
             const double eu = u_fixed ? fixed_value : along;
             const double ev = u_fixed ? along : fixed_value;
-            const std::array<double, 2> st = corner_parameters(other, edge_surface.eval_point(eu, ev));
-            const double ou = other.u.first + st[0] * (other.u.second - other.u.first);
-            const double ov = other.v.first + st[1] * (other.v.second - other.v.first);
+            const auto unit = [](double s) { return s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s); };
+            const double ou = other.u.first + unit(st[0]) * (other.u.second - other.u.first);
+            const double ov = other.v.first + unit(st[1]) * (other.v.second - other.v.first);
             const ParamQuad start = edges.offset == 0 ? ParamQuad{eu, ev, ou, ov} : ParamQuad{ou, ov, eu, ev};
-            if (std::optional<ParamQuad> m = meet_with_fixed(a, b, start, fixed_index, fixed_value, c)) found(*m);
+            const std::optional<ParamQuad> m = meet_with_fixed(a, b, start, fixed_index, fixed_value, c);
+            if (m && in_range((*m)[along_index], running, period[along_index]) &&
+                in_range((*m)[other.offset], other.u, period[other.offset]) &&
+                in_range((*m)[other.offset + 1], other.v, period[other.offset + 1])) {
+                found(*m);
+            }
         };
         bool crossed = false;
         for (std::size_t k = 0; k + 1 < count; ++k) {
@@ -195,8 +233,8 @@ void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, c
     const std::optional<Slab> slab_a = slab_of(pa.points, pa.shape);
     const std::optional<Slab> slab_b = slab_of(pb.points, pb.shape);
     if (leaf.transversal && slab_a && slab_b) {
-        edge_crossings(a, b, a, pa, pb, *slab_b, confusion, traced, found);
-        edge_crossings(a, b, b, pb, pa, *slab_a, confusion, traced, found);
+        edge_crossings(a, b, pa, pb, *slab_b, leaf.region, confusion, traced, found);
+        edge_crossings(a, b, pb, pa, *slab_a, leaf.region, confusion, traced, found);
         return;
     }
     const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};

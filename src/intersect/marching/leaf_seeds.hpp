@@ -3,8 +3,8 @@
 // B-spline surfaces. Inside a transversal pair the curves have no loop (a
 // derivative direction of one piece never lies in the other's tangent
 // planes), so each one reaches the boundary of a piece: the crossings of the
-// eight boundary curves with the other piece are the seeds. Any other pair is
-// seeded from its middle.
+// eight boundary curves with the other piece are the seeds, each given by the
+// pair whose two pieces hold it. Any other pair is seeded from its middle.
 
 #include <functional>
 

@@ -11,6 +11,12 @@ namespace tavrilon {
 
 namespace {
 
+// The squared chord |d/|d| − axis|² as |d − |d|·axis|² / |d|², with |d|² and
+// |d| given: one root fewer than normalising d first.
+double chord_sq(Vector3D d, double len_sq, double len, Vector3D axis) noexcept {
+    return squared_magnitude(d - axis * len) / len_sq;
+}
+
 // Running spread of directions around a unit axis; fails on a zero or
 // non-finite direction.
 class Spread {
@@ -21,14 +27,14 @@ public:
         const double len_sq = squared_magnitude(d);
         const double len = std::sqrt(len_sq);
         if (!(len_sq > 0.0) || !is_finite(len)) return false;
-        spread_ = max_ignoring_nan(spread_, magnitude(d * (1.0 / len) - axis_));
+        chord_sq_ = max_ignoring_nan(chord_sq_, chord_sq(d, len_sq, len, axis_));
         return true;
     }
-    double value() const noexcept { return spread_; }
+    double value() const noexcept { return std::sqrt(chord_sq_); }
 
 private:
     Vector3D axis_;
-    double spread_ = 0.0;
+    double chord_sq_ = 0.0;
 };
 
 Point3D at(std::span<const Point3D> points, std::size_t cols, std::size_t i, std::size_t j) noexcept {
@@ -86,18 +92,17 @@ double box_spread(Vector3D axis, const IntervalBox& box) noexcept {
     if (box[0].lo <= 0.0 && 0.0 <= box[0].hi && box[1].lo <= 0.0 && 0.0 <= box[1].hi && box[2].lo <= 0.0 &&
         0.0 <= box[2].hi)
         return INF;
-    double spread = 0.0;
+    double spread_sq = 0.0;
     for (unsigned corner = 0; corner < 8; ++corner) {
         const Vector3D c{(corner & 1) != 0 ? box[0].hi : box[0].lo, (corner & 2) != 0 ? box[1].hi : box[1].lo,
                          (corner & 4) != 0 ? box[2].hi : box[2].lo};
         const double len_sq = squared_magnitude(c);
         const double len = std::sqrt(len_sq);
         if (!(len_sq > 0.0) || !is_finite(len)) return INF;
-        const Vector3D unit = c * (1.0 / len);
-        if (!(dot(unit, axis) > 0.0)) return INF;
-        spread = max_ignoring_nan(spread, magnitude(unit - axis));
+        if (!(dot(c, axis) > 0.0)) return INF;
+        spread_sq = max_ignoring_nan(spread_sq, chord_sq(c, len_sq, len, axis));
     }
-    return spread;
+    return std::sqrt(spread_sq);
 }
 
 std::optional<DerivativeCones> derivative_cones(std::span<const double> net, std::span<const Point3D> points,

@@ -1,13 +1,16 @@
 #include "intersect/marching/patch_pairs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "values/fp.hpp"
 #include "intersect/marching/net_pool.hpp"
+#include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 
 namespace tavrilon {
@@ -17,7 +20,13 @@ namespace {
 constexpr std::uint32_t MAX_DEPTH = 64;
 constexpr std::size_t SPLITS_PER_ROOT_PAIR = 256;
 constexpr double FLATNESS = 0.0625;
+// Pieces are small, and a pair of them is seeded from its middle, when both
+// are within SMALL x the confusion and within SMALL_SHARE of the smaller
+// surface's size: the first bound ends the subdivision where the confusion
+// blurs the pieces' shapes, the second keeps a coarse confusion from taking
+// whole surfaces as small.
 constexpr double SMALL = 10000.0;
+constexpr double SMALL_SHARE = 0x1p-10;
 constexpr double INF = std::numeric_limits<double>::infinity();
 // Pieces whose net normals differ by more than about 17 degrees cross: they
 // are not tested for coinciding.
@@ -48,48 +57,59 @@ bool within(const Box& x, const Box& y, double c) noexcept {
 }
 
 Box box_of(std::span<const Point3D> points) noexcept {
-    Box box{INF, INF, INF, -INF, -INF, -INF};
-    for (const Point3D& p : points) {
-        const double xyz[3] = {p.x, p.y, p.z};
-        for (std::size_t k = 0; k < 3; ++k) {
-            box[k] = min_ignoring_nan(box[k], xyz[k]);
-            box[k + 3] = max_ignoring_nan(box[k + 3], xyz[k]);
-        }
-    }
-    return box;
+    std::array<double, 3> lo{};
+    std::array<double, 3> hi{};
+    point_box(points, lo, hi);
+    return {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
 }
+
+Box box_of(const PatchSummary& s) noexcept { return {s.lo[0], s.lo[1], s.lo[2], s.hi[0], s.hi[1], s.hi[2]}; }
 
 double diagonal_of(const Box& box) noexcept {
     return magnitude(Vector3D{box[3] - box[0], box[4] - box[1], box[5] - box[2]});
 }
 
-// The range of the projections x·n of the points, NaN projections ignored.
+// The range of the projections x·n of the points, NaN projections ignored
+// (a comparison with NaN is false, and the bounds themselves never are NaN).
 std::pair<double, double> projection_range(std::span<const Point3D> points, Vector3D n) noexcept {
     double lo = INF;
     double hi = -INF;
     for (const Point3D& p : points) {
         const double s = dot(Vector3D{p.x, p.y, p.z}, n);
-        lo = min_ignoring_nan(lo, s);
-        hi = max_ignoring_nan(hi, s);
+        lo = s < lo ? s : lo;
+        hi = s > hi ? s : hi;
     }
     return {lo, hi};
 }
 
-// The points' extent along the unit normal n/|n|; +∞ for a zero or non-finite n.
-double thickness(std::span<const Point3D> points, Vector3D n) noexcept {
-    const double len_sq = squared_magnitude(n);
-    const double len = std::sqrt(len_sq);
-    if (!(len_sq > 0.0) || !is_finite(len)) return INF;
-    const auto [lo, hi] = projection_range(points, n * (1.0 / len));
-    return hi - lo;
-}
+// The pieces' projections on a normal n, and its length.
+struct AlongNormal {
+    Vector3D normal;
+    std::pair<double, double> a;
+    std::pair<double, double> b;
+    double length = 0.0;
 
-// The pieces lie on different sides of a slab across n, with the gap over c.
-bool apart_along(std::span<const Point3D> pa, std::span<const Point3D> pb, Vector3D n, double c) noexcept {
-    const auto [lo_a, hi_a] = projection_range(pa, n);
-    const auto [lo_b, hi_b] = projection_range(pb, n);
-    const double gap = c * magnitude(n);
-    return hi_b + gap < lo_a || hi_a + gap < lo_b;
+    AlongNormal(std::span<const Point3D> pa, std::span<const Point3D> pb, Vector3D n) noexcept
+        : normal(n), a(projection_range(pa, n)), b(projection_range(pb, n)), length(magnitude(n)) {}
+
+    // The pieces lie on different sides of a slab across n, with the gap over c.
+    bool apart(double c) const noexcept {
+        const double gap = c * length;
+        return b.second + gap < a.first || a.second + gap < b.first;
+    }
+    // The extent of the first or second piece along n/|n|; +∞ for a zero or
+    // non-finite n.
+    double thickness(const std::pair<double, double>& range) const noexcept {
+        if (!(length > 0.0) || !is_finite(length)) return INF;
+        return (range.second - range.first) / length;
+    }
+};
+
+// The normal of a net: the cross product of its two edge directions, not
+// normalised.
+Vector3D net_normal(std::span<const Point3D> points, const NetShape& shape) noexcept {
+    const auto [d_u, d_v] = net_directions(points, shape.rows, shape.cols);
+    return cross(d_u, d_v);
 }
 
 bool transversal_cones(const DerivativeCones& a, const DerivativeCones& b) noexcept {
@@ -218,6 +238,15 @@ public:
         }
         return cones_[k];
     }
+    // Whether the piece at `slot` lies on the other surface, from `sample`
+    // (which tells it) the first time it is asked: the answer holds for
+    // every pair the piece is in.
+    template <class Sample>
+    bool lies_on_other(std::size_t slot, Sample&& sample) {
+        const std::size_t k = entry(slot);
+        if (lies_[k] == UNKNOWN) lies_[k] = sample() ? 1 : 0;
+        return lies_[k] == 1;
+    }
     // The net at `slot` is new, with these points and box.
     void keep(std::size_t slot, std::span<const Point3D> points, const Box& box) {
         const std::size_t k = entry(slot);
@@ -225,6 +254,7 @@ public:
         boxes_[k] = box;
         kept_[k] = 1;
         coned_[k] = 0;
+        lies_[k] = UNKNOWN;
     }
     // The net at `slot` has changed.
     void forget(std::size_t slot) {
@@ -232,6 +262,7 @@ public:
         if (k < kept_.size()) {
             kept_[k] = 0;
             coned_[k] = 0;
+            lies_[k] = UNKNOWN;
         }
     }
     // The net at `to` is a copy of the net at `from`.
@@ -240,6 +271,7 @@ public:
         const std::size_t k_from = entry(from);
         kept_[k_to] = kept_[k_from];
         coned_[k_to] = coned_[k_from];
+        lies_[k_to] = lies_[k_from];
         if (coned_[k_from]) cones_[k_to] = cones_[k_from];
         if (!kept_[k_from]) return;
         const std::span<Point3D> source = points_at(k_from);
@@ -253,6 +285,7 @@ private:
         if (k >= kept_.size()) {
             kept_.resize(k + 1, 0);
             coned_.resize(k + 1, 0);
+            lies_.resize(k + 1, UNKNOWN);
             boxes_.resize(k + 1);
             cones_.resize(k + 1);
             points_.resize((k + 1) * count_);
@@ -269,6 +302,8 @@ private:
     std::vector<unsigned char> kept_;
     std::vector<std::optional<DerivativeCones>> cones_;
     std::vector<unsigned char> coned_;
+    static constexpr signed char UNKNOWN = -1;
+    std::vector<signed char> lies_;
 };
 
 }  // namespace
@@ -289,6 +324,9 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     NetPoints kept_b(shape_b, shape_b.length());
     std::vector<Node> pending;
     bool complete = true;
+    const double size = min_ignoring_nan(diagonal_of(tree_a.box_tree.nodes()[0].box),
+                                         diagonal_of(tree_b.box_tree.nodes()[0].box));
+    const double small = min_ignoring_nan(c * SMALL, size * SMALL_SHARE);
 
     // Subdivides the pair on the pending stack to its end.
     const auto subdivide = [&] {
@@ -298,35 +336,44 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             pending.pop_back();
             const auto [points_a, box_a] = kept_a.of(pool_a, node.a_slot);
             const auto [points_b, box_b] = kept_b.of(pool_b, node.b_slot);
-            const double diag_a = diagonal_of(box_a);
-            const double diag_b = diagonal_of(box_b);
-            const auto [d_au, d_av] = net_directions(points_a, shape_a.rows, shape_a.cols);
-            const auto [d_bu, d_bv] = net_directions(points_b, shape_b.rows, shape_b.cols);
-            const Vector3D n_a = cross(d_au, d_av);
-            const Vector3D n_b = cross(d_bu, d_bv);
-
             const auto release = [&] {
                 pool_a.release_slot(node.a_slot);
                 pool_b.release_slot(node.b_slot);
             };
-            if (!within(box_a, box_b, c) || apart_along(points_a, points_b, n_a, c) ||
-                apart_along(points_a, points_b, n_b, c)) {
+            // The pieces along a normal, unless a slab across it parts them.
+            const auto along = [&](Vector3D n) -> std::optional<AlongNormal> {
+                const AlongNormal x(points_a, points_b, n);
+                if (x.apart(c)) return std::nullopt;
+                return x;
+            };
+            std::optional<AlongNormal> along_a;
+            std::optional<AlongNormal> along_b;
+            if (!within(box_a, box_b, c) || !(along_a = along(net_normal(points_a, shape_a))) ||
+                !(along_b = along(net_normal(points_b, shape_b)))) {
                 release();
                 continue;
             }
 
-            const bool flat_a = thickness(points_a, n_a) <= diag_a * FLATNESS;
-            const bool both_flat = flat_a && thickness(points_b, n_b) <= diag_b * FLATNESS;
-            const bool both_small = diag_a <= c * SMALL && diag_b <= c * SMALL;
+            const double diag_a = diagonal_of(box_a);
+            const double diag_b = diagonal_of(box_b);
+            // Flat against the smaller piece too: the seeds of a pair are
+            // placed by each piece's mid-plane, which must lie as close to
+            // the piece as the other piece is small.
+            const double flat_within = min_ignoring_nan(diag_a, diag_b) * FLATNESS;
+            const bool both_flat =
+                along_a->thickness(along_a->a) <= flat_within && along_b->thickness(along_b->b) <= flat_within;
+            const bool both_small = diag_a <= small && diag_b <= small;
             bool transversal = false;
             if (both_flat || both_small) {
                 const std::optional<DerivativeCones>& cones_a = kept_a.cones(pool_a, node.a_slot, shape_a);
                 const std::optional<DerivativeCones>& cones_b = kept_b.cones(pool_b, node.b_slot, shape_b);
                 transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
             }
-            if (!(both_flat && transversal) && nearly_parallel(n_a, n_b) &&
-                (lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c) ||
-                 lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c))) {
+            if (!(both_flat && transversal) && nearly_parallel(along_a->normal, along_b->normal) &&
+                (kept_a.lies_on_other(node.a_slot,
+                                      [&] { return lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c); }) ||
+                 kept_b.lies_on_other(node.b_slot,
+                                      [&] { return lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c); }))) {
                 release();
                 continue;
             }
@@ -400,11 +447,18 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     std::vector<std::size_t> stack_b;
     const Box root_b = tree_b.box_tree.nodes()[0].box;
     walk_near(tree_a.box_tree, root_b, c, stack_a, [&](std::size_t k) {
-        a.write_patch_net(tree_a, k, work, net_a);
+        // The box of a patch's net is in its summary: a pair whose net boxes
+        // are apart takes no nets.
+        const Box box_a = box_of(tree_a.summaries[k]);
         const PatchDomain da = tree_a.patch(k);
-        net_points(net_a, shape_a.dim, root_points);
-        const Box box_a = box_of(root_points);
+        bool written = false;
         walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {
+            if (!within(box_a, box_of(tree_b.summaries[m]), c)) return;
+            if (!written) {
+                a.write_patch_net(tree_a, k, work, net_a);
+                net_points(net_a, shape_a.dim, root_points);
+                written = true;
+            }
             const std::size_t slot_a = pool_a.take_slot();
             std::copy(net_a.begin(), net_a.end(), pool_a.net(slot_a).begin());
             kept_a.keep(slot_a, root_points, box_a);

@@ -1,8 +1,9 @@
 #pragma once
 // Pairs of pieces of two B-spline surfaces that may meet: the patches whose
 // boxes come within the confusion distance, subdivided until each pair is
-// shown apart or coincident (dropped), flat and crossing transversally, or
-// small.
+// shown apart or coincident (dropped), flat (each piece against the smaller
+// of the two as well) and crossing transversally, or small (next to the
+// confusion and to the smaller surface alike).
 
 #include <cstdint>
 #include <functional>

@@ -94,7 +94,10 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
                                      {au.y, av.y, -bu.y, -bv.y},
                                      {au.z, av.z, -bu.z, -bv.z},
                                      {dot(n, au), dot(n, av), 0.0, 0.0}}};
-            const auto solved = solve_4x4(m, {-at.r.x, -at.r.y, -at.r.z, -at.g}, PIVOT_TOLERANCE);
+            const std::array<double, 4> rhs{-at.r.x, -at.r.y, -at.r.z, -at.g};
+            std::optional<std::array<double, 4>> solved = solve_4x4(m, rhs, PIVOT_TOLERANCE);
+            // Parameters of very different speeds can make it look singular.
+            if (!solved) [[unlikely]] solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
             if (!solved) {
                 if (make_current()) continue;
                 return std::nullopt;
@@ -205,7 +208,9 @@ std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, con
             m[1][j] = col.y;
             m[2][j] = col.z;
         }
-        const auto solved = solve_3x3(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
+        std::optional<std::array<double, 3>> solved = solve_3x3(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
+        // Parameters of very different speeds can make it look singular.
+        if (!solved) [[unlikely]] solved = solve_scaled_columns<3>(m, {-r.x, -r.y, -r.z}, PIVOT_TOLERANCE);
         if (!solved) return std::nullopt;
         bool accepted = false;
         double factor = 1.0;

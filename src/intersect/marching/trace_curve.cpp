@@ -37,6 +37,9 @@ constexpr std::size_t JOIN_SEGMENTS = 3;
 // Derivatives on one side of a crease are taken this share of the stretch
 // away from it.
 constexpr double ONE_SIDED = 1e-9;
+// A step whose parameter passes a bound by less than this share of the step
+// (in length on the surface) runs along the bound.
+constexpr double ALONG_BOUND = 0x1p-30;
 
 // The parameter step whose first-order image is the projection of `step` onto
 // the tangent plane; zero on a singular parametrisation.
@@ -79,7 +82,7 @@ struct Exit {
 };
 
 std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions, const ParamQuad& q,
-                               const ParamQuad& p) noexcept {
+                               const ParamQuad& p, const SurfaceD1& da, const SurfaceD1& db, double h) noexcept {
     std::optional<Exit> exit;
     double best = 0.0;
     for (std::size_t k = 0; k < 4; ++k) {
@@ -93,6 +96,10 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
         } else {
             continue;
         }
+        // Beyond the bound by no more than rounding next to the step: the
+        // curve runs along the bound (a shared edge), it does not leave.
+        const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
+        if (std::abs(p[k] - value) * magnitude(partial) <= ALONG_BOUND * h) continue;
         const double fraction = (value - q[k]) / (p[k] - q[k]);
         if (!exit || fraction < best) {
             const auto [dlo, dhi] = limits.domain[k];
@@ -189,13 +196,13 @@ public:
                                           at.at[3] + inc_b[1]};
                 // A step leaves its smooth stretch where the prediction does,
                 // or where the corrected point does.
-                std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted);
+                std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted, da, db, h);
                 std::optional<Accepted> next;
                 if (!exit) {
                     ParamQuad aimed = predicted;
                     for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
                     next = normal_step(sign, at, h, kappa, aimed);
-                    if (next) exit = first_exit(limits_, regions, at.at, next->point.at);
+                    if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
                 }
                 if (exit) {
                     std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit);

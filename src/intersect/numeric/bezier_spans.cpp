@@ -361,12 +361,6 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     return out;
 }
 
-bool has_pieces(const CurveArg& curve) noexcept {
-    const Curve3D& c = curve.curve();
-    if (c.get_if<BSplineCurve3D>() != nullptr) return true;
-    return std::holds_alternative<TrimmedCurve3D>(curve.variant()) && c.get_if<Line3D>() != nullptr;
-}
-
 bool large_spline(const BSplineCurve3D& spline) noexcept {
     return !spline.is_periodic() && spline.pole_count() > CurvePieces::LARGE_SPANS + spline.degree();
 }

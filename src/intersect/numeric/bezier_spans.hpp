@@ -23,10 +23,6 @@
 
 namespace tavrilon {
 
-// Whether a curve argument is of a kind that has Bezier pieces (a B-spline,
-// whole or trimmed, or a trimmed line); CurvePieces::of may still refuse it.
-bool has_pieces(const CurveArg& curve) noexcept;
-
 // Whether a curve is large enough to be searched without a span tree (its
 // Bezier pieces converted on demand).
 bool large_spline(const BSplineCurve3D& spline) noexcept;

@@ -11,6 +11,7 @@
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/search_tolerance.hpp"
 
 namespace tavrilon {
 
@@ -233,7 +234,8 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     return out;
 }
 
-CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& tol) {
+CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& given) {
+    const Tolerance tol = search_tolerance(a, b, given);
     const std::vector<CurveCurveExtremum> minima =
         std::move(curve_curve_near_minima(a, b, tol)).into_minima();
     return CurveCurveHits(hits_at_minima(a, b, minima, tol));

@@ -7,14 +7,22 @@
 
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_image.hpp"
+#include "intersect/numeric/curve_jet.hpp"
 #include "intersect/numeric/line_curve_minima.hpp"
+#include "intersect/numeric/search_window.hpp"
 #include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/refine_minima.hpp"
+#include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 
 namespace tavrilon {
 
 namespace {
+
+// The sine of the angle between two curves' tangents below which a minimum
+// within confusion at a corner or an end counts as a contact along them.
+constexpr double CONTACT_SINE = 1e-4;
 
 bool whole_line(const ParamDomain& d) noexcept { return !d.is_periodic() && !is_finite(d.lo()) && !is_finite(d.hi()); }
 
@@ -59,65 +67,178 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 
 namespace {
 
-CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& tol, SeedMode mode) {
+// Every local minimum between two curves over the domains given: grid seeds,
+// then (with `pieces`) the subdivision of the Bezier pieces of their searched
+// forms (none: the curve as it is), whose seeds are refined on the curves
+// themselves.
+std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDomain& da, const SearchedCurve* sa,
+                                               const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
+                                               const Tolerance& tol, SeedMode mode, bool pieces) {
+    const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
+    std::vector<CurveCurveExtremum> minima = refine_minima(a, da, b, db, seeds, tol);
+    if (!pieces) return minima;
+    // The grid seeds can miss a crossing or a minimum; the subdivision of
+    // the Bezier pieces cannot.
+    const bool image_a = sa != nullptr && sa->is_image();
+    const bool image_b = sb != nullptr && sb->is_image();
+    const bool maps = (sa != nullptr && sa->maps()) || (sb != nullptr && sb->maps());
+    const CurveArg& ia = sa != nullptr ? sa->arg() : a;
+    const CurveArg& ib = sb != nullptr ? sb->arg() : b;
+    const ParamDomain ida = image_a ? ParamDomain::of(ia) : da;
+    const ParamDomain idb = image_b ? ParamDomain::of(ib) : db;
+    const auto curve_a = [&](double u) { return sa != nullptr ? sa->to_curve(u) : u; };
+    const auto curve_b = [&](double u) { return sb != nullptr ? sb->to_curve(u) : u; };
+    const bool directions = mode == SeedMode::Extrema;
+    const std::optional<CurvePieces> pa = CurvePieces::of(ia, ida, directions);
+    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(ib, idb, directions) : std::nullopt;
+    if (!pa || !pb) return minima;
+    // A pair of pieces meets at most once, or along a contact run: one
+    // already found inside its box needs no second search.
+    std::vector<CurveCurveExtremum> near;
+    std::vector<SeedPair> known;
+    if (mode == SeedMode::Crossings) {
+        for (const CurveCurveExtremum& m : minima) {
+            if (m.distance <= tol.confusion) {
+                near.push_back(m);
+                known.push_back({sa != nullptr ? sa->to_image(m.first_param) : m.first_param,
+                                 sb != nullptr ? sb->to_image(m.second_param) : m.second_param});
+            }
+        }
+    }
+    std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
+    // The seeds and their boxes in the curves' own parameters.
+    if (maps) {
+        for (SeedBox& box : more) {
+            box = {{curve_a(box.seed[0]), curve_b(box.seed[1])},
+                   curve_a(box.s_lo),
+                   curve_a(box.s_hi),
+                   curve_b(box.t_lo),
+                   curve_b(box.t_hi)};
+        }
+    }
+    std::erase_if(more, [&](const SeedBox& box) {
+        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
+            return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+                   m.second_param <= box.t_hi;
+        });
+    });
+    std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
+    // Crossings at a corner or an end are reached from the pieces beside it;
+    // minima there at a distance need the corner search. Such a minimum is
+    // isolated unless the curves touch there along one direction (within
+    // confusion, tangents parallel): then it may end a flat valley of
+    // overlapping curves.
+    if (mode == SeedMode::Extrema) {
+        for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol)) {
+            CurveCurveExtremum m = e;
+            if (image_a || image_b) {
+                const double s = da.wrap(curve_a(e.first_param));
+                const double t = db.wrap(curve_b(e.second_param));
+                m = {s, t, distance(a.eval_point(s), b.eval_point(t))};
+            }
+            bool isolated = true;
+            if (m.distance <= tol.confusion) {
+                const Vector3D ta = curve_point_tangent(a, m.first_param).first;
+                const Vector3D tb = curve_point_tangent(b, m.second_param).first;
+                isolated = !(magnitude(cross(ta, tb)) <= CONTACT_SINE * magnitude(ta) * magnitude(tb));
+            }
+            extra.push_back({m, isolated});
+        }
+    }
+    if (mode == SeedMode::Crossings) {
+        std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
+    }
+    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), tol);
+}
+
+// The searched forms of two curves, each unbounded one with its window: from
+// the box of a bounded partner, else the reach of the pair.
+std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const CurveArg& a, const CurveArg& b,
+                                                                     const Tolerance& tol) {
+    const bool ua = !std::holds_alternative<TrimmedCurve3D>(a.variant()) && unbounded_curve(a.curve());
+    const bool ub = !std::holds_alternative<TrimmedCurve3D>(b.variant()) && unbounded_curve(b.curve());
+    // A hit may lie confusion off the partner's box.
+    const auto around = [&](const CurveArg& c, const SearchedCurve& partner) {
+        return SearchedCurve::of(c, window_around_box(c.curve(), partner.box().enlarged(tol.confusion)));
+    };
+    std::optional<SearchedCurve> sa = ua ? std::nullopt : SearchedCurve::of(a);
+    std::optional<SearchedCurve> sb = ub ? std::nullopt : SearchedCurve::of(b);
+    if (ua && ub) {
+        const double reach = WINDOW_REACH * std::max({window_size(a.curve()), window_size(b.curve()),
+                                                      distance(window_reference(a.curve()),
+                                                               window_reference(b.curve()))});
+        sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
+        sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
+    } else if (ua && sb) {
+        sa = around(a, *sb);
+    } else if (ub && sa) {
+        sb = around(b, *sa);
+    }
+    if (!sa || !sb) return std::nullopt;
+    return std::pair{std::move(*sa), std::move(*sb)};
+}
+
+// Whether a minimum on a cut end x of a window is made by the cut: unless the
+// distance is stationary along that curve there (a flat valley running into
+// the cut), the whole curve goes on falling beyond it.
+bool cut_artefact(const CurveArg& c, double x, Point3D other, const Tolerance& tol) {
+    const CurveJet j = curve_point_tangent(c, x);
+    return !(std::abs(dot(j.first, j.point - other)) <= tol.confusion * magnitude(j.first));
+}
+
+// The minima of a whole line and another curve (an unbounded one over the
+// reach of the pair), first on the line; nothing when the other curve has no
+// searched form.
+std::optional<std::vector<CurveCurveExtremum>> line_minima(const CurveArg& line, const Straight& straight,
+                                                           const CurveArg& other, const Tolerance& tol,
+                                                           SeedMode mode) {
+    std::optional<Bounds1D> window;
+    if (!std::holds_alternative<TrimmedCurve3D>(other.variant()) && unbounded_curve(other.curve())) {
+        const double reach = WINDOW_REACH * std::max(window_size(other.curve()),
+                                                     distance(window_reference(line.curve()),
+                                                              window_reference(other.curve())));
+        window = window_of_reach(other.curve(), reach);
+    }
+    const std::optional<SearchedCurve> form = SearchedCurve::of(other, window);
+    if (!form) return std::nullopt;
+    return line_curve_minima(line, straight, other, *form, tol, mode);
+}
+
+CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& given, SeedMode mode) {
+    const Tolerance tol = search_tolerance(a, b, given);
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
-
-    std::vector<CurveCurveExtremum> minima;
-    if (la && lb) {
-        minima.push_back(straight_pair(a, da, *la, b, db, *lb, tol));
-    } else if (la && whole_line(da)) {
-        minima = line_curve_minima(a, *la, b, db, tol);
-    } else if (lb && whole_line(db)) {
-        minima = line_curve_minima(b, *lb, a, da, tol);
-        for (CurveCurveExtremum& e : minima) std::swap(e.first_param, e.second_param);
-    } else {
-        const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
-        minima = refine_minima(a, da, b, db, seeds, tol);
-        // The grid seeds can miss a crossing or a minimum; the subdivision of
-        // the Bezier pieces cannot.
-        const bool directions = mode == SeedMode::Extrema;
-        const std::optional<CurvePieces> pa =
-            has_pieces(a) && has_pieces(b) ? CurvePieces::of(a, da, directions) : std::nullopt;
-        const std::optional<CurvePieces> pb = pa ? CurvePieces::of(b, db, directions) : std::nullopt;
-        if (pa && pb) {
-            // A pair of pieces meets at most once, or along a contact run:
-            // one already found inside its box needs no second search.
-            std::vector<CurveCurveExtremum> near;
-            std::vector<SeedPair> known;
-            if (mode == SeedMode::Crossings) {
-                for (const CurveCurveExtremum& m : minima) {
-                    if (m.distance <= tol.confusion) {
-                        near.push_back(m);
-                        known.push_back({m.first_param, m.second_param});
-                    }
-                }
+    if (la && lb) return CurveCurveExtrema::sampled({straight_pair(a, da, *la, b, db, *lb, tol)});
+    // A whole line: the search along the other curve.
+    const bool line_first = la && whole_line(da);
+    if (line_first || (lb && whole_line(db))) {
+        const CurveArg& line = line_first ? a : b;
+        const CurveArg& other = line_first ? b : a;
+        if (std::optional<std::vector<CurveCurveExtremum>> m =
+                line_minima(line, line_first ? *la : *lb, other, tol, mode)) {
+            if (!line_first) {
+                for (CurveCurveExtremum& e : *m) std::swap(e.first_param, e.second_param);
             }
-            std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
-            std::erase_if(more, [&](const SeedBox& box) {
-                return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
-                    return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
-                           m.second_param <= box.t_hi;
-                });
-            });
-            std::vector<RefinedMinimum> extra =
-                refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
-            // Crossings at a corner or an end are reached from the pieces
-            // beside it; minima there at a distance need the corner search.
-            if (mode == SeedMode::Extrema) {
-                for (const CurveCurveExtremum& e : corner_minima(a, da, *pa, b, db, *pb, mode, tol)) {
-                    extra.push_back({e, true});
-                }
-            }
-            if (mode == SeedMode::Crossings) {
-                std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
-            }
-            minima = absorb_minima(a, da, b, db, std::move(minima), std::move(extra), tol);
+            return CurveCurveExtrema::sampled(std::move(*m));
         }
     }
-    return CurveCurveExtrema::sampled(std::move(minima));
+    // Curves with Bezier pieces of their own need no searched forms.
+    if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
+        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, true));
+    }
+    const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
+    if (!pair) return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, false));
+    const SearchedCurve& sa = pair->first;
+    const SearchedCurve& sb = pair->second;
+    std::vector<CurveCurveExtremum> found =
+        general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);
+    std::erase_if(found, [&](const CurveCurveExtremum& e) {
+        return (sa.at_cut(e.first_param) && cut_artefact(a, e.first_param, b.eval_point(e.second_param), tol)) ||
+               (sb.at_cut(e.second_param) && cut_artefact(b, e.second_param, a.eval_point(e.first_param), tol));
+    });
+    return CurveCurveExtrema::sampled(std::move(found));
 }
 
 }  // namespace

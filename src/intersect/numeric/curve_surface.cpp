@@ -8,10 +8,15 @@
 
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/curve_surface_spans.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/search_tolerance.hpp"
+#include "intersect/numeric/search_window.hpp"
 #include "math/brent_minimum.hpp"
+#include "math/linear_solve.hpp"
 #include "math/newton_3d.hpp"
+#include "surfaces/surface_boxes.hpp"
 
 namespace tavrilon {
 
@@ -22,6 +27,12 @@ constexpr std::size_t SEEDS = 24;
 constexpr std::uint32_t NEWTON_ITERATIONS = 50;
 constexpr double BRENT_TOLERANCE = 1e-13;
 constexpr double UNBOUNDED_REACH = 10.0;
+// Probes between two hits that tell a contact run, and the margin over
+// confusion by which a hit's angle with the surface rules a run out.
+constexpr int CONTACT_PROBES = 7;
+constexpr double RUN_MARGIN = 4.0;
+// The relative pivot below which the polishing step of a hit is not taken.
+constexpr double POLISH_PIVOT = 1e-12;
 
 // C(t) − S(u, v) and its Jacobian, sharing the evaluations of the last point.
 class MeetingSystem {
@@ -95,13 +106,165 @@ bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius
     return std::any_of(hits.begin(), hits.end(), [&](const CurveSurfaceHit& h) { return distance(h.point, p) <= radius; });
 }
 
+// Whether the curve stays within confusion of the surface at seven evenly
+// spaced probes between the parameters t0 and t0 + dt, the middle one first
+// (where a curve that leaves the surface is farthest from it).
+bool contact_between(const CurveEvaluator& curve, const Surface& surface, double t0, double dt, const Tolerance& tol) {
+    constexpr std::array<int, CONTACT_PROBES> ORDER{4, 2, 6, 1, 3, 5, 7};
+    for (const int i : ORDER) {
+        const double f = static_cast<double>(i) / static_cast<double>(CONTACT_PROBES + 1);
+        if (!(surface.project_point(curve.point(t0 + f * dt), tol).distance <= tol.confusion)) return false;
+    }
+    return true;
+}
+
+// The sine of the angle between the curve and the surface at a hit.
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
+    const SurfaceD1 d = surface.eval_d1(h.u, h.v);
+    const Vector3D normal = cross(d.su, d.sv);
+    const Vector3D tangent = curve.point_tangent(h.t).first;
+    return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
+}
+
+// One hit per contact run: the hits (ascending by t) joined where the curve
+// stays within confusion of the surface between neighbours, across the seam
+// of a closed curve too; each run keeps its hit nearest the surface.
+std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface,
+                                             std::vector<CurveSurfaceHit> hits, const Tolerance& tol) {
+    const std::size_t n = hits.size();
+    if (n < 2) return hits;
+    const CurveEvaluator eval(curve);
+    const ParamDomain domain = ParamDomain::of(curve);
+    // On a B-spline surface, where probes are projections by search, a hit's
+    // angle rules most pairs out first: a curve leaving the surface at angle
+    // θ is beyond confusion after about confusion / sin θ.
+    const bool costly = surface.get_if<BSplineSurface>() != nullptr;
+    const auto run = [&](std::size_t i, std::size_t j, double dt) {
+        if (costly) {
+            const double half = 0.5 * distance(hits[i].point, hits[j].point);
+            const double sine = max_ignoring_nan(hit_sine(eval, surface, hits[i]), hit_sine(eval, surface, hits[j]));
+            if (half * sine > RUN_MARGIN * tol.confusion) return false;
+        }
+        return contact_between(eval, surface, hits[i].t, dt, tol);
+    };
+    // joined[i]: hit i and the next one (the first after the last on a
+    // closed curve) lie in one run.
+    std::vector<bool> joined(n, false);
+    bool any = false;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        joined[i] = run(i, i + 1, hits[i + 1].t - hits[i].t);
+        any = any || joined[i];
+    }
+    joined[n - 1] = domain.is_periodic() && run(n - 1, 0, hits[0].t + domain.period() - hits[n - 1].t);
+    if (!any && !joined[n - 1]) return hits;
+    // The runs from one that starts after a break.
+    std::size_t first = 0;
+    if (joined[n - 1]) {
+        first = n;
+        for (std::size_t i = 0; i < n && first == n; ++i) {
+            if (!joined[(i + n - 1) % n]) first = i;
+        }
+        if (first == n) first = 0;  // joined all round: one run
+    }
+    const auto gap = [&](const CurveSurfaceHit& h) { return distance(h.point, surface.eval_point(h.u, h.v)); };
+    std::vector<CurveSurfaceHit> out;
+    for (std::size_t k = 0; k < n;) {
+        std::size_t best = (first + k) % n;
+        std::size_t len = 1;
+        double best_gap = -1.0;
+        while (k + len < n && joined[(first + k + len - 1) % n]) {
+            const std::size_t i = (first + k + len) % n;
+            if (best_gap < 0.0) best_gap = gap(hits[best]);
+            const double g = gap(hits[i]);
+            if (g < best_gap) {
+                best = i;
+                best_gap = g;
+            }
+            ++len;
+        }
+        out.push_back(hits[best]);
+        k += len;
+    }
+    // Only a run across the seam can leave the order.
+    if (first != 0) {
+        std::sort(out.begin(), out.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+    }
+    return out;
+}
+
+// A hit found on a rational image, mapped back to the parameter t of the
+// curve and polished: one Newton step on C(t) = S(u, v), kept when it brings
+// the two points closer and moves the curve's point by at most confusion.
+CurveSurfaceHit polished(const CurveEvaluator& curve, const Surface& surface, double t, double u, double v,
+                         double confusion) {
+    MeetingSystem system(curve, surface);
+    const std::array<double, 3> r = system.residual(t, u, v);
+    const double before = std::hypot(r[0], r[1], r[2]);
+    const Point3D p = curve.curve().eval_point(t);
+    const std::optional<std::array<double, 3>> step =
+        solve_3x3(system.jacobian(t, u, v), {-r[0], -r[1], -r[2]}, POLISH_PIVOT);
+    if (step) {
+        const double t2 = t + (*step)[0];
+        const double u2 = u + (*step)[1];
+        const double v2 = v + (*step)[2];
+        const std::array<double, 3> r2 = system.residual(t2, u2, v2);
+        const Point3D p2 = curve.curve().eval_point(t2);
+        if (std::hypot(r2[0], r2[1], r2[2]) < before && distance(p2, p) <= confusion) return {u2, v2, t2, p2};
+    }
+    return {u, v, t, p};
+}
+
+// A curve without Bezier pieces searched on its image (an unbounded one over
+// the window that holds every hit: around the box of a bounded surface, or
+// within the root bounds against an unbounded one); nothing when it has no
+// image.
+std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& curve, const Surface& surface,
+                                                                const Tolerance& tol) {
+    std::optional<Bounds1D> window;
+    if (!std::holds_alternative<TrimmedCurve3D>(curve.variant()) && unbounded_curve(curve.curve())) {
+        if (const std::optional<BoundingBox3D> box = bounding_box(surface)) {
+            window = window_around_box(curve.curve(), box->enlarged(tol.confusion));
+        } else {
+            window = window_against_surface(curve.curve(), surface, tol.confusion);
+        }
+    }
+    const std::optional<SearchedCurve> searched = SearchedCurve::of(curve, window);
+    if (!searched || !searched->is_image()) return std::nullopt;
+    std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(searched->arg(), surface, tol);
+    if (!hits) return std::nullopt;
+    const CurveEvaluator eval(curve);
+    const ParamDomain domain = ParamDomain::of(curve);
+    for (CurveSurfaceHit& h : *hits) {
+        const double t = searched->to_curve(h.t);
+        h = {h.u, h.v, t, curve.eval_point(t)};
+        if (!searched->maps()) continue;
+        const CurveSurfaceHit p = polished(eval, surface, t, h.u, h.v, tol.confusion);
+        // Polishing does not leave the range; a closed curve's hit stays
+        // inside its period.
+        if (domain.is_periodic()) {
+            h = {p.u, p.v, domain.wrap(p.t), p.point};
+        } else if (p.t >= domain.lo() && p.t <= domain.hi()) {
+            h = p;
+        }
+    }
+    std::stable_sort(hits->begin(), hits->end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) {
+        return x.t < y.t;
+    });
+    return hits;
+}
+
 }  // namespace
 
 std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     // A curve made of Bezier pieces takes the subdivision search, which
-    // cannot lose an isolated crossing; other curves are sampled.
+    // cannot lose an isolated crossing; any other curve takes it on its
+    // image, where touching candidates of neighbouring arcs come back as one
+    // per contact run. Only a curve without an image is sampled.
     if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
         return std::move(*hits);
+    }
+    if (std::optional<std::vector<CurveSurfaceHit>> hits = image_curve_surface(curve, surface, tol)) {
+        return one_per_contact(curve, surface, std::move(*hits), tol);
     }
     const double confusion = tol.confusion;
     const double radius = std::sqrt(confusion);
@@ -162,8 +325,8 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
     return hits;
 }
 
-CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
-    return CurveSurfaceHits(sampled_curve_surface(curve, surface, tol));
+CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {
+    return CurveSurfaceHits(sampled_curve_surface(curve, surface, search_tolerance(curve, surface, given)));
 }
 
 }  // namespace tavrilon

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <variant>
 
 #include "values/fp.hpp"
@@ -25,64 +27,125 @@ constexpr std::uint32_t NEWTON_ITERATIONS = 50;
 constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
 constexpr double BOX_SLACK = 1e-9;
 
+// The power of two the searches measure lengths in: 1 while `largest` (the
+// largest length they meet) lies where its fourth power stays a normal
+// double, otherwise one near it, which divides every length exactly, so that
+// squares and products neither overflow nor sink below the normal range.
+double length_unit(double largest) noexcept {
+    if (!is_positive_finite(largest) || (largest >= 0x1p-200 && largest <= 0x1p200)) return 1.0;
+    return std::ldexp(1.0, -std::ilogb(largest));
+}
+
+// The distance between two points, measured in the unit: neither its square
+// overflows for huge coordinates nor vanishes for tiny ones.
+double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
+
+// How far the surface is from p where its projection puts the foot (q).
+template <class S>
+double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
+    q = surface.project_point(p, tol);
+    return distance_in_unit(p, surface.eval_point(q.u, q.v), unit);
+}
+
+double largest_coordinate(const Box3& box) noexcept {
+    double m = 0.0;
+    for (double c : box) m = max_ignoring_nan(m, std::abs(c));
+    return m;
+}
+
+Box3 scaled(Box3 box, double unit) noexcept {
+    if (unit == 1.0) return box;
+    for (double& c : box) c *= unit;
+    return box;
+}
+
+// The piece's Cartesian coordinates in the unit (weights unchanged).
+void to_unit(BezierPiece& piece, double unit) noexcept {
+    if (unit == 1.0) return;
+    for (std::size_t i = 0; i <= piece.degree; ++i) {
+        for (std::size_t c = 0; c < 3; ++c) piece.h[i][c] *= unit;
+    }
+}
+
 // ---------------------------------------------------------------------------
-// Bernstein polynomials in scaled form (coefficient i times C(n, i)), where a
-// product is a plain convolution.
+// Analytic surfaces: the sign of the implicit polynomial along each piece.
 
-using Poly = std::vector<double>;
+// Coefficients of w^k·F(C) on a piece: degree k·p for a surface of order k
+// and a piece of degree p.
+constexpr std::size_t MAX_COEFFICIENTS = 4 * (PIECE_CAPACITY - 1) + 1;
 
-Poly multiply(const Poly& a, const Poly& b) {
-    Poly out(a.size() + b.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = 0; j < b.size(); ++j) out[i + j] += a[i] * b[j];
+// A Bernstein polynomial of at most CAP coefficients; in scaled form
+// (coefficient i times C(n, i)) a product is a plain convolution.
+template <std::size_t CAP>
+struct Poly {
+    std::array<double, CAP> c;
+    std::size_t n = 0;  // coefficient count
+};
+
+template <std::size_t CAP>
+Poly<CAP> product(const Poly<CAP>& a, const Poly<CAP>& b) noexcept {
+    Poly<CAP> out;
+    out.n = a.n + b.n - 1;
+    std::fill_n(out.c.begin(), out.n, 0.0);
+    for (std::size_t i = 0; i < a.n; ++i) {
+        for (std::size_t j = 0; j < b.n; ++j) out.c[i + j] += a.c[i] * b.c[j];
     }
     return out;
 }
 
-Poly add(const Poly& a, const Poly& b, double fb) {
-    Poly out(a);
-    for (std::size_t i = 0; i < b.size(); ++i) out[i] += fb * b[i];
-    return out;
+// a + f·b, for b no longer than a.
+template <std::size_t CAP>
+Poly<CAP> plus(Poly<CAP> a, const Poly<CAP>& b, double f) noexcept {
+    for (std::size_t i = 0; i < b.n; ++i) a.c[i] += f * b.c[i];
+    return a;
 }
 
-// Scaled to plain Bernstein coefficients.
-void unscale(Poly& p) {
-    const std::size_t n = p.size() - 1;
+// The binomial coefficients C(n, 0 .. n) into row[0 .. n].
+void binomials(std::size_t n, std::span<double> row) noexcept {
     double binom = 1.0;
     for (std::size_t i = 0; i <= n; ++i) {
-        p[i] /= binom;
+        row[i] = binom;
         binom = binom * static_cast<double>(n - i) / static_cast<double>(i + 1);
     }
 }
 
-// The two halves of plain Bernstein coefficients at 1/2.
-void halve(const Poly& p, Poly& low, Poly& high) {
-    const std::size_t n = p.size() - 1;
-    Poly w(p);
-    low.assign(n + 1, 0.0);
-    high.assign(n + 1, 0.0);
-    low[0] = w[0];
-    high[n] = w[n];
+// Scaled to plain Bernstein coefficients, by the binomials of its degree.
+template <std::size_t CAP>
+void unscale(Poly<CAP>& p, std::span<const double> row) noexcept {
+    for (std::size_t i = 0; i < p.n; ++i) p.c[i] /= row[i];
+}
+
+// The two halves at 1/2 of plain Bernstein coefficients (de Casteljau, in
+// place in `high`: entry k is last written at level n − k, where it is the
+// high half's coefficient k).
+template <std::size_t CAP>
+void halve(const Poly<CAP>& p, Poly<CAP>& low, Poly<CAP>& high) noexcept {
+    const std::size_t n = p.n - 1;
+    low.n = high.n = p.n;
+    std::copy_n(p.c.begin(), p.n, high.c.begin());
+    low.c[0] = high.c[0];
     for (std::size_t level = 1; level <= n; ++level) {
-        for (std::size_t i = 0; i + level <= n; ++i) w[i] = 0.5 * (w[i] + w[i + 1]);
-        low[level] = w[0];
-        high[n - level] = w[n - level];
+        for (std::size_t i = 0; i + level <= n; ++i) high.c[i] = 0.5 * (high.c[i] + high.c[i + 1]);
+        low.c[level] = high.c[0];
     }
 }
 
-// The implicit polynomial of an analytic surface in its frame, and the band
-// |F| <= T that every point within confusion of the surface lies in (T from
-// the largest local coordinate M over the piece).
+// The implicit polynomial F of an analytic surface in its frame, with local
+// coordinates measured in `unit`, and the band |F| <= T that every point
+// within confusion of the surface lies in (T from the largest local
+// coordinate M over the piece).
 struct Implicit {
     enum Kind { PlaneKind, SphereKind, CylinderKind, ConeKind, TorusKind } kind;
     Frame3D frame;
     double r = 0.0;    // radius, minor radius of a torus, reference radius of a cone
     double big = 0.0;  // major radius of a torus
     double tan_a = 0.0;
+    double unit = 1.0;
+    double confusion = 0.0;  // in the unit
 
     Vector3D local(Point3D x) const noexcept {
         const Vector3D d = x - frame.origin;
-        return {dot(d, frame.x_direction), dot(d, frame.y_direction), dot(d, frame.z_direction)};
+        return {dot(d, frame.x_direction) * unit, dot(d, frame.y_direction) * unit, dot(d, frame.z_direction) * unit};
     }
 
     double value(Point3D x) const noexcept {
@@ -104,6 +167,8 @@ struct Implicit {
         return 0.0;
     }
 
+    // The gradient of F with respect to the local coordinates, as a world
+    // vector; the rate of F along a world displacement d is gradient·d·unit.
     Vector3D gradient(Point3D x) const noexcept {
         const Vector3D l = local(x);
         Vector3D g{};
@@ -129,26 +194,92 @@ struct Implicit {
 
     std::size_t order() const noexcept { return kind == PlaneKind ? 1 : (kind == TorusKind ? 4 : 2); }
 
-    // w^k F(C) over a piece, and w^k, both scaled; then plain.
-    void polynomials(const BezierPiece& p, Poly& g, Poly& wk, double& band) const {
+    // Whether a box of local points (in the unit) lies farther than
+    // confusion from the surface: then no point of a piece in it comes within
+    // confusion. Decided for the plane, the sphere and the cylinder; the cone
+    // and the torus are left to their polynomials.
+    bool clear_of(const std::array<double, 3>& lo, const std::array<double, 3>& hi) const noexcept {
+        const double c = confusion;
+        // The least and the largest distance from the axis (two coordinates)
+        // or from the origin (three) over the box.
+        const auto reach = [&](std::size_t axes, double& least, double& most) {
+            double near = 0.0;
+            double far = 0.0;
+            for (std::size_t a = 0; a < axes; ++a) {
+                const double below = std::max({0.0, lo[a], -hi[a]});
+                const double above = std::max(std::abs(lo[a]), std::abs(hi[a]));
+                near += below * below;
+                far += above * above;
+            }
+            least = std::sqrt(near);
+            most = std::sqrt(far);
+        };
+        double least = 0.0;
+        double most = 0.0;
+        switch (kind) {
+            case PlaneKind: return lo[2] > c || hi[2] < -c;
+            case SphereKind: reach(3, least, most); return least > r + c || most < r - c;
+            case CylinderKind: reach(2, least, most); return least > r + c || most < r - c;
+            default: return false;
+        }
+    }
+
+    // w^k F(C) over a piece, and w^k, in plain Bernstein form, with the band.
+    // False when the box of the piece's control points stays clear of the
+    // surface (clear_of), or when a weight is not positive or a point not
+    // finite (no bound holds there).
+    // `in` holds the binomials of the piece's degree, `out` those of the
+    // polynomial's (order times as high).
+    template <std::size_t CAP>
+    bool polynomials(const BezierPiece& p, std::span<const double> in, std::span<const double> out, Poly<CAP>& g,
+                     Poly<CAP>& wk, double& band) const noexcept {
         const std::size_t n = p.degree;
-        Poly x(n + 1), y(n + 1), z(n + 1), w(n + 1);
-        double binom = 1.0;
+        // Local homogeneous coordinates times the binomials C(n, i).
+        Poly<CAP> x;
+        Poly<CAP> y;
+        Poly<CAP> z;
+        Poly<CAP> w;
+        x.n = y.n = z.n = w.n = n + 1;
         double m = 0.0;
+        bool finite = true;
+        std::array<double, 3> lo{INFINITY, INFINITY, INFINITY};
+        std::array<double, 3> hi{-INFINITY, -INFINITY, -INFINITY};
         for (std::size_t i = 0; i <= n; ++i) {
             const HomogeneousPoint& h = p.h[i];
             const Vector3D d{h[0] - h[3] * frame.origin.x, h[1] - h[3] * frame.origin.y, h[2] - h[3] * frame.origin.z};
-            const double lx = dot(d, frame.x_direction);
-            const double ly = dot(d, frame.y_direction);
-            const double lz = dot(d, frame.z_direction);
-            m = std::max({m, std::abs(lx / h[3]), std::abs(ly / h[3]), std::abs(lz / h[3])});
-            x[i] = binom * lx;
-            y[i] = binom * ly;
-            z[i] = binom * lz;
-            w[i] = binom * h[3];
-            binom = binom * static_cast<double>(n - i) / static_cast<double>(i + 1);
+            const std::array<double, 3> l{dot(d, frame.x_direction) * unit, dot(d, frame.y_direction) * unit,
+                                          dot(d, frame.z_direction) * unit};
+            finite = finite && h[3] > 0.0 && is_finite(l[0]) && is_finite(l[1]) && is_finite(l[2]) && is_finite(h[3]);
+            for (std::size_t a = 0; a < 3; ++a) {
+                const double q = l[a] / h[3];
+                lo[a] = std::min(lo[a], q);
+                hi[a] = std::max(hi[a], q);
+                m = std::max(m, std::abs(q));
+            }
+            x.c[i] = in[i] * l[0];
+            y.c[i] = in[i] * l[1];
+            z.c[i] = in[i] * l[2];
+            w.c[i] = in[i] * h[3];
         }
+        if (!finite || clear_of(lo, hi)) return false;
         const double c = confusion;
+        // Σ over i + j = k of the products of the squared terms, in one pass.
+        const auto squares = [&](auto&& term) {
+            g.n = wk.n = 2 * n + 1;
+            for (std::size_t k = 0; k <= 2 * n; ++k) {
+                double sum = 0.0;
+                double weights = 0.0;
+                const std::size_t first = k > n ? k - n : 0;
+                const std::size_t last = std::min(k, n);
+                for (std::size_t i = first; i <= last; ++i) {
+                    const std::size_t j = k - i;
+                    sum += term(i, j);
+                    weights += w.c[i] * w.c[j];
+                }
+                g.c[k] = sum;
+                wk.c[k] = weights;
+            }
+        };
         switch (kind) {
             case PlaneKind:
                 g = z;
@@ -157,47 +288,52 @@ struct Implicit {
                 break;
             case SphereKind:
             case CylinderKind: {
-                const Poly w2 = multiply(w, w);
-                Poly s = add(multiply(x, x), multiply(y, y), 1.0);
-                if (kind == SphereKind) s = add(s, multiply(z, z), 1.0);
-                g = add(s, w2, -r * r);
-                wk = w2;
-                const double reach = kind == SphereKind ? std::sqrt(3.0) * m : std::sqrt(2.0) * m;
+                const double r2 = r * r;
+                const bool sphere = kind == SphereKind;
+                squares([&](std::size_t i, std::size_t j) {
+                    const double s = x.c[i] * x.c[j] + y.c[i] * y.c[j];
+                    return (sphere ? s + z.c[i] * z.c[j] : s) - r2 * (w.c[i] * w.c[j]);
+                });
+                const double reach = sphere ? std::sqrt(3.0) * m : std::sqrt(2.0) * m;
                 band = 2.0 * c * (reach + r + c) + c * c;
                 break;
             }
             case ConeKind: {
-                const Poly w2 = multiply(w, w);
-                const Poly q = add(z, w, r / (tan_a == 0.0 ? 1.0 : tan_a));  // (R w + tan z) / tan
-                g = add(add(multiply(x, x), multiply(y, y), 1.0), multiply(q, q), -tan_a * tan_a);
-                wk = w2;
+                // (R w + tan z) / tan, squared and scaled by tan².
+                const Poly<CAP> q = plus(z, w, r / (tan_a == 0.0 ? 1.0 : tan_a));
+                const double t2 = tan_a * tan_a;
+                squares([&](std::size_t i, std::size_t j) {
+                    return (x.c[i] * x.c[j] + y.c[i] * y.c[j]) - t2 * (q.c[i] * q.c[j]);
+                });
                 const double sec = std::sqrt(1.0 + tan_a * tan_a);
                 const double reach = std::sqrt(2.0) * m + (std::abs(r) + m * std::abs(tan_a));
                 band = 4.0 * c * sec * (reach + c * sec) * (1.0 + std::abs(tan_a));
                 break;
             }
             case TorusKind: {
-                const Poly w2 = multiply(w, w);
-                const Poly rho2 = add(multiply(x, x), multiply(y, y), 1.0);
-                const Poly s = add(add(rho2, multiply(z, z), 1.0), w2, big * big - r * r);
-                g = add(multiply(s, s), multiply(rho2, w2), -4.0 * big * big);
-                wk = multiply(w2, w2);
+                const Poly<CAP> w2 = product(w, w);
+                const Poly<CAP> rho2 = plus(product(x, x), product(y, y), 1.0);
+                const Poly<CAP> s = plus(plus(rho2, product(z, z), 1.0), w2, big * big - r * r);
+                g = plus(product(s, s), product(rho2, w2), -4.0 * big * big);
+                wk = product(w2, w2);
                 const double reach = std::sqrt(3.0) * m;
-                const double other = (reach + big) * (reach + big) + reach * reach + r * r + 4.0 * c * (reach + big + r);
+                const double other =
+                    (reach + big) * (reach + big) + reach * reach + r * r + 4.0 * c * (reach + big + r);
                 band = 2.0 * c * (2.0 * r + c) * other;
                 break;
             }
         }
-        unscale(g);
-        unscale(wk);
+        unscale(g, out);
+        unscale(wk, out);
+        return true;
     }
-
-    double confusion = 0.0;
 };
 
-std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol) {
+// The implicit form of an analytic surface, its lengths measured in a unit
+// fitted to the surface's radii and to how far the curve's box reaches from
+// the surface's frame origin.
+std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol, const Box3& curve_box) {
     Implicit f{};
-    f.confusion = tol.confusion;
     if (const Plane* s = surface.get_if<Plane>()) {
         f.kind = Implicit::PlaneKind;
         f.frame = s->frame();
@@ -222,6 +358,13 @@ std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol
     } else {
         return std::nullopt;
     }
+    const Point3D o = f.frame.origin;
+    const Box3 offset{curve_box[0] - o.x, curve_box[1] - o.y, curve_box[2] - o.z,
+                      curve_box[3] - o.x, curve_box[4] - o.y, curve_box[5] - o.z};
+    f.unit = length_unit(max_ignoring_nan(largest_coordinate(offset), max_ignoring_nan(std::abs(f.r), f.big)));
+    f.r *= f.unit;
+    f.big *= f.unit;
+    f.confusion = tol.confusion * f.unit;
     return f;
 }
 
@@ -237,33 +380,51 @@ public:
         : f_(f), curve_(curve), out_(out) {}
 
     void piece(const BezierPiece& p) {
-        Poly g;
-        Poly wk;
+        if (f_.order() * p.degree + 1 <= SMALL) {
+            piece_of<SMALL>(p);
+        } else {
+            piece_of<MAX_COEFFICIENTS>(p);
+        }
+    }
+
+private:
+    // Room for a cubic piece against a torus.
+    static constexpr std::size_t SMALL = 13;
+
+    template <std::size_t CAP>
+    void piece_of(const BezierPiece& p) {
+        if (p.degree != degree_) {
+            degree_ = p.degree;
+            binomials(degree_, in_);
+            binomials(f_.order() * degree_, out_binomials_);
+        }
+        Poly<CAP> g;
+        Poly<CAP> wk;
         double band = 0.0;
-        f_.polynomials(p, g, wk, band);
+        if (!f_.polynomials(p, in_, out_binomials_, g, wk, band)) return;
         band_ = band;
         search(g, wk, p.lo, p.hi, 0);
     }
 
-private:
     double phi(double t) const { return f_.value(curve_.point(t)); }
 
-    void search(const Poly& g, const Poly& wk, double lo, double hi, int depth) {
+    template <std::size_t CAP>
+    void search(const Poly<CAP>& g, const Poly<CAP>& wk, double lo, double hi, int depth) {
         bool above = true;
         bool below = true;
         int changes = 0;
         double last = 0.0;
-        for (std::size_t i = 0; i < g.size(); ++i) {
-            above = above && g[i] - band_ * wk[i] > 0.0;
-            below = below && g[i] + band_ * wk[i] < 0.0;
-            if (g[i] != 0.0) {
-                if (last != 0.0 && (g[i] > 0.0) != (last > 0.0)) ++changes;
-                last = g[i];
+        for (std::size_t i = 0; i < g.n; ++i) {
+            above = above && g.c[i] - band_ * wk.c[i] > 0.0;
+            below = below && g.c[i] + band_ * wk.c[i] < 0.0;
+            if (g.c[i] != 0.0) {
+                if (last != 0.0 && (g.c[i] > 0.0) != (last > 0.0)) ++changes;
+                last = g.c[i];
             }
         }
         if (above || below) return;
-        const double g0 = g.front();
-        const double gn = g.back();
+        const double g0 = g.c[0];
+        const double gn = g.c[g.n - 1];
         if (changes == 1 && g0 * gn < 0.0) {
             if (simple_root(lo, hi)) return;
         }
@@ -271,10 +432,11 @@ private:
             touching(lo, hi);
             return;
         }
-        Poly gl;
-        Poly gh;
-        Poly wl;
-        Poly wh;
+        // Zeroed: the compiler cannot see that halve() writes each entry it reads.
+        Poly<CAP> gl{};
+        Poly<CAP> gh{};
+        Poly<CAP> wl{};
+        Poly<CAP> wh{};
         halve(g, gl, gh);
         halve(wk, wl, wh);
         const double mid = lo + 0.5 * (hi - lo);
@@ -308,7 +470,7 @@ private:
             } else {
                 b = t;
             }
-            const double slope = dot(f_.gradient(j.point), j.first);
+            const double slope = dot(f_.gradient(j.point), j.first) * f_.unit;
             double next = t - v / slope;
             if (!(next > a && next < b)) next = a + 0.5 * (b - a);
             if (next == t || b - a <= 4.0 * std::numeric_limits<double>::epsilon() * (std::abs(t) + 1.0)) {
@@ -363,10 +525,16 @@ private:
     const CurveEvaluator& curve_;
     std::vector<Candidate>& out_;
     double band_ = 0.0;
+    // The binomials of the last piece's degree and of its polynomial's (none
+    // before the first piece).
+    std::size_t degree_ = std::numeric_limits<std::size_t>::max();
+    std::array<double, PIECE_CAPACITY> in_{};
+    std::array<double, MAX_COEFFICIENTS> out_binomials_{};
 };
 
 // ---------------------------------------------------------------------------
-// B-spline surfaces: curve pieces against patch nets.
+// B-spline surfaces: curve pieces against patch nets, both measured in a unit
+// fitted to their coordinates.
 
 struct NetView {
     std::span<const double> net;
@@ -378,7 +546,7 @@ struct NetView {
 
 class PatchSearch {
 public:
-    PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol,
+    PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol, const Box3& curve_box,
                 std::vector<CurveSurfaceHit>& out)
         : surface_(surface), curve_(curve), tol_(tol), out_(out), grid_(surface.grid()), tree_(surface.patch_tree()) {
         rows_ = surface.u_degree() + 1;
@@ -387,27 +555,41 @@ public:
         len_ = rows_ * cols_ * coords_;
         buffers_.assign(static_cast<std::size_t>(2 * (MAX_DEPTH + 2) + 2), std::vector<double>(len_, 0.0));
         points_.resize(rows_ * cols_);
+        Box3 both = curve_box;
+        box_union(both, tree_.box_tree.nodes()[0].box);
+        unit_ = length_unit(largest_coordinate(both));
+        confusion_ = tol.confusion * unit_;
+        t_domain_ = curve.curve().bounds();
+        u_domain_ = surface.u_bounds();
+        v_domain_ = surface.v_bounds();
     }
 
     void run(const CurvePieces& pieces) {
         const std::size_t patches = tree_.patch_count();
         std::vector<double> scratch(len_ * 4, 0.0);
+        const Box3 whole = scaled(pieces.levels().back()[0].box, unit_);
         for (std::size_t k = 0; k < patches; ++k) {
             const PatchSummary& summary = tree_.summaries[k];
-            const Box3 pbox{summary.lo[0], summary.lo[1], summary.lo[2], summary.hi[0], summary.hi[1], summary.hi[2]};
-            if (box_gap(pbox, pieces.levels().back()[0].box) > tol_.confusion) continue;
+            const Box3 pbox = scaled(
+                {summary.lo[0], summary.lo[1], summary.lo[2], summary.hi[0], summary.hi[1], summary.hi[2]}, unit_);
+            if (box_gap(pbox, whole) > confusion_) continue;
             bool written = false;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
                 const std::size_t block = i / CurvePieces::BLOCK;
-                if (box_gap(pbox, pieces.levels()[0][block].box) > tol_.confusion) {
+                if (box_gap(pbox, scaled(pieces.levels()[0][block].box, unit_)) > confusion_) {
                     i = (block + 1) * CurvePieces::BLOCK - 1;
                     continue;
                 }
-                const BezierPiece piece = pieces.piece(i);
+                BezierPiece piece = pieces.piece(i);
+                to_unit(piece, unit_);
                 const PieceBounds pb = PieceBounds::of(piece);
-                if (box_gap(pbox, pb.box) > tol_.confusion) continue;
+                // No bound holds for a weight that is not positive or a point
+                // that is not finite.
+                if (!pb.finite) continue;
+                if (box_gap(pbox, pb.box) > confusion_) continue;
                 if (!written) {
                     write_patch_net(grid_, tree_, k, scratch, buffers_[0]);
+                    net_to_unit(buffers_[0]);
                     written = true;
                 }
                 const PatchDomain d = tree_.patch(k);
@@ -419,12 +601,17 @@ public:
 private:
     struct NetBounds {
         Box3 box;
-        Point3D center;
         double diagonal;
-        double flatness;  // largest distance of a control point from the corners' plane
         std::optional<DerivativeCones> cones;
         bool along_rows;
     };
+
+    void net_to_unit(std::vector<double>& net) const noexcept {
+        if (unit_ == 1.0) return;
+        for (std::size_t i = 0; i < net.size(); ++i) {
+            if (i % coords_ < 3) net[i] *= unit_;
+        }
+    }
 
     NetBounds bounds(std::span<const double> net) {
         net_points(net, coords_, std::span<Point3D>(points_));
@@ -433,14 +620,9 @@ private:
         std::array<double, 3> hi;
         point_box(points_, lo, hi);
         b.box = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
-        const double dx = hi[0] - lo[0];
-        const double dy = hi[1] - lo[1];
-        const double dz = hi[2] - lo[2];
-        b.diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
-        b.center = {0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1]), 0.5 * (lo[2] + hi[2])};
+        b.diagonal = box_diagonal(b.box);
         b.cones = derivative_cones(net, points_, NetShape{rows_, cols_, coords_});
         b.along_rows = stretches_along_rows(points_, rows_, cols_);
-        b.flatness = 0.0;
         return b;
     }
 
@@ -468,34 +650,51 @@ private:
         return std::asin(std::min(1.0, sin_c)) > ac + tilt;
     }
 
-    bool newton_inside(const BezierPiece& piece, const NetView& v) {
+    // Newton's method on C(t) = S(u, v) from the middle of the pair, in the
+    // unit; a hit when it converges inside the pair. Its relative tolerance,
+    // for its pivots and its last step, is the confusion as a share of the
+    // pair's size.
+    bool newton_inside(const BezierPiece& piece, const NetView& v, double size) {
+        const double unit = unit_;
         const auto residual = [&](double t, double u, double w) {
             const Point3D c = curve_.point(t);
             const Point3D s = surface_.eval_point(u, w);
-            return std::array<double, 3>{c.x - s.x, c.y - s.y, c.z - s.z};
+            return std::array<double, 3>{(c.x - s.x) * unit, (c.y - s.y) * unit, (c.z - s.z) * unit};
         };
         const auto jacobian = [&](double t, double u, double w) {
             const CurveJet cj = curve_.point_tangent(t);
             const SurfaceD1 sd = surface_.eval_d1(u, w);
-            return std::array<std::array<double, 3>, 3>{{{cj.first.x, -sd.su.x, -sd.sv.x},
-                                                          {cj.first.y, -sd.su.y, -sd.sv.y},
-                                                          {cj.first.z, -sd.su.z, -sd.sv.z}}};
+            const Vector3D c = unit * cj.first;
+            const Vector3D su = unit * sd.su;
+            const Vector3D sv = unit * sd.sv;
+            return std::array<std::array<double, 3>, 3>{
+                {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
         };
         const std::array<double, 3> start{piece.lo + 0.5 * (piece.hi - piece.lo), v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
-        const std::optional<std::array<double, 3>> r = newton_3d(residual, jacobian, start, tol_.confusion,
-                                                                 NEWTON_ITERATIONS);
+        const std::optional<std::array<double, 3>> r =
+            newton_3d(residual, jacobian, start, confusion_ / size, NEWTON_ITERATIONS);
         if (!r) return false;
-        const auto [t, u, w] = *r;
         const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
         const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
         const double sv = BOX_SLACK * (std::abs(v.v1) + 1.0);
-        if (!(t >= piece.lo - st && t <= piece.hi + st && u >= v.u0 - su && u <= v.u1 + su && w >= v.v0 - sv &&
-              w <= v.v1 + sv)) {
+        const auto [t0, u0, w0] = *r;
+        const bool inside = t0 >= piece.lo - st && t0 <= piece.hi + st && u0 >= v.u0 - su && u0 <= v.u1 + su &&
+                            w0 >= v.v0 - sv && w0 <= v.v1 + sv;
+        // Where the two meet on a side of the pair at an end of the curve or
+        // an edge of the surface, Newton may step past it onto parameters the
+        // evaluation clamps back: the meeting point is then the nearest one
+        // in the pair, which must meet on its own. A point past a side inside
+        // the domains is another pair's.
+        if (!inside && t0 >= t_domain_.first && t0 <= t_domain_.second && u0 >= u_domain_.first &&
+            u0 <= u_domain_.second && w0 >= v_domain_.first && w0 <= v_domain_.second) {
             return false;
         }
+        const double t = inside ? t0 : std::clamp(t0, piece.lo, piece.hi);
+        const double u = inside ? u0 : std::clamp(u0, v.u0, v.u1);
+        const double w = inside ? w0 : std::clamp(w0, v.v0, v.v1);
         const Point3D p = curve_.curve().eval_point(t);
-        if (!(distance(p, surface_.eval_point(u, w)) <= tol_.confusion)) return false;
+        if (!(distance_in_unit(p, surface_.eval_point(u, w), unit_) <= tol_.confusion)) return false;
         out_.push_back({u, w, t, p});
         return true;
     }
@@ -503,19 +702,20 @@ private:
     void touching(const BezierPiece& piece) {
         const double t = piece.lo + 0.5 * (piece.hi - piece.lo);
         const Point3D p = curve_.curve().eval_point(t);
-        const SurfaceProjection q = surface_.project_point(p, tol_);
-        if (q.distance <= tol_.confusion) out_.push_back({q.u, q.v, t, p});
+        SurfaceProjection q;
+        if (off_surface(surface_, p, tol_, unit_, q) <= tol_.confusion) out_.push_back({q.u, q.v, t, p});
     }
 
     void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
         const NetBounds nb = bounds(view.net);
-        if (box_gap(pb.box, nb.box) > tol_.confusion) return;
-        if (transversal(pb, nb) && newton_inside(piece, view)) return;
-        if (depth >= MAX_DEPTH || (pb.diagonal() <= tol_.confusion && nb.diagonal <= tol_.confusion)) {
+        if (box_gap(pb.box, nb.box) > confusion_) return;
+        const double piece_diagonal = pb.diagonal();
+        if (transversal(pb, nb) && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
+        if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
             touching(piece);
             return;
         }
-        if (pb.diagonal() >= nb.diagonal) {
+        if (piece_diagonal >= nb.diagonal) {
             BezierPiece low;
             BezierPiece high;
             piece.halve(low, high);
@@ -547,6 +747,11 @@ private:
     std::size_t cols_ = 0;
     std::size_t coords_ = 0;
     std::size_t len_ = 0;
+    double unit_ = 1.0;
+    double confusion_ = 0.0;
+    std::pair<double, double> t_domain_;
+    std::pair<double, double> u_domain_;
+    std::pair<double, double> v_domain_;
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
 };
@@ -556,22 +761,31 @@ private:
 std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& curve, const Surface& surface,
                                                                 const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
-    const std::optional<CurvePieces> pieces = CurvePieces::of(curve, domain);
+    // Neither search reads the leg directions of the tree or the corners.
+    const std::optional<CurvePieces> pieces = CurvePieces::of(curve, domain, false);
     if (!pieces) return std::nullopt;
     const CurveEvaluator eval(curve);
+    const Box3& curve_box = pieces->levels().back()[0].box;
+    // Hits lie on the curve: distances between them are measured in a unit
+    // fitted to its coordinates.
+    const double unit = length_unit(largest_coordinate(curve_box));
     std::vector<CurveSurfaceHit> hits;
 
-    if (const std::optional<Implicit> f = implicit_of(surface, tol)) {
+    if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
         std::vector<Candidate> candidates;
         ImplicitSearch search(*f, eval, candidates);
-        for (std::size_t i = 0; i < pieces->size(); ++i) search.piece(pieces->piece(i));
+        BezierPiece piece;
+        for (std::size_t i = 0; i < pieces->size(); ++i) {
+            pieces->piece_into(i, piece);
+            search.piece(piece);
+        }
         for (const Candidate& c : candidates) {
             const Point3D p = curve.eval_point(c.t);
-            const SurfaceProjection q = surface.project_point(p, tol);
-            if (q.distance <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
+            SurfaceProjection q;
+            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
         }
     } else if (const BSplineSurface* s = surface.get_if<BSplineSurface>()) {
-        PatchSearch(*s, eval, tol, hits).run(*pieces);
+        PatchSearch(*s, eval, tol, curve_box, hits).run(*pieces);
     } else {
         return std::nullopt;
     }
@@ -586,10 +800,14 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     std::stable_sort(hits.begin(), hits.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) {
         return x.t < y.t;
     });
-    // One hit per crossing or contact run.
+    // One hit per crossing or contact run: a hit is the one before it when
+    // their parameters agree within `parametric` or when the curve stays
+    // within confusion of the surface half way between them. Only hits
+    // nearer each other than the geometric mean of confusion and the curve's
+    // size are compared that way.
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
-    const double radius = std::sqrt(tol.confusion);
+    const double radius = std::sqrt(tol.confusion) * std::sqrt(box_diagonal(scaled(curve_box, unit)) / unit);
     for (const CurveSurfaceHit& h : hits) {
         bool same = false;
         // Only the hits just before can be the same: they are sorted by t.
@@ -599,10 +817,10 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                 same = true;
                 break;
             }
-            if (!(distance(h.point, o.point) <= radius)) break;
+            if (!(distance_in_unit(h.point, o.point, unit) <= radius)) break;
             const double tm = o.t + 0.5 * (h.t - o.t);
-            const Point3D pm = curve.eval_point(tm);
-            if (surface.project_point(pm, tol).distance <= tol.confusion) {
+            SurfaceProjection q;
+            if (off_surface(surface, curve.eval_point(tm), tol, unit, q) <= tol.confusion) {
                 same = true;
                 break;
             }

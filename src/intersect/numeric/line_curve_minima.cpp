@@ -1,12 +1,10 @@
 #include "intersect/numeric/line_curve_minima.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/grid_minima.hpp"
-#include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 
@@ -14,10 +12,21 @@ namespace tavrilon {
 
 namespace {
 
-constexpr std::size_t SAMPLES = 256;
+constexpr int MAX_DEPTH = 48;
+// Pieces below this fraction of the curve's size are leaves of the extrema
+// search; pieces whose offsets stray less than STRAIGHT_FRACTION of their
+// size from their chord are straight.
+constexpr double LEAF_FRACTION = 1e-3;
+constexpr double STRAIGHT_FRACTION = 1e-9;
+// Offset leg cones narrower than this (cos 0.5) meet the line at most once.
+constexpr double NARROW_COS = 0.8775825618903728;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
 constexpr double SECOND_ORDER_SLACK = 1e-6;
+// The second derivative of the squared offset, relative to the curve's
+// speed squared, above which a minimum is isolated (a crossing at more than
+// about 1e-3 radians, a minimum bending clearly away).
+constexpr double ISOLATION = 1e-6;
 
 // Offsets from the line through `origin` along the unit `axis`.
 struct Offset {
@@ -54,65 +63,142 @@ struct LineValleys {
     }
 };
 
-// A B-spline's offsets from the line as a curve of its own (same knots and
-// weights, the poles' offsets): its distance from the origin is the distance
-// of the B-spline from the line, so the point search over its pieces finds
-// the minima that sampling can step over (narrow spans, shallow dips, kinks).
-std::optional<CurveArg> offset_curve(const CurveArg& curve, const Offset& offset) {
-    const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>();
-    if (spline == nullptr) return std::nullopt;
-    std::vector<Point3D> poles;
-    poles.reserve(spline->poles().size());
-    for (const Point3D& q : spline->poles()) {
-        const Vector3D r = offset.of_point(q);
-        poles.push_back({r.x, r.y, r.z});
+// Parameter intervals of the curve where its distance to the line may have a
+// local minimum: pieces of its offsets from the line (a Bezier piece of the
+// same degree and weights, whose control points are the offsets of the
+// curve's) halved down to leaves. Dropped: in Crossings mode a piece whose
+// offsets keep farther than confusion from the line, in Extrema mode one
+// whose squared offset is monotone (the offsets' leg cone dotted with their
+// box keeps one sign; a minimum at its end is a corner's or an end's).
+class OffsetSearch {
+public:
+    OffsetSearch(const Offset& offset, SeedMode mode, double confusion, double leaf)
+        : offset_(offset), mode_(mode), c_(confusion), leaf_(leaf) {}
+
+    void piece(const BezierPiece& p, std::vector<Bounds1D>& out) {
+        BezierPiece q = p;
+        for (std::size_t i = 0; i <= p.degree; ++i) {
+            const HomogeneousPoint& h = p.h[i];
+            const Vector3D r = offset_.of_vector(Vector3D{h[0], h[1], h[2]} - h[3] * (offset_.origin - Point3D{}));
+            q.h[i] = {r.x, r.y, r.z, h[3]};
+        }
+        search(q, out, 0);
     }
-    Curve3D moved{BSplineCurve3D::from_parts(spline->knot_vector(), std::span<const Point3D>(poles), spline->weights())};
-    if (const TrimmedCurve3D* trimmed = std::get_if<TrimmedCurve3D>(&curve.variant())) {
-        std::expected<TrimmedCurve3D, TrimmedCurveConstructionError> t =
-            TrimmedCurve3D::make(std::move(moved), trimmed->first(), trimmed->last());
-        if (!t) return std::nullopt;
-        return CurveArg(std::move(*t));
+
+private:
+    void search(const BezierPiece& q, std::vector<Bounds1D>& out, int depth) {
+        const PieceBounds b = PieceBounds::of(q, mode_ == SeedMode::Extrema);
+        const Box3 origin{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        bool leaf = depth >= MAX_DEPTH;
+        if (mode_ == SeedMode::Crossings) {
+            if (box_gap(b.box, origin) > c_) return;
+            leaf = leaf || b.deviation <= c_ || (b.spread == 0.0 && b.cos_spread > NARROW_COS);
+        } else {
+            if (b.legs) {
+                const std::array<double, 2> d = dot_bounds(b.dirs, b.box, origin);
+                if (d[0] > 0.0 || d[1] < 0.0) return;
+            }
+            const double size = b.diagonal();
+            leaf = leaf || size <= leaf_ || b.deviation <= STRAIGHT_FRACTION * size;
+        }
+        if (leaf) {
+            out.push_back({q.lo, q.hi});
+            return;
+        }
+        BezierPiece low;
+        BezierPiece high;
+        q.halve(low, high);
+        search(low, out, depth + 1);
+        search(high, out, depth + 1);
     }
-    return CurveArg(std::move(moved));
+
+    const Offset& offset_;
+    SeedMode mode_;
+    double c_;
+    double leaf_;
+};
+
+// The curve's corners and the finite ends of its domain, in its own
+// parameter; each with whether the curve has a side below and above it.
+struct Corner {
+    double t;
+    bool left;
+    bool right;
+};
+
+std::vector<Corner> corners_of(const SearchedCurve& form, const CurvePieces& pieces) {
+    const ParamDomain& d = form.domain();
+    std::vector<Corner> out;
+    for (const double e : d.finite_ends()) out.push_back({e, e > d.lo(), e < d.hi()});
+    for (const double k : pieces.corners()) out.push_back({d.wrap(form.to_curve(k)), true, true});
+    return out;
 }
 
 }  // namespace
 
-std::vector<CurveCurveExtremum> line_curve_minima(const CurveArg& line, const Straight& straight, const CurveArg& curve,
-                                                  const ParamDomain& domain, const Tolerance& tol) {
+std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg& line, const Straight& straight,
+                                                                 const CurveArg& curve,
+                                                                 const SearchedCurve& curve_form,
+                                                                 const Tolerance& tol, SeedMode mode) {
+    const CurveArg& ic = curve_form.arg();
+    const ParamDomain idc = curve_form.is_image() ? ParamDomain::of(ic) : curve_form.domain();
+    const std::optional<CurvePieces> pc = CurvePieces::of(ic, idc, mode == SeedMode::Extrema);
+    if (!pc || pc->size() == 0) return std::nullopt;
+
     const Vector3D v = straight.direction;
     const double speed = magnitude(v);
     const Offset offset{straight.origin, Vector3D{v.x / speed, v.y / speed, v.z / speed}};
     const double c = tol.confusion;
-    const CurveEvaluator eq(curve);
-
-    const double gap = magnitude(offset.of_point(curve.eval_point(domain.base())));
-    const double scale = positive_or_one(curve_size(curve, domain) + gap);
-    const std::vector<double> samples = domain.seeds(curve, SAMPLES, scale);
-    std::vector<double> values;
-    values.reserve(samples.size());
-    for (double t : samples) values.push_back(0.5 * squared_magnitude(offset.of_point(eq.point(t))));
-
+    const ParamDomain& domain = curve_form.domain();
     const std::optional<Bounds1D> bounds = domain.search_bounds();
+    const CurveEvaluator eq(curve);
     const auto objective = [&](double t) {
         const CurveJet j = eq.jet(t);
         const Vector3D r = offset.of_point(j.point);
         return Jet1D{0.5 * squared_magnitude(r), dot(j.first, r),
                      dot(j.second, r) + squared_magnitude(offset.of_vector(j.first))};
     };
+    // Minima where the distance is clearly convex along the curve stand
+    // alone; the others may lie in a flat valley and are merged.
+    std::vector<CurveCurveExtremum> isolated;
+    std::vector<CurveCurveExtremum> flat;
+    const auto add = [&](double t, bool alone) {
+        const Point3D p = eq.point(t);
+        const double s = straight.parameter_of(p);
+        (alone ? isolated : flat).push_back({s, t, magnitude(p - line.eval_point(s))});
+    };
+    if (!(c * 0.0 >= 0.0)) return flat;
 
-    std::vector<CurveCurveExtremum> found;
-    for (const GridCell& cell : grid_minima(values, values.size(), 1, domain.is_periodic(), false)) {
-        const double t = domain.wrap(newton_min_1d(objective, samples[cell.row], bounds, NEWTON_ITERATIONS,
-                                                   NEWTON_STEP_TOLERANCE));
-        if (!is_finite(t) || !(c * 0.0 >= 0.0)) continue;
+    // Each start within its piece, then (stopped on a side of the piece
+    // inside the domain) over the whole domain: a minimum is free (zero
+    // slope, not concave) or lies against an end of the domain.
+    std::vector<Bounds1D> leaves;
+    OffsetSearch search(offset, mode, c, LEAF_FRACTION * box_diagonal(pc->levels().back()[0].box));
+    for (std::size_t i = 0; i < pc->size(); ++i) search.piece(pc->piece(i), leaves);
+    for (const Bounds1D& leaf : leaves) {
+        // A side of the piece inside the domain is taken one step inside it:
+        // on a knot the curve is evaluated on the span that starts there,
+        // whose derivative past a corner would hold Newton on that side.
+        const bool inner_lo = !bounds || curve_form.to_curve(leaf.lo) > bounds->lo;
+        const bool inner_hi = !bounds || curve_form.to_curve(leaf.hi) < bounds->hi;
+        double lo = curve_form.to_curve(leaf.lo);
+        double hi = curve_form.to_curve(leaf.hi);
+        if (inner_lo) lo = std::nextafter(lo, hi);
+        if (inner_hi) hi = std::nextafter(hi, lo);
+        // The middle of the piece in the image's parameter.
+        const double start = std::clamp(curve_form.to_curve(leaf.lo + 0.5 * (leaf.hi - leaf.lo)), lo, hi);
+        double t = newton_min_1d(objective, start, Bounds1D{lo, hi}, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+        if ((t <= lo && inner_lo) || (t >= hi && inner_hi)) {
+            t = newton_min_1d(objective, t, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+        }
+        t = domain.wrap(t);
+        if (!is_finite(t)) continue;
         const CurveJet j = eq.jet(t);
         const Vector3D r = offset.of_point(j.point);
+        if (mode == SeedMode::Crossings && !(magnitude(r) <= c)) continue;
         const double m = dot(j.first, r);
         const bool free = std::abs(m) <= c * magnitude(j.first);
         if (!free && !(bounds && ((t <= bounds->lo && m > 0.0) || (t >= bounds->hi && m < 0.0)))) continue;
-
         const double bend = dot(j.second, r);
         const double sideways = squared_magnitude(offset.of_vector(j.first));
         const double q = bend + sideways;
@@ -123,22 +209,45 @@ std::vector<CurveCurveExtremum> line_curve_minima(const CurveArg& line, const St
         } else if (q != q) {
             continue;
         }
-        const Point3D p = eq.point(t);
-        const double s = straight.parameter_of(p);
-        found.push_back({s, t, magnitude(p - line.eval_point(s))});
+        add(t, !free || q > ISOLATION * (std::abs(bend) + squared_magnitude(j.first)));
     }
-    if (has_pieces(curve) && c * 0.0 >= 0.0) {
-        if (const std::optional<CurveArg> moved = offset_curve(curve, offset)) {
-            if (const std::optional<CurvePieces> pieces = CurvePieces::of(*moved, domain)) {
-                for (const double t : point_minima(*moved, domain, *pieces, Point3D{0.0, 0.0, 0.0}, tol, &curve)) {
-                    const Point3D p = eq.point(t);
-                    const double s = straight.parameter_of(p);
-                    found.push_back({s, t, magnitude(p - line.eval_point(s))});
-                }
+
+    // The corners and ends: the offset may not fall on either side.
+    if (mode == SeedMode::Extrema) {
+        for (const Corner& k : corners_of(curve_form, *pc)) {
+            const double t = k.t;
+            const Vector3D r = offset.of_point(eq.point(t));
+            bool minimum = true;
+            if (k.left) {
+                const double below = domain.is_periodic() && t == domain.start()
+                                         ? std::nextafter(domain.start() + domain.period(), t)
+                                         : std::nextafter(t, -INFINITY);
+                const Vector3D d = eq.point_tangent(below).first;
+                minimum = minimum && dot(d, r) <= c * magnitude(d);
             }
+            if (k.right) {
+                const Vector3D d = eq.point_tangent(t).first;
+                minimum = minimum && dot(d, r) >= -c * magnitude(d);
+            }
+            if (minimum) add(t, true);
         }
     }
-    return merge_valleys(LineValleys{line, straight, eq, domain}, std::move(found), tol);
+    // One of each run of isolated minima that agree within `parametric`.
+    std::stable_sort(isolated.begin(), isolated.end(), [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+        return x.second_param < y.second_param;
+    });
+    std::vector<CurveCurveExtremum> out = merge_valleys(LineValleys{line, straight, eq, domain}, std::move(flat), tol);
+    for (std::size_t i = 0; i < isolated.size();) {
+        std::size_t best = i;
+        std::size_t j = i + 1;
+        const double reach = (std::abs(isolated[i].second_param) + 1.0) * tol.parametric;
+        for (; j < isolated.size() && isolated[j].second_param - isolated[i].second_param <= reach; ++j) {
+            if (total_order_less(isolated[j].distance, isolated[best].distance)) best = j;
+        }
+        out.push_back(isolated[best]);
+        i = j;
+    }
+    return out;
 }
 
 }  // namespace tavrilon

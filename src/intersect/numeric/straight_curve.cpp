@@ -10,10 +10,11 @@ namespace tavrilon {
 
 namespace {
 
+// Off the line by at most this fraction of the distance along it, and by
+// rounding (a few dozen units in the last place of the coordinates).
 constexpr double STRAIGHT_TOLERANCE = 1e-12;
+constexpr double COORDINATE_ROUNDING = 0x1p-46;
 constexpr std::array<double, 6> BOUNDED_PROBES{0.137, 0.382, 0.5, 0.731, 0.919, 1.0};
-constexpr std::array<double, 4> HALF_OPEN_PROBES{0.7, 3.1, 17.3, 101.9};
-constexpr std::array<double, 8> OPEN_PROBES{-0.7, 0.7, -3.1, 3.1, -17.3, 17.3, -101.9, 101.9};
 
 double norm(Point3D p) noexcept { return magnitude(p - Point3D{}); }
 
@@ -23,15 +24,13 @@ std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& d
     if (domain.is_periodic()) return std::nullopt;
     const double lo = domain.lo();
     const double hi = domain.hi();
+    // Over an unbounded stretch only a line is straight (a parabola or a
+    // hyperbola looks straight near its apex at a large enough scale).
+    const bool bounded = is_finite(lo) && is_finite(hi);
+    if (!bounded && curve.curve().get_if<Line3D>() == nullptr) return std::nullopt;
     InlineList<double, 8> probes;
-    if (is_finite(lo) && is_finite(hi)) {
+    if (bounded) {
         for (double f : BOUNDED_PROBES) probes.push(f == 1.0 ? hi : lo + f * (hi - lo));
-    } else if (is_finite(lo)) {
-        for (double d : HALF_OPEN_PROBES) probes.push(lo + d);
-    } else if (is_finite(hi)) {
-        for (double d : HALF_OPEN_PROBES) probes.push(hi - d);
-    } else {
-        for (double t : OPEN_PROBES) probes.push(t);
     }
 
     const double t0 = domain.base();
@@ -41,7 +40,7 @@ std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& d
     for (double t : probes) {
         const Point3D c = curve.eval_point(t);
         const Point3D l = origin + (t - t0) * direction;
-        const double allowed = STRAIGHT_TOLERANCE * ((distance(c, origin) + norm(c)) + norm(origin));
+        const double allowed = STRAIGHT_TOLERANCE * distance(c, origin) + COORDINATE_ROUNDING * (norm(c) + norm(origin));
         if (!(distance(c, l) <= allowed)) return std::nullopt;
     }
     return Straight{t0, origin, direction};

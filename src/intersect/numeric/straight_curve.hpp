@@ -15,8 +15,9 @@ struct Straight {
     Point3D origin;
     Vector3D direction;
 
-    // A periodic domain, a zero velocity at the base or a probe off the line
-    // through the base (beyond 1e-12 relative) gives nothing.
+    // A periodic domain, an unbounded one of a curve other than a line, a
+    // zero velocity at the base or a probe off the line through the base
+    // (beyond 1e-12 of the distance along it and rounding) gives nothing.
     static std::optional<Straight> of(const CurveArg& curve, const ParamDomain& domain);
 
     Point3D point_at(double t) const noexcept { return origin + (t - base) * direction; }

@@ -33,15 +33,17 @@ enum class ConeConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<ConeConstructionError> cone_construction_texts[] = {
+    {ConeConstructionError::NegativeRadius, "radius is negative"},
+    {ConeConstructionError::AngleOutOfRange, "semi-angle is out of range"},
+    {ConeConstructionError::ConfusedPoints, "the two points are confused"},
+    {ConeConstructionError::DegenerateAngle, "semi-angle is null or a right angle"},
+    {ConeConstructionError::NullDirection, "axis direction has zero length"},
+    {ConeConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(ConeConstructionError e) noexcept {
-    return error_message(e, {
-        "radius is negative",
-        "semi-angle is out of range",
-        "the two points are confused",
-        "semi-angle is null or a right angle",
-        "axis direction has zero length",
-        "an input is NaN or infinite",
-    });
+    return error_text<cone_construction_texts>(e);
 }
 
 // A semi-angle the cone accepts: 1e-12 <= |a| and pi/2 - |a| >= 1e-12.

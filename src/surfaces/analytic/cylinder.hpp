@@ -30,12 +30,14 @@ enum class CylinderConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<CylinderConstructionError> cylinder_construction_texts[] = {
+    {CylinderConstructionError::NegativeRadius, "radius is negative"},
+    {CylinderConstructionError::NullDirection, "axis direction has zero length"},
+    {CylinderConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(CylinderConstructionError e) noexcept {
-    return error_message(e, {
-        "radius is negative",
-        "axis direction has zero length",
-        "an input is NaN or infinite",
-    });
+    return error_text<cylinder_construction_texts>(e);
 }
 
 // The cylinder's point formula, shared by eval_point and eval_points.

@@ -29,14 +29,16 @@ enum class PlaneConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<PlaneConstructionError> plane_construction_texts[] = {
+    {PlaneConstructionError::NullNormal, "normal has zero length"},
+    {PlaneConstructionError::ConfusedPoints, "the points are confused"},
+    {PlaneConstructionError::CollinearPoints, "the points are collinear"},
+    {PlaneConstructionError::DegenerateEquation, "the equation is degenerate"},
+    {PlaneConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(PlaneConstructionError e) noexcept {
-    return error_message(e, {
-        "normal has zero length",
-        "the points are confused",
-        "the points are collinear",
-        "the equation is degenerate",
-        "an input is NaN or infinite",
-    });
+    return error_text<plane_construction_texts>(e);
 }
 
 class Plane {

@@ -27,7 +27,8 @@ SurfaceParameters cone_parameters(const Frame3D& frame, Point3D point, double re
     // distance from the axis, negated on the far nappe (x cos u + y sin u,
     // without the sine and cosine; see torus_parameters).
     double along = x;
-    if (!(std::fabs(x) < 1e-9 && std::fabs(y) < 1e-9)) {
+    const double near_axis = 1e-9 * (std::fabs(ref_radius) + std::fabs(h));
+    if (!(std::fabs(x) < near_axis && std::fabs(y) < near_axis)) {
         // R + H tan a >= 0 puts the point on the reference circle's side of the
         // apex; a NaN comparison keeps that side too.
         const bool near_side = !(-ref_radius > std::tan(semi_angle) * h);

@@ -12,8 +12,8 @@ namespace tavrilon {
 
 // (u, v) of the orthogonal foot of `point` on the full generator line (both
 // nappes) of the cone with reference radius R and semi-angle a. A point within
-// 1e-9 of the axis gets u = 0; otherwise the nappe on the point's side of the
-// apex decides u.
+// 1e-9 (|R| + |h|) of the axis, h its height in the frame, gets u = 0;
+// otherwise the nappe on the point's side of the apex decides u.
 SurfaceParameters cone_parameters(const Frame3D& frame, Point3D point, double ref_radius, double semi_angle) noexcept;
 
 // (u, v) of the nearest point of the torus tube in the point's meridian: u is

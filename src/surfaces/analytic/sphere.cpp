@@ -41,7 +41,7 @@ Vector3D Sphere::eval_derivative(double u, double v, std::uint32_t du, std::uint
 SurfaceParameters Sphere::parameters_of(Point3D p) const noexcept {
     const auto [x, y, h] = frame_coordinates(frame_, p);
     const double planar = std::hypot(x, y);
-    if (planar < 1e-9) return {0.0, h >= 0.0 ? HALF_PI : -HALF_PI};
+    if (!(planar > 1e-9 * radius_)) return {0.0, h >= 0.0 ? HALF_PI : -HALF_PI};
     return {wrap_angle(std::atan2(y, x)), std::atan(h / planar)};
 }
 

@@ -29,12 +29,14 @@ enum class SphereConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<SphereConstructionError> sphere_construction_texts[] = {
+    {SphereConstructionError::NegativeRadius, "radius is negative"},
+    {SphereConstructionError::NullDirection, "axis direction has zero length"},
+    {SphereConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(SphereConstructionError e) noexcept {
-    return error_message(e, {
-        "radius is negative",
-        "axis direction has zero length",
-        "an input is NaN or infinite",
-    });
+    return error_text<sphere_construction_texts>(e);
 }
 
 class Sphere {
@@ -56,7 +58,8 @@ public:
     }
 
     // Longitude in [0, 2pi) and latitude in [-pi/2, pi/2]; a point within 1e-9
-    // of the axis goes to the pole on its side (the north pole for the centre).
+    // radii of the axis goes to the pole on its side (the north pole for the
+    // centre).
     SurfaceParameters parameters_of(Point3D p) const noexcept;
     SurfaceProjection project_point(Point3D p, const Tolerance& tol) const noexcept {
         return project_by_parameters(*this, p, tol);

@@ -30,12 +30,14 @@ enum class TorusConstructionError : std::uint8_t {
     Count,  // the number of values, not an error
 };
 
+inline constexpr ErrorText<TorusConstructionError> torus_construction_texts[] = {
+    {TorusConstructionError::NegativeRadius, "radius is negative"},
+    {TorusConstructionError::NullNormal, "normal has zero length"},
+    {TorusConstructionError::NonFinite, "an input is NaN or infinite"},
+};
+
 constexpr std::string_view message(TorusConstructionError e) noexcept {
-    return error_message(e, {
-        "radius is negative",
-        "normal has zero length",
-        "an input is NaN or infinite",
-    });
+    return error_text<torus_construction_texts>(e);
 }
 
 class Torus {

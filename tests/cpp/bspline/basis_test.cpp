@@ -81,11 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"periodic_below_wraps", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), -0.5, 2, 0.5, 0.5},
         SpanCase{"periodic_two_periods_wraps", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), 6.0, 0, 0.0,
                  1.0},
-        SpanCase{"periodic_nan_at_start", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), kNaN, 0, 0.0, 1.0},
-        SpanCase{"periodic_infinity_at_start", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), kInf, 0, 0.0,
-                 1.0},
-        SpanCase{"periodic_minus_infinity_at_start", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), -kInf, 0,
-                 0.0, 1.0},
         SpanCase{"periodic_m0_2_first", knot_vector(2, {0, 1, 2, 3}, {2, 1, 1, 2}, true), 0.5, 0, 0.5, 0.5},
         SpanCase{"periodic_m0_2_last", knot_vector(2, {0, 1, 2, 3}, {2, 1, 1, 2}, true), 2.5, 2, 0.5, 0.5},
         SpanCase{"periodic_m0_2_end", knot_vector(2, {0, 1, 2, 3}, {2, 1, 1, 2}, true), 3.0, 2, 1.0, 0.0},
@@ -99,6 +94,19 @@ TEST(SpanSearch, NanOnAnOpenVectorGivesTheFirstPoleAndNanBasis) {
     EXPECT_EQ(kv.span_knots<SMALL_BASIS>(kNaN, l, r), 0u);
     const auto n = basis_values(3, l, r);
     for (std::size_t k = 0; k <= 3; ++k) EXPECT_TRUE(std::isnan(n[k]));
+}
+
+// NaN and infinities have no span of a periodic vector either: the first one
+// is taken, with NaN differences, so that the basis is NaN as on an open one.
+TEST(SpanSearch, NonFiniteOnAPeriodicVectorGivesTheFirstSpanAndNanBasis) {
+    const KnotVector kv = knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true);
+    for (const double u : {kNaN, kInf, -kInf}) {
+        KnotDifferences<SMALL_BASIS> l{};
+        KnotDifferences<SMALL_BASIS> r{};
+        EXPECT_EQ(kv.span_knots<SMALL_BASIS>(u, l, r), 0u) << u;
+        const auto n = basis_values(2, l, r);
+        for (std::size_t k = 0; k <= 2; ++k) EXPECT_TRUE(std::isnan(n[k])) << u;
+    }
 }
 
 TEST(SpanSearch, PeriodicWrapKeepsTheLeftDifferencesOfTheSeam) {

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "bspline/extended_knots.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(ExtendedKnots, OpenVectorsReadTheirFlatKnots) {

@@ -4,19 +4,21 @@
 #include <limits>
 
 #include "bspline/periodic_wrap.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct WrapRow {
     double a, b, u, wrapped, reduced;
 };
 
-// periodic_wrap keeps the closed period (b stays b, what has no place goes to
-// a); periodic_reduce gives the half-open one (b becomes a, NaN stays NaN).
+// periodic_wrap keeps the closed period (b stays b; NaN and infinities, which
+// have no place, give NaN); periodic_reduce gives the half-open one (b becomes
+// a, NaN stays NaN).
 TEST(PeriodicWrap, ClosedAndHalfOpenPeriods) {
     const WrapRow rows[] = {
         {0, 1, 0.25, 0.25, 0.25},
@@ -34,9 +36,9 @@ TEST(PeriodicWrap, ClosedAndHalfOpenPeriods) {
         EXPECT_EQ(periodic_wrap(r.a, r.b, r.u), r.wrapped) << r.a << ", " << r.b << ": " << r.u;
         EXPECT_EQ(periodic_reduce(r.a, r.b - r.a, r.u), r.reduced) << r.a << ", " << r.b << ": " << r.u;
     }
-    EXPECT_EQ(periodic_wrap(0, 1, kNaN), 0.0);
-    EXPECT_EQ(periodic_wrap(0, 1, kInf), 0.0);
-    EXPECT_EQ(periodic_wrap(0, 1, -kInf), 0.0);
+    EXPECT_TRUE(std::isnan(periodic_wrap(0, 1, kNaN)));
+    EXPECT_TRUE(std::isnan(periodic_wrap(0, 1, kInf)));
+    EXPECT_TRUE(std::isnan(periodic_wrap(0, 1, -kInf)));
     EXPECT_TRUE(std::isnan(periodic_reduce(0, 1, kNaN)));
     // A negative period only changes the sign of the remainder's offset.
     EXPECT_EQ(periodic_reduce(0, -1, -0.25), 0.75);

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "bspline/pole_box.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 TEST(PoleBox, ComponentwiseExtremesIgnoringNaN) {
     EXPECT_FALSE(pole_box({}).has_value());

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "bspline/span_search.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
 using namespace basis_detail;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 // Random clamped knot vectors with repeated interior knots, against a linear
 // scan: the open span holds the clamped parameter and is never empty.

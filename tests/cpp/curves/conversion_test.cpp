@@ -13,6 +13,7 @@
 #include "allocation_count.hpp"
 #include "curves/conversion.hpp"
 #include "sample_source.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -77,7 +78,7 @@ bool same_curve_bits(const BSplineCurve3D& a, const BSplineCurve3D& b) {
 // on both sides).
 TEST(ConicArcs, SameBitsAndRefusalsAsThePlacedNet) {
     testing_support::SampleSource rng(2612);
-    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    using testing_support::kNaN;
     const double spans[] = {1e-12, 1e-9, 0.3, HALF_PI, std::nextafter(HALF_PI, 0.0), std::nextafter(HALF_PI, 9.0),
                             PI, 3.0 * HALF_PI, FULL_TURN_SPAN, std::nextafter(FULL_TURN_SPAN, 0.0), TWO_PI,
                             MAX_TURN_SPAN, 0.0, -0.5, kNaN};

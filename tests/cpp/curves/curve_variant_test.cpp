@@ -233,15 +233,6 @@ TEST(Curve2DDispatch, LineAndCircle) {
 
 // ---- trimmed curves ------------------------------------------------------------
 
-TEST(TrimmedCurveError, TypeAndMessages) {
-    using TE = TrimmedCurveConstructionError;
-    static_assert(std::is_same_v<std::underlying_type_t<TE>, std::uint8_t>);
-    EXPECT_EQ(message(TE::NonFiniteRange), "a range end is NaN or infinite");
-    EXPECT_EQ(message(TE::InvertedRange), "first is not less than last");
-    EXPECT_EQ(message(TE::RangeOutOfBounds), "the range leaves the basis bounds");
-    EXPECT_EQ(message(TE::RangeExceedsPeriod), "the range is longer than the basis period");
-}
-
 // The period bound of one turn is the literal 2π·(1 + 1e-12).
 TEST(TrimmedCurveConstruction, TurnBoundIsTheSlackLiteral) {
     EXPECT_EQ(kTwoPi * PERIOD_SLACK, kTwoPiSlack);

@@ -206,9 +206,11 @@ TEST(BSplineDiscretization, ClosedCurveGetsThreeSegmentsAtLeast) {
 // degree and with or without an angle bound (the leaves are handed over after
 // the walk, the refusal must still reach the caller). Straight degree 1 spans
 // need one segment whatever the bounds.
-TEST_P(DiscretizeCatalogue, UnholdableCountsAreRefused) {
+class DiscretizeCurvedCatalogue : public ::testing::TestWithParam<CatalogueCase> {};
+
+TEST_P(DiscretizeCurvedCatalogue, UnholdableCountsAreRefused) {
     const BSplineCurve3D curve = catalogue_curve(GetParam(), 5);
-    if (curve.degree() < 2) GTEST_SKIP();
+    ASSERT_GE(curve.degree(), 2u);
     const double tiny = std::numeric_limits<double>::denorm_min();
     EXPECT_THROW(discretize(curve, criteria(tiny)), std::bad_alloc);
     EXPECT_THROW(discretize(curve, criteria(tiny, 0.1)), std::bad_alloc);
@@ -305,6 +307,10 @@ TEST(BSplineDiscretization, ResultListsAreAllocatedOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, DiscretizeCatalogue, ::testing::ValuesIn(catalogue()), testing_support::ParamName{});
+INSTANTIATE_TEST_SUITE_P(Curves, DiscretizeCurvedCatalogue,
+                         ::testing::ValuesIn(testing_support::rows_where(
+                             catalogue(), [](const CatalogueCase& c) { return c.degree >= 2; })),
+                         testing_support::ParamName{});
 
 }  // namespace
 }  // namespace tavrilon

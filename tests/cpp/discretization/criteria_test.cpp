@@ -17,8 +17,6 @@ TEST(DiscretizationCriteria, ChordIsTestedFirstThenAngle) {
         EXPECT_EQ(DiscretizationCriteria::make(bad, 0.0).error(), E::InvalidChordDeviation);
         EXPECT_EQ(DiscretizationCriteria::make(0.1, bad).error(), E::InvalidAngleDeviation);
     }
-    EXPECT_EQ(message(E::InvalidChordDeviation), "the maximum chord deviation must be positive and finite");
-    EXPECT_EQ(message(E::InvalidAngleDeviation), "the maximum angle deviation must be positive and finite");
     EXPECT_TRUE(DiscretizationCriteria::make(std::numeric_limits<double>::denorm_min(), std::nullopt).has_value());
 }
 

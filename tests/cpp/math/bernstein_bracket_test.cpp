@@ -15,11 +15,12 @@
 #include "math/bernstein_bracket.hpp"
 #include "math/newton_min_1d.hpp"
 #include "param_name.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Call {

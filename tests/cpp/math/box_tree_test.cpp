@@ -14,13 +14,14 @@
 #include "values/internal_failure.hpp"
 #include "math/box_tree.hpp"
 #include "param_name.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
 using Box = BoxTree::Box;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 // Box k of a test grid: a unit cube shifted by k along x, so leaves are told
 // apart by their boxes too.

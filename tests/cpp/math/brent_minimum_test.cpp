@@ -8,11 +8,12 @@
 
 #include "math/brent_minimum.hpp"
 #include "param_name.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 TEST(BrentMinimum, ReversedEndsFindTheParabolaVertex) {
     const double t = brent_minimum([](double x) { return (x - 0.3) * (x - 0.3); }, 1.0, 0.0, 1e-13);

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "math/cubic.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 TEST(CubicClosedForm, Table) {
     const CubicRoots zero = cubic_closed_form(0, 0, 0);

@@ -6,11 +6,12 @@
 #include <limits>
 
 #include "math/factor_refinement.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 template <std::size_t N>
 void expect_near_each(const std::array<double, N>& got, const std::array<double, N>& want, double tol) {

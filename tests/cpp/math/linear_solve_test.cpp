@@ -6,11 +6,12 @@
 #include <optional>
 
 #include "math/linear_solve.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 template <class T>
@@ -145,6 +146,37 @@ TEST(SolveSquare, NonFiniteEntries) {
     const auto x = solve_3x3(nan_matrix, b, 1e-12);
     ASSERT_TRUE(x.has_value());
     EXPECT_TRUE(std::isnan((*x)[2]));
+}
+
+TYPED_TEST(SolveSquareTyped, ScaledColumnsSolveUnknownsOfVeryDifferentScales) {
+    // A well-conditioned matrix with column j multiplied by 1e(8j - 8): the
+    // plain solve takes the small columns' pivots for zero, the scaled one
+    // finds x_j = y_j / 1e(8j - 8) for the solution y of the unscaled system.
+    constexpr std::size_t N = TypeParam::value;
+    SquareMatrix<N> base{};
+    std::array<double, N> y{};
+    for (std::size_t i = 0; i < N; ++i) {
+        y[i] = 1.0 + 0.25 * static_cast<double>(i);
+        for (std::size_t j = 0; j < N; ++j) base[i][j] = (i == j ? 4.0 : 0.0) + 1.0 / static_cast<double>(i + j + 1);
+    }
+    std::array<double, N> b{};
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = 0; j < N; ++j) b[i] += base[i][j] * y[j];
+    }
+    SquareMatrix<N> stretched = base;
+    std::array<double, N> scale{};
+    for (std::size_t j = 0; j < N; ++j) {
+        scale[j] = std::pow(10.0, 8.0 * static_cast<double>(j) - 8.0);
+        for (std::size_t i = 0; i < N; ++i) stretched[i][j] = base[i][j] * scale[j];
+    }
+    EXPECT_FALSE(solve_square<N>(stretched, b, 1e-12).has_value());
+    const auto x = solve_scaled_columns<N>(stretched, b, 1e-12);
+    ASSERT_TRUE(x.has_value());
+    for (std::size_t j = 0; j < N; ++j) EXPECT_NEAR((*x)[j] * scale[j], y[j], 1e-12 * y[j]) << j;
+    // Still nothing for a singular matrix, and a zero column counts as scale 1.
+    SquareMatrix<N> zero_column = stretched;
+    for (std::size_t i = 0; i < N; ++i) zero_column[i][0] = 0.0;
+    EXPECT_FALSE(solve_scaled_columns<N>(zero_column, b, 1e-12).has_value());
 }
 
 }  // namespace

@@ -10,12 +10,13 @@
 #include "values/internal_failure.hpp"
 #include "param_name.hpp"
 #include "math/newton_min_1d.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 // Wraps an objective and records every point it is evaluated at.
 template <class F>

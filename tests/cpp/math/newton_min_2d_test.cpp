@@ -11,12 +11,13 @@
 #include "values/internal_failure.hpp"
 #include "math/newton_min_2d.hpp"
 #include "param_name.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 template <class F>
 auto recorded(F f, std::vector<Point2D>& calls) {

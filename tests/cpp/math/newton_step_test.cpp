@@ -6,13 +6,14 @@
 
 #include "math/newton_step.hpp"
 #include "values/internal_failure.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
 using namespace newton_detail;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(NewtonStep, RangesRefuseNaNAndReversedBounds) {

@@ -12,11 +12,12 @@
 #include "math/gauss_kronrod_15.hpp"
 #include "math/quadrature.hpp"
 #include "param_name.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using gauss_kronrod_15::GAUSS_WEIGHTS;

@@ -17,6 +17,7 @@
 #include "reference_roots.hpp"
 #include "root_families.hpp"
 #include "root_test_support.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -27,7 +28,7 @@ using test::poly_from_factors;
 using test::roots_list;
 using test::roots_near;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct RootsCase {

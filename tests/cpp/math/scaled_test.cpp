@@ -13,13 +13,14 @@
 #include "param_name.hpp"
 #include "root_families.hpp"
 #include "sample_source.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
 
 using namespace testing_support;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 Scaled make(std::vector<double> c) { return Scaled::make(c); }

@@ -9,6 +9,7 @@
 #include "math/scaled.hpp"
 #include "math/touching_roots.hpp"
 #include "root_test_support.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -17,7 +18,7 @@ using test::poly_from_factors;
 using test::roots_list;
 using test::roots_near;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A predicate that records every value it is asked about.

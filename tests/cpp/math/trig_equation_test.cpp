@@ -8,6 +8,7 @@
 
 #include "math/trig_equation.hpp"
 #include "root_test_support.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -16,7 +17,7 @@ using test::roots_list;
 using test::roots_near;
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const Tolerance kTol{};
 

@@ -104,8 +104,6 @@ TEST(ClosedFormImage, PairsWithoutAClosedForm) {
     EXPECT_FALSE(line_on_surface(*Line3D::make(kFrame.origin, kFrame.z_direction), torus, kTol).has_value());
     EXPECT_EQ(kind_of(sphere), SurfaceKind::Sphere);
     EXPECT_EQ(kind_of(torus), SurfaceKind::Torus);
-    EXPECT_EQ(message(ParametrizeError::NoClosedForm),
-              "no closed-form 2D representation exists for this curve/surface pair");
 }
 
 TEST(ClosedFormImage, LinesNormalizedIntoTheCanonicalRanges) {

@@ -99,5 +99,16 @@ inline const std::vector<CatalogueCase>& catalogue() {
     return cases;
 }
 
+// The rows of a catalogue that a test applies to, so that a table holds no
+// row the test would skip.
+template <class Keep>
+std::vector<CatalogueCase> rows_where(const std::vector<CatalogueCase>& cases, Keep keep) {
+    std::vector<CatalogueCase> out;
+    for (const CatalogueCase& c : cases) {
+        if (keep(c)) out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace testing_support
 }  // namespace tavrilon

@@ -138,10 +138,11 @@ inline void differentiate(int& p, std::vector<double>& t, std::vector<Coordinate
 }  // namespace oracle_detail
 
 // The parameter brought into the domain: clamped when open, wrapped when
-// periodic (the domain end stays the end, the left side of the seam).
+// periodic (the domain end stays the end, the left side of the seam); a
+// parameter inside the domain stays as it is.
 inline double oracle_parameter(const OracleDirection& d, double u) {
     if (!d.periodic) return std::fmin(std::fmax(u, d.start), d.end);
-    if (u == d.end) return u;
+    if (d.start <= u && u <= d.end) return u;
     const double period = d.end - d.start;
     double w = d.start + std::fmod(u - d.start, period);
     if (w < d.start) w += period;

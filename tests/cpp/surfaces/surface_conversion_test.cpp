@@ -19,6 +19,7 @@
 #include "surfaces/surface_support.hpp"
 #include "surfaces/surface.hpp"
 #include "surfaces/surface_conversion.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -29,7 +30,7 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 
 Frame3D tilted() { return *Frame3D::make({0.5, -1.0, 2.0}, {0.3, -0.4, 0.86}, {0.9, 0.2, -0.1}); }
 

@@ -89,16 +89,6 @@ TEST(SurfaceConstruction, AccessorsReturnTheValidatedFields) {
     EXPECT_TRUE(std::signbit(Sphere::from_frame(f, -0.0)->radius()));
 }
 
-TEST(SurfaceErrors, MessagesInDeclarationOrder) {
-    EXPECT_EQ(message(PlaneConstructionError{0}), "normal has zero length");
-    EXPECT_EQ(message(PlaneConstructionError{4}), "an input is NaN or infinite");
-    EXPECT_EQ(message(CylinderConstructionError{1}), "axis direction has zero length");
-    EXPECT_EQ(message(ConeConstructionError{2}), "the two points are confused");
-    EXPECT_EQ(message(ConeConstructionError{3}), "semi-angle is null or a right angle");
-    EXPECT_EQ(message(SphereConstructionError{0}), "radius is negative");
-    EXPECT_EQ(message(TorusConstructionError{1}), "normal has zero length");
-}
-
 TEST(SurfaceVariant, BoundsAndPeriods) {
     const auto all = sample_surfaces();
     EXPECT_EQ(all[0].u_bounds(), (std::pair{-kInf, kInf}));

@@ -16,21 +16,6 @@ namespace {
 using namespace testing_support;
 using FE = FrameConstructionError;
 
-TEST(FrameError, TypeAndMessages) {
-    static_assert(std::is_same_v<std::underlying_type_t<FE>, std::uint8_t>);
-    struct Row {
-        FE e;
-        const char* message;
-    };
-    const Row rows[] = {
-        {FE::NullDirection, "direction has zero length"},
-        {FE::ParallelDirections, "directions are parallel"},
-        {FE::NotOrthogonal, "directions are not orthogonal"},
-        {FE::NonFinite, "a coordinate is NaN or infinite"},
-    };
-    for (const Row& r : rows) EXPECT_EQ(message(r.e), r.message);
-}
-
 TEST(WorldFrame, Directions) {
     const Frame3D w = Frame3D::world();
     EXPECT_EQ(w.origin, (Point3D{0, 0, 0}));

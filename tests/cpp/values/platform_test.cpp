@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "values/fp.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using platform::F64x2;
 using platform::Mask64x2;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Operands that tell rounding, signed zeros, subnormals and NaN apart.

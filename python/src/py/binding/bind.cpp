@@ -1,4 +1,4 @@
-#include "bind.hpp"
+#include "py/binding/bind.hpp"
 
 #include <string>
 

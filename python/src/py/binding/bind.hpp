@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "python.hpp"
+#include "py/binding/python.hpp"
 
 namespace tavrilon::py {
 

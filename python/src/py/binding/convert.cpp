@@ -1,4 +1,4 @@
-#include "convert.hpp"
+#include "py/binding/convert.hpp"
 
 #include <cstring>
 

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "errors.hpp"
-#include "fixed_string.hpp"
-#include "instance.hpp"
+#include "py/binding/errors.hpp"
+#include "py/binding/fixed_string.hpp"
+#include "py/binding/instance.hpp"
 #include "values/internal_failure.hpp"
-#include "python.hpp"
+#include "py/binding/python.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon::py {

@@ -1,4 +1,4 @@
-#include "define.hpp"
+#include "py/binding/define.hpp"
 
 namespace tavrilon::py {
 

@@ -20,14 +20,14 @@
 #include <utility>
 #include <vector>
 
-#include "bind.hpp"
-#include "convert.hpp"
-#include "errors.hpp"
-#include "fixed_string.hpp"
-#include "instance.hpp"
-#include "python.hpp"
-#include "records.hpp"
-#include "to_py.hpp"
+#include "py/binding/bind.hpp"
+#include "py/binding/convert.hpp"
+#include "py/binding/errors.hpp"
+#include "py/binding/fixed_string.hpp"
+#include "py/binding/instance.hpp"
+#include "py/binding/python.hpp"
+#include "py/binding/records.hpp"
+#include "py/binding/to_py.hpp"
 
 namespace tavrilon::py {
 

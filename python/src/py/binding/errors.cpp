@@ -1,4 +1,4 @@
-#include "errors.hpp"
+#include "py/binding/errors.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "python.hpp"
+#include "py/binding/python.hpp"
 
 namespace tavrilon::py {
 

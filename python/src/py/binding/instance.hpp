@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "fixed_string.hpp"
-#include "python.hpp"
+#include "py/binding/fixed_string.hpp"
+#include "py/binding/python.hpp"
 
 namespace tavrilon::py {
 

@@ -1,4 +1,4 @@
-#include "records.hpp"
+#include "py/binding/records.hpp"
 
 namespace tavrilon::py {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "convert.hpp"
-#include "to_py.hpp"
+#include "py/binding/convert.hpp"
+#include "py/binding/to_py.hpp"
 
 namespace tavrilon::py {
 

@@ -1,4 +1,4 @@
-#include "to_py.hpp"
+#include "py/binding/to_py.hpp"
 
 namespace tavrilon::py {
 

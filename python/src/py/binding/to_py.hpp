@@ -13,10 +13,10 @@
 #include <variant>
 #include <vector>
 
-#include "errors.hpp"
-#include "fixed_string.hpp"
-#include "instance.hpp"
-#include "python.hpp"
+#include "py/binding/errors.hpp"
+#include "py/binding/fixed_string.hpp"
+#include "py/binding/instance.hpp"
+#include "py/binding/python.hpp"
 
 namespace tavrilon::py {
 

@@ -19,10 +19,10 @@
 #include <utility>
 #include <variant>
 
-#include "convert.hpp"
-#include "instance.hpp"
-#include "python.hpp"
-#include "to_py.hpp"
+#include "py/binding/convert.hpp"
+#include "py/binding/instance.hpp"
+#include "py/binding/python.hpp"
+#include "py/binding/to_py.hpp"
 
 namespace tavrilon::py {
 

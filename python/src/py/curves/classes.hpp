@@ -31,17 +31,6 @@ TAVRILON_PY_CLASS(Circle2D);
 TAVRILON_PY_CLASS(TrimmedCurve3D);
 TAVRILON_PY_CLASS(TrimmedCurve2D);
 
-using PyLine3D = PyClass<Line3D>;
-using PyCircle3D = PyClass<Circle3D>;
-using PyEllipse3D = PyClass<Ellipse3D>;
-using PyParabola3D = PyClass<Parabola3D>;
-using PyHyperbola3D = PyClass<Hyperbola3D>;
-using PyBSplineCurve3D = PyClass<BSplineCurve3D>;
-using PyLine2D = PyClass<Line2D>;
-using PyCircle2D = PyClass<Circle2D>;
-using PyTrimmedCurve3D = PyClass<TrimmedCurve3D>;
-using PyTrimmedCurve2D = PyClass<TrimmedCurve2D>;
-
 // A curve projection reaches Python as the tuple (parameter, distance).
 inline auto curve_projection_fields(const CurveProjection& p) { return std::tie(p.parameter, p.distance); }
 template <>

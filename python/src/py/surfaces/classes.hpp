@@ -19,13 +19,6 @@ TAVRILON_PY_CLASS(Sphere);
 TAVRILON_PY_CLASS(Torus);
 TAVRILON_PY_CLASS(BSplineSurface);
 
-using PyPlane = PyClass<Plane>;
-using PyCylinder = PyClass<Cylinder>;
-using PyCone = PyClass<Cone>;
-using PySphere = PyClass<Sphere>;
-using PyTorus = PyClass<Torus>;
-using PyBSplineSurface = PyClass<BSplineSurface>;
-
 // The surface variant, as a parameter and as a result.
 template <>
 struct ShapeClasses<Surface> {

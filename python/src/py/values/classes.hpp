@@ -27,16 +27,4 @@ TAVRILON_PY_CLASS(BoundingBox3D);
 TAVRILON_PY_CLASS(Discretization2D);
 TAVRILON_PY_CLASS(Discretization3D);
 
-using PyPoint3D = PyClass<Point3D>;
-using PyPoint2D = PyClass<Point2D>;
-using PyVector3D = PyClass<Vector3D>;
-using PyVector2D = PyClass<Vector2D>;
-using PyAxis3D = PyClass<Axis3D>;
-using PyFrame3D = PyClass<Frame3D>;
-using PyTolerance = PyClass<Tolerance>;
-using PyTransform = PyClass<Transform>;
-using PyBoundingBox3D = PyClass<BoundingBox3D>;
-using PyDiscretization2D = PyClass<Discretization2D>;
-using PyDiscretization3D = PyClass<Discretization3D>;
-
 }  // namespace tavrilon::py

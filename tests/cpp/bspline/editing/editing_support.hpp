@@ -35,6 +35,10 @@ inline const std::vector<CatalogueCase>& editing_catalogue() {
     return cases;
 }
 
+// Rows for the tests that apply to open curves only, or to open rational ones.
+inline bool open_row(const CatalogueCase& c) { return !c.periodic; }
+inline bool open_rational_row(const CatalogueCase& c) { return !c.periodic && c.rational; }
+
 // 1e-12 relative to the size of the poles.
 inline double shape_tolerance(const BSplineCurve3D& c) {
     double scale = 1.0;

@@ -53,10 +53,14 @@ TEST_P(InsertionShape, KeepsTheShape) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Catalogue, InsertionShape, ::testing::ValuesIn(editing_catalogue()), ParamName{});
+
+class OpenRationalInsertion : public ::testing::TestWithParam<CatalogueCase> {};
+
 // Open rational insertion returns untouched poles and weights bit for bit.
-TEST_P(InsertionShape, OpenRationalKeepsUntouchedPolesExactly) {
+TEST_P(OpenRationalInsertion, KeepsUntouchedPolesExactly) {
     const BSplineCurve3D c = catalogue_curve(GetParam(), 12);
-    if (c.is_periodic() || !c.is_rational()) GTEST_SKIP();
+    ASSERT_TRUE(!c.is_periodic() && c.is_rational());
     const double u = inside_span(c, 1, 0.41);
     const auto r = insert_knot(c, u, 1);
     ASSERT_TRUE(r.has_value());
@@ -73,7 +77,8 @@ TEST_P(InsertionShape, OpenRationalKeepsUntouchedPolesExactly) {
     EXPECT_GE(same_front + same_back + c.degree(), r->pole_count());
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, InsertionShape, ::testing::ValuesIn(editing_catalogue()), ParamName{});
+INSTANTIATE_TEST_SUITE_P(Catalogue, OpenRationalInsertion,
+                         ::testing::ValuesIn(rows_where(editing_catalogue(), open_rational_row)), ParamName{});
 
 TEST(Insertion, ChecksInOrder) {
     const BSplineCurve3D c = catalogue_curve(catalogue()[0], 1);  // clamped cubic on [0, 4]

@@ -32,15 +32,15 @@ TEST(RefineWindow, CoversTheRecomputedPositionsAndStopsAtTheRowEnd) {
     EXPECT_EQ(first.hi, 8u);
 }
 
-class RefineRows : public ::testing::TestWithParam<CatalogueCase> {};
+class RefineOpenRows : public ::testing::TestWithParam<CatalogueCase> {};
 
 // The refinement computed on its window only (what a rational curve and a
 // cut do) against the same refinement of whole rows: the recomputed
 // positions agree bit for bit, for one row and for groups of three.
-TEST_P(RefineRows, WindowMatchesWholeRowsBitForBit) {
+TEST_P(RefineOpenRows, WindowMatchesWholeRowsBitForBit) {
     const BSplineCurve3D c = sampled_curve(GetParam(), 29);
     const KnotVector& kv = c.knot_vector();
-    if (kv.is_periodic()) GTEST_SKIP() << "open rows only";
+    ASSERT_FALSE(kv.is_periodic());
     const std::size_t p = kv.degree();
     const std::size_t n = kv.pole_count();
     const std::vector<std::vector<double>> lists{{inside_span(c, 0, 0.4)},
@@ -82,7 +82,8 @@ TEST_P(RefineRows, WindowMatchesWholeRowsBitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, RefineRows, ::testing::ValuesIn(editing_catalogue()), ParamName{});
+INSTANTIATE_TEST_SUITE_P(Catalogue, RefineOpenRows, ::testing::ValuesIn(rows_where(editing_catalogue(), open_row)),
+                         ParamName{});
 
 }  // namespace
 }  // namespace tavrilon

@@ -97,10 +97,14 @@ TEST_P(RemovalCatalogue, InsertThenRemoveRestores) {
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Catalogue, RemovalCatalogue, ::testing::ValuesIn(editing_catalogue()), ParamName{});
+
+class OpenRationalRemoval : public ::testing::TestWithParam<CatalogueCase> {};
+
 // For open rational rows the poles outside the recomputed range stay exact.
-TEST_P(RemovalCatalogue, OpenRationalKeepsUntouchedPolesExactly) {
+TEST_P(OpenRationalRemoval, KeepsUntouchedPolesExactly) {
     const BSplineCurve3D c = catalogue_curve(GetParam(), 22);
-    if (c.is_periodic() || !c.is_rational()) GTEST_SKIP();
+    ASSERT_TRUE(!c.is_periodic() && c.is_rational());
     const double u = inside_span(c, 1, 0.43);
     const BSplineCurve3D once = *insert_knot(c, u, 1);
     const auto back = remove_knot(once, u, 1, 1e-9);
@@ -113,15 +117,27 @@ TEST_P(RemovalCatalogue, OpenRationalKeepsUntouchedPolesExactly) {
     EXPECT_GE(exact + c.degree(), n);
 }
 
+INSTANTIATE_TEST_SUITE_P(Catalogue, OpenRationalRemoval,
+                         ::testing::ValuesIn(rows_where(editing_catalogue(), open_rational_row)), ParamName{});
+
+class PeriodicSeamRemoval : public ::testing::TestWithParam<CatalogueCase> {};
+
+// The periodic rows whose seam can take one more copy, to be removed again.
+bool seam_has_a_copy_to_spare(const CatalogueCase& row) {
+    if (!row.periodic) return false;
+    const BSplineCurve3D c = catalogue_curve(row, 23);
+    return insert_knot(c, c.bounds().start, 1).has_value();
+}
+
 // The seam knot sits at both ends of a periodic period; removing it through
 // the end of the period is removing it through the start, bit for bit, in
 // every layout.
-TEST_P(RemovalCatalogue, SeamThroughEitherEndOfThePeriod) {
+TEST_P(PeriodicSeamRemoval, ThroughEitherEndOfThePeriod) {
     const BSplineCurve3D c = catalogue_curve(GetParam(), 23);
-    if (!c.is_periodic()) GTEST_SKIP();
+    ASSERT_TRUE(c.is_periodic());
     const Domain d = c.bounds();
     const auto raised = insert_knot(c, d.start, 1);
-    if (!raised) GTEST_SKIP() << "the seam has no copy to spare";
+    ASSERT_TRUE(raised.has_value());
     for (std::uint32_t times : {1u, 5u}) {
         const auto through_start = remove_knot(*raised, d.start, times, 1e-9);
         const auto through_end = remove_knot(*raised, d.end, times, 1e-9);
@@ -150,7 +166,8 @@ TEST_P(RemovalCatalogue, SeamThroughEitherEndOfThePeriod) {
     EXPECT_EQ(a->edited.poles.poles, b->edited.poles.poles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, RemovalCatalogue, ::testing::ValuesIn(editing_catalogue()), ParamName{});
+INSTANTIATE_TEST_SUITE_P(Catalogue, PeriodicSeamRemoval,
+                         ::testing::ValuesIn(rows_where(editing_catalogue(), seam_has_a_copy_to_spare)), ParamName{});
 
 TEST(Removal, RunsOfEqualValues) {
     const BSplineCurve3D c = catalogue_curve(catalogue()[0], 5);  // clamped cubic, knots 0..4

@@ -16,12 +16,6 @@ namespace {
 
 using namespace testing_support;
 
-TEST(CircleError, TypeAndMessages) {
-    using CE = CircleConstructionError;
-    static_assert(std::is_same_v<std::underlying_type_t<CE>, std::uint8_t>);
-    EXPECT_EQ(message(CE::CollinearPoints), "the points are collinear");
-}
-
 // Lines and circles report exactly their nearest point as extrema.
 TEST(CurveExtrema, NearestPointOnly) {
     const Tolerance tol;

@@ -103,5 +103,29 @@ TEST(ConicNets, ParabolaAndHyperbola) {
     EXPECT_EQ(h.knots, (std::vector<double>{-1.0, 1.0}));
 }
 
+// Joined arcs: one arc per pair of breaks, sharing the pole at each inner
+// break (double knots there), each arc's poles and weights those of the arc
+// alone.
+TEST(ConicNets, JoinedParabolaAndHyperbolaArcs) {
+    const std::vector<double> breaks{-3.0, -0.5, 0.0, 1.25, 4.0};
+    for (const bool hyperbola : {false, true}) {
+        const PlaneNet net = hyperbola ? hyperbola_arcs(breaks) : parabola_arcs(0.7, breaks);
+        EXPECT_EQ(net.knots, breaks);
+        EXPECT_EQ(net.multiplicities, (std::vector<std::uint32_t>{3, 2, 2, 2, 3}));
+        ASSERT_EQ(net.poles.size(), 9u);
+        EXPECT_EQ(net.weights.has_value(), hyperbola);
+        for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+            const PlaneNet arc = hyperbola ? hyperbola_arc(breaks[i], breaks[i + 1])
+                                           : parabola_arc(0.7, breaks[i], breaks[i + 1]);
+            for (std::size_t k = 0; k < 3; ++k) {
+                EXPECT_TRUE(net.poles[2 * i + k] == arc.poles[k]) << i << " " << k;
+                if (hyperbola) {
+                    EXPECT_EQ((*net.weights)[2 * i + k], (*arc.weights)[k]);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon

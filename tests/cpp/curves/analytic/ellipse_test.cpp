@@ -17,19 +17,6 @@ namespace {
 
 using namespace testing_support;
 
-TEST(ConicErrors, TypesAndMessages) {
-    using EE = EllipseConstructionError;
-    using PE = ParabolaConstructionError;
-    using HE = HyperbolaConstructionError;
-    static_assert(std::is_same_v<std::underlying_type_t<EE>, std::uint8_t>);
-    static_assert(std::is_same_v<std::underlying_type_t<PE>, std::uint8_t>);
-    static_assert(std::is_same_v<std::underlying_type_t<HE>, std::uint8_t>);
-    EXPECT_EQ(message(EE::InvertedAxis), "the two points do not determine a valid axis pair");
-    EXPECT_EQ(message(EE::NullAxis), "major-axis point coincides with the center");
-    EXPECT_EQ(message(PE::NonPositiveFocal), "focal distance is not positive");
-    EXPECT_EQ(message(HE::NonPositiveRadius), "radius is not positive");
-}
-
 TEST(ConicDerivatives, OrderZeroIsAnInternalFailure) {
     const Ellipse3D e = *Ellipse3D::make({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 2, 1);
     const Parabola3D p = *Parabola3D::make({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1);

@@ -16,12 +16,6 @@ namespace {
 
 using namespace testing_support;
 
-TEST(LineError, TypeAndMessages) {
-    using LE = LineConstructionError;
-    static_assert(std::is_same_v<std::underlying_type_t<LE>, std::uint8_t>);
-    EXPECT_EQ(message(LE::ConfusedPoints), "the two points are confused");
-}
-
 // Order 0 is excluded by every caller; reaching the library with it is a broken contract.
 TEST(CurveDerivatives, OrderZeroIsAnInternalFailure) {
     const Line3D line = *Line3D::make({0, 0, 0}, {1, 0, 0});

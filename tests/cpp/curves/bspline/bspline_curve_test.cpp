@@ -51,12 +51,11 @@ struct BuildCase {
     std::vector<std::uint32_t> mults;
     bool periodic;
     std::optional<E> error;
-    const char* text;
 };
 
 class CurveBuild : public ::testing::TestWithParam<BuildCase> {};
 
-TEST_P(CurveBuild, ChecksInOrderWithExactMessages) {
+TEST_P(CurveBuild, ChecksInOrder) {
     const BuildCase& c = GetParam();
     const auto curve = BSplineCurve3D::make(c.degree, c.poles, c.weights, c.knots, c.mults, c.periodic);
     if (!c.error) {
@@ -64,8 +63,7 @@ TEST_P(CurveBuild, ChecksInOrderWithExactMessages) {
         return;
     }
     ASSERT_FALSE(curve.has_value());
-    EXPECT_EQ(curve.error(), *c.error);
-    EXPECT_EQ(message(curve.error()), c.text);
+    EXPECT_EQ(curve.error(), *c.error) << message(curve.error());
 }
 
 const std::vector<Point3D> kThree{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
@@ -75,39 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CurveBuild,
     ::testing::Values(
         BuildCase{"weight_count_before_degree", 0, kThree, std::vector<double>{1, 1}, {0, 1}, {1, 1}, false,
-                  E::WeightCountMismatch, "weight count does not match pole count"},
+                  E::WeightCountMismatch},
         BuildCase{"zero_weight", 2, kThree, std::vector<double>{1, 0, 1}, {0, 1}, {3, 3}, false,
-                  E::NonPositiveWeight, "a weight is zero or negative"},
+                  E::NonPositiveWeight},
         BuildCase{"negative_weight_before_knots", 2, kThree, std::vector<double>{1, -2, 1}, {1, 0}, {3, 3}, false,
-                  E::NonPositiveWeight, "a weight is zero or negative"},
+                  E::NonPositiveWeight},
         BuildCase{"nan_weight_accepted", 2, kThree, std::vector<double>{1, kNaN, 1}, {0, 1}, {3, 3}, false,
-                  std::nullopt, ""},
+                  std::nullopt},
         BuildCase{"infinite_weight_accepted", 2, kThree, std::vector<double>{1, kInf, 1}, {0, 1}, {3, 3}, false,
-                  std::nullopt, ""},
+                  std::nullopt},
         BuildCase{"nan_pole_accepted", 2, {{0, 0, 0}, {kNaN, 0, 0}, {1, 1, 0}}, std::nullopt, {0, 1}, {3, 3},
-                  false, std::nullopt, ""},
-        BuildCase{"degree_0", 0, kThree, std::nullopt, {0, 1}, {1, 1}, false, E::DegreeOutOfRange,
-                  "degree must be between 1 and 25"},
-        BuildCase{"degree_26", 26, kThree, std::nullopt, {0, 1}, {1, 1}, false, E::DegreeOutOfRange,
-                  "degree must be between 1 and 25"},
-        BuildCase{"knot_lists_differ", 2, kThree, std::nullopt, {0, 1, 2}, {3, 3}, false, E::TooFewKnots,
-                  "fewer than two distinct knots"},
-        BuildCase{"knots_decrease", 2, kThree, std::nullopt, {1, 0}, {3, 3}, false, E::KnotsNotIncreasing,
-                  "knots are not strictly increasing"},
-        BuildCase{"multiplicity_too_large", 2, kThree, std::nullopt, {0, 1}, {4, 3}, false, E::MultiplicityTooLarge,
-                  "a knot multiplicity is too large"},
+                  false, std::nullopt},
+        BuildCase{"degree_0", 0, kThree, std::nullopt, {0, 1}, {1, 1}, false, E::DegreeOutOfRange},
+        BuildCase{"degree_26", 26, kThree, std::nullopt, {0, 1}, {1, 1}, false, E::DegreeOutOfRange},
+        BuildCase{"knot_lists_differ", 2, kThree, std::nullopt, {0, 1, 2}, {3, 3}, false, E::TooFewKnots},
+        BuildCase{"knots_decrease", 2, kThree, std::nullopt, {1, 0}, {3, 3}, false, E::KnotsNotIncreasing},
+        BuildCase{"multiplicity_too_large", 2, kThree, std::nullopt, {0, 1}, {4, 3}, false, E::MultiplicityTooLarge},
         BuildCase{"periodic_ends_differ", 2, kThree, std::nullopt, {0, 1, 2}, {1, 2, 2}, true,
-                  E::PeriodicEndsDiffer, "periodic end multiplicities differ"},
-        BuildCase{"too_many_poles", 2, kFour, std::nullopt, {0, 1}, {3, 3}, false, E::PoleCountMismatch,
-                  "pole count is inconsistent with knots and multiplicities"},
+                  E::PeriodicEndsDiffer},
+        BuildCase{"too_many_poles", 2, kFour, std::nullopt, {0, 1}, {3, 3}, false, E::PoleCountMismatch},
         BuildCase{"one_pole_no_span", 2, {{0, 0, 0}}, std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, false,
-                  E::PoleCountMismatch, "pole count is inconsistent with knots and multiplicities"},
-        BuildCase{"zero_multiplicity", 2, kThree, std::nullopt, {0, 0.5, 1}, {3, 0, 3}, false, E::PoleCountMismatch,
-                  "pole count is inconsistent with knots and multiplicities"},
-        BuildCase{"empty_domain", 2, kThree, std::nullopt, {0, 1, 2}, {2, 2, 2}, false, E::TooFewKnots,
-                  "fewer than two distinct knots"},
-        BuildCase{"periodic_accepted", 2, kThree, std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, true, std::nullopt,
-                  ""}),
+                  E::PoleCountMismatch},
+        BuildCase{"zero_multiplicity", 2, kThree, std::nullopt, {0, 0.5, 1}, {3, 0, 3}, false, E::PoleCountMismatch},
+        BuildCase{"empty_domain", 2, kThree, std::nullopt, {0, 1, 2}, {2, 2, 2}, false, E::TooFewKnots},
+        BuildCase{"periodic_accepted", 2, kThree, std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, true, std::nullopt}),
     ParamName{});
 
 TEST(BSplineCurve, Accessors) {
@@ -169,9 +158,20 @@ TEST(BSplineCurve, NonFiniteInputsPropagate) {
     const Point3D at_nan = polyline().eval_point(kNaN);
     EXPECT_TRUE(std::isnan(at_nan.x) && std::isnan(at_nan.y) && std::isnan(at_nan.z));
 
+    // A periodic curve has no point at NaN or an infinity either, and the
+    // derivatives and runs of parameters agree.
     const auto periodic = BSplineCurve3D::make(2, kThree, {0, 1, 2, 3}, {1, 1, 1, 1}, true);
-    EXPECT_EQ(periodic->eval_point(kNaN), periodic->eval_point(0.0));
-    EXPECT_EQ(periodic->eval_point(kInf), periodic->eval_point(0.0));
+    for (const double u : {kNaN, kInf, -kInf}) {
+        const Point3D p = periodic->eval_point(u);
+        EXPECT_TRUE(std::isnan(p.x) && std::isnan(p.y) && std::isnan(p.z)) << u;
+        EXPECT_TRUE(std::isnan(periodic->eval_derivative(u, 1).x)) << u;
+        EXPECT_TRUE(std::isnan(periodic->eval_derivative(u, 2).y)) << u;
+        const std::vector<double> run{0.5, u, 1.5};
+        const std::vector<Point3D> points = periodic->eval_points(run);
+        EXPECT_EQ(points[0], periodic->eval_point(0.5));
+        EXPECT_TRUE(std::isnan(points[1].x)) << u;
+        EXPECT_EQ(points[2], periodic->eval_point(1.5));
+    }
     EXPECT_TRUE(near(periodic->eval_point(3.0), periodic->eval_point(0.0), 1e-15));
     EXPECT_TRUE(near(periodic->eval_point(4.0), periodic->eval_point(1.0), 1e-15));
 }

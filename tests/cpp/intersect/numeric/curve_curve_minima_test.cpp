@@ -233,5 +233,102 @@ TEST(CurvePiecesTest, CornerAndNarrowSpanMinima) {
     EXPECT_LT(mb[0].first_param, 0.501);
 }
 
+// Equal minima at evenly spaced corners (a zigzag under a segment, every
+// upper corner at distance 1) are separate minima, however the probes of a
+// flat valley between two of them fall on the others.
+TEST(CurvePiecesTest, EqualMinimaAtEvenlySpacedCornersStaySeparate) {
+    std::vector<Point3D> poles;
+    std::vector<double> flat{0.0};
+    for (int i = 0; i <= 40; ++i) {
+        poles.push_back(P(i, i % 2, 0));
+        flat.push_back(i);
+    }
+    flat.push_back(40.0);
+    const CurveArg zig = whole(bspline(1, poles, flat));
+    const CurveArg seg = trimmed(line(P(-5, 2, 0), V(1, 0, 0)), 0.0, 50.0);
+    for (const bool swapped : {false, true}) {
+        const std::vector<CurveCurveExtremum> m = minima(swapped ? seg : zig, swapped ? zig : seg);
+        int corners = 0;
+        for (const CurveCurveExtremum& e : m) {
+            const double t = swapped ? e.second_param : e.first_param;
+            if (std::abs(e.distance - 1.0) <= 1e-12 && std::abs(t - std::round(t)) <= 1e-9) ++corners;
+        }
+        EXPECT_EQ(corners, 20) << (swapped ? "swapped" : "");
+    }
+}
+
+// A cubic waving about an analytic curve crosses it wherever its signed
+// offset (the curve's own implicit measure, sampled densely) changes sign:
+// every crossing is a zero-distance minimum, whatever the analytic curve and
+// whichever argument it is, with the analytic curve's own parameters.
+TEST(AnalyticPartnerTest, EveryCrossingOfAWavyCubicIsAMinimum) {
+    const Frame3D frame = *Frame3D::make(P(0.3, -0.2, 0.1), V(0, 0, 1), V(1, 0.4, 0));
+    struct Case {
+        const char* name;
+        CurveArg curve;
+        double lo;
+        double hi;
+        // Signed offset of a point in the frame's plane (x, y).
+        double (*offset)(double x, double y);
+    };
+    const Case cases[] = {
+        {"circle", whole(*Circle3D::from_frame(frame, 2.0)), 0.0, kTwoPi,
+         [](double x, double y) { return std::hypot(x, y) - 2.0; }},
+        {"ellipse", whole(*Ellipse3D::from_frame(frame, 3.0, 1.0)), 0.0, kTwoPi,
+         [](double x, double y) { return std::hypot(x / 3.0, y) - 1.0; }},
+        {"arc across the seam", trimmed(*Circle3D::from_frame(frame, 2.0), 4.5, 9.0), 4.5, 9.0,
+         [](double x, double y) { return std::hypot(x, y) - 2.0; }},
+        {"parabola", whole(*Parabola3D::from_frame(frame, 0.5)), -4.0, 4.0,
+         [](double x, double y) { return x - y * y / 2.0; }},
+        {"hyperbola", whole(*Hyperbola3D::from_frame(frame, 1.0, 1.5)), -1.5, 1.5,
+         [](double x, double y) { return x - std::sqrt(1.0 + y * y / 2.25); }},
+    };
+    for (const Case& k : cases) {
+        // The wave: points of the analytic curve over [lo, hi] pushed along
+        // the frame's plane normal to it by 0.08·sin(13·2π·f).
+        std::vector<Point3D> poles;
+        const int n = 160;
+        for (int i = 0; i <= n; ++i) {
+            const double f = static_cast<double>(i) / n;
+            const double t = k.lo + f * (k.hi - k.lo);
+            const Vector3D d = k.curve.eval_derivative(t, 1);
+            const Vector3D side = (1.0 / magnitude(d)) * cross(frame.z_direction, d);
+            poles.push_back(k.curve.eval_point(t) + (0.08 * std::sin(13.0 * kTwoPi * (f + 0.37 / 13.0))) * side);
+        }
+        const CurveArg wave = whole(bspline(3, poles, clamped_uniform(poles.size(), 3)));
+        const auto local = [&](Point3D p) {
+            const Vector3D w = p - frame.origin;
+            return k.offset(dot(w, frame.x_direction), dot(w, frame.y_direction));
+        };
+        int changes = 0;
+        double previous = local(wave.eval_point(0.0));
+        for (int i = 1; i <= 200000; ++i) {
+            const double now = local(wave.eval_point(i / 200000.0));
+            if ((now < 0.0) != (previous < 0.0)) ++changes;
+            previous = now;
+        }
+        EXPECT_GE(changes, 24) << k.name;
+        for (const bool swapped : {false, true}) {
+            const std::vector<CurveCurveExtremum> m = curve_curve_near_minima(swapped ? k.curve : wave,
+                                                                              swapped ? wave : k.curve, kTol)
+                                                          .minima();
+            int zero = 0;
+            for (const CurveCurveExtremum& e : m) {
+                if (e.distance > kConf) continue;
+                ++zero;
+                const double t = swapped ? e.first_param : e.second_param;
+                const double s = swapped ? e.second_param : e.first_param;
+                EXPECT_LE(distance(k.curve.eval_point(t), wave.eval_point(s)), kConf) << k.name;
+                const auto [lo, hi] = k.curve.bounds();
+                if (std::isfinite(lo) && std::isfinite(hi)) {
+                    EXPECT_GE(t, lo) << k.name;
+                    EXPECT_LE(t, hi) << k.name;
+                }
+            }
+            EXPECT_EQ(zero, changes) << k.name << (swapped ? " swapped" : "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest

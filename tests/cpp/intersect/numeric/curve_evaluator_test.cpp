@@ -1,10 +1,11 @@
 // The numeric intersection's curve evaluator, a span cache over the B-spline
-// core, against the evaluator it replaced (kept in
-// reference_curve_evaluator.hpp) and against the curve's own evaluation, case
-// by case: points, tangents and second derivatives at every knot, next to it,
-// inside the spans, at and past the domain ends, at the period ends and at
-// NaN, on open, periodic, rational, large (no span tree) and trimmed curves of
-// degrees 1 to 9.
+// core, against the textbook de Boor oracle and against the curve's own
+// evaluation, case by case: points, tangents and second derivatives at every
+// knot, next to it, inside the spans, at and past the domain ends, at the
+// period ends and at NaN, on open, periodic, rational, large (no span tree)
+// and trimmed curves of degrees 1 to 9; and the Bezier pieces' point, tangent
+// and halving against Bernstein sums and de Casteljau's construction in long
+// double.
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,17 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/span_meeting.hpp"
+#include "bspline_test_support.hpp"
 #include "numeric_support.hpp"
-#include "reference_curve_evaluator.hpp"
 #include "sample_source.hpp"
 
 namespace tavrilon {
 namespace {
 
+using testing_support::kNaN;
 using testing_support::SampleSource;
 
 constexpr double EPS = std::numeric_limits<double>::epsilon();
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // One curve of the corpus, with what sets the size of its rounding errors.
 struct Case {
@@ -133,7 +134,7 @@ std::vector<double> probes(const BSplineCurve3D& c, SampleSource& rng) {
     ts.push_back(std::nextafter(hi, -INFINITY));
     for (int k = 0; k < 20; ++k) ts.push_back(rng.uniform(lo, hi));
     for (double f : {-2.75, -1.0, -0.25, 1.25, 2.0, 3.5}) ts.push_back(lo + f * (hi - lo));
-    ts.push_back(NaN);
+    ts.push_back(kNaN);
     return ts;
 }
 
@@ -167,34 +168,33 @@ double worst(const CurveJet& a, const CurveJet& b, const Case& c, double t, unsi
 
 CurveJet as_jet(Point3D p) { return {p, Vector3D{}, Vector3D{}}; }
 
-bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-// Rounding units allowed between the two evaluators, and between the new one
-// and the curve's own evaluation.
-constexpr double ALLOWED = 64.0;
-
-// Where the old evaluator put t on a periodic curve: start + fmod(t - start,
-// period), which moves a parameter inside the period by an ulp when the
-// subtraction rounds (at a break, into the next span) and takes the period
-// end to the start. The core's wrap leaves a parameter in [start, end] as it
-// is, as the curve's own evaluation does; the new evaluator is compared with
-// the old one at the parameter the old one used.
-double old_wrap(const BSplineCurve3D& c, double t) {
-    if (!c.is_periodic()) return t;
-    const auto [lo, hi] = c.bounds();
-    const double period = hi - lo;
-    double r = std::fmod(t - lo, period);
-    if (r < 0.0) r += period;
-    return lo + r;
+// Where the textbook de Boor oracle evaluates t: an open curve's t clamped
+// into the domain, a periodic one's wrapped by the remainder. The evaluator is
+// compared with the oracle there: at a knot where the curve has a corner, a
+// parameter wrapped by another route an ulp away takes the other side.
+double oracle_parameter(const BSplineCurve3D& curve, double t) {
+    return testing_support::oracle_parameter(testing_support::oracle_direction(curve.knot_vector()), t);
 }
 
-TEST(CurveEvaluator, AgreesWithTheReferenceEvaluatorAndTheCurve) {
+// The curve at a parameter of its domain by the oracle.
+CurveJet oracle_jet(const BSplineCurve3D& curve, double t) {
+    const testing_support::Reference r = testing_support::reference_derivatives(curve, t);
+    return {r.point, r.first, r.second};
+}
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Rounding units allowed between the evaluator and the oracle, and between
+// the evaluator and the curve's own evaluation. A wrong span, knot, weight or
+// derivative factor is off by far more.
+constexpr double ALLOWED = 64.0;
+
+TEST(CurveEvaluator, AgreesWithTheDeBoorOracleAndTheCurve) {
     SampleSource rng(2501);
     double seen = 0.0;
     for (const Case& c : corpus()) {
         const CurveArg arg{Curve3D(BSplineCurve3D(c.curve))};
         const CurveEvaluator now(arg);
-        const itest::ReferenceCurveEvaluator before(arg);
         for (const double t : probes(c.curve, rng)) {
             SCOPED_TRACE(c.name + ", t = " + std::to_string(t));
             const CurveJet own = c.curve.derivatives(t, 2);
@@ -208,34 +208,22 @@ TEST(CurveEvaluator, AgreesWithTheReferenceEvaluatorAndTheCurve) {
             EXPECT_TRUE(same_bits(pt.point.x, j.point.x));
             EXPECT_EQ(pt.second.x, 0.0);
             // The curve's own evaluation, everywhere (NaN and the period end
-            // included; at NaN on an open curve only the point is NaN, the
-            // derivatives of a line's span, or the second of a parabola's,
-            // not depending on t).
-            const bool open_nan = std::isnan(t) && !c.curve.is_periodic();
-            const double vs_own = worst(j, own, c, t, open_nan ? 0 : 2);
+            // included; at NaN only the point is NaN, the derivatives of a
+            // line's span, or the second of a parabola's, not depending on t).
+            const double vs_own = worst(j, own, c, t, std::isnan(t) ? 0 : 2);
             EXPECT_LE(vs_own, ALLOWED) << "against the curve's own evaluation";
             seen = std::max(seen, vs_own);
             if (std::isnan(t)) {
-                // Open: NaN in, NaN out, as before. Periodic: the core's wrap
-                // puts NaN at the period start, as the curve's own evaluation
-                // does; the old evaluator gave NaN.
-                EXPECT_TRUE(std::isnan(before.point(t).x));
-                if (c.curve.is_periodic()) {
-                    const auto [lo, hi] = c.curve.bounds();
-                    EXPECT_LE(worst(j, now.jet(lo), c, lo, 2), 0.0);
-                } else {
-                    EXPECT_TRUE(std::isnan(j.point.x) && std::isnan(j.point.y) && std::isnan(j.point.z));
-                }
+                // NaN in, NaN out, on open and periodic curves alike, as the
+                // curve's own evaluation gives.
+                EXPECT_TRUE(std::isnan(j.point.x) && std::isnan(j.point.y) && std::isnan(j.point.z));
                 continue;
             }
-            const double o = old_wrap(c.curve, t);
-            const CurveJet jo = now.jet(o);
-            const CurveJet pto = now.point_tangent(o);
-            const Point3D po = now.point(o);
-            const double u = std::max({worst(jo, before.jet(t), c, t, 2),
-                                       worst(pto, before.point_tangent(t), c, t, 1),
-                                       worst(as_jet(po), as_jet(before.point(t)), c, t, 0)});
-            EXPECT_LE(u, ALLOWED) << "against the reference evaluator";
+            const double w = oracle_parameter(c.curve, t);
+            const CurveJet oracle = oracle_jet(c.curve, w);
+            const double u = std::max({worst(now.jet(w), oracle, c, t, 2), worst(now.point_tangent(w), oracle, c, t, 1),
+                                       worst(as_jet(now.point(w)), oracle, c, t, 0)});
+            EXPECT_LE(u, ALLOWED) << "against the de Boor oracle at " << w;
             seen = std::max(seen, u);
         }
     }
@@ -297,7 +285,6 @@ TEST(CurveEvaluator, PointsAreThePointsOneByOne) {
         const CurveArg arg{Curve3D(BSplineCurve3D(c.curve))};
         const CurveEvaluator now(arg);
         const CurveEvaluator single(arg);
-        const itest::ReferenceCurveEvaluator before(arg);
         std::vector<double> ts = probes(c.curve, rng);
         std::vector<double> ascending;
         for (double t : ts) {
@@ -306,17 +293,16 @@ TEST(CurveEvaluator, PointsAreThePointsOneByOne) {
         std::sort(ascending.begin(), ascending.end());
         for (const std::vector<double>* set : {&ts, &ascending}) {
             const std::size_t n = set->size();
-            std::vector<double> x(n), y(n), z(n), bx(n), by(n), bz(n);
+            std::vector<double> x(n), y(n), z(n);
             now.points(*set, x.data(), y.data(), z.data());
-            before.points(*set, bx.data(), by.data(), bz.data());
             for (std::size_t i = 0; i < n; ++i) {
                 const double t = (*set)[i];
                 SCOPED_TRACE("t = " + std::to_string(t));
                 const Point3D p = single.point(t);
                 EXPECT_TRUE(same_bits(x[i], p.x) && same_bits(y[i], p.y) && same_bits(z[i], p.z));
                 if (std::isnan(t)) continue;
-                EXPECT_LE(worst(as_jet(single.point(old_wrap(c.curve, t))), as_jet({bx[i], by[i], bz[i]}), c, t, 0),
-                          ALLOWED);
+                const double w = oracle_parameter(c.curve, t);
+                EXPECT_LE(worst(as_jet(single.point(w)), oracle_jet(c.curve, w), c, t, 0), ALLOWED);
             }
         }
     }
@@ -327,10 +313,9 @@ TEST(CurveEvaluator, TrimmedCurvesEvaluateTheirBasisCurve) {
     Case c = make_case(rng, 3, true, false, 5, 1.0, true);
     const CurveArg arg{TrimmedCurve3D::make(Curve3D(BSplineCurve3D(c.curve)), 0.1, 0.9).value()};
     const CurveEvaluator now(arg);
-    const itest::ReferenceCurveEvaluator before(arg);
     for (double t : {-0.5, 0.0, 0.1, 0.5, 0.9, 1.2, 1.5}) {
         SCOPED_TRACE(t);
-        EXPECT_LE(worst(now.jet(t), before.jet(t), c, t, 2), ALLOWED);
+        EXPECT_LE(worst(now.jet(t), oracle_jet(c.curve, t), c, t, 2), ALLOWED);
         EXPECT_LE(worst(now.jet(t), c.curve.derivatives(t, 2), c, t, 2), ALLOWED);
     }
 }
@@ -350,9 +335,34 @@ BezierPiece random_piece(SampleSource& rng, std::size_t degree, bool rational, d
     return p;
 }
 
-// The pieces' point and tangent (span_meeting) and halving (bezier_spans),
-// now the core's de Casteljau and quotient rule, against their old forms.
-TEST(CurveEvaluator, PieceFormsAgreeWithTheirOldForms) {
+// A homogeneous control point in long double.
+using Wide = std::array<long double, 4>;
+
+// The homogeneous value of the piece's polynomial at x and its derivative in
+// x, by Bernstein sums in long double.
+std::pair<Wide, Wide> bernstein_value_and_slope(const BezierPiece& p, long double x) {
+    const std::size_t n = p.degree;
+    const auto bernstein = [&](std::size_t m, std::size_t i) {
+        long double choose = 1.0L;
+        for (std::size_t k = 0; k < i; ++k) choose = choose * static_cast<long double>(m - k) / (k + 1);
+        return choose * std::pow(x, static_cast<long double>(i)) * std::pow(1.0L - x, static_cast<long double>(m - i));
+    };
+    Wide value{};
+    Wide slope{};
+    for (std::size_t i = 0; i <= n; ++i) {
+        const long double b = bernstein(n, i);
+        for (std::size_t k = 0; k < 4; ++k) value[k] += b * p.h[i][k];
+        if (i == n) continue;
+        const long double d = static_cast<long double>(n) * bernstein(n - 1, i);
+        for (std::size_t k = 0; k < 4; ++k) slope[k] += d * (static_cast<long double>(p.h[i + 1][k]) - p.h[i][k]);
+    }
+    return {value, slope};
+}
+
+// The pieces' point and tangent (span_meeting) against the Bernstein sums and
+// the quotient rule, and their halves (bezier_spans) against de Casteljau's
+// construction at the middle, both in long double.
+TEST(CurveEvaluator, PieceFormsAgreeWithLongDoubleBezierForms) {
     SampleSource rng(2504);
     double seen = 0.0;
     for (int round = 0; round < 200; ++round) {
@@ -364,44 +374,67 @@ TEST(CurveEvaluator, PieceFormsAgreeWithTheirOldForms) {
         for (double x : {0.0, 1.0, 0.5, rng.unit(), rng.unit(), -0.25, 1.25}) {
             // Rounding units: the control points' size, grown by the sum of
             // the Bernstein values' magnitudes ((|1 - x| + |x|)^n, 1 inside
-            // the piece) and by the largest weight over the weight at x,
-            // times the degree and that ratio again for the tangent.
+            // the piece) and by the largest weight over the weight at x, and
+            // again by the point's own size in those units when the quotient
+            // divides by a weight near zero (past the ends of a rational
+            // piece); times the degree and that ratio again for the tangent.
             const double n = static_cast<double>(degree);
-            double wx = 0.0;
+            const auto [value, slope] = bernstein_value_and_slope(p, x);
             double wmax = 0.0;
-            for (std::size_t i = 0; i <= degree; ++i) {
-                const double b = std::tgamma(n + 1.0) / (std::tgamma(i + 1.0) * std::tgamma(n - i + 1.0)) *
-                                 std::pow(x, static_cast<double>(i)) * std::pow(1.0 - x, n - static_cast<double>(i));
-                wx += b * p.h[i][3];
-                wmax = std::max(wmax, p.h[i][3]);
-            }
-            const double ratio = wmax / std::fabs(wx);
-            const double size = scale * 16.0 * std::pow(std::fabs(1.0 - x) + std::fabs(x), n) * ratio;
+            for (std::size_t i = 0; i <= degree; ++i) wmax = std::max(wmax, p.h[i][3]);
+            const double ratio = wmax / std::fabs(static_cast<double>(value[3]));
+            const double growth = std::pow(std::fabs(1.0 - x) + std::fabs(x), n);
+            const double size = scale * 16.0 * growth * ratio * (1.0 + growth * ratio);
             Point3D a;
-            Point3D b;
             Vector3D u;
-            Vector3D v;
             piece_point_tangent(p, x, a, u);
-            itest::reference_piece_point_tangent(p, x, b, v);
-            const double d = std::max({units(a.x, b.x, size), units(a.y, b.y, size), units(a.z, b.z, size),
-                                       units(u.x, v.x, size * degree * ratio), units(u.y, v.y, size * degree * ratio),
-                                       units(u.z, v.z, size * degree * ratio)});
+            std::array<double, 3> point{};
+            std::array<double, 3> tangent{};
+            for (std::size_t k = 0; k < 3; ++k) {
+                const long double c = value[k] / value[3];
+                point[k] = static_cast<double>(c);
+                tangent[k] = static_cast<double>((slope[k] - slope[3] * c) / value[3]);
+            }
+            const double d = std::max({units(a.x, point[0], size), units(a.y, point[1], size),
+                                       units(a.z, point[2], size), units(u.x, tangent[0], size * degree * ratio),
+                                       units(u.y, tangent[1], size * degree * ratio),
+                                       units(u.z, tangent[2], size * degree * ratio)});
             EXPECT_LE(d, ALLOWED) << "x = " << x;
             seen = std::max(seen, d);
         }
-        const double size = scale * 16.0;
+        // The halves: the first and last points of each level of de
+        // Casteljau's triangle at 1/2, over the two halves of [lo, hi].
+        std::array<Wide, PIECE_CAPACITY> w{};
+        for (std::size_t i = 0; i <= degree; ++i) {
+            for (std::size_t k = 0; k < 4; ++k) w[i][k] = p.h[i][k];
+        }
+        std::array<Wide, PIECE_CAPACITY> low_want{};
+        std::array<Wide, PIECE_CAPACITY> high_want{};
+        low_want[0] = w[0];
+        high_want[degree] = w[degree];
+        for (std::size_t level = 1; level <= degree; ++level) {
+            for (std::size_t i = 0; i + level <= degree; ++i) {
+                for (std::size_t k = 0; k < 4; ++k) w[i][k] = (w[i][k] + w[i + 1][k]) / 2;
+            }
+            low_want[level] = w[0];
+            high_want[degree - level] = w[degree - level];
+        }
         BezierPiece low;
         BezierPiece high;
-        BezierPiece old_low;
-        BezierPiece old_high;
         p.halve(low, high);
-        itest::reference_halve(p, old_low, old_high);
-        EXPECT_EQ(low.hi, old_low.hi);
-        EXPECT_EQ(high.lo, old_high.lo);
+        EXPECT_EQ(low.degree, degree);
+        EXPECT_EQ(high.degree, degree);
+        EXPECT_EQ(low.lo, p.lo);
+        EXPECT_EQ(high.hi, p.hi);
+        EXPECT_EQ(low.hi, high.lo);
+        const long double middle = (static_cast<long double>(p.lo) + p.hi) / 2;
+        EXPECT_LE(std::fabs(low.hi - middle), EPS * (std::fabs(p.lo) + std::fabs(p.hi)))
+            << "the halves meet at " << low.hi;
+        const double size = scale * 16.0;
         for (std::size_t i = 0; i <= degree; ++i) {
-            for (std::size_t c = 0; c < 4; ++c) {
-                const double d = std::max(units(low.h[i][c], old_low.h[i][c], size),
-                                          units(high.h[i][c], old_high.h[i][c], size));
+            for (std::size_t k = 0; k < 4; ++k) {
+                const double d = std::max(units(low.h[i][k], static_cast<double>(low_want[i][k]), size),
+                                          units(high.h[i][k], static_cast<double>(high_want[i][k]), size));
                 EXPECT_LE(d, ALLOWED) << "control point " << i;
                 seen = std::max(seen, d);
             }
@@ -414,7 +447,7 @@ TEST(CurveEvaluator, OtherCurvesAreEvaluatedDirectly) {
     const Circle3D circle = Circle3D::make({1.0, 2.0, 3.0}, {0.0, 0.0, 1.0}, 2.0).value();
     const CurveArg arg{Curve3D(circle)};
     const CurveEvaluator now(arg);
-    for (double t : {0.0, 1.0, 6.0, NaN}) {
+    for (double t : {0.0, 1.0, 6.0, kNaN}) {
         const Point3D p = now.point(t);
         const Point3D q = circle.eval_point(t);
         EXPECT_TRUE(same_bits(p.x, q.x) && same_bits(p.y, q.y) && same_bits(p.z, q.z));

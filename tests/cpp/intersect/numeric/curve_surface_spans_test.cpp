@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,73 @@ TEST(CurvePiecesTest, SplineAcrossTorusAndConeMissesNothing) {
             }
         }
     }
+}
+
+// Lengths are measured in a power of two fitted to the shapes: scaling every
+// input and the confusion by 2^-300 .. 2^600 (past where squares of the
+// coordinates overflow) gives the same curve parameters bit for bit, and the
+// points scaled exactly; a curve that starts on a corner of a patch is met
+// there.
+TEST(CurveSurfaceSpansTest, PowerOfTwoScalesGiveTheSameHitsBitForBit) {
+    Random rng(7211);
+    std::vector<std::vector<Point3D>> sheet_poles(5);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) sheet_poles[i].push_back({i - 2.0, j - 2.0, rng.uniform(-1.0, 1.0)});
+    }
+    const auto scaled_curve = [](const BSplineCurve3D& c, double k) {
+        std::vector<Point3D> poles;
+        for (const Point3D& p : c.poles()) poles.push_back({k * p.x, k * p.y, k * p.z});
+        return BSplineCurve3D::from_parts(c.knot_vector(), poles,
+                                          c.weights() ? std::optional<std::span<const double>>(*c.weights())
+                                                      : std::nullopt);
+    };
+    const auto surfaces = [&](double k) {
+        std::vector<std::vector<Point3D>> poles = sheet_poles;
+        for (std::vector<Point3D>& row : poles) {
+            for (Point3D& p : row) p = {k * p.x, k * p.y, k * p.z};
+        }
+        return std::vector<Surface>{
+            Surface{BSplineSurface::make(2, 2, poles, {0.0, 0.4, 0.7, 1.0}, {3, 1, 1, 3}, {0.0, 0.5, 1.0}, {3, 2, 3},
+                                         false, false)
+                        .value()},
+            Surface{*Sphere::make({0.2 * k, -0.1 * k, 0.3 * k}, 1.7 * k)},
+            Surface{*Torus::make({0.0, 0.0, 0.2 * k}, {0.1, 0.2, 1.0}, 2.0 * k, 0.6 * k)},
+            Surface{*Plane::make({0.0, 0.0, 0.1 * k}, {0.2, -0.1, 1.0})}};
+    };
+    std::size_t seen = 0;
+    for (int round = 0; round < 12; ++round) {
+        const BSplineCurve3D base = random_spline(rng, 1 + round % 4, 7, round % 3 == 1);
+        const std::vector<Surface> at_one = surfaces(1.0);
+        for (std::size_t k = 0; k < at_one.size(); ++k) {
+            const std::vector<CurveSurfaceHit> want = intersect_curve_surface(whole(base), at_one[k], kTol).hits();
+            seen += want.size();
+            for (const double scale : {0x1p-300, 0x1p-40, 0x1p40, 0x1p300, 0x1p600}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << ", surface " << k << ", scale " << scale);
+                const Tolerance tol{kConf * scale, kTol.angular, kTol.parametric};
+                const std::vector<CurveSurfaceHit> got =
+                    intersect_curve_surface(whole(scaled_curve(base, scale)), surfaces(scale)[k], tol).hits();
+                ASSERT_EQ(got.size(), want.size());
+                // A plane's parameters are lengths; the others' are not.
+                const double surface_scale = k == 3 ? scale : 1.0;
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(got[i].t, want[i].t);
+                    // The surface's own inversion may round differently
+                    // past where its squares overflow.
+                    EXPECT_NEAR(got[i].u, surface_scale * want[i].u, 4e-16 * std::fabs(surface_scale * want[i].u));
+                    EXPECT_NEAR(got[i].v, surface_scale * want[i].v, 4e-16 * std::fabs(surface_scale * want[i].v));
+                    EXPECT_EQ(got[i].point.x, scale * want[i].point.x);
+                }
+            }
+        }
+    }
+    EXPECT_GT(seen, 20u);
+    // From the patch's corner at the origin, into the patch and through it.
+    const CurveArg from_corner = whole(bspline(1, {sheet_poles[0][0], P(2, 1, 3)}, {0, 0, 1, 1}));
+    const std::vector<CurveSurfaceHit> hits = intersect_curve_surface(from_corner, surfaces(1.0)[0], kTol).hits();
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().t, 0.0);
+    EXPECT_EQ(hits.front().u, 0.0);
+    EXPECT_EQ(hits.front().v, 0.0);
 }
 
 }  // namespace

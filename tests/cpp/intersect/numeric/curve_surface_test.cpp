@@ -1,6 +1,8 @@
-// Numeric curve–surface intersection: Newton from the samples nearest the
-// surface, the minimisation fallback at tangencies, merging within
-// √confusion, and the parameter range of trimmed and closed curves.
+// Numeric curve–surface intersection of analytic curves (searched on their
+// exact B-spline images, unbounded ones over the window that holds every
+// hit): crossings far out, tangent contacts and contact runs reported once,
+// merging within √confusion, and the parameter range of trimmed and closed
+// curves.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,6 @@ void expect_on_both(const CurveArg& c, const Surface& s, const std::vector<Curve
             EXPECT_GT(distance(found[i].point, found[j].point), std::sqrt(kConf));
         }
     }
-    EXPECT_LE(found.size(), 24u);
 }
 
 // Sign changes of the signed distance over dense samples of [lo, hi].
@@ -70,15 +71,15 @@ TEST(CurveSurfaceTest, CircleCrossingASphereTwiceInAngleOrder) {
     EXPECT_NEAR(h[1].t, kTwoPi - std::acos(7.0 / 8.0), 1e-9);
 }
 
-TEST(CurveSurfaceTest, FarCurvesMissAndUnboundedCurvesAreSearchedNearTheOrigin) {
+TEST(CurveSurfaceTest, FarCurvesMissAndUnboundedCurvesAreSearchedWhereTheyCross) {
     EXPECT_TRUE(hits(whole(circle(P(0, 0, 5), V(0, 0, 1), 2.0)), sphere(P(0, 0, 0), 1.0)).empty());
     EXPECT_TRUE(hits(whole(line(P(0, 0, 1), V(1, 0, 0))), plane(P(0, 0, 0), V(0, 0, 1))).empty());
-    // A parabola is sampled over t in [−10, 10] only; Newton from the end
-    // samples may still run on to crossings beyond (here t = ±20), which are
-    // true hits of the whole curve.
+    // The window of a parabola against a plane reaches every root of the
+    // plane's equation along it, here t = ±20.
     const CurveArg par = whole(parabola(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 0.25));  // (t², t, 0)
     const Plane far_plane = plane(P(400, 0, 0), V(1, 0, 0));
     const std::vector<CurveSurfaceHit> far_hits = hits(par, far_plane);
+    ASSERT_EQ(far_hits.size(), 2u);
     expect_on_both(par, far_plane, far_hits);
     for (const CurveSurfaceHit& x : far_hits) EXPECT_NEAR(std::abs(x.t), 20.0, 1e-9);
     const std::vector<CurveSurfaceHit> near_hits = hits(par, plane(P(49, 0, 0), V(1, 0, 0)));
@@ -87,7 +88,7 @@ TEST(CurveSurfaceTest, FarCurvesMissAndUnboundedCurvesAreSearchedNearTheOrigin) 
     EXPECT_NEAR(near_hits[1].t, 7.0, 1e-9);
 }
 
-TEST(CurveSurfaceTest, TangentContactIsFoundByTheFallback) {
+TEST(CurveSurfaceTest, TangentContactIsOneHit) {
     // A circle standing on a plane touches it at one point.
     const Plane p = plane(P(0, 0, 0), V(0, 0, 1));
     const CurveArg c = whole(circle(P(0.3, -0.2, 1.5), V(0, 1, 0), 1.5));
@@ -105,7 +106,7 @@ TEST(CurveSurfaceTest, TangentContactIsFoundByTheFallback) {
     EXPECT_NEAR(g[0].t, 3.0, 1e-3);
 }
 
-TEST(CurveSurfaceTest, CloseCrossingsMergeAndCurvesOnTheSurfaceGiveDenseHits) {
+TEST(CurveSurfaceTest, CloseCrossingsMergeAndACurveOnTheSurfaceIsOneContactRun) {
     // A chord of about 2.8e-4, shorter than √confusion: one hit.
     const Sphere s = sphere(P(0, 0, 0), 1.0);
     const CurveArg l = whole(line(P(-2, 0, 1.0 - 1e-8), V(1, 0, 0)));
@@ -113,11 +114,11 @@ TEST(CurveSurfaceTest, CloseCrossingsMergeAndCurvesOnTheSurfaceGiveDenseHits) {
     ASSERT_EQ(h.size(), 1u);
     expect_on_both(l, s, h);
 
-    // A great circle of the sphere lies on it.
+    // A great circle of the sphere lies on it: one contact run, one hit.
     const CurveArg great = whole(circle(P(0, 0, 0), V(0.3, 0.4, 1), 1.0));
-    const std::vector<CurveSurfaceHit> dense = hits(great, s);
-    EXPECT_GE(dense.size(), 20u);
-    expect_on_both(great, s, dense);
+    const std::vector<CurveSurfaceHit> run = hits(great, s);
+    ASSERT_EQ(run.size(), 1u);
+    expect_on_both(great, s, run);
 }
 
 TEST(CurveSurfaceTest, CrossingsAtTheEndsOfATrimmedRange) {
@@ -195,7 +196,7 @@ TEST(CurveSurfaceTest, SplinesAndConicsThroughQuadricsAndTori) {
     check(w, ring, 0.0, 1.0);
     const CurveArg e = whole(ellipse(P(0, 0, 0.2), V(0.1, 0, 1), V(1, 0, 0), 3.0, 1.0));
     EXPECT_EQ(check(e, ring, 0.0, kTwoPi), 8);
-    // Through the tube four times within the sampled stretch.
+    // Through the tube four times.
     const CurveArg l = whole(line(P(-3, 0.3, 0.2), V(1, 0.05, 0.02)));
     EXPECT_EQ(check(l, ring, -10.0, 10.0), 4);
 }

@@ -10,9 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "intersect/numeric/line_curve_minima.hpp"
-#include "intersect/numeric/param_domain.hpp"
-#include "intersect/numeric/straight_curve.hpp"
+#include "intersect/numeric/curve_curve_minima.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {
@@ -34,11 +32,10 @@ double line_distance(Point3D p) {
     return magnitude(w - dot(w, kAlong) * kAlong);
 }
 
+// The minima of the whole line (first) and the curve, which take the search
+// along the curve.
 std::vector<CurveCurveExtremum> minima_against(const CurveArg& curve) {
-    const CurveArg l = the_line();
-    const std::optional<Straight> straight = Straight::of(l, ParamDomain::of(l));
-    EXPECT_TRUE(straight.has_value());
-    return line_curve_minima(l, *straight, curve, ParamDomain::of(curve), kTol);
+    return curve_curve_minima(the_line(), curve, kTol).minima();
 }
 
 // Every reported minimum is a true pair (its distance the distance of its
@@ -151,6 +148,47 @@ TEST(LineCurveMinimaTest, FindsTheMinimumAtACorner) {
         EXPECT_NEAR(found[0].first_param, 0.3, 1e-12);
         EXPECT_NEAR(found[0].distance, line_distance(c.spline.eval_point(c.t)), 1e-12);
         expect_sound_and_complete(curve, c.spline, found);
+    }
+}
+
+// A crossing just before a C0 corner (a rational quartic, from a seeded
+// corpus): the refinement inside the crossing's piece must not be held on the
+// corner by the derivative of the span beyond it, where the curve comes nearer
+// the line again.
+TEST(LineCurveMinimaTest, ACrossingNextToACorner) {
+    const double corner = 0.6867283786826461;
+    const BSplineCurve3D spline = bspline(
+        4,
+        {P(-1.6154991365948745, -1.187128802420258, 0), P(-0.8325432999435911, 0.04255646677511704, 0),
+         P(0.6272705780723884, -0.9232212948813618, 0), P(1.9694304364114155, 0.9218359577272888, 0),
+         P(-1.7472119012089504, -0.29974290332089426, 0), P(0.12620250484744666, -2.844662121518437, 0),
+         P(-1.2545050604581263, -1.783707010615309, 0), P(2.648464788133624, -2.0566507373233307, 0),
+         P(-1.0965202091097994, 1.3789345367616601, 0), P(-2.3881077301903915, 1.3183705046110168, 0)},
+        {0, 0, 0, 0, 0, 0.6064024467460771, corner, corner, corner, corner, 1, 1, 1, 1, 1},
+        std::vector<double>{0.784986147966471, 1.8467532218627944, 1.7265640113735856, 1.7233464370468268,
+                            1.8002106322930858, 0.9141972292933971, 0.9367945742866814, 1.8009663950962318,
+                            0.8887549895303544, 1.8297107577088596});
+    const CurveArg l = whole(line(P(1.5590913543446168, -0.8244609109635861, 0),
+                                  V(-0.7296761770689647, -0.6837928609001566, 0)));
+    const CurveArg curve = whole(spline);
+    const std::vector<CurveCurveExtremum> found = curve_curve_near_minima(l, curve, kTol).minima();
+    // Crossings where the signed offset from the line changes sign.
+    const Vector3D across{0.6837928609001566, -0.7296761770689647, 0};
+    std::vector<double> expected;
+    double previous = dot(spline.eval_point(0.0) - P(1.5590913543446168, -0.8244609109635861, 0), across);
+    for (int i = 1; i <= 100000; ++i) {
+        const double t = i / 100000.0;
+        const double now = dot(spline.eval_point(t) - P(1.5590913543446168, -0.8244609109635861, 0), across);
+        if ((now < 0.0) != (previous < 0.0)) expected.push_back(t);
+        previous = now;
+    }
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_LT(expected[0], corner);
+    EXPECT_GT(expected[0], corner - 0.01);
+    for (const double t : expected) {
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const CurveCurveExtremum& e) {
+            return e.distance <= kConf && std::abs(e.second_param - t) <= 2e-5;
+        })) << "crossing near " << t;
     }
 }
 

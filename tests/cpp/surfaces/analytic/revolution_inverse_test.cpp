@@ -99,7 +99,7 @@ TEST(TorusParameters, TubeAngleWithinRoundingOfAnExtendedPrecisionFoot) {
 
 // v against the same foot taken in extended precision, over cones of both
 // signs of the semi-angle and points on either nappe, at scales from 1e-200
-// to 1e200 (within 1e-9 of the axis u is 0 and the offset is x). Its error is
+// to 1e200 (within 1e-9 (|R| + |h|) of the axis u is 0 and the offset is x). Its error is
 // a few roundings of the terms h cos a and (rho - R) sin a:
 // 2^-50 (|h| + rho + |R|).
 TEST(ConeParameters, GeneratorOffsetWithinRoundingOfAnExtendedPrecisionFoot) {
@@ -111,7 +111,8 @@ TEST(ConeParameters, GeneratorOffsetWithinRoundingOfAnExtendedPrecisionFoot) {
         const double a = rng.uniform(-1.4, 1.4);
         const Point3D p{scale * rng.uniform(-4.0, 4.0), scale * rng.uniform(-4.0, 4.0), scale * rng.uniform(-4.0, 4.0)};
         const auto [u, v] = cone_parameters(f, p, ref, a);
-        const bool axis = std::fabs(p.x) < 1e-9 && std::fabs(p.y) < 1e-9;
+        const double near_axis = 1e-9 * (ref + std::fabs(p.z));
+        const bool axis = std::fabs(p.x) < near_axis && std::fabs(p.y) < near_axis;
         const bool near_side = !(-ref > std::tan(a) * p.z);
         const long double rho = std::sqrt(static_cast<long double>(p.x) * p.x + static_cast<long double>(p.y) * p.y);
         const long double along = axis ? static_cast<long double>(p.x) : near_side ? rho : -rho;

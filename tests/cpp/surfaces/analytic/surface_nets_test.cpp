@@ -12,6 +12,7 @@
 #include "de_boor_oracle.hpp"
 #include "surfaces/analytic/surface_nets.hpp"
 #include "surfaces/surface.hpp"
+#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // One direction of a net as a clamped knot sequence over the same poles: a

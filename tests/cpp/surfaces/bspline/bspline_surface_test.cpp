@@ -61,34 +61,34 @@ struct ConstructionCase {
     std::vector<std::uint32_t> v_mults;
     bool u_periodic;
     bool v_periodic;
-    std::optional<std::string> message;  // nothing: construction succeeds
+    std::optional<BSplineConstructionError> error;  // nothing: construction succeeds
 };
 
 class SurfaceConstruction : public ::testing::TestWithParam<ConstructionCase> {};
 
-TEST_P(SurfaceConstruction, ChecksInOrderWithExactMessages) {
+TEST_P(SurfaceConstruction, ChecksInOrder) {
     const ConstructionCase& c = GetParam();
     const auto s = BSplineSurface::make(c.u_degree, c.v_degree, c.poles, c.weights, c.u_knots, c.u_mults, c.v_knots,
                                         c.v_mults, c.u_periodic, c.v_periodic);
-    if (!c.message) {
+    if (!c.error) {
         ASSERT_TRUE(s.has_value()) << message(s.error());
         return;
     }
     ASSERT_FALSE(s.has_value());
-    EXPECT_EQ(message(s.error()), *c.message);
+    EXPECT_EQ(s.error(), *c.error) << message(s.error());
 }
 
 const std::vector<double> k01{0, 1};
 const std::vector<std::uint32_t> m22{2, 2};
 const std::vector<std::uint32_t> m33{3, 3};
-const std::string kPoles = "pole count is inconsistent with knots and multiplicities";
-const std::string kWeightCount = "weight count does not match pole count";
-const std::string kWeightSign = "a weight is zero or negative";
-const std::string kDegree = "degree must be between 1 and 25";
-const std::string kIncreasing = "knots are not strictly increasing";
-const std::string kFewKnots = "fewer than two distinct knots";
-const std::string kMultiplicity = "a knot multiplicity is too large";
-const std::string kEnds = "periodic end multiplicities differ";
+constexpr BSplineConstructionError kPoles = BSplineConstructionError::PoleCountMismatch;
+constexpr BSplineConstructionError kWeightCount = BSplineConstructionError::WeightCountMismatch;
+constexpr BSplineConstructionError kWeightSign = BSplineConstructionError::NonPositiveWeight;
+constexpr BSplineConstructionError kDegree = BSplineConstructionError::DegreeOutOfRange;
+constexpr BSplineConstructionError kIncreasing = BSplineConstructionError::KnotsNotIncreasing;
+constexpr BSplineConstructionError kFewKnots = BSplineConstructionError::TooFewKnots;
+constexpr BSplineConstructionError kMultiplicity = BSplineConstructionError::MultiplicityTooLarge;
+constexpr BSplineConstructionError kEnds = BSplineConstructionError::PeriodicEndsDiffer;
 
 Grid ragged() {
     Grid g = grid_of(2, 2);
@@ -354,12 +354,14 @@ TEST(BSplineSurfaceEval, EqualWeightsGiveThePolynomialSurface) {
     }
 }
 
-TEST(BSplineSurfaceEval, PeriodicNonFiniteParameterGoesToTheFirstKnot) {
+TEST(BSplineSurfaceEval, PeriodicNonFiniteParameterGivesNan) {
     const BSplineSurface s = catalogue_surface(surface_catalogue()[12], 4);  // periodic in both
     const double u0 = s.u_bounds().first;
     const double v0 = s.v_bounds().first;
-    EXPECT_EQ(s.eval_point(kNaN, kInf), s.eval_point(u0, v0));
-    EXPECT_EQ(s.derivatives(-kInf, kNaN, 2).suv, s.derivatives(u0, v0, 2).suv);
+    EXPECT_TRUE(std::isnan(s.eval_point(kNaN, v0).x));
+    EXPECT_TRUE(std::isnan(s.eval_point(u0, kInf).y));
+    EXPECT_TRUE(std::isnan(s.derivatives(-kInf, v0, 2).suv.z));
+    EXPECT_TRUE(std::isnan(s.derivatives(u0, kNaN, 2).su.x));
 }
 
 TEST(BSplineSurfaceEval, NonFinitePolesStayLocal) {

@@ -255,21 +255,37 @@ TEST(BSplineSurfaceProjection, PeriodicResultsStayInThePeriod) {
     }
 }
 
+// A result from a surface or query point that is not finite everywhere: its
+// parameters lie in the domain, and a distance that is a number is the
+// distance to the surface point at those parameters; no result carries a
+// finite distance to a NaN point.
+void expect_sound(const BSplineSurface& s, Point3D p, const SurfaceProjection& r) {
+    expect_in_domain(s, r.u, r.v);
+    if (std::isnan(r.distance)) return;
+    const double d = distance(p, s.eval_point(r.u, r.v));
+    EXPECT_NEAR(r.distance, d, 1e-12 * (1.0 + d)) << "u = " << r.u << ", v = " << r.v;
+}
+
 TEST(BSplineSurfaceProjection, NonFiniteDataEndsPromptly) {
     const BSplineSurface s = catalogue_surface(surface_catalogue()[4], 6);
     std::vector<Point3D> poles(s.poles().begin(), s.poles().end());
     poles[5] = {kNaN, 0, kInf};
     const BSplineSurface t = BSplineSurface::from_parts(s.u_basis(), s.v_basis(), poles, *s.weights());
-    const SurfaceProjection r = t.project_point({1, 1, 1}, kTol);
-    EXPECT_TRUE(std::isfinite(r.u) || std::isnan(r.u));
-    (void)t.extrema({1, 1, 1}, kTol);
+    const Point3D p{1, 1, 1};
+    const SurfaceProjection r = t.project_point(p, kTol);
+    expect_sound(t, p, r);
+    EXPECT_FALSE(std::isnan(r.distance)) << "the surface is finite near its corners";
+    const std::vector<SurfaceProjection> minima = t.extrema(p, kTol);
+    EXPECT_FALSE(minima.empty());
+    for (const SurfaceProjection& e : minima) expect_sound(t, p, e);
     const SurfaceProjection q = s.project_point({kNaN, 0, 0}, kTol);
-    (void)q;
+    expect_in_domain(s, q.u, q.v);
+    EXPECT_FALSE(std::isfinite(q.distance)) << q.distance;
     std::vector<double> weights(*s.weights());
     weights[3] = kInf;
     const BSplineSurface w = BSplineSurface::from_parts(s.u_basis(), s.v_basis(), poles, weights);
-    (void)w.project_point({0, 0, 0}, kTol);
-    SUCCEED();
+    const Point3D o{0, 0, 0};
+    expect_sound(w, o, w.project_point(o, kTol));
 }
 
 TEST(BSplineSurfaceProjection, BudgetsBoundTheWorkOnAnAdversarialSurface) {

@@ -1,0 +1,149 @@
+"""Marching of B-spline surface pairs whose sizes differ by any ratio: a
+tilted plane against a square up to a hundred million times smaller, the
+exact rational unit sphere cut by squares down to 1e-7 across, and a patch
+three billion units across meeting a small patch along the edge both share,
+scaled and moved far from the origin. Each meeting set is known in closed
+form (a segment, or the arc of a plane's circle on the sphere inside the
+square), so every answer is checked against it: one curve, every sampled
+point within 2 x confusion of both surfaces, and the length within 2 %."""
+import math
+
+import numpy as np
+import pytest
+
+import tavrilon
+from tavrilon import Point3D, Tolerance, Transform, Vector3D
+from tavrilon.surfaces import BSplineSurface, Sphere
+
+P = Point3D
+
+
+def bilinear(p00, p01, p10, p11):
+    return BSplineSurface(1, 1, [[p00, p01], [p10, p11]], [0.0, 1.0], [2, 2], [0.0, 1.0], [2, 2], False, False)
+
+
+def samples(curve, count=400):
+    lo, hi = curve.bounds()
+    knots = curve.knots()
+    ts = [lo + (hi - lo) * k / count for k in range(count + 1)]
+    ts += [0.5 * (knots[i] + knots[i + 1]) for i in range(len(knots) - 1)]
+    return np.array([(p.x, p.y, p.z) for p in curve.eval_points(ts)])
+
+
+def length(curve, count=4000):
+    lo, hi = curve.bounds()
+    pts = np.array([(p.x, p.y, p.z) for p in curve.eval_points([lo + (hi - lo) * k / count
+                                                                for k in range(count + 1)])])
+    return float(np.sum(np.linalg.norm(np.diff(pts, axis=0), axis=1)))
+
+
+@pytest.mark.parametrize("ratio, confusion", [
+    (1e1, None), (4e2, None), (1e3, None), (1e4, None),
+    (1e5, 1e-8), (1e6, 1e-9), (1e8, 1e-11),
+])
+def test_tilted_plane_across_a_tiny_square(ratio, confusion):
+    # The plane z = x over [-1, 1]² against the square |x|, |y| <= e of z = 0:
+    # they meet along x = 0, |y| <= e, parting by e / sqrt(2) at the
+    # square's sides (hundreds of times the confusion).
+    e = 1.0 / ratio
+    tilted = bilinear(P(-1, -1, -1), P(-1, 1, -1), P(1, -1, 1), P(1, 1, 1))
+    tiny = bilinear(P(-e, -e, 0), P(-e, e, 0), P(e, -e, 0), P(e, e, 0))
+    tol = Tolerance() if confusion is None else Tolerance(confusion)
+    c = tol.confusion
+    curves = tavrilon.intersect_marching(tilted, tiny, tol)
+    assert len(curves) == 1
+    pts = samples(curves[0])
+    assert float(np.max(np.abs(pts[:, 0] - pts[:, 2]))) / math.sqrt(2.0) <= 2 * c
+    assert float(np.max(np.abs(pts[:, 2]))) <= 2 * c
+    assert float(np.max(np.abs(pts[:, :2]))) <= e + 2 * c
+    assert length(curves[0]) == pytest.approx(2 * e, rel=0.02)
+
+
+def arc_in_square(center, du, dv, e):
+    """Length of the circle where the plane through `center` spanned by the
+    orthonormal du, dv cuts the unit sphere, inside the square |a|, |b| <= e
+    of that plane around `center`: the circle's crossings with the square's
+    sides split it into arcs, kept where their middles lie inside."""
+    n = np.cross(du, dv)
+    d = float(center @ n)
+    rho = math.sqrt(1.0 - d * d)
+    a0, b0, r = float((d * n - center) @ du) / e, float((d * n - center) @ dv) / e, rho / e
+    cuts = [0.0, 2 * math.pi]
+    for side in (-1.0, 1.0):
+        if abs((side - a0) / r) <= 1:
+            t = math.acos((side - a0) / r)
+            cuts += [t % (2 * math.pi), -t % (2 * math.pi)]
+        if abs((side - b0) / r) <= 1:
+            t = math.asin((side - b0) / r)
+            cuts += [t % (2 * math.pi), (math.pi - t) % (2 * math.pi)]
+    cuts.sort()
+    return sum((t1 - t0) * rho for t0, t1 in zip(cuts[:-1], cuts[1:])
+               if abs(a0 + r * math.cos(0.5 * (t0 + t1))) <= 1 and abs(b0 + r * math.sin(0.5 * (t0 + t1))) <= 1)
+
+
+@pytest.mark.parametrize("e, slope", [(e, s) for e in (1e-1, 1e-3, 1e-5, 1e-7) for s in (0.0, 1.0)]
+                         + [(e, 20.0) for e in (1e-2, 1e-4, 1e-7)])
+@pytest.mark.parametrize("square_first", [False, True])
+def test_unit_sphere_cut_by_a_tiny_square(e, slope, square_first):
+    # The square of half width e around a point of the sphere, in the plane
+    # spanned by the parallel there and a direction tilted from the meridian
+    # towards the normal (slope 0: across the sphere; 20: nearly tangent).
+    sphere = Sphere(P(0, 0, 0), 1.0).to_bspline()
+    th = 0.7
+    center = np.array([math.sin(th), 0.0, math.cos(th)])
+    normal, meridian, parallel = center, np.array([math.cos(th), 0.0, -math.sin(th)]), np.array([0.0, 1.0, 0.0])
+    du = normal + slope * meridian
+    du = du / np.linalg.norm(du)
+    corner = lambda a, b: P(*(center + a * e * du + b * e * parallel))
+    square = bilinear(corner(-1, -1), corner(-1, 1), corner(1, -1), corner(1, 1))
+    c = 1e-4 * e
+    pair = (square, sphere) if square_first else (sphere, square)
+    curves = tavrilon.intersect_marching(*pair, Tolerance(c))
+    assert len(curves) == 1
+    pts = samples(curves[0])
+    assert float(np.max(np.abs(np.linalg.norm(pts, axis=1) - 1.0))) <= 2 * c
+    assert float(np.max(np.abs((pts - center) @ np.cross(du, parallel)))) <= 2 * c
+    assert length(curves[0]) == pytest.approx(arc_in_square(center, du, parallel, e), rel=0.02)
+
+
+def giant_and_small():
+    """A rational patch three billion units across whose edge v = 0 runs
+    along the x axis from its corner at the origin, rising at 45 degrees from
+    it, and the square [0, 3] x [0, 1] of z = 0 (quadratic over uneven knots,
+    raised in v and reversed in u): they meet along the edge both share, from
+    (0, 0, 0) to (3, 0, 0)."""
+    g = 1e9
+    giant = BSplineSurface.new_rational(
+        1, 2,
+        [[P(0, 0, 0), P(0, g, g), P(0, 2 * g, g)], [P(g, 0, 0), P(g, g, 0), P(g, 2 * g, g)],
+         [P(2 * g, 0, g), P(2 * g, g, 0), P(2 * g, 2 * g, 0)], [P(3 * g, 0, 0), P(3 * g, g, 0), P(3 * g, 2 * g, g)]],
+        [[2.15, 0.57, 3.05], [3.02, 4.27, 1.81], [4.71, 4.29, 4.49], [0.42, 0.47, 1.22]],
+        [5.52, 500005.52, 1000005.52, 1500005.52], [2, 1, 1, 2], [0.0, 2.6], [3, 3], False, False)
+    small = BSplineSurface(
+        2, 1, [[P(0, 0, 0), P(0, 1, 0)], [P(1, 0, 0), P(1, 1, 0)], [P(2, 0, 0), P(2, 1, 0)], [P(3, 0, 0), P(3, 1, 0)]],
+        [5.55, 6.05, 7.05], [3, 1, 3], [0.0, 2e6], [2, 2], False, False).elevate_v_degree(4).reversed_u()
+    return giant, small
+
+
+@pytest.mark.parametrize("k, shift, confusion", [
+    (1.0, None, None),
+    (1e-6, None, 1e-13), (1e-3, None, 1e-10), (1e3, None, 1e-4), (1e5, None, 1e-2),
+    (1.0, (5e5, 5e6, 100.0), 1e-6),
+])
+def test_giant_patch_meeting_a_small_one_along_their_shared_edge(k, shift, confusion):
+    giant, small = giant_and_small()
+    move = Transform.scaling(P(0, 0, 0), k)
+    if shift is not None:
+        move = move.then(Transform.translation(Vector3D(*shift)))
+    tol = Tolerance() if confusion is None else Tolerance(confusion)
+    c = tol.confusion
+    curves = tavrilon.intersect_marching(giant.transformed(move), small.transformed(move), tol)
+    assert len(curves) == 1
+    pts = samples(curves[0])
+    if shift is not None:
+        pts = pts - np.array(shift)
+    # Within 2 x confusion of the shared edge, which lies on both surfaces.
+    assert float(np.max(np.hypot(pts[:, 1], pts[:, 2]))) <= 2 * c
+    assert float(np.min(pts[:, 0])) >= -2 * c
+    assert float(np.max(pts[:, 0])) <= 3 * k + 2 * c
+    assert length(curves[0]) == pytest.approx(3 * k, rel=0.02)
