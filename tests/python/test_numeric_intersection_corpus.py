@@ -17,6 +17,7 @@ import random
 import numpy as np
 import pytest
 
+import corpus_checks as C
 import numeric_oracle as O
 import tavrilon
 from tavrilon import Point3D as P
@@ -134,43 +135,20 @@ def crossing_case(seed):
     return a, b
 
 
-def assert_crossings(a, b, hits, where):
-    truth = O.curve_crossings(a, b)
-    size = max(a.size(), b.size())
-    ra = (a.hi - a.lo) * 1e-6
-    rb = (b.hi - b.lo) * 1e-6
-    # None spurious: every hit is on both curves, and no two hits are one crossing.
-    for s, pt, t in hits:
-        gap = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
-        assert gap <= CONF * (1 + 1e-6) + 1e-15 * size, (where, "spurious", s, t, gap)
-    # None missed: every transversal crossing has its hit, except that two
-    # crossings between which the curves stay within confusion of each other
-    # (a contact of high order, within tolerance) may be one hit.
-    def found_at(s, t):
-        return [h for h in hits if abs(h[0] - s) <= ra + 1e-9 and abs(h[2] - t) <= rb + 1e-9]
-
-    def one_contact(x, y):
-        f = np.linspace(0.0, 1.0, 9)
-        gaps = np.linalg.norm(a.point(x[0] + f * (y[0] - x[0])) - b.point(x[1] + f * (y[1] - x[1])), axis=1)
-        return float(np.max(gaps)) <= CONF
-
-    for s, t, sine, _ in truth:
-        if sine < 1e-3:
-            continue
-        found = found_at(s, t)
-        if not found and any(one_contact((s, t), (x[0], x[1])) and found_at(x[0], x[1])
-                             for x in truth if (x[0], x[1]) != (s, t)):
-            continue
-        assert len(found) == 1, (where, "missed" if not found else "repeated", s, t, sine, hits)
+def assert_crossings(a, b, hits, where, truth=None, conf=CONF):
+    """hits as the kernel gives them: (s, point, t)."""
+    truth = O.curve_crossings(a, b) if truth is None else truth
+    C.check_crossings(a, b, [(h[0], h[2]) for h in hits], truth, conf, where)
 
 
 @pytest.mark.parametrize("seed", range(SEEDS * 4))
 def test_curve_curve_crossings_corpus(seed):
     a, b = crossing_case(seed)
     ka, kb = kernel_curve(a), kernel_curve(b)
-    assert_crossings(a, b, tavrilon.intersect_curve_curve(ka, kb), seed)
+    truth = O.curve_crossings(a, b)
+    assert_crossings(a, b, tavrilon.intersect_curve_curve(ka, kb), seed, truth)
     swapped = [(t, pt, s) for s, pt, t in tavrilon.intersect_curve_curve(kb, ka)]
-    assert_crossings(a, b, swapped, ("swapped", seed))
+    assert_crossings(a, b, swapped, ("swapped", seed), truth)
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))
@@ -210,19 +188,8 @@ def extrema_case(seed):
     return a, b
 
 
-def assert_minima(a, b, minima, where):
-    size = max(a.size(), b.size())
-    # The oracle's refinement can stop short in a long shallow valley: only
-    # the points that a small ring around them confirms are minima count.
-    truth = [r for r in O.curve_minima(a, b) if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size)]
-    ra = (a.hi - a.lo) * 1e-5
-    rb = (b.hi - b.lo) * 1e-5
-    for s, t, d, _ in truth:
-        near = [m for m in minima if abs(m[2] - d) <= 1e-9 * size + 1e-12 and
-                abs(m[0] - s) <= ra + 1e-8 and abs(m[1] - t) <= rb + 1e-8]
-        assert near, (where, "missed", s, t, d, minima)
-    for s, t, d in minima:
-        assert O.is_local_minimum(a, b, s, t, 1e-5, 1e-9 * size), (where, "not a minimum", s, t, d)
+def assert_minima(a, b, minima, where, per_span=40):
+    C.check_minima(a, b, minima, C.truth_minima(a, b, per_span), where)
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))
@@ -470,7 +437,7 @@ def test_line_extrema_corpus(seed):
                 (seed, swap, "missed", t, d, minima)
 
 
-# The issue's three reproducers, verbatim.
+# Three fixed cases, verbatim.
 
 def test_reproducer_corner_minimum():
     a = mk(1, [(0, 0, 0), (1, 1, 0), (2, 0, 0)], [0, .5, 1], [2, 1, 2])
