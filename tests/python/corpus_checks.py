@@ -40,7 +40,8 @@ def check_in_range(curve, params, where):
 def one_contact(a, b, x, y, conf):
     """Whether the curves stay within `conf` of each other along the straight
     parameter path from the pair x to the pair y."""
-    f = np.linspace(0.0, 1.0, 9)
+    # Irregular fractions, so that a periodic curve cannot hide between them.
+    f = np.concatenate([[0.0, 1.0], np.mod(np.arange(1, 65) * 0.6180339887498949, 1.0)])
     ds, dt = a.pdiff(y[0], x[0]), b.pdiff(y[1], x[1])
     gaps = np.linalg.norm(a.point(x[0] + f * ds) - b.point(x[1] + f * dt), axis=1)
     return float(np.max(gaps)) <= conf

@@ -186,6 +186,8 @@ def curve_crossings(a, b, per_span=48, exact=1e-10):
 
 
 def _f_grad_hess(a, b, s, t, ns=None, nt=None):
+    ns = None if ns is None or np.isnan(ns).any() else ns
+    nt = None if nt is None or np.isnan(nt).any() else nt
     da = a.ders(s, 2, ns)
     db = b.ders(t, 2, nt)
     d = da[0] - db[0]
@@ -198,13 +200,15 @@ def _f_grad_hess(a, b, s, t, ns=None, nt=None):
     return f, gs, gt, hss, hst, htt
 
 
-def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=150):
+def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=150, by_box=True):
     """Projected Newton (with a gradient fallback and backtracking) for
     ½|a(s) − b(t)|² inside the boxes, from arrays of starts. Each start
-    stops once a step no longer moves it."""
+    stops once a step no longer moves it. With `by_box` every box is
+    evaluated on the spans of its middle (the side of a break it lies on);
+    otherwise each parameter on its own span."""
     s, t = np.array(s, dtype=float), np.array(t, dtype=float)
-    ms = 0.5 * (slo + shi)
-    mt = 0.5 * (tlo + thi)
+    ms = 0.5 * (slo + shi) if by_box else np.full(len(s), np.nan)
+    mt = 0.5 * (tlo + thi) if by_box else np.full(len(s), np.nan)
     live = np.arange(len(s))
     for _ in range(iterations):
         if len(live) == 0:
@@ -288,16 +292,29 @@ def curve_minima(a, b, per_span=40):
     def inner(x, lo, hi, breaks):
         return (lo < x < hi) or (x == lo and lo in breaks) or (x == hi and hi in breaks)
 
+    stopped = []
     for q, (i, j) in enumerate(zip(ii, jj)):
         k = 4 * q + int(np.argmin(f[4 * q:4 * q + 4]))
         sk, tk = float(s[k]), float(t[k])
-        # Stopped on a side of the neighbourhood that is not a break: not a minimum here.
+        # Stopped on a side of the neighbourhood that is not a break: not a
+        # minimum here, but one may lie further along a narrow valley.
         lo_s, hi_s = sa[max(i - 1, 0)], sa[min(i + 1, n - 1)]
         lo_t, hi_t = sb[max(j - 1, 0)], sb[min(j + 1, m - 1)]
         if not (inner(sk, lo_s, hi_s, breaks_a) and inner(tk, lo_t, hi_t, breaks_b)):
+            stopped.append((sk, tk))
             continue
         kind = "edge" if (sk in breaks_a or tk in breaks_b) else "interior"
         rows.append((sk, tk, math.sqrt(2 * max(float(f[k]), 0.0)), kind))
+    # Those follow the valley over the whole domains; the callers confirm
+    # each result with a ring around it.
+    if stopped:
+        st = np.array(stopped)
+        k = len(st)
+        s, t = _box_newton(a, b, st[:, 0], st[:, 1], np.full(k, a.lo), np.full(k, a.hi), np.full(k, b.lo),
+                           np.full(k, b.hi), iterations=300, by_box=False)
+        f = _f_grad_hess(a, b, s, t)[0]
+        for sk, tk, fk in zip(s, t, f):
+            rows.append((float(sk), float(tk), math.sqrt(2 * max(float(fk), 0.0)), "valley"))
     ra = (a.hi - a.lo) * 1e-6
     rb = (b.hi - b.lo) * 1e-6
     out = []

@@ -17,11 +17,14 @@ import random
 import numpy as np
 import pytest
 
+import analytic_cases as AC
+import analytic_oracle as AO
 import corpus_checks as C
 import numeric_oracle as O
 import tavrilon
 from tavrilon import Point3D as P
 from tavrilon.curves import BSplineCurve3D as B
+from tavrilon.curves import TrimmedCurve3D
 from tavrilon.surfaces import BSplineSurface, Sphere, Cylinder, Plane
 
 CONF = 1e-7
@@ -498,3 +501,139 @@ def test_reproducer_curve_surface_crossing():
     assert any(abs(t - 0.97289171) < 1e-7 and abs(u - 0.24312809) < 1e-7 and abs(v - 0.49891557) < 1e-7
                for t, (u, v), _ in hits), hits
     assert_surface_hits(O.Curve.from_kernel(c), O.Surface.from_kernel(s), hits, "reproducer")
+
+
+# Analytic partners against B-splines: a wave whose poles alternate from side
+# to side of a line, segment, circle, ellipse, parabola, hyperbola or trimmed
+# piece (arcs across the seam and whole turns included) crosses it many
+# times. The crossings come from sign changes of the partner's implicit
+# equation along the wave, the minima from the grid oracle over the partner's
+# closed form; both argument orders.
+
+def partner_seed(seed, base):
+    rng = random.Random(base + seed)
+    kind = AC.PARTNERS[seed % len(AC.PARTNERS)]
+    scale = [1.0, 1e-2, 1e3][(seed // len(AC.PARTNERS)) % 3]
+    return rng, kind, scale
+
+
+def both_orders_hits(first, second):
+    """intersect_curve_curve in both orders, as (s, t) pairs on (first, second),
+    each list checked for its order along the first argument."""
+    out = []
+    for swap in (False, True):
+        got = tavrilon.intersect_curve_curve(second, first) if swap else tavrilon.intersect_curve_curve(first, second)
+        assert [h[0] for h in got] == sorted(h[0] for h in got), ("not ordered", swap, got)
+        out.append((swap, [(h[2], h[0]) if swap else (h[0], h[2]) for h in got]))
+    return out
+
+
+def both_orders_minima(first, second):
+    out = []
+    for swap in (False, True):
+        got = tavrilon.curve_curve_extrema(second, first) if swap else tavrilon.curve_curve_extrema(first, second)
+        assert [m[2] for m in got] == sorted(m[2] for m in got), ("not ordered", swap, got)
+        out.append((swap, [(m[1], m[0], m[2]) if swap else tuple(m) for m in got]))
+    return out
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_analytic_partner_crossings(seed):
+    rng, kind, scale = partner_seed(seed, 30000)
+    c, w = AC.partner_case(rng, kind, scale, shallow=seed % 5 == 4)
+    truth = O.planar_crossings(w, c)
+    assert truth, (kind, "the wave misses its partner")
+    for swap, hits in both_orders_hits(c.kernel(), kernel_curve(w)):
+        C.check_crossings(c, w, hits, truth, CONF * scale, (seed, kind, swap))
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_analytic_partner_extrema(seed):
+    rng, kind, scale = partner_seed(seed, 31000)
+    c, w = AC.partner_case(rng, kind, scale, lift=1.0 if seed % 2 else 0.0)
+    truth = C.truth_minima(c, w, (24, 40))
+    for swap, minima in both_orders_minima(c.kernel(), kernel_curve(w)):
+        C.check_minima(c, w, minima, truth, (seed, kind, swap))
+
+
+SURFACE_PARTNERS = ["height", "corrugated", "sphere", "cylinder", "torus", "plane", "cone"]
+REACH = 10.0  # unbounded curves are searched over [-REACH, REACH]
+
+
+def surface_partner_case(seed):
+    """An analytic curve (its window the searched range of an unbounded one)
+    and a surface it crosses: (curve, kernel surface builder, implicit, surface
+    point from (u, v))."""
+    rng = random.Random(32000 + seed)
+    kind = AC.PARTNERS[seed % len(AC.PARTNERS)]
+    surface = SURFACE_PARTNERS[(seed + seed // len(AC.PARTNERS)) % len(SURFACE_PARTNERS)]
+    flat = surface == "corrugated"
+    origin = [rng.uniform(-0.5, 0.5), rng.uniform(-0.5, 0.5), 0.0 if flat else rng.uniform(-0.3, 0.3)]
+    c, _ = AC.partner(rng, kind, 1.0, origin=origin, tilt=not flat, window=(-REACH, REACH))
+    if kind == "hyperbola":
+        c = AC.Conic("hyperbola", c.origin, c.normal(), c.x, c.r1, c.r2, window=(-REACH, REACH))
+    if surface in ("height", "corrugated"):
+        hp = AC.random_height_patch(rng) if surface == "height" else AC.corrugated_patch(rng)
+        return c, hp.kernel, hp.implicit, hp.point
+    build, f = AC.analytic_surface(rng, surface)
+    kernel = build()
+
+    def at(u, v):
+        q = kernel.eval_point(u, v)
+        return np.array([q.x, q.y, q.z])
+    return c, build, f, at
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_analytic_curve_surface_corpus(seed):
+    c, build, f, at = surface_partner_case(seed)
+    truth = C.implicit_crossings(c, f)
+    hits = tavrilon.intersect_curve_surface(c.kernel(), build())
+    assert [h[0] for h in hits] == sorted(h[0] for h in hits), hits
+    C.check_surface_hits(c, at, [(h[0], *h[1]) for h in hits], truth, CONF, (seed, c.kind, c.trim))
+
+
+def zigzag(n):
+    return B(1, [P(i, i % 2, 0) for i in range(n)], [float(i) for i in range(n)], [2] + [1] * (n - 2) + [2], False)
+
+
+def test_zigzag_meets_a_whole_line_at_every_tooth():
+    line = AO.Conic("line", (0, 0.5, 0), (0, 0, 1), (1, 0, 0), window=(-1.0, 11.0))
+    z = O.Curve.from_kernel(zigzag(10))
+    truth = O.planar_crossings(z, line)
+    assert len(truth) == 9
+    for swap, hits in both_orders_hits(line.kernel(), zigzag(10)):
+        C.check_crossings(line, z, hits, truth, CONF, ("zigzag", swap))
+    for swap, minima in both_orders_minima(line.kernel(), zigzag(10)):
+        C.check_minima(line, z, minima, [(s, t, 0.0, "") for s, t, _, _ in truth], ("zigzag", swap))
+
+
+def wavy_loop(waves=12, amp=0.1):
+    pts = []
+    for i in range(201):
+        t = 2 * math.pi * i / 200
+        r = 1 + amp * math.cos(waves * t)
+        pts.append(P(r * math.cos(t), r * math.sin(t), 0))
+    return B.interpolate(pts, 3)
+
+
+@pytest.mark.parametrize("partner", ["circle", "bspline circle", "arc", "ellipse"])
+def test_wavy_loop_meets_a_circle_24_times(partner):
+    s = wavy_loop()
+    w = O.Curve.from_kernel(s)
+    if partner == "ellipse":
+        c = AO.Conic("ellipse", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.05, 0.95)
+    else:
+        c = AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0, trim=(2.0, 5.0) if partner == "arc" else None)
+    truth = O.planar_crossings(w, c)
+    assert len(truth) == 24 or partner in ("arc", "ellipse")
+    kc = c.kernel()
+    if partner == "bspline circle":
+        kc = TrimmedCurve3D(kc, 0.0, 2 * math.pi).to_bspline()
+        c = O.Curve.from_kernel(kc)
+        truth = O.curve_crossings(c, w)
+    for swap, hits in both_orders_hits(kc, s):
+        C.check_crossings(c, w, hits, truth, CONF, (partner, swap))
+    zero = [(r[0], r[1], 0.0, "") for r in truth]
+    for swap, minima in both_orders_minima(kc, s):
+        C.check_minima(c, w, [m for m in minima if m[2] <= CONF], zero, (partner, swap))
