@@ -252,6 +252,31 @@ def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=150, by_box=True):
     return s, t
 
 
+def grid_minima(pa, pb, rows=256):
+    """Cells (i, j) of the grid |pa[i] − pb[j]| that no neighbour of their 3 x 3
+    neighbourhood undercuts, computed a block of rows at a time."""
+    n, m = len(pa), len(pb)
+    out_i, out_j = [], []
+    for lo in range(0, n, rows):
+        a0, a1 = max(lo - 1, 0), min(lo + rows + 1, n)
+        dist = np.linalg.norm(pa[a0:a1, None, :] - pb[None, :, :], axis=2)
+        pad = np.pad(dist, 1, constant_values=np.inf)
+        if a0 > 0:
+            pad[0, :] = np.inf
+        k = dist.shape[0]
+        is_min = np.ones_like(dist, dtype=bool)
+        for di in (-1, 0, 1):
+            for dj in (-1, 0, 1):
+                if di == 0 and dj == 0:
+                    continue
+                is_min &= dist <= pad[1 + di:1 + di + k, 1 + dj:1 + dj + m]
+        own = slice(lo - a0, lo - a0 + min(rows, n - lo))
+        i, j = np.nonzero(is_min[own])
+        out_i.append(i + lo)
+        out_j.append(j)
+    return np.concatenate(out_i), np.concatenate(out_j)
+
+
 def curve_minima(a, b, per_span=40):
     """Local minima of |a(s) − b(t)|: (s, t, distance, kind), kind "interior"
     or "edge". Grid minima of dense per-span samples (breaks included) are
@@ -262,18 +287,8 @@ def curve_minima(a, b, per_span=40):
     na, nb = per_span if isinstance(per_span, tuple) else (per_span, per_span)
     sa = a.samples(na)
     sb = b.samples(nb)
-    pa = a.point(sa)
-    pb = b.point(sb)
-    dist = np.linalg.norm(pa[:, None, :] - pb[None, :, :], axis=2)
-    n, m = dist.shape
-    pad = np.pad(dist, 1, constant_values=np.inf)
-    is_min = np.ones_like(dist, dtype=bool)
-    for di in (-1, 0, 1):
-        for dj in (-1, 0, 1):
-            if di == 0 and dj == 0:
-                continue
-            is_min &= dist <= pad[1 + di:1 + di + n, 1 + dj:1 + dj + m]
-    ii, jj = np.nonzero(is_min)
+    ii, jj = grid_minima(a.point(sa), b.point(sb))
+    n, m = len(sa), len(sb)
     breaks_a = set(a.breaks.tolist())
     breaks_b = set(b.breaks.tolist())
     rows = []

@@ -23,6 +23,7 @@ import corpus_checks as C
 import numeric_oracle as O
 import tavrilon
 from tavrilon import Point3D as P
+from tavrilon import Tolerance
 from tavrilon.curves import BSplineCurve3D as B
 from tavrilon.curves import TrimmedCurve3D
 from tavrilon.surfaces import BSplineSurface, Sphere, Cylinder, Plane
@@ -544,7 +545,7 @@ def test_analytic_partner_crossings(seed):
     truth = O.planar_crossings(w, c)
     assert truth, (kind, "the wave misses its partner")
     for swap, hits in both_orders_hits(c.kernel(), kernel_curve(w)):
-        C.check_crossings(c, w, hits, truth, CONF * scale, (seed, kind, swap))
+        C.check_crossings(c, w, hits, truth, CONF, (seed, kind, swap))
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))
@@ -637,3 +638,164 @@ def test_wavy_loop_meets_a_circle_24_times(partner):
     zero = [(r[0], r[1], 0.0, "") for r in truth]
     for swap, minima in both_orders_minima(kc, s):
         C.check_minima(c, w, [m for m in minima if m[2] <= CONF], zero, (partner, swap))
+
+
+# Touching pairs: one contact gives one result, at its best point (a local
+# minimum of the distance), and a crossing next to a contact gives its own.
+
+def bez(pts):
+    n = len(pts)
+    return B(n - 1, [P(*q) for q in pts], [0.0, 1.0], [n, n], False)
+
+
+def contact_window(a, b, s0, t0, conf, reach=1.0):
+    """Parameter intervals around the contact near (s0, t0) over which the
+    curves stay within reach x conf of each other (offsets from s0 on a): the nearest points on a
+    (sampled, then Newton's method) of dense samples of b, walked outwards
+    from the nearest pair until the gap grows past that."""
+    span = b.hi - b.lo
+    ts = b.clamp(t0 + np.linspace(-0.05, 0.05, 4001) * span)
+    pts = b.point(ts)
+    ss = a.clamp(s0 + np.linspace(-0.05, 0.05, 4001) * (a.hi - a.lo))
+    pa = a.point(ss)
+    s = ss[[int(np.argmin(np.linalg.norm(pa - q, axis=1))) for q in pts]]
+    for _ in range(30):
+        d = a.ders(s, 2)
+        w = d[0] - pts
+        g = np.einsum("ij,ij->i", d[1], w)
+        h = np.einsum("ij,ij->i", d[1], d[1]) + np.einsum("ij,ij->i", d[2], w)
+        s = a.clamp(s - np.where(h > 0, g / np.where(h > 0, h, 1.0), 0.0))
+    gaps = np.linalg.norm(a.point(s) - pts, axis=1)
+    lo = hi = int(np.argmin(gaps))
+    while lo > 0 and gaps[lo - 1] <= reach * conf:
+        lo -= 1
+    while hi + 1 < len(ts) and gaps[hi + 1] <= reach * conf:
+        hi += 1
+    grow_t = 2 * (ts[1] - ts[0])
+    grow_s = grow_t * (a.hi - a.lo) / span
+    band = a.pdiff(s[lo:hi + 1], s0)
+    return (ts[lo] - grow_t, ts[hi] + grow_t), (float(np.min(band)) - grow_s, float(np.max(band)) + grow_s)
+
+
+def assert_one_contact(a, b, s0, t0, hits, minima, where, conf=CONF):
+    """hits: (s, t); minima: (s, t, d). One of each inside the contact, each a
+    local minimum of the distance."""
+    (t_lo, t_hi), (s_lo, s_hi) = contact_window(a, b, s0, t0, conf)
+    size = C.size_of(a, b)
+    inside = [h for h in hits if t_lo <= h[1] <= t_hi and s_lo <= a.pdiff(h[0], s0) <= s_hi]
+    assert len(inside) == 1, (where, "hits in one contact", inside, hits)
+    assert O.is_local_minimum(a, b, inside[0][0], inside[0][1], 1e-5, 1e-9 * size), (where, "not its best point",
+                                                                                     inside[0])
+    inside = [m for m in minima if t_lo <= m[1] <= t_hi and s_lo <= a.pdiff(m[0], s0) <= s_hi]
+    assert len(inside) == 1, (where, "minima in one contact", inside, minima)
+
+
+def laid_tangent(rng, scale=1.0):
+    """A random planar curve and a quadratic Bezier touching it at its middle
+    (parameter 1/2), curving away from it by a random relative curvature
+    (sometimes nearly osculating)."""
+    a = random_curve(rng, flat=True, max_spans=3, scale=scale, corner=False, narrow=False)
+    s0 = rng.uniform(a.lo + 0.2 * (a.hi - a.lo), a.hi - 0.2 * (a.hi - a.lo))
+    d = a.ders([s0], 2)
+    p, d1, d2 = d[0][0], d[1][0], d[2][0]
+    tangent = d1 / np.linalg.norm(d1)
+    normal = np.array([-tangent[1], tangent[0], 0.0])
+    kappa = float(np.cross(d1, d2)[2] / np.linalg.norm(d1) ** 3)
+    rel = rng.choice([-1, 1]) * (rng.uniform(0.3, 3.0) if rng.random() < 0.8 else rng.uniform(1e-3, 1e-2)) / scale
+    half = rng.uniform(0.2, 0.6) * scale
+    # Curvature of the Bezier at 1/2 with these poles: 2 h / half^2 along the normal.
+    h = (kappa + rel) * half * half / 2
+    poles = [p - half * tangent + h * normal, p - h * normal, p + half * tangent + h * normal]
+    return a, O.Curve(2, poles, [0, 0, 0, 1, 1, 1]), s0
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_laid_tangent_contacts_give_one_result(seed):
+    rng = random.Random(40000 + seed)
+    scale = [1.0, 1e-2, 1e3][seed % 3]
+    a, b, s0 = laid_tangent(rng, scale)
+    conf = CONF
+    ka, kb = kernel_curve(a), kernel_curve(b)
+    truth = O.curve_crossings(a, b)
+    for swap, hits in both_orders_hits(ka, kb):
+        C.check_crossings(a, b, hits, truth, conf, (seed, swap))
+        minima = dict(both_orders_minima(ka, kb))[swap]
+        assert_one_contact(a, b, s0, 0.5, hits, minima, (seed, swap), conf)
+    for swap, minima in both_orders_minima(ka, kb):
+        C.check_minima(a, b, minima, C.truth_minima(a, b), (seed, swap))
+
+
+def test_laid_tangent_next_to_a_crossing():
+    a = mk(3, [(0.6800192746626017, 2.0220774335189384, 0), (-2.3235110818902314, -2.2613777046669314, 0),
+               (1.6129739555331488, 1.719167876403219, 0), (2.711776454707681, -1.6441671297665856, 0),
+               (1.7273157612266479, -0.4767726592162984, 0), (-1.389702745023576, 0.5862533219791608, 0)],
+           [0, 0.4763413798171069, 0.5171252712458917, 1], [4, 1, 1, 4])
+    b = mk(2, [(2.181586527841917, -0.2138246383103067, 0), (2.4337209728771168, -0.6006119029016995, 0),
+               (2.199898339618306, -0.998736434423202, 0)], [0, 1], [3, 3])
+    oa, ob = O.Curve.from_kernel(a), O.Curve.from_kernel(b)
+    truth = O.curve_crossings(oa, ob)
+    contact = min(truth, key=lambda r: r[2])
+    for swap, hits in both_orders_hits(a, b):
+        assert len(hits) == 2, (swap, hits)
+        C.check_crossings(oa, ob, hits, truth, CONF, swap)
+        minima = dict(both_orders_minima(a, b))[swap]
+        assert_one_contact(oa, ob, contact[0], contact[1], hits, minima, swap)
+
+
+PARABOLA = [(-1, 1, 0), (0, -1, 0), (1, 1, 0)]
+TOUCHING = {
+    # y = x^2 against y = 1.01 x^2, touching only at the origin.
+    "nested parabolas": lambda: (bez(PARABOLA), bez([(-1, 1.01, 0), (0, -1.01, 0), (1, 1.01, 0)]), (0.5, 0.5)),
+    # Circles touching from outside and from inside, and a tangent line.
+    "outer circles": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                              AO.Conic("circle", (1.5, 0, 0), (0, 0, 1), (1, 0, 0), 0.5), (0.0, math.pi)),
+    "inner circles": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                              AO.Conic("circle", (0.6, 0, 0), (0, 0, 1), (1, 0, 0), 0.4), (0.0, 0.0)),
+    "tangent line": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                             AO.Conic("line", (-2, 1, 0), (0, 0, 1), (1, 0, 0), window=(-1, 5)),
+                             (math.pi / 2, 2.0)),
+    "arc and segment": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0, trim=(0.5, 2.5)),
+                                AO.Conic("line", (-2, 1, 0), (0, 0, 1), (1, 0, 0), trim=(0.0, 4.0)),
+                                (math.pi / 2, 2.0)),
+    "circle and its B-spline twin": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                                             O.Curve.from_kernel(TrimmedCurve3D(
+                                                 AO.Conic("circle", (1.5, 0, 0), (0, 0, 1), (1, 0, 0), 0.5).kernel(),
+                                                 0.5, 5.5).to_bspline()), None),
+}
+
+
+def as_kernel(c):
+    return c.kernel() if isinstance(c, AO.Conic) else kernel_curve(c)
+
+
+@pytest.mark.parametrize("name", sorted(TOUCHING))
+def test_touching_pairs_give_one_result(name):
+    a, b, at = TOUCHING[name]()
+    if isinstance(a, B):
+        a, b = O.Curve.from_kernel(a), O.Curve.from_kernel(b)
+    if at is None:
+        # The twin's parameter of the contact: the point (1, 0, 0) of the circle.
+        ts = b.samples(400)
+        at = (0.0, float(ts[np.argmin(np.linalg.norm(b.point(ts) - [1, 0, 0], axis=1))]))
+    ka, kb = as_kernel(a), as_kernel(b)
+    truth = C.truth_minima(a, b)
+    for swap, minima in both_orders_minima(ka, kb):
+        C.check_minima(a, b, minima, truth, (name, swap))
+        hits = dict(both_orders_hits(ka, kb))[swap]
+        for s, t in hits:
+            assert C.gap(a, b, s, t) <= CONF, (name, swap, "spurious", s, t)
+        assert_one_contact(a, b, at[0], at[1], hits, minima, (name, swap))
+
+
+def test_parabola_apex_over_a_vertical_segment():
+    a = bez([(0, 0, 0), (1, 2, 0), (2, 0, 0)])
+    seg = B(1, [P(1, 0.5, -1), P(1, 0.5, 1)], [0.0, 1.0], [2, 2], False)
+    oa, ob = O.Curve.from_kernel(a), O.Curve.from_kernel(seg)
+    truth = C.truth_minima(oa, ob)
+    assert len(truth) == 1
+    for tol in (None, Tolerance(parametric=0.0), Tolerance(confusion=1e-3), Tolerance(angular=1.0)):
+        for swap in (False, True):
+            got = tavrilon.curve_curve_extrema(seg, a, tol) if swap else tavrilon.curve_curve_extrema(a, seg, tol)
+            minima = [(m[1], m[0], m[2]) if swap else tuple(m) for m in got]
+            C.check_minima(oa, ob, minima, truth, (tol, swap))
+            assert len(minima) == 1, (tol, swap, minima)
