@@ -50,8 +50,9 @@ def one_contact(a, b, x, y, conf):
 def check_crossings(a, b, hits, truth, conf, where, slack=0.0):
     """hits: (s, t) pairs. truth: rows (s, t, sine, ...) of every crossing.
     No hit is off either curve; each transversal crossing has exactly one hit
-    (the hits nearest to it within its contact region), except that crossings
-    between which the curves stay within `conf` may share one."""
+    (the hits nearest to it within its contact region), except that a
+    crossing may share the hit of a point the curves stay within `conf` of
+    all the way to it."""
     size = size_of(a, b)
     check_in_range(a, [h[0] for h in hits], (where, "first"))
     check_in_range(b, [h[1] for h in hits], (where, "second"))
@@ -74,8 +75,7 @@ def check_crossings(a, b, hits, truth, conf, where, slack=0.0):
             owner.setdefault(best, []).append(k)
     for i, r in enumerate(crossings):
         mine = owner.get(i, [])
-        if not mine and any(one_contact(a, b, r[:2], x[:2], conf + slack) and owner.get(j)
-                            for j, x in enumerate(crossings) if j != i):
+        if not mine and any(one_contact(a, b, r[:2], h, conf + slack) for h in hits):
             continue
         assert len(mine) == 1, (where, "missed" if not mine else "repeated", r[:3],
                                 [hits[k] for k in mine] if mine else hits)

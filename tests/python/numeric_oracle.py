@@ -484,9 +484,10 @@ def planar_crossings(curve, partner, per_span=48):
     """Crossings of a curve lying in the plane of an analytic partner (an
     `analytic_oracle.Conic`): sign changes of the partner's implicit function
     along the curve, inverted to the partner's parameter and kept inside its
-    range. Rows (partner parameter, curve parameter, sine of the angle between
-    the tangents, gap)."""
+    range, where the curve meets it. Rows (partner parameter, curve parameter,
+    sine of the angle between the tangents, gap)."""
     rows = []
+    size = max(curve.size(), partner.size())
     for t in sign_change_roots(curve, partner.implicit, per_span):
         x = curve.point([t])
         s = float(partner.param_of(x)[0])
@@ -495,5 +496,8 @@ def planar_crossings(curve, partner, per_span=48):
         da = partner.ders([s], 1)
         db = curve.ders([t], 1)
         sine = np.linalg.norm(np.cross(da[1][0], db[1][0])) / (np.linalg.norm(da[1][0]) * np.linalg.norm(db[1][0]))
-        rows.append((s, t, float(sine), float(np.linalg.norm(da[0][0] - db[0][0]))))
+        gap = float(np.linalg.norm(da[0][0] - db[0][0]))
+        # A curve off the plane changes sides without meeting the partner.
+        if gap <= 1e-9 * size:
+            rows.append((s, t, float(sine), gap))
     return rows

@@ -21,11 +21,12 @@ import analytic_cases as AC
 import analytic_oracle as AO
 import corpus_checks as C
 import numeric_oracle as O
+import watchdog as W
 import tavrilon
 from tavrilon import Point3D as P
 from tavrilon import Tolerance
 from tavrilon.curves import BSplineCurve3D as B
-from tavrilon.curves import TrimmedCurve3D
+from tavrilon.curves import Circle3D, Line3D, TrimmedCurve3D
 from tavrilon.surfaces import BSplineSurface, Sphere, Cylinder, Plane
 
 CONF = 1e-7
@@ -799,3 +800,250 @@ def test_parabola_apex_over_a_vertical_segment():
             minima = [(m[1], m[0], m[2]) if swap else tuple(m) for m in got]
             C.check_minima(oa, ob, minima, truth, (tol, swap))
             assert len(minima) == 1, (tol, swap, minima)
+
+
+# Scale and placement: every input and the confusion scaled together by k, or
+# everything moved far from the origin with a confusion of 1e-6, gives the
+# same results: the same counts, parameters equal within the parametric
+# tolerance (and within what rounding of the moved coordinates allows), and
+# every result still right against the oracle in the unscaled frame. Line and
+# parabola parameters scale with k; all others do not.
+
+SCALES = [1e-6, 1e-3, 1e3, 1e6, 1e8]
+FAR = (5e5, 5e6, 100.0)
+PLACEMENTS = [(k, (0.0, 0.0, 0.0), CONF * k) for k in SCALES] + [(1.0, FAR, 1e-6)]
+EPS = 2.0 ** -52
+
+
+def scaled_curve(c, k, shift):
+    if isinstance(c, AO.Conic):
+        return c.kernel(k, shift)
+    return kernel_curve(O.Curve(c.p, c.poles * k + np.asarray(shift), c.knots, c.w))
+
+
+def param_scale(c, k):
+    return c.param_scale(k) if isinstance(c, AO.Conic) else 1.0
+
+
+def sweep_pair(name):
+    """(first curve, second curve or None, surface builder or None, implicit
+    and surface point for a surface case)."""
+    rng = random.Random(sum(map(ord, name)))
+    if name == "bspline pair":
+        a, b = wave_pair(rng)
+        return a, b, None
+    if name.startswith("wave "):
+        kind = name[5:]
+        c, w = AC.partner_case(rng, kind, lift=0.0)
+        return c, w, None
+    if name == "lifted wave segment":
+        c, w = AC.partner_case(rng, "segment", lift=1.0)
+        return c, w, None
+    hp = AC.random_height_patch(rng)
+    if name == "curve patch":
+        c = random_curve(rng, max_spans=3)
+    elif name == "line patch":
+        c = AO.Conic("line", (0.3, -0.2, 0.1), AC.unit((1, 0, 3)), AC.unit((3, 1, -1)), window=(-REACH, REACH))
+    else:
+        c = AO.Conic("circle", (0.2, 0.1, 0.0), AC.unit((0.2, 0.1, 1)), (1, 0, 0), 1.7)
+    return c, None, hp
+
+
+SWEEP_PAIRS = ["bspline pair", "wave circle", "wave line", "wave parabola", "wave ellipse_arc", "wave hyperbola",
+               "wave arc_seam", "lifted wave segment", "curve patch", "line patch", "circle patch"]
+
+
+def sweep_results(a, b, hp, k, shift, conf):
+    """The three functions' results at one placement, mapped back to the
+    unscaled parameters: hits (s, t), minima (s, t, d / k) or surface hits
+    (t, u, v)."""
+    tol = Tolerance(confusion=conf)
+    ka = scaled_curve(a, k, shift)
+    ma = param_scale(a, k)
+    if hp is not None:
+        hits = tavrilon.intersect_curve_surface(ka, hp.kernel(k, shift), tol)
+        return {"surface": [(h[0] / ma, h[1][0], h[1][1]) for h in hits]}
+    kb = scaled_curve(b, k, shift)
+    mb = param_scale(b, k)
+    return {"hits": [(h[0] / ma, h[2] / mb) for h in tavrilon.intersect_curve_curve(ka, kb, tol)],
+            "minima": [(m[0] / ma, m[1] / mb, m[2] / k) for m in tavrilon.curve_curve_extrema(ka, kb, tol)]}
+
+
+_SWEEP_TRUTH = {}
+
+
+def sweep_truth(name):
+    if name not in _SWEEP_TRUTH:
+        a, b, hp = sweep_pair(name)
+        if hp is not None:
+            truth = {"surface": C.implicit_crossings(a, hp.implicit)}
+        else:
+            truth = {"hits": O.planar_crossings(b, a) if isinstance(a, AO.Conic) else O.curve_crossings(a, b),
+                     "minima": C.truth_minima(a, b, (24, 40))}
+        _SWEEP_TRUTH[name] = (a, b, hp, truth, sweep_results(a, b, hp, 1.0, (0.0, 0.0, 0.0), CONF))
+    return _SWEEP_TRUTH[name]
+
+
+def same_params(x, y, tol):
+    return all(abs(p - q) <= t for p, q, t in zip(x, y, tol))
+
+
+@pytest.mark.parametrize("placement", range(len(PLACEMENTS)), ids=["k=%g" % p[0] for p in PLACEMENTS[:-1]] + ["far"])
+@pytest.mark.parametrize("name", SWEEP_PAIRS)
+def test_scale_and_placement_sweep(name, placement):
+    k, shift, conf = PLACEMENTS[placement]
+    a, b, hp, truth, base = sweep_truth(name)
+    got = sweep_results(a, b, hp, k, shift, conf)
+    # What rounding of the coordinates may move a point, in unscaled units.
+    slack = 8 * EPS * (max(abs(x) for x in shift) + k * a.size()) / k
+    conf = conf / k
+    where = (name, k, shift)
+    if hp is not None:
+        C.check_surface_hits(a, hp.point, got["surface"], truth["surface"], conf, where, slack)
+    else:
+        C.check_crossings(a, b, got["hits"], truth["hits"], conf, where, slack)
+        C.check_minima(a, b, got["minima"], truth["minima"], where, slack)
+    ra, rb = a.hi - a.lo, (b.hi - b.lo if b is not None else 1.0)
+    for key, rows in got.items():
+        assert len(rows) == len(base[key]), (where, key, "count", rows, base[key])
+        for row in base[key]:
+            speed = np.linalg.norm(a.ders([row[0]], 1)[1][0])
+            tol = [1e-9 * ra + 1e3 * slack / speed, 1e-9 * rb + 1e3 * slack, 1e-9 + 1e3 * slack]
+            if key == "minima":
+                tol = [1e-6 * ra, 1e-6 * rb, 1e-9 * a.size() + slack]
+            assert any(same_params(row, r, tol) for r in rows), (where, key, "moved", row, rows)
+
+
+# Tolerances: a sweep of the confusion from 1e-9 to 1e-2 of the shapes' size,
+# a zero parametric tolerance, angular tolerances of 0 and 1: every result
+# right for its tolerance. Odd tolerances (NaN, negative, all zero) read as
+# zero: every call ends (watched in a child process, so that a call that
+# never returns or grows without bound fails) and answers as with the field 0.
+
+TOLERANCE_SWEEP = [dict(confusion=f) for f in (1e-9, 1e-7, 1e-5, 1e-3, 1e-2)] + [
+    dict(confusion=1e-7, parametric=0.0), dict(confusion=1e-3, parametric=0.0),
+    dict(confusion=1e-7, angular=0.0), dict(confusion=1e-7, angular=1.0)]
+TOLERANCE_PAIRS = ["bspline pair", "wave circle", "wave line", "curve patch"]
+
+
+@pytest.mark.parametrize("fields", range(len(TOLERANCE_SWEEP)))
+@pytest.mark.parametrize("name", TOLERANCE_PAIRS)
+def test_tolerance_sweep(name, fields):
+    a, b, hp, truth, _ = sweep_truth(name)
+    size = max(a.size(), b.size()) if b is not None else a.size()
+    spec = dict(TOLERANCE_SWEEP[fields])
+    spec["confusion"] *= size
+    tol = Tolerance(**spec)
+    where = (name, spec)
+    if hp is not None:
+        hits = tavrilon.intersect_curve_surface(scaled_curve(a, 1.0, (0, 0, 0)), hp.kernel(), tol)
+        C.check_surface_hits(a, hp.point, [(h[0], *h[1]) for h in hits], truth["surface"], tol.confusion, where)
+        return
+    ka, kb = scaled_curve(a, 1.0, (0, 0, 0)), scaled_curve(b, 1.0, (0, 0, 0))
+    hits = [(h[0], h[2]) for h in tavrilon.intersect_curve_curve(ka, kb, tol)]
+    C.check_crossings(a, b, hits, truth["hits"], tol.confusion, where)
+    C.check_minima(a, b, [tuple(m) for m in tavrilon.curve_curve_extrema(ka, kb, tol)], truth["minima"], where)
+
+
+def odd_inputs():
+    c = mk(3, [(0, 0, 0), (1, 2, 0), (2, -1, 1), (3, 1, 0), (4, 0, 2)], [0.0, 0.5, 1.0], [4, 1, 4])
+    c2 = mk(3, [(0, 1, 0), (1, -2, 0), (2, 1, 1), (3, -1, 0), (4, 1, -1)], [0.0, 0.5, 1.0], [4, 1, 4])
+    s = BSplineSurface(3, 3, [[P(i, j, ((i * 7 + j * 3) % 5) * 0.3) for j in range(5)] for i in range(5)],
+                       [0.0, 0.5, 1.0], [4, 1, 4], [0.0, 0.5, 1.0], [4, 1, 4], False, False)
+    return c, c2, s
+
+
+def plain(rows):
+    """Results as plain floats (they cross a process boundary)."""
+    out = []
+    for r in rows:
+        out.append(tuple(float(x) if isinstance(x, float) else
+                         (tuple(x) if isinstance(x, tuple) else (x.x, x.y, x.z)) for x in r))
+    return out
+
+
+ODD_CALLS = {
+    "curve-curve": lambda tol: plain(tavrilon.intersect_curve_curve(odd_inputs()[0], odd_inputs()[1], tol)),
+    "same curve twice": lambda tol: plain(tavrilon.intersect_curve_curve(odd_inputs()[0], odd_inputs()[0], tol)),
+    "extrema": lambda tol: plain(tavrilon.curve_curve_extrema(odd_inputs()[0], odd_inputs()[1], tol)),
+    "curve-surface": lambda tol: plain(tavrilon.intersect_curve_surface(odd_inputs()[0], odd_inputs()[2], tol)),
+    "circle-curve": lambda tol: plain(tavrilon.intersect_curve_curve(
+        Circle3D(P(2, 0, 0), tavrilon.Vector3D(0, 0, 1), 1.0), odd_inputs()[0], tol)),
+}
+NAN = float("nan")
+ODD_TOLERANCES = [("confusion", NAN), ("confusion", -1.0), ("parametric", NAN), ("parametric", -1.0),
+                  ("angular", NAN), ("angular", -1.0), ("all", 0.0)]
+WATCH = 60.0  # seconds before a call counts as never ending
+
+
+@pytest.mark.parametrize("field,value", ODD_TOLERANCES, ids=[f"{f}={v}" for f, v in ODD_TOLERANCES])
+@pytest.mark.parametrize("call", sorted(ODD_CALLS))
+def test_odd_tolerances_end_and_read_as_zero(call, field, value):
+    if field == "all":
+        odd, zero = Tolerance(0.0, 0.0, 0.0), None
+    else:
+        odd, zero = Tolerance(**{field: value}), Tolerance(**{field: 0.0})
+    fn = ODD_CALLS[call]
+    status, got = W.guarded(lambda: fn(odd), WATCH)
+    assert status == "ok", (call, field, value, status, got)
+    if zero is not None:
+        status, want = W.guarded(lambda: fn(zero), WATCH)
+        assert status == "ok", (call, field, 0.0, status, want)
+        assert got == want, (call, field, value, got, want)
+    if call in ("curve-curve", "same curve twice") and field in ("confusion", "all"):
+        c, c2, _ = odd_inputs()
+        a = O.Curve.from_kernel(c)
+        b = a if call == "same curve twice" else O.Curve.from_kernel(c2)
+        for s, _, t in got:
+            assert C.gap(a, b, s, t) <= 1e-9 * a.size(), (call, "hit off a curve at zero confusion", s, t)
+        if call == "same curve twice":
+            assert got, "a curve meets itself"
+
+
+def test_huge_coordinates_end():
+    c = B(1, [P(0, 0, 0), P(4e200, 0, 2e200)], [0.0, 1.0], [2, 2], False)
+    s = BSplineSurface(1, 1, [[P(0, 0, 0), P(0, 4e200, 0.3e200)], [P(4e200, 0, 0.6e200), P(4e200, 4e200, 0)]],
+                       [0.0, 1.0], [2, 2], [0.0, 1.0], [2, 2], False, False)
+    status, got = W.guarded(lambda: plain(tavrilon.intersect_curve_surface(c, s)), WATCH)
+    assert status == "ok", (status, got)
+    assert got, "the curve starts on the patch's corner"
+    for t, (u, v), pt in got:
+        assert t <= 1e-12 and u <= 1e-12 and v <= 1e-12, got
+
+
+# Long curves: a zigzag of 100,000 poles against a line (99,999 crossings, at
+# the middle of every tooth), and the sine-wave pair of 1,000 poles for the
+# minima, each watched so that a call that never ends fails.
+
+LONG_WATCH = 600.0
+
+
+@pytest.mark.parametrize("swap", [False, True])
+def test_long_zigzag_against_a_line(swap):
+    n = 100_000
+
+    def run():
+        z, line = zigzag(n), Line3D(P(0, 0.5, 0), tavrilon.Vector3D(1, 0, 0))
+        hits = tavrilon.intersect_curve_curve(line, z) if swap else tavrilon.intersect_curve_curve(z, line)
+        return [(h[2], h[0]) if swap else (h[0], h[2]) for h in hits]
+    status, hits = W.guarded(run, LONG_WATCH)
+    assert status == "ok", (status, hits)
+    assert len(hits) == n - 1, len(hits)
+    at = np.sort(np.array(hits), axis=0)
+    teeth = np.arange(n - 1) + 0.5
+    assert np.max(np.abs(at[:, 0] - teeth)) <= 1e-9 * n and np.max(np.abs(at[:, 1] - teeth)) <= 1e-9 * n
+
+
+def sine_curve(n, f, z):
+    return B(3, [P(i * 0.01, f(i), z) for i in range(n)], [float(i) for i in range(n - 2)],
+             [4] + [1] * (n - 4) + [4], False)
+
+
+def test_long_sine_pair_minima():
+    n = 1000
+    a = sine_curve(n, lambda i: math.sin(0.3 * i), 0.0)
+    b = sine_curve(n, lambda i: math.sin(0.3 * i + 0.1), 0.5)
+    status, minima = W.guarded(lambda: plain(tavrilon.curve_curve_extrema(a, b)), LONG_WATCH)
+    assert status == "ok", (status, minima)
+    oa, ob = O.Curve.from_kernel(a), O.Curve.from_kernel(b)
+    C.check_minima(oa, ob, minima, C.truth_minima(oa, ob, 4), "sine pair")
