@@ -155,20 +155,9 @@ class HeightPatch:
     def kernel(self, k=1.0, shift=(0.0, 0.0, 0.0)):
         s = self.surf
         rows = [[P(*(k * np.asarray(q) + np.asarray(shift, float))) for q in row] for row in s.poles]
-        ku, mu = _grouped(s.u.knots)
-        kv, mv = _grouped(s.v.knots)
+        ku, mu = O.grouped(s.u.knots)
+        kv, mv = O.grouped(s.v.knots)
         return BSplineSurface(s.u.p, s.v.p, rows, ku, mu, kv, mv, False, False)
-
-
-def _grouped(flat):
-    knots, mults = [], []
-    for k in flat:
-        if knots and k == knots[-1]:
-            mults[-1] += 1
-        else:
-            knots.append(float(k))
-            mults.append(1)
-    return knots, mults
 
 
 def random_height_patch(rng, scale=1.0):

@@ -22,6 +22,7 @@ import math
 import numpy as np
 
 import tavrilon
+from numeric_oracle import Sampled
 from tavrilon import Point3D as P
 from tavrilon import Vector3D as V
 from tavrilon.curves import Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D
@@ -36,7 +37,7 @@ def frame_axes(normal, x_hint):
     return np.array(f.x_direction().components()), np.array(f.y_direction().components())
 
 
-class Conic:
+class Conic(Sampled):
     """kind: "line", "circle", "ellipse", "parabola" or "hyperbola"; r1, r2:
     radius, major and minor radii, or the focal distance (r1)."""
 
@@ -100,18 +101,6 @@ class Conic:
         out = fc[..., 0:1] * self.x + fc[..., 1:2] * self.y
         out[0] += self.origin
         return out
-
-    def point(self, u):
-        return self.ders(u, 0)[0]
-
-    def samples(self, per_span=48):
-        parts = [np.linspace(a, b, per_span + 1)[:-1] for a, b in zip(self.breaks[:-1], self.breaks[1:])]
-        parts.append([self.hi])
-        return np.concatenate(parts)
-
-    def size(self):
-        pts = self.point(self.samples(8))
-        return float(np.max(np.ptp(pts, axis=0)))
 
     def corners(self):
         return []

@@ -14,7 +14,25 @@ import numpy as np
 from de_boor_oracle import flat_knots, span_basis
 
 
-class Curve:
+class Sampled:
+    """What the oracle asks of any curve beyond `ders`, `lo`, `hi` and
+    `breaks` (the ends of its pieces)."""
+
+    def point(self, u):
+        return self.ders(u, 0)[0]
+
+    def samples(self, per_span=48):
+        """Parameters sampling every piece evenly, every break included."""
+        parts = [np.linspace(a, b, per_span + 1)[:-1] for a, b in zip(self.breaks[:-1], self.breaks[1:])]
+        parts.append([self.hi])
+        return np.concatenate(parts)
+
+    def size(self):
+        pts = self.point(self.samples(8))
+        return float(np.max(np.ptp(pts, axis=0)))
+
+
+class Curve(Sampled):
     """A clamped (open) NURBS curve."""
 
     period = None
@@ -68,15 +86,6 @@ class Curve:
                     out[2, sel] = (aw[2] - 2 * ww[1][:, None] * c1 - ww[2][:, None] * c0) / ww[0][:, None]
         return out
 
-    def point(self, u):
-        return self.ders(u, 0)[0]
-
-    def samples(self, per_span=48):
-        """Parameters sampling every span evenly, every break included."""
-        parts = [np.linspace(a, b, per_span + 1)[:-1] for a, b in zip(self.breaks[:-1], self.breaks[1:])]
-        parts.append([self.hi])
-        return np.concatenate(parts)
-
     def corners(self):
         """Interior breaks where the curve is only C0 (a full-degree knot)."""
         out = []
@@ -85,15 +94,23 @@ class Curve:
                 out.append(float(k))
         return out
 
-    def size(self):
-        pts = self.point(self.samples(8))
-        return float(np.max(np.ptp(pts, axis=0)))
-
     def clamp(self, u):
         return np.clip(u, self.lo, self.hi)
 
     def pdiff(self, a, b):
         return a - b
+
+
+def grouped(flat):
+    """Distinct knots and their multiplicities from a flat knot vector."""
+    knots, mults = [], []
+    for k in flat:
+        if knots and k == knots[-1]:
+            mults[-1] += 1
+        else:
+            knots.append(float(k))
+            mults.append(1)
+    return knots, mults
 
 
 def _seg_seg(p0, p1, q0, q1):

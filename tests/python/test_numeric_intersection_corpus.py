@@ -1,14 +1,19 @@
 """A seeded random corpus for the numeric module functions, judged by an
 oracle written for the tests (`numeric_oracle`: its own NURBS evaluator, dense
-sampling of every span and Newton's method, none of the kernel's seeding):
-`intersect_curve_curve`, `curve_curve_extrema` and `intersect_curve_surface`
-must miss no isolated crossing or local minimum and report nothing spurious.
+sampling of every span and Newton's method, none of the kernel's seeding;
+`analytic_oracle`: closed forms of the analytic curves): `intersect_curve_curve`,
+`curve_curve_extrema` and `intersect_curve_surface` must miss no isolated
+crossing or local minimum, report nothing spurious and each contact once.
 
 The corpus: B-spline pairs of degrees 1 to 5, rational or not, 1 to 5 spans,
 with crossings 0.01 to 0.3 of the range apart, C0 corners, narrow spans (0.001
-wide), tangent contacts, overlapping pieces, tiny and huge scales, and the
-issue's three reproducers verbatim. CI runs a few dozen pairs of each kind;
-set TAVRILON_CORPUS_SEEDS=N to run N of each.
+wide), tangent contacts, overlapping pieces, tiny and huge scales; analytic
+partners (lines, segments, circles, ellipses, parabolas, hyperbolas, arcs
+across the seam and trimmed conics) against B-spline waves that cross them
+many times, and against patches and analytic surfaces; touching pairs; a
+sweep of scales and a far placement; a sweep of tolerances and odd ones;
+long curves; and a few fixed cases verbatim. CI runs a few dozen cases of
+each kind; set TAVRILON_CORPUS_SEEDS=N to run N of each.
 """
 import math
 import os
@@ -37,19 +42,8 @@ def mk(d, poles, knots, mults):
     return B(d, [P(*p) for p in poles], knots, mults, False)
 
 
-def grouped(flat):
-    knots, mults = [], []
-    for k in flat:
-        if knots and k == knots[-1]:
-            mults[-1] += 1
-        else:
-            knots.append(k)
-            mults.append(1)
-    return knots, mults
-
-
 def kernel_curve(c):
-    knots, mults = grouped(list(c.knots))
+    knots, mults = O.grouped(list(c.knots))
     pts = [P(*map(float, q)) for q in c.poles]
     if c.w is None:
         return B(c.p, pts, knots, mults, False)
@@ -57,8 +51,8 @@ def kernel_curve(c):
 
 
 def kernel_surface(s):
-    ku, mu = grouped(list(s.u.knots))
-    kv, mv = grouped(list(s.v.knots))
+    ku, mu = O.grouped(list(s.u.knots))
+    kv, mv = O.grouped(list(s.v.knots))
     rows = [[P(*map(float, q)) for q in row] for row in s.poles]
     if s.w is None:
         return BSplineSurface(s.u.p, s.v.p, rows, ku, mu, kv, mv, False, False)
