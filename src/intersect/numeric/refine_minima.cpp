@@ -169,9 +169,13 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     const FirstOrder ft = first_order(-o, vb, t, bounds_b, slack_t);
     if (!fs.passes || !ft.passes) return std::nullopt;
 
-    const double hss = squared_magnitude(ja.first) + dot(ja.second, d);
-    const double htt = squared_magnitude(jb.first) - dot(jb.second, d);
-    const double x = dot(ja.first, jb.first);
+    // The Hessian in parameters scaled to unit speed, so that the tests do not
+    // depend on how fast either curve runs through its parameter.
+    const double fa = va > 0.0 ? 1.0 / va : 1.0;
+    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
+    const double hss = (squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa;
+    const double htt = (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb;
+    const double x = dot(ja.first, jb.first) * fa * fb;
     const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
     bool convex = true;
     bool isolated = true;
@@ -623,7 +627,12 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         // next to each other.
         const bool contact = top <= tol.confusion;
         const bool strict = contact ? p.isolated && q.isolated : p.isolated || q.isolated;
-        if (strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt)) return;
+        // Feet within confusion of each other on both curves are one minimum
+        // found twice (far from the origin rounding leaves them apart).
+        const bool close =
+            distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
+            distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
+        if (strict && !close && !(std::abs(ds) <= rs && std::abs(dt) <= rt)) return;
         const double equal =
             top <= tol.confusion
                 ? tol.confusion
