@@ -37,14 +37,35 @@ def check_in_range(curve, params, where):
             assert lo - pad <= x <= hi + pad, (where, "parameter outside the range", x, lo, hi)
 
 
+def valley_gaps(a, b, x, y, fractions):
+    """The distance from each point of a at the given fractions of the way
+    from the pair x to the pair y to b, projected by Newton from the straight
+    parameter path and kept between the two parameters of b (where the
+    curves run at different parameter speeds, that path strays from their
+    valley)."""
+    f = np.asarray(fractions, dtype=float)
+    ds, dt = a.pdiff(y[0], x[0]), b.pdiff(y[1], x[1])
+    pa = a.point(x[0] + f * ds)
+    t = x[1] + f * dt
+    lo, hi = min(x[1], x[1] + dt), max(x[1], x[1] + dt)
+    gaps = np.linalg.norm(pa - b.point(t), axis=1)
+    for _ in range(8):
+        d = b.ders(t, 2)
+        r = d[0] - pa
+        g = np.einsum("ij,ij->i", r, d[1])
+        h = np.einsum("ij,ij->i", d[1], d[1]) + np.einsum("ij,ij->i", r, d[2])
+        step = np.where(h > 0, -g / np.where(h > 0, h, 1.0), 0.0)
+        t = np.clip(t + step, lo, hi)
+        gaps = np.minimum(gaps, np.linalg.norm(pa - b.point(t), axis=1))
+    return gaps
+
+
 def one_contact(a, b, x, y, conf):
-    """Whether the curves stay within `conf` of each other along the straight
-    parameter path from the pair x to the pair y."""
+    """Whether the curves stay within `conf` of each other from the pair x to
+    the pair y (along their valley, valley_gaps)."""
     # Irregular fractions, so that a periodic curve cannot hide between them.
     f = np.concatenate([[0.0, 1.0], np.mod(np.arange(1, 65) * 0.6180339887498949, 1.0)])
-    ds, dt = a.pdiff(y[0], x[0]), b.pdiff(y[1], x[1])
-    gaps = np.linalg.norm(a.point(x[0] + f * ds) - b.point(x[1] + f * dt), axis=1)
-    return float(np.max(gaps)) <= conf
+    return float(np.max(valley_gaps(a, b, x, y, f))) <= conf
 
 
 def check_crossings(a, b, hits, truth, conf, where, slack=0.0):
@@ -83,10 +104,13 @@ def check_crossings(a, b, hits, truth, conf, where, slack=0.0):
 
 def truth_minima(a, b, per_span=40):
     """The oracle's local minima that a small ring around them confirms (its
-    refinement can stop short in a long shallow valley), one per pair of
-    parameters, periods taken into account."""
+    refinement can stop short in a long shallow valley; the ring is sampled
+    every degree, so that a straight valley sloping gently through a point
+    cannot pass between its samples), one per pair of parameters, periods
+    taken into account."""
     size = size_of(a, b)
-    rows = [r for r in O.curve_minima(a, b, per_span) if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size)]
+    rows = [r for r in O.curve_minima(a, b, per_span)
+            if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size, angles=360)]
     ra, rb = (a.hi - a.lo) * 1e-6, (b.hi - b.lo) * 1e-6
     out = []
     for r in sorted(rows, key=lambda r: r[2]):
@@ -95,10 +119,12 @@ def truth_minima(a, b, per_span=40):
     return out
 
 
-def check_minima(a, b, minima, truth, where, slack=0.0):
+def check_minima(a, b, minima, truth, where, slack=0.0, conf=None):
     """minima: (s, t, distance). Every reported minimum is a local minimum
     with its distance, none is reported twice, and every true minimum is
-    reported (or a reported one lies in the same flat valley)."""
+    reported (or a reported one lies in the same flat valley; with `conf`,
+    a true minimum within conf may also share the contact of a reported one
+    within conf that the curves stay within conf of all the way to it)."""
     size = size_of(a, b)
     check_in_range(a, [m[0] for m in minima], (where, "first"))
     check_in_range(b, [m[1] for m in minima], (where, "second"))
@@ -117,6 +143,8 @@ def check_minima(a, b, minima, truth, where, slack=0.0):
             continue
         valley = [m for m in minima if abs(m[2] - d) <= 1e-9 * size + slack + 1e-12 and
                   one_contact(a, b, (m[0], m[1]), (s, t), d + 1e-9 * size + slack)]
+        if conf is not None and d <= conf:
+            valley += [m for m in minima if m[2] <= conf and one_contact(a, b, (m[0], m[1]), (s, t), conf)]
         assert valley, (where, "missed", s, t, d, minima)
 
 

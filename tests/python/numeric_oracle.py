@@ -356,12 +356,12 @@ def curve_minima(a, b, per_span=40):
     return out
 
 
-def is_local_minimum(a, b, s, t, h, slack):
+def is_local_minimum(a, b, s, t, h, slack, angles=24):
     """Whether no point of a small ring around (s, t) inside the domains is
     nearer than the distance at (s, t) minus `slack`. The ring is kept in each
     curve's true domain (`clamp`), not in its sampling window."""
     d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
-    ang = np.linspace(0, 2 * math.pi, 24, endpoint=False)
+    ang = np.linspace(0, 2 * math.pi, angles, endpoint=False)
     for r in (h, h / 8):
         ss = a.clamp(s + r * (a.hi - a.lo) * np.cos(ang))
         tt = b.clamp(t + r * (b.hi - b.lo) * np.sin(ang))

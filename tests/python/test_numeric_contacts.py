@@ -23,6 +23,7 @@ import textwrap
 import numpy as np
 import pytest
 
+import corpus_checks as C
 import numeric_oracle as O
 import tavrilon
 from tavrilon import Point3D as P, Tolerance
@@ -181,9 +182,8 @@ def true_minima(a, b, per_span=48):
 
 def flat_between(a, b, x, y, slack):
     """Whether the distance stays within `slack` of x's distance along the
-    straight parameter path from x to y."""
-    f = np.linspace(0.0, 1.0, 129)
-    g = np.linalg.norm(a.point(x[0] + f * (y[0] - x[0])) - b.point(x[1] + f * (y[1] - x[1])), axis=1)
+    valley from x to y (corpus_checks.valley_gaps)."""
+    g = C.valley_gaps(a, b, x, y, np.linspace(0.0, 1.0, 129))
     return float(np.max(np.abs(g - x[2]))) <= slack
 
 

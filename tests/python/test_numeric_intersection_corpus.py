@@ -717,7 +717,7 @@ def test_laid_tangent_contacts_give_one_result(seed):
         minima = dict(both_orders_minima(ka, kb))[swap]
         assert_one_contact(a, b, s0, 0.5, hits, minima, (seed, swap), conf)
     for swap, minima in both_orders_minima(ka, kb):
-        C.check_minima(a, b, minima, C.truth_minima(a, b), (seed, swap))
+        C.check_minima(a, b, minima, C.truth_minima(a, b), (seed, swap), conf=conf)
 
 
 def test_laid_tangent_next_to_a_crossing():
@@ -775,7 +775,7 @@ def test_touching_pairs_give_one_result(name):
     ka, kb = as_kernel(a), as_kernel(b)
     truth = C.truth_minima(a, b)
     for swap, minima in both_orders_minima(ka, kb):
-        C.check_minima(a, b, minima, truth, (name, swap))
+        C.check_minima(a, b, minima, truth, (name, swap), conf=CONF)
         hits = dict(both_orders_hits(ka, kb))[swap]
         for s, t in hits:
             assert C.gap(a, b, s, t) <= CONF, (name, swap, "spurious", s, t)
@@ -936,7 +936,8 @@ def test_tolerance_sweep(name, fields):
     ka, kb = scaled_curve(a, 1.0, (0, 0, 0)), scaled_curve(b, 1.0, (0, 0, 0))
     hits = [(h[0], h[2]) for h in tavrilon.intersect_curve_curve(ka, kb, tol)]
     C.check_crossings(a, b, hits, truth["hits"], tol.confusion, where)
-    C.check_minima(a, b, [tuple(m) for m in tavrilon.curve_curve_extrema(ka, kb, tol)], truth["minima"], where)
+    C.check_minima(a, b, [tuple(m) for m in tavrilon.curve_curve_extrema(ka, kb, tol)], truth["minima"], where,
+                   conf=tol.confusion)
 
 
 def odd_inputs():
@@ -1034,7 +1035,8 @@ def sine_curve(n, f, z):
 
 
 def test_long_sine_pair_minima():
-    n = 1000
+    # Full length on larger seed counts; the oracle's own cost grows with n.
+    n = 1000 if SEEDS >= 100 else 200
     a = sine_curve(n, lambda i: math.sin(0.3 * i), 0.0)
     b = sine_curve(n, lambda i: math.sin(0.3 * i + 0.1), 0.5)
     status, minima = W.guarded(lambda: plain(tavrilon.curve_curve_extrema(a, b)), LONG_WATCH)

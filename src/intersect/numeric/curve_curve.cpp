@@ -12,6 +12,7 @@
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
+#include "intersect/numeric/valley_gap.hpp"
 
 namespace tavrilon {
 
@@ -73,15 +74,18 @@ void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed>
 // their tangents alone would).
 constexpr double RUN_REACH = 4.0;
 
-// Whether the curves stay within `c` of each other at the probes along the
-// straight parameter path from (s0, t0) to (s1, t1), the middle first.
+// Whether the curves stay within `c` of each other between (s0, t0) and
+// (s1, t1): at probes along the first curve, each point against the second
+// near the straight parameter path (within the t between them), the middle
+// first.
 bool contact_between(const CurveEvaluator& a, const CurveEvaluator& b, double s0, double t0, double s1, double t1,
                      double c) {
     for (const int k : {4, 2, 6, 1, 3, 5, 7}) {
         const double f = static_cast<double>(k) / 8.0;
         const double s = s0 + f * (s1 - s0);
         const double t = t0 + f * (t1 - t0);
-        if (!(distance(a.point(s), b.point(t)) <= c)) return false;
+        if (distance(a.point(s), b.point(t)) <= c) continue;
+        if (!(valley_gap(a, b, s, t, t0, t1) <= c)) return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/meeting_step.hpp"
+#include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
@@ -59,8 +60,11 @@ struct GeneralValleys {
     const CurveEvaluator& b;
     const ParamDomain& domain_b;
 
+    // The valley between two minima: each point of the first curve against
+    // the second near the straight parameter path, within the t between them.
     double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
-        return magnitude(a.point(k.first_param + f * ds) - b.point(k.second_param + f * dt));
+        return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param,
+                          k.second_param + dt);
     }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
@@ -598,6 +602,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     });
     std::vector<std::size_t> root(m);
     for (std::size_t k = 0; k < m; ++k) root[k] = k;
+    std::vector<bool> grew(m, false);
     const auto find = [&](std::size_t k) {
         while (root[k] != k) k = root[k] = root[root[k]];
         return k;
@@ -633,19 +638,30 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
             distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
         if (strict && !close && !(std::abs(ds) <= rs && std::abs(dt) <= rt)) return;
-        const double equal =
-            top <= tol.confusion
-                ? tol.confusion
-                : std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
-        if (!(std::abs(p.at.distance - q.at.distance) <= equal)) return;
-        if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= equal)) return;
+        const double rounding = std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
         const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
         const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
-        if (!flat_between(valleys, p.at, ds, dt, q.at.distance, equal, 8 * rounds - 1)) return;
+        if (contact) {
+            // One contact while the curves stay within confusion of each
+            // other along the valley between them.
+            const int probes = 8 * rounds - 1;
+            for (int i = 1; i <= probes; ++i) {
+                const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
+                if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion)) return;
+            }
+        } else {
+            if (!(std::abs(p.at.distance - q.at.distance) <= rounding)) return;
+            if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding)) return;
+            if (!flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1)) return;
+        }
+        // A family of equal minima (not a contact) moves to its anchor below.
+        const bool family = !contact;
         if (lower(rq, rp)) {
             root[rp] = rq;
+            grew[rq] = grew[rq] || grew[rp] || family;
         } else {
             root[rq] = rp;
+            grew[rp] = grew[rp] || grew[rq] || family;
         }
     };
     for (std::size_t x = 0; x < m; ++x) {
@@ -659,9 +675,19 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             }
         }
     }
+    // A family of equal minima reported at the first curve's base point
+    // when the family reaches it, as merge_valleys does.
     kept.clear();
     for (std::size_t k = 0; k < m; ++k) {
-        if (find(k) == k) kept.push_back(members[k].at);
+        if (find(k) != k) continue;
+        CurveCurveExtremum at = members[k].at;
+        if (grew[k]) {
+            const ValleyAnchor anchor = valleys.anchor(at);
+            const double rounding =
+                std::min(tol.confusion, EQUAL_DISTANCE * (at.distance + reach_of(ea.point(at.first_param))));
+            if (flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding)) at = anchor.at;
+        }
+        kept.push_back(at);
     }
     sort_by_distance(kept);
     return kept;
