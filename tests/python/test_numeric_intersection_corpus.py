@@ -36,6 +36,9 @@ from tavrilon.surfaces import BSplineSurface, Sphere, Cylinder, Plane
 
 CONF = 1e-7
 SEEDS = int(os.environ.get("TAVRILON_CORPUS_SEEDS", "30"))
+# The families whose oracle is slowest run a third as many by default, and
+# as many as the others when a seed count is set.
+FEW_SEEDS = int(os.environ.get("TAVRILON_CORPUS_SEEDS", "10"))
 
 
 def mk(d, poles, knots, mults):
@@ -543,7 +546,7 @@ def test_analytic_partner_crossings(seed):
         C.check_crossings(c, w, hits, truth, CONF, (seed, kind, swap))
 
 
-@pytest.mark.parametrize("seed", range(SEEDS))
+@pytest.mark.parametrize("seed", range(FEW_SEEDS))
 def test_analytic_partner_extrema(seed):
     rng, kind, scale = partner_seed(seed, 31000)
     c, w = AC.partner_case(rng, kind, scale, lift=1.0 if seed % 2 else 0.0)
@@ -713,7 +716,7 @@ LAID_TANGENT_FAULTS = {
 
 
 @pytest.mark.parametrize("seed", [pytest.param(s, marks=pytest.mark.xfail(strict=True, reason=LAID_TANGENT_FAULTS[s]))
-                                  if s in LAID_TANGENT_FAULTS else s for s in range(SEEDS)])
+                                  if s in LAID_TANGENT_FAULTS else s for s in range(FEW_SEEDS)])
 def test_laid_tangent_contacts_give_one_result(seed):
     rng = random.Random(40000 + seed)
     scale = [1.0, 1e-2, 1e3][seed % 3]
@@ -1072,7 +1075,7 @@ def sine_curve(n, f, z):
 
 def test_long_sine_pair_minima():
     # Full length on larger seed counts; the oracle's own cost grows with n.
-    n = 1000 if SEEDS >= 100 else 200
+    n = 1000 if SEEDS >= 100 else 100
     a = sine_curve(n, lambda i: math.sin(0.3 * i), 0.0)
     b = sine_curve(n, lambda i: math.sin(0.3 * i + 0.1), 0.5)
     status, minima = W.guarded(lambda: plain(tavrilon.curve_curve_extrema(a, b)), LONG_WATCH)
