@@ -60,6 +60,11 @@ struct GeneralValleys {
     const CurveEvaluator& b;
     const ParamDomain& domain_b;
 
+    // The distance at a point of the straight parameter path between two
+    // minima: at least the valley's there.
+    double straight(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return distance(a.point(k.first_param + f * ds), b.point(k.second_param + f * dt));
+    }
     // The valley between two minima: each point of the first curve against
     // the second near the straight parameter path, within the t between them.
     double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
@@ -633,12 +638,13 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         const bool contact = top <= tol.confusion;
         const bool strict = contact ? p.isolated && q.isolated : p.isolated || q.isolated;
         // Feet within confusion of each other on both curves are one minimum
-        // found twice (far from the origin rounding leaves them apart).
-        const bool close =
-            distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
-            distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
-        if (strict && !close && !(std::abs(ds) <= rs && std::abs(dt) <= rt)) return;
-        const double rounding = std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
+        // at a distance found twice (far from the origin rounding leaves them
+        // apart).
+        const auto close = [&] {
+            return distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
+                   distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
+        };
+        if (strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt) && (contact || !close())) return;
         const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
         const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
         if (contact) {
@@ -647,9 +653,14 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             const int probes = 8 * rounds - 1;
             for (int i = 1; i <= probes; ++i) {
                 const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
-                if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion)) return;
+                if (!(valleys.straight(p.at, f, ds, dt) <= tol.confusion) &&
+                    !(valleys.probe(p.at, f, ds, dt) <= tol.confusion)) {
+                    return;
+                }
             }
         } else {
+            const double rounding =
+                std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
             if (!(std::abs(p.at.distance - q.at.distance) <= rounding)) return;
             if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding)) return;
             if (!flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1)) return;
