@@ -1,38 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdint>
 #include <random>
 #include <vector>
 
 #include "surfaces/bspline/bspline_surface.hpp"
 
+#include "bench_shapes.hpp"
+
 namespace tavrilon {
 namespace {
-
-// Clamped bicubic rational sheet of n x n poles, a gently waving height field.
-BSplineSurface bench_sheet(int n) {
-    std::mt19937_64 rng(4242);
-    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
-    std::uniform_real_distribution<double> height(-1.0, 1.0);
-    std::uniform_real_distribution<double> weight(0.5, 2.0);
-    std::vector<std::vector<Point3D>> poles(n);
-    std::vector<std::vector<double>> weights(n);
-    for (int a = 0; a < n; ++a) {
-        for (int b = 0; b < n; ++b) {
-            poles[a].push_back({a + jitter(rng), b + jitter(rng), height(rng)});
-            weights[a].push_back(weight(rng));
-        }
-    }
-    const int spans = n - 3;
-    std::vector<double> knots;
-    std::vector<std::uint32_t> mults;
-    for (int i = 0; i <= spans; ++i) {
-        knots.push_back(i);
-        mults.push_back(i == 0 || i == spans ? 4 : 1);
-    }
-    return *BSplineSurface::make(3, 3, poles, weights, knots, mults, knots, mults, false, false);
-}
 
 std::vector<SurfaceParameters> random_uvs(double extent, std::size_t count) {
     std::mt19937_64 rng(777);
@@ -44,7 +21,7 @@ std::vector<SurfaceParameters> random_uvs(double extent, std::size_t count) {
 
 void BM_BSplineSurfacePoint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const BSplineSurface s = bench_sheet(n);
+    const BSplineSurface s = bench::rational_sheet(n);
     const auto uvs = random_uvs(n - 3, 1024);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -56,7 +33,7 @@ BENCHMARK(BM_BSplineSurfacePoint)->Arg(10)->Arg(12);
 
 void BM_BSplineSurfaceFirstDerivatives(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const BSplineSurface s = bench_sheet(n);
+    const BSplineSurface s = bench::rational_sheet(n);
     const auto uvs = random_uvs(n - 3, 1024);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -68,7 +45,7 @@ BENCHMARK(BM_BSplineSurfaceFirstDerivatives)->Arg(10)->Arg(12);
 
 void BM_BSplineSurfaceSecondDerivatives(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const BSplineSurface s = bench_sheet(n);
+    const BSplineSurface s = bench::rational_sheet(n);
     const auto uvs = random_uvs(n - 3, 1024);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -81,7 +58,7 @@ BENCHMARK(BM_BSplineSurfaceSecondDerivatives)->Arg(10)->Arg(12);
 // Query points around the sheet; the patch tree is built before timing.
 void BM_BSplineSurfaceProjectPoint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const BSplineSurface s = bench_sheet(n);
+    const BSplineSurface s = bench::rational_sheet(n);
     (void)s.patch_tree();
     std::mt19937_64 rng(999);
     std::uniform_real_distribution<double> xy(-1.0, n);

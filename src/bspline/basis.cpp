@@ -20,9 +20,9 @@ void check_fits(std::size_t degree, const char* routine) {
 
 std::size_t KnotVector::span_index(double& u) const noexcept {
     const std::span<const double> k = flat_;
-    if (!periodic_) return basis_detail::open_span(k, degree_, u);
+    if (!periodic_) return basis::open_span(k, degree_, u);
     u = periodic_wrap(k.front(), k.back(), u);
-    return basis_detail::periodic_span(k, pole_count_, u);
+    return basis::periodic_span(k, pole_count_, u);
 }
 
 std::vector<std::size_t> KnotVector::span_starts() const {
@@ -59,8 +59,8 @@ std::size_t KnotVector::span_knots_at(std::size_t span, double u, KnotDifference
     const auto ss = static_cast<std::int64_t>(span);
     for (std::size_t j = 1; j <= p; ++j) {
         const auto sj = static_cast<std::int64_t>(j);
-        left[j] = u - basis_detail::periodic_knot(k, sn, period, ss + 1 - sj);
-        right[j] = basis_detail::periodic_knot(k, sn, period, ss + sj) - u;
+        left[j] = u - basis::periodic_knot(k, sn, period, ss + 1 - sj);
+        right[j] = basis::periodic_knot(k, sn, period, ss + sj) - u;
     }
     return first_pole(span);
 }
@@ -77,7 +77,7 @@ std::size_t KnotVector::periodic_span_knots(double u, KnotDifferences<N>& left, 
     check_fits<N>(degree_, "KnotVector::periodic_span_knots");
     const std::span<const double> k = flat_;
     const double w = periodic_wrap(k.front(), k.back(), u);
-    const std::size_t s = basis_detail::periodic_span(k, pole_count_, w);
+    const std::size_t s = basis::periodic_span(k, pole_count_, w);
     return span_knots_at<N>(s, w, left, right);
 }
 
@@ -91,7 +91,7 @@ Window<N> KnotVector::window(unsigned order, double u) const {
     w.pole_count = pole_count_;
     w.periodic = periodic_;
 
-    basis_detail::window_rows<N>(degree_, order, left, right, w.values);
+    basis::window_rows<N>(degree_, order, left, right, w.values);
     return w;
 }
 
@@ -204,7 +204,7 @@ std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDiffe
                                              const KnotDifferences<SMALL_BASIS>& right) {
     check_fits<SMALL_BASIS>(degree, "basis_values");
     std::array<double, SMALL_BASIS> n{};
-    basis_detail::triangle(degree, left, right, n);
+    basis::triangle(degree, left, right, n);
     return n;
 }
 
@@ -217,7 +217,7 @@ std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, s
         right[j] = knots[span + j] - u;
     }
     std::array<double, LARGE_BASIS> n{};
-    basis_detail::triangle(degree, left, right, n);
+    basis::triangle(degree, left, right, n);
     return n;
 }
 

@@ -44,7 +44,7 @@ struct SpanTable {
     std::vector<double> matrices;
 };
 
-namespace basis_detail {
+namespace basis {
 
 // Knot i of the periodic extension: flat[i mod n] + floor(i / n)·period.
 inline double periodic_knot(std::span<const double> flat, std::int64_t n, double period, std::int64_t i) noexcept {
@@ -139,7 +139,7 @@ inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>&
     }
 }
 
-}  // namespace basis_detail
+}  // namespace basis
 
 // The p + 1 non-zero basis values from the knot differences of a span search
 // (degree 7 or less).

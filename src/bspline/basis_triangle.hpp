@@ -17,7 +17,7 @@
 #include "bspline/degree_loop.hpp"
 #include "values/platform.hpp"
 
-namespace tavrilon::basis_detail {
+namespace tavrilon::basis {
 
 // One stage of the triangle, raising the degree j - 1 values in n[0 .. j - 1]
 // to degree j in place; f[r] receives n[r] / (denominator r). left[i] and
@@ -114,4 +114,4 @@ TAVRILON_FORCE_INLINE std::array<T, P + 1> fixed_basis(T u, const Knot& knot) no
     return n;
 }
 
-}  // namespace tavrilon::basis_detail
+}  // namespace tavrilon::basis

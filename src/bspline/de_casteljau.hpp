@@ -28,8 +28,8 @@ template <class Count, class Points, class T>
 TAVRILON_FORCE_INLINE void level(Points& q, Count count, T t) noexcept {
     constexpr std::size_t K = std::tuple_size_v<std::remove_cvref_t<decltype(q[0])>>;
     // count_plus<0>: a run-time count of any integer type as a std::size_t.
-    basis_detail::repeat(basis_detail::count_plus<0>(count), [&](auto i) TAVRILON_LAMBDA_INLINE {
-        basis_detail::repeat(std::integral_constant<std::size_t, K>{},
+    basis::repeat(basis::count_plus<0>(count), [&](auto i) TAVRILON_LAMBDA_INLINE {
+        basis::repeat(std::integral_constant<std::size_t, K>{},
                              [&](auto c) TAVRILON_LAMBDA_INLINE { q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t; });
     });
 }
@@ -38,9 +38,9 @@ TAVRILON_FORCE_INLINE void level(Points& q, Count count, T t) noexcept {
 // each count a constant when the degree is one.
 template <std::size_t Last, class Degree, class Points, class T>
 TAVRILON_FORCE_INLINE void levels_down_to(Points& q, Degree degree, T t) noexcept {
-    if constexpr (basis_detail::is_constant_count<Degree>) {
+    if constexpr (basis::is_constant_count<Degree>) {
         if constexpr (Degree::value >= Last) {
-            basis_detail::repeat(std::integral_constant<std::size_t, Degree::value + 1 - Last>{}, [&](auto i) TAVRILON_LAMBDA_INLINE {
+            basis::repeat(std::integral_constant<std::size_t, Degree::value + 1 - Last>{}, [&](auto i) TAVRILON_LAMBDA_INLINE {
                 level(q, std::integral_constant<std::size_t, Degree::value - decltype(i)::value>{}, t);
             });
         }

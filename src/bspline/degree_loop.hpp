@@ -12,7 +12,7 @@
 
 #include "values/platform.hpp"
 
-namespace tavrilon::basis_detail {
+namespace tavrilon::basis {
 
 template <class T>
 inline constexpr bool is_constant_count = false;
@@ -55,4 +55,4 @@ TAVRILON_FORCE_INLINE void repeat(Count count, Body&& body) {
     }
 }
 
-}  // namespace tavrilon::basis_detail
+}  // namespace tavrilon::basis

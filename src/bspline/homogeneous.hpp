@@ -48,12 +48,12 @@ template <std::size_t Rows, class Basis, class Count, class PoleIndex>
 TAVRILON_FORCE_INLINE HomogeneousSums<Rows> accumulate_poles(const Basis& basis, Count count, const Point3D* poles,
                                                              const double* weights, PoleIndex&& index) noexcept {
     const auto n = [&](std::size_t d, std::size_t k) { return basis(d, k); };
-    const auto rest = basis_detail::count_minus<1>(count);
+    const auto rest = basis::count_minus<1>(count);
     HomogeneousSums<Rows> s;
     if (weights == nullptr) {
         const Point3D& q = poles[index(0)];
         for (std::size_t d = 0; d < Rows; ++d) s[d] = {n(d, 0) * q.x, n(d, 0) * q.y, n(d, 0) * q.z, 0.0};
-        basis_detail::repeat(rest, [&](auto i) {
+        basis::repeat(rest, [&](auto i) {
             const std::size_t k = i + 1;
             const Point3D& r = poles[index(k)];
             for (std::size_t d = 0; d < Rows; ++d) {
@@ -72,7 +72,7 @@ TAVRILON_FORCE_INLINE HomogeneousSums<Rows> accumulate_poles(const Basis& basis,
             s[d] = {c * q.x, c * q.y, c * q.z, c};
         }
     }
-    basis_detail::repeat(rest, [&](auto j) {
+    basis::repeat(rest, [&](auto j) {
         const std::size_t k = j + 1;
         const std::size_t i = index(k);
         const Point3D& q = poles[i];

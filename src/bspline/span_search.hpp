@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-namespace tavrilon::basis_detail {
+namespace tavrilon::basis {
 
 // Last of k[base .. base + size - 1] at or below u, by halving; base when
 // none is (or u is NaN).
@@ -53,4 +53,10 @@ inline std::size_t periodic_span(std::span<const double> k, std::size_t n, doubl
     return s > n - 1 ? n - 1 : s;
 }
 
-}  // namespace tavrilon::basis_detail
+}  // namespace tavrilon::basis
+
+namespace tavrilon {
+// Second name of the span search, the one
+// src/intersect/numeric/curve_evaluator.cpp spells.
+namespace basis_detail = basis;
+}  // namespace tavrilon

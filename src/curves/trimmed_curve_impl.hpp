@@ -12,7 +12,7 @@
 #include "math/safe_distance.hpp"
 
 namespace tavrilon {
-namespace trimmed_detail {
+namespace detail {
 
 inline Line3D line_from_unit(Point3D origin, Vector3D unit) noexcept { return Line3D::from_axis(Axis3D{origin, unit}); }
 inline Line2D line_from_unit(Point2D origin, Vector2D unit) noexcept { return Line2D::with_unit_direction(origin, unit); }
@@ -27,7 +27,7 @@ inline bool has_entry_near(const std::vector<CurveProjection>& list, double end,
                        [&](const CurveProjection& e) { return std::fabs(e.parameter - end) <= reach; });
 }
 
-}  // namespace trimmed_detail
+}  // namespace detail
 
 template <class B>
 std::expected<TrimmedCurve<B>, TrimmedCurveConstructionError> TrimmedCurve<B>::make(B basis, double first,
@@ -54,11 +54,11 @@ auto TrimmedCurve<B>::segment(Point start, Point end) noexcept
     const double length = magnitude(d);
     // A difference whose length overflows cannot bound a range.
     if (!is_finite(length)) return std::unexpected(E::NonFinite);
-    const auto u = trimmed_detail::divided(d, length);
+    const auto u = detail::divided(d, length);
     if (!is_finite(u)) return std::unexpected(E::NonFinite);
     const auto unit = normalized(u);
     if (!unit) return std::unexpected(E::ConfusedPoints);
-    return TrimmedCurve<Line>(trimmed_detail::line_from_unit(start, *unit), 0.0, length);
+    return TrimmedCurve<Line>(detail::line_from_unit(start, *unit), 0.0, length);
 }
 
 template <class B>
@@ -76,7 +76,7 @@ std::vector<CurveProjection> TrimmedCurve<B>::extrema(Point p, const Tolerance& 
     }
     // The last end is judged against the list including the first end.
     for (const double end : {first_, last_}) {
-        if (!trimmed_detail::has_entry_near(list, end, tol)) {
+        if (!detail::has_entry_near(list, end, tol)) {
             list.push_back({end, tol.report_distance(safe_distance(p, basis_.eval_point(end)))});
         }
     }

@@ -89,7 +89,7 @@ private:
     // One de Casteljau level over r[0 .. count].
     template <class Count>
     TAVRILON_FORCE_INLINE static void level(std::array<Halves, SLOTS<M>>& r, Count count, platform::F64x2 t) noexcept {
-        basis_detail::repeat(count, [&](auto i) TAVRILON_LAMBDA_INLINE {
+        basis::repeat(count, [&](auto i) TAVRILON_LAMBDA_INLINE {
             r[i].xy = r[i].xy + (r[i + 1].xy - r[i].xy) * t;
             r[i].zw = r[i].zw + (r[i + 1].zw - r[i].zw) * t;
         });
@@ -101,12 +101,12 @@ private:
     TAVRILON_FORCE_INLINE Point3D at(Degree m, double u) const noexcept {
         const platform::F64x2 t = platform::in_lanes<platform::F64x2>(u);
         std::array<Halves, SLOTS<M>> r;
-        basis_detail::repeat(m, [&](auto i) TAVRILON_LAMBDA_INLINE {
+        basis::repeat(m, [&](auto i) TAVRILON_LAMBDA_INLINE {
             r[i] = {q_[i].xy + d_[i].xy * t, q_[i].zw + d_[i].zw * t};
         });
         r[m] = q_[m];
-        if constexpr (basis_detail::is_constant_count<Degree>) {
-            basis_detail::repeat(basis_detail::count_minus<1>(m), [&](auto j) TAVRILON_LAMBDA_INLINE {
+        if constexpr (basis::is_constant_count<Degree>) {
+            basis::repeat(basis::count_minus<1>(m), [&](auto j) TAVRILON_LAMBDA_INLINE {
                 level(r, std::integral_constant<std::size_t, Degree::value - 1 - decltype(j)::value>{}, t);
             });
         } else {

@@ -74,9 +74,8 @@ void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint
     }
 }
 
-// The parameters and points of the steps of a leaf's run. Kept apart from
-// the growing of the result, which may throw, so that it can be compiled for
-// wider registers as well.
+// The parameters and points of the steps of a leaf's run, written into room
+// the caller has already made, so that nothing here can throw.
 template <std::size_t M>
 void write_leaf_steps(const HomogeneousPoint* q, std::size_t degree, const SegmentRun& run,
                                            double* parameters, Point3D* points) noexcept {

@@ -20,20 +20,20 @@ inline std::uint64_t count_ceiling(double x) noexcept {
     return static_cast<std::uint64_t>(c);
 }
 
-namespace count_detail {
+namespace detail {
 
 constexpr std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) noexcept {
     return a > COUNT_TOO_LARGE - b ? COUNT_TOO_LARGE : a + b;
 }
 
-}  // namespace count_detail
+}  // namespace detail
 
 // The smallest n >= 1 with fits(n), for a predicate false below some count and
 // true from it on: gallops from the guess towards the answer, then bisects.
 // The result does not depend on the guess.
 template <class Fits>
 std::uint64_t smallest_count(Fits&& fits, double guess) {
-    using count_detail::saturating_add;
+    using detail::saturating_add;
     const std::uint64_t n0 = count_ceiling(guess);
     std::uint64_t t = n0 > 1 ? n0 : 1;
     std::uint64_t lo = 0;

@@ -62,7 +62,7 @@ double BoxTree::distance_to_box(const Point3D& p, const Box& box) noexcept {
     return std::sqrt((dx * dx + dy * dy) + dz * dz);
 }
 
-namespace box_tree_detail {
+namespace detail {
 
 void PendingHeap::grow() {
     // At least double, into the overflow storage; entries already there move
@@ -75,5 +75,5 @@ void PendingHeap::grow() {
     capacity_ = overflow_->size();
 }
 
-}  // namespace box_tree_detail
+}  // namespace detail
 }  // namespace tavrilon

@@ -27,7 +27,7 @@
 
 namespace tavrilon {
 
-namespace box_tree_detail {
+namespace detail {
 
 // A queued node: its distance as a key whose unsigned order is the IEEE total
 // order of the distance, and its node index.
@@ -36,7 +36,7 @@ struct QueuedNode {
     std::size_t node;
 };
 
-}  // namespace box_tree_detail
+}  // namespace detail
 
 class BoxTree {
 public:
@@ -82,7 +82,7 @@ public:
     // moves here only when more nodes wait at once; once this has grown, later
     // searches reuse it.
     struct QueueStorage {
-        std::vector<box_tree_detail::QueuedNode> entries;
+        std::vector<detail::QueuedNode> entries;
     };
     static constexpr std::size_t QUEUE_BUFFER = 256;
 
@@ -105,7 +105,7 @@ private:
                       std::size_t c0, std::size_t c1);
 };
 
-namespace box_tree_detail {
+namespace detail {
 
 // The IEEE total order as the unsigned order of a key: a negative value (sign
 // bit set) has every bit flipped, any other value only its sign bit.
@@ -172,7 +172,7 @@ private:
     }
 };
 
-}  // namespace box_tree_detail
+}  // namespace detail
 
 template <class LeafFn>
 void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf) const {
@@ -182,8 +182,8 @@ void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf) const {
 
 template <class LeafFn>
 void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf, QueueStorage& storage) const {
-    std::array<box_tree_detail::QueuedNode, QUEUE_BUFFER> buffer;
-    box_tree_detail::PendingHeap queue(buffer, storage.entries);
+    std::array<detail::QueuedNode, QUEUE_BUFFER> buffer;
+    detail::PendingHeap queue(buffer, storage.entries);
     double bound = std::numeric_limits<double>::infinity();
     queue.push({distance_to_box(p, nodes_[0].box), 0});
     while (!queue.empty()) {

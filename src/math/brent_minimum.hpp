@@ -9,11 +9,11 @@
 
 namespace tavrilon {
 
-namespace brent_detail {
+namespace detail {
 inline constexpr double GOLDEN = 0.3819660112501051;  // (3 - sqrt 5) / 2
 inline constexpr int ITERATION_LIMIT = 200;
 inline constexpr double ABSOLUTE_FLOOR = 1e-300;
-}  // namespace brent_detail
+}  // namespace detail
 
 // The abscissa of the best point found for `objective` (t -> double) between a
 // and b (either order). Stops when the bracket around the best point has shrunk
@@ -21,7 +21,6 @@ inline constexpr double ABSOLUTE_FLOOR = 1e-300;
 // as an improvement, so it only narrows the bracket. Never fails.
 template <class Objective>
 double brent_minimum(Objective&& objective, double a, double b, double tol) {
-    using namespace brent_detail;
     double lo = min_ignoring_nan(a, b);
     double hi = max_ignoring_nan(a, b);
     // Keeps a sample inside the current bracket against rounding; a NaN end is
@@ -32,7 +31,7 @@ double brent_minimum(Objective&& objective, double a, double b, double tol) {
         return t;
     };
 
-    double x = lo + GOLDEN * (hi - lo);
+    double x = lo + detail::GOLDEN * (hi - lo);
     double w = x;
     double v = x;
     double fx = objective(x);
@@ -41,9 +40,9 @@ double brent_minimum(Objective&& objective, double a, double b, double tol) {
     double d = 0.0;  // last step
     double e = 0.0;  // step before the last
 
-    for (int iteration = 0; iteration < ITERATION_LIMIT; ++iteration) {
+    for (int iteration = 0; iteration < detail::ITERATION_LIMIT; ++iteration) {
         const double m = (lo + hi) / 2.0;
-        const double tol1 = max_ignoring_nan(std::abs(x), 1.0) * tol + ABSOLUTE_FLOOR;
+        const double tol1 = max_ignoring_nan(std::abs(x), 1.0) * tol + detail::ABSOLUTE_FLOOR;
         const double tol2 = 2.0 * tol1;
         if (std::abs(x - m) <= tol2 - (hi - lo) / 2.0) return x;
 
@@ -65,7 +64,7 @@ double brent_minimum(Objective&& objective, double a, double b, double tol) {
         }
         if (!parabolic) {
             e = x < m ? hi - x : lo - x;
-            d = GOLDEN * e;
+            d = detail::GOLDEN * e;
         }
 
         const double u = x + d;

@@ -15,7 +15,7 @@
 
 namespace tavrilon {
 
-namespace newton_3d_detail {
+namespace detail {
 
 using Vec3 = std::array<double, 3>;
 using Mat3 = std::array<Vec3, 3>;  // row-major
@@ -25,7 +25,7 @@ inline constexpr int TRIAL_LIMIT = 12;
 
 inline double squared_norm(const Vec3& f) noexcept { return f[0] * f[0] + f[1] * f[1] + f[2] * f[2]; }
 
-}  // namespace newton_3d_detail
+}  // namespace detail
 
 // Refines `start` = (t, u, v) towards a zero of `residual` ((t, u, v) -> 3
 // doubles) with `jacobian` ((t, u, v) -> 3x3 row-major, columns for t, u, v).
@@ -39,24 +39,23 @@ template <class Residual, class Jacobian>
 std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& jacobian,
                                                std::array<double, 3> start, double tol,
                                                std::uint32_t max_iterations) {
-    using namespace newton_3d_detail;
-    Vec3 cur = start;
-    Vec3 f = residual(cur[0], cur[1], cur[2]);
-    double r0 = squared_norm(f);
+    detail::Vec3 cur = start;
+    detail::Vec3 f = residual(cur[0], cur[1], cur[2]);
+    double r0 = detail::squared_norm(f);
     if (max_iterations == 0) return std::nullopt;
 
     for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
-        const Mat3 j = jacobian(cur[0], cur[1], cur[2]);
-        const std::optional<Vec3> delta = tavrilon::solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
+        const detail::Mat3 j = jacobian(cur[0], cur[1], cur[2]);
+        const std::optional<detail::Vec3> delta = tavrilon::solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
         if (!delta) return std::nullopt;
 
-        Vec3 step = *delta;
+        detail::Vec3 step = *delta;
         bool accepted = false;
         double r = 0.0;
-        for (int trial = 0; trial < TRIAL_LIMIT; ++trial) {
-            const Vec3 next{cur[0] + step[0], cur[1] + step[1], cur[2] + step[2]};
-            const Vec3 f_next = residual(next[0], next[1], next[2]);
-            r = squared_norm(f_next);
+        for (int trial = 0; trial < detail::TRIAL_LIMIT; ++trial) {
+            const detail::Vec3 next{cur[0] + step[0], cur[1] + step[1], cur[2] + step[2]};
+            const detail::Vec3 f_next = residual(next[0], next[1], next[2]);
+            r = detail::squared_norm(f_next);
             if (r < r0) {
                 cur = next;
                 f = f_next;

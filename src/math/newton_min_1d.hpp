@@ -27,7 +27,7 @@ struct Jet1D {
 template <class Objective>
 double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D> bounds,
                      std::uint32_t max_iterations, double tol) {
-    using namespace newton_detail;
+    using namespace newton;
     const Range range = checked_range(bounds, "newton_min_1d");
 
     double x = clamp(start, range);
@@ -65,7 +65,7 @@ double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D
 // the side with the smaller slope returned; otherwise x.
 template <class Slope>
 double settle_slope(Slope&& slope, double x, double lo, double hi, double tol) {
-    const double step = newton_detail::step_threshold(x, tol);
+    const double step = newton::step_threshold(x, tol);
     double a = std::max(lo, x - step);
     double b = std::min(hi, x + step);
     double sa = slope(a);

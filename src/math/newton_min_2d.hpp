@@ -25,7 +25,7 @@ struct Jet2D {
     double hyy;
 };
 
-namespace newton_detail {
+namespace newton {
 
 struct Step2D {
     double dx;
@@ -63,7 +63,7 @@ constexpr double gradient_measure(const Jet2D& j, bool x_free, bool y_free) noex
     return sum;
 }
 
-}  // namespace newton_detail
+}  // namespace newton
 
 // Minimises `objective` ((x, y) -> Jet2D) from `start`, with the same rules as
 // newton_min_1d: damped steps, convergence when both coordinates move by at most
@@ -72,7 +72,7 @@ constexpr double gradient_measure(const Jet2D& j, bool x_free, bool y_free) noex
 template <class Objective>
 Point2D newton_min_2d(Objective&& objective, Point2D start, std::optional<Bounds2D> bounds,
                       std::uint32_t max_iterations, double tol) {
-    using namespace newton_detail;
+    using namespace newton;
     const Range bx = checked_range(bounds ? bounds->x : std::nullopt, "newton_min_2d");
     const Range by = checked_range(bounds ? bounds->y : std::nullopt, "newton_min_2d");
 

@@ -25,7 +25,7 @@ struct Bounds2D {
     std::optional<Bounds1D> y;
 };
 
-namespace newton_detail {
+namespace newton {
 
 // The damped Newton rules halve a step at most this often per iteration.
 inline constexpr int TRIAL_LIMIT = 40;
@@ -79,5 +79,5 @@ constexpr double acceptance_level(double f) noexcept {
 // A step no longer than this (relative to the position) has converged.
 constexpr double step_threshold(double x, double tol) noexcept { return (std::abs(x) + 1.0) * tol; }
 
-}  // namespace newton_detail
+}  // namespace newton
 }  // namespace tavrilon

@@ -22,7 +22,7 @@ struct IntegrandSample {
     double magnitude;
 };
 
-namespace quadrature_detail {
+namespace detail {
 
 inline constexpr std::uint32_t DEPTH_LIMIT = 30;
 // 50·2^-52: the two estimates agree when they differ by at most this much
@@ -65,7 +65,7 @@ Estimates qk15(Integrand& f, double a, double b) {
     return {kronrod * h, gauss * h, magnitude * std::abs(h)};
 }
 
-}  // namespace quadrature_detail
+}  // namespace detail
 
 // Integral of `integrand` over [a, b] to the absolute tolerance `tol`. The
 // integrand maps a double to a double or to an IntegrandSample. An interval is
@@ -80,13 +80,12 @@ Estimates qk15(Integrand& f, double a, double b) {
 // narrow to halve. Top-level callers pass depth 0.
 template <class Integrand>
 double integrate_from(Integrand&& integrand, std::uint32_t depth, double a, double b, double tol) {
-    using namespace quadrature_detail;
-    const Estimates e = qk15(integrand, a, b);
-    if (depth >= DEPTH_LIMIT) return e.kronrod;
+    const detail::Estimates e = detail::qk15(integrand, a, b);
+    if (depth >= detail::DEPTH_LIMIT) return e.kronrod;
     if (!is_finite(e.kronrod) || !is_finite(e.gauss)) return e.kronrod;
     const double difference = std::abs(e.kronrod - e.gauss);
-    const double noise = NOISE_FACTOR * e.magnitude;
-    if (max_ignoring_nan(max_ignoring_nan(tol, std::abs(e.kronrod) * RELATIVE_FLOOR), noise) >= difference) {
+    const double noise = detail::NOISE_FACTOR * e.magnitude;
+    if (max_ignoring_nan(max_ignoring_nan(tol, std::abs(e.kronrod) * detail::RELATIVE_FLOOR), noise) >= difference) {
         return e.kronrod;
     }
     const double m = (a + b) / 2.0;

@@ -26,7 +26,7 @@
 
 namespace tavrilon {
 
-namespace touching_detail {
+namespace detail {
 
 struct Entry {
     double value;                // scaled variable
@@ -70,10 +70,10 @@ RealRootList touching_from(const SolvedPolynomial* solved, double tol, Predicate
         double radius = order[i].half_gap;
         for (const Entry& e : work) radius = min_ignoring_nan(radius, 0.5 * std::fabs(e.value - k));
         const Scaled::Slopes c = s.critical_point_slopes(k, k - radius, k + radius);
-        if (!touching_detail::genuine_critical_point(s, c, t)) continue;
+        if (!detail::genuine_critical_point(s, c, t)) continue;
         const double y = c.point;
         bool close = false;
-        for (const Entry& e : work) close = close || touching_detail::close_to(e.value, y, t, s.unit);
+        for (const Entry& e : work) close = close || detail::close_to(e.value, y, t, s.unit);
         if (close) continue;
         const double x = unscale(s, y);
         const bool accepted = is_finite(x) && static_cast<bool>(accept(x));
@@ -100,7 +100,7 @@ RealRootList touching_from(const SolvedPolynomial* solved, double tol, Predicate
             const double lo = work[last].value;
             const double hi = work[last + 1].value;
             const Scaled::Slopes c = s.critical_point_slopes((lo + hi) * 0.5, lo, hi);
-            if (!touching_detail::genuine_critical_point(s, c, t)) break;
+            if (!detail::genuine_critical_point(s, c, t)) break;
             const double y = c.point;
             if (!(lo < y && y < hi)) break;
             const double x = unscale(s, y);
@@ -124,13 +124,13 @@ RealRootList touching_from(const SolvedPolynomial* solved, double tol, Predicate
     return result;
 }
 
-}  // namespace touching_detail
+}  // namespace detail
 
 template <class Predicate>
     requires std::predicate<Predicate&, double>
 RealRootList real_roots_touching(std::span<const double> coefficients, double tol, Predicate&& accept) {
     const auto solved = Scaled::solve(coefficients, tol);
-    return touching_detail::touching_from(solved ? &*solved : nullptr, tol, accept);
+    return detail::touching_from(solved ? &*solved : nullptr, tol, accept);
 }
 
 // The same for a quartic, taking the short path of solve_separated_quartic
@@ -140,7 +140,7 @@ template <class Predicate>
 RealRootList quartic_roots_touching(std::span<const double, 5> coefficients, double tol, Predicate&& accept) {
     auto solved = solve_separated_quartic(coefficients, tol);
     if (!solved) solved = Scaled::solve(coefficients, tol);
-    return touching_detail::touching_from(solved ? &*solved : nullptr, tol, accept);
+    return detail::touching_from(solved ? &*solved : nullptr, tol, accept);
 }
 
 }  // namespace tavrilon

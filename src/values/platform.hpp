@@ -45,11 +45,11 @@
 #define TAVRILON_UNROLL(n)
 #endif
 
-// No function is compiled a second time for AVX2 (target_clones): its 256-bit
-// code left the upper halves of the vector registers dirty for the SSE code
-// that ran after it in the same process, which then ran up to four times
-// slower (a line x torus after a discretization: 0.6 -> 2.2 us), and the
-// discretization itself was faster without it.
+// No function is compiled a second time for AVX2 (target_clones): 256-bit
+// code leaves the upper halves of the vector registers dirty for the SSE code
+// that runs after it in the same process, which then runs up to four times
+// slower (a line x torus after a discretization: 2.2 us against 0.6 us), and
+// the discretization itself is faster in SSE code alone.
 
 #if !defined(TAVRILON_PORTABLE) && (defined(__GNUC__) || defined(_MSC_VER))
 #define TAVRILON_RESTRICT __restrict

@@ -13,7 +13,7 @@ namespace {
 template <std::size_t P>
 inline void span_values(std::size_t s, const double* knots, double t, double* out) noexcept {
     const auto knot = [&](std::ptrdiff_t j) { return knots[static_cast<std::ptrdiff_t>(s) + j]; };
-    const std::array<double, P + 1> n = basis_detail::fixed_basis<P>(t, knot);
+    const std::array<double, P + 1> n = basis::fixed_basis<P>(t, knot);
     for (std::size_t k = 0; k <= P; ++k) out[k] = n[k];
 }
 

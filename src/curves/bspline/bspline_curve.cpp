@@ -35,7 +35,7 @@ template <std::size_t P>
 inline Point3D eval_open(std::span<const double> k, std::size_t s, const Point3D* poles, const double* weights,
                          double u) noexcept {
     const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
-    const std::array<double, P + 1> n = basis_detail::fixed_basis<P>(u, knot);
+    const std::array<double, P + 1> n = basis::fixed_basis<P>(u, knot);
     constexpr std::integral_constant<std::size_t, P + 1> count{};
     return combine_point(n.data(), count, poles, weights, Contiguous{s - P});
 }
@@ -48,7 +48,7 @@ inline void eval_open_pair(std::span<const double> k, std::size_t s0, std::size_
         return Pair{k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s0) + j)],
                     k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s1) + j)]};
     };
-    const std::array<Pair, P + 1> n = basis_detail::fixed_basis<P>(Pair{u0, u1}, knot);
+    const std::array<Pair, P + 1> n = basis::fixed_basis<P>(Pair{u0, u1}, knot);
     std::array<double, P + 1> n0;
     std::array<double, P + 1> n1;
     for (std::size_t i = 0; i <= P; ++i) {
@@ -67,7 +67,7 @@ Point3D eval_general(const KnotVector& kv, std::size_t span, std::span<const Poi
     KnotDifferences<N> right;
     const std::size_t first = kv.span_knots_at<N>(span, u, left, right);
     std::array<double, N> n;
-    basis_detail::triangle(kv.degree(), left, right, n);
+    basis::triangle(kv.degree(), left, right, n);
     return combine_point(n.data(), kv.degree() + 1, poles.data(), weights,
                          Wrapped{first, poles.size(), kv.is_periodic()});
 }
@@ -85,7 +85,7 @@ CurveJet derivatives_open_on(std::span<const double> k, std::size_t s, const Poi
     }
     // Only entries 0 .. P of rows 0 .. Order are written, and only they are read.
     BasisRows<SMALL_BASIS> values;
-    basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, values);
+    basis::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, values);
     const auto rows = [&values](std::size_t d, std::size_t j) { return values[d][j]; };
     // A plain count keeps the loop over the poles: with two or three rows
     // GCC schedules it better than the written-out form.
@@ -97,7 +97,7 @@ CurveJet derivatives_open_on(std::span<const double> k, std::size_t s, const Poi
 // The same on the span the search finds (which clamps u first).
 template <std::size_t P, unsigned Order>
 CurveJet derivatives_open(std::span<const double> k, const Point3D* poles, const double* weights, double u) noexcept {
-    const std::size_t s = basis_detail::open_span(k, P, u);
+    const std::size_t s = basis::open_span(k, P, u);
     return derivatives_open_on<P, Order>(k, s, poles, weights, u);
 }
 
@@ -142,12 +142,12 @@ public:
         }
         // The last knot in [low, n - 1] at or below u.
         if (!(k_[raw_] <= u)) {
-            raw_ = basis_detail::last_at_or_below(k_, low_, n_ - low_, u);
+            raw_ = basis::last_at_or_below(k_, low_, n_ - low_, u);
         } else {
             int steps = 0;
             while (raw_ + 1 < n_ && k_[raw_ + 1] <= u) {
                 if (++steps > 4) {
-                    raw_ = basis_detail::last_at_or_below(k_, raw_, n_ - raw_, u);
+                    raw_ = basis::last_at_or_below(k_, raw_, n_ - raw_, u);
                     break;
                 }
                 ++raw_;
@@ -253,14 +253,14 @@ Point3D BSplineCurve3D::eval_point(double u) const noexcept {
         const double* w = weight_data();
         // The search clamps u, so it runs before u is passed on.
         if (p == 1) {
-            const std::size_t s = basis_detail::open_span(k, 1, u);
+            const std::size_t s = basis::open_span(k, 1, u);
             return eval_open<1>(k, s, poles().data(), w, u);
         }
         if (p == 2) {
-            const std::size_t s = basis_detail::open_span(k, 2, u);
+            const std::size_t s = basis::open_span(k, 2, u);
             return eval_open<2>(k, s, poles().data(), w, u);
         }
-        const std::size_t s = basis_detail::open_span(k, 3, u);
+        const std::size_t s = basis::open_span(k, 3, u);
         return eval_open<3>(k, s, poles().data(), w, u);
     }
     const std::size_t span = basis_.span_index(u);

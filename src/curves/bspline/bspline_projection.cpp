@@ -35,8 +35,6 @@ namespace {
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_TOLERANCE = 1e-14;
 
-namespace pp = projection_polynomial;
-
 // Up to this many spans the nearest-point search ranks all span bounds
 // directly instead of walking the span tree.
 constexpr std::size_t DIRECT_SCAN_SPANS = 64;
@@ -92,7 +90,7 @@ void refine_minima(const BSplineCurve3D& curve, std::span<const double> coeffici
 template <class Body>
 decltype(auto) with_span_buffer(std::size_t p, Body&& body) {
     if (p < SMALL_BASIS) {
-        pp::SpanPolynomial<24> poly;
+        projection_polynomial::SpanPolynomial<24> poly;
         switch (p) {
             case 1: return body(poly, std::integral_constant<std::size_t, 1>{});
             case 2: return body(poly, std::integral_constant<std::size_t, 2>{});
@@ -100,7 +98,7 @@ decltype(auto) with_span_buffer(std::size_t p, Body&& body) {
             default: return body(poly, p);
         }
     }
-    pp::SpanPolynomial<80> poly;
+    projection_polynomial::SpanPolynomial<80> poly;
     return body(poly, p);
 }
 
@@ -111,7 +109,7 @@ SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const Homogeneo
                           double t0, double t1, Sink&& sink) {
     return with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
         constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
-        pp::evaluate(curve.is_rational(), degree, bez, point, poly);
+        projection_polynomial::evaluate(curve.is_rational(), degree, bez, point, poly);
         const SpanEnds ends{poly.start_distance, poly.end_distance, poly.coefficients[0] >= -poly.tol,
                             poly.coefficients[poly.count - 1] <= poly.tol};
         refine_minima<C>(
@@ -178,7 +176,7 @@ EndSlopes span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const S
             const std::array<double, 4>& f = terms[k];
             poly.coefficients[k] = f[0] - ((f[1] * q.x + f[2] * q.y) + f[3] * q.z);
         }
-        const double tol = pp::zero_tolerance(span.box, point, span.weight_max);
+        const double tol = projection_polynomial::zero_tolerance(span.box, point, span.weight_max);
         refine_minima<C>(
             curve, std::span<const double>(poly.coefficients.data(), count), tol, t0, t1,
             [&](double x, double) { return span_objective(bez, degree, rational, t0, inverse_width, point, x); },

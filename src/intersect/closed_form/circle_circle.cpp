@@ -32,12 +32,12 @@ CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const T
     } else if (c <= tol.angular_for_extent(ra) && plane_distance(fb, fa.origin) <= tol.confusion) {
         work = &fb;
     } else if (c <= tol.angular) {
-        return isect::Empty{};
+        return intersection::Empty{};
     } else {
-        return isect::NotAnalytic{};
+        return intersection::NotAnalytic{};
     }
     if (magnitude_at_any_scale(fb.origin - fa.origin) <= tol.confusion && std::fabs(ra - rb) <= tol.confusion) {
-        return isect::Coincident{};
+        return intersection::Coincident{};
     }
     const Frame3D& f = *work;
     auto in_plane = [&](Point3D p) {
@@ -61,20 +61,20 @@ CircleCircleIntersection intersect(const Circle3D& a, const Circle3D& b, const T
     }
     const double d = magnitude(dv);
     if (d <= conf) {
-        if (std::fabs(ra_ - rb_) <= conf) return isect::Coincident{};
-        return isect::Empty{};
+        if (std::fabs(ra_ - rb_) <= conf) return intersection::Coincident{};
+        return intersection::Empty{};
     }
-    if (d > conf + (ra_ + rb_)) return isect::Empty{};
-    if (std::fabs(ra_ - rb_) - conf > d) return isect::Empty{};
+    if (d > conf + (ra_ + rb_)) return intersection::Empty{};
+    if (std::fabs(ra_ - rb_) - conf > d) return intersection::Empty{};
     const Vector2D e{dv.x / d, dv.y / d};
     const double k = (d * d + ra_ * ra_ - rb_ * rb_) / (2.0 * d);
     const Point2D foot = ca + (k * unit) * e;
     if (std::fabs(d - (ra_ + rb_)) <= conf || std::fabs(d - std::fabs(ra_ - rb_)) <= conf) {
-        return isect::Tangent<Point3D>{in_space(foot)};
+        return intersection::Tangent<Point3D>{in_space(foot)};
     }
     const double w = std::sqrt(max_ignoring_nan(ra_ * ra_ - k * k, 0.0)) * unit;
     const Vector2D left{-e.y, e.x};
-    return isect::Points<Point3D>{in_space(foot + w * left), in_space(foot - w * left)};
+    return intersection::Points<Point3D>{in_space(foot + w * left), in_space(foot - w * left)};
 }
 
 }  // namespace tavrilon

@@ -27,20 +27,20 @@ CircleCircle2DIntersection intersect(const Circle2D& first, const Circle2D& seco
     const double d = std::sqrt(dx * dx + dy * dy);
     const double m = std::fabs(r1 - r2);
     if (d <= c) {
-        if (m <= c) return isect::Coincident{};
-        return isect::Empty{};
+        if (m <= c) return intersection::Coincident{};
+        return intersection::Empty{};
     }
-    if (d > c + (r1 + r2) || m - c > d) return isect::Empty{};
+    if (d > c + (r1 + r2) || m - c > d) return intersection::Empty{};
     const double k = 1.0 / d;
     const double ux = dx * k;
     const double uy = dy * k;
     // Distance from the first centre to the radical line, along the centre line.
     const double a = (d * d + (r1 * r1 - r2 * r2)) / (d + d);
     const Point2D base{c1.x + ux * (a * unit), c1.y + uy * (a * unit)};
-    if (std::fabs(d - (r1 + r2)) <= c || std::fabs(d - m) <= c) return isect::Tangent<Point2D>{base};
+    if (std::fabs(d - (r1 + r2)) <= c || std::fabs(d - m) <= c) return intersection::Tangent<Point2D>{base};
     const double h2 = r1 * r1 - a * a;
     const double h = std::sqrt(h2 > 0.0 ? h2 : 0.0) * unit;  // a NaN difference counts as 0
-    return isect::Points<Point2D>{Point2D{base.x - uy * h, base.y + ux * h}, Point2D{base.x + uy * h, base.y - ux * h}};
+    return intersection::Points<Point2D>{Point2D{base.x - uy * h, base.y + ux * h}, Point2D{base.x + uy * h, base.y - ux * h}};
 }
 
 }  // namespace tavrilon

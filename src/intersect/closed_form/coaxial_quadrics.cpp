@@ -12,8 +12,6 @@ namespace tavrilon {
 
 namespace {
 
-namespace rc = result_curve;
-
 // Distance of x from the axis through a along the unit d.
 double axis_distance(Point3D x, Point3D a, Vector3D d) {
     const Vector3D w = x - a;
@@ -22,7 +20,7 @@ double axis_distance(Point3D x, Point3D a, Vector3D d) {
 
 // The ring at axial position s on the axis through a along d.
 std::optional<Circle3D> ring(Point3D a, Vector3D d, double s, double radius) {
-    return rc::circle(a + s * d, d, radius);
+    return result_curve::circle(a + s * d, d, radius);
 }
 
 // Where two circles of radii r1 and r2, centred `gap` apart on a line, touch
@@ -52,27 +50,27 @@ CylinderCylinderIntersection intersect(const Cylinder& cylinder, const Cylinder&
     const Vector3D e1 = f1.z_direction;
     const double r1 = cylinder.radius();
     const double r2 = other.radius();
-    if (magnitude(cross(e1, f2.z_direction)) > tol.angular) return isect::NotAnalytic{};
+    if (magnitude(cross(e1, f2.z_direction)) > tol.angular) return intersection::NotAnalytic{};
     const Vector3D w = f2.origin - f1.origin;
     const Vector3D p = w - dot(e1, w) * e1;
     const double gap = magnitude(p);
     if (gap <= tol.confusion) {
-        if (std::fabs(r1 - r2) <= tol.confusion) return isect::Coincident{};
-        return isect::Empty{};
+        if (std::fabs(r1 - r2) <= tol.confusion) return intersection::Coincident{};
+        return intersection::Empty{};
     }
-    if (gap > r1 + r2 + tol.confusion || gap < std::fabs(r1 - r2) - tol.confusion) return isect::Empty{};
+    if (gap > r1 + r2 + tol.confusion || gap < std::fabs(r1 - r2) - tol.confusion) return intersection::Empty{};
     const Vector3D u = (1.0 / gap) * p;
     if (const std::optional<double> at = touching_position(gap, r1, r2, tol.confusion)) {
-        if (const auto l = rc::line(f1.origin + *at * u, e1)) return isect::TangentLine{*l};
-        return isect::NotAnalytic{};
+        if (const auto l = result_curve::line(f1.origin + *at * u, e1)) return intersection::TangentLine{*l};
+        return intersection::NotAnalytic{};
     }
     const double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
     const Point3D foot = f1.origin + a * u;
     const Vector3D side = std::sqrt(std::max(r1 * r1 - a * a, 0.0)) * cross(e1, u);
-    const auto first = rc::line(foot + side, e1);
-    const auto second = rc::line(foot - side, e1);
-    if (first && second) return isect::TwoLines{*first, *second};
-    return isect::NotAnalytic{};
+    const auto first = result_curve::line(foot + side, e1);
+    const auto second = result_curve::line(foot - side, e1);
+    if (first && second) return intersection::TwoLines{*first, *second};
+    return intersection::NotAnalytic{};
 }
 
 ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolerance& given) {
@@ -80,48 +78,48 @@ ConeConeIntersection intersect(const Cone& cone, const Cone& other, const Tolera
     const Vector3D d1 = cone.frame().z_direction;
     const Point3D v1 = cone.apex();
     const Point3D v2 = other.apex();
-    if (!is_finite(v1) || !is_finite(v2)) return isect::NotAnalytic{};
-    if (magnitude(cross(d1, other.frame().z_direction)) > tol.angular) return isect::NotAnalytic{};
+    if (!is_finite(v1) || !is_finite(v2)) return intersection::NotAnalytic{};
+    if (magnitude(cross(d1, other.frame().z_direction)) > tol.angular) return intersection::NotAnalytic{};
     const Vector3D w = v2 - v1;
     const double h = dot(d1, w);
-    if (magnitude(w - h * d1) > tol.confusion) return isect::NotAnalytic{};
+    if (magnitude(w - h * d1) > tol.confusion) return intersection::NotAnalytic{};
     const double a1 = std::fabs(cone.semi_angle());
     const double a2 = std::fabs(other.semi_angle());
     const bool same_opening = std::fabs(a1 - a2) <= tol.angular;
     if (std::fabs(h) <= tol.confusion) {
-        if (same_opening) return isect::Coincident{};
-        return isect::ApexPoint{v1};
+        if (same_opening) return intersection::Coincident{};
+        return intersection::ApexPoint{v1};
     }
     const double t1 = std::tan(a1);
     const double t2 = std::tan(a2);
     const double s1 = h * t2 / (t1 + t2);
     const auto ring1 = ring(v1, d1, s1, std::fabs(s1) * t1);
     if (same_opening) {
-        if (ring1) return isect::Circle{*ring1};
-        return isect::NotAnalytic{};
+        if (ring1) return intersection::Circle{*ring1};
+        return intersection::NotAnalytic{};
     }
     const double s2 = h * t2 / (t2 - t1);
     const auto ring2 = ring(v1, d1, s2, std::fabs(s2) * t1);
-    if (!ring1 || !ring2) return isect::NotAnalytic{};
-    if (s2 < s1) return isect::TwoCircles{*ring2, *ring1};
-    return isect::TwoCircles{*ring1, *ring2};
+    if (!ring1 || !ring2) return intersection::NotAnalytic{};
+    if (s2 < s1) return intersection::TwoCircles{*ring2, *ring1};
+    return intersection::TwoCircles{*ring1, *ring2};
 }
 
 ConeCylinderIntersection intersect(const Cone& cone, const Cylinder& cylinder, const Tolerance& given) {
     const Tolerance tol = floored(given);
     const Vector3D d = cone.frame().z_direction;
     const Point3D v = cone.apex();
-    if (!is_finite(v)) return isect::NotAnalytic{};
+    if (!is_finite(v)) return intersection::NotAnalytic{};
     const Frame3D& g = cylinder.frame();
-    if (magnitude(cross(d, g.z_direction)) > tol.angular) return isect::NotAnalytic{};
-    if (axis_distance(g.origin, v, d) > tol.confusion) return isect::NotAnalytic{};
+    if (magnitude(cross(d, g.z_direction)) > tol.angular) return intersection::NotAnalytic{};
+    if (axis_distance(g.origin, v, d) > tol.confusion) return intersection::NotAnalytic{};
     const double r = cylinder.radius();
-    if (r <= tol.confusion) return isect::ApexPoint{v};
+    if (r <= tol.confusion) return intersection::ApexPoint{v};
     const double s = r / std::fabs(std::tan(cone.semi_angle()));
     const auto lower = ring(v, d, -s, r);
     const auto upper = ring(v, d, s, r);
-    if (lower && upper) return isect::TwoCircles{*lower, *upper};
-    return isect::NotAnalytic{};
+    if (lower && upper) return intersection::TwoCircles{*lower, *upper};
+    return intersection::NotAnalytic{};
 }
 
 SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylinder, const Tolerance& given) {
@@ -131,17 +129,17 @@ SphereCylinderIntersection intersect(const Sphere& sphere, const Cylinder& cylin
     const Frame3D& g = cylinder.frame();
     const Vector3D e = g.z_direction;
     const double r = cylinder.radius();
-    if (axis_distance(c, g.origin, e) > tol.confusion) return isect::NotAnalytic{};
-    if (r > big + tol.confusion) return isect::Empty{};
+    if (axis_distance(c, g.origin, e) > tol.confusion) return intersection::NotAnalytic{};
+    if (r > big + tol.confusion) return intersection::Empty{};
     if (r >= big - tol.confusion) {
-        if (const auto circle = rc::circle(c, e, r)) return isect::Circle{*circle};
-        return isect::NotAnalytic{};
+        if (const auto circle = result_curve::circle(c, e, r)) return intersection::Circle{*circle};
+        return intersection::NotAnalytic{};
     }
     const double z = leg(big, r);
     const auto first = ring(c, e, z, r);
     const auto second = ring(c, e, -z, r);
-    if (first && second) return isect::TwoCircles{*first, *second};
-    return isect::NotAnalytic{};
+    if (first && second) return intersection::TwoCircles{*first, *second};
+    return intersection::NotAnalytic{};
 }
 
 SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const Tolerance& given) {
@@ -150,11 +148,11 @@ SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const T
     const double big = sphere.radius();
     const Vector3D d = cone.frame().z_direction;
     const Point3D v = cone.apex();
-    if (!is_finite(v)) return isect::NotAnalytic{};
+    if (!is_finite(v)) return intersection::NotAnalytic{};
     const Vector3D w = c - v;
     const double h = dot(d, w);
     const double off_axis = magnitude(w - h * d);
-    if (off_axis > tol.confusion) return isect::NotAnalytic{};
+    if (off_axis > tol.confusion) return intersection::NotAnalytic{};
     const double alpha = cone.semi_angle();
     const double cos_a = std::cos(alpha);
     const double k = cos_a * cos_a;
@@ -169,15 +167,15 @@ SphereConeIntersection intersect(const Sphere& sphere, const Cone& cone, const T
     const double nearest = std::hypot(mid - h, std::fabs(radius - off_axis));
     const double farthest = std::hypot(mid - h, radius + off_axis);
     if (std::fabs(nearest - big) <= tol.confusion && std::fabs(farthest - big) <= tol.confusion) {
-        if (const auto r = ring(v, d, mid, radius)) return isect::TangentCircle{*r};
-        return isect::NotAnalytic{};
+        if (const auto r = ring(v, d, mid, radius)) return intersection::TangentCircle{*r};
+        return intersection::NotAnalytic{};
     }
-    if (!(disc > 0.0)) return isect::Empty{};
+    if (!(disc > 0.0)) return intersection::Empty{};
     const double half = std::fabs(cos_a) * std::sqrt(disc);
     const auto first = ring(v, d, mid + half, std::fabs(mid + half) * tan_a);
     const auto second = ring(v, d, mid - half, std::fabs(mid - half) * tan_a);
-    if (first && second) return isect::TwoCircles{*first, *second};
-    return isect::NotAnalytic{};
+    if (first && second) return intersection::TwoCircles{*first, *second};
+    return intersection::NotAnalytic{};
 }
 
 SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, const Tolerance& given) {
@@ -189,12 +187,12 @@ SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, co
     const Vector3D w = c2 - c1;
     const double gap = magnitude_without_overflow(w);
     if (gap <= tol.confusion) {
-        if (std::fabs(r1 - r2) > tol.confusion) return isect::Empty{};
-        return isect::Coincident{};
+        if (std::fabs(r1 - r2) > tol.confusion) return intersection::Empty{};
+        return intersection::Coincident{};
     }
     const Vector3D u = w * (1.0 / gap);
     if (const std::optional<double> at = touching_position(gap, r1, r2, tol.confusion)) {
-        return isect::TangentPoint{c1 + *at * u};
+        return intersection::TangentPoint{c1 + *at * u};
     }
     double a = (gap * gap + r1 * r1 - r2 * r2) / (2.0 * gap);
     double q = r1 * r1 - a * a;
@@ -212,9 +210,9 @@ SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, co
     }
     // Apart by more than confusion: they cross in a circle or miss.
     const Point3D centre = c1 + a * u;
-    if (!(q > 0.0)) return isect::Empty{};
-    if (const auto circle = rc::circle(centre, u, std::ldexp(std::sqrt(q), k))) return isect::Circle{*circle};
-    return isect::TangentPoint{centre};
+    if (!(q > 0.0)) return intersection::Empty{};
+    if (const auto circle = result_curve::circle(centre, u, std::ldexp(std::sqrt(q), k))) return intersection::Circle{*circle};
+    return intersection::TangentPoint{centre};
 }
 
 }  // namespace tavrilon

@@ -17,7 +17,7 @@ namespace tavrilon {
 
 namespace {
 
-using namespace conic_detail;
+using namespace conic_section;
 
 template <class C>
 inline constexpr bool is_parabola = std::is_same_v<C, Parabola3D>;
@@ -168,7 +168,7 @@ template <class A, class B>
 Answer crossing(const A& a, const B& b, const Tolerance& tol) {
     Answer out;
     const auto cut = intersect(a, Plane::from_frame(b.frame()), tol);
-    const auto* hits = std::get_if<isect::Hits<ConicSurfaceHit>>(&cut);
+    const auto* hits = std::get_if<intersection::Hits<ConicSurfaceHit>>(&cut);
     if (hits == nullptr) return out;
     const Vector3D za = a.frame().z_direction;
     for (const ConicSurfaceHit& hit : hits->hits) {
@@ -203,7 +203,7 @@ Answer conic_conic_hits(const A& a, const B& b, const Tolerance& tol) {
 template <class A, class B>
 CurveCurveIntersection forward(const A& a, const B& b, const Tolerance& tol) {
     const Answer r = conic_conic_hits(a, b, tol);
-    if (r.coincident) return isect::Coincident{};
+    if (r.coincident) return intersection::Coincident{};
     return points(r.hits);
 }
 
@@ -211,7 +211,7 @@ CurveCurveIntersection forward(const A& a, const B& b, const Tolerance& tol) {
 template <class A, class B>
 CurveCurveIntersection exchanged(const A& a, const B& b, const Tolerance& tol) {
     const Answer r = conic_conic_hits(a, b, tol);
-    if (r.coincident) return isect::Coincident{};
+    if (r.coincident) return intersection::Coincident{};
     return swapped(points(r.hits));
 }
 

@@ -13,7 +13,7 @@ namespace tavrilon {
 
 namespace {
 
-using namespace conic_detail;
+using namespace conic_section;
 using K = QuadraticSolution::Kind;
 
 Candidates from_quadratic(const QuadraticSolution& s) {
@@ -57,7 +57,7 @@ CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, con
     const Vector3D n = pf.z_direction;
     const double threshold = tol.angular_for_extent(extent_of(conic));
     const bool parallel = threshold >= magnitude(cross(f.z_direction, n));
-    if (parallel && plane.contains(f.origin, tol)) return isect::Coincident{};
+    if (parallel && plane.contains(f.origin, tol)) return intersection::Coincident{};
     const Vector3D d = f.origin - pf.origin;
     const double dn = dot(d, n);
     auto accept = [&](double t) { return plane.contains(conic.eval_point(t), tol); };

@@ -15,7 +15,7 @@ namespace tavrilon {
 
 namespace {
 
-using namespace conic_detail;
+using namespace conic_section;
 
 // What the implicit equations read of the surface: the base point the offset
 // is taken from, the axis, the radius and, for the cone, cos²α.
@@ -68,7 +68,7 @@ CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surfac
                 break;
             }
         }
-        if (all) return isect::Coincident{};
+        if (all) return intersection::Coincident{};
     }
 
     const Frame3D& f = conic.frame();

@@ -17,7 +17,7 @@
 #include "intersect/closed_form/curve_results.hpp"
 #include "math/real_roots.hpp"
 
-namespace tavrilon::conic_detail {
+namespace tavrilon::conic_section {
 
 // Candidate parameters with their multiplicities.
 using Candidates = RealRootList;
@@ -90,9 +90,9 @@ CurveSurfaceIntersection verified(const Conic& conic, const Surface& surface, co
 
 // The circle's own result: lying on the surface is the circle itself.
 inline CircleSurfaceIntersection as_circle_result(const Circle3D& circle, const CurveSurfaceIntersection& r) {
-    if (std::holds_alternative<isect::Coincident>(r)) return isect::Circle{circle};
-    if (const auto* h = std::get_if<isect::Hits<ConicSurfaceHit>>(&r)) return *h;
-    return isect::Empty{};
+    if (std::holds_alternative<intersection::Coincident>(r)) return intersection::Circle{circle};
+    if (const auto* h = std::get_if<intersection::Hits<ConicSurfaceHit>>(&r)) return *h;
+    return intersection::Empty{};
 }
 
-}  // namespace tavrilon::conic_detail
+}  // namespace tavrilon::conic_section

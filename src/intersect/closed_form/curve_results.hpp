@@ -13,7 +13,7 @@
 #include "math/small_sort.hpp"
 #include "values/point.hpp"
 
-namespace tavrilon::isect {
+namespace tavrilon::intersection {
 
 struct Empty {
     static constexpr std::string_view kind = "empty";
@@ -109,51 +109,51 @@ struct LinesSkew {
     friend bool operator==(const LinesSkew&, const LinesSkew&) = default;
 };
 
-}  // namespace tavrilon::isect
+}  // namespace tavrilon::intersection
 
 namespace tavrilon {
 
 // Ellipse, parabola or hyperbola with a plane, sphere, cylinder or cone; hits
 // ascending by the curve parameter.
-using CurveSurfaceIntersection = std::variant<isect::Hits<ConicSurfaceHit>, isect::Coincident, isect::Empty>;
+using CurveSurfaceIntersection = std::variant<intersection::Hits<ConicSurfaceHit>, intersection::Coincident, intersection::Empty>;
 // A circle with a plane, sphere, cylinder or cone.
-using CircleSurfaceIntersection = std::variant<isect::Circle, isect::Hits<ConicSurfaceHit>, isect::Empty>;
+using CircleSurfaceIntersection = std::variant<intersection::Circle, intersection::Hits<ConicSurfaceHit>, intersection::Empty>;
 // Two conics other than two circles; hits ascending by the receiver's parameter.
-using CurveCurveIntersection = std::variant<isect::Hits<CurveCurveHit>, isect::Coincident, isect::Empty>;
+using CurveCurveIntersection = std::variant<intersection::Hits<CurveCurveHit>, intersection::Coincident, intersection::Empty>;
 // A line with a circle, in the plane and in space.
 template <class P>
 using LineCircleIntersectionOf =
-    std::variant<isect::Points<LinePoint<P>>, isect::Tangent<LinePoint<P>>, isect::Empty>;
+    std::variant<intersection::Points<LinePoint<P>>, intersection::Tangent<LinePoint<P>>, intersection::Empty>;
 using LineCircle2DIntersection = LineCircleIntersectionOf<Point2D>;
 using LineCircleIntersection = LineCircleIntersectionOf<Point3D>;
 // A line with a sphere, cylinder or cone.
 using LineQuadricIntersection =
-    std::variant<isect::TwoPoints, isect::OnePoint, isect::Tangent<LinePoint<Point3D>>, isect::Empty,
-                 isect::Coincident>;
+    std::variant<intersection::TwoPoints, intersection::OnePoint, intersection::Tangent<LinePoint<Point3D>>, intersection::Empty,
+                 intersection::Coincident>;
 // A line with an ellipse, parabola or hyperbola.
 using LineConicIntersection =
-    std::variant<isect::Points<LineConicHit>, isect::Tangent<LineConicHit>, isect::Empty>;
+    std::variant<intersection::Points<LineConicHit>, intersection::Tangent<LineConicHit>, intersection::Empty>;
 // Two lines, the receiver first.
 using LineLineIntersection =
-    std::variant<isect::LinesMeet, isect::LinesParallel, isect::Coincident, isect::LinesSkew>;
+    std::variant<intersection::LinesMeet, intersection::LinesParallel, intersection::Coincident, intersection::LinesSkew>;
 // Two lines in the plane, the receiver first.
-using LineLine2DIntersection = std::variant<isect::LinesMeetOf<Point2D>, isect::Parallel, isect::Coincident>;
+using LineLine2DIntersection = std::variant<intersection::LinesMeetOf<Point2D>, intersection::Parallel, intersection::Coincident>;
 // A line with a plane.
-using LinePlaneIntersection = std::variant<isect::Crossing<LinePoint<Point3D>>, isect::Parallel, isect::Coincident>;
+using LinePlaneIntersection = std::variant<intersection::Crossing<LinePoint<Point3D>>, intersection::Parallel, intersection::Coincident>;
 // A line with a torus; hits ascending by the line parameter.
-using LineTorusIntersection = std::variant<isect::Hits<LineTorusHit>, isect::Empty>;
+using LineTorusIntersection = std::variant<intersection::Hits<LineTorusHit>, intersection::Empty>;
 // Two circles.
-using CircleCircleIntersection = std::variant<isect::Points<Point3D>, isect::Tangent<Point3D>, isect::Empty,
-                                              isect::Coincident, isect::NotAnalytic>;
+using CircleCircleIntersection = std::variant<intersection::Points<Point3D>, intersection::Tangent<Point3D>, intersection::Empty,
+                                              intersection::Coincident, intersection::NotAnalytic>;
 // Two circles in the plane.
 using CircleCircle2DIntersection =
-    std::variant<isect::Points<Point2D>, isect::Tangent<Point2D>, isect::Empty, isect::Coincident>;
+    std::variant<intersection::Points<Point2D>, intersection::Tangent<Point2D>, intersection::Empty, intersection::Coincident>;
 
 // `Empty` for no hits, otherwise `Hits` sorted by the first field in the IEEE
 // total order, equal keys keeping their order.
 template <class Result, class Hit>
 Result hits_result(HitList<Hit> hits) {
-    if (hits.empty()) return isect::Empty{};
+    if (hits.empty()) return intersection::Empty{};
     small_stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
         if constexpr (requires { a.parameter; }) {
             return total_order_less(a.parameter, b.parameter);
@@ -161,7 +161,7 @@ Result hits_result(HitList<Hit> hits) {
             return total_order_less(a.first, b.first);
         }
     });
-    return isect::Hits<Hit>{hits};
+    return intersection::Hits<Hit>{hits};
 }
 
 inline CurveSurfaceIntersection points(const HitList<ConicSurfaceHit>& hits) {
@@ -174,7 +174,7 @@ inline CurveCurveIntersection points(const HitList<CurveCurveHit>& hits) {
 // The same pair in the other order: each hit's parameters exchanged, then
 // sorted again by the new first parameter.
 inline CurveCurveIntersection swapped(const CurveCurveIntersection& r) {
-    if (const auto* h = std::get_if<isect::Hits<CurveCurveHit>>(&r)) {
+    if (const auto* h = std::get_if<intersection::Hits<CurveCurveHit>>(&r)) {
         HitList<CurveCurveHit> out;
         for (const CurveCurveHit& hit : h->hits) out.push({hit.second, hit.point, hit.first, hit.multiplicity});
         return points(out);

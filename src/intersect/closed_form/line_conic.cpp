@@ -76,10 +76,10 @@ LineConicIntersection line_conic(const Line3D& line, const Conic& conic, const T
         return LineConicHit{t, p, conic_parameter(conic, p, tol)};
     };
     if (crossing.transversal) {
-        if (conic.contains(line.eval_point(crossing.t), tol)) return isect::Tangent<LineConicHit>{hit_at(crossing.t)};
-        return isect::Empty{};
+        if (conic.contains(line.eval_point(crossing.t), tol)) return intersection::Tangent<LineConicHit>{hit_at(crossing.t)};
+        return intersection::Empty{};
     }
-    if (!crossing.in_plane) return isect::Empty{};
+    if (!crossing.in_plane) return intersection::Empty{};
 
     const Vector3D d = line.direction();
     const Implicit q = implicit_of(conic);
@@ -118,9 +118,9 @@ LineConicIntersection line_conic(const Line3D& line, const Conic& conic, const T
         case K::Degenerate:
         case K::None: break;
     }
-    if (hits.size() == 2) return isect::Points<LineConicHit>{hits[0], hits[1]};
-    if (hits.size() == 1) return isect::Tangent<LineConicHit>{hits[0]};
-    return isect::Empty{};
+    if (hits.size() == 2) return intersection::Points<LineConicHit>{hits[0], hits[1]};
+    if (hits.size() == 1) return intersection::Tangent<LineConicHit>{hits[0]};
+    return intersection::Empty{};
 }
 
 }  // namespace
@@ -131,33 +131,33 @@ LineCircleIntersection intersect(const Line3D& line, const Circle3D& circle, con
     const PlaneCrossing crossing = cross_plane(line, f, tol.angular_for_extent(circle.radius()), tol);
     if (crossing.transversal) {
         const Point3D p = line.eval_point(crossing.t);
-        if (circle.contains(p, tol)) return isect::Tangent<LinePoint<Point3D>>{{crossing.t, p}};
-        return isect::Empty{};
+        if (circle.contains(p, tol)) return intersection::Tangent<LinePoint<Point3D>>{{crossing.t, p}};
+        return intersection::Empty{};
     }
-    if (!crossing.in_plane) return isect::Empty{};
+    if (!crossing.in_plane) return intersection::Empty{};
 
     // The same meeting in the circle's plane, in its frame coordinates.
     const Vector3D d = line.direction();
     const Vector3D e = line.eval_point(crossing.c0) - f.origin;
     const auto line2 = Line2D::make(dot(e, f.x_direction), dot(e, f.y_direction), dot(d, f.x_direction),
                                     dot(d, f.y_direction));
-    if (!line2) return isect::Empty{};
+    if (!line2) return intersection::Empty{};
     const Circle2D circle2 = Circle2D::with_axes({0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}, circle.radius());
     auto lift = [&](const LinePoint<Point2D>& h) {
         const Point3D p = (f.origin + h.point.x * f.x_direction) + h.point.y * f.y_direction;
         return LinePoint<Point3D>{dot(p - line.origin(), d), p};
     };
     const LineCircle2DIntersection planar = intersect(*line2, circle2, tol);
-    if (const auto* two = std::get_if<isect::Points<LinePoint<Point2D>>>(&planar)) {
+    if (const auto* two = std::get_if<intersection::Points<LinePoint<Point2D>>>(&planar)) {
         LinePoint<Point3D> first = lift(two->first);
         LinePoint<Point3D> second = lift(two->second);
         if (second.t < first.t) std::swap(first, second);
-        return isect::Points<LinePoint<Point3D>>{first, second};
+        return intersection::Points<LinePoint<Point3D>>{first, second};
     }
-    if (const auto* one = std::get_if<isect::Tangent<LinePoint<Point2D>>>(&planar)) {
-        return isect::Tangent<LinePoint<Point3D>>{lift(one->hit)};
+    if (const auto* one = std::get_if<intersection::Tangent<LinePoint<Point2D>>>(&planar)) {
+        return intersection::Tangent<LinePoint<Point3D>>{lift(one->hit)};
     }
-    return isect::Empty{};
+    return intersection::Empty{};
 }
 
 LineConicIntersection intersect(const Line3D& line, const Ellipse3D& ellipse, const Tolerance& given) {

@@ -23,15 +23,15 @@ LineLine2DIntersection intersect(const Line2D& first, const Line2D& second, cons
     if (std::fabs(c) <= tol.angular) {
         // The first origin against its foot on the second line.
         const Point2D foot = o2 + dot(o1 - o2, d2) * d2;
-        if (magnitude_at_any_scale(o1 - foot) <= tol.confusion) return isect::Coincident{};
-        return isect::Parallel{};
+        if (magnitude_at_any_scale(o1 - foot) <= tol.confusion) return intersection::Coincident{};
+        return intersection::Parallel{};
     }
     const Vector2D e = o2 - o1;
     const double s = cross(e, d2) / c;
     const double t = cross(e, d1) / c;
     // A meeting point beyond the double range: parallel as far as doubles tell.
-    if (!is_finite(s) || !is_finite(t)) return isect::Parallel{};
-    return isect::LinesMeetOf<Point2D>{s, first.eval_point(s), t};
+    if (!is_finite(s) || !is_finite(t)) return intersection::Parallel{};
+    return intersection::LinesMeetOf<Point2D>{s, first.eval_point(s), t};
 }
 
 }  // namespace tavrilon

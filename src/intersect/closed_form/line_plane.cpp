@@ -13,13 +13,13 @@ LinePlaneIntersection intersect(const Line3D& line, const Plane& plane, const To
     const double den = dot(n, line.direction());
     const double num = dot(line.origin() - plane.frame().origin, n);
     if (std::fabs(den) <= tol.angular) {
-        if (std::fabs(num) <= tol.confusion) return isect::Coincident{};
-        return isect::Parallel{};
+        if (std::fabs(num) <= tol.confusion) return intersection::Coincident{};
+        return intersection::Parallel{};
     }
     const double t = (-num) / den;
     // A crossing beyond the double range: parallel as far as doubles tell.
-    if (!is_finite(t)) return isect::Parallel{};
-    return isect::Crossing<LinePoint<Point3D>>{{t, line.eval_point(t)}};
+    if (!is_finite(t)) return intersection::Parallel{};
+    return intersection::Crossing<LinePoint<Point3D>>{{t, line.eval_point(t)}};
 }
 
 }  // namespace tavrilon

@@ -57,15 +57,15 @@ LineQuadricIntersection line_result(const Line3D& line, const QuadraticSolution&
         return LinePoint<Point3D>{t, line.eval_point(t)};
     };
     switch (s.kind) {
-        case K::Two: return isect::TwoPoints{at(s.first), at(s.second)};
-        case K::Touching: return isect::Tangent<LinePoint<Point3D>>{at(s.first)};
-        case K::One: return isect::OnePoint{at(s.first)};
+        case K::Two: return intersection::TwoPoints{at(s.first), at(s.second)};
+        case K::Touching: return intersection::Tangent<LinePoint<Point3D>>{at(s.first)};
+        case K::One: return intersection::OnePoint{at(s.first)};
         case K::Degenerate:
-            if (on_surface) return isect::Coincident{};
-            return isect::Empty{};
+            if (on_surface) return intersection::Coincident{};
+            return intersection::Empty{};
         case K::None: break;
     }
-    return isect::Empty{};
+    return intersection::Empty{};
 }
 
 // The vertex of the quadratic at the line origin, when it is a usable base.
@@ -108,7 +108,7 @@ LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, 
     const double wz = dot(w, z);
     const double b = 2.0 * (dot(w, d) - q * wz);
     const double c = (squared_magnitude(w) - wz * wz) - r * r;
-    if (!is_finite(b) || !is_finite(c)) return isect::Empty{};
+    if (!is_finite(b) || !is_finite(c)) return intersection::Empty{};
     const QuadraticSolution s = solve_rebased(a, b, c, threshold, tol, [&](double v) {
         return cylinder.contains(line.eval_point(t0 + v), tol);
     });
@@ -136,7 +136,7 @@ LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const To
     const double c = wz * wz - k * squared_magnitude(w);
     // An apex out of the double range (a nearly flat cone far out) leaves
     // nothing to solve.
-    if (!is_finite(b) || !is_finite(c)) return isect::Empty{};
+    if (!is_finite(b) || !is_finite(c)) return intersection::Empty{};
     const QuadraticSolution s = solve_rebased(a, b, c, threshold, tol, [&](double v) {
         return cone.contains(line.eval_point(t0 + v), tol);
     });
@@ -157,9 +157,9 @@ LineCircle2DIntersection intersect(const Line2D& line, const Circle2D& circle, c
         const double t = t0 + root;
         return LinePoint<Point2D>{t, line.eval_point(t)};
     };
-    if (s.kind == K::Two) return isect::Points<LinePoint<Point2D>>{at(s.first), at(s.second)};
-    if (s.kind == K::Touching) return isect::Tangent<LinePoint<Point2D>>{at(s.first)};
-    return isect::Empty{};
+    if (s.kind == K::Two) return intersection::Points<LinePoint<Point2D>>{at(s.first), at(s.second)};
+    if (s.kind == K::Touching) return intersection::Tangent<LinePoint<Point2D>>{at(s.first)};
+    return intersection::Empty{};
 }
 
 }  // namespace tavrilon

@@ -154,8 +154,8 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
             return torus.contains(p, tol);
         },
         QuarticBound(line, torus, t0, tol.confusion));
-    LineTorusIntersection result{std::in_place_type<isect::Hits<LineTorusHit>>};
-    HitList<LineTorusHit>& hits = std::get<isect::Hits<LineTorusHit>>(result).hits;
+    LineTorusIntersection result{std::in_place_type<intersection::Hits<LineTorusHit>>};
+    HitList<LineTorusHit>& hits = std::get<intersection::Hits<LineTorusHit>>(result).hits;
     for (const RealRoot& root : roots) {
         const double t = t0 + root.value;
         const Point3D p = line.eval_point(t);
@@ -166,7 +166,7 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
         if (side == Side::Undecided && distance(p, torus.eval_point(u, v)) > tol.confusion) continue;
         hits.push({u, v, t, p, root.multiplicity});
     }
-    if (hits.empty()) return isect::Empty{};
+    if (hits.empty()) return intersection::Empty{};
     small_stable_sort(hits.begin(), hits.end(), [](const LineTorusHit& a, const LineTorusHit& b) { return a.t < b.t; });
     return result;
 }

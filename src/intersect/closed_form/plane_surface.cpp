@@ -15,8 +15,6 @@
 
 namespace tavrilon {
 
-namespace rc = result_curve;
-
 namespace {
 
 Vector3D divided(Vector3D v, double s) noexcept { return {v.x / s, v.y / s, v.z / s}; }
@@ -84,12 +82,12 @@ PlanePlaneIntersection intersect(const Plane& plane, const Plane& other, const T
         } else {
             origin = {(np * m.y - n.y * mq) / k.z, (n.x * mq - m.x * np) / k.z, 0.0};
         }
-        if (const auto l = rc::line(origin, k)) return isect::Line{*l};
+        if (const auto l = result_curve::line(origin, k)) return intersection::Line{*l};
     }
     const Vector3D w = p - q;
     const Point3D foot = (q + dot(w, g.x_direction) * g.x_direction) + dot(w, g.y_direction) * g.y_direction;
-    if (distance(p, foot) > tol.confusion) return isect::Parallel{};
-    return isect::Coincident{};
+    if (distance(p, foot) > tol.confusion) return intersection::Parallel{};
+    return intersection::Coincident{};
 }
 
 PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, const Tolerance& given) {
@@ -100,11 +98,11 @@ PlaneSphereIntersection intersect(const Plane& plane, const Sphere& sphere, cons
     const double r = sphere.radius();
     const double h = dot(n, c - f.origin);
     const Point3D foot = c - h * n;
-    if (std::fabs(h) > r + tol.confusion) return isect::Empty{};
+    if (std::fabs(h) > r + tol.confusion) return intersection::Empty{};
     if (std::fabs(h) < r - tol.confusion) {
-        if (const auto circle = rc::circle(foot, n, leg(r, h))) return isect::Circle{*circle};
+        if (const auto circle = result_curve::circle(foot, n, leg(r, h))) return intersection::Circle{*circle};
     }
-    return isect::TangentPoint{foot};
+    return intersection::TangentPoint{foot};
 }
 
 namespace {
@@ -120,23 +118,23 @@ namespace {
 TAVRILON_NOINLINE PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c,
                                                          double r) {
     const Point3D centre = t + (dot(n, o - t) / c) * d;
-    if (const auto circle = rc::circle(centre, n, r)) return isect::Circle{*circle};
-    return isect::Empty{};  // the axis meets the plane beyond the double range
+    if (const auto circle = result_curve::circle(centre, n, r)) return intersection::Circle{*circle};
+    return intersection::Empty{};  // the axis meets the plane beyond the double range
 }
 
 // A plane parallel to the axis (s > 0 wherever this is reached): two lines,
 // one tangent line or nothing, by the distance h of the axis from the plane.
 TAVRILON_NOINLINE PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s,
                                                            double h, double r, double confusion) {
-    if (std::fabs(h) > r + confusion) return isect::Empty{};
+    if (std::fabs(h) > r + confusion) return intersection::Empty{};
     if (std::fabs(h) < r - confusion) {
         const Vector3D side = (leg(r, h) / s) * nxd;
-        const auto first = rc::line(foot + side, d);
-        const auto second = rc::line(foot - side, d);
-        if (first && second) return isect::TwoLines{*first, *second};
+        const auto first = result_curve::line(foot + side, d);
+        const auto second = result_curve::line(foot - side, d);
+        if (first && second) return intersection::TwoLines{*first, *second};
     }
-    if (const auto l = rc::line(foot, d)) return isect::TangentLine{*l};
-    return isect::Empty{};
+    if (const auto l = result_curve::line(foot, d)) return intersection::TangentLine{*l};
+    return intersection::Empty{};
 }
 
 // An oblique plane whose ellipse ordinary_frame() could not build, or which
@@ -147,10 +145,10 @@ TAVRILON_NOINLINE PlaneCylinderIntersection oblique_section(Vector3D n, Vector3D
                                                           double h, double r, double cosine, double confusion) {
     // When ordinary_frame() built the frame, make() builds the same one and
     // the ellipse fails again; otherwise make() takes the branches it left.
-    if (const auto ellipse = rc::ellipse(centre, n, e, r / cosine, r)) return isect::Ellipse{*ellipse};
+    if (const auto ellipse = result_curve::ellipse(centre, n, e, r / cosine, r)) return intersection::Ellipse{*ellipse};
     // A cylinder of radius 0 is its axis: the plane meets it in one point.
     if (r == 0.0) {
-        if (const auto point = rc::circle(centre, n, 0.0)) return isect::Circle{*point};
+        if (const auto point = result_curve::circle(centre, n, 0.0)) return intersection::Circle{*point};
     }
     // An ellipse beyond the double range (too long, or its axes lost to
     // rounding) is, within it, the section of the nearer exact case.
@@ -184,7 +182,7 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
     const double cosine = std::min(std::fabs(c), 1.0);
     if (const auto frame = ordinary_frame(centre, n, e)) {
         if (auto ellipse = Ellipse3D::from_frame(*frame, r / cosine, r)) {
-            return PlaneCylinderIntersection{std::in_place_type<isect::Ellipse>, isect::Ellipse{*ellipse}};
+            return PlaneCylinderIntersection{std::in_place_type<intersection::Ellipse>, intersection::Ellipse{*ellipse}};
         }
     }
     return oblique_section(n, d, nxd, e, t, f.origin, centre, foot, s, c, h, r, cosine, tol.confusion);
@@ -213,27 +211,27 @@ PlaneConeIntersection cone_conic(Vector3D n, Vector3D d, Point3D apex, double al
             const double mp = std::max(M, 0.0);
             const double along = std::sqrt(mp / A);
             const double across = std::sqrt(mp);
-            const auto ellipse = along >= across ? rc::ellipse(centre, n, e1, along, across)
-                                                 : rc::ellipse(centre, n, cross(n, e1), across, along);
-            if (ellipse) return isect::Ellipse{*ellipse};
+            const auto ellipse = along >= across ? result_curve::ellipse(centre, n, e1, along, across)
+                                                 : result_curve::ellipse(centre, n, cross(n, e1), across, along);
+            if (ellipse) return intersection::Ellipse{*ellipse};
         }
-        return isect::NotAnalytic{};
+        return intersection::NotAnalytic{};
     }
     if (std::fabs(theta - beta) > tol.angular) {
         for (const double M : {m_expanded, m_direct}) {
             const double mm = std::min(M, 0.0);
             const double major = std::sqrt(std::max(mm / A, 0.0));
             const double minor = std::sqrt(-mm);
-            const auto first = rc::hyperbola(centre, n, e1, major, minor);
-            const auto second = rc::hyperbola(centre, n, -e1, major, minor);
-            if (first && second) return isect::Hyperbola{*first, *second};
+            const auto first = result_curve::hyperbola(centre, n, e1, major, minor);
+            const auto second = result_curve::hyperbola(centre, n, -e1, major, minor);
+            if (first && second) return intersection::Hyperbola{*first, *second};
         }
-        return isect::NotAnalytic{};
+        return intersection::NotAnalytic{};
     }
     const Point3D vertex = foot + (-N / L) * e1;
-    const auto parabola = rc::parabola(vertex, n, L < 0.0 ? e1 : -e1, std::fabs(L) / 4.0);
-    if (parabola) return isect::Parabola{*parabola};
-    return isect::NotAnalytic{};
+    const auto parabola = result_curve::parabola(vertex, n, L < 0.0 ? e1 : -e1, std::fabs(L) / 4.0);
+    if (parabola) return intersection::Parabola{*parabola};
+    return intersection::NotAnalytic{};
 }
 
 }  // namespace
@@ -247,7 +245,7 @@ PlaneConeIntersection intersect(const Plane& plane, const Cone& cone, const Tole
     const double alpha = cone.semi_angle();
     const double abs_alpha = std::fabs(alpha);
     const Point3D apex = cone.apex();
-    if (!is_finite(apex)) return isect::NotAnalytic{};
+    if (!is_finite(apex)) return intersection::NotAnalytic{};
     const double c = dot(n, d);
     const double s = magnitude(cross(n, d));
     const double theta = std::atan2(s, std::fabs(c));
@@ -255,33 +253,33 @@ PlaneConeIntersection intersect(const Plane& plane, const Cone& cone, const Tole
     const double delta = dot(n, f.origin - apex);
 
     if (std::fabs(delta) <= tol.confusion) {
-        if (theta < beta - tol.angular) return isect::ApexPoint{apex};
+        if (theta < beta - tol.angular) return intersection::ApexPoint{apex};
         const Vector3D u = divided(n - c * d, s);
         // A plane normal to the axis of a cone flat within the angular
         // tolerance leaves no direction in the plane to follow.
-        if (!is_finite(u) || is_zero(u)) return isect::ApexPoint{apex};
+        if (!is_finite(u) || is_zero(u)) return intersection::ApexPoint{apex};
         const double cos_a = std::cos(alpha);
         const double sin_a = std::sin(abs_alpha);
         if (theta <= beta + tol.angular) {
             const double sigma = std::signbit(c) ? -1.0 : 1.0;
-            if (const auto l = rc::line(apex, cos_a * d - (sigma * sin_a) * u)) return isect::TangentLine{*l};
-            return isect::NotAnalytic{};
+            if (const auto l = result_curve::line(apex, cos_a * d - (sigma * sin_a) * u)) return intersection::TangentLine{*l};
+            return intersection::NotAnalytic{};
         }
         const double cos_phi = std::clamp(-c * cos_a / (s * sin_a), -1.0, 1.0);
         const double phi = std::acos(cos_phi);
         const Vector3D w = cross(d, u);
         const double sp = std::sin(phi);
-        const auto g1 = rc::line(apex, cos_a * d + sin_a * (cos_phi * u + sp * w));
-        const auto g2 = rc::line(apex, cos_a * d + sin_a * (cos_phi * u - sp * w));
-        if (g1 && g2) return isect::TwoLines{*g1, *g2};
-        return isect::NotAnalytic{};
+        const auto g1 = result_curve::line(apex, cos_a * d + sin_a * (cos_phi * u + sp * w));
+        const auto g2 = result_curve::line(apex, cos_a * d + sin_a * (cos_phi * u - sp * w));
+        if (g1 && g2) return intersection::TwoLines{*g1, *g2};
+        return intersection::NotAnalytic{};
     }
     if (s <= tol.angular) {
         const double j = delta / c;
-        if (const auto circle = rc::circle(apex + j * d, n, std::fabs(j) * std::tan(abs_alpha))) {
-            return isect::Circle{*circle};
+        if (const auto circle = result_curve::circle(apex + j * d, n, std::fabs(j) * std::tan(abs_alpha))) {
+            return intersection::Circle{*circle};
         }
-        return isect::NotAnalytic{};
+        return intersection::NotAnalytic{};
     }
     return cone_conic(n, d, apex, alpha, delta, c, s, theta, beta, tol);
 }

@@ -28,7 +28,7 @@ struct LatitudeRing {
 
 }  // namespace tavrilon
 
-namespace tavrilon::isect {
+namespace tavrilon::intersection {
 
 struct Line {
     static constexpr std::string_view kind = "line";
@@ -91,41 +91,41 @@ struct Rings {
     friend bool operator==(const Rings&, const Rings&) = default;
 };
 
-}  // namespace tavrilon::isect
+}  // namespace tavrilon::intersection
 
 namespace tavrilon {
 
-using PlanePlaneIntersection = std::variant<isect::Line, isect::Parallel, isect::Coincident>;
-using PlaneSphereIntersection = std::variant<isect::Circle, isect::TangentPoint, isect::Empty>;
+using PlanePlaneIntersection = std::variant<intersection::Line, intersection::Parallel, intersection::Coincident>;
+using PlaneSphereIntersection = std::variant<intersection::Circle, intersection::TangentPoint, intersection::Empty>;
 // A plane cutting a cylinder of radius 0 obliquely meets it in a circle of radius 0.
 using PlaneCylinderIntersection =
-    std::variant<isect::Circle, isect::Ellipse, isect::TwoLines, isect::TangentLine, isect::Empty>;
+    std::variant<intersection::Circle, intersection::Ellipse, intersection::TwoLines, intersection::TangentLine, intersection::Empty>;
 // Every plane meets the double cone; NotAnalytic only when the cone's derived
 // geometry (its apex, a section's size) is out of the double range.
 using PlaneConeIntersection =
-    std::variant<isect::Circle, isect::Ellipse, isect::Parabola, isect::Hyperbola, isect::TwoLines,
-                 isect::TangentLine, isect::ApexPoint, isect::NotAnalytic>;
+    std::variant<intersection::Circle, intersection::Ellipse, intersection::Parabola, intersection::Hyperbola, intersection::TwoLines,
+                 intersection::TangentLine, intersection::ApexPoint, intersection::NotAnalytic>;
 
 using CylinderCylinderIntersection =
-    std::variant<isect::TwoLines, isect::TangentLine, isect::Empty, isect::Coincident, isect::NotAnalytic>;
+    std::variant<intersection::TwoLines, intersection::TangentLine, intersection::Empty, intersection::Coincident, intersection::NotAnalytic>;
 using ConeConeIntersection =
-    std::variant<isect::Circle, isect::TwoCircles, isect::ApexPoint, isect::Coincident, isect::NotAnalytic>;
-using ConeCylinderIntersection = std::variant<isect::TwoCircles, isect::ApexPoint, isect::NotAnalytic>;
+    std::variant<intersection::Circle, intersection::TwoCircles, intersection::ApexPoint, intersection::Coincident, intersection::NotAnalytic>;
+using ConeCylinderIntersection = std::variant<intersection::TwoCircles, intersection::ApexPoint, intersection::NotAnalytic>;
 using SphereCylinderIntersection =
-    std::variant<isect::Circle, isect::TwoCircles, isect::Empty, isect::NotAnalytic>;
+    std::variant<intersection::Circle, intersection::TwoCircles, intersection::Empty, intersection::NotAnalytic>;
 using SphereConeIntersection =
-    std::variant<isect::TwoCircles, isect::TangentCircle, isect::Empty, isect::NotAnalytic>;
+    std::variant<intersection::TwoCircles, intersection::TangentCircle, intersection::Empty, intersection::NotAnalytic>;
 using SphereSphereIntersection =
-    std::variant<isect::Circle, isect::TangentPoint, isect::Empty, isect::Coincident>;
+    std::variant<intersection::Circle, intersection::TangentPoint, intersection::Empty, intersection::Coincident>;
 
 using TorusPlaneIntersection =
-    std::variant<isect::TwoCircles, isect::TangentCircle, isect::Circle, isect::Empty, isect::NotAnalytic>;
+    std::variant<intersection::TwoCircles, intersection::TangentCircle, intersection::Circle, intersection::Empty, intersection::NotAnalytic>;
 using TorusSphereIntersection =
-    std::variant<isect::Circle, isect::TwoCircles, isect::TangentCircle, isect::Empty, isect::NotAnalytic>;
+    std::variant<intersection::Circle, intersection::TwoCircles, intersection::TangentCircle, intersection::Empty, intersection::NotAnalytic>;
 using TorusCylinderIntersection =
-    std::variant<isect::TwoCircles, isect::TangentCircle, isect::Empty, isect::NotAnalytic>;
-using TorusConeIntersection = std::variant<isect::Rings, isect::Empty, isect::NotAnalytic>;
-using TorusTorusIntersection = std::variant<isect::Circle, isect::TwoCircles, isect::TangentCircle, isect::Empty,
-                                            isect::Coincident, isect::NotAnalytic>;
+    std::variant<intersection::TwoCircles, intersection::TangentCircle, intersection::Empty, intersection::NotAnalytic>;
+using TorusConeIntersection = std::variant<intersection::Rings, intersection::Empty, intersection::NotAnalytic>;
+using TorusTorusIntersection = std::variant<intersection::Circle, intersection::TwoCircles, intersection::TangentCircle, intersection::Empty,
+                                            intersection::Coincident, intersection::NotAnalytic>;
 
 }  // namespace tavrilon

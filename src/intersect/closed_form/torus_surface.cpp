@@ -16,7 +16,6 @@ namespace tavrilon {
 
 namespace {
 
-namespace rc = result_curve;
 using K = QuadraticSolution::Kind;
 
 struct TorusAxis {
@@ -36,25 +35,25 @@ bool too_thin(const TorusAxis& t, const Tolerance& tol) { return t.big <= tol.co
 // The latitude ring at height z with radius max(rho, 0); nothing when it lies
 // beyond the double range.
 std::optional<Circle3D> latitude(const TorusAxis& t, double z, double rho) {
-    return rc::circle(t.centre + z * t.axis, t.axis, std::max(rho, 0.0));
+    return result_curve::circle(t.centre + z * t.axis, t.axis, std::max(rho, 0.0));
 }
 
 // Results made of circles that a configuration at the edge of the double
 // range may fail to give: such a configuration is not analytic here.
 template <class Result>
 Result one(const std::optional<Circle3D>& c) {
-    if (!c) return isect::NotAnalytic{};
-    return isect::Circle{*c};
+    if (!c) return intersection::NotAnalytic{};
+    return intersection::Circle{*c};
 }
 template <class Result>
 Result tangent(const std::optional<Circle3D>& c) {
-    if (!c) return isect::NotAnalytic{};
-    return isect::TangentCircle{*c};
+    if (!c) return intersection::NotAnalytic{};
+    return intersection::TangentCircle{*c};
 }
 template <class Result>
 Result two(const std::optional<Circle3D>& a, const std::optional<Circle3D>& b) {
-    if (!a || !b) return isect::NotAnalytic{};
-    return isect::TwoCircles{*a, *b};
+    if (!a || !b) return intersection::NotAnalytic{};
+    return intersection::TwoCircles{*a, *b};
 }
 
 // A z² + B z + K = 0 with A >= 1: always a quadratic, tangency only algebraic.
@@ -74,10 +73,10 @@ template <class Result, class Radius>
 Result rings_of(const TorusAxis& t, const QuadraticSolution& s, Radius&& rho, const Tolerance& tol) {
     if (s.kind == K::Touching) {
         const double r = rho(s.first);
-        if (r < -tol.confusion) return isect::Empty{};
+        if (r < -tol.confusion) return intersection::Empty{};
         return tangent<Result>(latitude(t, s.first, r));
     }
-    if (s.kind != K::Two) return isect::Empty{};
+    if (s.kind != K::Two) return intersection::Empty{};
     const double r1 = rho(s.first);
     const double r2 = rho(s.second);
     const bool keep1 = r1 >= -tol.confusion;
@@ -85,7 +84,7 @@ Result rings_of(const TorusAxis& t, const QuadraticSolution& s, Radius&& rho, co
     if (keep1 && keep2) return two<Result>(latitude(t, s.first, r1), latitude(t, s.second, r2));
     if (keep1) return one<Result>(latitude(t, s.first, r1));
     if (keep2) return one<Result>(latitude(t, s.second, r2));
-    return isect::Empty{};
+    return intersection::Empty{};
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ TorusPlaneIntersection intersect(const Torus& torus, const Plane& plane, const T
     using R = TorusPlaneIntersection;
     const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
-    if (too_thin(t, tol)) return isect::NotAnalytic{};
+    if (too_thin(t, tol)) return intersection::NotAnalytic{};
     const Frame3D& f = plane.frame();
     const Vector3D n = f.z_direction;
     const Vector3D k = cross(n, t.axis);
@@ -107,33 +106,33 @@ TorusPlaneIntersection intersect(const Torus& torus, const Plane& plane, const T
     // plane square to the axis for one that contains it (k_len > 0.7 here).
     if (cosine <= limit && cosine <= k_len) {
         // The plane contains the axis: two meridian circles.
-        if (std::fabs(h) > tol.confusion) return isect::NotAnalytic{};
+        if (std::fabs(h) > tol.confusion) return intersection::NotAnalytic{};
         const Vector3D side = (t.big / k_len) * k;
-        return two<R>(rc::circle(t.centre + side, n, t.small), rc::circle(t.centre - side, n, t.small));
+        return two<R>(result_curve::circle(t.centre + side, n, t.small), result_curve::circle(t.centre - side, n, t.small));
     }
     if (k_len > limit) {
         // Oblique: only the bitangent planes through the centre.
         if (std::fabs(h) > tol.confusion || std::fabs(t.big * k_len - t.small) > tol.confusion) {
-            return isect::NotAnalytic{};
+            return intersection::NotAnalytic{};
         }
         const Vector3D side = (t.small / k_len) * k;
-        return two<R>(rc::circle(t.centre + side, n, t.big), rc::circle(t.centre - side, n, t.big));
+        return two<R>(result_curve::circle(t.centre + side, n, t.big), result_curve::circle(t.centre - side, n, t.big));
     }
     const Point3D foot = t.centre - h * n;
-    if (std::fabs(h) > t.small + tol.confusion) return isect::Empty{};
-    if (std::fabs(h) >= t.small - tol.confusion) return tangent<R>(rc::circle(foot, n, t.big));
+    if (std::fabs(h) > t.small + tol.confusion) return intersection::Empty{};
+    if (std::fabs(h) >= t.small - tol.confusion) return tangent<R>(result_curve::circle(foot, n, t.big));
     const double w = leg(t.small, h);
-    const auto outer = rc::circle(foot, n, t.big + w);
-    if (t.big - w >= -tol.confusion) return two<R>(outer, rc::circle(foot, n, std::max(t.big - w, 0.0)));
+    const auto outer = result_curve::circle(foot, n, t.big + w);
+    if (t.big - w >= -tol.confusion) return two<R>(outer, result_curve::circle(foot, n, std::max(t.big - w, 0.0)));
     return one<R>(outer);
 }
 
 TorusSphereIntersection intersect(const Torus& torus, const Sphere& sphere, const Tolerance& given) {
     const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
-    if (too_thin(t, tol)) return isect::NotAnalytic{};
+    if (too_thin(t, tol)) return intersection::NotAnalytic{};
     double e = 0.0;
-    if (off_axis(sphere.frame().origin, t, e) > tol.confusion) return isect::NotAnalytic{};
+    if (off_axis(sphere.frame().origin, t, e) > tol.confusion) return intersection::NotAnalytic{};
     const double rs = sphere.radius();
     const double big = t.big;
     const double g = ((big * big - t.small * t.small) - e * e) + rs * rs;
@@ -148,17 +147,17 @@ TorusCylinderIntersection intersect(const Torus& torus, const Cylinder& cylinder
     using R = TorusCylinderIntersection;
     const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
-    if (too_thin(t, tol)) return isect::NotAnalytic{};
+    if (too_thin(t, tol)) return intersection::NotAnalytic{};
     const Frame3D& g = cylinder.frame();
     const Vector3D e = g.z_direction;
-    if (magnitude(cross(t.axis, e)) > tol.angular_for_extent(t.big + t.small)) return isect::NotAnalytic{};
+    if (magnitude(cross(t.axis, e)) > tol.angular_for_extent(t.big + t.small)) return intersection::NotAnalytic{};
     const Vector3D w = t.centre - g.origin;
-    if (magnitude(w - dot(e, w) * e) > tol.confusion) return isect::NotAnalytic{};
+    if (magnitude(w - dot(e, w) * e) > tol.confusion) return intersection::NotAnalytic{};
     const double rc_ = cylinder.radius();
     const double offset = rc_ - t.big;
-    if (std::fabs(offset) > t.small + tol.confusion) return isect::Empty{};
+    if (std::fabs(offset) > t.small + tol.confusion) return intersection::Empty{};
     if (std::fabs(offset) >= t.small - tol.confusion) {
-        return tangent<R>(rc::circle(t.centre, t.axis, rc_));
+        return tangent<R>(result_curve::circle(t.centre, t.axis, rc_));
     }
     const double z = leg(t.small, offset);
     return two<R>(latitude(t, z, rc_), latitude(t, -z, rc_));
@@ -167,16 +166,16 @@ TorusCylinderIntersection intersect(const Torus& torus, const Cylinder& cylinder
 TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tolerance& given) {
     const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
-    if (too_thin(t, tol)) return isect::NotAnalytic{};
+    if (too_thin(t, tol)) return intersection::NotAnalytic{};
     const Point3D apex = cone.apex();
-    if (!is_finite(apex)) return isect::NotAnalytic{};
+    if (!is_finite(apex)) return intersection::NotAnalytic{};
     const Vector3D d = cone.frame().z_direction;
     const Vector3D w = apex - t.centre;
     if (magnitude(cross(t.axis, d)) > tol.angular_for_extent((t.big + magnitude(w)) + t.small)) {
-        return isect::NotAnalytic{};
+        return intersection::NotAnalytic{};
     }
     const double e = dot(t.axis, w);
-    if (magnitude(w - e * t.axis) > tol.confusion) return isect::NotAnalytic{};
+    if (magnitude(w - e * t.axis) > tol.confusion) return intersection::NotAnalytic{};
     const double slope = std::fabs(std::tan(cone.semi_angle()));
     const double a = slope * slope + 1.0;
     const double r2 = t.small * t.small;
@@ -211,12 +210,12 @@ TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tole
             offer(s.second, nappe.k, false);
         }
     }
-    if (out_of_range) return isect::NotAnalytic{};
-    if (rings.empty()) return isect::Empty{};
+    if (out_of_range) return intersection::NotAnalytic{};
+    if (rings.empty()) return intersection::Empty{};
     small_stable_sort(rings.begin(), rings.end(), [&](const LatitudeRing& x, const LatitudeRing& y) {
         return total_order_less(dot(x.circle.center() - t.centre, t.axis), dot(y.circle.center() - t.centre, t.axis));
     });
-    return isect::Rings{std::move(rings)};
+    return intersection::Rings{std::move(rings)};
 }
 
 TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const Tolerance& given) {
@@ -224,24 +223,24 @@ TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const T
     const Tolerance tol = floored(given);
     const TorusAxis t = axis_of(torus);
     const TorusAxis o = axis_of(other);
-    if (too_thin(t, tol) || too_thin(o, tol)) return isect::NotAnalytic{};
-    if (magnitude(cross(t.axis, o.axis)) > tol.angular_for_extent(o.big + o.small)) return isect::NotAnalytic{};
+    if (too_thin(t, tol) || too_thin(o, tol)) return intersection::NotAnalytic{};
+    if (magnitude(cross(t.axis, o.axis)) > tol.angular_for_extent(o.big + o.small)) return intersection::NotAnalytic{};
     const Vector3D w = o.centre - t.centre;
     const double e = dot(t.axis, w);
-    if (magnitude(w - e * t.axis) > tol.confusion) return isect::NotAnalytic{};
+    if (magnitude(w - e * t.axis) > tol.confusion) return intersection::NotAnalytic{};
     if (magnitude(w) <= tol.confusion && std::fabs(t.big - o.big) <= tol.confusion &&
         std::fabs(t.small - o.small) <= tol.confusion) {
-        return isect::Coincident{};
+        return intersection::Coincident{};
     }
     const double r = t.small;
     const double r2 = o.small;
     const double delta_big = o.big - t.big;
     if (std::fabs(delta_big) <= tol.confusion) {
-        if (std::fabs(e) <= tol.confusion) return isect::Empty{};
+        if (std::fabs(e) <= tol.confusion) return intersection::Empty{};
         const double z0 = ((r * r - r2 * r2) + e * e) / (2.0 * e);
         const double q = r * r - z0 * z0;
         const double band = tol.confusion * ((e * e + r * r) + 1.0);
-        if (q < -band) return isect::Empty{};
+        if (q < -band) return intersection::Empty{};
         if (std::fabs(q) <= band) return tangent<R>(latitude(t, z0, t.big));
         const double root = std::sqrt(q);
         const double outer = t.big + root;
@@ -251,7 +250,7 @@ TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const T
         if (keep_outer && keep_inner) return two<R>(latitude(t, z0, outer), latitude(t, z0, inner));
         if (keep_outer) return one<R>(latitude(t, z0, outer));
         if (keep_inner) return one<R>(latitude(t, z0, inner));
-        return isect::Empty{};
+        return intersection::Empty{};
     }
     const double g = (e * e + (o.big * o.big - t.big * t.big)) + (r * r - r2 * r2);
     auto rho = [&](double z) { return (g - 2.0 * e * z) / (2.0 * delta_big); };

@@ -13,8 +13,8 @@ namespace tavrilon {
 namespace {
 
 using Sum4 = std::array<double, 4>;
-using basis_detail::count_plus;
-using basis_detail::repeat;
+using basis::count_plus;
+using basis::repeat;
 
 inline void add_scaled(Sum4& to, double f, const Sum4& from) noexcept {
     for (std::size_t c = 0; c < 4; ++c) to[c] += f * from[c];
@@ -103,7 +103,7 @@ TAVRILON_FORCE_INLINE std::size_t fixed_rows(const KnotVector& k, double u, Basi
     KnotDifferences<SMALL_BASIS> left;
     KnotDifferences<SMALL_BASIS> right;
     const std::size_t first = k.span_knots<SMALL_BASIS>(u, left, right);
-    basis_detail::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, rows);
+    basis::window_rows<SMALL_BASIS>(std::integral_constant<std::size_t, P>{}, Order, left, right, rows);
     return first;
 }
 

@@ -15,9 +15,9 @@ namespace {
 // first pole index.
 template <std::size_t D>
 inline std::size_t open_basis(std::span<const double> k, double u, double* n) noexcept {
-    const std::size_t s = basis_detail::open_span(k, D, u);
+    const std::size_t s = basis::open_span(k, D, u);
     const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
-    const std::array<double, D + 1> b = basis_detail::fixed_basis<D>(u, knot);
+    const std::array<double, D + 1> b = basis::fixed_basis<D>(u, knot);
     for (std::size_t i = 0; i <= D; ++i) n[i] = b[i];
     return s - D;
 }
@@ -103,13 +103,13 @@ using Pair = platform::F64x2;
 template <std::size_t D>
 inline std::pair<std::size_t, std::size_t> open_basis_pair(std::span<const double> ku, std::span<const double> kv,
                                                            double u, double v, double* nu, double* nv) noexcept {
-    const std::size_t s = basis_detail::open_span(ku, D, u);
-    const std::size_t t = basis_detail::open_span(kv, D, v);
+    const std::size_t s = basis::open_span(ku, D, u);
+    const std::size_t t = basis::open_span(kv, D, v);
     const auto knot = [&](std::ptrdiff_t j) {
         return Pair{ku[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)],
                     kv[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t) + j)]};
     };
-    const std::array<Pair, D + 1> n = basis_detail::fixed_basis<D>(Pair{u, v}, knot);
+    const std::array<Pair, D + 1> n = basis::fixed_basis<D>(Pair{u, v}, knot);
     for (std::size_t i = 0; i <= D; ++i) {
         nu[i] = n[i][0];
         nv[i] = n[i][1];
@@ -203,9 +203,9 @@ Point3D general(const SurfaceGrid& g, double u, double v) noexcept {
     std::array<double, N> nu;
     std::array<double, N> nv;
     const std::size_t fu = g.u.span_knots<N>(u, left, right);
-    basis_detail::triangle(g.u.degree(), left, right, nu);
+    basis::triangle(g.u.degree(), left, right, nu);
     const std::size_t fv = g.v.span_knots<N>(v, left, right);
-    basis_detail::triangle(g.v.degree(), left, right, nv);
+    basis::triangle(g.v.degree(), left, right, nv);
     const std::size_t cu = g.u.pole_count();
     const std::size_t cv = g.v.pole_count();
     const bool pu = g.u.is_periodic();

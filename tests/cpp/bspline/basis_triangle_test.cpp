@@ -101,9 +101,9 @@ void compare_fixed_degree(SampleSource& rng, bool signed_zero) {
     const std::span<const double> ks = k;
     for (std::size_t i = 0; i < us.size(); ++i) {
         double u = us[i];
-        const std::size_t s = basis_detail::open_span(ks, P, u);
+        const std::size_t s = basis::open_span(ks, P, u);
         double v = us[us.size() - 1 - i];
-        const std::size_t t = basis_detail::open_span(ks, P, v);
+        const std::size_t t = basis::open_span(ks, P, v);
         const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
         const auto pair_knot = [&](std::ptrdiff_t j) {
             return F64x2{k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)],
@@ -112,14 +112,14 @@ void compare_fixed_degree(SampleSource& rng, bool signed_zero) {
         const std::string where = "degree " + std::to_string(P) + ", u = " + std::to_string(us[i]) +
                                   ", v = " + std::to_string(us[us.size() - 1 - i]) +
                                   (signed_zero ? ", knots from -0" : "");
-        const auto got = basis_detail::fixed_basis<P>(u, knot);
-        const auto got_pair = basis_detail::fixed_basis<P>(F64x2{u, v}, pair_knot);
+        const auto got = basis::fixed_basis<P>(u, knot);
+        const auto got_pair = basis::fixed_basis<P>(F64x2{u, v}, pair_knot);
         // The run-time degree on the same knot differences.
         std::array<double, P + 1> left{};
         std::array<double, P + 1> right{};
-        basis_detail::span_differences<P>(u, knot, left, right);
+        basis::span_differences<P>(u, knot, left, right);
         std::array<double, P + 1> run_time{};
-        basis_detail::triangle(P, left, right, run_time);
+        basis::triangle(P, left, right, run_time);
         BitComparison bits;
         for (std::size_t r = 0; r <= P; ++r) {
             std::string at(1, 'N');
@@ -131,7 +131,7 @@ void compare_fixed_degree(SampleSource& rng, bool signed_zero) {
         const auto knot_v = [&](std::ptrdiff_t j) {
             return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t) + j)];
         };
-        const auto got_v = basis_detail::fixed_basis<P>(v, knot_v);
+        const auto got_v = basis::fixed_basis<P>(v, knot_v);
         for (std::size_t r = 0; r <= P; ++r) EXPECT_TRUE(same_bits(got_pair[r][1], got_v[r])) << where << ", N" << r;
         if (std::isnan(u) || std::isnan(v)) continue;
         EXPECT_TRUE(holds(k, P, s, u)) << where;
@@ -166,7 +166,7 @@ TEST(BasisTriangle, RunTimeDegreesAgreeWithCoxDeBoor) {
             for (double u0 : parameters(rng, k)) {
                 double u = from_minus_zero && rng.chance(0.5) ? 0.0 : u0;
                 const std::span<const double> ks = k;
-                const std::size_t s = basis_detail::open_span(ks, p, u);
+                const std::size_t s = basis::open_span(ks, p, u);
                 std::array<double, 26> left{};
                 std::array<double, 26> right{};
                 for (std::size_t j = 1; j <= p; ++j) {
@@ -174,7 +174,7 @@ TEST(BasisTriangle, RunTimeDegreesAgreeWithCoxDeBoor) {
                     right[j] = k[s + j] - u;
                 }
                 std::array<double, 26> got{};
-                basis_detail::triangle(p, left, right, got);
+                basis::triangle(p, left, right, got);
                 if (std::isnan(u)) {
                     for (std::size_t i = 0; i <= p; ++i) EXPECT_TRUE(std::isnan(got[i])) << "degree " << p;
                     continue;

@@ -14,7 +14,7 @@
 namespace tavrilon {
 namespace {
 
-using namespace basis_detail;
+using namespace basis;
 
 using testing_support::kNaN;
 

@@ -11,12 +11,8 @@
 #include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
 
-namespace tavrilon {
+namespace tavrilon::discretization {
 namespace {
-
-using discretization::BezierPiece;
-using discretization::Context;
-namespace kernels = discretization::kernels;
 
 // Bits of a double, so that -0 and +0 and NaN payloads are told apart.
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
@@ -132,7 +128,7 @@ TEST(PieceKernels, PairedAndFixedDegreeFormsMatchTheSingleForm) {
 // The direct check of the guess gives the count search's result.
 TEST(PieceKernels, ChordSegmentsEqualTheCountSearch) {
     const auto searched = [](double chord, double s) {
-        return discretization::smallest_count(
+        return smallest_count(
             [&](std::uint64_t n) {
                 const double dn = static_cast<double>(n);
                 return s >= chord / (dn * dn);
@@ -144,7 +140,7 @@ TEST(PieceKernels, ChordSegmentsEqualTheCountSearch) {
     const std::vector<double> tolerances{5e-324, 1e-300, 1e-12, 1e-3, 0.1, 1.0, 1e300};
     for (double chord : chords) {
         for (double s : tolerances) {
-            EXPECT_EQ(discretization::chord_segments(chord, s), searched(chord, s)) << chord << " " << s;
+            EXPECT_EQ(chord_segments(chord, s), searched(chord, s)) << chord << " " << s;
         }
     }
     // Chords at and next to the squares of counts, where rounding decides.
@@ -153,11 +149,11 @@ TEST(PieceKernels, ChordSegmentsEqualTheCountSearch) {
         for (double s : {1e-3, 0.1, 7.0}) {
             const double chord = dn * dn * s;
             for (double c : {std::nextafter(chord, 0.0), chord, std::nextafter(chord, INFINITY)}) {
-                EXPECT_EQ(discretization::chord_segments(c, s), searched(c, s)) << c << " " << s;
+                EXPECT_EQ(chord_segments(c, s), searched(c, s)) << c << " " << s;
             }
         }
     }
 }
 
 }  // namespace
-}  // namespace tavrilon
+}  // namespace tavrilon::discretization

@@ -316,11 +316,11 @@ TEST(NearestFirst, QueueKeysFollowTheTotalOrderAndGiveTheDistanceBack) {
     const double values[] = {-kNaN, -kInf, -1e300, -1.0, -0x1p-1074, -0.0, 0.0, 0x1p-1074, 0x1p-1022, 1.0,
                              1e300, kInf, kNaN};
     for (const double a : values) {
-        const std::uint64_t key = box_tree_detail::total_order_key(a);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(box_tree_detail::from_total_order_key(key)),
+        const std::uint64_t key = detail::total_order_key(a);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(detail::from_total_order_key(key)),
                   std::bit_cast<std::uint64_t>(a));
         for (const double b : values) {
-            EXPECT_EQ(key < box_tree_detail::total_order_key(b), total_order_less(a, b)) << a << " " << b;
+            EXPECT_EQ(key < detail::total_order_key(b), total_order_less(a, b)) << a << " " << b;
         }
     }
 }

@@ -8,22 +8,20 @@
 namespace tavrilon {
 namespace {
 
-namespace gk = gauss_kronrod_15;
-
 // Both signs of every node but the centre, each with its weight.
 template <class F>
 double kronrod(F f) {
-    double sum = gk::KRONROD_WEIGHTS[7] * f(0.0);
-    for (std::size_t i = 0; i < 7; ++i) sum += gk::KRONROD_WEIGHTS[i] * (f(gk::NODES[i]) + f(-gk::NODES[i]));
+    double sum = gauss_kronrod_15::KRONROD_WEIGHTS[7] * f(0.0);
+    for (std::size_t i = 0; i < 7; ++i) sum += gauss_kronrod_15::KRONROD_WEIGHTS[i] * (f(gauss_kronrod_15::NODES[i]) + f(-gauss_kronrod_15::NODES[i]));
     return sum;
 }
 
 template <class F>
 double gauss(F f) {
-    double sum = gk::GAUSS_WEIGHTS[3] * f(0.0);
+    double sum = gauss_kronrod_15::GAUSS_WEIGHTS[3] * f(0.0);
     for (std::size_t i = 0; i < 3; ++i) {
-        const double x = gk::NODES[2 * i + 1];
-        sum += gk::GAUSS_WEIGHTS[i] * (f(x) + f(-x));
+        const double x = gauss_kronrod_15::NODES[2 * i + 1];
+        sum += gauss_kronrod_15::GAUSS_WEIGHTS[i] * (f(x) + f(-x));
     }
     return sum;
 }
@@ -32,9 +30,9 @@ double gauss(F f) {
 double moment(int k) { return k % 2 == 1 ? 0.0 : 2.0 / (k + 1); }
 
 TEST(GaussKronrod15, NodesOrderedWithTheCentreLast) {
-    for (std::size_t i = 0; i + 1 < gk::NODES.size(); ++i) EXPECT_GT(gk::NODES[i], gk::NODES[i + 1]);
-    EXPECT_LT(gk::NODES[0], 1.0);
-    EXPECT_EQ(gk::NODES[7], 0.0);
+    for (std::size_t i = 0; i + 1 < gauss_kronrod_15::NODES.size(); ++i) EXPECT_GT(gauss_kronrod_15::NODES[i], gauss_kronrod_15::NODES[i + 1]);
+    EXPECT_LT(gauss_kronrod_15::NODES[0], 1.0);
+    EXPECT_EQ(gauss_kronrod_15::NODES[7], 0.0);
 }
 
 // The Kronrod rule integrates every polynomial up to degree 22 exactly, the

@@ -135,7 +135,7 @@ void check(const Quartic& c, double tol, Tally& tally) {
             for (double y : ys) {
                 const Scaled::Slopes at{y, s.derivative(y), s.second_derivative(y)};
                 const bool touching =
-                    touching_detail::genuine_critical_point(s, at, t) && std::fabs(s.value(y)) <= bounds[i];
+                    detail::genuine_critical_point(s, at, t) && std::fabs(s.value(y)) <= bounds[i];
                 EXPECT_FALSE(touching) << "cleared gap " << i << " at " << y << ", fraction " << fraction;
             }
         }

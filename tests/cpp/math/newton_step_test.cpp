@@ -11,7 +11,7 @@
 namespace tavrilon {
 namespace {
 
-using namespace newton_detail;
+using namespace newton;
 
 using testing_support::kNaN;
 constexpr double kInf = std::numeric_limits<double>::infinity();

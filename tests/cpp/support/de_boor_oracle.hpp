@@ -93,7 +93,7 @@ inline std::vector<double> cox_de_boor_basis(std::span<const double> flat, std::
     return b;
 }
 
-namespace oracle_detail {
+namespace detail {
 
 // Span k with T[k] <= u < T[k + 1] inside [T[p], T[len - p - 1]]; the domain
 // end takes the last non-empty span.
@@ -135,7 +135,7 @@ inline void differentiate(int& p, std::vector<double>& t, std::vector<Coordinate
     --p;
 }
 
-}  // namespace oracle_detail
+}  // namespace detail
 
 // The parameter brought into the domain: clamped when open, wrapped when
 // periodic (the domain end stays the end, the left side of the seam); a
@@ -161,9 +161,9 @@ inline std::array<Coordinates, 3> oracle_derivatives(const OracleDirection& d, s
     std::array<Coordinates, 3> out;
     const std::size_t dim = controls.empty() ? 0 : controls[0].size();
     for (int order = 0; order < 3; ++order) {
-        out[order] = p >= 0 && !c.empty() ? oracle_detail::de_boor(p, t, c, u) : Coordinates(dim, 0.0);
+        out[order] = p >= 0 && !c.empty() ? detail::de_boor(p, t, c, u) : Coordinates(dim, 0.0);
         if (p >= 1) {
-            oracle_detail::differentiate(p, t, c);
+            detail::differentiate(p, t, c);
         } else {
             p = -1;
         }

@@ -89,35 +89,35 @@ NoneResult payload(const R&) {
 }
 
 template <class H>
-const HitList<H>& payload(const isect::Hits<H>& r) { return r.hits; }
+const HitList<H>& payload(const intersection::Hits<H>& r) { return r.hits; }
 template <class I>
-auto payload(const isect::Points<I>& r) { return std::tie(r.first, r.second); }
+auto payload(const intersection::Points<I>& r) { return std::tie(r.first, r.second); }
 template <class I>
-const I& payload(const isect::Tangent<I>& r) { return r.hit; }
+const I& payload(const intersection::Tangent<I>& r) { return r.hit; }
 template <class I>
-const I& payload(const isect::Crossing<I>& r) { return r.hit; }
+const I& payload(const intersection::Crossing<I>& r) { return r.hit; }
 
-inline const Circle3D& payload(const isect::Circle& r) { return r.circle; }
-inline auto payload(const isect::TwoPoints& r) { return std::tie(r.first, r.second); }
-inline const LinePoint<Point3D>& payload(const isect::OnePoint& r) { return r.hit; }
+inline const Circle3D& payload(const intersection::Circle& r) { return r.circle; }
+inline auto payload(const intersection::TwoPoints& r) { return std::tie(r.first, r.second); }
+inline const LinePoint<Point3D>& payload(const intersection::OnePoint& r) { return r.hit; }
 template <class P>
-auto payload(const isect::LinesMeetOf<P>& r) {
+auto payload(const intersection::LinesMeetOf<P>& r) {
     return std::tie(r.s, r.point, r.t);
 }
-inline double payload(const isect::LinesParallel& r) { return r.distance; }
-inline auto payload(const isect::LinesSkew& r) { return std::tie(r.s, r.t, r.distance); }
+inline double payload(const intersection::LinesParallel& r) { return r.distance; }
+inline auto payload(const intersection::LinesSkew& r) { return std::tie(r.s, r.t, r.distance); }
 
-inline const Line3D& payload(const isect::Line& r) { return r.line; }
-inline const Line3D& payload(const isect::TangentLine& r) { return r.line; }
-inline auto payload(const isect::TwoLines& r) { return std::tie(r.first, r.second); }
-inline auto payload(const isect::TwoCircles& r) { return std::tie(r.first, r.second); }
-inline const Circle3D& payload(const isect::TangentCircle& r) { return r.circle; }
-inline const Ellipse3D& payload(const isect::Ellipse& r) { return r.ellipse; }
-inline const Parabola3D& payload(const isect::Parabola& r) { return r.parabola; }
-inline auto payload(const isect::Hyperbola& r) { return std::tie(r.first, r.second); }
-inline const Point3D& payload(const isect::TangentPoint& r) { return r.point; }
-inline const Point3D& payload(const isect::ApexPoint& r) { return r.point; }
-inline const std::vector<LatitudeRing>& payload(const isect::Rings& r) { return r.rings; }
+inline const Line3D& payload(const intersection::Line& r) { return r.line; }
+inline const Line3D& payload(const intersection::TangentLine& r) { return r.line; }
+inline auto payload(const intersection::TwoLines& r) { return std::tie(r.first, r.second); }
+inline auto payload(const intersection::TwoCircles& r) { return std::tie(r.first, r.second); }
+inline const Circle3D& payload(const intersection::TangentCircle& r) { return r.circle; }
+inline const Ellipse3D& payload(const intersection::Ellipse& r) { return r.ellipse; }
+inline const Parabola3D& payload(const intersection::Parabola& r) { return r.parabola; }
+inline auto payload(const intersection::Hyperbola& r) { return std::tie(r.first, r.second); }
+inline const Point3D& payload(const intersection::TangentPoint& r) { return r.point; }
+inline const Point3D& payload(const intersection::ApexPoint& r) { return r.point; }
+inline const std::vector<LatitudeRing>& payload(const intersection::Rings& r) { return r.rings; }
 
 template <class R>
 concept ResultRecord = requires(const R& r) {

@@ -21,8 +21,8 @@ namespace {
 using testing_support::ParamName;
 using testing_support::SampleSource;
 
-using Points = isect::Points<Point2D>;
-using Tangent = isect::Tangent<Point2D>;
+using Points = intersection::Points<Point2D>;
+using Tangent = intersection::Tangent<Point2D>;
 
 Circle2D circle2(double cx, double cy, double r) { return Circle2D::make(cx, cy, r).value(); }
 

@@ -17,17 +17,17 @@ namespace {
 TEST(CylinderCylinder, Kinds) {
     const Cylinder a = cylinder(P(0, 0, 0), V(0, 0, 1), 1.0);
     const auto touch = intersect(a, cylinder(P(2, 0, 5), V(0, 0, -1), 1.0), kTol);
-    EXPECT_TRUE(near(as<isect::TangentLine>(touch).line.origin(), P(1, 0, 0), 1e-12));
+    EXPECT_TRUE(near(as<intersection::TangentLine>(touch).line.origin(), P(1, 0, 0), 1e-12));
     const Cylinder b = cylinder(P(1, 0, 5), V(0, 0, 1), 1.0);
     const auto two = intersect(a, b, kTol);
-    const auto lines = as<isect::TwoLines>(two);
+    const auto lines = as<intersection::TwoLines>(two);
     EXPECT_TRUE(near(lines.first.origin(), P(0.5, std::sqrt(0.75), 0), 1e-12));
     EXPECT_TRUE(near(lines.second.origin(), P(0.5, -std::sqrt(0.75), 0), 1e-12));
     expect_result_on_both(two, a, b);
     EXPECT_EQ(kind_of(intersect(a, cylinder(P(0, 0, 0), V(0.1, 0, 1), 1.0), kTol)), "not_analytic");
     // Internal tangency, the small one receiving: on its far side.
     const auto inner = intersect(a, cylinder(P(2, 0, 0), V(0, 0, 1), 3.0), kTol);
-    EXPECT_TRUE(near(as<isect::TangentLine>(inner).line.origin(), P(-1, 0, 0), 1e-12));
+    EXPECT_TRUE(near(as<intersection::TangentLine>(inner).line.origin(), P(-1, 0, 0), 1e-12));
     EXPECT_EQ(kind_of(intersect(a, cylinder(P(0, 0, 3), V(0, 0, 1), 1.0 + 0.5 * kConf), kTol)), "coincident");
     EXPECT_EQ(kind_of(intersect(a, cylinder(P(0, 0, 3), V(0, 0, 1), 2.0), kTol)), "empty");
 }
@@ -38,11 +38,11 @@ TEST(ConeCone, Kinds) {
     EXPECT_EQ(kind_of(intersect(a, cone(P(0, 0, 0), V(0, 0, 1), 0.6, 0.0), kTol)), "apex_point");
     const Cone b = cone(P(0, 0, 4), V(0, 0, 1), 0.5, 0.0);
     const auto one = intersect(a, b, kTol);
-    EXPECT_NEAR(as<isect::Circle>(one).circle.center().z, 2.0, 1e-12);
+    EXPECT_NEAR(as<intersection::Circle>(one).circle.center().z, 2.0, 1e-12);
     expect_result_on_both(one, a, b);
     const Cone c = cone(P(0, 0, 4), V(0, 0, 1), 0.3, 0.0);
     const auto two = intersect(a, c, kTol);
-    const auto circles = as<isect::TwoCircles>(two);
+    const auto circles = as<intersection::TwoCircles>(two);
     EXPECT_LT(circles.first.center().z, circles.second.center().z);
     expect_result_on_both(two, a, c);
 }
@@ -51,7 +51,7 @@ TEST(ConeCylinder, RingsEitherSideOfTheApex) {
     const Cone k = cone(P(0, 0, 1), V(0, 0, 1), kPi / 4, 1.0);  // apex at the origin
     const Cylinder c = cylinder(P(0, 0, 7), V(0, 0, 1), 2.0);
     const auto r = intersect(k, c, kTol);
-    const auto two = as<isect::TwoCircles>(r);
+    const auto two = as<intersection::TwoCircles>(r);
     EXPECT_TRUE(near(two.first.center(), P(0, 0, -2), 1e-12));
     EXPECT_TRUE(near(two.second.center(), P(0, 0, 2), 1e-12));
     expect_result_on_both(r, k, c);
@@ -60,10 +60,10 @@ TEST(ConeCylinder, RingsEitherSideOfTheApex) {
 
 TEST(SphereCylinder, Kinds) {
     const Sphere s = sphere(P(0, 0, 0), 2.0);
-    EXPECT_NEAR(as<isect::Circle>(intersect(s, cylinder(P(0, 0, 5), V(0, 0, 1), 2.0), kTol)).circle.radius(), 2.0, 0.0);
+    EXPECT_NEAR(as<intersection::Circle>(intersect(s, cylinder(P(0, 0, 5), V(0, 0, 1), 2.0), kTol)).circle.radius(), 2.0, 0.0);
     const Cylinder c = cylinder(P(0, 0, 5), V(0, 0, 1), 1.0);
     const auto r = intersect(s, c, kTol);
-    const auto two = as<isect::TwoCircles>(r);
+    const auto two = as<intersection::TwoCircles>(r);
     EXPECT_TRUE(near(two.first.center(), P(0, 0, std::sqrt(3.0)), 1e-12));
     EXPECT_TRUE(near(two.second.center(), P(0, 0, -std::sqrt(3.0)), 1e-12));
     expect_result_on_both(r, s, c);
@@ -78,7 +78,7 @@ TEST(SphereCone, Kinds) {
     expect_result_on_both(t, sphere(P(0, 0, 4), 4.0 * std::sin(kPi / 4)), k, 1e-6);
     const Sphere s = sphere(P(0, 0, 4), 3.5);
     const auto r = intersect(s, k, kTol);
-    const auto two = as<isect::TwoCircles>(r);
+    const auto two = as<intersection::TwoCircles>(r);
     EXPECT_GT(two.first.center().z, two.second.center().z);
     expect_result_on_both(r, s, k);
     EXPECT_EQ(kind_of(intersect(sphere(P(0, 0, 4), 2.0), k, kTol)), "empty");
@@ -86,10 +86,10 @@ TEST(SphereCone, Kinds) {
 
 TEST(SphereSphere, Kinds) {
     const Sphere a = sphere(P(0, 0, 0), 1.0);
-    EXPECT_TRUE(near(as<isect::TangentPoint>(intersect(a, sphere(P(2, 0, 0), 1.0), kTol)).point, P(1, 0, 0), 1e-12));
+    EXPECT_TRUE(near(as<intersection::TangentPoint>(intersect(a, sphere(P(2, 0, 0), 1.0), kTol)).point, P(1, 0, 0), 1e-12));
     const Sphere b = sphere(P(0, 1, 0), 1.0);
     const auto r = intersect(a, b, kTol);
-    const Circle3D c = as<isect::Circle>(r).circle;
+    const Circle3D c = as<intersection::Circle>(r).circle;
     EXPECT_NEAR(c.radius(), std::sqrt(3.0) / 2, 1e-12);
     EXPECT_TRUE(near(c.normal(), V(0, 1, 0), 1e-15));
     expect_result_on_both(r, a, b);
@@ -173,7 +173,7 @@ TEST(CoaxialTangency, SpheresTouchWithinConfusionOfBoth) {
         const Point3D c1 = n.origin;
         const auto r = intersect(sphere(c1, r1), sphere(c2, r2), tol);
         const double slack = n.conf + rounding(magnitude(c2 - P(0, 0, 0)) + r1 + r2);
-        if (const auto* c = std::get_if<isect::Circle>(&r)) {
+        if (const auto* c = std::get_if<intersection::Circle>(&r)) {
             for (int i = 0; i < 8; ++i) {
                 const Point3D p = c->circle.eval_point(kTwoPi * i / 8);
                 EXPECT_LE(to_sphere(p, c1, r1), slack);
@@ -183,7 +183,7 @@ TEST(CoaxialTangency, SpheresTouchWithinConfusionOfBoth) {
         if (std::fabs(f) >= 1.5) {
             EXPECT_EQ(kind_of(r), crossing ? "circle" : "empty");
         }
-        const auto* t = std::get_if<isect::TangentPoint>(&r);
+        const auto* t = std::get_if<intersection::TangentPoint>(&r);
         EXPECT_TRUE(t != nullptr || std::fabs(f) > 0.9);
         if (t == nullptr) return false;
         EXPECT_LE(to_sphere(t->point, c1, r1), slack);
@@ -203,7 +203,7 @@ TEST(CoaxialTangency, CylindersTouchAlongALineWithinConfusionOfBoth) {
         if (std::fabs(f) >= 1.5) {
             EXPECT_EQ(kind_of(r), crossing ? "two_lines" : "empty");
         }
-        const auto* t = std::get_if<isect::TangentLine>(&r);
+        const auto* t = std::get_if<intersection::TangentLine>(&r);
         EXPECT_TRUE(t != nullptr || std::fabs(f) > 0.9);
         if (t == nullptr) return false;
         for (const double along : {-2.0, 0.0, 3.0}) {
@@ -240,10 +240,10 @@ TEST(CoaxialTangency, SphereTouchesConeAlongARingWithinConfusionOfBoth) {
                     EXPECT_LE(to_cone(p, n.origin, n.axis, alpha), slack);
                 }
             };
-            if (const auto* t = std::get_if<isect::TangentCircle>(&r)) {
+            if (const auto* t = std::get_if<intersection::TangentCircle>(&r)) {
                 ++tangent;
                 on_both(t->circle);
-            } else if (const auto* two = std::get_if<isect::TwoCircles>(&r)) {
+            } else if (const auto* two = std::get_if<intersection::TwoCircles>(&r)) {
                 on_both(two->first);
                 on_both(two->second);
             }

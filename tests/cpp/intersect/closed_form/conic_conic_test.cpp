@@ -23,7 +23,7 @@
 namespace tavrilon::itest {
 namespace {
 
-using HitsCC = isect::Hits<CurveCurveHit>;
+using HitsCC = intersection::Hits<CurveCurveHit>;
 
 HitList<CurveCurveHit> hits_of(const CurveCurveIntersection& r) { return as<HitsCC>(r).hits; }
 
@@ -68,8 +68,8 @@ TEST(ConicConic, ExchangedReceiverSwapsAndResorts) {
     ASSERT_EQ(backward.size(), 4u);
     check_hits(c, p, forward);
     check_hits(p, c, backward);
-    EXPECT_EQ(swapped(CurveCurveIntersection{isect::Hits<CurveCurveHit>{forward}}),
-              CurveCurveIntersection{isect::Hits<CurveCurveHit>{backward}});
+    EXPECT_EQ(swapped(CurveCurveIntersection{intersection::Hits<CurveCurveHit>{forward}}),
+              CurveCurveIntersection{intersection::Hits<CurveCurveHit>{backward}});
     // Sorted by the parabola's parameter, which orders them differently.
     EXPECT_NE(forward[0].point, backward[0].point);
     const Hyperbola3D h = hyperbola(P(-4, 0, 0), V(0, 0, 1), V(1, 0, 0), 1.0, 1.0);
@@ -267,9 +267,9 @@ template <class A, class B>
 void check_pair(const A& a, const B& b, const std::string& name) {
     SCOPED_TRACE(name);
     const CurveCurveIntersection r = intersect(a, b, Tolerance{});
-    if (std::holds_alternative<isect::Coincident>(r)) return;
+    if (std::holds_alternative<intersection::Coincident>(r)) return;
     HitList<CurveCurveHit> hits;
-    if (const auto* h = std::get_if<isect::Hits<CurveCurveHit>>(&r)) hits = h->hits;
+    if (const auto* h = std::get_if<intersection::Hits<CurveCurveHit>>(&r)) hits = h->hits;
     expect_hits_on_both(a, b, hits);
     const auto scan = [&hits](const auto& closed, const auto& other) {
         const Frame3D& f = other.frame();

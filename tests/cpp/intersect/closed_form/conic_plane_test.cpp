@@ -17,7 +17,7 @@ namespace {
 TEST(ConicPlane, LyingInThePlane) {
     const Plane pl = plane(P(0, 0, 1), V(0, 0, 1));
     const Circle3D c = circle(P(3, 4, 1), V(0, 0, -1), 2.0);
-    EXPECT_EQ(as<isect::Circle>(intersect(c, pl, kTol)).circle, c);
+    EXPECT_EQ(as<intersection::Circle>(intersect(c, pl, kTol)).circle, c);
     EXPECT_EQ(kind_of(intersect(ellipse(P(0, 0, 1), V(0, 0, 1), V(1, 1, 0), 3, 1), pl, kTol)), "coincident");
     EXPECT_EQ(kind_of(intersect(parabola(P(5, 0, 1), V(0, 0, 1), V(1, 0, 0), 2), pl, kTol)), "coincident");
     EXPECT_EQ(kind_of(intersect(hyperbola(P(5, 0, 1), V(0, 0, 1), V(0, 1, 0), 2, 1), pl, kTol)), "coincident");

@@ -15,7 +15,7 @@ namespace {
 TEST(ConicQuadric, CurvesLyingOnTheSurface) {
     const Sphere s = sphere(P(1, 1, 1), 2.0);
     const Circle3D small = circle(P(1, 1, 2), V(0, 0, 1), std::sqrt(3.0));
-    EXPECT_EQ(as<isect::Circle>(intersect(small, s, kTol)).circle, small);
+    EXPECT_EQ(as<intersection::Circle>(intersect(small, s, kTol)).circle, small);
     EXPECT_EQ(kind_of(intersect(circle(P(1, 1, 3), V(1, 2, 3), 0.0), s, kTol)), "circle");
     const Cylinder cy = cylinder(P(0, 0, 0), V(0, 0, 1), 2.0);
     EXPECT_EQ(kind_of(intersect(circle(P(0, 0, 7), V(0, 0, 1), 2.0), cy, kTol)), "circle");

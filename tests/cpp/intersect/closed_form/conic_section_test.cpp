@@ -15,7 +15,7 @@
 namespace tavrilon::itest {
 namespace {
 
-using namespace conic_detail;
+using namespace conic_section;
 
 TEST(ConicSection, AngleSnapsToZeroOnlyWithinConfusionOfArcBeforeTheSeam) {
     for (const double r : {1e-3, 1.0, 250.0}) {
@@ -75,7 +75,7 @@ TEST(ConicSection, VerifiedKeepsCandidatesOnTheSurfaceWrappedAndSorted) {
     candidates.push({-kPi / 2, 1});  // 3π/2 a turn back
     candidates.push({0.3, 1});       // off the plane
     candidates.push({kPi / 2, 2});
-    const auto hits = as<isect::Hits<ConicSurfaceHit>>(verified(c, pl, candidates, kTol)).hits;
+    const auto hits = as<intersection::Hits<ConicSurfaceHit>>(verified(c, pl, candidates, kTol)).hits;
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0].parameter, kPi / 2);
     EXPECT_EQ(hits[0].multiplicity, 2u);
@@ -105,12 +105,12 @@ TEST(ConicSection, FarPointsAreJudgedAtWhatTheirCoordinatesResolve) {
 
 TEST(ConicSection, CircleResultMapsLyingOnTheSurfaceToTheCircle) {
     const Circle3D c = circle(P(1, 2, 3), V(0, 1, 0), 2.0);
-    EXPECT_EQ(as<isect::Circle>(as_circle_result(c, isect::Coincident{})).circle, c);
+    EXPECT_EQ(as<intersection::Circle>(as_circle_result(c, intersection::Coincident{})).circle, c);
     HitList<ConicSurfaceHit> hits;
     hits.push({0.5, c.eval_point(0.5), 1});
-    const CircleSurfaceIntersection r = as_circle_result(c, isect::Hits<ConicSurfaceHit>{hits});
-    EXPECT_EQ(as<isect::Hits<ConicSurfaceHit>>(r).hits, hits);
-    EXPECT_EQ(kind_of(as_circle_result(c, isect::Empty{})), "empty");
+    const CircleSurfaceIntersection r = as_circle_result(c, intersection::Hits<ConicSurfaceHit>{hits});
+    EXPECT_EQ(as<intersection::Hits<ConicSurfaceHit>>(r).hits, hits);
+    EXPECT_EQ(kind_of(as_circle_result(c, intersection::Empty{})), "empty");
 }
 
 }  // namespace

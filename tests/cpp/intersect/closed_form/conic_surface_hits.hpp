@@ -7,7 +7,7 @@
 
 namespace tavrilon::itest {
 
-using HitsC = isect::Hits<ConicSurfaceHit>;
+using HitsC = intersection::Hits<ConicSurfaceHit>;
 
 inline HitList<ConicSurfaceHit> hits_of(const CurveSurfaceIntersection& r) { return as<HitsC>(r).hits; }
 inline HitList<ConicSurfaceHit> hits_of(const CircleSurfaceIntersection& r) { return as<HitsC>(r).hits; }

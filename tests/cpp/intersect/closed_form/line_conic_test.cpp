@@ -11,7 +11,7 @@ namespace {
 TEST(LineEllipse, AlongMajorAxisThroughCentre) {
     const Ellipse3D e = ellipse(P(1, 1, 1), V(0, 0, 1), V(1, 0, 0), 3.0, 1.0);
     const Line3D l = line(P(-10, 1, 1), V(1, 0, 0));
-    const auto& two = as<isect::Points<LineConicHit>>(intersect(l, e, kTol));
+    const auto& two = as<intersection::Points<LineConicHit>>(intersect(l, e, kTol));
     EXPECT_NEAR(two.first.t, 8.0, 1e-12);
     EXPECT_NEAR(two.first.u, kPi, 1e-12);
     EXPECT_NEAR(two.second.t, 14.0, 1e-12);
@@ -29,13 +29,13 @@ TEST(LineEllipse, SeamSnapUsesMinorRadius) {
     const Ellipse3D e = ellipse(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 2.0, b);
     const double u = kTwoPi - 0.5 * kConf / b;
     const Point3D p = e.eval_point(u);
-    const auto& t = as<isect::Tangent<LineConicHit>>(intersect(line(p + V(0, 0, 1), V(0, 0, -1)), e, kTol));
+    const auto& t = as<intersection::Tangent<LineConicHit>>(intersect(line(p + V(0, 0, 1), V(0, 0, -1)), e, kTol));
     EXPECT_EQ(t.hit.u, 0.0);
 }
 
 TEST(LineCircle, CrossingThePlane) {
     const Circle3D c = circle(P(0, 0, 0), V(0, 0, 1), 2.0);
-    const auto& t = as<isect::Tangent<LinePoint<Point3D>>>(intersect(line(P(0, 2, -3), V(0, 0, 1)), c, kTol));
+    const auto& t = as<intersection::Tangent<LinePoint<Point3D>>>(intersect(line(P(0, 2, -3), V(0, 0, 1)), c, kTol));
     EXPECT_NEAR(t.hit.t, 3.0, 1e-12);
     EXPECT_TRUE(near(t.hit.point, P(0, 2, 0), 1e-12));
     EXPECT_EQ(kind_of(intersect(line(P(0, 1, -3), V(0, 0, 1)), c, kTol)), "empty");
@@ -44,22 +44,22 @@ TEST(LineCircle, CrossingThePlane) {
 TEST(LineCircle, InPlaneChordAndTangent) {
     const Circle3D c = circle(P(1, 0, 0), V(1, 1, 0), 1.0);
     const Line3D l = line(P(1, 0, -5), V(0, 0, 1));
-    const auto& two = as<isect::Points<LinePoint<Point3D>>>(intersect(l, c, kTol));
+    const auto& two = as<intersection::Points<LinePoint<Point3D>>>(intersect(l, c, kTol));
     EXPECT_NEAR(two.first.t, 4.0, 1e-12);
     EXPECT_NEAR(two.second.t, 6.0, 1e-12);
     EXPECT_TRUE(c.contains(two.first.point, kTol));
     const Vector3D side = normalized(V(1, -1, 0)).value();
-    const auto& one = as<isect::Tangent<LinePoint<Point3D>>>(intersect(line(P(1, 0, 0) + side, V(0, 0, 1)), c, kTol));
+    const auto& one = as<intersection::Tangent<LinePoint<Point3D>>>(intersect(line(P(1, 0, 0) + side, V(0, 0, 1)), c, kTol));
     EXPECT_TRUE(near(one.hit.point, P(1, 0, 0) + side, 1e-9));
 }
 
 TEST(LineParabola, ParallelToAxisMeetsOnce) {
     const Parabola3D p = parabola(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 0.5);
-    const auto& t = as<isect::Tangent<LineConicHit>>(intersect(line(P(-5, 1, 0), V(1, 0, 0)), p, kTol));
+    const auto& t = as<intersection::Tangent<LineConicHit>>(intersect(line(P(-5, 1, 0), V(1, 0, 0)), p, kTol));
     EXPECT_NEAR(t.hit.u, 1.0, 1e-12);
     EXPECT_TRUE(near(t.hit.point, P(0.5, 1, 0), 1e-12));
     // Across the axis: two points.
-    const auto& two = as<isect::Points<LineConicHit>>(intersect(line(P(2, -5, 0), V(0, 1, 0)), p, kTol));
+    const auto& two = as<intersection::Points<LineConicHit>>(intersect(line(P(2, -5, 0), V(0, 1, 0)), p, kTol));
     EXPECT_NEAR(two.first.u, -2.0, 1e-12);
     EXPECT_NEAR(two.second.u, 2.0, 1e-12);
 }
@@ -69,13 +69,13 @@ TEST(LineHyperbola, OnlyTheOwnBranch) {
     // Vertical line on the other side: only the other branch.
     EXPECT_EQ(kind_of(intersect(line(P(-2, 0, 0), V(0, 1, 0)), h, kTol)), "empty");
     // Along the transverse axis: meets both branches, only one is reported.
-    const auto& t = as<isect::Tangent<LineConicHit>>(intersect(line(P(-5, 0, 0), V(1, 0, 0)), h, kTol));
+    const auto& t = as<intersection::Tangent<LineConicHit>>(intersect(line(P(-5, 0, 0), V(1, 0, 0)), h, kTol));
     EXPECT_NEAR(t.hit.t, 6.0, 1e-12);
     EXPECT_NEAR(t.hit.u, 0.0, 1e-12);
     // Parallel to an asymptote: at most once.
     const auto r = intersect(line(P(0, -0.5, 0), normalized(V(1, 1, 0)).value()), h, kTol);
     EXPECT_EQ(kind_of(r), "tangent");
-    EXPECT_TRUE(h.contains(as<isect::Tangent<LineConicHit>>(r).hit.point, kTol));
+    EXPECT_TRUE(h.contains(as<intersection::Tangent<LineConicHit>>(r).hit.point, kTol));
 }
 
 TEST(LineConicOracle, RandomInPlaneLinesGivePointsOnTheConic) {
@@ -101,7 +101,7 @@ TEST(LineConicOracle, RandomInPlaneLinesGivePointsOnTheConic) {
             if (k > 0 && (prev < 0.0) != (g < 0.0)) ++expected;
             prev = g;
         }
-        if (const auto* two = std::get_if<isect::Points<LineConicHit>>(&r)) {
+        if (const auto* two = std::get_if<intersection::Points<LineConicHit>>(&r)) {
             EXPECT_EQ(expected, 2);
             EXPECT_LT(two->first.t, two->second.t);
             for (const LineConicHit& h : {two->first, two->second}) {

@@ -21,7 +21,7 @@ namespace {
 using testing_support::ParamName;
 using testing_support::SampleSource;
 
-using Meet = isect::LinesMeetOf<Point2D>;
+using Meet = intersection::LinesMeetOf<Point2D>;
 
 Line2D line2(double ox, double oy, double dx, double dy) { return Line2D::make(ox, oy, dx, dy).value(); }
 
@@ -132,7 +132,7 @@ TEST(LineLine2DOracle, MeetingLiesOnBothAndAScanAgrees) {
                 EXPECT_FALSE(changes.empty()) << "a meeting at " << m->s << " with no sign change";
             }
             // Coincidence is held to the gap at every scale, tiny ones included.
-            if (std::holds_alternative<isect::Coincident>(r)) {
+            if (std::holds_alternative<intersection::Coincident>(r)) {
                 EXPECT_LE(std::fabs(side(l2, l1.origin())), tol.confusion * (1 + 1e-9));
             }
         }

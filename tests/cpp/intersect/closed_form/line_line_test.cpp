@@ -11,13 +11,13 @@ namespace {
 
 TEST(LineLine, EveryKind) {
     const Line3D a = line(P(1, 2, 3), V(1, 0, 0));
-    const auto& m = as<isect::LinesMeet>(intersect(a, line(P(4, -1, 3), V(0, 1, 0)), kTol));
+    const auto& m = as<intersection::LinesMeet>(intersect(a, line(P(4, -1, 3), V(0, 1, 0)), kTol));
     EXPECT_NEAR(m.s, 3.0, 1e-12);
     EXPECT_NEAR(m.t, 3.0, 1e-12);
     EXPECT_TRUE(near(m.point, P(4, 2, 3), 1e-12));
     EXPECT_EQ(kind_of(intersect(a, line(P(-7, 2, 3), V(-1, 0, 0)), kTol)), "coincident");
-    EXPECT_NEAR(as<isect::LinesParallel>(intersect(a, line(P(0, 3, 3), V(1, 0, 0)), kTol)).distance, 1.0, 1e-12);
-    const auto& sk = as<isect::LinesSkew>(intersect(a, line(P(5, 0, 5), V(0, 1, 0)), kTol));
+    EXPECT_NEAR(as<intersection::LinesParallel>(intersect(a, line(P(0, 3, 3), V(1, 0, 0)), kTol)).distance, 1.0, 1e-12);
+    const auto& sk = as<intersection::LinesSkew>(intersect(a, line(P(5, 0, 5), V(0, 1, 0)), kTol));
     EXPECT_NEAR(sk.s, 4.0, 1e-12);
     EXPECT_NEAR(sk.t, 2.0, 1e-12);
     EXPECT_NEAR(sk.distance, 2.0, 1e-12);

@@ -20,7 +20,7 @@ namespace {
 using testing_support::ParamName;
 using testing_support::SampleSource;
 
-using Crossing = isect::Crossing<LinePoint<Point3D>>;
+using Crossing = intersection::Crossing<LinePoint<Point3D>>;
 
 struct LinePlaneCase {
     const char* name;
@@ -111,7 +111,7 @@ TEST(LinePlaneOracle, CrossingLiesOnBothAndAScanAgrees) {
                 const double extent = std::fabs(x->hit.t) + scale;
                 EXPECT_LE(std::fabs(signed_distance(p, x->hit.point)), 1e-14 * extent)
                     << "scale " << scale << " #" << i;
-            } else if (std::holds_alternative<isect::Coincident>(r)) {
+            } else if (std::holds_alternative<intersection::Coincident>(r)) {
                 EXPECT_LE(std::fabs(signed_distance(p, l.origin())), tol.confusion * (1 + 1e-9))
                     << "scale " << scale << " #" << i;
             }

@@ -14,7 +14,7 @@ using LP = LinePoint<Point3D>;
 TEST(LineSphere, ThroughCentreGivesBothPointsSmallerFirst) {
     const Sphere s = sphere(P(1, 2, 3), 2.0);
     const Line3D l = line(P(-4, 2, 3), V(1, 0, 0));
-    const auto& two = as<isect::TwoPoints>(intersect(l, s, kTol));
+    const auto& two = as<intersection::TwoPoints>(intersect(l, s, kTol));
     EXPECT_NEAR(two.first.t, 3.0, 1e-12);
     EXPECT_NEAR(two.second.t, 7.0, 1e-12);
     EXPECT_EQ(two.first.point, l.eval_point(two.first.t));
@@ -35,7 +35,7 @@ TEST_P(LineSphereBand, TangentWithinHalfConfusionEitherSide) {
     const auto r = intersect(l, s, kTol);
     EXPECT_EQ(kind_of(r), c.kind);
     if (c.kind == "tangent") {
-        const auto& t = as<isect::Tangent<LP>>(r);
+        const auto& t = as<intersection::Tangent<LP>>(r);
         EXPECT_NEAR(t.hit.t, 5.0, 1e-9);
         EXPECT_TRUE(s.contains(t.hit.point, kTol));
     }
@@ -68,18 +68,18 @@ TEST(LineCylinder, ParallelToAxis) {
 
 TEST(LineCylinder, CrossingAndTangent) {
     const Cylinder c = cylinder(P(0, 0, 0), V(0, 0, 1), 2.0);
-    const auto& two = as<isect::TwoPoints>(intersect(line(P(-10, 0, 3), V(1, 0, 0)), c, kTol));
+    const auto& two = as<intersection::TwoPoints>(intersect(line(P(-10, 0, 3), V(1, 0, 0)), c, kTol));
     EXPECT_NEAR(two.first.t, 8.0, 1e-12);
     EXPECT_NEAR(two.second.t, 12.0, 1e-12);
     const auto r = intersect(line(P(-10, 2 + 0.4 * kConf, 3), V(1, 0, 0)), c, kTol);
-    EXPECT_TRUE(near(as<isect::Tangent<LP>>(r).hit.point, P(0, 2, 3), 1e-6));
+    EXPECT_TRUE(near(as<intersection::Tangent<LP>>(r).hit.point, P(0, 2, 3), 1e-6));
 }
 
 TEST(LineCylinder, SmallAngleToAxisGivesPointsFarApart) {
     const Cylinder c = cylinder(P(0, 0, 0), V(0, 0, 1), 1.0);
     const double angle = 1e-6;
     const Line3D l = line(P(0, 0, 0), V(std::sin(angle), 0, std::cos(angle)));
-    const auto& two = as<isect::TwoPoints>(intersect(l, c, kTol));
+    const auto& two = as<intersection::TwoPoints>(intersect(l, c, kTol));
     EXPECT_NEAR(two.first.t, -1.0 / std::sin(angle), 1e-3);
     EXPECT_NEAR(two.second.t, 1.0 / std::sin(angle), 1e-3);
     EXPECT_LE(surface_distance(c, two.first.point), kConf);
@@ -92,25 +92,25 @@ TEST(LineCone, GeneratorApexAndNappes) {
     // A generator lies on the cone.
     EXPECT_EQ(kind_of(intersect(line(apex, V(std::sin(alpha), 0, std::cos(alpha))), k, kTol)), "coincident");
     // Through the apex at another angle: touching at the apex.
-    const auto& t = as<isect::Tangent<LP>>(intersect(line(apex + V(-1, -1, -1), V(1, 1, 1)), k, kTol));
+    const auto& t = as<intersection::Tangent<LP>>(intersect(line(apex + V(-1, -1, -1), V(1, 1, 1)), k, kTol));
     EXPECT_TRUE(near(t.hit.point, apex, 1e-6));
     // Along the axis off the apex: both nappes, one point each.
-    const auto& two = as<isect::TwoPoints>(intersect(line(P(0.5, 0, 0), V(0, 0, 1)), k, kTol));
+    const auto& two = as<intersection::TwoPoints>(intersect(line(P(0.5, 0, 0), V(0, 0, 1)), k, kTol));
     EXPECT_LT(dot(two.first.point - apex, V(0, 0, 1)), 0.0);
     EXPECT_GT(dot(two.second.point - apex, V(0, 0, 1)), 0.0);
     EXPECT_LE(surface_distance(k, two.first.point), kConf);
     EXPECT_LE(surface_distance(k, two.second.point), kConf);
     // Parallel to a generator, off the cone: once.
-    const auto& one = as<isect::OnePoint>(intersect(line(P(0, 0, 5), V(std::sin(alpha), 0, std::cos(alpha))), k, kTol));
+    const auto& one = as<intersection::OnePoint>(intersect(line(P(0, 0, 5), V(std::sin(alpha), 0, std::cos(alpha))), k, kTol));
     EXPECT_LE(surface_distance(k, one.hit.point), 1e-9);
 }
 
 TEST(LineCircle2D, TangentAndTwoPoints) {
     const Circle2D c = Circle2D::make(1, 1, 2).value();
-    const auto& t = as<isect::Tangent<LinePoint<Point2D>>>(intersect(Line2D::make(0, 3, 1, 0).value(), c, kTol));
+    const auto& t = as<intersection::Tangent<LinePoint<Point2D>>>(intersect(Line2D::make(0, 3, 1, 0).value(), c, kTol));
     EXPECT_NEAR(t.hit.point.x, 1.0, 1e-9);
     EXPECT_TRUE(c.contains(t.hit.point, kTol));
-    const auto& two = as<isect::Points<LinePoint<Point2D>>>(intersect(Line2D::make(5, 1, -1, 0).value(), c, kTol));
+    const auto& two = as<intersection::Points<LinePoint<Point2D>>>(intersect(Line2D::make(5, 1, -1, 0).value(), c, kTol));
     EXPECT_NEAR(two.first.t, 2.0, 1e-12);
     EXPECT_NEAR(two.second.t, 6.0, 1e-12);
 }
@@ -124,10 +124,10 @@ void check_line_surface(const Line3D& l, const S& s) {
     std::visit(
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, isect::TwoPoints>) {
+            if constexpr (std::is_same_v<T, intersection::TwoPoints>) {
                 ts = {x.first.t, x.second.t};
                 EXPECT_LE(x.first.t, x.second.t);
-            } else if constexpr (std::is_same_v<T, isect::OnePoint> || std::is_same_v<T, isect::Tangent<LP>>) {
+            } else if constexpr (std::is_same_v<T, intersection::OnePoint> || std::is_same_v<T, intersection::Tangent<LP>>) {
                 ts = {x.hit.t};
             }
         },

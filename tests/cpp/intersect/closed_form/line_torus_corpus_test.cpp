@@ -160,8 +160,8 @@ TEST_P(LineTorusCorpus, AgreesWithTheReference) {
         const LineTorusIntersection got = intersect(*line, *torus, tol);
         const LineTorusIntersection want = reference::line_torus(*line, *torus, tol);
         ASSERT_EQ(got.index(), want.index());
-        const auto* g = std::get_if<isect::Hits<LineTorusHit>>(&got);
-        const auto* w = std::get_if<isect::Hits<LineTorusHit>>(&want);
+        const auto* g = std::get_if<intersection::Hits<LineTorusHit>>(&got);
+        const auto* w = std::get_if<intersection::Hits<LineTorusHit>>(&want);
         if (g == nullptr) continue;
         ASSERT_EQ(g->hits.size(), w->hits.size());
         const double conf = std::max(tol.confusion, Tolerance{}.confusion);

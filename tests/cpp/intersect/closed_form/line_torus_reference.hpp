@@ -28,9 +28,9 @@ inline LineTorusIntersection line_torus(const Line3D& line, const Torus& torus, 
         if (distance(p, torus.eval_point(u, v)) > tol.confusion) continue;
         hits.push_back({u, v, t, p, root.multiplicity});
     }
-    if (hits.empty()) return isect::Empty{};
+    if (hits.empty()) return intersection::Empty{};
     std::stable_sort(hits.begin(), hits.end(), [](const LineTorusHit& a, const LineTorusHit& b) { return a.t < b.t; });
-    isect::Hits<LineTorusHit> out;
+    intersection::Hits<LineTorusHit> out;
     for (const LineTorusHit& h : hits) out.hits.push(h);
     return out;
 }

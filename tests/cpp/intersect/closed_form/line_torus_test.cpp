@@ -37,7 +37,7 @@ TEST_P(LineTorusEquator, HitsAndMultiplicities) {
     const TorusCase c = GetParam();
     const Torus t = torus(P(0, 0, 0), V(0, 0, 1), 3.0, 1.0);
     const Line3D l = line(P(-10, c.offset, 0), V(1, 0, 0));
-    const auto hits = as<isect::Hits<LineTorusHit>>(intersect(l, t, kTol)).hits;
+    const auto hits = as<intersection::Hits<LineTorusHit>>(intersect(l, t, kTol)).hits;
     ASSERT_EQ(hits.size(), c.ts.size());
     for (std::size_t i = 0; i < hits.size(); ++i) {
         EXPECT_NEAR(hits[i].t, c.ts[i], 1e-6);
@@ -69,7 +69,7 @@ TEST(LineTorusOracle, RandomLinesMissNoCrossing) {
             const Line3D l = line(rng.point(3.0), rng.direction());
             const auto r = intersect(l, t, kTol);
             std::vector<double> ts;
-            if (const auto* h = std::get_if<isect::Hits<LineTorusHit>>(&r)) {
+            if (const auto* h = std::get_if<intersection::Hits<LineTorusHit>>(&r)) {
                 for (const LineTorusHit& hit : h->hits) {
                     ts.push_back(hit.t);
                     EXPECT_LE(surface_distance(t, hit.point), kConf);
@@ -168,8 +168,8 @@ std::string described(const Line3D& l, const Torus& t) {
 ::testing::AssertionResult same_bits(const LineTorusIntersection& got, const LineTorusIntersection& want) {
     BitComparison c;
     c.count("result kind", got.index(), want.index());
-    const auto* g = std::get_if<isect::Hits<LineTorusHit>>(&got);
-    const auto* w = std::get_if<isect::Hits<LineTorusHit>>(&want);
+    const auto* g = std::get_if<intersection::Hits<LineTorusHit>>(&got);
+    const auto* w = std::get_if<intersection::Hits<LineTorusHit>>(&want);
     if (g != nullptr && w != nullptr) {
         c.count("hit count", g->hits.size(), w->hits.size());
         for (std::size_t i = 0; i < g->hits.size() && i < w->hits.size(); ++i) {
@@ -203,7 +203,7 @@ TEST_P(LineTorusReference, MatchesBitForBit) {
         SCOPED_TRACE(GetParam().name + " case " + std::to_string(i) + ": " + described(*line, *torus));
         const LineTorusIntersection got = intersect(*line, *torus, tol);
         EXPECT_TRUE(same_bits(got, reference::line_torus(*line, *torus, tol)));
-        hits += std::holds_alternative<isect::Hits<LineTorusHit>>(got);
+        hits += std::holds_alternative<intersection::Hits<LineTorusHit>>(got);
     }
     EXPECT_GT(hits, 40) << "the family should meet the torus often";
 }

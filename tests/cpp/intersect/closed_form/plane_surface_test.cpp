@@ -34,7 +34,7 @@ TEST(PlanePlane, CoincidentParallelAndLine) {
     const Plane a = plane(P(0, 0, 1), V(0, 0, 1));
     EXPECT_EQ(kind_of(intersect(a, plane(P(5, 5, 1 + 0.5 * kConf), V(0, 0, -1)), kTol)), "coincident");
     EXPECT_EQ(kind_of(intersect(a, plane(P(5, 5, 1 + 2 * kConf), V(0, 0, 1)), kTol)), "parallel");
-    const auto l = as<isect::Line>(intersect(a, plane(P(3, 0, 0), V(1, 0, 0)), kTol)).line;
+    const auto l = as<intersection::Line>(intersect(a, plane(P(3, 0, 0), V(1, 0, 0)), kTol)).line;
     EXPECT_TRUE(near(l.direction(), V(0, 1, 0), 1e-15));
     EXPECT_EQ(l.origin().y, 0.0);
     EXPECT_TRUE(near(l.origin(), P(3, 0, 1), 1e-12));
@@ -53,10 +53,10 @@ TEST_P(PlaneSphereHeights, Kinds) {
     const auto r = intersect(pl, s, kTol);
     EXPECT_EQ(kind_of(r), c.kind);
     if (c.kind == "tangent_point") {
-        EXPECT_EQ(as<isect::TangentPoint>(r).point, P(3, 4, 0));
+        EXPECT_EQ(as<intersection::TangentPoint>(r).point, P(3, 4, 0));
     }
     if (c.kind == "circle") {
-        const Circle3D circ = as<isect::Circle>(r).circle;
+        const Circle3D circ = as<intersection::Circle>(r).circle;
         EXPECT_NEAR(circ.radius(), std::sqrt(3.0), 1e-12);
         EXPECT_TRUE(near(circ.center(), P(3, 4, 0), 1e-12));
         expect_result_on_both(r, pl, s);
@@ -77,7 +77,7 @@ TEST(PlaneSphere, ZeroRadiusTouchingIsAPoint) {
 TEST(PlaneCylinder, EveryKind) {
     const Plane pl = plane(P(0, 0, 0), V(0, 0, 1));
     for (const double sign : {1.0, -1.0}) {
-        const auto c = as<isect::Circle>(intersect(pl, cylinder(P(1, 2, 5), V(0, 0, sign), 3.0), kTol)).circle;
+        const auto c = as<intersection::Circle>(intersect(pl, cylinder(P(1, 2, 5), V(0, 0, sign), 3.0), kTol)).circle;
         EXPECT_EQ(c.normal(), V(0, 0, 1));
         EXPECT_NEAR(c.radius(), 3.0, 0.0);
         EXPECT_TRUE(near(c.center(), P(1, 2, 0), 1e-12));
@@ -86,19 +86,19 @@ TEST(PlaneCylinder, EveryKind) {
     const double t = kPi / 3;
     const Cylinder tilted = cylinder(P(0, 0, 1), V(std::sin(t), 0, std::cos(t)), 1.0);
     const auto er = intersect(pl, tilted, kTol);
-    const Ellipse3D e = as<isect::Ellipse>(er).ellipse;
+    const Ellipse3D e = as<intersection::Ellipse>(er).ellipse;
     EXPECT_NEAR(e.major_radius(), 2.0, 1e-12);
     EXPECT_NEAR(e.minor_radius(), 1.0, 0.0);
     EXPECT_TRUE(near(e.frame().x_direction, V(1, 0, 0), 1e-12));
     expect_result_on_both(er, pl, tilted);
     // Lying on the plane: one line through the foot of the frame origin.
     const Cylinder lying = cylinder(P(2, 3, 1 + 0.5 * kConf), V(0, 1, 0), 1.0);
-    const auto tl = as<isect::TangentLine>(intersect(pl, lying, kTol)).line;
+    const auto tl = as<intersection::TangentLine>(intersect(pl, lying, kTol)).line;
     EXPECT_TRUE(near(tl.origin(), P(2, 3, 0), 1e-12));
     // Cut along the axis: two lines, the one on the side of n × d first.
     const Cylinder cut = cylinder(P(0, 0, 0.5), V(0, 1, 0), 1.0);
     const auto two = intersect(pl, cut, kTol);
-    const auto lines = as<isect::TwoLines>(two);
+    const auto lines = as<intersection::TwoLines>(two);
     EXPECT_LT(lines.first.origin().x, 0.0);  // n × d = z × y = -x
     EXPECT_GT(lines.second.origin().x, 0.0);
     expect_result_on_both(two, pl, cut);
@@ -106,7 +106,7 @@ TEST(PlaneCylinder, EveryKind) {
 }
 
 TEST(PlaneCylinder, ZeroRadiusObliqueIsAPointCircle) {
-    const auto c = as<isect::Circle>(
+    const auto c = as<intersection::Circle>(
         intersect(plane(P(0, 0, 0), V(0, 0, 1)), cylinder(P(1, 1, 1), V(1, 0, 1), 0.0), kTol)).circle;
     EXPECT_EQ(c.radius(), 0.0);
     EXPECT_TRUE(near(c.center(), P(0, 1, 0), 1e-12));
@@ -114,9 +114,9 @@ TEST(PlaneCylinder, ZeroRadiusObliqueIsAPointCircle) {
 
 TEST(PlaneCone, ThroughTheApex) {
     const Cone k = cone(P(0, 0, 1), V(0, 0, 1), kPi / 4, 1.0);  // apex at the origin
-    EXPECT_EQ(as<isect::ApexPoint>(intersect(plane(P(0, 0, 0), V(0, 0, 1)), k, kTol)).point, k.apex());
+    EXPECT_EQ(as<intersection::ApexPoint>(intersect(plane(P(0, 0, 0), V(0, 0, 1)), k, kTol)).point, k.apex());
     const auto two = intersect(plane(P(0, 0, 0), V(1, 0, 0)), k, kTol);
-    const auto lines = as<isect::TwoLines>(two);
+    const auto lines = as<intersection::TwoLines>(two);
     EXPECT_NEAR(dot(lines.first.direction(), lines.second.direction()), 0.0, 1e-12);
     expect_result_on_both(two, plane(P(0, 0, 0), V(1, 0, 0)), k);
     const Plane touching = plane(P(0, 0, 0), normalized(V(1, 0, -1)).value());
@@ -129,7 +129,7 @@ TEST(PlaneCone, Sections) {
     const double alpha = 0.4;
     const Cone k = cone(P(0, 0, 0), V(0, 0, 1), alpha, 0.0);
     // Behind the apex, on the other nappe.
-    const auto c = as<isect::Circle>(intersect(plane(P(0, 0, -3), V(0, 0, 1)), k, kTol)).circle;
+    const auto c = as<intersection::Circle>(intersect(plane(P(0, 0, -3), V(0, 0, 1)), k, kTol)).circle;
     EXPECT_NEAR(c.radius(), 3 * std::tan(alpha), 1e-12);
     // Parallel to a generator: a parabola; tilted either way an ellipse or a hyperbola.
     const double beta = kPi / 2 - alpha;
@@ -150,16 +150,16 @@ TEST(PlaneCone, ApexOutOfRangeIsNotAnalytic) {
 // Section conics intersected back with their surface lie on it.
 template <class S>
 void expect_back_on(const PlaneConeIntersection& r, const S& s) {
-    if (const auto* c = std::get_if<isect::Circle>(&r)) {
+    if (const auto* c = std::get_if<intersection::Circle>(&r)) {
         EXPECT_EQ(kind_of(intersect(c->circle, s, kTol)), "circle");
     }
-    if (const auto* e = std::get_if<isect::Ellipse>(&r)) {
+    if (const auto* e = std::get_if<intersection::Ellipse>(&r)) {
         EXPECT_EQ(kind_of(intersect(e->ellipse, s, kTol)), "coincident");
     }
-    if (const auto* p = std::get_if<isect::Parabola>(&r)) {
+    if (const auto* p = std::get_if<intersection::Parabola>(&r)) {
         EXPECT_EQ(kind_of(intersect(p->parabola, s, kTol)), "coincident");
     }
-    if (const auto* h = std::get_if<isect::Hyperbola>(&r)) {
+    if (const auto* h = std::get_if<intersection::Hyperbola>(&r)) {
         EXPECT_EQ(kind_of(intersect(h->first, s, kTol)), "coincident");
         EXPECT_EQ(kind_of(intersect(h->second, s, kTol)), "coincident");
     }
@@ -173,14 +173,14 @@ TEST(PlaneSurfaceOracle, RandomSectionsLieOnBothAndComeBack) {
         const Sphere s = sphere(rng.point(2.0), rng.uniform(0.5, 3.0));
         const auto rs = intersect(pl, s, kTol);
         expect_result_on_both(rs, pl, s);
-        if (const auto* c = std::get_if<isect::Circle>(&rs)) {
+        if (const auto* c = std::get_if<intersection::Circle>(&rs)) {
             EXPECT_EQ(kind_of(intersect(c->circle, s, kTol)), "circle");
         }
 
         const Cylinder cy = cylinder(rng.point(2.0), rng.direction(), rng.uniform(0.5, 3.0));
         const auto rc = intersect(pl, cy, kTol);
         expect_result_on_both(rc, pl, cy);
-        if (const auto* e = std::get_if<isect::Ellipse>(&rc)) {
+        if (const auto* e = std::get_if<intersection::Ellipse>(&rc)) {
             EXPECT_EQ(kind_of(intersect(e->ellipse, cy, kTol)), "coincident");
             EXPECT_EQ(kind_of(intersect(e->ellipse, pl, kTol)), "coincident");
         }
@@ -189,8 +189,8 @@ TEST(PlaneSurfaceOracle, RandomSectionsLieOnBothAndComeBack) {
         const auto rk = intersect(pl, k, kTol);
         expect_result_on_both(rk, pl, k, 1e-6);
         expect_back_on(rk, k);
-        ellipses += std::holds_alternative<isect::Ellipse>(rk);
-        hyperbolas += std::holds_alternative<isect::Hyperbola>(rk);
+        ellipses += std::holds_alternative<intersection::Ellipse>(rk);
+        hyperbolas += std::holds_alternative<intersection::Hyperbola>(rk);
     }
     EXPECT_GT(ellipses, 20);
     EXPECT_GT(hyperbolas, 20);
@@ -292,17 +292,17 @@ TEST_P(PlaneCylinderReference, SectionsLieOnBothAndEllipsesMatchTheFrameConstruc
             const double size = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) + extent;
             EXPECT_LE(off_both(*plane, *cylinder, p), 1e-9 + 1e-14 * size);
         };
-        if (const auto* c = std::get_if<isect::Circle>(&got)) {
+        if (const auto* c = std::get_if<intersection::Circle>(&got)) {
             for (double t : {0.0, 1.0, 2.5, 4.0}) expect_on_both(c->circle.eval_point(t));
-        } else if (const auto* l = std::get_if<isect::TwoLines>(&got)) {
+        } else if (const auto* l = std::get_if<intersection::TwoLines>(&got)) {
             for (double t : {-1.0, 2.0}) {
                 expect_on_both(l->first.eval_point(t));
                 expect_on_both(l->second.eval_point(t));
             }
-        } else if (const auto* tl = std::get_if<isect::TangentLine>(&got)) {
+        } else if (const auto* tl = std::get_if<intersection::TangentLine>(&got)) {
             for (double t : {-1.0, 2.0}) expect_on_both(tl->line.eval_point(t));
         }
-        const auto* e = std::get_if<isect::Ellipse>(&got);
+        const auto* e = std::get_if<intersection::Ellipse>(&got);
         if (e == nullptr) continue;
         ++ellipses;
         for (double t : {0.0, 1.0, 2.5, 4.0}) expect_on_both(e->ellipse.eval_point(t), e->ellipse.major_radius());

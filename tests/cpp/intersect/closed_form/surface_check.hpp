@@ -34,27 +34,27 @@ struct OnBoth {
         EXPECT_LE(surface_distance(s1, p), tol);
         EXPECT_LE(surface_distance(s2, p), tol);
     }
-    void operator()(const isect::Line& x) const { curve(x.line); }
-    void operator()(const isect::Circle& x) const { curve(x.circle); }
-    void operator()(const isect::TwoCircles& x) const {
+    void operator()(const intersection::Line& x) const { curve(x.line); }
+    void operator()(const intersection::Circle& x) const { curve(x.circle); }
+    void operator()(const intersection::TwoCircles& x) const {
         curve(x.first);
         curve(x.second);
     }
-    void operator()(const isect::TangentCircle& x) const { curve(x.circle); }
-    void operator()(const isect::Ellipse& x) const { curve(x.ellipse); }
-    void operator()(const isect::Parabola& x) const { curve(x.parabola); }
-    void operator()(const isect::Hyperbola& x) const {
+    void operator()(const intersection::TangentCircle& x) const { curve(x.circle); }
+    void operator()(const intersection::Ellipse& x) const { curve(x.ellipse); }
+    void operator()(const intersection::Parabola& x) const { curve(x.parabola); }
+    void operator()(const intersection::Hyperbola& x) const {
         curve(x.first);
         curve(x.second);
     }
-    void operator()(const isect::TwoLines& x) const {
+    void operator()(const intersection::TwoLines& x) const {
         curve(x.first);
         curve(x.second);
     }
-    void operator()(const isect::TangentLine& x) const { curve(x.line); }
-    void operator()(const isect::TangentPoint& x) const { point(x.point); }
-    void operator()(const isect::ApexPoint& x) const { point(x.point); }
-    void operator()(const isect::Rings& x) const {
+    void operator()(const intersection::TangentLine& x) const { curve(x.line); }
+    void operator()(const intersection::TangentPoint& x) const { point(x.point); }
+    void operator()(const intersection::ApexPoint& x) const { point(x.point); }
+    void operator()(const intersection::Rings& x) const {
         for (const LatitudeRing& r : x.rings) curve(r.circle);
     }
     template <class Other>
