@@ -62,12 +62,12 @@ struct GeneralValleys {
 
     // The distance at a point of the straight parameter path between two
     // minima: at least the valley's there.
-    double straight(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return distance(a.point(k.first_param + f * ds), b.point(k.second_param + f * dt));
     }
-    // The valley between two minima: each point of the first curve against
-    // the second near the straight parameter path, within the t between them.
-    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+    // The valley there: the point of the first curve against the second near
+    // the path, within the t between the two minima.
+    double valley(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param,
                           k.second_param + dt);
     }
@@ -653,8 +653,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             const int probes = 8 * rounds - 1;
             for (int i = 1; i <= probes; ++i) {
                 const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
-                if (!(valleys.straight(p.at, f, ds, dt) <= tol.confusion) &&
-                    !(valleys.probe(p.at, f, ds, dt) <= tol.confusion)) {
+                if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion) &&
+                    !(valleys.valley(p.at, f, ds, dt) <= tol.confusion)) {
                     return;
                 }
             }

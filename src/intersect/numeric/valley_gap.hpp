@@ -5,31 +5,35 @@
 // the straight line between them.
 
 #include <algorithm>
-#include <cstdint>
 
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "math/newton_min_1d.hpp"
 
 namespace tavrilon {
 
-// min over t in [t_lo, t_hi] (either order) of |a(s) − b(t)|, by a few Newton
-// steps from `t`: at most the distance at (s, t).
+// min over t in [t_lo, t_hi] (either order) of |a(s) − b(t)|, by a few
+// Newton steps on the foot of the perpendicular from `t`, each kept in the
+// range: at most the distance at (s, t).
 inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, double s, double t, double t_lo,
                          double t_hi) {
-    constexpr std::uint32_t STEPS = 8;
-    constexpr double STEP_TOLERANCE = 1e-14;
+    constexpr int STEPS = 3;
     const Point3D p = a.point(s);
-    const double at_start = distance(p, b.point(t));
     const double lo = std::min(t_lo, t_hi);
     const double hi = std::max(t_lo, t_hi);
-    if (!(lo < hi) || !(t >= lo && t <= hi)) return at_start;
-    const auto objective = [&](double u) {
-        const CurveJet j = b.jet(u);
+    CurveJet j = b.jet(t);
+    double best = distance(p, j.point);
+    if (!(lo < hi) || !(t >= lo && t <= hi)) return best;
+    for (int k = 0; k < STEPS; ++k) {
         const Vector3D d = j.point - p;
-        return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
-    };
-    const double u = newton_min_1d(objective, t, Bounds1D{lo, hi}, STEPS, STEP_TOLERANCE);
-    return std::min(at_start, distance(p, b.point(u)));
+        const double slope = dot(j.first, d);
+        const double curvature = squared_magnitude(j.first) + dot(j.second, d);
+        if (!(curvature > 0.0)) break;
+        const double u = std::clamp(t - slope / curvature, lo, hi);
+        if (!(u != t)) break;
+        t = u;
+        j = b.jet(t);
+        best = std::min(best, distance(p, j.point));
+    }
+    return best;
 }
 
 }  // namespace tavrilon
