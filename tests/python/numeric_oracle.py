@@ -14,8 +14,28 @@ import numpy as np
 from de_boor_oracle import flat_knots, span_basis
 
 
-class Curve:
+class Sampled:
+    """What the oracle asks of any curve beyond `ders`, `lo`, `hi` and
+    `breaks` (the ends of its pieces)."""
+
+    def point(self, u):
+        return self.ders(u, 0)[0]
+
+    def samples(self, per_span=48):
+        """Parameters sampling every piece evenly, every break included."""
+        parts = [np.linspace(a, b, per_span + 1)[:-1] for a, b in zip(self.breaks[:-1], self.breaks[1:])]
+        parts.append([self.hi])
+        return np.concatenate(parts)
+
+    def size(self):
+        pts = self.point(self.samples(8))
+        return float(np.max(np.ptp(pts, axis=0)))
+
+
+class Curve(Sampled):
     """A clamped (open) NURBS curve."""
+
+    period = None
 
     def __init__(self, degree, poles, knots, weights=None):
         self.p = int(degree)
@@ -66,15 +86,6 @@ class Curve:
                     out[2, sel] = (aw[2] - 2 * ww[1][:, None] * c1 - ww[2][:, None] * c0) / ww[0][:, None]
         return out
 
-    def point(self, u):
-        return self.ders(u, 0)[0]
-
-    def samples(self, per_span=48):
-        """Parameters sampling every span evenly, every break included."""
-        parts = [np.linspace(a, b, per_span + 1)[:-1] for a, b in zip(self.breaks[:-1], self.breaks[1:])]
-        parts.append([self.hi])
-        return np.concatenate(parts)
-
     def corners(self):
         """Interior breaks where the curve is only C0 (a full-degree knot)."""
         out = []
@@ -83,9 +94,23 @@ class Curve:
                 out.append(float(k))
         return out
 
-    def size(self):
-        pts = self.point(self.samples(8))
-        return float(np.max(np.ptp(pts, axis=0)))
+    def clamp(self, u):
+        return np.clip(u, self.lo, self.hi)
+
+    def pdiff(self, a, b):
+        return a - b
+
+
+def grouped(flat):
+    """Distinct knots and their multiplicities from a flat knot vector."""
+    knots, mults = [], []
+    for k in flat:
+        if knots and k == knots[-1]:
+            mults[-1] += 1
+        else:
+            knots.append(float(k))
+            mults.append(1)
+    return knots, mults
 
 
 def _seg_seg(p0, p1, q0, q1):
@@ -178,6 +203,8 @@ def curve_crossings(a, b, per_span=48, exact=1e-10):
 
 
 def _f_grad_hess(a, b, s, t, ns=None, nt=None):
+    ns = None if ns is None or np.isnan(ns).any() else ns
+    nt = None if nt is None or np.isnan(nt).any() else nt
     da = a.ders(s, 2, ns)
     db = b.ders(t, 2, nt)
     d = da[0] - db[0]
@@ -190,16 +217,25 @@ def _f_grad_hess(a, b, s, t, ns=None, nt=None):
     return f, gs, gt, hss, hst, htt
 
 
-def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=150):
+def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=150, by_box=True):
     """Projected Newton (with a gradient fallback and backtracking) for
-    ½|a(s) − b(t)|² inside the boxes, from arrays of starts."""
-    ms = 0.5 * (slo + shi)
-    mt = 0.5 * (tlo + thi)
+    ½|a(s) − b(t)|² inside the boxes, from arrays of starts. Each start
+    stops once a step no longer moves it. With `by_box` every box is
+    evaluated on the spans of its middle (the side of a break it lies on);
+    otherwise each parameter on its own span."""
+    s, t = np.array(s, dtype=float), np.array(t, dtype=float)
+    ms = 0.5 * (slo + shi) if by_box else np.full(len(s), np.nan)
+    mt = 0.5 * (tlo + thi) if by_box else np.full(len(s), np.nan)
+    live = np.arange(len(s))
     for _ in range(iterations):
-        f, gs, gt, hss, hst, htt = _f_grad_hess(a, b, s, t, ms, mt)
+        if len(live) == 0:
+            break
+        S, T = s[live], t[live]
+        lo_s, hi_s, lo_t, hi_t, m_s, m_t = slo[live], shi[live], tlo[live], thi[live], ms[live], mt[live]
+        f, gs, gt, hss, hst, htt = _f_grad_hess(a, b, S, T, m_s, m_t)
         # Bounds that hold a variable (at a bound, the slope pushing out).
-        act_s = ((s <= slo) & (gs > 0)) | ((s >= shi) & (gs < 0))
-        act_t = ((t <= tlo) & (gt > 0)) | ((t >= thi) & (gt < 0))
+        act_s = ((S <= lo_s) & (gs > 0)) | ((S >= hi_s) & (gs < 0))
+        act_t = ((T <= lo_t) & (gt > 0)) | ((T >= hi_t) & (gt < 0))
         det = hss * htt - hst * hst
         with np.errstate(divide="ignore", invalid="ignore"):
             full_s = -(htt * gs - hst * gt) / det
@@ -213,23 +249,49 @@ def _box_newton(a, b, s, t, slo, shi, tlo, thi, iterations=150):
         nt = np.where(act_t, 0.0, np.where(act_s, only_t, np.where(convex, full_t, grad_t)))
         ns = np.nan_to_num(ns)
         nt = np.nan_to_num(nt)
-        step = np.ones_like(s)
-        best_s, best_t = s.copy(), t.copy()
+        step = np.ones_like(S)
+        best_s, best_t = S.copy(), T.copy()
+        pend = np.arange(len(S))
         for _k in range(30):
-            cs = np.clip(s + step * ns, slo, shi)
-            ct = np.clip(t + step * nt, tlo, thi)
-            fc = _f_grad_hess(a, b, cs, ct, ms, mt)[0]
-            better = fc <= f
-            best_s = np.where(better & (step > 0), cs, best_s)
-            best_t = np.where(better & (step > 0), ct, best_t)
-            step = np.where(better, 0.0, step * 0.5)
-            if not np.any(step > 0):
+            if len(pend) == 0:
                 break
-        moved = np.max(np.abs(best_s - s) + np.abs(best_t - t)) if len(s) else 0.0
-        s, t = best_s, best_t
-        if moved == 0.0:
-            break
+            cs = np.clip(S[pend] + step[pend] * ns[pend], lo_s[pend], hi_s[pend])
+            ct = np.clip(T[pend] + step[pend] * nt[pend], lo_t[pend], hi_t[pend])
+            fc = _f_grad_hess(a, b, cs, ct, m_s[pend], m_t[pend])[0]
+            better = fc <= f[pend]
+            best_s[pend[better]] = cs[better]
+            best_t[pend[better]] = ct[better]
+            step[pend] = np.where(better, 0.0, step[pend] * 0.5)
+            pend = pend[~better]
+        moved = np.abs(best_s - S) + np.abs(best_t - T)
+        s[live], t[live] = best_s, best_t
+        live = live[moved > 0]
     return s, t
+
+
+def grid_minima(pa, pb, rows=256):
+    """Cells (i, j) of the grid |pa[i] − pb[j]| that no neighbour of their 3 x 3
+    neighbourhood undercuts, computed a block of rows at a time."""
+    n, m = len(pa), len(pb)
+    out_i, out_j = [], []
+    for lo in range(0, n, rows):
+        a0, a1 = max(lo - 1, 0), min(lo + rows + 1, n)
+        dist = np.linalg.norm(pa[a0:a1, None, :] - pb[None, :, :], axis=2)
+        pad = np.pad(dist, 1, constant_values=np.inf)
+        if a0 > 0:
+            pad[0, :] = np.inf
+        k = dist.shape[0]
+        is_min = np.ones_like(dist, dtype=bool)
+        for di in (-1, 0, 1):
+            for dj in (-1, 0, 1):
+                if di == 0 and dj == 0:
+                    continue
+                is_min &= dist <= pad[1 + di:1 + di + k, 1 + dj:1 + dj + m]
+        own = slice(lo - a0, lo - a0 + min(rows, n - lo))
+        i, j = np.nonzero(is_min[own])
+        out_i.append(i + lo)
+        out_j.append(j)
+    return np.concatenate(out_i), np.concatenate(out_j)
 
 
 def curve_minima(a, b, per_span=40):
@@ -237,21 +299,13 @@ def curve_minima(a, b, per_span=40):
     or "edge". Grid minima of dense per-span samples (breaks included) are
     refined inside each cell pair next to them, split at the breaks, so that a
     corner or an end stays a candidate; a refinement that stops on the side of
-    its box, away from a break, is not a minimum there."""
-    sa = a.samples(per_span)
-    sb = b.samples(per_span)
-    pa = a.point(sa)
-    pb = b.point(sb)
-    dist = np.linalg.norm(pa[:, None, :] - pb[None, :, :], axis=2)
-    n, m = dist.shape
-    pad = np.pad(dist, 1, constant_values=np.inf)
-    is_min = np.ones_like(dist, dtype=bool)
-    for di in (-1, 0, 1):
-        for dj in (-1, 0, 1):
-            if di == 0 and dj == 0:
-                continue
-            is_min &= dist <= pad[1 + di:1 + di + n, 1 + dj:1 + dj + m]
-    ii, jj = np.nonzero(is_min)
+    its box, away from a break, is not a minimum there. `per_span` is one
+    count for both curves or a pair."""
+    na, nb = per_span if isinstance(per_span, tuple) else (per_span, per_span)
+    sa = a.samples(na)
+    sb = b.samples(nb)
+    ii, jj = grid_minima(a.point(sa), b.point(sb))
+    n, m = len(sa), len(sb)
     breaks_a = set(a.breaks.tolist())
     breaks_b = set(b.breaks.tolist())
     rows = []
@@ -270,16 +324,29 @@ def curve_minima(a, b, per_span=40):
     def inner(x, lo, hi, breaks):
         return (lo < x < hi) or (x == lo and lo in breaks) or (x == hi and hi in breaks)
 
+    stopped = []
     for q, (i, j) in enumerate(zip(ii, jj)):
         k = 4 * q + int(np.argmin(f[4 * q:4 * q + 4]))
         sk, tk = float(s[k]), float(t[k])
-        # Stopped on a side of the neighbourhood that is not a break: not a minimum here.
+        # Stopped on a side of the neighbourhood that is not a break: not a
+        # minimum here, but one may lie further along a narrow valley.
         lo_s, hi_s = sa[max(i - 1, 0)], sa[min(i + 1, n - 1)]
         lo_t, hi_t = sb[max(j - 1, 0)], sb[min(j + 1, m - 1)]
         if not (inner(sk, lo_s, hi_s, breaks_a) and inner(tk, lo_t, hi_t, breaks_b)):
+            stopped.append((sk, tk))
             continue
         kind = "edge" if (sk in breaks_a or tk in breaks_b) else "interior"
         rows.append((sk, tk, math.sqrt(2 * max(float(f[k]), 0.0)), kind))
+    # Those follow the valley over the whole domains; the callers confirm
+    # each result with a ring around it.
+    if stopped:
+        st = np.array(stopped)
+        k = len(st)
+        s, t = _box_newton(a, b, st[:, 0], st[:, 1], np.full(k, a.lo), np.full(k, a.hi), np.full(k, b.lo),
+                           np.full(k, b.hi), iterations=300, by_box=False)
+        f = _f_grad_hess(a, b, s, t)[0]
+        for sk, tk, fk in zip(s, t, f):
+            rows.append((float(sk), float(tk), math.sqrt(2 * max(float(fk), 0.0)), "valley"))
     ra = (a.hi - a.lo) * 1e-6
     rb = (b.hi - b.lo) * 1e-6
     out = []
@@ -289,14 +356,15 @@ def curve_minima(a, b, per_span=40):
     return out
 
 
-def is_local_minimum(a, b, s, t, h, slack):
+def is_local_minimum(a, b, s, t, h, slack, angles=24):
     """Whether no point of a small ring around (s, t) inside the domains is
-    nearer than the distance at (s, t) minus `slack`."""
+    nearer than the distance at (s, t) minus `slack`. The ring is kept in each
+    curve's true domain (`clamp`), not in its sampling window."""
     d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
-    ang = np.linspace(0, 2 * math.pi, 24, endpoint=False)
+    ang = np.linspace(0, 2 * math.pi, angles, endpoint=False)
     for r in (h, h / 8):
-        ss = np.clip(s + r * (a.hi - a.lo) * np.cos(ang), a.lo, a.hi)
-        tt = np.clip(t + r * (b.hi - b.lo) * np.sin(ang), b.lo, b.hi)
+        ss = a.clamp(s + r * (a.hi - a.lo) * np.cos(ang))
+        tt = b.clamp(t + r * (b.hi - b.lo) * np.sin(ang))
         d = np.linalg.norm(a.point(ss) - b.point(tt), axis=1)
         if np.min(d) < d0 - slack:
             return False
@@ -409,3 +477,44 @@ def curve_surface_crossings(c, surf, per_span=48, surf_per_span=16, exact=1e-10)
             out.append(r)
     out.sort()
     return [r[:4] for r in out]
+
+
+def sign_change_roots(c, f, per_span=48):
+    """Parameters of the curve c where f(C(t)) changes sign, each refined by
+    bisection to rounding (f maps an array of points to values). Two roots
+    closer than a sample step, and roots of even order, show no sign change."""
+    ts = c.samples(per_span)
+    vals = f(c.point(ts))
+    k = np.nonzero(np.sign(vals[:-1]) * np.sign(vals[1:]) < 0)[0]
+    lo, hi = ts[k].copy(), ts[k + 1].copy()
+    lo_sign = np.sign(vals[k])
+    for _ in range(80):
+        mid = 0.5 * (lo + hi)
+        same = np.sign(f(c.point(mid))) == lo_sign
+        lo = np.where(same, mid, lo)
+        hi = np.where(same, hi, mid)
+    exact = [float(t) for t in ts[vals == 0.0]]
+    return sorted([float(x) for x in 0.5 * (lo + hi)] + exact)
+
+
+def planar_crossings(curve, partner, per_span=48):
+    """Crossings of a curve lying in the plane of an analytic partner (an
+    `analytic_oracle.Conic`): sign changes of the partner's implicit function
+    along the curve, inverted to the partner's parameter and kept inside its
+    range, where the curve meets it. Rows (partner parameter, curve parameter,
+    sine of the angle between the tangents, gap)."""
+    rows = []
+    size = max(curve.size(), partner.size())
+    for t in sign_change_roots(curve, partner.implicit, per_span):
+        x = curve.point([t])
+        s = float(partner.param_of(x)[0])
+        if not partner.contains_param(s):
+            continue
+        da = partner.ders([s], 1)
+        db = curve.ders([t], 1)
+        sine = np.linalg.norm(np.cross(da[1][0], db[1][0])) / (np.linalg.norm(da[1][0]) * np.linalg.norm(db[1][0]))
+        gap = float(np.linalg.norm(da[0][0] - db[0][0]))
+        # A curve off the plane changes sides without meeting the partner.
+        if gap <= 1e-9 * size:
+            rows.append((s, t, float(sine), gap))
+    return rows

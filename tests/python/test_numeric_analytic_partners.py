@@ -83,6 +83,9 @@ class Analytic:
     def corners(self):
         return []
 
+    def clamp(self, u):
+        return np.clip(u, self.lo, self.hi)
+
     def kernel(self, frame, whole):
         """The kernel's curve: the whole curve, or trimmed to [lo, hi]."""
         if self.kind == "line":

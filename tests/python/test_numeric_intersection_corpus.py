@@ -1,14 +1,19 @@
 """A seeded random corpus for the numeric module functions, judged by an
 oracle written for the tests (`numeric_oracle`: its own NURBS evaluator, dense
-sampling of every span and Newton's method, none of the kernel's seeding):
-`intersect_curve_curve`, `curve_curve_extrema` and `intersect_curve_surface`
-must miss no isolated crossing or local minimum and report nothing spurious.
+sampling of every span and Newton's method, none of the kernel's seeding;
+`analytic_oracle`: closed forms of the analytic curves): `intersect_curve_curve`,
+`curve_curve_extrema` and `intersect_curve_surface` must miss no isolated
+crossing or local minimum, report nothing spurious and each contact once.
 
 The corpus: B-spline pairs of degrees 1 to 5, rational or not, 1 to 5 spans,
 with crossings 0.01 to 0.3 of the range apart, C0 corners, narrow spans (0.001
-wide), tangent contacts, overlapping pieces, tiny and huge scales, and the
-issue's three reproducers verbatim. CI runs a few dozen pairs of each kind;
-set TAVRILON_CORPUS_SEEDS=N to run N of each.
+wide), tangent contacts, overlapping pieces, tiny and huge scales; analytic
+partners (lines, segments, circles, ellipses, parabolas, hyperbolas, arcs
+across the seam and trimmed conics) against B-spline waves that cross them
+many times, and against patches and analytic surfaces; touching pairs; a
+sweep of scales and a far placement; a sweep of tolerances and odd ones;
+long curves; and a few fixed cases verbatim. CI runs a few dozen cases of
+each kind; set TAVRILON_CORPUS_SEEDS=N to run N of each.
 """
 import math
 import os
@@ -17,33 +22,31 @@ import random
 import numpy as np
 import pytest
 
+import analytic_cases as AC
+import analytic_oracle as AO
+import corpus_checks as C
 import numeric_oracle as O
+import watchdog as W
 import tavrilon
 from tavrilon import Point3D as P
+from tavrilon import Tolerance
 from tavrilon.curves import BSplineCurve3D as B
+from tavrilon.curves import Circle3D, Line3D, TrimmedCurve3D
 from tavrilon.surfaces import BSplineSurface, Sphere, Cylinder, Plane
 
 CONF = 1e-7
 SEEDS = int(os.environ.get("TAVRILON_CORPUS_SEEDS", "30"))
+# The families whose oracle is slowest run a third as many by default, and
+# as many as the others when a seed count is set.
+FEW_SEEDS = int(os.environ.get("TAVRILON_CORPUS_SEEDS", "10"))
 
 
 def mk(d, poles, knots, mults):
     return B(d, [P(*p) for p in poles], knots, mults, False)
 
 
-def grouped(flat):
-    knots, mults = [], []
-    for k in flat:
-        if knots and k == knots[-1]:
-            mults[-1] += 1
-        else:
-            knots.append(k)
-            mults.append(1)
-    return knots, mults
-
-
 def kernel_curve(c):
-    knots, mults = grouped(list(c.knots))
+    knots, mults = O.grouped(list(c.knots))
     pts = [P(*map(float, q)) for q in c.poles]
     if c.w is None:
         return B(c.p, pts, knots, mults, False)
@@ -51,8 +54,8 @@ def kernel_curve(c):
 
 
 def kernel_surface(s):
-    ku, mu = grouped(list(s.u.knots))
-    kv, mv = grouped(list(s.v.knots))
+    ku, mu = O.grouped(list(s.u.knots))
+    kv, mv = O.grouped(list(s.v.knots))
     rows = [[P(*map(float, q)) for q in row] for row in s.poles]
     if s.w is None:
         return BSplineSurface(s.u.p, s.v.p, rows, ku, mu, kv, mv, False, False)
@@ -134,43 +137,20 @@ def crossing_case(seed):
     return a, b
 
 
-def assert_crossings(a, b, hits, where):
-    truth = O.curve_crossings(a, b)
-    size = max(a.size(), b.size())
-    ra = (a.hi - a.lo) * 1e-6
-    rb = (b.hi - b.lo) * 1e-6
-    # None spurious: every hit is on both curves, and no two hits are one crossing.
-    for s, pt, t in hits:
-        gap = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
-        assert gap <= CONF * (1 + 1e-6) + 1e-15 * size, (where, "spurious", s, t, gap)
-    # None missed: every transversal crossing has its hit, except that two
-    # crossings between which the curves stay within confusion of each other
-    # (a contact of high order, within tolerance) may be one hit.
-    def found_at(s, t):
-        return [h for h in hits if abs(h[0] - s) <= ra + 1e-9 and abs(h[2] - t) <= rb + 1e-9]
-
-    def one_contact(x, y):
-        f = np.linspace(0.0, 1.0, 9)
-        gaps = np.linalg.norm(a.point(x[0] + f * (y[0] - x[0])) - b.point(x[1] + f * (y[1] - x[1])), axis=1)
-        return float(np.max(gaps)) <= CONF
-
-    for s, t, sine, _ in truth:
-        if sine < 1e-3:
-            continue
-        found = found_at(s, t)
-        if not found and any(one_contact((s, t), (x[0], x[1])) and found_at(x[0], x[1])
-                             for x in truth if (x[0], x[1]) != (s, t)):
-            continue
-        assert len(found) == 1, (where, "missed" if not found else "repeated", s, t, sine, hits)
+def assert_crossings(a, b, hits, where, truth=None, conf=CONF):
+    """hits as the kernel gives them: (s, point, t)."""
+    truth = O.curve_crossings(a, b) if truth is None else truth
+    C.check_crossings(a, b, [(h[0], h[2]) for h in hits], truth, conf, where)
 
 
 @pytest.mark.parametrize("seed", range(SEEDS * 4))
 def test_curve_curve_crossings_corpus(seed):
     a, b = crossing_case(seed)
     ka, kb = kernel_curve(a), kernel_curve(b)
-    assert_crossings(a, b, tavrilon.intersect_curve_curve(ka, kb), seed)
+    truth = O.curve_crossings(a, b)
+    assert_crossings(a, b, tavrilon.intersect_curve_curve(ka, kb), seed, truth)
     swapped = [(t, pt, s) for s, pt, t in tavrilon.intersect_curve_curve(kb, ka)]
-    assert_crossings(a, b, swapped, ("swapped", seed))
+    assert_crossings(a, b, swapped, ("swapped", seed), truth)
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))
@@ -210,19 +190,8 @@ def extrema_case(seed):
     return a, b
 
 
-def assert_minima(a, b, minima, where):
-    size = max(a.size(), b.size())
-    # The oracle's refinement can stop short in a long shallow valley: only
-    # the points that a small ring around them confirms are minima count.
-    truth = [r for r in O.curve_minima(a, b) if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size)]
-    ra = (a.hi - a.lo) * 1e-5
-    rb = (b.hi - b.lo) * 1e-5
-    for s, t, d, _ in truth:
-        near = [m for m in minima if abs(m[2] - d) <= 1e-9 * size + 1e-12 and
-                abs(m[0] - s) <= ra + 1e-8 and abs(m[1] - t) <= rb + 1e-8]
-        assert near, (where, "missed", s, t, d, minima)
-    for s, t, d in minima:
-        assert O.is_local_minimum(a, b, s, t, 1e-5, 1e-9 * size), (where, "not a minimum", s, t, d)
+def assert_minima(a, b, minima, where, per_span=40):
+    C.check_minima(a, b, minima, C.truth_minima(a, b, per_span), where)
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))
@@ -470,7 +439,7 @@ def test_line_extrema_corpus(seed):
                 (seed, swap, "missed", t, d, minima)
 
 
-# The issue's three reproducers, verbatim.
+# Three fixed cases, verbatim.
 
 def test_reproducer_corner_minimum():
     a = mk(1, [(0, 0, 0), (1, 1, 0), (2, 0, 0)], [0, .5, 1], [2, 1, 2])
@@ -531,3 +500,585 @@ def test_reproducer_curve_surface_crossing():
     assert any(abs(t - 0.97289171) < 1e-7 and abs(u - 0.24312809) < 1e-7 and abs(v - 0.49891557) < 1e-7
                for t, (u, v), _ in hits), hits
     assert_surface_hits(O.Curve.from_kernel(c), O.Surface.from_kernel(s), hits, "reproducer")
+
+
+# Analytic partners against B-splines: a wave whose poles alternate from side
+# to side of a line, segment, circle, ellipse, parabola, hyperbola or trimmed
+# piece (arcs across the seam and whole turns included) crosses it many
+# times. The crossings come from sign changes of the partner's implicit
+# equation along the wave, the minima from the grid oracle over the partner's
+# closed form; both argument orders.
+
+def partner_seed(seed, base):
+    rng = random.Random(base + seed)
+    kind = AC.PARTNERS[seed % len(AC.PARTNERS)]
+    scale = [1.0, 1e-2, 1e3][(seed // len(AC.PARTNERS)) % 3]
+    return rng, kind, scale
+
+
+def both_orders_hits(first, second):
+    """intersect_curve_curve in both orders, as (s, t) pairs on (first, second),
+    each list checked for its order along the first argument."""
+    out = []
+    for swap in (False, True):
+        got = tavrilon.intersect_curve_curve(second, first) if swap else tavrilon.intersect_curve_curve(first, second)
+        assert [h[0] for h in got] == sorted(h[0] for h in got), ("not ordered", swap, got)
+        out.append((swap, [(h[2], h[0]) if swap else (h[0], h[2]) for h in got]))
+    return out
+
+
+def both_orders_minima(first, second):
+    out = []
+    for swap in (False, True):
+        got = tavrilon.curve_curve_extrema(second, first) if swap else tavrilon.curve_curve_extrema(first, second)
+        assert [m[2] for m in got] == sorted(m[2] for m in got), ("not ordered", swap, got)
+        out.append((swap, [(m[1], m[0], m[2]) if swap else tuple(m) for m in got]))
+    return out
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_analytic_partner_crossings(seed):
+    rng, kind, scale = partner_seed(seed, 30000)
+    c, w = AC.partner_case(rng, kind, scale, shallow=seed % 5 == 4)
+    truth = O.planar_crossings(w, c)
+    assert truth, (kind, "the wave misses its partner")
+    for swap, hits in both_orders_hits(c.kernel(), kernel_curve(w)):
+        C.check_crossings(c, w, hits, truth, CONF, (seed, kind, swap))
+
+
+@pytest.mark.parametrize("seed", range(FEW_SEEDS))
+def test_analytic_partner_extrema(seed):
+    rng, kind, scale = partner_seed(seed, 31000)
+    c, w = AC.partner_case(rng, kind, scale, lift=1.0 if seed % 2 else 0.0)
+    truth = C.truth_minima(c, w, (24, 40))
+    for swap, minima in both_orders_minima(c.kernel(), kernel_curve(w)):
+        C.check_minima(c, w, minima, truth, (seed, kind, swap))
+
+
+SURFACE_PARTNERS = ["height", "corrugated", "sphere", "cylinder", "torus", "plane", "cone"]
+REACH = 10.0  # unbounded curves are searched over [-REACH, REACH]
+
+
+def surface_partner_case(seed):
+    """An analytic curve (its window the searched range of an unbounded one)
+    and a surface it crosses: (curve, kernel surface builder, implicit, surface
+    point from (u, v))."""
+    rng = random.Random(32000 + seed)
+    kind = AC.PARTNERS[seed % len(AC.PARTNERS)]
+    surface = SURFACE_PARTNERS[(seed + seed // len(AC.PARTNERS)) % len(SURFACE_PARTNERS)]
+    flat = surface == "corrugated"
+    origin = [rng.uniform(-0.5, 0.5), rng.uniform(-0.5, 0.5), 0.0 if flat else rng.uniform(-0.3, 0.3)]
+    c, _ = AC.partner(rng, kind, 1.0, origin=origin, tilt=not flat, window=(-REACH, REACH))
+    if kind == "hyperbola":
+        c = AC.Conic("hyperbola", c.origin, c.normal(), c.x, c.r1, c.r2, window=(-REACH, REACH))
+    if surface in ("height", "corrugated"):
+        hp = AC.random_height_patch(rng) if surface == "height" else AC.corrugated_patch(rng)
+        return c, hp.kernel, hp.implicit, hp.point
+    build, f = AC.analytic_surface(rng, surface)
+    kernel = build()
+
+    def at(u, v):
+        q = kernel.eval_point(u, v)
+        return np.array([q.x, q.y, q.z])
+    return c, build, f, at
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_analytic_curve_surface_corpus(seed):
+    c, build, f, at = surface_partner_case(seed)
+    truth = C.implicit_crossings(c, f)
+    hits = tavrilon.intersect_curve_surface(c.kernel(), build())
+    assert [h[0] for h in hits] == sorted(h[0] for h in hits), hits
+    C.check_surface_hits(c, at, [(h[0], *h[1]) for h in hits], truth, CONF, (seed, c.kind, c.trim))
+
+
+def zigzag(n):
+    return B(1, [P(i, i % 2, 0) for i in range(n)], [float(i) for i in range(n)], [2] + [1] * (n - 2) + [2], False)
+
+
+def test_zigzag_meets_a_whole_line_at_every_tooth():
+    line = AO.Conic("line", (0, 0.5, 0), (0, 0, 1), (1, 0, 0), window=(-1.0, 11.0))
+    z = O.Curve.from_kernel(zigzag(10))
+    truth = O.planar_crossings(z, line)
+    assert len(truth) == 9
+    for swap, hits in both_orders_hits(line.kernel(), zigzag(10)):
+        C.check_crossings(line, z, hits, truth, CONF, ("zigzag", swap))
+    for swap, minima in both_orders_minima(line.kernel(), zigzag(10)):
+        C.check_minima(line, z, minima, [(s, t, 0.0, "") for s, t, _, _ in truth], ("zigzag", swap))
+
+
+def wavy_loop(waves=12, amp=0.1):
+    pts = []
+    for i in range(201):
+        t = 2 * math.pi * i / 200
+        r = 1 + amp * math.cos(waves * t)
+        pts.append(P(r * math.cos(t), r * math.sin(t), 0))
+    return B.interpolate(pts, 3)
+
+
+@pytest.mark.parametrize("partner", ["circle", "bspline circle", "arc", "ellipse"])
+def test_wavy_loop_meets_a_circle_24_times(partner):
+    s = wavy_loop()
+    w = O.Curve.from_kernel(s)
+    if partner == "ellipse":
+        c = AO.Conic("ellipse", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.05, 0.95)
+    else:
+        c = AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0, trim=(2.0, 5.0) if partner == "arc" else None)
+    truth = O.planar_crossings(w, c)
+    assert len(truth) == 24 or partner in ("arc", "ellipse")
+    kc = c.kernel()
+    if partner == "bspline circle":
+        kc = TrimmedCurve3D(kc, 0.0, 2 * math.pi).to_bspline()
+        c = O.Curve.from_kernel(kc)
+        truth = O.curve_crossings(c, w)
+    for swap, hits in both_orders_hits(kc, s):
+        C.check_crossings(c, w, hits, truth, CONF, (partner, swap))
+    zero = [(r[0], r[1], 0.0, "") for r in truth]
+    for swap, minima in both_orders_minima(kc, s):
+        C.check_minima(c, w, [m for m in minima if m[2] <= CONF], zero, (partner, swap))
+
+
+# Touching pairs: one contact gives one result, at its best point (a local
+# minimum of the distance), and a crossing next to a contact gives its own.
+
+def bez(pts):
+    n = len(pts)
+    return B(n - 1, [P(*q) for q in pts], [0.0, 1.0], [n, n], False)
+
+
+def contact_window(a, b, s0, t0, conf, reach=1.0):
+    """Parameter intervals around the contact near (s0, t0) over which the
+    curves stay within reach x conf of each other (offsets from s0 on a): the nearest points on a
+    (sampled, then Newton's method) of dense samples of b, walked outwards
+    from the nearest pair until the gap grows past that."""
+    span = b.hi - b.lo
+    ts = b.clamp(t0 + np.linspace(-0.05, 0.05, 4001) * span)
+    pts = b.point(ts)
+    ss = a.clamp(s0 + np.linspace(-0.05, 0.05, 4001) * (a.hi - a.lo))
+    pa = a.point(ss)
+    s = ss[[int(np.argmin(np.linalg.norm(pa - q, axis=1))) for q in pts]]
+    for _ in range(30):
+        d = a.ders(s, 2)
+        w = d[0] - pts
+        g = np.einsum("ij,ij->i", d[1], w)
+        h = np.einsum("ij,ij->i", d[1], d[1]) + np.einsum("ij,ij->i", d[2], w)
+        s = a.clamp(s - np.where(h > 0, g / np.where(h > 0, h, 1.0), 0.0))
+    gaps = np.linalg.norm(a.point(s) - pts, axis=1)
+    lo = hi = int(np.argmin(gaps))
+    while lo > 0 and gaps[lo - 1] <= reach * conf:
+        lo -= 1
+    while hi + 1 < len(ts) and gaps[hi + 1] <= reach * conf:
+        hi += 1
+    grow_t = 2 * (ts[1] - ts[0])
+    grow_s = grow_t * (a.hi - a.lo) / span
+    band = a.pdiff(s[lo:hi + 1], s0)
+    return (ts[lo] - grow_t, ts[hi] + grow_t), (float(np.min(band)) - grow_s, float(np.max(band)) + grow_s)
+
+
+def assert_one_contact(a, b, s0, t0, hits, minima, where, conf=CONF):
+    """hits: (s, t); minima: (s, t, d). One of each inside the contact, each a
+    local minimum of the distance."""
+    (t_lo, t_hi), (s_lo, s_hi) = contact_window(a, b, s0, t0, conf)
+    size = C.size_of(a, b)
+    inside = [h for h in hits if t_lo <= h[1] <= t_hi and s_lo <= a.pdiff(h[0], s0) <= s_hi]
+    assert len(inside) == 1, (where, "hits in one contact", inside, hits)
+    assert O.is_local_minimum(a, b, inside[0][0], inside[0][1], 1e-5, 1e-9 * size), (where, "not its best point",
+                                                                                     inside[0])
+    inside = [m for m in minima if t_lo <= m[1] <= t_hi and s_lo <= a.pdiff(m[0], s0) <= s_hi]
+    assert len(inside) == 1, (where, "minima in one contact", inside, minima)
+
+
+def laid_tangent(rng, scale=1.0):
+    """A random planar curve and a quadratic Bezier touching it at its middle
+    (parameter 1/2), curving away from it by a random relative curvature
+    (sometimes nearly osculating)."""
+    a = random_curve(rng, flat=True, max_spans=3, scale=scale, corner=False, narrow=False)
+    s0 = rng.uniform(a.lo + 0.2 * (a.hi - a.lo), a.hi - 0.2 * (a.hi - a.lo))
+    d = a.ders([s0], 2)
+    p, d1, d2 = d[0][0], d[1][0], d[2][0]
+    tangent = d1 / np.linalg.norm(d1)
+    normal = np.array([-tangent[1], tangent[0], 0.0])
+    kappa = float(np.cross(d1, d2)[2] / np.linalg.norm(d1) ** 3)
+    rel = rng.choice([-1, 1]) * (rng.uniform(0.3, 3.0) if rng.random() < 0.8 else rng.uniform(1e-3, 1e-2)) / scale
+    half = rng.uniform(0.2, 0.6) * scale
+    # Curvature of the Bezier at 1/2 with these poles: 2 h / half^2 along the normal.
+    h = (kappa + rel) * half * half / 2
+    poles = [p - half * tangent + h * normal, p - h * normal, p + half * tangent + h * normal]
+    return a, O.Curve(2, poles, [0, 0, 0, 1, 1, 1]), s0
+
+
+LAID_TANGENT_FAULTS = {
+    2: "at coordinates of about 3e3 with a confusion of 1e-7, a point on the slope beside a tangent contact, just "
+       "above confusion, passes the first- and second-order tests as a minimum of its own",
+    19: "a point held on the end of the second curve, on the slope of a contact, passes the first-order test at an "
+        "end as a minimum though the distance still falls along the curve",
+}
+
+
+@pytest.mark.parametrize("seed", [pytest.param(s, marks=pytest.mark.xfail(strict=True, reason=LAID_TANGENT_FAULTS[s]))
+                                  if s in LAID_TANGENT_FAULTS else s for s in range(FEW_SEEDS)])
+def test_laid_tangent_contacts_give_one_result(seed):
+    rng = random.Random(40000 + seed)
+    scale = [1.0, 1e-2, 1e3][seed % 3]
+    a, b, s0 = laid_tangent(rng, scale)
+    conf = CONF
+    ka, kb = kernel_curve(a), kernel_curve(b)
+    truth = O.curve_crossings(a, b)
+    for swap, hits in both_orders_hits(ka, kb):
+        C.check_crossings(a, b, hits, truth, conf, (seed, swap))
+        minima = dict(both_orders_minima(ka, kb))[swap]
+        assert_one_contact(a, b, s0, 0.5, hits, minima, (seed, swap), conf)
+    for swap, minima in both_orders_minima(ka, kb):
+        C.check_minima(a, b, minima, C.truth_minima(a, b), (seed, swap), conf=conf)
+
+
+def test_laid_tangent_next_to_a_crossing():
+    a = mk(3, [(0.6800192746626017, 2.0220774335189384, 0), (-2.3235110818902314, -2.2613777046669314, 0),
+               (1.6129739555331488, 1.719167876403219, 0), (2.711776454707681, -1.6441671297665856, 0),
+               (1.7273157612266479, -0.4767726592162984, 0), (-1.389702745023576, 0.5862533219791608, 0)],
+           [0, 0.4763413798171069, 0.5171252712458917, 1], [4, 1, 1, 4])
+    b = mk(2, [(2.181586527841917, -0.2138246383103067, 0), (2.4337209728771168, -0.6006119029016995, 0),
+               (2.199898339618306, -0.998736434423202, 0)], [0, 1], [3, 3])
+    oa, ob = O.Curve.from_kernel(a), O.Curve.from_kernel(b)
+    truth = O.curve_crossings(oa, ob)
+    contact = min(truth, key=lambda r: r[2])
+    for swap, hits in both_orders_hits(a, b):
+        assert len(hits) == 2, (swap, hits)
+        C.check_crossings(oa, ob, hits, truth, CONF, swap)
+        minima = dict(both_orders_minima(a, b))[swap]
+        assert_one_contact(oa, ob, contact[0], contact[1], hits, minima, swap)
+
+
+PARABOLA = [(-1, 1, 0), (0, -1, 0), (1, 1, 0)]
+TOUCHING = {
+    # y = x^2 against y = 1.01 x^2, touching only at the origin.
+    "nested parabolas": lambda: (bez(PARABOLA), bez([(-1, 1.01, 0), (0, -1.01, 0), (1, 1.01, 0)]), (0.5, 0.5)),
+    # Circles touching from outside and from inside, and a tangent line.
+    "outer circles": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                              AO.Conic("circle", (1.5, 0, 0), (0, 0, 1), (1, 0, 0), 0.5), (0.0, math.pi)),
+    "inner circles": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                              AO.Conic("circle", (0.6, 0, 0), (0, 0, 1), (1, 0, 0), 0.4), (0.0, 0.0)),
+    "tangent line": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                             AO.Conic("line", (-2, 1, 0), (0, 0, 1), (1, 0, 0), window=(-1, 5)),
+                             (math.pi / 2, 2.0)),
+    "arc and segment": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0, trim=(0.5, 2.5)),
+                                AO.Conic("line", (-2, 1, 0), (0, 0, 1), (1, 0, 0), trim=(0.0, 4.0)),
+                                (math.pi / 2, 2.0)),
+    "circle and its B-spline twin": lambda: (AO.Conic("circle", (0, 0, 0), (0, 0, 1), (1, 0, 0), 1.0),
+                                             O.Curve.from_kernel(TrimmedCurve3D(
+                                                 AO.Conic("circle", (1.5, 0, 0), (0, 0, 1), (1, 0, 0), 0.5).kernel(),
+                                                 0.5, 5.5).to_bspline()), None),
+}
+
+
+def as_kernel(c):
+    return c.kernel() if isinstance(c, AO.Conic) else kernel_curve(c)
+
+
+@pytest.mark.parametrize("name", sorted(TOUCHING))
+def test_touching_pairs_give_one_result(name):
+    a, b, at = TOUCHING[name]()
+    if isinstance(a, B):
+        a, b = O.Curve.from_kernel(a), O.Curve.from_kernel(b)
+    if at is None:
+        # The twin's parameter of the contact: the point (1, 0, 0) of the circle.
+        ts = b.samples(400)
+        at = (0.0, float(ts[np.argmin(np.linalg.norm(b.point(ts) - [1, 0, 0], axis=1))]))
+    ka, kb = as_kernel(a), as_kernel(b)
+    truth = C.truth_minima(a, b)
+    for swap, minima in both_orders_minima(ka, kb):
+        C.check_minima(a, b, minima, truth, (name, swap), conf=CONF)
+        hits = dict(both_orders_hits(ka, kb))[swap]
+        for s, t in hits:
+            assert C.gap(a, b, s, t) <= CONF, (name, swap, "spurious", s, t)
+        assert_one_contact(a, b, at[0], at[1], hits, minima, (name, swap))
+
+
+def test_parabola_apex_over_a_vertical_segment():
+    a = bez([(0, 0, 0), (1, 2, 0), (2, 0, 0)])
+    seg = B(1, [P(1, 0.5, -1), P(1, 0.5, 1)], [0.0, 1.0], [2, 2], False)
+    oa, ob = O.Curve.from_kernel(a), O.Curve.from_kernel(seg)
+    truth = C.truth_minima(oa, ob)
+    assert len(truth) == 1
+    for tol in (None, Tolerance(parametric=0.0), Tolerance(confusion=1e-3), Tolerance(angular=1.0)):
+        for swap in (False, True):
+            got = tavrilon.curve_curve_extrema(seg, a, tol) if swap else tavrilon.curve_curve_extrema(a, seg, tol)
+            minima = [(m[1], m[0], m[2]) if swap else tuple(m) for m in got]
+            C.check_minima(oa, ob, minima, truth, (tol, swap))
+            assert len(minima) == 1, (tol, swap, minima)
+
+
+# Scale and placement: every input and the confusion scaled together by k, or
+# everything moved far from the origin with a confusion of 1e-6, gives the
+# same results: the same counts, parameters equal within the parametric
+# tolerance (and within what rounding of the moved coordinates allows), and
+# every result still right against the oracle in the unscaled frame. Line and
+# parabola parameters scale with k; all others do not.
+
+SCALES = [1e-6, 1e-3, 1e3, 1e6, 1e8]
+FAR = (5e5, 5e6, 100.0)
+PLACEMENTS = [(k, (0.0, 0.0, 0.0), CONF * k) for k in SCALES] + [(1.0, FAR, 1e-6)]
+EPS = 2.0 ** -52
+
+
+def scaled_curve(c, k, shift):
+    if isinstance(c, AO.Conic):
+        return c.kernel(k, shift)
+    return kernel_curve(O.Curve(c.p, c.poles * k + np.asarray(shift), c.knots, c.w))
+
+
+def param_scale(c, k):
+    return c.param_scale(k) if isinstance(c, AO.Conic) else 1.0
+
+
+def sweep_pair(name):
+    """(first curve, second curve or None, surface builder or None, implicit
+    and surface point for a surface case)."""
+    rng = random.Random(sum(map(ord, name)))
+    if name == "bspline pair":
+        a, b = wave_pair(rng)
+        return a, b, None
+    if name.startswith("wave "):
+        kind = name[5:]
+        c, w = AC.partner_case(rng, kind, lift=0.0)
+        return c, w, None
+    if name == "lifted wave segment":
+        c, w = AC.partner_case(rng, "segment", lift=1.0)
+        return c, w, None
+    hp = AC.random_height_patch(rng)
+    if name == "curve patch":
+        c = random_curve(rng, max_spans=3)
+    elif name == "line patch":
+        c = AO.Conic("line", (0.3, -0.2, 0.1), AC.unit((1, 0, 3)), AC.unit((3, 1, -1)), window=(-REACH, REACH))
+    else:
+        c = AO.Conic("circle", (0.2, 0.1, 0.0), AC.unit((0.2, 0.1, 1)), (1, 0, 0), 1.7)
+    return c, None, hp
+
+
+SWEEP_PAIRS = ["bspline pair", "wave circle", "wave line", "wave parabola", "wave ellipse_arc", "wave hyperbola",
+               "wave arc_seam", "lifted wave segment", "curve patch", "line patch", "circle patch"]
+
+
+def sweep_results(a, b, hp, k, shift, conf):
+    """The three functions' results at one placement, mapped back to the
+    unscaled parameters: hits (s, t), minima (s, t, d / k) or surface hits
+    (t, u, v)."""
+    tol = Tolerance(confusion=conf)
+    ka = scaled_curve(a, k, shift)
+    ma = param_scale(a, k)
+    if hp is not None:
+        hits = tavrilon.intersect_curve_surface(ka, hp.kernel(k, shift), tol)
+        return {"surface": [(h[0] / ma, h[1][0], h[1][1]) for h in hits]}
+    kb = scaled_curve(b, k, shift)
+    mb = param_scale(b, k)
+    return {"hits": [(h[0] / ma, h[2] / mb) for h in tavrilon.intersect_curve_curve(ka, kb, tol)],
+            "minima": [(m[0] / ma, m[1] / mb, m[2] / k) for m in tavrilon.curve_curve_extrema(ka, kb, tol)]}
+
+
+_SWEEP_TRUTH = {}
+
+
+def sweep_truth(name):
+    if name not in _SWEEP_TRUTH:
+        a, b, hp = sweep_pair(name)
+        if hp is not None:
+            truth = {"surface": C.implicit_crossings(a, hp.implicit)}
+        else:
+            truth = {"hits": O.planar_crossings(b, a) if isinstance(a, AO.Conic) else O.curve_crossings(a, b),
+                     "minima": C.truth_minima(a, b, (24, 40))}
+        _SWEEP_TRUTH[name] = (a, b, hp, truth, sweep_results(a, b, hp, 1.0, (0.0, 0.0, 0.0), CONF))
+    return _SWEEP_TRUTH[name]
+
+
+def same_params(x, y, tol):
+    return all(abs(p - q) <= t for p, q, t in zip(x, y, tol))
+
+
+PLACEMENT_IDS = ["k=%g" % p[0] for p in PLACEMENTS[:-1]] + ["far"]
+SWEEP_FAULTS = {
+    ("wave parabola", 3): "extrema of a B-spline and a whole parabola scaled by 1e6 miss one crossing: the piece "
+                          "search over the parabola's windowed image drops a zero-distance minimum",
+    ("wave parabola", 4): "extrema of a B-spline and a whole parabola scaled by 1e8 miss one crossing: the piece "
+                          "search over the parabola's windowed image drops a zero-distance minimum",
+    ("line patch", 4): "intersect_curve_surface of a line and a patch scaled by 1e8 misses a crossing",
+}
+
+
+def sweep_param(name, placement):
+    fault = SWEEP_FAULTS.get((name, placement))
+    marks = [pytest.mark.xfail(strict=True, reason=fault)] if fault else []
+    return pytest.param(name, placement, marks=marks, id=f"{name}-{PLACEMENT_IDS[placement]}")
+
+
+@pytest.mark.parametrize("name,placement", [sweep_param(n, p) for n in SWEEP_PAIRS for p in range(len(PLACEMENTS))])
+def test_scale_and_placement_sweep(name, placement):
+    k, shift, conf = PLACEMENTS[placement]
+    a, b, hp, truth, base = sweep_truth(name)
+    got = sweep_results(a, b, hp, k, shift, conf)
+    # What rounding of the coordinates may move a point, in unscaled units.
+    slack = 8 * EPS * (max(abs(x) for x in shift) + k * a.size()) / k
+    conf = conf / k
+    where = (name, k, shift)
+    if hp is not None:
+        C.check_surface_hits(a, hp.point, got["surface"], truth["surface"], conf, where, slack)
+    else:
+        C.check_crossings(a, b, got["hits"], truth["hits"], conf, where, slack)
+        C.check_minima(a, b, got["minima"], truth["minima"], where, slack)
+    ra, rb = a.hi - a.lo, (b.hi - b.lo if b is not None else 1.0)
+    for key, rows in got.items():
+        assert len(rows) == len(base[key]), (where, key, "count", rows, base[key])
+        for row in base[key]:
+            speed = np.linalg.norm(a.ders([row[0]], 1)[1][0])
+            tol = [1e-9 * ra + 1e3 * slack / speed, 1e-9 * rb + 1e3 * slack, 1e-9 + 1e3 * slack]
+            if key == "minima":
+                tol = [1e-6 * ra, 1e-6 * rb, 1e-9 * a.size() + slack]
+            assert any(same_params(row, r, tol) for r in rows), (where, key, "moved", row, rows)
+
+
+# Tolerances: a sweep of the confusion from 1e-9 to 1e-2 of the shapes' size,
+# a zero parametric tolerance, angular tolerances of 0 and 1: every result
+# right for its tolerance. Odd tolerances (NaN, negative, all zero) read as
+# zero: every call ends (watched in a child process, so that a call that
+# never returns or grows without bound fails) and answers as with the field 0.
+
+TOLERANCE_SWEEP = [dict(confusion=f) for f in (1e-9, 1e-7, 1e-5, 1e-3, 1e-2)] + [
+    dict(confusion=1e-7, parametric=0.0), dict(confusion=1e-3, parametric=0.0),
+    dict(confusion=1e-7, angular=0.0), dict(confusion=1e-7, angular=1.0)]
+TOLERANCE_PAIRS = ["bspline pair", "wave circle", "wave line", "curve patch"]
+
+
+TOLERANCE_FAULTS = {
+    ("bspline pair", 4): "at a confusion of 0.01 of the size, a point held on the end of the second curve passes "
+                         "the first-order test at an end as a minimum though the distance still falls along it",
+}
+
+
+def tolerance_param(name, fields):
+    fault = TOLERANCE_FAULTS.get((name, fields))
+    marks = [pytest.mark.xfail(strict=True, reason=fault)] if fault else []
+    return pytest.param(name, fields, marks=marks, id=f"{name}-{fields}")
+
+
+@pytest.mark.parametrize("name,fields",
+                         [tolerance_param(n, f) for n in TOLERANCE_PAIRS for f in range(len(TOLERANCE_SWEEP))])
+def test_tolerance_sweep(name, fields):
+    a, b, hp, truth, _ = sweep_truth(name)
+    size = max(a.size(), b.size()) if b is not None else a.size()
+    spec = dict(TOLERANCE_SWEEP[fields])
+    spec["confusion"] *= size
+    tol = Tolerance(**spec)
+    where = (name, spec)
+    if hp is not None:
+        hits = tavrilon.intersect_curve_surface(scaled_curve(a, 1.0, (0, 0, 0)), hp.kernel(), tol)
+        C.check_surface_hits(a, hp.point, [(h[0], *h[1]) for h in hits], truth["surface"], tol.confusion, where)
+        return
+    ka, kb = scaled_curve(a, 1.0, (0, 0, 0)), scaled_curve(b, 1.0, (0, 0, 0))
+    hits = [(h[0], h[2]) for h in tavrilon.intersect_curve_curve(ka, kb, tol)]
+    C.check_crossings(a, b, hits, truth["hits"], tol.confusion, where)
+    C.check_minima(a, b, [tuple(m) for m in tavrilon.curve_curve_extrema(ka, kb, tol)], truth["minima"], where,
+                   conf=tol.confusion)
+
+
+def odd_inputs():
+    c = mk(3, [(0, 0, 0), (1, 2, 0), (2, -1, 1), (3, 1, 0), (4, 0, 2)], [0.0, 0.5, 1.0], [4, 1, 4])
+    c2 = mk(3, [(0, 1, 0), (1, -2, 0), (2, 1, 1), (3, -1, 0), (4, 1, -1)], [0.0, 0.5, 1.0], [4, 1, 4])
+    s = BSplineSurface(3, 3, [[P(i, j, ((i * 7 + j * 3) % 5) * 0.3) for j in range(5)] for i in range(5)],
+                       [0.0, 0.5, 1.0], [4, 1, 4], [0.0, 0.5, 1.0], [4, 1, 4], False, False)
+    return c, c2, s
+
+
+def plain(rows):
+    """Results as plain floats (they cross a process boundary)."""
+    out = []
+    for r in rows:
+        out.append(tuple(float(x) if isinstance(x, float) else
+                         (tuple(x) if isinstance(x, tuple) else (x.x, x.y, x.z)) for x in r))
+    return out
+
+
+ODD_CALLS = {
+    "curve-curve": lambda tol: plain(tavrilon.intersect_curve_curve(odd_inputs()[0], odd_inputs()[1], tol)),
+    "same curve twice": lambda tol: plain(tavrilon.intersect_curve_curve(odd_inputs()[0], odd_inputs()[0], tol)),
+    "extrema": lambda tol: plain(tavrilon.curve_curve_extrema(odd_inputs()[0], odd_inputs()[1], tol)),
+    "curve-surface": lambda tol: plain(tavrilon.intersect_curve_surface(odd_inputs()[0], odd_inputs()[2], tol)),
+    "circle-curve": lambda tol: plain(tavrilon.intersect_curve_curve(
+        Circle3D(P(2, 0, 0), tavrilon.Vector3D(0, 0, 1), 1.0), odd_inputs()[0], tol)),
+}
+NAN = float("nan")
+ODD_TOLERANCES = [("confusion", NAN), ("confusion", -1.0), ("parametric", NAN), ("parametric", -1.0),
+                  ("angular", NAN), ("angular", -1.0), ("all", 0.0)]
+WATCH = 60.0  # seconds before a call counts as never ending
+
+
+@pytest.mark.parametrize("field,value", ODD_TOLERANCES, ids=[f"{f}={v}" for f, v in ODD_TOLERANCES])
+@pytest.mark.parametrize("call", sorted(ODD_CALLS))
+def test_odd_tolerances_end_and_read_as_zero(call, field, value):
+    if field == "all":
+        odd, zero = Tolerance(0.0, 0.0, 0.0), None
+    else:
+        odd, zero = Tolerance(**{field: value}), Tolerance(**{field: 0.0})
+    fn = ODD_CALLS[call]
+    status, got = W.guarded(lambda: fn(odd), WATCH)
+    assert status == "ok", (call, field, value, status, got)
+    if zero is not None:
+        status, want = W.guarded(lambda: fn(zero), WATCH)
+        assert status == "ok", (call, field, 0.0, status, want)
+        assert got == want, (call, field, value, got, want)
+    if call in ("curve-curve", "same curve twice") and field in ("confusion", "all"):
+        c, c2, _ = odd_inputs()
+        a = O.Curve.from_kernel(c)
+        b = a if call == "same curve twice" else O.Curve.from_kernel(c2)
+        for s, _, t in got:
+            assert C.gap(a, b, s, t) <= 1e-9 * a.size(), (call, "hit off a curve at zero confusion", s, t)
+        if call == "same curve twice":
+            assert got, "a curve meets itself"
+
+
+def test_huge_coordinates_end():
+    c = B(1, [P(0, 0, 0), P(4e200, 0, 2e200)], [0.0, 1.0], [2, 2], False)
+    s = BSplineSurface(1, 1, [[P(0, 0, 0), P(0, 4e200, 0.3e200)], [P(4e200, 0, 0.6e200), P(4e200, 4e200, 0)]],
+                       [0.0, 1.0], [2, 2], [0.0, 1.0], [2, 2], False, False)
+    status, got = W.guarded(lambda: plain(tavrilon.intersect_curve_surface(c, s)), WATCH)
+    assert status == "ok", (status, got)
+    assert got, "the curve starts on the patch's corner"
+    for t, (u, v), pt in got:
+        assert t <= 1e-12 and u <= 1e-12 and v <= 1e-12, got
+
+
+# Long curves: a zigzag of 100,000 poles against a line (99,999 crossings, at
+# the middle of every tooth), and the sine-wave pair of 1,000 poles for the
+# minima, each watched so that a call that never ends fails.
+
+LONG_WATCH = 600.0
+
+
+@pytest.mark.parametrize("swap", [False, True])
+def test_long_zigzag_against_a_line(swap):
+    n = 100_000
+
+    def run():
+        z, line = zigzag(n), Line3D(P(0, 0.5, 0), tavrilon.Vector3D(1, 0, 0))
+        hits = tavrilon.intersect_curve_curve(line, z) if swap else tavrilon.intersect_curve_curve(z, line)
+        return [(h[2], h[0]) if swap else (h[0], h[2]) for h in hits]
+    status, hits = W.guarded(run, LONG_WATCH)
+    assert status == "ok", (status, hits)
+    assert len(hits) == n - 1, len(hits)
+    at = np.sort(np.array(hits), axis=0)
+    teeth = np.arange(n - 1) + 0.5
+    assert np.max(np.abs(at[:, 0] - teeth)) <= 1e-9 * n and np.max(np.abs(at[:, 1] - teeth)) <= 1e-9 * n
+
+
+def sine_curve(n, f, z):
+    return B(3, [P(i * 0.01, f(i), z) for i in range(n)], [float(i) for i in range(n - 2)],
+             [4] + [1] * (n - 4) + [4], False)
+
+
+def test_long_sine_pair_minima():
+    # Full length on larger seed counts; the oracle's own cost grows with n.
+    n = 1000 if SEEDS >= 100 else 100
+    a = sine_curve(n, lambda i: math.sin(0.3 * i), 0.0)
+    b = sine_curve(n, lambda i: math.sin(0.3 * i + 0.1), 0.5)
+    status, minima = W.guarded(lambda: plain(tavrilon.curve_curve_extrema(a, b)), LONG_WATCH)
+    assert status == "ok", (status, minima)
+    oa, ob = O.Curve.from_kernel(a), O.Curve.from_kernel(b)
+    C.check_minima(oa, ob, minima, C.truth_minima(oa, ob, 4), "sine pair")

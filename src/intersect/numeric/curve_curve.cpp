@@ -5,11 +5,14 @@
 #include <cmath>
 #include <limits>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
+#include "intersect/numeric/valley_gap.hpp"
 
 namespace tavrilon {
 
@@ -22,6 +25,7 @@ struct Candidate {
     Point3D point;
     Vector3D da;
     Vector3D db;
+    double sine;
 };
 
 using Keyed = std::pair<double, std::size_t>;
@@ -65,6 +69,27 @@ void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed>
     }
 }
 
+// Slack on the distance within which a hit may share the contact run of a
+// crossing (curvature can keep the curves together a little longer than
+// their tangents alone would).
+constexpr double RUN_REACH = 4.0;
+
+// Whether the curves stay within `c` of each other between (s0, t0) and
+// (s1, t1): at probes along the first curve, each point against the second
+// near the straight parameter path (within the t between them), the middle
+// first.
+bool contact_between(const CurveEvaluator& a, const CurveEvaluator& b, double s0, double t0, double s1, double t1,
+                     double c) {
+    for (const int k : {4, 2, 6, 1, 3, 5, 7}) {
+        const double f = static_cast<double>(k) / 8.0;
+        const double s = s0 + f * (s1 - s0);
+        const double t = t0 + f * (t1 - t0);
+        if (distance(a.point(s), b.point(t)) <= c) continue;
+        if (!(valley_gap(a, b, s, t, t0, t1) <= c)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
@@ -73,7 +98,7 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     // The minima within confusion, in the order given.
     std::vector<Candidate> near;
     for (const CurveCurveExtremum& m : minima) {
-        if (m.distance <= tol.confusion) near.push_back({m.first_param, m.second_param, {}, {}, {}});
+        if (m.distance <= tol.confusion) near.push_back({m.first_param, m.second_param, {}, {}, {}, 0.0});
     }
     const std::size_t n = near.size();
     // Points and tangents evaluated in the order of the first parameter: on
@@ -102,33 +127,46 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
         window[by_x[i].second] = j;
     }
 
-    // Two hits within the radius are one when their parameters agree within
-    // `parametric`, when either is a tangent contact, or when the curves stay
-    // within confusion of each other half way between them (a contact run);
-    // transversal crossings apart from each other are all reported.
+    // Two hits are one when their parameters agree within `parametric`, or
+    // when the curves stay within confusion of each other along the straight
+    // parameter path between them (a contact run); crossings with the
+    // distance rising above confusion between them are all reported.
     std::vector<CurveCurveHit> hits(n);
     std::vector<bool> kept(n, false);
-    const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point, std::uint32_t multiplicity) {
-        if (!(distance(point, h.point) <= radius)) return false;
-        if (std::abs(s - h.first) <= (std::abs(s) + 1.0) * tol.parametric &&
-            std::abs(t - h.second) <= (std::abs(t) + 1.0) * tol.parametric) {
+    std::optional<CurveEvaluator> ea;
+    std::optional<CurveEvaluator> eb;
+    const auto one_contact = [&](double s0, double t0, double s1, double t1) {
+        if (std::abs(s1 - s0) <= (std::abs(s1) + 1.0) * tol.parametric &&
+            std::abs(t1 - t0) <= (std::abs(t1) + 1.0) * tol.parametric) {
             return true;
         }
-        if (multiplicity == 2 || h.multiplicity == 2) return true;
-        const double sm = h.first + 0.5 * (s - h.first);
-        const double tm = h.second + 0.5 * (t - h.second);
-        return distance(a.eval_point(sm), b.eval_point(tm)) <= tol.confusion;
+        if (!ea) {
+            ea.emplace(a);
+            eb.emplace(b);
+        }
+        return contact_between(*ea, *eb, s0, t0, s1, t1, tol.confusion);
+    };
+    const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point) {
+        if (!(distance(point, h.point) <= radius)) return false;
+        return one_contact(h.first, h.second, s, t);
     };
     std::vector<std::size_t> loose;
     std::size_t count = 0;
+    // Hits farther apart than the radius share a contact run only where the
+    // tangents' sine is at most about 4·confusion / radius (see below): with
+    // none that low, no run is longer than the radius.
+    const double run_sine = 4.0 * RUN_REACH * tol.confusion / radius;
+    bool tangent = false;
     for (std::size_t k = 0; k < n; ++k) {
         const Candidate& m = near[k];
         const Point3D point = near[k].point;
         const Vector3D da = near[k].da;
         const Vector3D db = near[k].db;
         const double sine = magnitude(cross(da, db)) / (magnitude(da) * magnitude(db));
+        near[k].sine = sine;
+        tangent = tangent || !(sine > run_sine);
         const std::uint32_t multiplicity = tol.angular >= sine ? 2 : 1;
-        const auto visit = [&](std::size_t i) { return one(hits[i], m.s, m.t, point, multiplicity); };
+        const auto visit = [&](std::size_t i) { return one(hits[i], m.s, m.t, point); };
         bool repeated = false;
         if (point.x == point.x) {
             const double hi = point.x + radius;
@@ -148,6 +186,36 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
             kept[k] = true;
             hits[k] = {m.s, point, m.t, multiplicity};
             ++count;
+        }
+    }
+    // A contact run longer than the radius: hits next to each other along
+    // the first curve with the curves within confusion between them are one,
+    // the one of smaller distance (kept first) staying. Away from a crossing
+    // at sine σ the curves part by about σ times the way gone, so a hit
+    // farther than 2·confusion/σ from it is never on its run.
+    // (Compared as |x − y|·σx·σy > 2·confusion·(σx + σy), squared.)
+    const auto may_run = [&](std::size_t x, std::size_t y) {
+        const double sx = near[x].sine;
+        const double sy = near[y].sine;
+        const double lhs = squared_magnitude(hits[x].point - hits[y].point) * (sx * sy) * (sx * sy);
+        const double rhs = RUN_REACH * 2.0 * tol.confusion * (sx + sy);
+        return !(lhs > rhs * rhs);
+    };
+    if (count > 1 && tangent) {
+        std::size_t last = n;
+        for (const Keyed& e : by_first) {
+            const std::size_t k = e.second;
+            if (!kept[k]) continue;
+            if (last != n && may_run(last, k) &&
+                one_contact(hits[last].first, hits[last].second, hits[k].first, hits[k].second)) {
+                // Candidates come in the order of distance.
+                const std::size_t drop = k < last ? last : k;
+                kept[drop] = false;
+                --count;
+                if (drop == last) last = k;
+                continue;
+            }
+            last = k;
         }
     }
     // Ascending by the first parameter, equal ones in the order kept: the

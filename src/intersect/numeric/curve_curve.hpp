@@ -31,13 +31,17 @@ private:
     std::vector<CurveCurveHit> hits_;
 };
 
-// Each point is the first curve's; within √confusion of each other only the
-// minimum of smaller distance survives.
+// Each point is the first curve's; one hit per contact, at its nearest
+// point.
 CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& tol);
 
 // The hits among `minima` (ascending by distance): distance at most
 // `confusion`, multiplicity 2 when the tangents' sine is at most `angular`,
-// de-duplicated within √confusion, sorted by the first parameter.
+// sorted by the first parameter. Two minima are one hit, the nearer, when
+// their parameters agree within `parametric` or the curves stay within
+// confusion of each other along the straight parameter path between them (a
+// contact run, however long); crossings with the distance rising above
+// confusion between them are all reported.
 std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
                                           std::span<const CurveCurveExtremum> minima, const Tolerance& tol);
 

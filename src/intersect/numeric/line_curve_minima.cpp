@@ -232,7 +232,8 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
             if (minimum) add(t, true);
         }
     }
-    // One of each run of isolated minima that agree within `parametric`.
+    // One of each run of isolated minima that agree within `parametric` or
+    // whose points on the curve lie within confusion of the run's first.
     std::stable_sort(isolated.begin(), isolated.end(), [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
         return x.second_param < y.second_param;
     });
@@ -241,7 +242,10 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
         std::size_t best = i;
         std::size_t j = i + 1;
         const double reach = (std::abs(isolated[i].second_param) + 1.0) * tol.parametric;
-        for (; j < isolated.size() && isolated[j].second_param - isolated[i].second_param <= reach; ++j) {
+        const Point3D first = eq.point(isolated[i].second_param);
+        for (; j < isolated.size() && (isolated[j].second_param - isolated[i].second_param <= reach ||
+                                       distance(eq.point(isolated[j].second_param), first) <= c);
+             ++j) {
             if (total_order_less(isolated[j].distance, isolated[best].distance)) best = j;
         }
         out.push_back(isolated[best]);

@@ -6,9 +6,11 @@
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/meeting_step.hpp"
+#include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -22,6 +24,34 @@ constexpr double SECOND_ORDER_SLACK = 1e-6;
 // Relative size of the smallest Hessian eigenvalue above which a minimum is
 // isolated.
 constexpr double ISOLATION = 1e-6;
+// The first-order test: the foot of the perpendicular within this fraction of
+// the distance, or within this fraction of the points' magnitude (rounding),
+// or within this multiple of the minimiser's step threshold.
+constexpr double STATIONARY = 1e-6;
+constexpr double ROUNDING = 0x1p-36;
+constexpr double STEP_SLACK = 1e-12;
+// Newton on the gradient: iterations, step halvings per iteration, and the
+// relative length of a full step below which a stalled iteration is at a root.
+constexpr std::uint32_t ROOT_ITERATIONS = 50;
+constexpr int ROOT_TRIALS = 30;
+constexpr double ROOT_CLOSE = 1e-9;
+// Steps of the minimisation over a box by its quadratic models, and the
+// halvings of each.
+constexpr std::uint32_t BOX_STEPS = 40;
+constexpr int BOX_TRIALS = 20;
+// Samples of the valley across a far pair's box, and Newton steps for the
+// nearest point at each.
+constexpr int VALLEY_SAMPLES = 8;
+constexpr int VALLEY_NEWTON = 8;
+// Distances equal within rounding: this fraction of the distance and the
+// points' magnitude.
+constexpr double EQUAL_DISTANCE = 0x1p-30;
+// Minima next to each other along the first curve that may be one valley:
+// each is compared with this many that follow it.
+constexpr std::size_t NEIGHBOURS = 3;
+// The probes between two minima come in rounds of seven, one round per seed
+// box between them, at most this many.
+constexpr int PROBE_ROUNDS = 16;
 
 // Valleys of two general curves, anchored on the first curve's base parameter.
 struct GeneralValleys {
@@ -30,8 +60,16 @@ struct GeneralValleys {
     const CurveEvaluator& b;
     const ParamDomain& domain_b;
 
+    // The distance at a point of the straight parameter path between two
+    // minima: at least the valley's there.
     double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
-        return magnitude(a.point(k.first_param + f * ds) - b.point(k.second_param + f * dt));
+        return distance(a.point(k.first_param + f * ds), b.point(k.second_param + f * dt));
+    }
+    // The valley there: the point of the first curve against the second near
+    // the path, within the t between the two minima.
+    double valley(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param,
+                          k.second_param + dt);
     }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
@@ -51,13 +89,34 @@ struct GeneralValleys {
     }
 };
 
-// The first-order test of one parameter with the derivative g of the distance
-// along it: zero within c·|velocity|, or pointing into the domain at an end.
+// What the first-order test says of one parameter: whether it passes, and
+// whether the parameter is free (not held at an end).
 struct FirstOrder {
     bool passes;
     bool free;
 };
 
+// The largest magnitude of a point's coordinates.
+double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
+
+// Whether x lies on an end of a bounded domain.
+bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
+    return bounds && (x <= bounds->lo || x >= bounds->hi);
+}
+
+// The slack of the first-order test at a point of distance d, the
+// parameter at x moving at `speed`, the points' coordinates at most `reach`
+// in magnitude: a point within confusion of the other curve can be far from
+// stationary, so the foot of the perpendicular must lie within a small
+// fraction of the distance, or within what rounding of the points and the
+// minimiser's last step allow, and never beyond confusion.
+double stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
+    const double floor = std::max(ROUNDING * reach, STEP_SLACK * (std::abs(x) + 1.0) * speed);
+    return std::min(confusion, std::max(STATIONARY * d, floor));
+}
+
+// The first-order test of one parameter with the derivative g of the distance
+// along it: zero within c·|velocity|, or pointing into the domain at an end.
 FirstOrder first_order(double g, double speed, double x, const std::optional<Bounds1D>& bounds, double c) {
     const bool free = std::abs(g) <= c * speed;
     if (free) return {true, true};
@@ -69,16 +128,33 @@ FirstOrder first_order(double g, double speed, double x, const std::optional<Bou
 
 namespace {
 
-// One seed refined and tested; nothing when it fails a test.
-template <class Objective>
-std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
-                                         const ParamDomain& domain_a, const CurveEvaluator& eb,
-                                         const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
-                                         const std::optional<Bounds1D>& bounds_b,
-                                         const std::optional<Bounds2D>& bounds, double c) {
-    const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
-    const double s = domain_a.wrap(m.x);
-    const double t = domain_b.wrap(m.y);
+// Half the squared distance between the curves with its gradient and Hessian.
+struct PairObjective {
+    const CurveEvaluator& ea;
+    const CurveEvaluator& eb;
+    Jet2D operator()(double s, double t) const {
+        const CurveJet ja = ea.jet(s);
+        const CurveJet jb = eb.jet(t);
+        const Vector3D d = ja.point - jb.point;
+        const double x = -dot(ja.first, jb.first);
+        return Jet2D{0.5 * squared_magnitude(d),
+                     dot(ja.first, d),
+                     -dot(jb.first, d),
+                     squared_magnitude(ja.first) + dot(ja.second, d),
+                     x,
+                     x,
+                     squared_magnitude(jb.first) - dot(jb.second, d)};
+    }
+};
+
+// The first- and second-order tests at (s0, t0); nothing when one fails.
+TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
+                                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                                          const ParamDomain& domain_b,
+                                                          const std::optional<Bounds1D>& bounds_a,
+                                                          const std::optional<Bounds1D>& bounds_b, double c) {
+    const double s = domain_a.wrap(s0);
+    const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
 
     const CurveJet ja = ea.jet(s);
@@ -87,13 +163,28 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     const double n = dot(ja.first, d);
     const double o = dot(jb.first, d);
     // Along t the distance changes as −B′·D: pass −o.
-    const FirstOrder fs = first_order(n, magnitude(ja.first), s, bounds_a, c);
-    const FirstOrder ft = first_order(-o, magnitude(jb.first), t, bounds_b, c);
+    const double dist = magnitude(d);
+    const double va = magnitude(ja.first);
+    const double vb = magnitude(jb.first);
+    // The slack without its rounding part settles nearly every point.
+    double slack_s = std::min(c, STATIONARY * dist);
+    double slack_t = slack_s;
+    if (!(std::abs(n) <= slack_s * va) || !(std::abs(o) <= slack_t * vb)) {
+        const double reach = std::max(reach_of(ja.point), reach_of(jb.point));
+        slack_s = stationary_slack(dist, reach, s, va, c);
+        slack_t = stationary_slack(dist, reach, t, vb, c);
+    }
+    const FirstOrder fs = first_order(n, va, s, bounds_a, slack_s);
+    const FirstOrder ft = first_order(-o, vb, t, bounds_b, slack_t);
     if (!fs.passes || !ft.passes) return std::nullopt;
 
-    const double hss = squared_magnitude(ja.first) + dot(ja.second, d);
-    const double htt = squared_magnitude(jb.first) - dot(jb.second, d);
-    const double x = dot(ja.first, jb.first);
+    // The Hessian in parameters scaled to unit speed, so that the tests do not
+    // depend on how fast either curve runs through its parameter.
+    const double fa = va > 0.0 ? 1.0 / va : 1.0;
+    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
+    const double hss = (squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa;
+    const double htt = (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb;
+    const double x = dot(ja.first, jb.first) * fa * fb;
     const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
     bool convex = true;
     bool isolated = true;
@@ -110,7 +201,188 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
         isolated = htt > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
     }
     if (!convex) return std::nullopt;
-    return RefinedMinimum{{s, t, magnitude(jb.point - ja.point)}, isolated};
+    return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
+}
+
+// One seed minimised within `bounds` and tested; nothing when it fails a test.
+template <class Objective>
+std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
+                                         const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                         const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
+                                         const std::optional<Bounds1D>& bounds_b,
+                                         const std::optional<Bounds2D>& bounds, double c) {
+    const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+    return judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+}
+
+// Newton on the gradient of the objective from the seed of a box that holds at
+// most one stationary point, each step shortened until the gradient's length
+// falls, never leaving the box: the stationary point it converges to, or
+// nothing.
+template <class Objective>
+std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBox& box) {
+    double s = box.seed[0];
+    double t = box.seed[1];
+    Jet2D j = objective(s, t);
+    double merit = j.gx * j.gx + j.gy * j.gy;
+    for (std::uint32_t k = 0; k < ROOT_ITERATIONS; ++k) {
+        if (merit == 0.0) return SeedPair{s, t};
+        const double hxy = 0.5 * (j.hxy + j.hyx);
+        const double det = j.hxx * j.hyy - hxy * hxy;
+        if (!(det != 0.0) || !is_finite(det)) return std::nullopt;
+        const double ds = -(j.hyy * j.gx - hxy * j.gy) / det;
+        const double dt = -(j.hxx * j.gy - hxy * j.gx) / det;
+        if (!is_finite(ds) || !is_finite(dt)) return std::nullopt;
+        bool moved = false;
+        double lambda = 1.0;
+        for (int trial = 0; trial < ROOT_TRIALS; ++trial, lambda *= 0.5) {
+            const double ns = s + lambda * ds;
+            const double nt = t + lambda * dt;
+            if (ns < box.s_lo || ns > box.s_hi || nt < box.t_lo || nt > box.t_hi) continue;
+            const Jet2D next = objective(ns, nt);
+            const double m = next.gx * next.gx + next.gy * next.gy;
+            if (!(m < merit)) continue;
+            const bool small = std::abs(ns - s) <= (std::abs(s) + 1.0) * NEWTON_STEP_TOLERANCE &&
+                               std::abs(nt - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            s = ns;
+            t = nt;
+            j = next;
+            merit = m;
+            moved = true;
+            if (small) return SeedPair{s, t};
+            break;
+        }
+        // No shorter step lowers the gradient: within rounding of a root, or
+        // none in the box.
+        if (!moved) {
+            const double step = std::abs(ds) / (std::abs(s) + 1.0) + std::abs(dt) / (std::abs(t) + 1.0);
+            return step <= ROOT_CLOSE ? std::optional<SeedPair>(SeedPair{s, t}) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The least value over the box of the quadratic model of the objective at
+// (s, t): the model's own minimum when it is convex and that lies inside,
+// else the least of its minima along the four sides.
+SeedPair model_minimum(const Jet2D& j, double s, double t, const SeedBox& box) noexcept {
+    const double hxy = 0.5 * (j.hxy + j.hyx);
+    const auto model = [&](double x, double y) {
+        const double dx = x - s;
+        const double dy = y - t;
+        return j.gx * dx + j.gy * dy + 0.5 * (j.hxx * dx * dx + 2.0 * hxy * dx * dy + j.hyy * dy * dy);
+    };
+    const double det = j.hxx * j.hyy - hxy * hxy;
+    if (j.hxx > 0.0 && det > 0.0) {
+        const double x = s - (j.hyy * j.gx - hxy * j.gy) / det;
+        const double y = t - (j.hxx * j.gy - hxy * j.gx) / det;
+        if (x >= box.s_lo && x <= box.s_hi && y >= box.t_lo && y <= box.t_hi) return {x, y};
+    }
+    // Along a side the model is a parabola in the other parameter.
+    SeedPair best{std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
+    double least = model(best[0], best[1]);
+    const auto consider = [&](double x, double y) {
+        const double v = model(x, y);
+        if (v < least) {
+            least = v;
+            best = {x, y};
+        }
+    };
+    for (const double x : {box.s_lo, box.s_hi}) {
+        const double slope = j.gy + hxy * (x - s);
+        const double y = j.hyy > 0.0 ? std::clamp(t - slope / j.hyy, box.t_lo, box.t_hi) : box.t_lo;
+        consider(x, y);
+        if (!(j.hyy > 0.0)) consider(x, box.t_hi);
+    }
+    for (const double y : {box.t_lo, box.t_hi}) {
+        const double slope = j.gx + hxy * (y - t);
+        const double x = j.hxx > 0.0 ? std::clamp(s - slope / j.hxx, box.s_lo, box.s_hi) : box.s_lo;
+        consider(x, y);
+        if (!(j.hxx > 0.0)) consider(box.s_hi, y);
+    }
+    return best;
+}
+
+// The minimum of the objective over a box from its seed: each step goes to
+// the least point of the quadratic model over the box, pulled back towards
+// the current point until the objective falls. Where the minimum lies
+// beyond the box, the steps settle on its side within a few of them.
+template <class Objective>
+SeedPair box_minimum(const Objective& objective, const SeedBox& box) {
+    double s = box.seed[0];
+    double t = box.seed[1];
+    Jet2D j = objective(s, t);
+    for (std::uint32_t k = 0; k < BOX_STEPS; ++k) {
+        const SeedPair m = model_minimum(j, s, t, box);
+        bool moved = false;
+        double lambda = 1.0;
+        for (int trial = 0; trial < BOX_TRIALS; ++trial, lambda *= 0.5) {
+            const double ns = s + lambda * (m[0] - s);
+            const double nt = t + lambda * (m[1] - t);
+            const Jet2D next = objective(ns, nt);
+            if (!(next.value < j.value)) continue;
+            const bool small = std::abs(ns - s) <= (std::abs(s) + 1.0) * NEWTON_STEP_TOLERANCE &&
+                               std::abs(nt - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            s = ns;
+            t = nt;
+            j = next;
+            moved = !small;
+            break;
+        }
+        if (!moved) break;
+    }
+    return {s, t};
+}
+
+// The stretches of a box's first parameter over which the distance along
+// its valley has a minimum. Over a box where ½|a(s) − b(t)|² is convex in t
+// for each s, the nearest t(s) in the box is unique and the distance along
+// that valley, h(s), has slope ∂/∂s of it at (s, t(s)); `visit` gets, as a
+// box with its start, each stretch between samples where that slope turns
+// from falling to rising.
+template <class Visit>
+void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box, Visit&& visit) {
+    double t = box.seed[1];
+    double previous_s = box.s_lo;
+    double previous_slope = 0.0;
+    double previous_t = t;
+    for (int k = 0; k <= VALLEY_SAMPLES; ++k) {
+        const double f = static_cast<double>(k) / VALLEY_SAMPLES;
+        const double s = k == VALLEY_SAMPLES ? box.s_hi : box.s_lo + f * (box.s_hi - box.s_lo);
+        const CurveJet ja = ea.point_tangent(s);
+        // Newton on the slope along t, kept in the box (the slope rises
+        // along t, so a clamped step is the nearest end).
+        for (int i = 0; i < VALLEY_NEWTON; ++i) {
+            const CurveJet jb = eb.jet(t);
+            const Vector3D d = jb.point - ja.point;
+            const double g = dot(jb.first, d);
+            const double h = squared_magnitude(jb.first) + dot(jb.second, d);
+            if (!(h > 0.0)) break;
+            const double next = std::clamp(t - g / h, box.t_lo, box.t_hi);
+            const bool still = std::abs(next - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            t = next;
+            if (still) break;
+        }
+        const double slope = dot(ja.first, ja.point - eb.point(t));
+        if (k > 0 && previous_slope < 0.0 && slope >= 0.0) {
+            SeedBox part = box;
+            part.s_lo = previous_s;
+            part.s_hi = s;
+            part.seed = {previous_s + 0.5 * (s - previous_s), previous_t + 0.5 * (t - previous_t)};
+            visit(part);
+        }
+        previous_s = s;
+        previous_slope = slope;
+        previous_t = t;
+    }
+}
+
+// A minimum from a seed box, with reach of two box widths: the boxes next
+// to its own.
+RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
+    r.s_reach = 2.0 * (box.s_hi - box.s_lo);
+    r.t_reach = 2.0 * (box.t_hi - box.t_lo);
+    return r;
 }
 
 // Gauss–Newton on a(s) − b(t) = 0 from a seed; the point it ends at when that
@@ -135,74 +407,6 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
     const double wt = GAUSS_NEWTON_BOX_SLACK * (box.t_hi - box.t_lo);
     if (!(s >= box.s_lo - ws && s <= box.s_hi + ws && t >= box.t_lo - wt && t <= box.t_hi + wt)) return box.seed;
     return {std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
-}
-
-// Half the squared distance between the curves with its gradient and Hessian.
-struct PairObjective {
-    const CurveEvaluator& ea;
-    const CurveEvaluator& eb;
-    Jet2D operator()(double s, double t) const {
-        const CurveJet ja = ea.jet(s);
-        const CurveJet jb = eb.jet(t);
-        const Vector3D d = ja.point - jb.point;
-        const double x = -dot(ja.first, jb.first);
-        return Jet2D{0.5 * squared_magnitude(d),
-                     dot(ja.first, d),
-                     -dot(jb.first, d),
-                     squared_magnitude(ja.first) + dot(ja.second, d),
-                     x,
-                     x,
-                     squared_magnitude(jb.first) - dot(jb.second, d)};
-    }
-};
-
-// Where the distance is nearly flat along one direction, Newton stops within
-// rounding of the bottom at points up to ~1e-7 apart: one minimum reached from
-// several seeds. Of two minima close in both parameters (sqrt of the
-// parametric tolerance) with the distance flat between them, the nearer stays.
-// Sorted along s, each minimum looks ahead only within its window, and across
-// the seam of a periodic first curve.
-void drop_near_twins(std::vector<CurveCurveExtremum>& kept, const GeneralValleys& valleys, const ParamDomain& da,
-                     const ParamDomain& db, const Tolerance& tol) {
-    const std::size_t n = kept.size();
-    if (n < 2) return;
-    const double near = std::sqrt(tol.parametric);
-    const auto window = [&](std::size_t i) { return (std::abs(kept[i].first_param) + 1.0) * near; };
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return kept[x].first_param < kept[y].first_param; });
-    std::vector<bool> dropped(n, false);
-    const auto resolve = [&](std::size_t i, std::size_t j) {
-        if (dropped[i] || dropped[j]) return;
-        const CurveCurveExtremum& x = kept[i];
-        const CurveCurveExtremum& y = kept[j];
-        const double ds = da.difference(y.first_param, x.first_param);
-        const double dt = db.difference(y.second_param, x.second_param);
-        if (std::abs(ds) <= window(i) && std::abs(dt) <= (std::abs(x.second_param) + 1.0) * near &&
-            flat_between(valleys, x, ds, dt, y.distance, tol.confusion)) {
-            dropped[total_order_less(y.distance, x.distance) ? i : j] = true;
-        }
-    };
-    for (std::size_t a = 0; a < n; ++a) {
-        const std::size_t i = order[a];
-        for (std::size_t b = a + 1; b < n && kept[order[b]].first_param - kept[i].first_param <= window(i); ++b) {
-            resolve(i, order[b]);
-        }
-    }
-    if (da.is_periodic()) {
-        const double end = da.start() + da.period();
-        for (std::size_t a = 0; a < n && kept[order[a]].first_param - da.start() <= window(order[a]); ++a) {
-            for (std::size_t b = n; b-- > a + 1 && end - kept[order[b]].first_param <= window(order[a]);) {
-                resolve(order[a], order[b]);
-            }
-        }
-    }
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!dropped[i]) kept[w++] = kept[i];
-    }
-    kept.resize(w);
 }
 
 }  // namespace
@@ -253,9 +457,57 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     found.reserve(seeds.size());
     for (const SeedBox& box : seeds) {
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
-        if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
-                                                               bounds_a, bounds_b, bounds, tol.confusion)) {
-            found.push_back(*r);
+        // A minimum of the box held on a side inside the domains is none of
+        // the curves': the distance falls on beyond it, and the minimisation
+        // goes on over the whole domains from there.
+        const auto on_side = [&](const RefinedMinimum& r) {
+            const double s = r.extremum.first_param;
+            const double t = r.extremum.second_param;
+            return ((s <= box.s_lo || s >= box.s_hi) && !at_end(s, bounds_a)) ||
+                   ((t <= box.t_lo || t >= box.t_hi) && !at_end(t, bounds_b));
+        };
+        const auto settle = [&](const SeedPair& start) -> std::optional<RefinedMinimum> {
+            const std::optional<RefinedMinimum> r =
+                refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+            if (!r || !on_side(*r)) return r;
+            return refine_one({r->extremum.first_param, r->extremum.second_param}, objective, ea, domain_a, eb,
+                              domain_b, bounds_a, bounds_b, whole, tol.confusion);
+        };
+        // Far pieces: a minimum of the box on a side is left to the pair
+        // beyond it.
+        // At most one stationary point: it is a minimum or there is none.
+        // Newton on the gradient finds it from most seeds; where it does not
+        // (the distance may be far from convex over the box), the
+        // minimisation within the box still reaches a minimum inside it.
+        if (box.kind == SeedKind::Unique) {
+            if (const std::optional<SeedPair> root = stationary_root(objective, box)) {
+                if (const std::optional<RefinedMinimum> r =
+                        judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
+                    found.push_back(reach(*r, box));
+                }
+                continue;
+            }
+            const std::optional<RefinedMinimum> r =
+                refine_one(box.seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+            if (r && !on_side(*r)) found.push_back(reach(*r, box));
+            continue;
+        }
+        // Most of these hold no minimum and reach a side in a few steps.
+        if (box.kind == SeedKind::Far) {
+            for_valley_minima(ea, eb, box, [&](const SeedBox& part) {
+                const SeedPair end = box_minimum(objective, part);
+                if (on_side({{end[0], end[1], 0.0}, false})) return;
+                // The model steps stop where the distance no longer falls
+                // by more than its rounding; the minimiser takes the last
+                // steps by the gradient.
+                const std::optional<RefinedMinimum> r =
+                    refine_one(end, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+                if (r && !on_side(*r)) found.push_back(reach(*r, box));
+            });
+            continue;
+        }
+        if (const std::optional<RefinedMinimum> r = settle(box.seed)) {
+            found.push_back(reach(*r, box));
             continue;
         }
         // The minimisation can stall where the parametrisations are very
@@ -263,9 +515,8 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // the box reaches a crossing there, and the minimisation confirms it.
         const SeedPair start = gauss_newton(ea, eb, box);
         if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
-            if (const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b,
-                                                                   bounds_a, bounds_b, bounds, tol.confusion)) {
-                found.push_back(*r);
+            if (const std::optional<RefinedMinimum> r = settle(start)) {
+                found.push_back(reach(*r, box));
                 continue;
             }
         }
@@ -273,7 +524,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         if (!whole_fallback) continue;
         if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
                                                                bounds_a, bounds_b, whole, tol.confusion)) {
-            found.push_back(*r);
+            found.push_back(reach(*r, box));
         }
     }
     return found;
@@ -325,29 +576,130 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     std::stable_sort(distinct.begin(), distinct.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
-    const std::size_t old_count = kept.size();
-    std::vector<std::size_t> flat;  // indices into kept of entries a valley may reach
-    for (std::size_t i = 0; i < old_count; ++i) flat.push_back(i);
+    // The minima kept and the new ones, in the order of the first parameter.
+    // Neighbours in that order are one when the distance stays flat between
+    // them (probed more densely the more seed boxes lie between them): within
+    // confusion for a contact (both within confusion of the other curve),
+    // else within rounding of the distance, a continuous family of equal
+    // minima; distinct minima above confusion are all kept. Each family
+    // keeps its lowest minimum.
+    struct Member {
+        CurveCurveExtremum at;
+        bool isolated;
+        bool old;
+        double s_reach;
+        double t_reach;
+    };
+    std::vector<Member> members;
+    members.reserve(kept.size() + distinct.size());
+    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0});
     for (const RefinedMinimum& r : distinct) {
-        const CurveCurveExtremum& e = r.extremum;
-        bool drop = false;
-        for (std::size_t i = 0; i < old_count && !drop; ++i) drop = same(kept[i], e);
-        if (!drop && !r.isolated) {
-            for (std::size_t i : flat) {
-                const CurveCurveExtremum& k = kept[i];
-                const double ds = domain_a.difference(e.first_param, k.first_param);
-                const double dt = domain_b.difference(e.second_param, k.second_param);
-                if (flat_between(valleys, k, ds, dt, e.distance, tol.confusion)) {
-                    drop = true;
-                    break;
+        if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
+            continue;
+        }
+        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
+    }
+    const std::size_t m = members.size();
+    std::vector<std::size_t> order(m);
+    for (std::size_t k = 0; k < m; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return members[x].at.first_param < members[y].at.first_param;
+    });
+    std::vector<std::size_t> root(m);
+    for (std::size_t k = 0; k < m; ++k) root[k] = k;
+    std::vector<bool> grew(m, false);
+    const auto find = [&](std::size_t k) {
+        while (root[k] != k) k = root[k] = root[root[k]];
+        return k;
+    };
+    const auto lower = [&](std::size_t x, std::size_t y) {
+        const CurveCurveExtremum& p = members[x].at;
+        const CurveCurveExtremum& q = members[y].at;
+        if (total_order_less(p.distance, q.distance)) return true;
+        if (total_order_less(q.distance, p.distance)) return false;
+        return members[x].old && !members[y].old ? true : (members[x].old == members[y].old && x < y);
+    };
+    const auto join = [&](std::size_t x, std::size_t y) {
+        const Member& p = members[x];
+        const Member& q = members[y];
+        const std::size_t rp = find(x);
+        const std::size_t rq = find(y);
+        if (rp == rq) return;
+        const double ds = domain_a.difference(q.at.first_param, p.at.first_param);
+        const double dt = domain_b.difference(q.at.second_param, p.at.second_param);
+        const double rs = std::max(p.s_reach, q.s_reach);
+        const double rt = std::max(p.t_reach, q.t_reach);
+        const double top = std::max(p.at.distance, q.at.distance);
+        if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
+        // A strict minimum joins only a neighbour within reach: the end of a
+        // run of equal minima, never a distinct minimum further on; two
+        // strict ones (crossings at a clear angle) share a contact only
+        // next to each other.
+        const bool contact = top <= tol.confusion;
+        const bool strict = contact ? p.isolated && q.isolated : p.isolated || q.isolated;
+        // Feet within confusion of each other on both curves are one minimum
+        // at a distance found twice (far from the origin rounding leaves them
+        // apart).
+        const auto close = [&] {
+            return distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
+                   distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
+        };
+        if (strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt) && (contact || !close())) return;
+        const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
+        const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
+        if (contact) {
+            // One contact while the curves stay within confusion of each
+            // other along the valley between them.
+            const int probes = 8 * rounds - 1;
+            for (int i = 1; i <= probes; ++i) {
+                const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
+                if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion) &&
+                    !(valleys.valley(p.at, f, ds, dt) <= tol.confusion)) {
+                    return;
                 }
             }
+        } else {
+            const double rounding =
+                std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
+            if (!(std::abs(p.at.distance - q.at.distance) <= rounding)) return;
+            if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding)) return;
+            if (!flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1)) return;
         }
-        if (drop) continue;
-        if (!r.isolated) flat.push_back(kept.size());
-        kept.push_back(e);
+        // A family of equal minima (not a contact) moves to its anchor below.
+        const bool family = !contact;
+        if (lower(rq, rp)) {
+            root[rp] = rq;
+            grew[rq] = grew[rq] || grew[rp] || family;
+        } else {
+            root[rq] = rp;
+            grew[rp] = grew[rp] || grew[rq] || family;
+        }
+    };
+    for (std::size_t x = 0; x < m; ++x) {
+        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(order[x], order[y]);
     }
-    drop_near_twins(kept, valleys, domain_a, domain_b, tol);
+    // Across the seam of a periodic first curve.
+    if (domain_a.is_periodic()) {
+        for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
+            for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
+                join(order[y], order[x]);
+            }
+        }
+    }
+    // A family of equal minima reported at the first curve's base point
+    // when the family reaches it, as merge_valleys does.
+    kept.clear();
+    for (std::size_t k = 0; k < m; ++k) {
+        if (find(k) != k) continue;
+        CurveCurveExtremum at = members[k].at;
+        if (grew[k]) {
+            const ValleyAnchor anchor = valleys.anchor(at);
+            const double rounding =
+                std::min(tol.confusion, EQUAL_DISTANCE * (at.distance + reach_of(ea.point(at.first_param))));
+            if (flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding)) at = anchor.at;
+        }
+        kept.push_back(at);
+    }
     sort_by_distance(kept);
     return kept;
 }

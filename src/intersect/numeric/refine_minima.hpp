@@ -20,26 +20,38 @@ std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDoma
 
 // The minima the seeds lead to, with the same tests, not merged; each marked
 // isolated when the Hessian of ½|a(s) − b(t)|² there is clearly positive
-// definite (or the minimum lies against an end), so that no flat valley can
-// pass through it.
+// definite (or the minimum lies against an end).
 struct RefinedMinimum {
     CurveCurveExtremum extremum;
     bool isolated;
+    // How far in each parameter its neighbours along a flat valley may lie
+    // (0: only a neighbour's own reach counts).
+    double s_reach = 0.0;
+    double t_reach = 0.0;
 };
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol);
-// The same from seeds that each keep to their own parameter box (then, when
-// that fails, Gauss–Newton on a(s) = b(t), and with `whole_fallback` the
-// minimisation over the whole domains).
+// The same from seed boxes, by their kind (span_seeds.hpp): a leaf box is
+// minimised within the box, then over the whole domains from a side it is
+// held on (and, when that fails, from where Gauss–Newton on a(s) = b(t)
+// ends, and with `whole_fallback` over the whole domains from the seed); a
+// box with one stationary point keeps it when it is a minimum; a far pair's
+// box keeps the minima along its valley that lie inside it. Only points that
+// pass the tests come out, none held on a side of its box inside the
+// domains.
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedBox> seeds,
                                               const Tolerance& tol, bool whole_fallback);
 
-// `kept` (the result of refine_minima, unchanged) with the extra minima that
-// are new: an extra minimum is dropped when it coincides with one kept or
-// taken before (parameters within `parametric`) and, unless isolated, when it
-// lies in one flat valley with one of them. Ascending by distance.
+// `kept` (the result of refine_minima) with the extra minima that are new, one
+// per contact and one per family of equal minima: an extra minimum
+// coinciding with one kept (parameters within `parametric`) is dropped;
+// minima next to each other along the first curve are one when the distance
+// stays flat between them, within confusion where both lie within confusion
+// of the other curve (a contact), else within rounding of their distance (a
+// family of equal minima); each keeps its lowest member. Ascending by
+// distance.
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
                                               std::vector<RefinedMinimum> extra, const Tolerance& tol);

@@ -11,6 +11,7 @@
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/span_meeting.hpp"
+#include "intersect/numeric/stationary_bounds.hpp"
 #include "math/newton_min_1d.hpp"
 
 namespace tavrilon {
@@ -24,12 +25,17 @@ constexpr int MAX_DEPTH = 48;
 // Newton start per pair once they are apart.
 constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
 // Pieces below this fraction of the curves' size are leaves of the extrema
-// search.
+// searches.
 constexpr double LEAF_FRACTION = 1e-3;
 constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
 constexpr double SECOND_ORDER_SLACK = 1e-6;
+// Halvings of piece pairs a search may make: a base and a share per piece.
+constexpr std::size_t HALVING_BUDGET = 1 << 15;
+constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
+// Weights in proportion within this relative difference.
+constexpr double WEIGHT_RATIO = 1e-12;
 
 // Whether a dot product bound keeps one strict sign.
 bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[1] < 0.0; }
@@ -99,6 +105,40 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
 }
 
 double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
+
+// Whether the first point of one piece lies within `c` of an end of the
+// other, in each coordinate (what coinciding pieces need first).
+bool ends_meet(const PieceBounds& x, const PieceBounds& y, double c) noexcept {
+    const auto close = [&](Point3D p, Point3D q) {
+        return std::abs(p.x - q.x) <= c && std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
+    };
+    return close(x.first, y.first) || close(x.first, y.last);
+}
+
+// Whether two pieces trace the same curve within `c`, point for point in the
+// same or the opposite direction: the same degree, weights in proportion and
+// control points within c of each other (the points at every parameter are
+// then the same combinations of them).
+bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
+    const std::size_t n = x.degree;
+    if (y.degree != n) return false;
+    for (const bool reversed : {false, true}) {
+        bool same = true;
+        const HomogeneousPoint& y0 = y.h[reversed ? n : 0];
+        for (std::size_t i = 0; i <= n && same; ++i) {
+            const HomogeneousPoint& xi = x.h[i];
+            const HomogeneousPoint& yi = y.h[reversed ? n - i : i];
+            const double wx = xi[3] * y0[3];
+            const double wy = yi[3] * x.h[0][3];
+            const Point3D p = de_casteljau::cartesian(xi);
+            const Point3D q = de_casteljau::cartesian(yi);
+            same = std::abs(wx - wy) <= WEIGHT_RATIO * std::abs(wx) && std::abs(p.x - q.x) <= c &&
+                   std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
+        }
+        if (same) return true;
+    }
+    return false;
+}
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
 bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
@@ -181,7 +221,13 @@ class PairSearch {
 public:
     PairSearch(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
                std::span<const SeedPair> known)
-        : a_(a), b_(b), mode_(mode), c_(tol.confusion), directions_(mode == SeedMode::Extrema), known_(known) {
+        : a_(a),
+          b_(b),
+          mode_(mode),
+          c_(tol.confusion >= 0.0 ? tol.confusion : 0.0),
+          directions_(mode == SeedMode::Extrema),
+          known_(known),
+          budget_(HALVING_BUDGET + HALVINGS_PER_PIECE * (a.size() + b.size())) {
         const Box3& ba = a.levels().back()[0].box;
         const Box3& bb = b.levels().back()[0].box;
         Box3 all = ba;
@@ -204,8 +250,8 @@ public:
 
 private:
     bool keep(const Box3& box_a, const Box3& dirs_a, bool legs_a, const Box3& box_b, const Box3& dirs_b,
-              bool legs_b) const noexcept {
-        if (mode_ == SeedMode::Crossings) return !(box_gap(box_a, box_b) > c_);
+              bool legs_b, SeedMode mode) const noexcept {
+        if (mode == SeedMode::Crossings) return !(box_gap(box_a, box_b) > c_);
         if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b))) return false;
         if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b))) return false;
         return true;
@@ -214,7 +260,7 @@ private:
     void nodes(NodeRef x, NodeRef y) {
         const Node& nx = a_.levels()[x.level][x.index];
         const Node& ny = b_.levels()[y.level][y.index];
-        if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs)) return;
+        if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs, mode_)) return;
         if (x.level == 0 && y.level == 0) {
             Block& bx = block(a_, x.index, *cache_a_);
             Block& by = block(b_, y.index, *cache_b_);
@@ -228,9 +274,9 @@ private:
                     if (mode_ == SeedMode::Extrema) {
                         const std::int32_t ra = root(bx, i, roots_a_, subs_a_);
                         const std::int32_t rb = root(by, j, roots_b_, subs_b_);
-                        pieces(bx.pieces[i], bi, ra, by.pieces[j], bj, rb, 0);
+                        pieces(bx.pieces[i], bi, ra, by.pieces[j], bj, rb, 0, mode_);
                     } else {
-                        pieces(bx.pieces[i], bi, NO_SPLIT, by.pieces[j], bj, NO_SPLIT, 0);
+                        pieces(bx.pieces[i], bi, NO_SPLIT, by.pieces[j], bj, NO_SPLIT, 0, mode_);
                     }
                 }
             }
@@ -255,14 +301,16 @@ private:
     }
 
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
+    // `mode`: the search's own, or Crossings inside a leaf of the extrema
+    // search that may hold a crossing.
     void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
-                const PieceBounds& bb, std::int32_t nb, int depth) {
-        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs)) return;
+                const PieceBounds& bb, std::int32_t nb, int depth, SeedMode mode) {
+        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs, mode)) return;
         // The pieces' sizes: the extrema search needs them at once, the
         // crossings search only where it halves a pair.
         double da = 0.0;
         double db = 0.0;
-        if (mode_ == SeedMode::Crossings) {
+        if (mode == SeedMode::Crossings) {
             const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
             const bool apart = cones_apart(ba, bb);
             // A pair that meets at most once and holds a meeting point known
@@ -297,27 +345,56 @@ private:
         } else {
             da = ba.diagonal();
             db = bb.diagonal();
+            const StationaryCount count = stationary_count(pa, pb);
+            if (count == StationaryCount::None) return;
+            if (count == StationaryCount::AtMostOne) {
+                seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi,
+                                  SeedKind::Unique});
+                return;
+            }
             const bool small = da <= leaf_ && db <= leaf_;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
-            if (small || straight || depth >= MAX_DEPTH) {
+            // Narrow pieces no longer than the gap between them, over which
+            // the distance is convex along each parameter.
+            const bool far = narrow(ba) && narrow(bb) && std::max(da, db) <= box_gap(ba.box, bb.box) &&
+                             convex_along_each(pa, pb);
+            if (small || straight || far || depth >= MAX_DEPTH) {
                 seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+                if (far && !small && !straight) seeds_.back().kind = SeedKind::Far;
+                // A leaf within confusion of itself may hold crossings closer
+                // together than a leaf (two touching curves that cross beside
+                // the touch): the crossings search isolates them.
+                if (!far && !(box_gap(ba.box, bb.box) > c_)) {
+                    pieces(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0, SeedMode::Crossings);
+                }
                 return;
             }
         }
+        // Pieces that coincide within confusion (one curve against itself or
+        // a piece of it, piece for piece as the curves have them) are one
+        // contact run: one seed, nothing to halve.
+        // Past the halving budget (contact runs of pieces made differently,
+        // at a confusion near rounding) every pair left is seeded as it is,
+        // so that the search always ends.
+        if (halvings_ >= budget_ || (depth == 0 && ends_meet(ba, bb, c_) && coincide(pa, pb, c_))) {
+            seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+            return;
+        }
         // The longer piece is halved.
+        ++halvings_;
         const bool halve_a = da >= db;
         if (halve_a) {
             if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
                 for (std::int32_t h = k; h < k + 2; ++h) {
                     const Split& half = subs_a_[static_cast<std::size_t>(h)];
-                    pieces(half.piece, half.bounds, h, pb, bb, nb, depth + 1);
+                    pieces(half.piece, half.bounds, h, pb, bb, nb, depth + 1, mode);
                 }
                 return;
             }
         } else if (const std::int32_t k = subs_b_.halves(nb, directions_); k != NO_SPLIT) {
             for (std::int32_t h = k; h < k + 2; ++h) {
                 const Split& half = subs_b_[static_cast<std::size_t>(h)];
-                pieces(pa, ba, na, half.piece, half.bounds, h, depth + 1);
+                pieces(pa, ba, na, half.piece, half.bounds, h, depth + 1, mode);
             }
             return;
         }
@@ -326,14 +403,14 @@ private:
         if (halve_a) {
             pa.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
-                if (mode_ == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
-                pieces(*half, PieceBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1);
+                if (mode == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
+                pieces(*half, PieceBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1, mode);
             }
         } else {
             pb.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
-                if (mode_ == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
-                pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1);
+                if (mode == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
+                pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
             }
         }
     }
@@ -394,6 +471,8 @@ private:
     double c_;
     bool directions_ = true;
     std::span<const SeedPair> known_;
+    std::size_t budget_;
+    std::size_t halvings_ = 0;
     double leaf_ = 0.0;
     std::vector<SeedBox> seeds_;
     std::unique_ptr<BlockCache> cache_a_;
@@ -635,7 +714,7 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     if (pa.size() == 0 || pb.size() == 0) return out;
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
-    const double c = tol.confusion;
+    const double c = tol.confusion >= 0.0 ? tol.confusion : 0.0;
     Box3 all = pa.levels().back()[0].box;
     box_union(all, pb.levels().back()[0].box);
     const double size = box_diagonal(all);

@@ -11,11 +11,20 @@
 //   straight to within the confusion distance (a contact run of high order).
 // - Extrema: a pair is dropped when the derivative of ½|a(s) − b(t)|² along s
 //   or along t keeps one sign over the pair (the legs dotted with the
-//   difference box), so that no stationary point lies in it; the rest stop
-//   with one seed when both pieces are small or straight. Minima on the
-//   sides of the parameter rectangle are the business of corner_minima.
+//   difference box, then the Bernstein bounds of stationary_bounds.hpp), so
+//   that no stationary point lies in it; a pair with at most one stationary
+//   point, a far pair convex along each parameter, and pairs of small or
+//   straight pieces stop with one seed box each, and such a leaf within
+//   confusion of itself is also searched for crossings as above (touching
+//   curves can cross closer together than a leaf). Minima on the sides of
+//   the parameter rectangle are the business of corner_minima.
+// - Either search halves at most a budget of pairs (a base and a share per
+//   piece), then seeds every pair left as it is, and seeds coinciding pieces
+//   (one curve against itself or a piece of it) once: it always ends. A
+//   confusion that is NaN or below zero counts as zero.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -28,6 +37,22 @@ namespace tavrilon {
 
 enum class SeedMode { Crossings, Extrema };
 
+// How the refinement treats a seed box.
+enum class SeedKind : std::uint8_t {
+    // Minimised within the box; a minimum held on a side inside the domains
+    // is minimised on over the whole domains.
+    Leaf,
+    // The pair holds at most one stationary point of the distance: Newton on
+    // the gradient finds it, and it is kept when it is a minimum.
+    Unique,
+    // Narrow pieces no longer than the gap between them, over which the
+    // distance is convex along each parameter: the distance along the valley
+    // of nearest points is sampled across the box, and each minimum of it
+    // inside the box kept (one held on a side is the business of the pair
+    // beyond it).
+    Far,
+};
+
 // A start and the parameter box of the piece pair it came from, which the
 // minimisation does not leave.
 struct SeedBox {
@@ -36,6 +61,7 @@ struct SeedBox {
     double s_hi;
     double t_lo;
     double t_hi;
+    SeedKind kind = SeedKind::Leaf;
 };
 
 // `known`: meeting points found already (Crossings), so that a pair that

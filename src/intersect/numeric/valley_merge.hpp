@@ -26,17 +26,19 @@ struct ValleyAnchor {
 };
 
 // Whether the distance stays within `confusion` of the kept minimum's at
-// seven evenly spaced probes towards a target at (ds, dt) with distance d,
-// whose own distance differs by at most `confusion`.
+// `probes` evenly spaced probes (seven by default) towards a target at
+// (ds, dt) with distance d, whose own distance differs by at most
+// `confusion`.
 template <class Flavour>
 bool flat_between(const Flavour& flavour, const CurveCurveExtremum& kept, double ds, double dt, double d,
-                  double confusion) {
+                  double confusion, int probes = 7) {
     if (!(std::abs(kept.distance - d) <= confusion)) return false;
     // Towards the kept minimum itself (several seeds often end at the very
-    // same point) every probe is that point: one tells for all seven.
-    const int probes = ds == 0.0 && dt == 0.0 ? 1 : 7;
+    // same point) every probe is that point: one tells for all.
+    if (ds == 0.0 && dt == 0.0) probes = 1;
+    const double step = 1.0 / static_cast<double>(probes + 1);
     for (int i = 1; i <= probes; ++i) {
-        const double f = static_cast<double>(i) / 8.0;
+        const double f = static_cast<double>(i) * step;
         const double p = flavour.probe(kept, f, ds, dt);
         if (!(std::abs(p - kept.distance) <= confusion)) return false;
     }

@@ -118,6 +118,13 @@ TEST(HitsAtMinimaTest, ConfusionBoundDeduplicationAndMultiplicity) {
     ASSERT_EQ(h.size(), 1u);
     EXPECT_EQ(h[0].first, 3.0);
 
+    // A contact run far longer than √confusion is one hit too, the one of
+    // smallest distance: the curves coincide between its points.
+    m = {{3.0, 3.0, 0.0}, {1.0, 1.0, 1e-9}, {5.0, 5.0, 2e-9}, {8.0, 8.0, 1e-9}};
+    h = hits_at_minima(a, along, m, tol);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].first, 3.0);
+
     // Parallel tangents: a tangency; a zero tangent: a crossing.
     const CurveArg c = whole(line(P(0, 0, 0), V(1, 0, 0)));
     h = hits_at_minima(a, c, std::vector<CurveCurveExtremum>{{0.0, 0.0, 0.0}}, tol);

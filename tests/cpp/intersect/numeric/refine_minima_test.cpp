@@ -1,7 +1,11 @@
 // Turning seed pairs into distance minima of two curves: seeds at saddles and
 // maxima give nothing else than true minima, seeds inside a domain reach a
 // minimum against the ends, a parallel pair's valley becomes one minimum at
-// the first curve's base, and extra minima are absorbed only when new.
+// the first curve's base, and extra minima are absorbed only when new. Seed
+// boxes give only true minima: a box whose minimum is held on a side goes on
+// past it (or leaves it to the box beyond), a box with one stationary point
+// keeps it only when it is a minimum; and absorbed minima stay distinct above
+// confusion unless they are one family of equal minima.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,97 @@ TEST(RefineMinimaTest, AbsorbKeepsOnlyNewMinima) {
     EXPECT_NEAR(all[0].first_param, 0.25, 1e-12);
     EXPECT_NEAR(all[1].first_param, 0.75, 1e-12);
     EXPECT_LE(all[0].distance, all[1].distance);
+}
+
+// y = x² and y = 1.01·x² touch at s = t = 1/2 only; near the touch the
+// distance is below confusion over a long stretch, where every box held on a
+// side used to count as a minimum.
+BSplineCurve3D parabola(double k) { return bspline(2, {P(-1, k, 0), P(0, -k, 0), P(1, k, 0)}, {0, 0, 0, 1, 1, 1}); }
+
+SeedBox box_of(double s_lo, double s_hi, double t_lo, double t_hi, SeedKind kind) {
+    return {{0.5 * (s_lo + s_hi), 0.5 * (t_lo + t_hi)}, s_lo, s_hi, t_lo, t_hi, kind};
+}
+
+TEST(RefineMinimaTest, BoxesGiveOnlyTrueMinima) {
+    const CurveArg a = whole(parabola(1.0));
+    const CurveArg b = whole(parabola(1.01));
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    // The touch lies beyond the boxes' sides.
+    const std::vector<SeedBox> beside{box_of(0.45, 0.49, 0.45, 0.49, SeedKind::Leaf),
+                                      box_of(0.51, 0.55, 0.5, 0.56, SeedKind::Leaf)};
+    for (const SeedKind kind : {SeedKind::Leaf, SeedKind::Far}) {
+        std::vector<SeedBox> boxes = beside;
+        for (SeedBox& box : boxes) box.kind = kind;
+        for (const RefinedMinimum& r : refine_candidates(a, da, b, db, boxes, kTol, true)) {
+            // A box goes on to the touch; a far pair leaves it to the pair beyond.
+            EXPECT_EQ(kind, SeedKind::Leaf);
+            EXPECT_NEAR(r.extremum.first_param, 0.5, 1e-4);
+            EXPECT_NEAR(r.extremum.second_param, 0.5, 1e-4);
+            EXPECT_LE(r.extremum.distance, 1e-9);
+        }
+    }
+    // A box around the touch gives it, whatever its kind.
+    for (const SeedKind kind : {SeedKind::Leaf, SeedKind::Far, SeedKind::Unique}) {
+        const std::vector<RefinedMinimum> r =
+            refine_candidates(a, da, b, db, std::vector<SeedBox>{box_of(0.4, 0.55, 0.45, 0.6, kind)}, kTol, true);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_NEAR(r[0].extremum.first_param, 0.5, 1e-4);
+        EXPECT_LE(r[0].extremum.distance, 1e-9);
+    }
+}
+
+// Two unit circles with centres 3 apart: in a box around the saddle
+// (0, 0), which holds no minimum, Newton on the gradient reaches the saddle
+// and nothing is kept.
+TEST(RefineMinimaTest, AUniqueStationaryPointIsKeptOnlyWhenItIsAMinimum) {
+    const CurveArg a = whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0));
+    const CurveArg b = whole(circle(P(3, 0, 0), V(0, 0, 1), 1.0));
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    EXPECT_TRUE(refine_candidates(a, da, b, db, std::vector<SeedBox>{box_of(-0.2, 0.2, -0.2, 0.2, SeedKind::Unique)},
+                                  kTol, true)
+                    .empty());
+    const std::vector<RefinedMinimum> r = refine_candidates(
+        a, da, b, db, std::vector<SeedBox>{box_of(-0.3, 0.2, kPi - 0.2, kPi + 0.3, SeedKind::Unique)}, kTol, true);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NEAR(r[0].extremum.distance, 1.0, 1e-12);
+}
+
+TEST(RefineMinimaTest, AbsorbMergesFamiliesAndContactsButNotDistinctMinima) {
+    // Two distinct minima 1e-8 apart in distance, in a valley flat within
+    // confusion between them: both stay.
+    const CurveArg a = trimmed(line(P(0, 0, 0), V(1, 0, 0)), 0.0, 2.0);
+    const CurveArg b = whole(bspline(3, {P(0, 1, 0), P(0.5, 1 - 4e-8, 0), P(1, 1 + 4e-8, 0), P(1.5, 1 - 4e-8, 0),
+                                         P(2, 1, 0)},
+                                     clamped_uniform(5, 3)));
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    const std::vector<RefinedMinimum> wiggles = refine_candidates(
+        a, da, b, db, std::vector<SeedBox>{box_of(0.0, 1.0, 0.0, 0.5, SeedKind::Far),
+                                           box_of(1.0, 2.0, 0.5, 1.0, SeedKind::Far)},
+        kTol, true);
+    ASSERT_EQ(wiggles.size(), 2u);
+    EXPECT_NEAR(wiggles[0].extremum.first_param, 0.4259, 1e-3);
+    EXPECT_NEAR(wiggles[1].extremum.first_param, 1.5741, 1e-3);
+    EXPECT_EQ(absorb_minima(a, da, b, db, {}, wiggles, kTol).size(), 2u);
+
+    // A segment along another at distance 1: one family of equal minima.
+    const CurveArg c = trimmed(line(P(0, 1, 0), V(1, 0, 0)), 0.0, 2.0);
+    const ParamDomain dc = ParamDomain::of(c);
+    std::vector<RefinedMinimum> family;
+    for (int k = 0; k <= 8; ++k) {
+        const double x = 0.25 * k;
+        family.push_back({{x, x, 1.0}, false, 0.5, 0.5});
+    }
+    const std::vector<CurveCurveExtremum> one = absorb_minima(a, da, c, dc, {}, family, kTol);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].distance, 1.0);
+
+    // The segment against itself: one contact, however many points of it.
+    std::vector<RefinedMinimum> run;
+    for (int k = 0; k <= 8; ++k) run.push_back({{0.25 * k, 0.25 * k, 0.0}, true, 0.5, 0.5});
+    EXPECT_EQ(absorb_minima(a, da, a, da, {}, run, kTol).size(), 1u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "curves/bspline/bspline_editing.hpp"
 #include "intersect/numeric/span_seeds.hpp"
 #include "numeric_support.hpp"
 
@@ -130,6 +131,36 @@ TEST(SpanSeedsTest, CurvesApartGiveNoCrossingSeeds) {
         const std::optional<CurvePieces> pb = CurvePieces::of(*other, ParamDomain::of(*other));
         ASSERT_TRUE(pa.has_value() && pb.has_value());
         EXPECT_TRUE(piece_seeds(*pa, *pb, SeedMode::Crossings, kTol).empty());
+    }
+}
+
+// A curve against itself, a piece of it, or itself reversed: a contact run
+// over the whole overlap. At a confusion of zero (or NaN, or below zero, all
+// read as zero) no halving ever finds the pieces within confusion of a single
+// meeting point; coinciding pieces are seeded once and the halving budget
+// bounds the rest.
+TEST(SpanSeedsTest, OverlapsEndAtAnyConfusion) {
+    const BSplineCurve3D c = bspline(3, {P(0, 0, 0), P(1, 2, 0), P(2, -1, 1), P(3, 1, 0), P(4, 0, 2)},
+                                     {0, 0, 0, 0, 0.5, 1, 1, 1, 1});
+    const CurveArg whole_curve = whole(c);
+    const CurveArg piece = trimmed(c, 0.2, 0.7);
+    const CurveArg reversed = whole(tavrilon::reversed(c));
+    for (const double confusion : {0.0, std::nan(""), -1.0, 1e-15, 1e-7}) {
+        const Tolerance tol{confusion, 1e-12, 1e-9};
+        for (const CurveArg* other : {&whole_curve, &piece, &reversed}) {
+            for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
+                const std::optional<CurvePieces> pa = CurvePieces::of(whole_curve, ParamDomain::of(whole_curve));
+                const std::optional<CurvePieces> pb = CurvePieces::of(*other, ParamDomain::of(*other));
+                ASSERT_TRUE(pa && pb);
+                const std::vector<SeedBox> seeds = piece_seeds(*pa, *pb, mode, tol);
+                EXPECT_FALSE(seeds.empty()) << confusion;
+                EXPECT_LE(seeds.size(), 200000u) << confusion;
+                if (other != &piece) {
+                    // Coinciding pieces: one seed per pair of them.
+                    EXPECT_LE(seeds.size(), 16u) << confusion;
+                }
+            }
+        }
     }
 }
 

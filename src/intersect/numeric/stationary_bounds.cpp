@@ -1,0 +1,413 @@
+#include "intersect/numeric/stationary_bounds.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "bspline/de_casteljau.hpp"
+#include "values/fp.hpp"
+#include "values/platform.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// Binomials up to 15: bidegrees reach 3·5 − 1 for rational quintics.
+constexpr std::size_t SIDE = 16;
+
+// Rounding of a coefficient relative to the largest products it sums.
+constexpr double ROUNDING = 0x1p-40;
+constexpr double EVEN_WEIGHTS = 0x1p-44;
+
+constexpr std::array<std::array<double, SIDE>, SIDE> binomials() {
+    std::array<std::array<double, SIDE>, SIDE> c{};
+    for (std::size_t n = 0; n < SIDE; ++n) {
+        c[n][0] = 1.0;
+        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
+    }
+    return c;
+}
+constexpr auto C = binomials();
+
+// A pair of coefficient grids of bidegree (NX, NY), row i (along x) at
+// i·(NY + 1).
+template <std::size_t NX, std::size_t NY>
+struct Grids {
+    static constexpr std::size_t COUNT = (NX + 1) * (NY + 1);
+    std::array<double, COUNT> g1;
+    std::array<double, COUNT> g2;
+
+    static constexpr std::size_t nx() noexcept { return NX; }
+    static constexpr std::size_t ny() noexcept { return NY; }
+    static constexpr std::size_t at(std::size_t i, std::size_t j) noexcept { return i * (NY + 1) + j; }
+};
+
+// +1 when every coefficient exceeds `margin`, −1 when every one is below
+// −margin, else 0 (a NaN gives 0).
+template <class G, class Values>
+TAVRILON_FORCE_INLINE int strict_sign(const G& g, const Values& t, double margin) noexcept {
+    bool positive = true;
+    bool negative = true;
+    for (std::size_t i = 0; i <= g.nx(); ++i) {
+        for (std::size_t j = 0; j <= g.ny(); ++j) {
+            const double v = t[G::at(i, j)];
+            positive &= v > margin;
+            negative &= v < -margin;
+        }
+    }
+    return positive ? 1 : negative ? -1 : 0;
+}
+
+struct Range {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void add(double v) noexcept {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    double magnitude() const noexcept { return std::max(std::abs(lo), std::abs(hi)); }
+};
+
+// What G1 and G2 (with their rounding margins) say: none when one of them,
+// or one of the rows of the adjugate of their mean Jacobian applied to them,
+// keeps one sign; at most one when the Jacobian of that preconditioned pair
+// is a P-matrix over the pair.
+template <class G>
+StationaryCount count_of(const G& g, double m1, double m2) noexcept {
+    const std::size_t nx = g.nx();
+    const std::size_t ny = g.ny();
+    if (!(m1 == m1) || !(m2 == m2) || !is_finite(m1) || !is_finite(m2)) return StationaryCount::Unknown;
+    if (strict_sign(g, g.g1, m1) != 0 || strict_sign(g, g.g2, m2) != 0) return StationaryCount::None;
+
+    // The mean Jacobian over the pair, from the differences of the last and
+    // first rows and columns.
+    double j11 = 0.0;
+    double j12 = 0.0;
+    double j21 = 0.0;
+    double j22 = 0.0;
+    for (std::size_t j = 0; j <= ny; ++j) {
+        j11 += g.g1[G::at(nx, j)] - g.g1[G::at(0, j)];
+        j21 += g.g2[G::at(nx, j)] - g.g2[G::at(0, j)];
+    }
+    for (std::size_t i = 0; i <= nx; ++i) {
+        j12 += g.g1[G::at(i, ny)] - g.g1[G::at(i, 0)];
+        j22 += g.g2[G::at(i, ny)] - g.g2[G::at(i, 0)];
+    }
+    j11 /= static_cast<double>(ny + 1);
+    j21 /= static_cast<double>(ny + 1);
+    j12 /= static_cast<double>(nx + 1);
+    j22 /= static_cast<double>(nx + 1);
+    const double det = j11 * j22 - j12 * j21;
+    if (!is_finite(det) || det == 0.0) return StationaryCount::Unknown;
+    // H = sign(det)·adj(J)·G, whose Jacobian is |det|·I at the mean.
+    const double sign = det > 0.0 ? 1.0 : -1.0;
+    const double r11 = sign * j22;
+    const double r12 = -sign * j12;
+    const double r21 = -sign * j21;
+    const double r22 = sign * j11;
+    std::array<double, G::COUNT> h1;
+    std::array<double, G::COUNT> h2;
+    for (std::size_t i = 0; i <= nx; ++i) {
+        for (std::size_t j = 0; j <= ny; ++j) {
+            const std::size_t k = G::at(i, j);
+            h1[k] = r11 * g.g1[k] + r12 * g.g2[k];
+            h2[k] = r21 * g.g1[k] + r22 * g.g2[k];
+        }
+    }
+    // The combination's own rounding adds to that of its terms.
+    const double mh1 = (std::abs(r11) * m1 + std::abs(r12) * m2) * 2.0;
+    const double mh2 = (std::abs(r21) * m1 + std::abs(r22) * m2) * 2.0;
+    if (strict_sign(g, h1, mh1) != 0 || strict_sign(g, h2, mh2) != 0) return StationaryCount::None;
+
+    // The Jacobian of H over the pair: its entries are nx or ny times the
+    // coefficient differences along x or y.
+    Range h1x;
+    Range h1y;
+    Range h2x;
+    Range h2y;
+    for (std::size_t i = 0; i <= nx; ++i) {
+        for (std::size_t j = 0; j <= ny; ++j) {
+            const std::size_t k = G::at(i, j);
+            if (i < nx) {
+                h1x.add(h1[G::at(i + 1, j)] - h1[k]);
+                h2x.add(h2[G::at(i + 1, j)] - h2[k]);
+            }
+            if (j < ny) {
+                h1y.add(h1[k + 1] - h1[k]);
+                h2y.add(h2[k + 1] - h2[k]);
+            }
+        }
+    }
+    const double sx = static_cast<double>(nx);
+    const double sy = static_cast<double>(ny);
+    const double d11 = sx * (h1x.lo - 2.0 * mh1);
+    const double d22 = sy * (h2y.lo - 2.0 * mh2);
+    const double o12 = sy * (h1y.magnitude() + 2.0 * mh1);
+    const double o21 = sx * (h2x.magnitude() + 2.0 * mh2);
+    if (d11 > 0.0 && d22 > 0.0 && d11 * d22 > o12 * o21) return StationaryCount::AtMostOne;
+    return StationaryCount::Unknown;
+}
+
+double largest(const Vector3D* v, std::size_t count) noexcept {
+    double m = 0.0;
+    for (std::size_t k = 0; k < count; ++k) m = std::max({m, std::abs(v[k].x), std::abs(v[k].y), std::abs(v[k].z)});
+    return m;
+}
+
+// The weights of the products and degree raisings below: a derivative
+// direction of degree EA times the poles of degree P along x, and EB times Q
+// along y, each product raised to the other side's degree.
+template <std::size_t P, std::size_t Q, std::size_t EA, std::size_t EB>
+struct PairWeights {
+    static constexpr std::size_t NX = EA + P;
+    static constexpr std::size_t NY = EB + Q;
+    // product_x[k][i]: the share of direction coefficient k times pole i in
+    // coefficient k + i of degree NX.
+    std::array<std::array<double, P + 1>, EA + 1> product_x{};
+    std::array<std::array<double, Q + 1>, EB + 1> product_y{};
+    // raise_y[n][j]: coefficient j of degree Q in coefficient n of degree NY.
+    std::array<std::array<double, Q + 1>, NY + 1> raise_y{};
+    std::array<std::array<double, P + 1>, NX + 1> raise_x{};
+
+    constexpr PairWeights() {
+        for (std::size_t k = 0; k <= EA; ++k) {
+            for (std::size_t i = 0; i <= P; ++i) product_x[k][i] = C[EA][k] * C[P][i] / C[NX][k + i];
+        }
+        for (std::size_t l = 0; l <= EB; ++l) {
+            for (std::size_t j = 0; j <= Q; ++j) product_y[l][j] = C[EB][l] * C[Q][j] / C[NY][l + j];
+        }
+        for (std::size_t n = 0; n <= NY; ++n) {
+            for (std::size_t j = 0; j <= Q; ++j) {
+                raise_y[n][j] = n >= j && n - j <= EB ? C[Q][j] * C[EB][n - j] / C[NY][n] : 0.0;
+            }
+        }
+        for (std::size_t m = 0; m <= NX; ++m) {
+            for (std::size_t i = 0; i <= P; ++i) {
+                raise_x[m][i] = m >= i && m - i <= EA ? C[P][i] * C[EA][m - i] / C[NX][m] : 0.0;
+            }
+        }
+    }
+};
+
+// The derivative direction of a piece of degree N in Bernstein form (a
+// positive multiple of the derivative): the legs for a polynomial piece
+// (degree N − 1); for a rational one the numerator W·X′ − X·W′ of the
+// quotient rule (degree 2N − 1), written with the Cartesian points so that
+// it does not grow with their distance from the origin:
+// Σ over i + k = m of C(N − 1, i)·C(N, k) / C(2N − 1, m)·w_k·(w_{i+1}(P_{i+1} − P_k) − w_i(P_i − P_k)).
+template <std::size_t N, bool RATIONAL>
+std::array<Vector3D, RATIONAL ? 2 * N : N> direction_of(const BezierPiece& p,
+                                                        const std::array<Point3D, N + 1>& pts) noexcept {
+    std::array<Vector3D, RATIONAL ? 2 * N : N> e{};
+    if constexpr (!RATIONAL) {
+        for (std::size_t k = 0; k < N; ++k) e[k] = pts[k + 1] - pts[k];
+    } else {
+        for (std::size_t i = 0; i < N; ++i) {
+            for (std::size_t k = 0; k <= N; ++k) {
+                const Vector3D term =
+                    p.h[k][3] * (p.h[i + 1][3] * (pts[i + 1] - pts[k]) - p.h[i][3] * (pts[i] - pts[k]));
+                e[i + k] = e[i + k] + (C[N - 1][i] * C[N][k] / C[2 * N - 1][i + k]) * term;
+            }
+        }
+    }
+    return e;
+}
+
+// Two pieces of degrees P and Q, each polynomial or rational: with
+// F = w_i·v_j·(P_i − Q_j) (a positive multiple of a − b), G1 = Ea·F over
+// (EA + P, Q) and G2 = −Eb·F over (P, EB + Q), both raised to
+// (EA + P, EB + Q).
+template <std::size_t P, std::size_t Q, bool RA, bool RB>
+StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept {
+    constexpr std::size_t EA = RA ? 2 * P - 1 : P - 1;
+    constexpr std::size_t EB = RB ? 2 * Q - 1 : Q - 1;
+    static constexpr PairWeights<P, Q, EA, EB> W{};
+    constexpr std::size_t NX = EA + P;
+    constexpr std::size_t NY = EB + Q;
+    using G = Grids<NX, NY>;
+    std::array<Point3D, P + 1> pa;
+    std::array<Point3D, Q + 1> pb;
+    for (std::size_t i = 0; i <= P; ++i) pa[i] = de_casteljau::cartesian(a.h[i]);
+    for (std::size_t j = 0; j <= Q; ++j) pb[j] = de_casteljau::cartesian(b.h[j]);
+    const std::array<Vector3D, EA + 1> ea = direction_of<P, RA>(a, pa);
+    const std::array<Vector3D, EB + 1> eb = direction_of<Q, RB>(b, pb);
+    std::array<std::array<Vector3D, Q + 1>, P + 1> f;
+    double big_f = 0.0;
+    for (std::size_t i = 0; i <= P; ++i) {
+        for (std::size_t j = 0; j <= Q; ++j) {
+            const double w = (RA ? a.h[i][3] : 1.0) * (RB ? b.h[j][3] : 1.0);
+            f[i][j] = w * (pa[i] - pb[j]);
+            big_f = std::max({big_f, std::abs(f[i][j].x), std::abs(f[i][j].y), std::abs(f[i][j].z)});
+        }
+    }
+
+    G g;
+    // G1 over (NX, Q), then raised along y.
+    std::array<std::array<double, Q + 1>, NX + 1> low{};
+    for (std::size_t k = 0; k <= EA; ++k) {
+        for (std::size_t i = 0; i <= P; ++i) {
+            for (std::size_t j = 0; j <= Q; ++j) low[k + i][j] += W.product_x[k][i] * dot(ea[k], f[i][j]);
+        }
+    }
+    for (std::size_t m = 0; m <= NX; ++m) {
+        for (std::size_t n = 0; n <= NY; ++n) {
+            double v = 0.0;
+            for (std::size_t j = 0; j <= Q; ++j) v += W.raise_y[n][j] * low[m][j];
+            g.g1[G::at(m, n)] = v;
+        }
+    }
+    // G2 over (P, NY), then raised along x.
+    std::array<std::array<double, NY + 1>, P + 1> side{};
+    for (std::size_t l = 0; l <= EB; ++l) {
+        for (std::size_t j = 0; j <= Q; ++j) {
+            for (std::size_t i = 0; i <= P; ++i) side[i][l + j] -= W.product_y[l][j] * dot(eb[l], f[i][j]);
+        }
+    }
+    for (std::size_t m = 0; m <= NX; ++m) {
+        for (std::size_t n = 0; n <= NY; ++n) {
+            double v = 0.0;
+            for (std::size_t i = 0; i <= P; ++i) v += W.raise_x[m][i] * side[i][n];
+            g.g2[G::at(m, n)] = v;
+        }
+    }
+    const double m1 = ROUNDING * largest(ea.data(), ea.size()) * big_f;
+    const double m2 = ROUNDING * largest(eb.data(), eb.size()) * big_f;
+    return count_of(g, m1, m2);
+}
+
+// Whether the second derivatives of ½|a − b|² along x and along y, over a
+// pair of polynomial pieces, are positive all over it (bounded by their
+// Bernstein coefficients): hxx = |A′|² + A″·(A − B) over (2P − 2, Q) and
+// hyy = |B′|² + B″·(B − A) over (P, 2Q − 2), per unit of the pieces' own
+// parameters.
+template <std::size_t P, std::size_t Q>
+bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
+    constexpr std::size_t XX = 2 * P - 2;
+    constexpr std::size_t YY = 2 * Q - 2;
+    std::array<Point3D, P + 1> pa;
+    std::array<Point3D, Q + 1> pb;
+    for (std::size_t i = 0; i <= P; ++i) pa[i] = de_casteljau::cartesian(a.h[i]);
+    for (std::size_t j = 0; j <= Q; ++j) pb[j] = de_casteljau::cartesian(b.h[j]);
+    const double p1 = static_cast<double>(P);
+    const double q1 = static_cast<double>(Q);
+    std::array<double, (XX + 1) * (Q + 1)> hxx{};
+    std::array<double, (P + 1) * (YY + 1)> hyy{};
+    double big = 0.0;
+    for (std::size_t k = 0; k < P; ++k) {
+        for (std::size_t l = 0; l < P; ++l) {
+            const double v = p1 * p1 * C[P - 1][k] * C[P - 1][l] / C[XX][k + l] *
+                             dot(pa[k + 1] - pa[k], pa[l + 1] - pa[l]);
+            for (std::size_t j = 0; j <= Q; ++j) hxx[(k + l) * (Q + 1) + j] += v;
+        }
+    }
+    for (std::size_t k = 0; k + 1 < P; ++k) {
+        const Vector3D second = (pa[k + 2] - pa[k + 1]) - (pa[k + 1] - pa[k]);
+        for (std::size_t i = 0; i <= P; ++i) {
+            const double w = p1 * (p1 - 1.0) * C[P - 2][k] * C[P][i] / C[XX][k + i];
+            for (std::size_t j = 0; j <= Q; ++j) hxx[(k + i) * (Q + 1) + j] += w * dot(second, pa[i] - pb[j]);
+        }
+    }
+    for (std::size_t l = 0; l < Q; ++l) {
+        for (std::size_t m = 0; m < Q; ++m) {
+            const double v = q1 * q1 * C[Q - 1][l] * C[Q - 1][m] / C[YY][l + m] *
+                             dot(pb[l + 1] - pb[l], pb[m + 1] - pb[m]);
+            for (std::size_t i = 0; i <= P; ++i) hyy[i * (YY + 1) + l + m] += v;
+        }
+    }
+    for (std::size_t l = 0; l + 1 < Q; ++l) {
+        const Vector3D second = (pb[l + 2] - pb[l + 1]) - (pb[l + 1] - pb[l]);
+        for (std::size_t j = 0; j <= Q; ++j) {
+            const double w = q1 * (q1 - 1.0) * C[Q - 2][l] * C[Q][j] / C[YY][l + j];
+            for (std::size_t i = 0; i <= P; ++i) hyy[i * (YY + 1) + l + j] += w * dot(second, pb[j] - pa[i]);
+        }
+    }
+    for (const double v : hxx) big = std::max(big, std::abs(v));
+    for (const double v : hyy) big = std::max(big, std::abs(v));
+    const double margin = ROUNDING * big;
+    const auto above = [&](double v) { return v > margin; };
+    return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
+}
+
+// The piece raised to degree 5 (its curve unchanged), so that quartics and
+// quintics take the bounds of two quintics.
+BezierPiece raised_to_quintic(const BezierPiece& p) noexcept {
+    BezierPiece out = p;
+    for (std::size_t n = p.degree; n < STATIONARY_DEGREE; ++n) {
+        // Degree n to n + 1: q_i = (i / (n + 1))·p_{i−1} + (1 − i / (n + 1))·p_i.
+        const BezierPiece low = out;
+        const double dn = static_cast<double>(n + 1);
+        for (std::size_t i = 0; i <= n + 1; ++i) {
+            const double f = static_cast<double>(i) / dn;
+            for (std::size_t c = 0; c < 4; ++c) {
+                const double before = i > 0 ? low.h[i - 1][c] : 0.0;
+                const double here = i <= n ? low.h[i][c] : 0.0;
+                out.h[i][c] = f * before + (1.0 - f) * here;
+            }
+        }
+        out.degree = n + 1;
+    }
+    return out;
+}
+
+// f.template operator()<P, Q>() for degrees p and q from 1 to 3.
+template <class F>
+auto with_cubic_degrees(std::size_t p, std::size_t q, F&& f) {
+    switch (p * 4 + q) {
+        case 1 * 4 + 1: return f.template operator()<1, 1>();
+        case 1 * 4 + 2: return f.template operator()<1, 2>();
+        case 1 * 4 + 3: return f.template operator()<1, 3>();
+        case 2 * 4 + 1: return f.template operator()<2, 1>();
+        case 2 * 4 + 2: return f.template operator()<2, 2>();
+        case 2 * 4 + 3: return f.template operator()<2, 3>();
+        case 3 * 4 + 1: return f.template operator()<3, 1>();
+        case 3 * 4 + 2: return f.template operator()<3, 2>();
+        default: return f.template operator()<3, 3>();
+    }
+}
+
+// Whether a piece's weights are equal within far less than the rounding
+// margin (the span conversion of a curve without weights leaves them within
+// an ulp of 1): the piece is then a polynomial one.
+bool even_weights(const BezierPiece& p) noexcept {
+    const double w0 = p.h[0][3];
+    for (std::size_t i = 1; i <= p.degree; ++i) {
+        if (!(std::abs(p.h[i][3] - w0) <= EVEN_WEIGHTS * w0)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noexcept {
+    const std::size_t p = a.degree;
+    const std::size_t q = b.degree;
+    if (p == 0 || q == 0 || p > STATIONARY_DEGREE || q > STATIONARY_DEGREE) return StationaryCount::Unknown;
+    for (std::size_t i = 0; i <= p; ++i) {
+        if (!(a.h[i][3] > 0.0)) return StationaryCount::Unknown;
+    }
+    for (std::size_t j = 0; j <= q; ++j) {
+        if (!(b.h[j][3] > 0.0)) return StationaryCount::Unknown;
+    }
+    const bool ra = !even_weights(a);
+    const bool rb = !even_weights(b);
+    const auto kinds = [&]<std::size_t P, std::size_t Q>(const BezierPiece& x, const BezierPiece& y) {
+        if (!ra && !rb) return pair_count<P, Q, false, false>(x, y);
+        if (ra && rb) return pair_count<P, Q, true, true>(x, y);
+        return ra ? pair_count<P, Q, true, false>(x, y) : pair_count<P, Q, false, true>(x, y);
+    };
+    // Cubics and their lower degrees written out; higher degrees as quintics.
+    if (p <= 3 && q <= 3) {
+        return with_cubic_degrees(p, q,
+                                  [&]<std::size_t P, std::size_t Q>() { return kinds.template operator()<P, Q>(a, b); });
+    }
+    return kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(raised_to_quintic(a), raised_to_quintic(b));
+}
+
+bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept {
+    if (a.degree == 0 || b.degree == 0 || a.degree > 3 || b.degree > 3 || !even_weights(a) || !even_weights(b)) {
+        return false;
+    }
+    return with_cubic_degrees(a.degree, b.degree,
+                              [&]<std::size_t P, std::size_t Q>() { return convex_along_both<P, Q>(a, b); });
+}
+}  // namespace tavrilon

@@ -1,0 +1,45 @@
+#pragma once
+// Where the distance between two Bezier pieces can be stationary. Over the
+// pieces' own parameters x, y in [0, 1], two polynomials G1 and G2 vanish
+// together at every stationary point of ½|a(x) − b(y)|² (they are positive
+// multiples of its partial derivatives: G1 of (a − b)·a′, G2 of (b − a)·b′).
+// Both are kept as Bernstein coefficients of one bidegree, so that every fixed
+// combination of them is bounded by its coefficients over the pair, and they
+// converge to the functions as the pieces are halved.
+//
+// A pair holds no stationary point when some combination keeps one strict
+// sign: G1, G2, and the rows of the inverse of their mean Jacobian over the
+// pair (which follow a valley where G1 and G2 nearly agree). It holds at most
+// one when the Jacobian of that preconditioned pair is a P-matrix over the
+// whole pair, bounded by its coefficients (Gale–Nikaido: the map is then one
+// to one on the rectangle).
+
+#include <array>
+#include <cstddef>
+
+#include "intersect/numeric/bezier_spans.hpp"
+
+namespace tavrilon {
+
+// The highest piece degree the bounds take; pairs of higher degree are left
+// to the caller's other tests.
+inline constexpr std::size_t STATIONARY_DEGREE = 5;
+
+enum class StationaryCount {
+    None,       // no stationary point in the pair
+    AtMostOne,  // at most one
+    Unknown,    // the bounds cannot tell
+};
+
+// What the bounds say about a pair of pieces (both of degree at most
+// STATIONARY_DEGREE with positive weights and finite points, else Unknown).
+StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noexcept;
+
+// Whether the distance, squared and halved, is convex along each of the two
+// parameters separately over the whole pair (polynomial pieces up to cubics;
+// false for any other pair): then for each point of one piece the nearest
+// point of the other is unique, and a descent from one start meets the
+// pair's minimum. Bounded by Bernstein coefficients as above.
+bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept;
+
+}  // namespace tavrilon

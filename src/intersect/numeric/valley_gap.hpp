@@ -1,0 +1,39 @@
+#pragma once
+// The distance from a point of one curve to the other curve near a given
+// parameter: how far apart two curves are at a point of a contact run or a
+// valley between two minima, whose course in the parameter plane is rarely
+// the straight line between them.
+
+#include <algorithm>
+
+#include "intersect/numeric/curve_evaluator.hpp"
+
+namespace tavrilon {
+
+// min over t in [t_lo, t_hi] (either order) of |a(s) − b(t)|, by a few
+// Newton steps on the foot of the perpendicular from `t`, each kept in the
+// range: at most the distance at (s, t).
+inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, double s, double t, double t_lo,
+                         double t_hi) {
+    constexpr int STEPS = 3;
+    const Point3D p = a.point(s);
+    const double lo = std::min(t_lo, t_hi);
+    const double hi = std::max(t_lo, t_hi);
+    CurveJet j = b.jet(t);
+    double best = distance(p, j.point);
+    if (!(lo < hi) || !(t >= lo && t <= hi)) return best;
+    for (int k = 0; k < STEPS; ++k) {
+        const Vector3D d = j.point - p;
+        const double slope = dot(j.first, d);
+        const double curvature = squared_magnitude(j.first) + dot(j.second, d);
+        if (!(curvature > 0.0)) break;
+        const double u = std::clamp(t - slope / curvature, lo, hi);
+        if (!(u != t)) break;
+        t = u;
+        j = b.jet(t);
+        best = std::min(best, distance(p, j.point));
+    }
+    return best;
+}
+
+}  // namespace tavrilon

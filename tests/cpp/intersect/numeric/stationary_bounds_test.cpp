@@ -1,0 +1,245 @@
+// The bounds on the stationary points of the distance between two Bezier
+// pieces never drop a pair that holds one and never call a pair with two of
+// them single: checked against an oracle written here (Bernstein basis
+// evaluation, the cells of a fine grid where both partial derivatives change
+// sign, Newton on the gradient from each) over random pairs of every kind:
+// crossing, touching, running alongside, far apart, rational, of degrees 1 to
+// 5, and pieces that run very fast.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "intersect/numeric/stationary_bounds.hpp"
+#include "numeric_support.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+// Point, first and second derivative of a piece at x by its Bernstein basis
+// and the quotient rule.
+struct Jet {
+    Vector3D p;
+    Vector3D d1;
+    Vector3D d2;
+};
+
+double binomial(std::size_t n, std::size_t k) {
+    double c = 1.0;
+    for (std::size_t i = 1; i <= k; ++i) c = c * static_cast<double>(n - k + i) / static_cast<double>(i);
+    return c;
+}
+
+Jet jet_of(const BezierPiece& piece, double x) {
+    const std::size_t n = piece.degree;
+    std::array<double, 4> s0{};
+    std::array<double, 4> s1{};
+    std::array<double, 4> s2{};
+    for (std::size_t i = 0; i <= n; ++i) {
+        // The basis function and its first two derivatives.
+        const auto basis = [&](std::size_t m, std::size_t k) {
+            if (k > m) return 0.0;
+            return binomial(m, k) * std::pow(x, static_cast<double>(k)) * std::pow(1.0 - x, static_cast<double>(m - k));
+        };
+        const double dn = static_cast<double>(n);
+        const double b0 = basis(n, i);
+        const double b1 = n >= 1 ? dn * ((i >= 1 ? basis(n - 1, i - 1) : 0.0) - basis(n - 1, i)) : 0.0;
+        double b2 = 0.0;
+        if (n >= 2) {
+            b2 = dn * (dn - 1.0) *
+                 ((i >= 2 ? basis(n - 2, i - 2) : 0.0) - 2.0 * (i >= 1 ? basis(n - 2, i - 1) : 0.0) + basis(n - 2, i));
+        }
+        for (std::size_t c = 0; c < 4; ++c) {
+            s0[c] += b0 * piece.h[i][c];
+            s1[c] += b1 * piece.h[i][c];
+            s2[c] += b2 * piece.h[i][c];
+        }
+    }
+    const Vector3D a0{s0[0], s0[1], s0[2]};
+    const Vector3D a1{s1[0], s1[1], s1[2]};
+    const Vector3D a2{s2[0], s2[1], s2[2]};
+    const Vector3D p = (1.0 / s0[3]) * a0;
+    const Vector3D d1 = (1.0 / s0[3]) * (a1 - s1[3] * p);
+    const Vector3D d2 = (1.0 / s0[3]) * (a2 - 2.0 * s1[3] * d1 - s2[3] * p);
+    return {p, d1, d2};
+}
+
+// The stationary points of ½|a(x) − b(y)|² in [0, 1]², each once.
+std::vector<std::array<double, 2>> stationary_points(const BezierPiece& a, const BezierPiece& b) {
+    constexpr int N = 48;
+    std::vector<Jet> ja(N + 1);
+    std::vector<Jet> jb(N + 1);
+    for (int i = 0; i <= N; ++i) {
+        ja[i] = jet_of(a, static_cast<double>(i) / N);
+        jb[i] = jet_of(b, static_cast<double>(i) / N);
+    }
+    const auto gradient = [](const Jet& x, const Jet& y) {
+        const Vector3D d = x.p - y.p;
+        return std::array<double, 2>{dot(x.d1, d), -dot(y.d1, d)};
+    };
+    std::vector<std::array<double, 2>> found;
+    for (int i = 0; i < N; ++i) {
+        for (int j = 0; j < N; ++j) {
+            std::array<double, 2> lo{INFINITY, INFINITY};
+            std::array<double, 2> hi{-INFINITY, -INFINITY};
+            for (int di = 0; di <= 1; ++di) {
+                for (int dj = 0; dj <= 1; ++dj) {
+                    const std::array<double, 2> g = gradient(ja[i + di], jb[j + dj]);
+                    for (int c = 0; c < 2; ++c) {
+                        lo[c] = std::min(lo[c], g[c]);
+                        hi[c] = std::max(hi[c], g[c]);
+                    }
+                }
+            }
+            if (!(lo[0] <= 0.0 && hi[0] >= 0.0 && lo[1] <= 0.0 && hi[1] >= 0.0)) continue;
+            double x = (i + 0.5) / N;
+            double y = (j + 0.5) / N;
+            bool converged = false;
+            for (int k = 0; k < 60 && !converged; ++k) {
+                const Jet p = jet_of(a, x);
+                const Jet q = jet_of(b, y);
+                const Vector3D d = p.p - q.p;
+                const double gx = dot(p.d1, d);
+                const double gy = -dot(q.d1, d);
+                const double hxx = dot(p.d1, p.d1) + dot(p.d2, d);
+                const double hyy = dot(q.d1, q.d1) - dot(q.d2, d);
+                const double hxy = -dot(p.d1, q.d1);
+                const double det = hxx * hyy - hxy * hxy;
+                if (!(std::abs(det) > 0.0)) break;
+                const double dx = (hyy * gx - hxy * gy) / det;
+                const double dy = (hxx * gy - hxy * gx) / det;
+                x -= std::clamp(dx, -1.0 / N, 1.0 / N);
+                y -= std::clamp(dy, -1.0 / N, 1.0 / N);
+                converged = std::abs(dx) + std::abs(dy) <= 1e-13;
+            }
+            if (!converged || x < -1e-9 || x > 1.0 + 1e-9 || y < -1e-9 || y > 1.0 + 1e-9) continue;
+            bool seen = false;
+            for (const auto& f : found) seen = seen || (std::abs(f[0] - x) <= 1e-7 && std::abs(f[1] - y) <= 1e-7);
+            if (!seen) found.push_back({x, y});
+        }
+    }
+    return found;
+}
+
+BezierPiece piece_of(const std::vector<Point3D>& points, const std::vector<double>& weights) {
+    BezierPiece p;
+    p.degree = points.size() - 1;
+    p.lo = 0.0;
+    p.hi = 1.0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double w = weights.empty() ? 1.0 : weights[i];
+        p.h[i] = {w * points[i].x, w * points[i].y, w * points[i].z, w};
+    }
+    return p;
+}
+
+// A random piece of degree n from `start` roughly along `along`, bent by
+// `bend`, with weights from 0.5 to 2 when rational.
+BezierPiece random_piece(Random& rng, std::size_t n, Point3D start, Vector3D along, double bend, bool rational) {
+    std::vector<Point3D> points;
+    std::vector<double> weights;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const double f = static_cast<double>(i) / static_cast<double>(n);
+        points.push_back(start + f * along + bend * rng.vector(1.0));
+        if (rational) weights.push_back(rng.uniform(0.5, 2.0));
+    }
+    return piece_of(points, weights);
+}
+
+struct Tally {
+    int none = 0;
+    int one = 0;
+    int unknown = 0;
+};
+
+void check_pair(const BezierPiece& a, const BezierPiece& b, Tally& tally, int seed) {
+    const StationaryCount count = stationary_count(a, b);
+    const std::size_t found = stationary_points(a, b).size();
+    if (count == StationaryCount::None) {
+        ++tally.none;
+        EXPECT_EQ(found, 0u) << "seed " << seed;
+    } else if (count == StationaryCount::AtMostOne) {
+        ++tally.one;
+        EXPECT_LE(found, 1u) << "seed " << seed;
+    } else {
+        ++tally.unknown;
+    }
+}
+
+TEST(StationaryBoundsTest, NeverDropsAStationaryPointNorCallsTwoOne) {
+    Random rng(20261215);
+    Tally tally;
+    for (int seed = 0; seed < 1500; ++seed) {
+        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(5));
+        const std::size_t q = 1 + static_cast<std::size_t>(rng.index(5));
+        const bool rational_a = rng.index(3) == 0;
+        const bool rational_b = rng.index(3) == 0;
+        const int kind = seed % 5;
+        const Point3D origin = rng.point(1.0);
+        const Vector3D u = rng.direction();
+        BezierPiece a = random_piece(rng, p, origin, u, 0.3, rational_a);
+        BezierPiece b;
+        if (kind == 0) {
+            // Crossing or passing near.
+            b = random_piece(rng, q, origin + 0.5 * u - 0.5 * rng.direction(), rng.direction(), 0.3, rational_b);
+        } else if (kind == 1) {
+            // Alongside, a small offset away: a valley of the distance.
+            b = random_piece(rng, q, origin + 0.05 * rng.direction(), u, 0.02, rational_b);
+        } else if (kind == 2) {
+            // Far apart.
+            b = random_piece(rng, q, origin + 8.0 * rng.direction(), rng.direction(), 0.3, rational_b);
+        } else if (kind == 3) {
+            // The first piece over a tenth of the way: it runs ten times as fast.
+            b = random_piece(rng, q, origin + rng.vector(0.5), 10.0 * rng.direction(), 2.0, rational_b);
+        } else {
+            // Bent pieces facing each other.
+            b = random_piece(rng, q, origin + 0.3 * rng.direction(), rng.direction(), 1.0, rational_b);
+        }
+        check_pair(a, b, tally, seed);
+        check_pair(b, a, tally, seed);
+    }
+    // Both verdicts are reached often enough to be tested.
+    EXPECT_GT(tally.none, 200);
+    EXPECT_GT(tally.one, 50);
+}
+
+// Scaling every weight of a piece by one factor leaves the curve as it is;
+// the bounds scale by positive factors and must say the same (rational
+// cubics on the written-out path, quartics and quintics on the general one).
+TEST(StationaryBoundsTest, ScaledWeightsSayTheSame) {
+    Random rng(7);
+    for (int seed = 0; seed < 400; ++seed) {
+        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(5));
+        const std::size_t q = 1 + static_cast<std::size_t>(rng.index(5));
+        const Point3D origin = rng.point(1.0);
+        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.3, true);
+        const BezierPiece b = random_piece(rng, q, origin + 0.4 * rng.direction(), rng.direction(), 0.3, seed % 2 == 0);
+        BezierPiece a3 = a;
+        for (std::size_t i = 0; i <= p; ++i) {
+            for (double& c : a3.h[i]) c *= 3.0;
+        }
+        EXPECT_EQ(stationary_count(a, b), stationary_count(a3, b)) << seed;
+    }
+}
+
+TEST(StationaryBoundsTest, KnownPairs) {
+    const BezierPiece x_axis = piece_of({P(-1, 0, 0), P(1, 0, 0)}, {});
+    // Two segments crossing: one stationary point, the crossing.
+    EXPECT_EQ(stationary_count(x_axis, piece_of({P(0, -1, 0.5), P(0, 1, 0.5)}, {})), StationaryCount::AtMostOne);
+    // Parallel segments: a whole valley of them.
+    EXPECT_EQ(stationary_count(x_axis, piece_of({P(-1, 1, 0), P(1, 1, 0)}, {})), StationaryCount::Unknown);
+    // A segment far along the axis, turned away: the distance only grows.
+    EXPECT_EQ(stationary_count(x_axis, piece_of({P(5, 0, 0), P(6, 1, 0)}, {})), StationaryCount::None);
+    // A parabola over a segment below its vertex: the vertex and its foot.
+    const BezierPiece cup = piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {});
+    EXPECT_NE(stationary_count(cup, piece_of({P(-1, -1, 0), P(1, -1, 0)}, {})), StationaryCount::None);
+    // The same segment turned on end below the vertex: the nearest point is
+    // its end, where the distance still falls, so nothing is stationary.
+    EXPECT_EQ(stationary_count(cup, piece_of({P(0, -3, 0), P(0, -2, 0)}, {})), StationaryCount::None);
+}
+
+}  // namespace
+}  // namespace tavrilon::itest
