@@ -5,12 +5,27 @@
 #include <type_traits>
 #include <utility>
 
+#include "bspline/degree_loop.hpp"
 #include "values/internal_failure.hpp"
 #include "values/platform.hpp"
 
 namespace tavrilon {
 
 namespace {
+
+// body(std::integral_constant<std::size_t, P>{}) for a degree P the caller has
+// checked to be 1 .. 3: the open low-degree evaluators are written out for it.
+template <class Body>
+TAVRILON_FORCE_INLINE decltype(auto) with_low_degree(std::size_t degree, Body&& body) {
+    using Result = std::invoke_result_t<Body&, std::integral_constant<std::size_t, 1>>;
+    return basis::with_degree<3>(degree, [&](auto d) TAVRILON_LAMBDA_INLINE -> Result {
+        if constexpr (basis::fixed_count<decltype(d)> == 0) {
+            std::unreachable();
+        } else {
+            return body(d);
+        }
+    });
+}
 
 // Pole indices of an open span: contiguous from the first.
 struct Contiguous {
@@ -104,14 +119,12 @@ CurveJet derivatives_open(std::span<const double> k, const Point3D* poles, const
 template <unsigned Order>
 CurveJet derivatives_of(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
                         double u) {
-    if (!kv.is_periodic()) {
+    if (!kv.is_periodic() && kv.degree() <= 3) {
         const double* w = weights.empty() ? nullptr : weights.data();
-        switch (kv.degree()) {
-            case 1: return derivatives_open<1, Order>(kv.flat(), poles.data(), w, u);
-            case 2: return derivatives_open<2, Order>(kv.flat(), poles.data(), w, u);
-            case 3: return derivatives_open<3, Order>(kv.flat(), poles.data(), w, u);
-            default: break;
-        }
+        return with_low_degree(kv.degree(), [&](auto degree) TAVRILON_LAMBDA_INLINE {
+            constexpr std::size_t P = decltype(degree)::value;
+            return derivatives_open<P, Order>(kv.flat(), poles.data(), w, u);
+        });
     }
     return kv.degree() < SMALL_BASIS ? derivatives_sized<SMALL_BASIS, Order>(kv, poles, weights, u)
                                      : derivatives_sized<LARGE_BASIS, Order>(kv, poles, weights, u);
@@ -234,13 +247,11 @@ BSplineCurve3D& BSplineCurve3D::operator=(const BSplineCurve3D& other) {
 Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept {
     const std::size_t p = basis_.degree();
     const double* w = weight_data();
-    if (!basis_.is_periodic()) {
-        switch (p) {
-            case 1: return eval_open<1>(basis_.flat(), span, poles().data(), w, u);
-            case 2: return eval_open<2>(basis_.flat(), span, poles().data(), w, u);
-            case 3: return eval_open<3>(basis_.flat(), span, poles().data(), w, u);
-            default: break;
-        }
+    if (!basis_.is_periodic() && p <= 3) {
+        return with_low_degree(p, [&](auto degree) TAVRILON_LAMBDA_INLINE {
+            constexpr std::size_t P = decltype(degree)::value;
+            return eval_open<P>(basis_.flat(), span, poles().data(), w, u);
+        });
     }
     if (p < SMALL_BASIS) return eval_general<SMALL_BASIS>(basis_, span, poles(), w, u);
     return eval_general<LARGE_BASIS>(basis_, span, poles(), w, u);
@@ -249,19 +260,14 @@ Point3D BSplineCurve3D::eval_on_span(std::size_t span, double u) const noexcept 
 Point3D BSplineCurve3D::eval_point(double u) const noexcept {
     const std::size_t p = basis_.degree();
     if (!basis_.is_periodic() && p <= 3) {
-        const std::span<const double> k = basis_.flat();
-        const double* w = weight_data();
-        // The search clamps u, so it runs before u is passed on.
-        if (p == 1) {
-            const std::size_t s = basis::open_span(k, 1, u);
-            return eval_open<1>(k, s, poles().data(), w, u);
-        }
-        if (p == 2) {
-            const std::size_t s = basis::open_span(k, 2, u);
-            return eval_open<2>(k, s, poles().data(), w, u);
-        }
-        const std::size_t s = basis::open_span(k, 3, u);
-        return eval_open<3>(k, s, poles().data(), w, u);
+        return with_low_degree(p, [&](auto degree) TAVRILON_LAMBDA_INLINE {
+            constexpr std::size_t P = decltype(degree)::value;
+            const std::span<const double> k = basis_.flat();
+            // The search clamps t, so it runs before t is passed on.
+            double t = u;
+            const std::size_t s = basis::open_span(k, P, t);
+            return eval_open<P>(k, s, poles().data(), weight_data(), t);
+        });
     }
     const std::size_t span = basis_.span_index(u);
     return eval_on_span(span, u);
@@ -282,11 +288,10 @@ std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> paramet
             double u1 = parameters[i + 1];
             const std::size_t s0 = walker.locate(u0);
             const std::size_t s1 = walker.locate(u1);
-            switch (p) {
-                case 1: eval_open_pair<1>(k, s0, s1, poles().data(), w, u0, u1, out.data() + i); break;
-                case 2: eval_open_pair<2>(k, s0, s1, poles().data(), w, u0, u1, out.data() + i); break;
-                default: eval_open_pair<3>(k, s0, s1, poles().data(), w, u0, u1, out.data() + i); break;
-            }
+            with_low_degree(p, [&](auto degree) TAVRILON_LAMBDA_INLINE {
+                constexpr std::size_t P = decltype(degree)::value;
+                eval_open_pair<P>(k, s0, s1, poles().data(), w, u0, u1, out.data() + i);
+            });
         }
     }
     for (; i < count; ++i) {
@@ -355,18 +360,11 @@ std::vector<Vector3D> BSplineCurve3D::eval_derivatives(std::span<const double> p
     const std::span<const double> k = basis_.flat();
     const double* w = weight_data();
     const auto on = [&](std::size_t s, double u) {
-        if (order == 1) {
-            switch (p) {
-                case 1: return derivatives_open_on<1, 1>(k, s, poles().data(), w, u).first;
-                case 2: return derivatives_open_on<2, 1>(k, s, poles().data(), w, u).first;
-                default: return derivatives_open_on<3, 1>(k, s, poles().data(), w, u).first;
-            }
-        }
-        switch (p) {
-            case 1: return derivatives_open_on<1, 2>(k, s, poles().data(), w, u).second;
-            case 2: return derivatives_open_on<2, 2>(k, s, poles().data(), w, u).second;
-            default: return derivatives_open_on<3, 2>(k, s, poles().data(), w, u).second;
-        }
+        return with_low_degree(p, [&](auto degree) TAVRILON_LAMBDA_INLINE {
+            constexpr std::size_t P = decltype(degree)::value;
+            if (order == 1) return derivatives_open_on<P, 1>(k, s, poles().data(), w, u).first;
+            return derivatives_open_on<P, 2>(k, s, poles().data(), w, u).second;
+        });
     };
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         double u = parameters[i];

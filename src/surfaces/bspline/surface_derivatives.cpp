@@ -2,6 +2,7 @@
 
 #include <array>
 #include <type_traits>
+#include <utility>
 
 #include "bspline/basis.hpp"
 #include "bspline/degree_loop.hpp"
@@ -122,11 +123,14 @@ SurfaceDerivatives fixed_derivatives(const SurfaceGrid& grid, double u, double v
 
 template <unsigned Order, std::size_t P>
 SurfaceDerivatives fixed_derivatives_v(const SurfaceGrid& grid, double u, double v) {
-    switch (grid.v.degree()) {
-        case 1: return fixed_derivatives<Order, P, 1>(grid, u, v);
-        case 2: return fixed_derivatives<Order, P, 2>(grid, u, v);
-        default: return fixed_derivatives<Order, P, 3>(grid, u, v);
-    }
+    return basis::with_degree<3>(grid.v.degree(), [&](auto degree) TAVRILON_LAMBDA_INLINE -> SurfaceDerivatives {
+        constexpr std::size_t Q = basis::fixed_count<decltype(degree)>;
+        if constexpr (Q == 0) {
+            std::unreachable();  // the caller sends degrees 1 .. 3 only
+        } else {
+            return fixed_derivatives<Order, P, Q>(grid, u, v);
+        }
+    });
 }
 
 }  // namespace
@@ -138,11 +142,14 @@ SurfaceDerivatives surface_derivatives_sized(const SurfaceGrid& grid, double u, 
     // The common low degrees of open sheets take the written-out pass.
     if constexpr (N == SMALL_BASIS) {
         if (!grid.u.is_periodic() && !grid.v.is_periodic() && p <= 3 && q <= 3) {
-            switch (p) {
-                case 1: return fixed_derivatives_v<Order, 1>(grid, u, v);
-                case 2: return fixed_derivatives_v<Order, 2>(grid, u, v);
-                default: return fixed_derivatives_v<Order, 3>(grid, u, v);
-            }
+            return basis::with_degree<3>(p, [&](auto degree) TAVRILON_LAMBDA_INLINE -> SurfaceDerivatives {
+                constexpr std::size_t P = basis::fixed_count<decltype(degree)>;
+                if constexpr (P == 0) {
+                    std::unreachable();  // p is 1 .. 3 here
+                } else {
+                    return fixed_derivatives_v<Order, P>(grid, u, v);
+                }
+            });
         }
     }
     const Window<N> wu = grid.u.window<N>(Order, u);

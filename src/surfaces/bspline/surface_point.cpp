@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bspline/basis.hpp"
+#include "bspline/degree_loop.hpp"
 #include "values/platform.hpp"
 
 namespace tavrilon {
@@ -189,11 +190,14 @@ inline Point3D closed_form(const SurfaceGrid& g, double u, double v) noexcept {
 
 template <std::size_t DU>
 TAVRILON_FORCE_INLINE Point3D closed_form_v(const SurfaceGrid& g, double u, double v) noexcept {
-    switch (g.v.degree()) {
-        case 1: return closed_form<DU, 1>(g, u, v);
-        case 2: return closed_form<DU, 2>(g, u, v);
-        default: return closed_form<DU, 3>(g, u, v);
-    }
+    return basis::with_degree<3>(g.v.degree(), [&](auto degree) TAVRILON_LAMBDA_INLINE -> Point3D {
+        constexpr std::size_t DV = basis::fixed_count<decltype(degree)>;
+        if constexpr (DV == 0) {
+            std::unreachable();  // the caller sends degrees 1 .. 3 only
+        } else {
+            return closed_form<DU, DV>(g, u, v);
+        }
+    });
 }
 
 template <std::size_t N>
@@ -221,11 +225,14 @@ Point3D surface_point(const SurfaceGrid& grid, double u, double v) noexcept {
     const std::size_t p = grid.u.degree();
     const std::size_t q = grid.v.degree();
     if (!grid.u.is_periodic() && !grid.v.is_periodic() && p <= 3 && q <= 3) {
-        switch (p) {
-            case 1: return closed_form_v<1>(grid, u, v);
-            case 2: return closed_form_v<2>(grid, u, v);
-            default: return closed_form_v<3>(grid, u, v);
-        }
+        return basis::with_degree<3>(p, [&](auto degree) TAVRILON_LAMBDA_INLINE -> Point3D {
+            constexpr std::size_t DU = basis::fixed_count<decltype(degree)>;
+            if constexpr (DU == 0) {
+                std::unreachable();  // p is 1 .. 3 here
+            } else {
+                return closed_form_v<DU>(grid, u, v);
+            }
+        });
     }
     if (grid.small_buffers()) return general<SMALL_BASIS>(grid, u, v);
     return general<LARGE_BASIS>(grid, u, v);
