@@ -54,9 +54,3 @@ inline std::size_t periodic_span(std::span<const double> k, std::size_t n, doubl
 }
 
 }  // namespace tavrilon::basis
-
-namespace tavrilon {
-// Second name of the span search, the one
-// src/intersect/numeric/curve_evaluator.cpp spells.
-namespace basis_detail = basis;
-}  // namespace tavrilon

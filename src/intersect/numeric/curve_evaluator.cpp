@@ -60,14 +60,14 @@ void CurveEvaluator::find_span(double& t) const {
     if (tree_ != nullptr) {
         // The breaks are the flat knots of a degree-0 spline over the spans.
         const std::span<const double> breaks = tree_->breaks;
-        const std::size_t k = basis_detail::open_span(breaks, 0, t);
+        const std::size_t k = basis::open_span(breaks, 0, t);
         lo_ = breaks[k];
         hi_ = breaks[k + 1];
         net_ = tree_->span_bezier(k, degree_).data();
     } else {
         const KnotVector& kv = light_->knot_vector();
         const std::span<const double> flat = kv.flat();
-        const std::size_t s = basis_detail::open_span(flat, degree_, t);
+        const std::size_t s = basis::open_span(flat, degree_, t);
         lo_ = flat[s];
         hi_ = flat[s + 1];
         light_span_bezier(kv, light_->poles(),
