@@ -18,6 +18,9 @@ constexpr std::size_t CELLS = GRID - 1;
 // tried again from these shares of a grid step around the sample.
 constexpr std::array<double, 2> RING_SHARES{0.5, 0.125};
 constexpr signed char UNKNOWN_SIDE = 2;
+// A traced curve crossing a grid line within this share of a grid step of a
+// sample passes through that sample (its parameters carry rounding only).
+constexpr double NODE_SLACK = 1e-9;
 
 using Range = std::pair<double, double>;
 
@@ -65,13 +68,31 @@ private:
             const double w = a == b ? 0.0 : (line - a) / (b - a);
             const double at = (p[e] + w * (q[e] - p[e]) - lo_[e]) / step_[e];
             const std::optional<std::size_t> across = index(d, line);
-            const std::optional<std::size_t> cell = index(e, std::floor(at));
-            if (!across || !cell || *cell >= CELLS) continue;
-            // Along d's lines the crossed edge runs along the other direction.
-            const std::size_t i = d == 0 ? *cell : *across;
-            const std::size_t j = d == 0 ? *across : *cell;
-            along_[e * GRID * GRID + GRID * i + j] = true;
+            if (!across) continue;
+            const double node = std::round(at);
+            if (std::abs(at - node) <= NODE_SLACK) {
+                // Through a sample: the four edges at it count as crossed,
+                // the sign change along each being this curve's.
+                const std::optional<std::size_t> k = index(e, node);
+                mark_edge(e, d, across, k);
+                mark_edge(e, d, across, index(e, node - 1.0));
+                mark_edge(d, d, across, k);
+                mark_edge(d, d, index(d, line - 1.0), k);
+                continue;
+            }
+            mark_edge(e, d, across, index(e, std::floor(at)));
         }
+    }
+
+    // Marks the edge along direction `dir` from the sample with index `at_d`
+    // in direction d and `at_e` in the other, when it lies on the grid.
+    void mark_edge(std::size_t dir, std::size_t d, std::optional<std::size_t> at_d,
+                   std::optional<std::size_t> at_e) {
+        if (!at_d || !at_e) return;
+        const std::size_t i = d == 0 ? *at_e : *at_d;
+        const std::size_t j = d == 0 ? *at_d : *at_e;
+        if ((dir == 0 ? j : i) >= CELLS) return;
+        along_[dir * GRID * GRID + GRID * i + j] = true;
     }
 
     // The grid index of a line or cell number k of direction d (taken round
@@ -158,25 +179,32 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
             // Samples on a collapsed edge (a pole) or a closed seam repeat
             // an earlier one.
             if ((j > 0 && points[at] == points[at - 1]) || (j + 1 == GRID && points[at] == points[GRID * i])) continue;
-            if (!lowest) {
+            if (!lowest || d <= cell) {
                 // One no farther from the other surface than from a
                 // neighbour on its other side (or on it) is next to a curve
-                // passing between them, unless a traced curve crosses there.
+                // passing between them, unless a traced curve crosses there;
+                // a nearest one beside such a traced crossing is nearest
+                // because that curve passes by.
                 if (traced != nullptr) edges.mark(traced->fragments(), side);
                 const bool on = side_of(at) == 0;
                 bool open = false;
                 bool beside = false;
+                bool passing = false;
                 const auto edge = [&](bool exists, std::size_t n, std::size_t dir, std::size_t ei, std::size_t ej) {
                     if (!exists) return;
                     const bool done = edges.crossed(dir, ei, ej);
                     beside = beside || done;
-                    if (samples[n].distance <= cell && side_of(n) != side_of(at) && !done) open = true;
+                    if (samples[n].distance <= cell && side_of(n) != side_of(at)) {
+                        passing = true;
+                        if (!done) open = true;
+                    }
                 };
                 edge(j > 0, at - 1, 0, i, j - 1);
                 edge(j + 1 < GRID, at + 1, 0, i, j);
                 edge(i > 0, at - GRID, 1, i - 1, j);
                 edge(i + 1 < GRID, at + GRID, 1, i, j);
-                if (!(open || (on && !beside))) continue;
+                const bool skip = !(open || (on && !beside));
+                if (skip && (!lowest || passing || on)) continue;
             }
             if (const std::optional<ParamQuad> m = meet(sampled, other, {us[j], vs[i], samples[at].u, samples[at].v},
                                                         std::nullopt, tol.confusion)) {

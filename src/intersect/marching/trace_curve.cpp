@@ -143,15 +143,13 @@ struct NearStart {
     const SurfaceD1& db;
 };
 
-// The parameters halfway along the curve between two traced points with
-// both surfaces' derivatives there: each parameter interpolated by the cubic
-// Hermite arc with its rates along the tangents, over the estimated arc
+// The parameters halfway along the curve between two traced points, given
+// the parameters' rates along their tangents: each parameter interpolated by
+// the cubic Hermite arc with those rates, over the estimated arc
 // length. Far nearer the meeting point than the parameters' average, whose
 // error grows with the square of the step.
-ParamQuad hermite_middle(const TracedPoint& p, const SurfaceD1& pa, const SurfaceD1& pb, const TracedPoint& q,
-                         const SurfaceD1& qa, const SurfaceD1& qb) noexcept {
-    const std::array<double, 4> from = rates(pa, pb, p.tangent);
-    const std::array<double, 4> to = rates(qa, qb, q.tangent);
+ParamQuad hermite_middle(const TracedPoint& p, const std::array<double, 4>& from, const TracedPoint& q,
+                         const std::array<double, 4>& to) noexcept {
     const double eighth = arc_between(p, q) / 8.0;
     ParamQuad guess{};
     for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]) + (from[k] - to[k]) * eighth;
@@ -322,14 +320,16 @@ public:
                     break;
                 }
                 std::optional<TracedPoint> middle;
+                // The rates at the step's end, where known.
+                std::optional<std::array<double, 4>> next_rate;
                 if (next && over_pole) {
                     ParamQuad average{};
                     for (std::size_t k = 0; k < 4; ++k) average[k] = 0.5 * (at.at[k] + next->point.at[k]);
                     const Point3D mid = at.point + (next->point.point - at.point) * 0.5;
                     middle = halfway(at, next->point, std::nullopt, projected(pole_side, mid, average));
                 } else if (next) {
-                    middle = halfway(at, next->point,
-                                     NearStart{hermite_middle(at, da, db, next->point, next->da, next->db), da, db});
+                    next_rate = rates(next->da, next->db, next->point.tangent);
+                    middle = halfway(at, next->point, NearStart{hermite_middle(at, rate, next->point, *next_rate), da, db});
                 }
                 if (middle && !inside(regions, middle->at, 4)) middle.reset();
                 if (!middle) {
@@ -366,7 +366,7 @@ public:
                 da = next->da;
                 db = next->db;
                 {
-                    const std::array<double, 4> arrived = rates(da, db, at.tangent);
+                    const std::array<double, 4> arrived = next_rate ? *next_rate : rates(da, db, at.tangent);
                     for (std::size_t k = 0; k < 4; ++k)
                         bend[k] = over_pole ? 0.0 : (arrived[k] - rate[k]) / next->chord;
                     rate = arrived;
