@@ -707,16 +707,7 @@ def laid_tangent(rng, scale=1.0):
     return a, O.Curve(2, poles, [0, 0, 0, 1, 1, 1]), s0
 
 
-LAID_TANGENT_FAULTS = {
-    2: "at coordinates of about 3e3 with a confusion of 1e-7, a point on the slope beside a tangent contact, just "
-       "above confusion, passes the first- and second-order tests as a minimum of its own",
-    19: "a point held on the end of the second curve, on the slope of a contact, passes the first-order test at an "
-        "end as a minimum though the distance still falls along the curve",
-}
-
-
-@pytest.mark.parametrize("seed", [pytest.param(s, marks=pytest.mark.xfail(strict=True, reason=LAID_TANGENT_FAULTS[s]))
-                                  if s in LAID_TANGENT_FAULTS else s for s in range(FEW_SEEDS)])
+@pytest.mark.parametrize("seed", range(FEW_SEEDS))
 def test_laid_tangent_contacts_give_one_result(seed):
     rng = random.Random(40000 + seed)
     scale = [1.0, 1e-2, 1e3][seed % 3]
@@ -947,10 +938,7 @@ TOLERANCE_SWEEP = [dict(confusion=f) for f in (1e-9, 1e-7, 1e-5, 1e-3, 1e-2)] + 
 TOLERANCE_PAIRS = ["bspline pair", "wave circle", "wave line", "curve patch"]
 
 
-TOLERANCE_FAULTS = {
-    ("bspline pair", 4): "at a confusion of 0.01 of the size, a point held on the end of the second curve passes "
-                         "the first-order test at an end as a minimum though the distance still falls along it",
-}
+TOLERANCE_FAULTS = {}
 
 
 def tolerance_param(name, fields):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "intersect/numeric/curve_evaluator.hpp"
@@ -25,10 +26,11 @@ constexpr double SECOND_ORDER_SLACK = 1e-6;
 // isolated.
 constexpr double ISOLATION = 1e-6;
 // The first-order test: the foot of the perpendicular within this fraction of
-// the distance, or within this fraction of the points' magnitude (rounding),
-// or within this multiple of the minimiser's step threshold.
+// the distance, or within this many units in the last place of the points'
+// coordinates and their difference (what evaluating them resolves), or within
+// this multiple of the minimiser's step threshold.
 constexpr double STATIONARY = 1e-6;
-constexpr double ROUNDING = 0x1p-36;
+constexpr double ROUNDING_ULPS = 64.0;
 constexpr double STEP_SLACK = 1e-12;
 // Newton on the gradient: iterations, step halvings per iteration, and the
 // relative length of a full step below which a stalled iteration is at a root.
@@ -52,6 +54,15 @@ constexpr std::size_t NEIGHBOURS = 3;
 // The probes between two minima come in rounds of seven, one round per seed
 // box between them, at most this many.
 constexpr int PROBE_ROUNDS = 16;
+// The fractions of the way to a neighbour at which the valley beside a minimum
+// is probed for a slope: from the first, growing by the ratio.
+constexpr double SLOPE_FIRST = 0x1p-30;
+constexpr double SLOPE_RATIO = 16.0;
+constexpr double SLOPE_LAST = 0x1p-4;
+// Probes of the valley on the rest of the way, evenly spaced.
+constexpr int SLOPE_PROBES = 8;
+// Minima within this multiple of confusion are probed for a slope.
+constexpr double SLOPE_REACH = 256.0;
 
 // Valleys of two general curves, anchored on the first curve's base parameter.
 struct GeneralValleys {
@@ -99,6 +110,23 @@ struct FirstOrder {
 // The largest magnitude of a point's coordinates.
 double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
 
+// What doubles resolve of points with coordinates up to `reach` in magnitude
+// and of their difference, of length d.
+double rounding_of(double reach, double d) noexcept {
+    return ROUNDING_ULPS * std::numeric_limits<double>::epsilon() * (reach + d);
+}
+
+// Whether both feet of the perpendicular at a minimum lie within a small
+// fraction of its distance: a stationary point beyond doubt.
+bool resolved(const CurveEvaluator& ea, const CurveEvaluator& eb, const CurveCurveExtremum& at) {
+    const CurveJet ja = ea.jet(at.first_param);
+    const CurveJet jb = eb.jet(at.second_param);
+    const Vector3D d = ja.point - jb.point;
+    const double slack = STATIONARY * magnitude(d);
+    return std::abs(dot(ja.first, d)) <= slack * magnitude(ja.first) &&
+           std::abs(dot(jb.first, d)) <= slack * magnitude(jb.first);
+}
+
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
     return bounds && (x <= bounds->lo || x >= bounds->hi);
@@ -108,10 +136,12 @@ bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
 // parameter at x moving at `speed`, the points' coordinates at most `reach`
 // in magnitude: a point within confusion of the other curve can be far from
 // stationary, so the foot of the perpendicular must lie within a small
-// fraction of the distance, or within what rounding of the points and the
-// minimiser's last step allow, and never beyond confusion.
+// fraction of the distance, or within what doubles resolve of the points and
+// their difference and what the minimiser's last step allows, and never beyond
+// confusion.
 double stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
-    const double floor = std::max(ROUNDING * reach, STEP_SLACK * (std::abs(x) + 1.0) * speed);
+    const double rounding = rounding_of(reach, d);
+    const double floor = std::max(rounding, STEP_SLACK * (std::abs(x) + 1.0) * speed);
     return std::min(confusion, std::max(STATIONARY * d, floor));
 }
 
@@ -589,15 +619,17 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         bool old;
         double s_reach;
         double t_reach;
+        bool unresolved;
     };
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
-    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0});
+    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0, !resolved(ea, eb, k)});
     for (const RefinedMinimum& r : distinct) {
         if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
             continue;
         }
-        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
+        members.push_back(
+            {r.extremum, r.isolated, false, r.s_reach, r.t_reach, !resolved(ea, eb, r.extremum)});
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
@@ -619,6 +651,33 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         if (total_order_less(q.distance, p.distance)) return false;
         return members[x].old && !members[y].old ? true : (members[x].old == members[y].old && x < y);
     };
+    // Whether the valley falls from the higher minimum p towards q right
+    // beside p, beyond what doubles resolve there, and never rises above p on
+    // the way: p then lies on the slope of q's valley (near-parallel curves
+    // leave the first-order test unresolved there), no minimum of its own.
+    // Beside p the first probe out of rounding tells. Only a p whose
+    // stationarity doubles leave unresolved, on the flanks of a contact, is
+    // probed.
+    const auto on_slope = [&](const Member& p, const Member& q, double ds, double dt) {
+        if (!p.unresolved || !(p.at.distance > q.at.distance) || !(p.at.distance <= SLOPE_REACH * tol.confusion)) {
+            return false;
+        }
+        const double rounding = rounding_of(reach_of(ea.point(p.at.first_param)), p.at.distance);
+        const double top = p.at.distance + rounding;
+        // The valley at p itself: p's distance settled along the second curve.
+        const double bottom = valleys.valley(p.at, 0.0, ds, dt) - rounding;
+        bool falls = false;
+        for (double f = SLOPE_FIRST; f < SLOPE_LAST && !falls; f *= SLOPE_RATIO) {
+            const double v = valleys.valley(p.at, f, ds, dt);
+            if (!(v <= top)) return false;
+            falls = v < bottom;
+        }
+        if (!falls) return false;
+        for (int i = 1; i < SLOPE_PROBES; ++i) {
+            if (!(valleys.valley(p.at, static_cast<double>(i) / SLOPE_PROBES, ds, dt) <= top)) return false;
+        }
+        return true;
+    };
     const auto join = [&](std::size_t x, std::size_t y) {
         const Member& p = members[x];
         const Member& q = members[y];
@@ -630,6 +689,16 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         const double rs = std::max(p.s_reach, q.s_reach);
         const double rt = std::max(p.t_reach, q.t_reach);
         const double top = std::max(p.at.distance, q.at.distance);
+        if (on_slope(p, q, ds, dt) || on_slope(q, p, -ds, -dt)) {
+            if (lower(rq, rp)) {
+                root[rp] = rq;
+                grew[rq] = grew[rq] || grew[rp];
+            } else {
+                root[rq] = rp;
+                grew[rp] = grew[rp] || grew[rq];
+            }
+            return;
+        }
         if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
         // A strict minimum joins only a neighbour within reach: the end of a
         // run of equal minima, never a distinct minimum further on; two
