@@ -162,7 +162,8 @@ def test_rational_sheets_within_the_confusion():
 
 
 def test_large_wavy_pair_traces_each_stretch_once():
-    # From 48 x 48 poles on, stretches of this pair used to come back twice.
+    # From 48 x 48 poles on, stretches of this pair are met from several seeds;
+    # each must come back once.
     a, b = wavy_pair(48)
     curves = tavrilon.intersect_marching(a, b)
     assert_traced_once(curves, 1e-4)

@@ -439,9 +439,9 @@ def test_line_extrema_corpus(seed):
                 (seed, swap, "missed", t, d, minima)
 
 
-# Three fixed cases, verbatim.
+# Three fixed cases: a minimum at a corner, an isolated crossing, a curve across a patch.
 
-def test_reproducer_corner_minimum():
+def test_fixed_corner_minimum():
     a = mk(1, [(0, 0, 0), (1, 1, 0), (2, 0, 0)], [0, .5, 1], [2, 1, 2])
     b = mk(1, [(0, 2, 0), (2, 2, 0)], [0, 1], [2, 2])
     got = tavrilon.curve_curve_extrema(a, b)
@@ -449,7 +449,7 @@ def test_reproducer_corner_minimum():
     assert got[0] == pytest.approx((0.5, 0.5, 1.0), abs=1e-12)
 
 
-def test_reproducer_isolated_crossing():
+def test_fixed_isolated_crossing():
     a = mk(5, [(2.4399053257504217, 0.00153855366706779, 0), (0.14347966809571577, 2.603864910358382, 0),
                (-1.449797500344772, 1.0588909932959778, 0), (-2.143807419446456, 0.15518563537191854, 0),
                (2.7740370145430786, 1.5204454653657011, 0), (-2.201355335761172, 0.32244373729648057, 0),
@@ -466,7 +466,7 @@ def test_reproducer_isolated_crossing():
         assert any(abs(s - 0.48867216) < 1e-7 and abs(t - 0.04239633) < 1e-7 for s, t in pairs), pairs
 
 
-def reproducer_curve_and_patch():
+def fixed_curve_and_patch():
     c = mk(4, [(-1.5471326140454673, 1.5925814368607796, 1.7768705045163902),
                (0.08894752606998635, 1.249469134376377, -0.688770316228493),
                (2.1347909539334697, 1.9408301445378617, 0.454595883435859),
@@ -493,13 +493,13 @@ def reproducer_curve_and_patch():
     return c, s
 
 
-def test_reproducer_curve_surface_crossing():
-    c, s = reproducer_curve_and_patch()
+def test_fixed_curve_surface_crossing():
+    c, s = fixed_curve_and_patch()
     hits = tavrilon.intersect_curve_surface(c, s)
     assert len(hits) == 5
     assert any(abs(t - 0.97289171) < 1e-7 and abs(u - 0.24312809) < 1e-7 and abs(v - 0.49891557) < 1e-7
                for t, (u, v), _ in hits), hits
-    assert_surface_hits(O.Curve.from_kernel(c), O.Surface.from_kernel(s), hits, "reproducer")
+    assert_surface_hits(O.Curve.from_kernel(c), O.Surface.from_kernel(s), hits, "fixed case")
 
 
 # Analytic partners against B-splines: a wave whose poles alternate from side

@@ -177,7 +177,8 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
                 }
             }
         } else {
-            // Not comparable by x: the old rule, a NaN distance drops it.
+            // Not comparable by x (a NaN coordinate): a repeat once any hit is
+            // kept, so a NaN distance drops it.
             repeated = count > 0;
         }
         for (std::size_t i : loose) repeated = repeated || visit(i);

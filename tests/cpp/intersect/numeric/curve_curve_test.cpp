@@ -302,7 +302,7 @@ TEST(CurveCurveTest, RandomPairsMissNothingThatDenseSamplingFinds) {
     EXPECT_GT(dense, 60);
 }
 
-// Crossings much closer together than the old grid cell are all reported.
+// Crossings far closer together than a cell of a sample grid are all reported.
 TEST(CurvePiecesTest, CloseCrossingsAreReportedSeparately) {
     for (const int n : {46, 215, 1000}) {
         const CurveArg a = whole(sine_wave(n, 0.5, 0.9));
