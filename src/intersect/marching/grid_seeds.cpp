@@ -1,9 +1,12 @@
 #include "intersect/marching/grid_seeds.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
 
+#include "intersect/marching/closed_distance.hpp"
+#include "intersect/marching/grid_points.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -137,23 +140,43 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
         vs[k] = static_cast<double>(k) * (v_hi - v_lo) / static_cast<double>(CELLS) + v_lo;
     }
     std::vector<Point3D> points(GRID * GRID);
-    std::vector<SurfaceProjection> samples(GRID * GRID);
-    for (std::size_t i = 0; i < GRID; ++i) {
-        for (std::size_t j = 0; j < GRID; ++j) {
-            points[GRID * i + j] = sampled.eval_point(us[j], vs[i]);
-            samples[GRID * i + j] = other.project_point(points[GRID * i + j], tol);
+    grid_points(sampled, us, vs, points);
+    // Each sample's distance from the other surface, and the side of it the
+    // sample lies on (0 on it). A surface with a closed-form distance gives
+    // both at once and is projected onto only where a sample seeds a meeting
+    // point; otherwise every sample is projected, its side found when first
+    // asked (by the normal at its foot). The closed form serves only where it
+    // is finite at every finite sample, so that all sides share one rule.
+    std::vector<double> dist(GRID * GRID);
+    std::vector<signed char> sides(GRID * GRID, UNKNOWN_SIDE);
+    std::vector<SurfaceProjection> feet(GRID * GRID);
+    std::vector<bool> projected(GRID * GRID, false);
+    const std::optional<ClosedDistance> closed = ClosedDistance::of(other);
+    bool by_closed_form = closed.has_value();
+    for (std::size_t at = 0; at < GRID * GRID && by_closed_form; ++at) {
+        const double s = (*closed)(points[at]);
+        if (s != s && is_finite(points[at])) by_closed_form = false;
+        dist[at] = tol.report_distance(std::abs(s));
+        sides[at] = static_cast<signed char>(!(dist[at] > 0.0) ? 0 : (s > 0.0 ? 1 : -1));
+    }
+    const auto foot = [&](std::size_t at) -> const SurfaceProjection& {
+        if (!projected[at]) {
+            feet[at] = other.project_point(points[at], tol);
+            projected[at] = true;
         }
+        return feet[at];
+    };
+    if (!by_closed_form) {
+        std::fill(sides.begin(), sides.end(), UNKNOWN_SIDE);
+        for (std::size_t at = 0; at < GRID * GRID; ++at) dist[at] = foot(at).distance;
     }
     const double du = (u_hi - u_lo) / static_cast<double>(CELLS);
     const double dv = (v_hi - v_lo) / static_cast<double>(CELLS);
     CrossedEdges edges(u_range, v_range, sampled.u_period(), sampled.v_period());
-    // The side of the other surface each sample lies on (by its normal at
-    // the sample's foot; 0 on it), found when first asked.
-    std::vector<signed char> sides(GRID * GRID, UNKNOWN_SIDE);
     const auto side_of = [&](std::size_t at) {
         if (sides[at] == UNKNOWN_SIDE) {
-            const SurfaceD1 foot = other.eval_d1(samples[at].u, samples[at].v);
-            const double s = samples[at].distance > 0.0 ? dot(points[at] - foot.point, cross(foot.su, foot.sv)) : 0.0;
+            const SurfaceD1 on = other.eval_d1(foot(at).u, foot(at).v);
+            const double s = dist[at] > 0.0 ? dot(points[at] - on.point, cross(on.su, on.sv)) : 0.0;
             sides[at] = static_cast<signed char>(s > 0.0 ? 1 : (s < 0.0 ? -1 : 0));
         }
         return sides[at];
@@ -161,14 +184,14 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
     for (std::size_t i = 0; i < GRID; ++i) {
         for (std::size_t j = 0; j < GRID; ++j) {
             const std::size_t at = GRID * i + j;
-            const double d = samples[at].distance;
+            const double d = dist[at];
             if (d != d) continue;
             // A sample nearer the other surface than every neighbour is next
             // to a turning point of the distance.
             bool lowest = true;
             double cell = 0.0;
             const auto neighbour = [&](std::size_t n) {
-                lowest = lowest && d <= samples[n].distance;
+                lowest = lowest && d <= dist[n];
                 cell = max_ignoring_nan(cell, distance(points[at], points[n]));
             };
             if (j > 0) neighbour(at - 1);
@@ -194,7 +217,7 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
                     if (!exists) return;
                     const bool done = edges.crossed(dir, ei, ej);
                     beside = beside || done;
-                    if (samples[n].distance <= cell && side_of(n) != side_of(at)) {
+                    if (dist[n] <= cell && side_of(n) != side_of(at)) {
                         passing = true;
                         if (!done) open = true;
                     }
@@ -206,7 +229,7 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
                 const bool skip = !(open || (on && !beside));
                 if (skip && (!lowest || passing || on)) continue;
             }
-            if (const std::optional<ParamQuad> m = meet(sampled, other, {us[j], vs[i], samples[at].u, samples[at].v},
+            if (const std::optional<ParamQuad> m = meet(sampled, other, {us[j], vs[i], foot(at).u, foot(at).v},
                                                         std::nullopt, tol.confusion)) {
                 found(*m);
                 continue;

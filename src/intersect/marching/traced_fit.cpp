@@ -96,6 +96,56 @@ std::array<double, 3> knot_row(Knot&& t, std::ptrdiff_t j) noexcept {
     return {first, 1.0 - first - last, last};
 }
 
+// The spans of a spline made by spline_through from the same parameters,
+// evaluated by de Boor's algorithm on its own knots: the span is known, so
+// nothing is looked up, and the cubic case costs a fraction of a general
+// evaluation.
+class SpanCubics {
+public:
+    SpanCubics(std::span<const Point3D> poles, std::span<const double> parameters, bool closed) noexcept
+        : poles_(poles), u_(parameters), closed_(closed) {}
+
+    // The point at parameter x of span k: from node k to node k + 1 (round
+    // to node 0 on a loop's last span).
+    Point3D at(std::size_t k, double x) const noexcept {
+        const auto count = static_cast<std::ptrdiff_t>(u_.size());
+        const auto first = static_cast<std::ptrdiff_t>(k) - 2;
+        std::array<double, 6> t{};
+        std::array<Vector3D, 4> d{};
+        if (closed_) {
+            // Node i at flat knot i, the knots repeating by whole periods;
+            // poles k .. k + 3 (round the period) carry span k.
+            for (std::ptrdiff_t q = 0; q < 6; ++q) {
+                const std::ptrdiff_t j = first + q;
+                const std::ptrdiff_t turns = (j >= 0 ? j : j - count + 1) / count;
+                t[static_cast<std::size_t>(q)] =
+                    u_[static_cast<std::size_t>(j - turns * count)] + static_cast<double>(turns);
+            }
+            for (std::size_t q = 0; q < 4; ++q) d[q] = as_vector(poles_[(k + q) % u_.size()]);
+        } else {
+            // Clamped: node i at flat knot i + 3; poles k .. k + 3 carry span k.
+            for (std::ptrdiff_t q = 0; q < 6; ++q) {
+                const std::ptrdiff_t j = first + q;
+                t[static_cast<std::size_t>(q)] = u_[static_cast<std::size_t>(j < 0 ? 0 : (j >= count ? count - 1 : j))];
+            }
+            for (std::size_t q = 0; q < 4; ++q) d[q] = as_vector(poles_[k + q]);
+        }
+        for (std::size_t r = 1; r <= 3; ++r) {
+            for (std::size_t i = 3; i >= r; --i) {
+                const double lo = t[i - 1];
+                const double a = (x - lo) / (t[i + 3 - r] - lo);
+                d[i] = d[i - 1] * (1.0 - a) + d[i] * a;
+            }
+        }
+        return as_point(d[3]);
+    }
+
+private:
+    std::span<const Point3D> poles_;
+    std::span<const double> u_;
+    bool closed_;
+};
+
 // Periodic parameters made continuous along the chain.
 void unwrap(std::vector<TracedPoint>& points, const MarchLimits& limits) {
     for (std::size_t i = 1; i < points.size(); ++i) {
@@ -238,6 +288,7 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
         if (!fitted) return curve;
         curve = result(std::move(*fitted));
         const BSplineCurve3D* spline = &curve->curve;
+        const SpanCubics cubic(spline->poles(), u, closed);
 
         // Check every span: at the points met halfway along the walk's steps,
         // or, where a span holds none, at its middle, met afresh; a fit that
@@ -295,7 +346,7 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
             if (j_index > i + 1) {
                 for (std::size_t m = i + 1; m < j_index; ++m) {
                     TracedPoint check = seq[m];
-                    const double off = off_surfaces(check, spline->eval_point(s[m] / length) - check.point);
+                    const double off = off_surfaces(check, cubic.at(k, s[m] / length) - check.point);
                     worst = max_ignoring_nan(worst, off);
                     if (off > limits.fit_tolerance()) {
                         check.node = true;
@@ -331,7 +382,7 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
                     const double u3 = u2 * share;
                     const Point3D h = p.point + (q.point - p.point) * (3.0 * u2 - 2.0 * u3) +
                                       p.tangent * ((u3 - 2.0 * u2 + share) * arc) + q.tangent * ((u3 - u2) * arc);
-                    if (distance(spline->eval_point(t), h) <= HERMITE_SHARE * limits.fit_tolerance()) {
+                    if (distance(cubic.at(k, t), h) <= HERMITE_SHARE * limits.fit_tolerance()) {
                         return std::nullopt;
                     }
                     return strays_at(t, p, q, share);
@@ -495,8 +546,11 @@ std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Sur
     std::size_t from = 0;
     for (std::size_t i = 0; i < seq.size(); ++i) {
         if (!corner_at(i) && i + 1 != seq.size()) continue;
-        std::vector<TracedPoint> run(seq.begin() + static_cast<std::ptrdiff_t>(from),
-                                     seq.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        // A chain without corners is one run: its points move over whole.
+        const bool whole = from == 0 && i + 1 == seq.size();
+        std::vector<TracedPoint> run = whole ? std::move(seq)
+                                             : std::vector<TracedPoint>(seq.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                        seq.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         from = i + 1;
         if (run.size() < 2 && !closed) continue;
         std::optional<FittedRun> fitted = fit_run(std::move(run), closed, a, b, limits);
