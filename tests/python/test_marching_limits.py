@@ -21,7 +21,7 @@ import tavrilon
 from tavrilon import Axis3D, Point3D as P, Tolerance, Transform, Vector3D as V
 from tavrilon.surfaces import BSplineSurface, Cylinder, Plane, Sphere, Torus
 
-from marching_oracle import corpus_case, distance_to, distance_to_curves, oracle_points, shape
+from marching_oracle import analytic, corpus_case, distance_to, distance_to_curves, oracle_points, shape
 
 SEEDS = max(1, int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24")) // 3)
 
@@ -174,6 +174,42 @@ def test_coarse_tolerance_keeps_the_curves(name, a, b, confusion, closed, distan
     check(reference, len(reference), closed, 1e-7, distances)
     coarse = tavrilon.intersect_marching(a, b, Tolerance(confusion))
     check(coarse, len(reference), closed, confusion, distances, length(reference))
+
+
+# ---- branches beside a cone's apex -----------------------------------------------------
+
+def cone_from_origin(angle):
+    """The double cone about z with its apex at the origin."""
+    return analytic("cone", (0, 0, 1), (0, 0, 1), angle, math.tan(angle))
+
+
+def plane_off_origin(distance, normal):
+    n = np.array(normal, dtype=float) / np.linalg.norm(normal)
+    return analytic("plane", tuple(distance * n), tuple(n))
+
+
+# A plane passing a few confusions from the apex cuts both nappes in
+# hyperbola branches whose vertices lie a few confusions apart, at a steep
+# crossing; the second pair's vertices turn within two confusions.
+APEX = [
+    ("plane along the axis 4 confusions off", cone_from_origin(0.8), plane_off_origin(0.04, (1, 0, 0))),
+    ("plane nearly along a generator 6 confusions off", cone_from_origin(0.27),
+     plane_off_origin(0.06, (math.cos(0.24), 0, math.sin(0.24)))),
+]
+
+
+@pytest.mark.parametrize("name, a, b", APEX, ids=[c[0] for c in APEX])
+def test_branches_beside_a_cone_apex_stay_whole_and_apart(name, a, b):
+    confusion = 1e-2
+    reference = tavrilon.intersect_marching(a.surface, b.surface)
+    check(reference, 2, False, 1e-7, [a.distance, b.distance])
+    curves = tavrilon.intersect_marching(a.surface, b.surface, Tolerance(confusion))
+    check(curves, 2, False, confusion, [a.distance, b.distance], length(reference))
+    for c in curves:
+        # One branch each: all of it on one nappe.
+        z = samples(c, 1000)[:, 2]
+        assert np.all(z > 0) or np.all(z < 0)
+    assert missing_share(reference, curves, 3.0 * confusion) <= 0.02
 
 
 # ---- tangential contacts ---------------------------------------------------------------

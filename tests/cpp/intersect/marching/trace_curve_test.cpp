@@ -354,14 +354,14 @@ TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
     ASSERT_EQ(store.fragments().size(), 1u);
     for (const Point3D near : {P(1.8, 0.8, 0.0), P(1.7, -1.0, -0.3), P(2.0, 0.0, -1.0)}) {
         const ParamQuad q = seed_on(kThin, kThick, near);
-        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), limits);
+        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), limits, limits.same_curve());
         ASSERT_TRUE(s) << near.x << " " << near.y << " " << near.z;
         EXPECT_EQ(s->fragment, 0u);
     }
     const ParamQuad other = seed_on(kThin, kThick, P(-1.9, 0.0, 1.0));
-    EXPECT_FALSE(traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), limits));
+    EXPECT_FALSE(traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), limits, limits.same_curve()));
     // Off both surfaces, beside the traced loop: no curve passes there.
-    EXPECT_FALSE(traced_through(store, kThin, kThick, P(1.9, 0.0, 1.3), limits));
+    EXPECT_FALSE(traced_through(store, kThin, kThick, P(1.9, 0.0, 1.3), limits, limits.same_curve()));
 }
 
 }  // namespace
