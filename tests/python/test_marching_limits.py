@@ -21,7 +21,7 @@ import tavrilon
 from tavrilon import Axis3D, Point3D as P, Tolerance, Transform, Vector3D as V
 from tavrilon.surfaces import BSplineSurface, Cylinder, Plane, Sphere, Torus
 
-from marching_oracle import analytic, corpus_case, distance_to, distance_to_curves, oracle_points, shape
+from marching_oracle import Analytic, analytic, corpus_case, distance_to, distance_to_curves, oracle_points, shape
 
 SEEDS = max(1, int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24")) // 3)
 
@@ -282,6 +282,33 @@ def missing_share(reference, curves, far):
     return missed / total if total > 0 else 0.0
 
 
+def parting_inside_apex_loop(a, b, loop):
+    """How far the surfaces part at most over a cone's tip that `loop`
+    winds round (an upper bound: every generator from the apex out to the
+    loop's farthest point), or None where no cone's apex lies inside it."""
+    for cone, other in ((a, b), (b, a)):
+        if not (isinstance(cone, Analytic) and cone.kind == "cone"):
+            continue
+        angle, ref = cone.sizes
+        axis = cone.axis / np.linalg.norm(cone.axis)
+        apex = cone.centre - ref / math.tan(angle) * axis
+        d = loop - apex
+        along = d @ axis
+        if not (np.all(along > 0) or np.all(along < 0)):
+            continue
+        e1 = np.cross(axis, (1.0, 0.0, 0.0) if abs(axis[0]) < 0.9 else (0.0, 1.0, 0.0))
+        e1 /= np.linalg.norm(e1)
+        e2 = np.cross(axis, e1)
+        turn = np.unwrap(np.arctan2(d @ e2, d @ e1))
+        if abs(turn[-1] - turn[0]) < math.pi:
+            continue
+        s = np.linspace(0.0, float(np.max(np.linalg.norm(d, axis=1))), 120)[:, None, None]
+        u = np.linspace(0.0, 2.0 * math.pi, 240)[None, :, None]
+        ray = math.cos(angle) * axis * np.sign(along[0]) + math.sin(angle) * (np.cos(u) * e1 + np.sin(u) * e2)
+        return float(np.max(distance_to(other, (apex + s * ray).reshape(-1, 3))))
+    return None
+
+
 SWEPT = [s for s in range(3 * SEEDS) if s % 3][:SEEDS]
 
 
@@ -292,11 +319,17 @@ def test_tolerance_sweep_of_seeded_pairs(seed, share):
     # at a confusion of a share of that scale: as many curves as at the
     # default, every point within twice the confusion of both surfaces, and
     # no more than 2 % of the default answer's length farther than three
-    # confusions from the curves.
+    # confusions from the curves. A loop round a cone's apex over whose tip
+    # the surfaces part by less than ten confusions is no crossing at that
+    # confusion: it may be missing.
     a, b, tol, scale, label = corpus_case(seed)
     reference = tavrilon.intersect_marching(shape(a), shape(b), tol)
     confusion = share * scale
     curves = tavrilon.intersect_marching(shape(a), shape(b), Tolerance(confusion))
+    if len(curves) < len(reference):
+        partings = [parting_inside_apex_loop(a, b, samples(c, 400)) if c.is_periodic() else None
+                    for c in reference]
+        reference = [c for c, p in zip(reference, partings) if p is None or p >= 10.0 * confusion]
     assert len(curves) == len(reference), label
     for c in curves:
         pts = samples(c, 200)

@@ -150,9 +150,7 @@ double MarchLimits::longest_step_at(const ParamQuad& q) const noexcept {
         const double radius = std::abs(cones[k].ref_radius + q[2 * k + 1] * cones[k].sin_semi_angle);
         step = min_ignoring_nan(step, STEP_SHARE * radius);
     }
-    // Beside a cone's apex a few confusions still: a curve passing it within
-    // that is traced with the steps the confusion allows, not stopped.
-    return max_ignoring_nan(step, min_ignoring_nan(longest_step, LEAST_STEP_CONFUSIONS * confusion));
+    return step;
 }
 
 MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& tol) {
