@@ -190,9 +190,10 @@ def plane_off_origin(distance, normal):
 
 # A plane passing a few confusions from the apex cuts both nappes in
 # hyperbola branches whose vertices lie a few confusions apart, at a steep
-# crossing; the second pair's vertices turn within two confusions.
+# crossing; the last pair's vertices turn within two confusions.
 APEX = [
-    ("plane along the axis 4 confusions off", cone_from_origin(0.8), plane_off_origin(0.04, (1, 0, 0))),
+    ("wide cone, plane 4 confusions off", cone_from_origin(1.0), plane_off_origin(0.04, (1, 0, 0.3))),
+    ("narrow cone, plane 3 confusions off", cone_from_origin(0.5), plane_off_origin(0.03, (1, 0.2, -0.3))),
     ("plane nearly along a generator 6 confusions off", cone_from_origin(0.27),
      plane_off_origin(0.06, (math.cos(0.24), 0, math.sin(0.24)))),
 ]
