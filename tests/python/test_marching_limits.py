@@ -21,7 +21,7 @@ import tavrilon
 from tavrilon import Axis3D, Point3D as P, Tolerance, Transform, Vector3D as V
 from tavrilon.surfaces import BSplineSurface, Cylinder, Plane, Sphere, Torus
 
-from marching_oracle import corpus_case, distance_to, distance_to_curves, oracle_points, shape
+from marching_oracle import Analytic, analytic, corpus_case, distance_to, distance_to_curves, oracle_points, shape
 
 SEEDS = max(1, int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24")) // 3)
 
@@ -176,6 +176,43 @@ def test_coarse_tolerance_keeps_the_curves(name, a, b, confusion, closed, distan
     check(coarse, len(reference), closed, confusion, distances, length(reference))
 
 
+# ---- branches beside a cone's apex -----------------------------------------------------
+
+def cone_from_origin(angle):
+    """The double cone about z with its apex at the origin."""
+    return analytic("cone", (0, 0, 1), (0, 0, 1), angle, math.tan(angle))
+
+
+def plane_off_origin(distance, normal):
+    n = np.array(normal, dtype=float) / np.linalg.norm(normal)
+    return analytic("plane", tuple(distance * n), tuple(n))
+
+
+# A plane passing a few confusions from the apex cuts both nappes in
+# hyperbola branches whose vertices lie a few confusions apart, at a steep
+# crossing; the last pair's vertices turn within two confusions.
+APEX = [
+    ("wide cone, plane 4 confusions off", cone_from_origin(1.0), plane_off_origin(0.04, (1, 0, 0.3))),
+    ("narrow cone, plane 3 confusions off", cone_from_origin(0.5), plane_off_origin(0.03, (1, 0.2, -0.3))),
+    ("plane nearly along a generator 6 confusions off", cone_from_origin(0.27),
+     plane_off_origin(0.06, (math.cos(0.24), 0, math.sin(0.24)))),
+]
+
+
+@pytest.mark.parametrize("name, a, b", APEX, ids=[c[0] for c in APEX])
+def test_branches_beside_a_cone_apex_stay_whole_and_apart(name, a, b):
+    confusion = 1e-2
+    reference = tavrilon.intersect_marching(a.surface, b.surface)
+    check(reference, 2, False, 1e-7, [a.distance, b.distance])
+    curves = tavrilon.intersect_marching(a.surface, b.surface, Tolerance(confusion))
+    check(curves, 2, False, confusion, [a.distance, b.distance], length(reference))
+    for c in curves:
+        # One branch each: all of it on one nappe.
+        z = samples(c, 1000)[:, 2]
+        assert np.all(z > 0) or np.all(z < 0)
+    assert missing_share(reference, curves, 3.0 * confusion) <= 0.02
+
+
 # ---- tangential contacts ---------------------------------------------------------------
 
 @pytest.mark.parametrize("a, b", [
@@ -246,6 +283,33 @@ def missing_share(reference, curves, far):
     return missed / total if total > 0 else 0.0
 
 
+def parting_inside_apex_loop(a, b, loop):
+    """How far the surfaces part at most over a cone's tip that `loop`
+    winds round (an upper bound: every generator from the apex out to the
+    loop's farthest point), or None where no cone's apex lies inside it."""
+    for cone, other in ((a, b), (b, a)):
+        if not (isinstance(cone, Analytic) and cone.kind == "cone"):
+            continue
+        angle, ref = cone.sizes
+        axis = cone.axis / np.linalg.norm(cone.axis)
+        apex = cone.centre - ref / math.tan(angle) * axis
+        d = loop - apex
+        along = d @ axis
+        if not (np.all(along > 0) or np.all(along < 0)):
+            continue
+        e1 = np.cross(axis, (1.0, 0.0, 0.0) if abs(axis[0]) < 0.9 else (0.0, 1.0, 0.0))
+        e1 /= np.linalg.norm(e1)
+        e2 = np.cross(axis, e1)
+        turn = np.unwrap(np.arctan2(d @ e2, d @ e1))
+        if abs(turn[-1] - turn[0]) < math.pi:
+            continue
+        s = np.linspace(0.0, float(np.max(np.linalg.norm(d, axis=1))), 120)[:, None, None]
+        u = np.linspace(0.0, 2.0 * math.pi, 240)[None, :, None]
+        ray = math.cos(angle) * axis * np.sign(along[0]) + math.sin(angle) * (np.cos(u) * e1 + np.sin(u) * e2)
+        return float(np.max(distance_to(other, (apex + s * ray).reshape(-1, 3))))
+    return None
+
+
 SWEPT = [s for s in range(3 * SEEDS) if s % 3][:SEEDS]
 
 
@@ -256,11 +320,17 @@ def test_tolerance_sweep_of_seeded_pairs(seed, share):
     # at a confusion of a share of that scale: as many curves as at the
     # default, every point within twice the confusion of both surfaces, and
     # no more than 2 % of the default answer's length farther than three
-    # confusions from the curves.
+    # confusions from the curves. A loop round a cone's apex over whose tip
+    # the surfaces part by less than ten confusions is no crossing at that
+    # confusion: it may be missing.
     a, b, tol, scale, label = corpus_case(seed)
     reference = tavrilon.intersect_marching(shape(a), shape(b), tol)
     confusion = share * scale
     curves = tavrilon.intersect_marching(shape(a), shape(b), Tolerance(confusion))
+    if len(curves) < len(reference):
+        partings = [parting_inside_apex_loop(a, b, samples(c, 400)) if c.is_periodic() else None
+                    for c in reference]
+        reference = [c for c, p in zip(reference, partings) if p is None or p >= 10.0 * confusion]
     assert len(curves) == len(reference), label
     for c in curves:
         pts = samples(c, 200)

@@ -26,6 +26,9 @@ inline constexpr double WINDOW_CONFUSIONS = 1e9;
 // A bounded surface's box grown by this share of its diagonal is where an
 // unbounded partner is searched.
 inline constexpr double BOX_MARGIN = 0.1;
+// Meeting points of a walk lie this many confusions from a traced curve they
+// are on, at most.
+inline constexpr double ON_CURVE_CONFUSIONS = 4.0;
 // A confusion above this share of the pair's size leaves nothing to trace.
 inline constexpr double LARGEST_CONFUSION_SHARE = 0.1;
 
@@ -81,8 +84,15 @@ struct MarchLimits {
     // meeting points of one curve lie anywhere across the band where the
     // surfaces stay within the confusion of each other, c / crossing to
     // either side (at most the longest step).
-    double same_curve_at(double crossing) const noexcept {
-        return max_ignoring_nan(same_curve(), min_ignoring_nan(band() / crossing, longest_step));
+    double same_curve_at(double crossing) const noexcept { return within_band(crossing, same_curve()); }
+    // A walk's meeting point lies on a traced curve when this close to it:
+    // its own and the traced arc's stray from the curve, a few confusions.
+    // Two branches passing farther apart (beside a cone's apex) stay two.
+    double on_curve() const noexcept { return ON_CURVE_CONFUSIONS * confusion; }
+    // `least`, or the band's half-width across a crossing whose sine is
+    // `crossing` where that is more (at most the longest step).
+    double within_band(double crossing, double least) const noexcept {
+        return max_ignoring_nan(least, min_ignoring_nan(band() / crossing, longest_step));
     }
     // How near both surfaces a meeting point of a curve is taken where they
     // cross at an angle whose sine is `crossing`: the confusion times that

@@ -203,7 +203,14 @@ public:
         bool stayed = false;
         Point3D stayed_at{};
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
+            // Halving may pass over the shortest step: it is tried once
+            // before the walk stops.
+            bool shortest_tried = false;
             for (;;) {
+                if (h < limits_.shortest_step && !shortest_tried) {
+                    h = limits_.shortest_step;
+                    shortest_tried = true;
+                }
                 if (h < limits_.shortest_step) return {};
                 const Vector3D step = at.tangent * h;
                 const auto inc_a = tangent_increment(da, step);
@@ -546,7 +553,7 @@ private:
     // fragment running on from it the way the walk goes; stopped otherwise.
     std::optional<WalkEnd> runs_into(const TracedPoint& at, const TracedPoint& pn, double h,
                                      std::optional<std::size_t> sibling, Point3D start) const {
-        const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, limits_);
+        const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, limits_, limits_.on_curve());
         if (!hit) return std::nullopt;
         // Beside the start the walk lies on its sibling's first stretch.
         if (sibling && hit->fragment == *sibling &&
@@ -705,7 +712,7 @@ private:
 }  // namespace
 
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
-                                            const MarchLimits& limits) {
+                                            const MarchLimits& limits, double least) {
     std::optional<TracedSegment> found;
     traced.near(p, [&](TracedSegment s) {
         if (found) return;
@@ -714,7 +721,8 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         // The walk held the Hermite arc between the two points to the curve:
         // near it, p is on the curve; otherwise the curve is met across.
         const double crossing = min_ignoring_nan(p0.crossing, p1.crossing);
-        if (distance_to_arc(p, p0, p1) <= limits.same_curve_at(crossing)) {
+        const double radius = limits.within_band(crossing, least);
+        if (distance_to_arc(p, p0, p1) <= radius) {
             found = s;
             return;
         }
@@ -729,9 +737,10 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         if (!(len > 0.0)) return;
         const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)},
                                                       limits.confusion);
-        if (x ? distance(x->a.point, p) <= limits.same_curve_at(crossing)
-              : TracedCurves::distance_to_segment(p, p0.point, p1.point) <=
-                    bulge_allowance(p0, p1) + limits.same_curve_at(crossing)) {
+        // Met at p itself, the curve may be another branch passing near:
+        // p must lie by the segment as well.
+        if ((!x || distance(x->a.point, p) <= radius) &&
+            TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius) {
             found = s;
         }
     });
@@ -742,7 +751,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
                          const MarchLimits& limits) {
     // Most seeds lie on a curve traced already: that is tested first, on the
     // point alone.
-    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), limits)) return;
+    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), limits, limits.same_curve())) return;
     // Where the surfaces cross at a small angle a seed within the confusion
     // of both may lie well across the band they stay that close in: it is
     // taken nearer the curve, so that the walk starts on it.

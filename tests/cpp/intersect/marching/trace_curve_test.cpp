@@ -346,6 +346,25 @@ TEST(FollowIntersection, TracedPointsLieOnBothSurfaces) {
     expect_traced_on_both(store, wavy_a, wavy_b, limits.confusion);
 }
 
+TEST(TracedThrough, TellsBranchesAFewConfusionsApartFromAWalksOwnCurve) {
+    // A plane 4 confusions from a cone's apex cuts both nappes in hyperbola
+    // branches whose vertices lie 7.8 confusions apart, crossing steeply.
+    constexpr double c = 1e-2;
+    const double lean = std::tan(0.8);
+    const Surface cone_z{cone(P(0, 0, 1), V(0, 0, 1), 0.8, lean)};
+    const Surface side{plane(P(4.0 * c, 0, 0), V(1, 0, 0))};
+    const MarchLimits limits = march_limits(cone_z, side, Tolerance{c, kTol.angular, kTol.parametric});
+    TracedCurves store = store_for(limits);
+    follow_intersection(store, cone_z, side, seed_on(cone_z, side, P(4.0 * c, 0.5, 0.5)), limits);
+    const Point3D upper{4.0 * c, 0.0, 4.0 * c / lean};
+    const Point3D lower{4.0 * c, 0.0, -4.0 * c / lean};
+    // A walk's meeting point is on the traced upper branch only there.
+    EXPECT_TRUE(traced_through(store, cone_z, side, upper, limits, limits.on_curve()));
+    EXPECT_FALSE(traced_through(store, cone_z, side, lower, limits, limits.on_curve()));
+    // A seed within the same-curve distance is taken as traced.
+    EXPECT_TRUE(traced_through(store, cone_z, side, lower, limits, limits.same_curve()));
+}
+
 TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
     // The crossing cylinders meet in two loops, x > 0 and x < 0; one traced.
     const MarchLimits limits = march_limits(kThin, kThick, kTol);
@@ -354,14 +373,15 @@ TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
     ASSERT_EQ(store.fragments().size(), 1u);
     for (const Point3D near : {P(1.8, 0.8, 0.0), P(1.7, -1.0, -0.3), P(2.0, 0.0, -1.0)}) {
         const ParamQuad q = seed_on(kThin, kThick, near);
-        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), limits);
+        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), limits, limits.same_curve());
         ASSERT_TRUE(s) << near.x << " " << near.y << " " << near.z;
         EXPECT_EQ(s->fragment, 0u);
     }
     const ParamQuad other = seed_on(kThin, kThick, P(-1.9, 0.0, 1.0));
-    EXPECT_FALSE(traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), limits));
+    EXPECT_FALSE(
+        traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), limits, limits.same_curve()));
     // Off both surfaces, beside the traced loop: no curve passes there.
-    EXPECT_FALSE(traced_through(store, kThin, kThick, P(1.9, 0.0, 1.3), limits));
+    EXPECT_FALSE(traced_through(store, kThin, kThick, P(1.9, 0.0, 1.3), limits, limits.same_curve()));
 }
 
 }  // namespace
