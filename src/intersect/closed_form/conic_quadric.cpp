@@ -189,7 +189,6 @@ CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surfac
     const QuadricTerms q = terms(surface);
     const Placement o = placement(conic.frame(), q);
     auto accept = [&](double t) { return surface.contains(conic.eval_point(t), tol); };
-    Candidates candidates;
     if constexpr (is_closed<Conic>) {
         const double a = major_of(conic);
         const double b = minor_of(conic);
@@ -197,16 +196,17 @@ CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surfac
             if (a == b) return verified(conic, surface, round_on_sphere(a, b, o, q.radius, tol), tol);
         }
         const TrigTerms k = ellipse_terms<Surface>(a, b, o);
-        candidates = solve_trig(k.k2c, k.k2s, k.k1c, k.k1s, k.k0, tol, accept);
+        return verified(conic, surface, solve_trig(k.k2c, k.k2s, k.k1c, k.k1s, k.k0, tol, accept), tol);
     } else if constexpr (std::is_same_v<Conic, Parabola3D>) {
         const std::array<double, 5> k = parabola_terms<Surface>(1.0 / (4.0 * conic.focal()), o);
-        candidates = real_roots_touching(std::span<const double>(k), tol.confusion, accept);
+        return verified(conic, surface, real_roots_touching(std::span<const double>(k), tol.confusion, accept), tol);
     } else {
         const std::array<double, 5> k = hyperbola_terms<Surface>(major_of(conic), minor_of(conic), o);
-        candidates = branch_candidates(
-            real_roots_touching(std::span<const double>(k), tol.confusion, in_exponential(accept)));
+        return verified(conic, surface,
+                        branch_candidates(
+                            real_roots_touching(std::span<const double>(k), tol.confusion, in_exponential(accept))),
+                        tol);
     }
-    return verified(conic, surface, candidates, tol);
 }
 
 }  // namespace
