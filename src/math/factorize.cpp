@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
 
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
@@ -143,15 +145,21 @@ struct Candidate {
     QuadraticFactor quadratic;  // complex candidate
 };
 
-// Separates roots of very different magnitudes with the Newton polygon of the
-// coefficients; the base factorization when no clean split exists.
-Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth) {
-    const unsigned n = s.degree;
+// Where the Newton polygon of the coefficients parts roots of very different
+// magnitudes: the count of small roots and a magnitude between the two groups.
+struct MagnitudeGap {
+    unsigned small_count;
+    double separator;
+};
 
-    // Upper convex hull of the points (i, log2 |a'_i|) with finite ordinates.
+// The upper convex hull of the points (i, log2 |a'_i|) with finite ordinates,
+// then, from the large-root end, the first vertex where the slope jumps by
+// more than the gap (R and S are the log2 magnitudes of the roots of the
+// edges); nothing without such a vertex.
+std::optional<MagnitudeGap> magnitude_gap(const Scaled& s) noexcept {
     std::array<double, 5> hx{}, hy{};
     unsigned hn = 0;
-    for (unsigned i = 0; i <= n; ++i) {
+    for (unsigned i = 0; i <= s.degree; ++i) {
         const double y3 = s.log_magnitudes[i];
         if (!is_finite(y3)) continue;
         const double x3 = static_cast<double>(i);
@@ -167,30 +175,18 @@ Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth
         hy[hn] = y3;
         ++hn;
     }
-    if (hn < 3) return base;
-
-    // From the large-root end: the first vertex where the slope jumps by more
-    // than the gap. R and S are the log2 magnitudes of the roots of the edges.
-    unsigned small_count = 0;
-    double lo_mag = 0.0, hi_mag = 0.0;
-    bool found = false;
+    if (hn < 3) return std::nullopt;
     for (unsigned v = hn - 2; v >= 1; --v) {
         const double rr = (hy[v - 1] - hy[v]) / (hx[v] - hx[v - 1]);
         const double ss = (hy[v] - hy[v + 1]) / (hx[v + 1] - hx[v]);
-        if (ss - rr > kMagnitudeGap) {
-            small_count = static_cast<unsigned>(hx[v]);
-            lo_mag = rr;
-            hi_mag = ss;
-            found = true;
-            break;
-        }
+        if (ss - rr > kMagnitudeGap) return MagnitudeGap{static_cast<unsigned>(hx[v]), std::exp2((ss + rr) / 2.0)};
     }
-    if (!found) return base;
-    const double separator = std::exp2((hi_mag + lo_mag) / 2.0);
-    const unsigned big_count = n - small_count;
+    return std::nullopt;
+}
 
-    // Candidates from the base factorization: real roots by magnitude, complex
-    // pairs by the square root of their product.
+// The base factorization's roots, largest key first: real roots by magnitude,
+// complex pairs by the square root of their product.
+InlineList<Candidate, 4> candidates_by_size(const Factors& base) {
     std::array<Candidate, 4> cands{};
     unsigned cn = 0;
     for (double x : base.linear) {
@@ -210,34 +206,43 @@ Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth
     small_stable_sort(cands.begin(), cands.begin() + cn, [](const Candidate& a, const Candidate& b) {
         return total_order_less(b.key, a.key);
     });
+    InlineList<Candidate, 4> sorted;
+    for (unsigned i = 0; i < cn; ++i) sorted.try_push(cands[i]);
+    return sorted;
+}
 
-    InlineList<double, 4> big_linear;
-    InlineList<QuadraticFactor, 2> big_quadratics;
+// The factors of the big roots: the largest candidates down to `big_count`
+// roots, none below the separator by more than rounding; nothing when they do
+// not add up to exactly that count.
+std::optional<Factors> big_factors(const InlineList<Candidate, 4>& cands, unsigned big_count, double separator) {
+    Factors big;
     unsigned collected = 0;
     const double floor_key = separator * 0x1p-52;
-    for (unsigned i = 0; i < cn; ++i) {
+    for (const Candidate& c : cands) {
         if (collected >= big_count) break;
-        const Candidate& c = cands[i];
         if (c.key != c.key || c.key < floor_key) break;
         if (c.real) {
-            big_linear.try_push(c.root);
+            big.linear.try_push(c.root);
             collected += 1;
         } else {
-            big_quadratics.try_push(c.quadratic);
+            big.quadratics.try_push(c.quadratic);
             collected += 2;
         }
     }
-    if (collected != big_count) return base;
+    if (collected != big_count) return std::nullopt;
+    return big;
+}
 
-    // The big-root factor P, monic of degree big_count.
+// The product of the factors, monic, coefficients from the constant up.
+std::array<double, 5> product_of(const Factors& f, unsigned& degree) noexcept {
     std::array<double, 5> pc{1.0, 0.0, 0.0, 0.0, 0.0};
     unsigned pdeg = 0;
-    for (double l : big_linear) {
+    for (double l : f.linear) {
         for (unsigned j = pdeg + 1; j >= 1; --j) pc[j] = pc[j - 1] - l * pc[j];
         pc[0] = -l * pc[0];
         ++pdeg;
     }
-    for (const QuadraticFactor& qf : big_quadratics) {
+    for (const QuadraticFactor& qf : f.quadratics) {
         std::array<double, 5> next{};
         for (unsigned j = 0; j <= pdeg; ++j) {
             next[j] += qf.c * pc[j];
@@ -247,8 +252,15 @@ Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth
         pc = next;
         pdeg += 2;
     }
+    degree = pdeg;
+    return pc;
+}
 
-    // Quotient of the monic input by P, from the low end: the small-root factor.
+// The quotient of the monic input by the big-root factor P, degree
+// `small_count`, from the low end; nothing when it is not finite or has a
+// zero end coefficient.
+std::optional<std::array<double, 5>> small_quotient(const Scaled& s, const std::array<double, 5>& pc, unsigned pdeg,
+                                                    unsigned small_count) noexcept {
     std::array<double, 5> quotient{};
     for (unsigned k = 0; k <= small_count; ++k) {
         double acc = s.monic[k];
@@ -256,16 +268,30 @@ Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth
         quotient[k] = acc / pc[0];
     }
     for (unsigned k = 0; k <= small_count; ++k) {
-        if (!is_finite(quotient[k])) return base;
+        if (!is_finite(quotient[k])) return std::nullopt;
     }
-    if (quotient[0] == 0.0 || quotient[small_count] == 0.0) return base;
+    if (quotient[0] == 0.0 || quotient[small_count] == 0.0) return std::nullopt;
+    return quotient;
+}
 
-    const Scaled child = Scaled::make(std::span<const double>(quotient.data(), small_count + 1));
+// Separates roots of very different magnitudes with the Newton polygon of the
+// coefficients; the base factorization when no clean split exists. The small
+// roots are factored again as a separately scaled quotient.
+Factors magnitude_split(const Scaled& s, const Factors& base, std::int32_t depth) {
+    const std::optional<MagnitudeGap> gap = magnitude_gap(s);
+    if (!gap) return base;
+    const std::optional<Factors> big = big_factors(candidates_by_size(base), s.degree - gap->small_count,
+                                                   gap->separator);
+    if (!big) return base;
+    unsigned pdeg = 0;
+    const std::array<double, 5> pc = product_of(*big, pdeg);
+    const std::optional<std::array<double, 5>> quotient = small_quotient(s, pc, pdeg, gap->small_count);
+    if (!quotient) return base;
+
+    const Scaled child = Scaled::make(std::span<const double>(quotient->data(), gap->small_count + 1));
     const Factors sub = factorize(child, depth + 1);
     const std::int32_t ce = child.exponent;
-    Factors out;
-    out.linear = big_linear;
-    out.quadratics = big_quadratics;
+    Factors out = *big;
     for (double w : sub.linear) out.linear.try_push(scale_pow2(w, ce));
     for (const QuadraticFactor& qf : sub.quadratics) {
         out.quadratics.try_push({scale_pow2(qf.b, ce), scale_pow2(qf.c, 2 * ce)});

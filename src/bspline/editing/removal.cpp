@@ -35,6 +35,8 @@ public:
     P* data() noexcept { return buffer_.data(); }
     P* begin() noexcept { return buffer_.data(); }
     P* end() noexcept { return buffer_.data() + size_; }
+    const P* begin() const noexcept { return buffer_.data(); }
+    const P* end() const noexcept { return buffer_.data() + size_; }
     std::size_t size() const noexcept { return size_; }
     // Shrinks (the rows never grow).
     void resize(std::size_t size) noexcept { size_ = size < size_ ? size : size_; }
@@ -117,7 +119,41 @@ private:
         return temp_[(o * static_cast<std::size_t>(p_ + 2) + static_cast<std::size_t>(k)) * g_ + e];
     }
 
+    // A copy of knot v to remove: its index and multiplicity s, the poles the
+    // removal replaces (first..last_i) and the halves of the two-sided pass
+    // over the p - s new poles.
+    struct Step {
+        double v = 0.0;
+        Index index = 0;
+        Index s = 0;
+        Index first = 0;
+        Index last_i = 0;
+        Index ps = 0;
+        Index h = 0;
+        Index odd = 0;
+    };
+
+    // The insertion ratios of v over the step and the factor between the two
+    // passes' difference and the deviation at the middle (1 for an even count).
+    struct Ratios {
+        std::array<double, MAX_KNOT_COPIES> alpha{};
+        double f = 1.0;
+    };
+
     bool attempt(double v, bool last) {
+        Step step;
+        if (!locate(v, step)) return false;
+        const Ratios ratios = ratios_of(step);
+        if (!eliminate(step, ratios.alpha)) return false;
+        double bound = 0.0;
+        if (!deviation_bound(step, ratios.f, bound) || !accept(step, bound, last)) return false;
+        commit(step.first, step.last_i, step.index, step.ps);
+        return true;
+    }
+
+    // Finds the copy to remove; false when v is not a knot or cannot be
+    // removed from a periodic vector.
+    bool locate(double v, Step& step) const {
         const Index len = static_cast<Index>(knots_.size());
         Index index = 0;
         Index s = 0;
@@ -134,25 +170,34 @@ private:
             if (s == 0) return false;
         }
         if (periodic_ && n_ < p_ - s + 2) return false;
-
         const Index r = index + s - 1;
-        const Index first = r - p_;
-        const Index last_i = r - s;
         const Index ps = p_ - s;
-        const Index h = ps / 2;
-        const Index odd = ps % 2;
-        std::array<double, MAX_KNOT_COPIES> alpha{};
-        for (Index k = 0; k <= ps; ++k) {
-            const double lo = U(first + k);
-            alpha[static_cast<std::size_t>(k)] = (v - lo) / (U(first + k + p_ + 1) - lo);
-        }
-        double f = 1.0;
-        if (odd) {
-            const double ai = alpha[static_cast<std::size_t>(h)];
-            const double aj = alpha[static_cast<std::size_t>(h + 1)];
-            f = ai * (1.0 - aj) / (1.0 + ai - aj);
-        }
+        step = Step{v, index, s, r - p_, r - s, ps, ps / 2, ps % 2};
+        return true;
+    }
 
+    Ratios ratios_of(const Step& st) const {
+        Ratios r;
+        for (Index k = 0; k <= st.ps; ++k) {
+            const double lo = U(st.first + k);
+            r.alpha[static_cast<std::size_t>(k)] = (st.v - lo) / (U(st.first + k + p_ + 1) - lo);
+        }
+        if (st.odd) {
+            const double ai = r.alpha[static_cast<std::size_t>(st.h)];
+            const double aj = r.alpha[static_cast<std::size_t>(st.h + 1)];
+            r.f = ai * (1.0 - aj) / (1.0 + ai - aj);
+        }
+        return r;
+    }
+
+    // The two-sided pass: the new poles from both ends into temp, and in
+    // delta, per row entry, the difference the two passes leave at the middle.
+    // False when a new homogeneous pole has no positive weight.
+    bool eliminate(const Step& st, const std::array<double, MAX_KNOT_COPIES>& alpha) {
+        const Index first = st.first;
+        const Index last_i = st.last_i;
+        const Index ps = st.ps;
+        const Index h = st.h;
         for (std::size_t o = 0; o < outer_; ++o) {
             for (std::size_t e = 0; e < g_; ++e) {
                 temp(o, 0, e) = pole(o, first - 1, e);
@@ -166,7 +211,7 @@ private:
                     temp(o, ps - k, e) = blend(rb, pole(o, last_i - k, e), -(bk * rb), temp(o, ps - k + 1, e));
                 }
                 P& d = delta_[o * g_ + e];
-                if (odd) {
+                if (st.odd) {
                     const double ai = alpha[static_cast<std::size_t>(h)];
                     const double aj = alpha[static_cast<std::size_t>(h + 1)];
                     const double ri = 1.0 / ai;
@@ -190,8 +235,13 @@ private:
                 }
             }
         }
+        return true;
+    }
 
-        double bound = 0.0;
+    // A guaranteed bound of the distance the removal moves the shape by, from
+    // the middle differences; false when it is not finite or, with weights,
+    // beyond the allowed deviation.
+    bool deviation_bound(const Step& st, double f, double& bound) const {
         if constexpr (!homogeneous) {
             double m = 0.0;
             for (const Point3D& d : delta_.span()) {
@@ -200,51 +250,71 @@ private:
             }
             if (!is_finite(m)) return false;
             bound = f * std::sqrt(m);
+            return true;
         } else {
-            const HomogeneousPoint& ref = pole(0, first + h, 0);
-            const double wr = ref[3];
-            const double rx = ref[0] / wr;
-            const double ry = ref[1] / wr;
-            const double rz = ref[2] / wr;
-            double m = 0.0;
-            for (const HomogeneousPoint& d : delta_.span()) {
-                if (has_nan(d)) return false;
-                const double dx = d[0] - rx * d[3];
-                const double dy = d[1] - ry * d[3];
-                const double dz = d[2] - rz * d[3];
-                m = max_ignoring_nan(m, dx * dx + dy * dy + dz * dz + d[3] * d[3]);
-            }
-            const double dd = f * std::sqrt(m);
-            if (!(wr > dd)) return false;
-            if ((wr - dd) * max_deviation_ < dd) return false;
-            double w_min = wr;
-            double big = 0.0;
-            Index from = first + h - p_;
-            Index to = first + h + p_ + odd;
-            if (!periodic_) {
-                from = std::max<Index>(from, 0);
-                to = std::min<Index>(to, n_ - 1);
-            }
-            for (Index i = from; i <= to; ++i) {
-                for (std::size_t o = 0; o < outer_; ++o) {
-                    for (std::size_t e = 0; e < g_; ++e) {
-                        const HomogeneousPoint& q = pole(o, i, e);
-                        if (has_nan(q)) return false;
-                        w_min = min_ignoring_nan(w_min, q[3]);
-                        const double x = q[0] - rx * q[3];
-                        const double y = q[1] - ry * q[3];
-                        const double z = q[2] - rz * q[3];
-                        big = max_ignoring_nan(big, (x * x + y * y + z * z) / (q[3] * q[3]));
-                    }
+            return homogeneous_bound(st, f, bound);
+        }
+    }
+
+    // With weights: the homogeneous differences measured from the pole at the
+    // middle, then turned into a Cartesian bound over the poles the removal's
+    // intervals see, using their smallest weight.
+    bool homogeneous_bound(const Step& st, double f, double& out) const {
+        const Index first = st.first;
+        const Index h = st.h;
+        const HomogeneousPoint& ref = pole(0, first + h, 0);
+        const double wr = ref[3];
+        const double rx = ref[0] / wr;
+        const double ry = ref[1] / wr;
+        const double rz = ref[2] / wr;
+        double m = 0.0;
+        for (const HomogeneousPoint& d : delta_.span()) {
+            if (has_nan(d)) return false;
+            const double dx = d[0] - rx * d[3];
+            const double dy = d[1] - ry * d[3];
+            const double dz = d[2] - rz * d[3];
+            m = max_ignoring_nan(m, dx * dx + dy * dy + dz * dz + d[3] * d[3]);
+        }
+        const double dd = f * std::sqrt(m);
+        if (!(wr > dd)) return false;
+        if ((wr - dd) * max_deviation_ < dd) return false;
+        double w_min = wr;
+        double big = 0.0;
+        Index from = first + h - p_;
+        Index to = first + h + p_ + st.odd;
+        if (!periodic_) {
+            from = std::max<Index>(from, 0);
+            to = std::min<Index>(to, n_ - 1);
+        }
+        for (Index i = from; i <= to; ++i) {
+            for (std::size_t o = 0; o < outer_; ++o) {
+                for (std::size_t e = 0; e < g_; ++e) {
+                    const HomogeneousPoint& q = pole(o, i, e);
+                    if (has_nan(q)) return false;
+                    w_min = min_ignoring_nan(w_min, q[3]);
+                    const double x = q[0] - rx * q[3];
+                    const double y = q[1] - ry * q[3];
+                    const double z = q[2] - rz * q[3];
+                    big = max_ignoring_nan(big, (x * x + y * y + z * z) / (q[3] * q[3]));
                 }
             }
-            bound = w_min > dd ? std::sqrt(big + 1.0) * dd / (w_min - dd) : std::numeric_limits<double>::infinity();
-            if (!(max_deviation_ >= bound)) return false;
         }
+        const double bound =
+            w_min > dd ? std::sqrt(big + 1.0) * dd / (w_min - dd) : std::numeric_limits<double>::infinity();
+        if (!(max_deviation_ >= bound)) return false;
+        out = bound;
+        return true;
+    }
 
-        // Acceptance over the affected knot intervals.
-        Index start = first + h;
-        Index affected = p_ + 1 + odd;
+    // Acceptance over the affected knot intervals: each interval's error so
+    // far plus the bound stays within the allowed deviation. An accepted step
+    // adds the bound to them and merges the two intervals around the knot.
+    // Before the first accepted step there are none: the bound alone is
+    // checked, and the errors are kept from then on unless that step ends
+    // the list.
+    bool accept(const Step& st, double bound, bool last) {
+        Index start = st.first + st.h;
+        Index affected = p_ + 1 + st.odd;
         if (periodic_) {
             start = floor_mod(start, n_);
             affected = std::min(affected, n_);
@@ -264,13 +334,11 @@ private:
         if (span_error_) {
             WorkRows<double, SMALL_KNOTS>& err = *span_error_;
             for (Index k = 0; k < affected; ++k) err[interval(start + k)] += bound;
-            const std::size_t k0 = interval(index - 1);
-            const auto at = static_cast<std::size_t>(index);
+            const std::size_t k0 = interval(st.index - 1);
+            const auto at = static_cast<std::size_t>(st.index);
             err[k0] = max_ignoring_nan(err[k0], err[at]);
             err.erase(at);
         }
-
-        commit(first, last_i, index, ps);
         return true;
     }
 

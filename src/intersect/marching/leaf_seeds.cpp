@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 
+#include "surfaces/bspline/net_cones.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "intersect/marching/net_pool.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
+#include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 #include "values/fp.hpp"
 

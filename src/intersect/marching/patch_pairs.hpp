@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "intersect/marching/net_pool.hpp"
 #include "surfaces/bspline/bspline_surface.hpp"
+#include "surfaces/bspline/net_pool.hpp"
 #include "values/bounding_box_3d.hpp"
 #include "values/tolerance.hpp"
 

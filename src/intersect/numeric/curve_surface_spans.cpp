@@ -10,7 +10,7 @@
 #include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
-#include "intersect/marching/net_pool.hpp"
+#include "surfaces/bspline/net_cones.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "math/newton_3d.hpp"
 #include "surfaces/bspline/net_bounds.hpp"

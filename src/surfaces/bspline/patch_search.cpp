@@ -1,7 +1,6 @@
 #include "surfaces/bspline/patch_search.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "values/fp.hpp"
@@ -19,6 +18,45 @@ constexpr std::uint32_t MAX_SPLIT_DEPTH = 79;
 constexpr std::size_t MAX_FALLBACKS = 8;
 
 inline bool key_less(const Subpatch& a, const Subpatch& b) noexcept { return total_order_less(a.key, b.key); }
+
+std::size_t net_length(const SurfaceGrid& grid) noexcept {
+    return (grid.u.degree() + 1) * (grid.v.degree() + 1) * (grid.rational() ? 4 : 3);
+}
+
+// Sides at which a minimum may lie on the subpatch: those on a side of the
+// patch that is a crease (u start, u end, v start, v end).
+std::array<bool, 4> open_sides(const ParameterRect& r, const ParameterRect& patch,
+                               const std::array<bool, 4>& creases) noexcept {
+    return {r.u_start == patch.u_start && creases[0], r.u_end == patch.u_end && creases[1],
+            r.v_start == patch.v_start && creases[2], r.v_end == patch.v_end && creases[3]};
+}
+
+// Whether the second-order bounds rule out a minimum: concave across a
+// direction without an open side, or, with no side open, a saddle all over
+// (a negative Hessian determinant) or negative curvature along the middle
+// Hessian's weakest direction.
+bool no_minimum_inside(const DistanceBounds& b, const std::array<bool, 4>& open) noexcept {
+    if ((b.h_uu.hi < 0.0 && !open[0] && !open[1]) || (b.h_vv.hi < 0.0 && !open[2] && !open[3])) return true;
+    if (open[0] || open[1] || open[2] || open[3]) return false;
+    const double m = b.h_uv.lo > 0.0 ? b.h_uv.lo : (b.h_uv.hi < 0.0 ? -b.h_uv.hi : 0.0);
+    const double big = max_ignoring_nan(max_ignoring_nan(b.h_uu.lo * b.h_vv.lo, b.h_uu.lo * b.h_vv.hi),
+                                        max_ignoring_nan(b.h_uu.hi * b.h_vv.lo, b.h_uu.hi * b.h_vv.hi));
+    if (m * m > big) return true;
+    const double a = (b.h_uu.lo + b.h_uu.hi) * 0.5;
+    const double bb = (b.h_uv.lo + b.h_uv.hi) * 0.5;
+    const double c = (b.h_vv.lo + b.h_vv.hi) * 0.5;
+    const double lambda = (a + c) * 0.5 - std::sqrt(bb * bb + ((a - c) * (a - c)) * 0.25);
+    double dx = lambda - c;
+    double dy = bb;
+    if (std::abs(a - lambda) > std::abs(c - lambda)) {
+        dx = bb;
+        dy = lambda - a;
+    }
+    if (dx == 0.0 && dy == 0.0) return false;
+    const double h = dx * dy >= 0.0 ? b.h_uv.hi : b.h_uv.lo;
+    const double kappa = (dy * dy) * b.h_vv.hi + (((2.0 * dx) * dy) * h + (dx * dx) * b.h_uu.hi);
+    return kappa < 0.0;
+}
 
 }  // namespace
 
@@ -66,48 +104,47 @@ Subpatch SubpatchHeap::pop() {
 
 PatchSearch::PatchSearch(const SurfaceGrid& grid, const PatchTree& tree, Point3D point, double eps, bool all_minima,
                          PatchSearchCounters* counters)
-    : grid_(grid),
+    : nets_(net_length(grid), 8),
+      grid_(grid),
       tree_(tree),
       point_(point),
       rows_(grid.u.degree() + 1),
       cols_(grid.v.degree() + 1),
       coords_(grid.rational() ? 4 : 3),
       count_(rows_ * cols_),
-      net_len_(rows_ * cols_ * coords_),
       best_distance_(std::numeric_limits<double>::infinity()),
       eps_(eps),
       all_minima_(all_minima),
       counters_(counters) {
-    pool_.reserve(8 * net_len_);
-    free_slots_.reserve(8);
     point_pool_.reserve(8 * count_);
     points_ready_.reserve(8);
-    scratch_.assign(net_len_, 0.0);
 }
 
-std::size_t PatchSearch::take_slot() {
-    if (!free_slots_.empty()) {
-        const std::size_t slot = free_slots_.back();
-        free_slots_.pop_back();
-        return slot;
+template <class Take>
+std::size_t PatchSearch::with_points(Take&& take) {
+    const bool grows = nets_.free_slots().empty();
+    const std::size_t slot = take();
+    if (grows) {
+        point_pool_.resize(point_pool_.size() + count_);
+        points_ready_.push_back(0);
     }
-    const std::size_t slot = pool_.size();
-    pool_.resize(slot + net_len_, 0.0);
-    point_pool_.resize(point_pool_.size() + count_);
-    points_ready_.push_back(0);
     return slot;
 }
 
+std::size_t PatchSearch::take_slot() {
+    return with_points([&] { return nets_.take_slot(); });
+}
+
 void PatchSearch::write_net(std::size_t k, std::size_t slot) {
-    write_patch_net(grid_, tree_, k, scratch_, slot_net(slot));
-    points_ready_[slot / net_len_] = 0;
+    write_patch_net(grid_, tree_, k, nets_.scratch(), nets_.net(slot));
+    points_ready_[nets_.index(slot)] = 0;
 }
 
 void PatchSearch::load_points(std::size_t slot, bool fresh) noexcept {
     const std::span<Point3D> out = slot_points(slot);
-    unsigned char& ready = points_ready_[slot / net_len_];
+    unsigned char& ready = points_ready_[nets_.index(slot)];
     if (fresh || ready == 0) {
-        net_points(slot_net(slot), coords_, out);
+        net_points(nets_.net(slot), coords_, out);
         ready = 1;
     }
     points_ = out;
@@ -141,7 +178,7 @@ void PatchSearch::offer(double distance, double u, double v) noexcept {
 std::optional<Subpatch> PatchSearch::node(std::size_t slot, const ParameterRect& rect, std::uint32_t depth,
                                           std::optional<EdgeRestriction> edge) {
     if (all_minima_) {
-        points_ready_[slot / net_len_] = 0;
+        points_ready_[nets_.index(slot)] = 0;
         return Subpatch{edge, 0.0, 0.0, slot, rect, depth};
     }
     load_points(slot, true);
@@ -246,154 +283,122 @@ void PatchSearch::minimise(const Subpatch& x, double s, double t) {
     if (all_minima_) minima_.push_back(m);
 }
 
-void PatchSearch::search(const Subpatch& root, const ParameterRect& patch, const std::array<bool, 4>& creases) {
-    std::size_t splits = 0;
-    std::size_t fallbacks = 0;
-    const std::size_t budget = split_budget_;
-    const auto discard = [&](const Subpatch& x) { free_slot(x.slot); };
-    const auto split = [&](const Subpatch& x, bool along_u) {
-        if (x.depth > MAX_SPLIT_DEPTH || splits >= split_budget_) {
-            if (fallbacks < MAX_FALLBACKS) {
-                ++fallbacks;
-                const Point2D st = closest_control_point(x.edge);
-                minimise(x, st.x, st.y);
-            }
-            discard(x);
+void PatchSearch::split(const Subpatch& x, bool along_u, SearchWork& work) {
+    if (x.depth > MAX_SPLIT_DEPTH || work.splits >= split_budget_) {
+        if (work.fallbacks < MAX_FALLBACKS) {
+            ++work.fallbacks;
+            const Point2D st = closest_control_point(x.edge);
+            minimise(x, st.x, st.y);
+        }
+        free_slot(x.slot);
+        return;
+    }
+    const NetShape shape{rows_, cols_, coords_};
+    const std::size_t fresh = with_points([&] { return nets_.halve(x.slot, shape, along_u); });
+    ParameterRect first = x.rect;
+    ParameterRect second = x.rect;
+    if (along_u) {
+        const double m = (x.rect.u_start + x.rect.u_end) * 0.5;
+        first.u_end = m;
+        second.u_start = m;
+    } else {
+        const double m = (x.rect.v_start + x.rect.v_end) * 0.5;
+        first.v_end = m;
+        second.v_start = m;
+    }
+    if (auto y = node(x.slot, first, x.depth + 1, x.edge)) heap_.push(*y);
+    if (auto y = node(fresh, second, x.depth + 1, x.edge)) heap_.push(*y);
+    ++work.splits;
+}
+
+void PatchSearch::resolve(const Subpatch& x, const DistanceBounds& b, const GradientTest& g, SearchWork& work) {
+    const ParameterRect& r = x.rect;
+    if (g.fixed_u && g.fixed_v) {
+        // A corner of X.
+        const std::size_t at = (g.su * (rows_ - 1)) * cols_ + g.sv * (cols_ - 1);
+        const double u = g.su == 0 ? r.u_start : r.u_end;
+        const double v = g.sv == 0 ? r.v_start : r.v_end;
+        offer(distance(point_, points_[at]), u, v);
+        if (all_minima_) minima_.push_back({u, v});
+        free_slot(x.slot);
+    } else if (g.fixed_u) {
+        if (b.h_vv.lo > 0.0) {
+            const Point2D st = closest_control_point(EdgeRestriction{true, g.su});
+            minimise(x, st.x, st.y);
+            free_slot(x.slot);
+        } else if (!x.edge) {
+            collapse_net(nets_.net(x.slot), rows_, cols_, coords_, true, g.su);
+            if (auto y = node(x.slot, r, x.depth, EdgeRestriction{true, g.su})) heap_.push(*y);
+        } else {
+            split(x, false, work);
+        }
+    } else if (g.fixed_v) {
+        if (b.h_uu.lo > 0.0) {
+            const Point2D st = closest_control_point(EdgeRestriction{false, g.sv});
+            minimise(x, st.x, st.y);
+            free_slot(x.slot);
+        } else if (!x.edge) {
+            collapse_net(nets_.net(x.slot), rows_, cols_, coords_, false, g.sv);
+            if (auto y = node(x.slot, r, x.depth, EdgeRestriction{false, g.sv})) heap_.push(*y);
+        } else {
+            split(x, true, work);
+        }
+    } else {
+        const double twist = max_ignoring_nan(std::abs(b.h_uv.lo), std::abs(b.h_uv.hi));
+        if (b.h_uu.lo > 0.0 && b.h_vv.lo > 0.0 && b.h_uu.lo * b.h_vv.lo > twist * twist) {
+            // Convex over X: one Newton minimisation.
+            const Point2D st = closest_control_point(std::nullopt);
+            minimise(x, st.x, st.y);
+            free_slot(x.slot);
+        } else {
+            split(x, b.su_max_sq >= b.sv_max_sq, work);
+        }
+    }
+}
+
+void PatchSearch::examine(const Subpatch& x, const ParameterRect& patch, const std::array<bool, 4>& creases,
+                          SearchWork& work) {
+    if (counters_ && x.depth > counters_->deepest) counters_->deepest = x.depth;
+    if (!all_minima_ && x.bound >= best_distance_ - eps_) {
+        free_slot(x.slot);
+        return;
+    }
+    const std::array<bool, 4> open = open_sides(x.rect, patch, creases);
+    const std::span<const double> net = nets_.net(x.slot);
+    load_points(x.slot, false);
+    if (all_minima_) {
+        // The cheap first-order bounds first: nothing is pruned by distance.
+        const DistanceBounds first = distance_bounds(net, points_, rows_, cols_, coords_, point_, false);
+        if (!gradient_test(x, first.g_u, first.g_v, open).ok) {
+            free_slot(x.slot);
             return;
         }
-        std::memcpy(scratch_.data(), pool_.data() + x.slot, net_len_ * sizeof(double));
-        const std::size_t fresh = take_slot();
-        halve_net(scratch_, rows_, cols_, coords_, along_u, slot_net(x.slot), slot_net(fresh));
-        ParameterRect first = x.rect;
-        ParameterRect second = x.rect;
-        if (along_u) {
-            const double m = (x.rect.u_start + x.rect.u_end) * 0.5;
-            first.u_end = m;
-            second.u_start = m;
-        } else {
-            const double m = (x.rect.v_start + x.rect.v_end) * 0.5;
-            first.v_end = m;
-            second.v_start = m;
-        }
-        if (auto y = node(x.slot, first, x.depth + 1, x.edge)) heap_.push(*y);
-        if (auto y = node(fresh, second, x.depth + 1, x.edge)) heap_.push(*y);
-        ++splits;
-    };
+    }
+    const DistanceBounds b = distance_bounds(net, points_, rows_, cols_, coords_, point_, true);
+    const GradientTest g = gradient_test(x, b.g_u, b.g_v, open);
+    if (!g.ok || no_minimum_inside(b, open)) {
+        free_slot(x.slot);
+        return;
+    }
+    resolve(x, b, g, work);
+}
 
+void PatchSearch::search(const Subpatch& root, const ParameterRect& patch, const std::array<bool, 4>& creases) {
+    SearchWork work;
+    const std::size_t budget = split_budget_;
     heap_.push(root);
-    while (!heap_.empty()) {
-        const Subpatch x = heap_.pop();
-        if (counters_ && x.depth > counters_->deepest) counters_->deepest = x.depth;
-        if (!all_minima_ && x.bound >= best_distance_ - eps_) {
-            discard(x);
-            continue;
-        }
-        const ParameterRect& r = x.rect;
-        const std::array<bool, 4> open{r.u_start == patch.u_start && creases[0], r.u_end == patch.u_end && creases[1],
-                                       r.v_start == patch.v_start && creases[2], r.v_end == patch.v_end && creases[3]};
-        const std::span<const double> net = slot_net(x.slot);
-        load_points(x.slot, false);
-        if (all_minima_) {
-            // The cheap first-order bounds first: nothing is pruned by distance.
-            const DistanceBounds first = distance_bounds(net, points_, rows_, cols_, coords_, point_, false);
-            if (!gradient_test(x, first.g_u, first.g_v, open).ok) {
-                discard(x);
-                continue;
-            }
-        }
-        const DistanceBounds b = distance_bounds(net, points_, rows_, cols_, coords_, point_, true);
-        const GradientTest g = gradient_test(x, b.g_u, b.g_v, open);
-        if (!g.ok) {
-            discard(x);
-            continue;
-        }
-        // Concave across a direction without an open side: no minimum inside.
-        if ((b.h_uu.hi < 0.0 && !open[0] && !open[1]) || (b.h_vv.hi < 0.0 && !open[2] && !open[3])) {
-            discard(x);
-            continue;
-        }
-        if (!open[0] && !open[1] && !open[2] && !open[3]) {
-            // A Hessian determinant negative all over X: a saddle everywhere.
-            const double m = b.h_uv.lo > 0.0 ? b.h_uv.lo : (b.h_uv.hi < 0.0 ? -b.h_uv.hi : 0.0);
-            const double big = max_ignoring_nan(
-                max_ignoring_nan(b.h_uu.lo * b.h_vv.lo, b.h_uu.lo * b.h_vv.hi),
-                max_ignoring_nan(b.h_uu.hi * b.h_vv.lo, b.h_uu.hi * b.h_vv.hi));
-            if (m * m > big) {
-                discard(x);
-                continue;
-            }
-            // Negative curvature along the middle Hessian's weakest direction.
-            const double a = (b.h_uu.lo + b.h_uu.hi) * 0.5;
-            const double bb = (b.h_uv.lo + b.h_uv.hi) * 0.5;
-            const double c = (b.h_vv.lo + b.h_vv.hi) * 0.5;
-            const double lambda = (a + c) * 0.5 - std::sqrt(bb * bb + ((a - c) * (a - c)) * 0.25);
-            double dx = lambda - c;
-            double dy = bb;
-            if (std::abs(a - lambda) > std::abs(c - lambda)) {
-                dx = bb;
-                dy = lambda - a;
-            }
-            if (dx != 0.0 || dy != 0.0) {
-                const double h = dx * dy >= 0.0 ? b.h_uv.hi : b.h_uv.lo;
-                const double kappa = (dy * dy) * b.h_vv.hi + (((2.0 * dx) * dy) * h + (dx * dx) * b.h_uu.hi);
-                if (kappa < 0.0) {
-                    discard(x);
-                    continue;
-                }
-            }
-        }
+    while (!heap_.empty()) examine(heap_.pop(), patch, creases, work);
+    if (!all_minima_ && work.splits >= split_budget_) split_budget_ = LATER_BUDGET;
+    if (counters_) record(work, budget);
+}
 
-        if (g.fixed_u && g.fixed_v) {
-            // A corner of X.
-            const std::size_t at = (g.su * (rows_ - 1)) * cols_ + g.sv * (cols_ - 1);
-            const double u = g.su == 0 ? r.u_start : r.u_end;
-            const double v = g.sv == 0 ? r.v_start : r.v_end;
-            offer(distance(point_, points_[at]), u, v);
-            if (all_minima_) minima_.push_back({u, v});
-            discard(x);
-        } else if (g.fixed_u) {
-            if (b.h_vv.lo > 0.0) {
-                const Point2D st = closest_control_point(EdgeRestriction{true, g.su});
-                minimise(x, st.x, st.y);
-                discard(x);
-            } else if (!x.edge) {
-                collapse_net(slot_net(x.slot), rows_, cols_, coords_, true, g.su);
-                if (auto y = node(x.slot, r, x.depth, EdgeRestriction{true, g.su})) heap_.push(*y);
-            } else {
-                split(x, false);
-            }
-        } else if (g.fixed_v) {
-            if (b.h_uu.lo > 0.0) {
-                const Point2D st = closest_control_point(EdgeRestriction{false, g.sv});
-                minimise(x, st.x, st.y);
-                discard(x);
-            } else if (!x.edge) {
-                collapse_net(slot_net(x.slot), rows_, cols_, coords_, false, g.sv);
-                if (auto y = node(x.slot, r, x.depth, EdgeRestriction{false, g.sv})) heap_.push(*y);
-            } else {
-                split(x, true);
-            }
-        } else {
-            const double twist = max_ignoring_nan(std::abs(b.h_uv.lo), std::abs(b.h_uv.hi));
-            if (b.h_uu.lo > 0.0 && b.h_vv.lo > 0.0 && b.h_uu.lo * b.h_vv.lo > twist * twist) {
-                // Convex over X: one Newton minimisation.
-                const Point2D st = closest_control_point(std::nullopt);
-                minimise(x, st.x, st.y);
-                discard(x);
-            } else {
-                split(x, b.su_max_sq >= b.sv_max_sq);
-            }
-        }
-    }
-    if (!all_minima_ && splits >= split_budget_) split_budget_ = LATER_BUDGET;
-    if (counters_) {
-        ++counters_->searches;
-        counters_->splits += splits;
-        counters_->fallbacks += fallbacks;
-        if (splits > counters_->most_splits) counters_->most_splits = splits;
-        if (fallbacks > counters_->most_fallbacks) counters_->most_fallbacks = fallbacks;
-        counters_->budgets.push_back(budget);
-    }
+void PatchSearch::record(const SearchWork& work, std::size_t budget) {
+    ++counters_->searches;
+    counters_->splits += work.splits;
+    counters_->fallbacks += work.fallbacks;
+    if (work.splits > counters_->most_splits) counters_->most_splits = work.splits;
+    if (work.fallbacks > counters_->most_fallbacks) counters_->most_fallbacks = work.fallbacks;
+    counters_->budgets.push_back(budget);
 }
 
 }  // namespace tavrilon

@@ -21,8 +21,10 @@
 
 #include "values/point.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
+#include "surfaces/bspline/net_pool.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -91,9 +93,10 @@ public:
     // whose side flags (u start, u end, v start, v end) are `creases`.
     void search(const Subpatch& root, const ParameterRect& patch, const std::array<bool, 4>& creases);
 
-    // Net slots: taken from the free list (last freed first) or appended.
+    // Net slots of the pool: taken from the free list (last freed first) or
+    // appended.
     std::size_t take_slot();
-    void free_slot(std::size_t slot) { free_slots_.push_back(slot); }
+    void free_slot(std::size_t slot) { nets_.release_slot(slot); }
     void write_net(std::size_t k, std::size_t slot);
 
     double best_distance() const noexcept { return best_distance_; }
@@ -111,12 +114,22 @@ private:
         unsigned sv = 0;
     };
 
-    std::span<double> slot_net(std::size_t slot) noexcept { return {pool_.data() + slot, net_len_}; }
+    // The halvings and forced minimisations of one search.
+    struct SearchWork {
+        std::size_t splits = 0;
+        std::size_t fallbacks = 0;
+    };
+
     // The Cartesian control points kept beside each net slot; `points_` views
     // those of the subpatch at hand.
     std::span<Point3D> slot_points(std::size_t slot) noexcept {
-        return {point_pool_.data() + slot / net_len_ * count_, count_};
+        return {point_pool_.data() + nets_.index(slot) * count_, count_};
     }
+    // Takes a net slot through `take` (a call on the pool that takes one) and,
+    // when the pool had none free and grows, gives the new slot its points and
+    // their flag.
+    template <class Take>
+    TAVRILON_FORCE_INLINE std::size_t with_points(Take&& take);
     // Makes points_ view the slot's points, forming them when the net changed.
     void load_points(std::size_t slot, bool fresh) noexcept;
     GradientTest gradient_test(const Subpatch& x, const Interval& g_u, const Interval& g_v,
@@ -124,14 +137,24 @@ private:
     Point2D closest_control_point(std::optional<EdgeRestriction> edge) const noexcept;
     void minimise(const Subpatch& x, double s, double t);
     void offer(double distance, double u, double v) noexcept;
+    // The steps of search(), inlined into its loop (defined beside it only).
+    // One step: discards, reduces, minimises or halves x.
+    TAVRILON_FORCE_INLINE void examine(const Subpatch& x, const ParameterRect& patch,
+                                       const std::array<bool, 4>& creases, SearchWork& work);
+    // x's minimum lies on the side (or corner) the gradient test fixed, or
+    // inside a convex x, or x is halved.
+    TAVRILON_FORCE_INLINE void resolve(const Subpatch& x, const DistanceBounds& b, const GradientTest& g,
+                                       SearchWork& work);
+    // Halves x across u (`along_u`) or v and queues the halves; past the depth
+    // or the halving budget, a bounded number of forced minimisations.
+    TAVRILON_FORCE_INLINE void split(const Subpatch& x, bool along_u, SearchWork& work);
+    void record(const SearchWork& work, std::size_t budget);
 
-    std::vector<double> pool_;
-    std::vector<std::size_t> free_slots_;
+    NetPool nets_;
     SubpatchHeap heap_;
     std::vector<Point3D> point_pool_;
     std::vector<unsigned char> points_ready_;  // per slot
     std::span<const Point3D> points_;
-    std::vector<double> scratch_;
     std::vector<Point2D> minima_;
     SurfaceGrid grid_;
     const PatchTree& tree_;
@@ -140,7 +163,6 @@ private:
     std::size_t cols_;
     std::size_t coords_;
     std::size_t count_;
-    std::size_t net_len_;
     double best_distance_;
     double best_u_ = 0.0;
     double best_v_ = 0.0;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "bspline_surface_oracle.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
 #include "surfaces/bspline/patch_search.hpp"
 #include "values/fp.hpp"
 
@@ -25,6 +27,45 @@ TEST(PatchSearchHeap, EqualKeysLeaveInTheArrayHeapOrder) {
     while (!heap.empty()) popped.push_back(heap.pop().key);
     EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end(), [](double a, double b) { return total_order_less(a, b); }));
     EXPECT_TRUE(std::signbit(popped.front()));
+}
+
+ParameterRect rect_of(const PatchDomain& d) { return {d.u_start, d.u_end, d.v_start, d.v_end}; }
+
+TEST(PatchSearch, ReusedSlotsHoldOnlyTheirNewNet) {
+    // Each patch's minima from a search whose net slots held other patches'
+    // halves before equal those from a search of that patch alone.
+    testing_support::Random rng(31);
+    for (const testing_support::SurfaceCase& c : testing_support::surface_catalogue()) {
+        const BSplineSurface s = testing_support::catalogue_surface(c, 7);
+        const PatchTree& tree = s.patch_tree();
+        if (tree.patch_count() < 2) continue;
+        const BoxTree::Box& box = tree.box_tree.nodes()[0].box;
+        const Point3D p{rng.uniform(box[0], box[3]), rng.uniform(box[1], box[4]), rng.uniform(box[2], box[5])};
+        // A search frees every slot it used, so each later root takes one of
+        // them again.
+        PatchSearch shared(s.grid(), tree, p, 0.0, true);
+        const std::optional<Subpatch> r0 = shared.root(0);
+        ASSERT_TRUE(r0.has_value());
+        shared.search(*r0, rect_of(tree.patch(0)), tree.patch(0).creases);
+        for (std::size_t k = 1; k < tree.patch_count(); ++k) {
+            const std::size_t before = shared.minima().size();
+            const std::optional<Subpatch> r = shared.root(k);
+            ASSERT_TRUE(r.has_value());
+            shared.search(*r, rect_of(tree.patch(k)), tree.patch(k).creases);
+
+            PatchSearch alone(s.grid(), tree, p, 0.0, true);
+            const std::optional<Subpatch> a = alone.root(k);
+            ASSERT_TRUE(a.has_value());
+            alone.search(*a, rect_of(tree.patch(k)), tree.patch(k).creases);
+            const std::vector<Point2D> found(shared.minima().begin() + static_cast<std::ptrdiff_t>(before),
+                                             shared.minima().end());
+            ASSERT_EQ(found.size(), alone.minima().size()) << c.name << " patch " << k;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i].x, alone.minima()[i].x) << c.name << " patch " << k;
+                EXPECT_EQ(found[i].y, alone.minima()[i].y) << c.name << " patch " << k;
+            }
+        }
+    }
 }
 
 }  // namespace

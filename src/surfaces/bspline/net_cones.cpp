@@ -1,10 +1,8 @@
-#include "intersect/marching/net_pool.hpp"
+#include "surfaces/bspline/net_cones.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "surfaces/bspline/patch_net.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -50,26 +48,6 @@ std::optional<Vector3D> unit_of(Vector3D d) noexcept {
 }
 
 }  // namespace
-
-std::size_t NetPool::take_slot() {
-    if (!free_.empty()) {
-        const std::size_t slot = free_.back();
-        free_.pop_back();
-        return slot;
-    }
-    const std::size_t slot = data_.size();
-    data_.resize(slot + net_len_, 0.0);
-    return slot;
-}
-
-void NetPool::release_slot(std::size_t slot) { free_.push_back(slot); }
-
-std::size_t NetPool::halve(std::size_t slot, const NetShape& shape, bool along_rows) {
-    const std::size_t upper = take_slot();
-    std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(slot), net_len_, scratch_.begin());
-    halve_net(scratch_, shape.rows, shape.cols, shape.dim, along_rows, net(slot), net(upper));
-    return upper;
-}
 
 std::array<Vector3D, 2> net_directions(std::span<const Point3D> points, std::size_t rows, std::size_t cols) noexcept {
     const std::size_t m = rows - 1;
