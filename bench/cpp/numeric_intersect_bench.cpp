@@ -119,6 +119,23 @@ void BM_CurveCurveExtremaCrossingPair(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveCurveExtremaCrossingPair)->Unit(benchmark::kMicrosecond);
 
+// Every local minimum of the distance between two cubic sine waves of 1,000
+// poles half a unit apart: near-parallel curves whose pieces each have about a
+// hundred partners within reach.
+BSplineCurve3D sine_wave(int n, double phase, double z) {
+    std::vector<Point3D> poles;
+    for (int i = 0; i < n; ++i) poles.push_back({0.01 * i, std::sin(0.3 * i + phase), z});
+    return clamped_cubic(std::move(poles), std::nullopt);
+}
+
+void BM_CurveCurveExtremaSineWaves(benchmark::State& state) {
+    const CurveArg a{Curve3D(sine_wave(1000, 0.0, 0.0))};
+    const CurveArg b{Curve3D(sine_wave(1000, 0.1, 0.5))};
+    const Tolerance tol;
+    for (auto _ : state) benchmark::DoNotOptimize(curve_curve_minima(a, b, tol));
+}
+BENCHMARK(BM_CurveCurveExtremaSineWaves)->Unit(benchmark::kMillisecond);
+
 // Every local minimum of the distance between a whole line and the weaving
 // curve: the samples along the curve and the point search over its offsets.
 void BM_LineCurveMinima(benchmark::State& state) {

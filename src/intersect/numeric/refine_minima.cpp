@@ -344,15 +344,21 @@ SeedPair box_minimum(const Objective& objective, const SeedBox& box) {
     Jet2D j = objective(s, t);
     for (std::uint32_t k = 0; k < BOX_STEPS; ++k) {
         const SeedPair m = model_minimum(j, s, t, box);
+        const auto small_step = [&](double ns, double nt) {
+            return std::abs(ns - s) <= (std::abs(s) + 1.0) * NEWTON_STEP_TOLERANCE &&
+                   std::abs(nt - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+        };
+        // A full step this small ends the descent whether or not it falls:
+        // shorter ones cannot move the point further, so it is tried alone.
+        const int trials = small_step(m[0], m[1]) ? 1 : BOX_TRIALS;
         bool moved = false;
         double lambda = 1.0;
-        for (int trial = 0; trial < BOX_TRIALS; ++trial, lambda *= 0.5) {
+        for (int trial = 0; trial < trials; ++trial, lambda *= 0.5) {
             const double ns = s + lambda * (m[0] - s);
             const double nt = t + lambda * (m[1] - t);
             const Jet2D next = objective(ns, nt);
             if (!(next.value < j.value)) continue;
-            const bool small = std::abs(ns - s) <= (std::abs(s) + 1.0) * NEWTON_STEP_TOLERANCE &&
-                               std::abs(nt - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            const bool small = small_step(ns, nt);
             s = ns;
             t = nt;
             j = next;
@@ -376,10 +382,14 @@ void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const
     double previous_s = box.s_lo;
     double previous_slope = 0.0;
     double previous_t = t;
+    double earlier_t = t;  // the valley point two samples back
     for (int k = 0; k <= VALLEY_SAMPLES; ++k) {
         const double f = static_cast<double>(k) / VALLEY_SAMPLES;
         const double s = k == VALLEY_SAMPLES ? box.s_hi : box.s_lo + f * (box.s_hi - box.s_lo);
         const CurveJet ja = ea.point_tangent(s);
+        // The valley runs smoothly across the box: from the third sample on,
+        // the line through the last two valley points is the closer start.
+        if (k >= 2) t = std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
         // Newton on the slope along t, kept in the box (the slope rises
         // along t, so a clamped step is the nearest end).
         for (int i = 0; i < VALLEY_NEWTON; ++i) {
@@ -403,6 +413,7 @@ void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const
         }
         previous_s = s;
         previous_slope = slope;
+        earlier_t = previous_t;
         previous_t = t;
     }
 }
