@@ -556,7 +556,8 @@ public:
         buffers_.assign(static_cast<std::size_t>(2 * (MAX_DEPTH + 2) + 2), std::vector<double>(len_, 0.0));
         points_.resize(rows_ * cols_);
         Box3 both = curve_box;
-        box_union(both, tree_.box_tree.nodes()[0].box);
+        const BoundingBox3D& root = tree_.box_tree.nodes()[0].box;
+        box_union(both, {root.min.x, root.min.y, root.min.z, root.max.x, root.max.y, root.max.z});
         unit_ = length_unit(largest_coordinate(both));
         confusion_ = tol.confusion * unit_;
         t_domain_ = curve.curve().bounds();
