@@ -20,8 +20,8 @@ BoxTree BoxTree::make(std::span<const BoundingBox3D> boxes, std::size_t row_leng
     return tree;
 }
 
-std::size_t BoxTree::build(std::span<const BoundingBox3D> boxes, std::size_t row_length, std::size_t r0,
-                           std::size_t r1, std::size_t c0, std::size_t c1) {
+std::size_t BoxTree::build(std::span<const BoundingBox3D> boxes, std::size_t row_length, std::size_t r0, std::size_t r1,
+                           std::size_t c0, std::size_t c1) {
     const std::size_t index = nodes_.size();
     if (r1 - r0 == 1 && c1 - c0 == 1) {
         const std::size_t box_index = c0 + row_length * r0;

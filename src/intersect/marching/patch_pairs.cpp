@@ -127,7 +127,8 @@ NetShape shape_of(const BSplineSurface& s) noexcept {
 // Depth-first walk of a box tree from the root, first child first, visiting
 // the leaves whose boxes come within c of `near`.
 template <class LeafFn>
-void walk_near(const BoxTree& tree, const BoundingBox3D& near, double c, std::vector<std::size_t>& stack, LeafFn&& leaf) {
+void walk_near(const BoxTree& tree, const BoundingBox3D& near, double c, std::vector<std::size_t>& stack,
+               LeafFn&& leaf) {
     stack.clear();
     stack.push_back(0);
     while (!stack.empty()) {

@@ -49,7 +49,8 @@ double off_surface(const S& surface, Point3D p, const Tolerance& tol, double uni
 
 BoundingBox3D scaled(const BoundingBox3D& box, double unit) noexcept {
     if (unit == 1.0) return box;
-    return {{box.min.x * unit, box.min.y * unit, box.min.z * unit}, {box.max.x * unit, box.max.y * unit, box.max.z * unit}};
+    return {{box.min.x * unit, box.min.y * unit, box.min.z * unit},
+            {box.max.x * unit, box.max.y * unit, box.max.z * unit}};
 }
 
 // The piece's Cartesian coordinates in the unit (weights unchanged).
@@ -539,8 +540,8 @@ struct NetView {
 
 class PatchSearch {
 public:
-    PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol, const BoundingBox3D& curve_box,
-                std::vector<CurveSurfaceHit>& out)
+    PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol,
+                const BoundingBox3D& curve_box, std::vector<CurveSurfaceHit>& out)
         : surface_(surface), curve_(curve), tol_(tol), out_(out), grid_(surface.grid()), tree_(surface.patch_tree()) {
         rows_ = surface.u_degree() + 1;
         cols_ = surface.v_degree() + 1;

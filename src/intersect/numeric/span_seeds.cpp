@@ -237,8 +237,8 @@ public:
     }
 
 private:
-    bool keep(const BoundingBox3D& box_a, const BoundingBox3D& dirs_a, bool legs_a, const BoundingBox3D& box_b, const BoundingBox3D& dirs_b,
-              bool legs_b, SeedMode mode) const noexcept {
+    bool keep(const BoundingBox3D& box_a, const BoundingBox3D& dirs_a, bool legs_a, const BoundingBox3D& box_b,
+              const BoundingBox3D& dirs_b, bool legs_b, SeedMode mode) const noexcept {
         if (mode == SeedMode::Crossings) return !(box_a.gap(box_b) > c_);
         if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b))) return false;
         if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b))) return false;
@@ -270,7 +270,8 @@ private:
             }
             return;
         }
-        const bool split_x = x.level > y.level || (x.level == y.level && magnitude(nx.box.diagonal()) >= magnitude(ny.box.diagonal()));
+        const bool split_x = x.level > y.level ||
+                             (x.level == y.level && magnitude(nx.box.diagonal()) >= magnitude(ny.box.diagonal()));
         if (split_x) {
             for (std::size_t k = 2 * x.index; k < std::min(2 * x.index + 2, a_.levels()[x.level - 1].size()); ++k) {
                 nodes({x.level - 1, k}, y);

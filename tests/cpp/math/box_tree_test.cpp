@@ -74,10 +74,10 @@ TEST_P(BoxTreeLayout, PreOrderNodesWithLongerSideSplit) {
             const auto& inner = std::get<BoxTree::Inner>(node.kind);
             const Box& a = tree.nodes()[inner.first].box;
             const Box& b = tree.nodes()[inner.second].box;
-            EXPECT_EQ(node.box.min, (Point3D{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y),
-                                             std::min(a.min.z, b.min.z)}));
-            EXPECT_EQ(node.box.max, (Point3D{std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y),
-                                             std::max(a.max.z, b.max.z)}));
+            EXPECT_EQ(node.box.min,
+                      (Point3D{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)}));
+            EXPECT_EQ(node.box.max,
+                      (Point3D{std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}));
         }
     }
     const Box& root = tree.nodes()[0].box;
@@ -139,7 +139,8 @@ RandomGrid random_grid(std::mt19937& rng, std::size_t rows, std::size_t row_leng
             const double z0 = std::sin(0.3 * static_cast<double>(r + c)) + 0.5 * jitter(rng);
             const Box b{{x0, y0, z0}, {x0 + 0.2 + jitter(rng), y0 + 0.2 + jitter(rng), z0 + 0.1 + jitter(rng)}};
             g.boxes.push_back(b);
-            g.content.push_back({b.min.x + (b.max.x - b.min.x) * jitter(rng), b.min.y + (b.max.y - b.min.y) * jitter(rng),
+            g.content.push_back({b.min.x + (b.max.x - b.min.x) * jitter(rng),
+                                 b.min.y + (b.max.y - b.min.y) * jitter(rng),
                                  b.min.z + (b.max.z - b.min.z) * jitter(rng)});
         }
     }
@@ -367,7 +368,8 @@ TEST(NearestFirst, SpansOfACurveAllocateNothing) {
         tree.nearest_first(p, [&](std::size_t k) {
             ++visited;
             const Box& b = boxes[k];
-            best = std::min(best, distance(p, Point3D{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2}));
+            best = std::min(
+                best, distance(p, Point3D{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2}));
             return best;
         });
     }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "values/bounding_box_3d.hpp"
 #include "param_name.hpp"
 #include "test_support.hpp"
+#include "values/bounding_box_3d.hpp"
 
 namespace tavrilon {
 namespace {
@@ -342,8 +342,7 @@ const BoundingBox3D kUnitBox{{0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}};
 INSTANTIATE_TEST_SUITE_P(
     Table, BoxDistance,
     ::testing::Values(
-        DistanceCase{"inside", {0.5, 0.5, 0.5}, kUnitBox, 0.0},
-        DistanceCase{"on_face", {1.0, 0.5, 0.5}, kUnitBox, 0.0},
+        DistanceCase{"inside", {0.5, 0.5, 0.5}, kUnitBox, 0.0}, DistanceCase{"on_face", {1.0, 0.5, 0.5}, kUnitBox, 0.0},
         DistanceCase{"beside_face", {-3.0, 0.5, 0.5}, kUnitBox, 3.0},
         DistanceCase{"off_corner", {4.0, -4.0, 13.0}, kUnitBox, 13.0},
         DistanceCase{"nan_point", {kNaN, kNaN, kNaN}, kUnitBox, 0.0},
@@ -390,15 +389,15 @@ TEST_P(BoxGap, SymmetricRow) {
     EXPECT_EQ(c.b.gap(c.a), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BoxGap,
-    ::testing::Values(GapCase{"overlapping", kUnitBox, {{0.5, 0.5, 0.5}, {2, 2, 2}}, 0.0},
-                      GapCase{"touching_face", kUnitBox, {{1, 0, 0}, {2, 1, 1}}, 0.0},
-                      GapCase{"apart_on_x", kUnitBox, {{4, 0, 0}, {5, 1, 1}}, 3.0},
-                      GapCase{"apart_on_x_and_z", kUnitBox, {{4, 0.5, -5}, {5, 2, -4}}, 5.0},
-                      GapCase{"nested", {{-9, -9, -9}, {9, 9, 9}}, kUnitBox, 0.0},
-                      GapCase{"degenerate_boxes", BoundingBox3D::at({0, 0, 0}), BoundingBox3D::at({2, 3, 6}), 7.0}),
-    testing_support::ParamName());
+INSTANTIATE_TEST_SUITE_P(Table, BoxGap,
+                         ::testing::Values(GapCase{"overlapping", kUnitBox, {{0.5, 0.5, 0.5}, {2, 2, 2}}, 0.0},
+                                           GapCase{"touching_face", kUnitBox, {{1, 0, 0}, {2, 1, 1}}, 0.0},
+                                           GapCase{"apart_on_x", kUnitBox, {{4, 0, 0}, {5, 1, 1}}, 3.0},
+                                           GapCase{"apart_on_x_and_z", kUnitBox, {{4, 0.5, -5}, {5, 2, -4}}, 5.0},
+                                           GapCase{"nested", {{-9, -9, -9}, {9, 9, 9}}, kUnitBox, 0.0},
+                                           GapCase{"degenerate_boxes", BoundingBox3D::at({0, 0, 0}),
+                                                   BoundingBox3D::at({2, 3, 6}), 7.0}),
+                         testing_support::ParamName());
 
 TEST(BoxGap, IsTheLeastDistanceBetweenPointsOfTheBoxes) {
     Random rnd(15);
@@ -417,8 +416,10 @@ TEST(BoxGap, IsTheLeastDistanceBetweenPointsOfTheBoxes) {
         EXPECT_NEAR(g, distance(on_a, back), 1e-15 * scale * 10.0);
         EXPECT_EQ(g == 0.0, a.overlaps(b));
         for (int k = 0; k < 8; ++k) {
-            const Point3D p{rnd.uniform(a.min.x, a.max.x), rnd.uniform(a.min.y, a.max.y), rnd.uniform(a.min.z, a.max.z)};
-            const Point3D q{rnd.uniform(b.min.x, b.max.x), rnd.uniform(b.min.y, b.max.y), rnd.uniform(b.min.z, b.max.z)};
+            const Point3D p{rnd.uniform(a.min.x, a.max.x), rnd.uniform(a.min.y, a.max.y),
+                            rnd.uniform(a.min.z, a.max.z)};
+            const Point3D q{rnd.uniform(b.min.x, b.max.x), rnd.uniform(b.min.y, b.max.y),
+                            rnd.uniform(b.min.z, b.max.z)};
             EXPECT_LE(g, distance(p, q) * (1.0 + 1e-15));
         }
     }

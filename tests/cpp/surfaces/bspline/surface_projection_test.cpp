@@ -389,7 +389,8 @@ TEST_P(ExtremaCatalogue, EntriesAreOrderedLocalMinima) {
     const BoundingBox3D& box = s.patch_tree().box_tree.nodes()[0].box;
     Random rng(15);
     for (int k = 0; k < 4; ++k) {
-        const Point3D p{rng.uniform(box.min.x, box.max.x), rng.uniform(box.min.y, box.max.y), rng.uniform(box.min.z - 1, box.max.z + 1)};
+        const Point3D p{rng.uniform(box.min.x, box.max.x), rng.uniform(box.min.y, box.max.y),
+                        rng.uniform(box.min.z - 1, box.max.z + 1)};
         const std::vector<SurfaceProjection> e = s.extrema(p, kTol);
         expect_ordered(e, s.project_point(p, kTol));
         expect_local_minima(s, p, e);
