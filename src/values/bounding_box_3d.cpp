@@ -29,10 +29,6 @@ BoundingBox3D BoundingBox3D::union_with(const BoundingBox3D& other) const noexce
     return including(other.min).including(other.max);
 }
 
-Point3D BoundingBox3D::center() const noexcept { return min + (max - min) * 0.5; }
-
-Vector3D BoundingBox3D::diagonal() const noexcept { return max - min; }
-
 bool BoundingBox3D::encloses(Point3D p) const noexcept {
     return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z && p.z <= max.z;
 }

@@ -29,13 +29,20 @@ struct BoundingBox3D {
 
     // Grown to p, ignoring NaN on either side (p's coordinate on a tie).
     constexpr BoundingBox3D including(Point3D p) const noexcept {
-        return {{min_ignoring_nan(min.x, p.x), min_ignoring_nan(min.y, p.y), min_ignoring_nan(min.z, p.z)},
-                {max_ignoring_nan(max.x, p.x), max_ignoring_nan(max.y, p.y), max_ignoring_nan(max.z, p.z)}};
+        BoundingBox3D box;
+        box.min.x = min_ignoring_nan(min.x, p.x);
+        box.max.x = max_ignoring_nan(max.x, p.x);
+        box.min.y = min_ignoring_nan(min.y, p.y);
+        box.max.y = max_ignoring_nan(max.y, p.y);
+        box.min.z = min_ignoring_nan(min.z, p.z);
+        box.max.z = max_ignoring_nan(max.z, p.z);
+        return box;
     }
     // Grown through the other box's two corners.
     BoundingBox3D union_with(const BoundingBox3D& other) const noexcept;
-    Point3D center() const noexcept;
-    Vector3D diagonal() const noexcept;
+    Point3D center() const noexcept { return min + (max - min) * 0.5; }
+    // In line: the searches take the length of many node diagonals.
+    constexpr Vector3D diagonal() const noexcept { return max - min; }
     bool encloses(Point3D p) const noexcept;
     bool overlaps(const BoundingBox3D& other) const noexcept;
     // Grown by d on every side; an axis that a negative d would turn inside out
