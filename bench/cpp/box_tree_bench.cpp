@@ -13,7 +13,7 @@ namespace {
 // A 64 x 64 grid of patch-like boxes over a wavy sheet, and query points
 // scattered above it.
 struct Sheet {
-    std::vector<BoxTree::Box> boxes;
+    std::vector<BoundingBox3D> boxes;
     std::vector<Point3D> centres;
     std::vector<Point3D> queries;
     BoxTree tree;
@@ -27,7 +27,7 @@ Sheet make_sheet(std::size_t side) {
             const double y = static_cast<double>(c);
             const double z0 = std::sin(0.2 * x) * std::cos(0.15 * y) * 5.0;
             const double z1 = std::sin(0.2 * (x + 1.0)) * std::cos(0.15 * (y + 1.0)) * 5.0;
-            s.boxes.push_back({x, y, std::min(z0, z1) - 0.1, x + 1.0, y + 1.0, std::max(z0, z1) + 0.1});
+            s.boxes.push_back({{x, y, std::min(z0, z1) - 0.1}, {x + 1.0, y + 1.0, std::max(z0, z1) + 0.1}});
             s.centres.push_back({x + 0.5, y + 0.5, 0.5 * (z0 + z1)});
         }
     }

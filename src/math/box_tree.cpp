@@ -7,7 +7,7 @@
 
 namespace tavrilon {
 
-BoxTree BoxTree::make(std::span<const Box> boxes, std::size_t row_length) {
+BoxTree BoxTree::make(std::span<const BoundingBox3D> boxes, std::size_t row_length) {
     if (row_length == 0) throw InternalFailure("BoxTree::make: row length must be at least 1");
     if (boxes.empty()) throw InternalFailure("BoxTree::make: no boxes");
     if (boxes.size() % row_length != 0) {
@@ -20,15 +20,15 @@ BoxTree BoxTree::make(std::span<const Box> boxes, std::size_t row_length) {
     return tree;
 }
 
-std::size_t BoxTree::build(std::span<const Box> boxes, std::size_t row_length, std::size_t r0,
-                           std::size_t r1, std::size_t c0, std::size_t c1) {
+std::size_t BoxTree::build(std::span<const BoundingBox3D> boxes, std::size_t row_length, std::size_t r0, std::size_t r1,
+                           std::size_t c0, std::size_t c1) {
     const std::size_t index = nodes_.size();
     if (r1 - r0 == 1 && c1 - c0 == 1) {
         const std::size_t box_index = c0 + row_length * r0;
         nodes_.push_back({boxes[box_index], Leaf{box_index}});
         return index;
     }
-    nodes_.push_back({Box{}, Inner{0, 0}});
+    nodes_.push_back({BoundingBox3D{}, Inner{0, 0}});
     std::size_t first = 0;
     std::size_t second = 0;
     if (r1 - r0 >= c1 - c0) {
@@ -40,26 +40,9 @@ std::size_t BoxTree::build(std::span<const Box> boxes, std::size_t row_length, s
         first = build(boxes, row_length, r0, r1, c0, mid);
         second = build(boxes, row_length, r0, r1, mid, c1);
     }
-    const Box& a = nodes_[first].box;
-    const Box& b = nodes_[second].box;
-    Box united;
-    for (std::size_t k = 0; k < 3; ++k) {
-        united[k] = min_ignoring_nan(a[k], b[k]);
-        united[k + 3] = max_ignoring_nan(a[k + 3], b[k + 3]);
-    }
+    const BoundingBox3D united = nodes_[first].box.merged_ignoring_nan(nodes_[second].box);
     nodes_[index] = {united, Inner{first, second}};
     return index;
-}
-
-double BoxTree::distance_to_box(const Point3D& p, const Box& box) noexcept {
-    const auto axis = [](double x, double lo, double hi) {
-        const double d = max_ignoring_nan(lo - x, x - hi);
-        return d > 0.0 ? d : 0.0;  // inside, or NaN: nothing on this axis
-    };
-    const double dx = axis(p.x, box[0], box[3]);
-    const double dy = axis(p.y, box[1], box[4]);
-    const double dz = axis(p.z, box[2], box[5]);
-    return std::sqrt((dx * dx + dy * dy) + dz * dz);
 }
 
 namespace detail {

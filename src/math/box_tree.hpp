@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "values/bounding_box_3d.hpp"
 #include "values/fp.hpp"
 #include "values/point.hpp"
 
@@ -40,9 +41,6 @@ struct QueuedNode {
 
 class BoxTree {
 public:
-    // min x, min y, min z, max x, max y, max z
-    using Box = std::array<double, 6>;
-
     struct Leaf {
         std::size_t box_index;  // number of the box in the grid
         friend bool operator==(const Leaf&, const Leaf&) = default;
@@ -53,7 +51,7 @@ public:
         friend bool operator==(const Inner&, const Inner&) = default;
     };
     struct Node {
-        Box box;
+        BoundingBox3D box;
         std::variant<Leaf, Inner> kind;
 
         bool is_leaf() const noexcept { return std::holds_alternative<Leaf>(kind); }
@@ -68,13 +66,9 @@ public:
     // The tree over `boxes`, a grid of rows of `row_length` boxes. Needs at
     // least one box, row_length >= 1 and a whole number of rows (a broken
     // contract throws InternalFailure).
-    static BoxTree make(std::span<const Box> boxes, std::size_t row_length);
+    static BoxTree make(std::span<const BoundingBox3D> boxes, std::size_t row_length);
 
     const std::vector<Node>& nodes() const noexcept { return nodes_; }
-
-    // Distance from p to the box: zero inside; a NaN coordinate of the point or
-    // of the box adds nothing on its axis.
-    static double distance_to_box(const Point3D& p, const Box& box) noexcept;
 
     // Queue storage a caller keeps between searches: the queue lives in a fixed
     // buffer of QUEUE_BUFFER entries on the stack (4 KiB; a search over a grid
@@ -86,7 +80,8 @@ public:
     };
     static constexpr std::size_t QUEUE_BUFFER = 256;
 
-    // Visits the leaves in order of increasing distance from p to their boxes,
+    // Visits the leaves in order of increasing distance from p to their boxes
+    // (BoundingBox3D::distance_ignoring_nan),
     // calling leaf(box_index), which returns the best distance its own search
     // has reached so far. Stops at the first queued node whose distance is not
     // below that bound (a tie stops), or when nothing is left. Equally near
@@ -101,7 +96,7 @@ public:
 private:
     std::vector<Node> nodes_;
 
-    std::size_t build(std::span<const Box> boxes, std::size_t row_length, std::size_t r0, std::size_t r1,
+    std::size_t build(std::span<const BoundingBox3D> boxes, std::size_t row_length, std::size_t r0, std::size_t r1,
                       std::size_t c0, std::size_t c1);
 };
 
@@ -185,14 +180,14 @@ void BoxTree::nearest_first(const Point3D& p, LeafFn&& leaf, QueueStorage& stora
     std::array<detail::QueuedNode, QUEUE_BUFFER> buffer;
     detail::PendingHeap queue(buffer, storage.entries);
     double bound = std::numeric_limits<double>::infinity();
-    queue.push({distance_to_box(p, nodes_[0].box), 0});
+    queue.push({nodes_[0].box.distance_ignoring_nan(p), 0});
     while (!queue.empty()) {
         const Pending next = queue.pop();
         if (next.distance >= bound) return;
         const Node& node = nodes_[next.node];
         if (const Inner* inner = std::get_if<Inner>(&node.kind)) {
-            queue.push({distance_to_box(p, nodes_[inner->first].box), inner->first});
-            queue.push({distance_to_box(p, nodes_[inner->second].box), inner->second});
+            queue.push({nodes_[inner->first].box.distance_ignoring_nan(p), inner->first});
+            queue.push({nodes_[inner->second].box.distance_ignoring_nan(p), inner->second});
         } else {
             bound = leaf(std::get<Leaf>(node.kind).box_index);
         }

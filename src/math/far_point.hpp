@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "math/box_tree.hpp"
+#include "values/bounding_box_3d.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon {
@@ -18,12 +18,13 @@ namespace tavrilon {
 // distances no double tells apart at all); the caller measures the distance
 // from `point` with the overflow-safe norm. Nothing for every other point
 // (and for a box beyond 2^400), which is searched as it is.
-inline std::optional<Point3D> far_stand_in(const BoxTree::Box& root, Point3D point) noexcept {
-    const BoxTree::Box& r = root;
-    const Point3D centre{0.5 * r[0] + 0.5 * r[3], 0.5 * r[1] + 0.5 * r[4], 0.5 * r[2] + 0.5 * r[5]};
+inline std::optional<Point3D> far_stand_in(const BoundingBox3D& root, Point3D point) noexcept {
+    const Point3D& lo = root.min;
+    const Point3D& hi = root.max;
+    const Point3D centre{0.5 * lo.x + 0.5 * hi.x, 0.5 * lo.y + 0.5 * hi.y, 0.5 * lo.z + 0.5 * hi.z};
     if (!is_finite(point) || !is_finite(centre)) return std::nullopt;
     if (squared_magnitude(point - centre) < INFINITY) return std::nullopt;
-    const double diagonal = magnitude(Vector3D{r[3] - r[0], r[4] - r[1], r[5] - r[2]});
+    const double diagonal = magnitude(root.diagonal());
     if (!(diagonal < 0x1p400)) return std::nullopt;
     const Vector3D half{0.5 * point.x - 0.5 * centre.x, 0.5 * point.y - 0.5 * centre.y,
                         0.5 * point.z - 0.5 * centre.z};

@@ -1,15 +1,7 @@
-#include "bounding_box_3d.hpp"
+#include "values/bounding_box_3d.hpp"
 
 namespace tavrilon {
 namespace {
-
-Point3D min_point(Point3D a, Point3D b) noexcept {
-    return {min_ignoring_nan(a.x, b.x), min_ignoring_nan(a.y, b.y), min_ignoring_nan(a.z, b.z)};
-}
-
-Point3D max_point(Point3D a, Point3D b) noexcept {
-    return {max_ignoring_nan(a.x, b.x), max_ignoring_nan(a.y, b.y), max_ignoring_nan(a.z, b.z)};
-}
 
 void enlarge_axis(double& lo, double& hi, double d) noexcept {
     const double new_lo = lo - d;
@@ -24,28 +16,18 @@ void enlarge_axis(double& lo, double& hi, double d) noexcept {
 
 }  // namespace
 
-BoundingBox3D BoundingBox3D::from_corners(Point3D a, Point3D b) noexcept {
-    return {min_point(a, b), max_point(a, b)};
-}
+BoundingBox3D BoundingBox3D::from_corners(Point3D a, Point3D b) noexcept { return at(a).including(b); }
 
 std::optional<BoundingBox3D> BoundingBox3D::of_points(std::span<const Point3D> points) noexcept {
     if (points.empty()) return std::nullopt;
-    BoundingBox3D box{points.front(), points.front()};
+    BoundingBox3D box = at(points.front());
     for (const Point3D& p : points.subspan(1)) box = box.including(p);
     return box;
-}
-
-BoundingBox3D BoundingBox3D::including(Point3D p) const noexcept {
-    return {min_point(min, p), max_point(max, p)};
 }
 
 BoundingBox3D BoundingBox3D::union_with(const BoundingBox3D& other) const noexcept {
     return including(other.min).including(other.max);
 }
-
-Point3D BoundingBox3D::center() const noexcept { return min + (max - min) * 0.5; }
-
-Vector3D BoundingBox3D::diagonal() const noexcept { return max - min; }
 
 bool BoundingBox3D::encloses(Point3D p) const noexcept {
     return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y && min.z <= p.z && p.z <= max.z;

@@ -41,15 +41,17 @@ constexpr std::size_t DIRECT_SCAN_SPANS = 64;
 
 // Squared distance from p to a box: zero inside; a NaN coordinate adds
 // nothing on its axis.
-inline double squared_box_distance(Point3D p, const BoxTree::Box& box) noexcept {
-    const double c[3] = {p.x, p.y, p.z};
-    double sum = 0.0;
-    for (std::size_t a = 0; a < 3; ++a) {
-        const double below = box[a] - c[a];
-        const double above = c[a] - box[a + 3];
+inline double squared_box_distance(Point3D p, const BoundingBox3D& box) noexcept {
+    const auto axis = [](double x, double lo, double hi) {
+        const double below = lo - x;
+        const double above = x - hi;
         const double d = below > 0.0 ? below : (above > 0.0 ? above : 0.0);
-        sum += d * d;
-    }
+        return d * d;
+    };
+    double sum = 0.0;
+    sum += axis(p.x, box.min.x, box.max.x);
+    sum += axis(p.y, box.min.y, box.max.y);
+    sum += axis(p.z, box.min.z, box.max.z);
     return sum;
 }
 

@@ -17,6 +17,7 @@
 
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
+#include "values/bounding_box_3d.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 #include "values/point.hpp"
@@ -83,16 +84,16 @@ struct SpanPolynomial {
 // taken over the box's extremes, M·(|P_c| + |x_c|) and M·|x_c − P_c|. Without
 // weights these are the largest terms over the points themselves, for a few
 // operations a coordinate; with weights, bounds of them.
-inline double zero_tolerance(const std::array<double, 6>& box, Point3D point, double weight_max) noexcept {
-    const double pc[3] = {point.x, point.y, point.z};
+inline double zero_tolerance(const BoundingBox3D& box, Point3D point, double weight_max) noexcept {
     double scale = 0.0;
     double local = 0.0;
-    for (std::size_t c = 0; c < 3; ++c) {
-        const double lo = box[c];
-        const double hi = box[c + 3];
-        scale = max_ignoring_nan(scale, std::abs(pc[c]) + std::max(std::abs(lo), std::abs(hi)));
-        local = max_ignoring_nan(local, std::max(hi - pc[c], pc[c] - lo));
-    }
+    const auto axis = [&scale, &local](double p, double lo, double hi) {
+        scale = max_ignoring_nan(scale, std::abs(p) + std::max(std::abs(lo), std::abs(hi)));
+        local = max_ignoring_nan(local, std::max(hi - p, p - lo));
+    };
+    axis(point.x, box.min.x, box.max.x);
+    axis(point.y, box.min.y, box.max.y);
+    axis(point.z, box.min.z, box.max.z);
     return COEFFICIENT_TOLERANCE * (weight_max * scale) * (weight_max * local) * weight_max;
 }
 

@@ -6,24 +6,16 @@
 
 namespace tavrilon {
 
-std::vector<BoxTree::Box> span_boxes(const KnotVector& knots, std::span<const Point3D> poles,
-                                     std::span<const std::size_t> starts) {
-    std::vector<BoxTree::Box> boxes;
+std::vector<BoundingBox3D> span_boxes(const KnotVector& knots, std::span<const Point3D> poles,
+                                      std::span<const std::size_t> starts) {
+    std::vector<BoundingBox3D> boxes;
     boxes.reserve(starts.size());
     const std::size_t p = knots.degree();
     const std::size_t n = knots.pole_count();
     for (const std::size_t s : starts) {
         const std::size_t first = knots.first_pole(s);
-        const Point3D& q0 = poles[first];
-        BoxTree::Box box{q0.x, q0.y, q0.z, q0.x, q0.y, q0.z};
-        for (std::size_t k = 1; k <= p; ++k) {
-            const Point3D& q = poles[wrap_pole(first + k, n, knots.is_periodic())];
-            const double c[3] = {q.x, q.y, q.z};
-            for (std::size_t a = 0; a < 3; ++a) {
-                box[a] = min_ignoring_nan(box[a], c[a]);
-                box[a + 3] = max_ignoring_nan(box[a + 3], c[a]);
-            }
-        }
+        BoundingBox3D box = BoundingBox3D::at(poles[first]);
+        for (std::size_t k = 1; k <= p; ++k) box = box.including(poles[wrap_pole(first + k, n, knots.is_periodic())]);
         boxes.push_back(box);
     }
     return boxes;
@@ -34,18 +26,13 @@ namespace {
 SpanNearest span_nearest(std::span<const HomogeneousPoint> bez) {
     const auto cartesian = [](const HomogeneousPoint& h) { return Point3D{h[0] / h[3], h[1] / h[3], h[2] / h[3]}; };
     const Point3D first = cartesian(bez.front());
-    SpanNearest s{{first.x, first.y, first.z, first.x, first.y, first.z}, first, first, cartesian(bez.back()),
-                  bez.front()[3]};
+    SpanNearest s{BoundingBox3D::at(first), first, first, cartesian(bez.back()), bez.front()[3]};
     for (const HomogeneousPoint& h : bez.subspan(1)) {
-        const Point3D q = cartesian(h);
-        const double c[3] = {q.x, q.y, q.z};
-        for (std::size_t a = 0; a < 3; ++a) {
-            s.box[a] = min_ignoring_nan(s.box[a], c[a]);
-            s.box[a + 3] = max_ignoring_nan(s.box[a + 3], c[a]);
-        }
+        s.box = s.box.including(cartesian(h));
         s.weight_max = max_ignoring_nan(s.weight_max, h[3]);
     }
-    s.origin = {0.5 * (s.box[0] + s.box[3]), 0.5 * (s.box[1] + s.box[4]), 0.5 * (s.box[2] + s.box[5])};
+    const BoundingBox3D& b = s.box;
+    s.origin = {0.5 * (b.min.x + b.max.x), 0.5 * (b.min.y + b.max.y), 0.5 * (b.min.z + b.max.z)};
     return s;
 }
 
@@ -55,7 +42,7 @@ SpanTree build_span_tree(const KnotVector& knots, std::span<const Point3D> poles
     SpanTree tree;
     tree.breaks = knots.breaks();
     tree.starts = knots.span_starts();
-    const std::vector<BoxTree::Box> boxes = span_boxes(knots, poles, tree.starts);
+    const std::vector<BoundingBox3D> boxes = span_boxes(knots, poles, tree.starts);
     tree.boxes = BoxTree::make(boxes, 1);
     const std::size_t count = knots.degree() + 1;
     tree.bezier.resize(boxes.size() * count);

@@ -13,6 +13,7 @@
 #include "bspline/knot_vector.hpp"
 #include "math/box_tree.hpp"
 #include "math/lazy.hpp"
+#include "values/bounding_box_3d.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon {
@@ -22,7 +23,7 @@ namespace tavrilon {
 // Bezier points, so the distance to their box is a lower bound on the
 // distance to the span, tighter than the box of the supporting poles.
 struct SpanNearest {
-    BoxTree::Box box;    // of the Cartesian Bezier points
+    BoundingBox3D box;   // of the Cartesian Bezier points
     Point3D origin;      // centre of `box`, where the affine terms are taken
     Point3D start;       // the curve point at the span's first break
     Point3D end;         // and at its last
@@ -69,8 +70,8 @@ SpanNearestData build_span_nearest(const SpanTree& tree, std::size_t degree, boo
 // The box of the supporting poles of each span whose first knot index is in
 // `starts` (KnotVector::span_starts). A NaN coordinate enters neither the
 // minimum nor the maximum.
-std::vector<BoxTree::Box> span_boxes(const KnotVector& knots, std::span<const Point3D> poles,
-                                     std::span<const std::size_t> starts);
+std::vector<BoundingBox3D> span_boxes(const KnotVector& knots, std::span<const Point3D> poles,
+                                      std::span<const std::size_t> starts);
 
 // Breaks, box tree and Bezier points of a curve with these knots, poles and
 // weights (empty for a curve without weights); needs a knot vector with at

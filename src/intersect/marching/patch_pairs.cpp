@@ -34,8 +34,6 @@ constexpr double COINCIDENT_SINE = 0.3;
 // Gauss-Newton steps that follow a sample onto the other surface.
 constexpr int COINCIDENT_STEPS = 6;
 
-using Box = BoxTree::Box;
-
 // A pending pair of pieces; it owns its two slots until it is finished.
 struct Node {
     ParamRange a_u;
@@ -49,25 +47,26 @@ struct Node {
 
 // X comes within c of Y unless some axis separates them by more than c; a NaN
 // comparison never separates.
-bool within(const Box& x, const Box& y, double c) noexcept {
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (x[k] > y[k + 3] + c || y[k] > x[k + 3] + c) return false;
-    }
-    return true;
+bool within(const BoundingBox3D& x, const BoundingBox3D& y, double c) noexcept {
+    const auto apart = [c](double x_lo, double x_hi, double y_lo, double y_hi) {
+        return x_lo > y_hi + c || y_lo > x_hi + c;
+    };
+    return !apart(x.min.x, x.max.x, y.min.x, y.max.x) && !apart(x.min.y, x.max.y, y.min.y, y.max.y) &&
+           !apart(x.min.z, x.max.z, y.min.z, y.max.z);
 }
 
-Box box_of(std::span<const Point3D> points) noexcept {
+BoundingBox3D box_of(std::span<const Point3D> points) noexcept {
     std::array<double, 3> lo{};
     std::array<double, 3> hi{};
     point_box(points, lo, hi);
-    return {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+    return {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
 }
 
-Box box_of(const PatchSummary& s) noexcept { return {s.lo[0], s.lo[1], s.lo[2], s.hi[0], s.hi[1], s.hi[2]}; }
-
-double diagonal_of(const Box& box) noexcept {
-    return magnitude(Vector3D{box[3] - box[0], box[4] - box[1], box[5] - box[2]});
+BoundingBox3D box_of(const PatchSummary& s) noexcept {
+    return {{s.lo[0], s.lo[1], s.lo[2]}, {s.hi[0], s.hi[1], s.hi[2]}};
 }
+
+double diagonal_of(const BoundingBox3D& box) noexcept { return magnitude(box.diagonal()); }
 
 // The range of the projections x·n of the points, NaN projections ignored
 // (a comparison with NaN is false, and the bounds themselves never are NaN).
@@ -128,7 +127,8 @@ NetShape shape_of(const BSplineSurface& s) noexcept {
 // Depth-first walk of a box tree from the root, first child first, visiting
 // the leaves whose boxes come within c of `near`.
 template <class LeafFn>
-void walk_near(const BoxTree& tree, const Box& near, double c, std::vector<std::size_t>& stack, LeafFn&& leaf) {
+void walk_near(const BoxTree& tree, const BoundingBox3D& near, double c, std::vector<std::size_t>& stack,
+               LeafFn&& leaf) {
     stack.clear();
     stack.push_back(0);
     while (!stack.empty()) {
@@ -220,7 +220,7 @@ public:
         : count_(shape.rows * shape.cols), dim_(shape.dim), net_len_(net_len) {}
 
     // The points and box of the net at `slot`, made when not kept.
-    std::pair<std::span<const Point3D>, Box> of(const NetPool& pool, std::size_t slot) {
+    std::pair<std::span<const Point3D>, BoundingBox3D> of(const NetPool& pool, std::size_t slot) {
         const std::size_t k = entry(slot);
         const std::span<Point3D> points = points_at(k);
         if (!kept_[k]) {
@@ -249,7 +249,7 @@ public:
         return lies_[k] == 1;
     }
     // The net at `slot` is new, with these points and box.
-    void keep(std::size_t slot, std::span<const Point3D> points, const Box& box) {
+    void keep(std::size_t slot, std::span<const Point3D> points, const BoundingBox3D& box) {
         const std::size_t k = entry(slot);
         std::copy(points.begin(), points.end(), points_at(k).begin());
         boxes_[k] = box;
@@ -299,7 +299,7 @@ private:
     std::size_t dim_;
     std::size_t net_len_;
     std::vector<Point3D> points_;
-    std::vector<Box> boxes_;
+    std::vector<BoundingBox3D> boxes_;
     std::vector<unsigned char> kept_;
     std::vector<std::optional<DerivativeCones>> cones_;
     std::vector<unsigned char> coned_;
@@ -388,10 +388,12 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
             }
             if (accept) {
                 BoundingBox3D region;
-                region.min = {max_ignoring_nan(box_a[0], box_b[0]) - c, max_ignoring_nan(box_a[1], box_b[1]) - c,
-                              max_ignoring_nan(box_a[2], box_b[2]) - c};
-                region.max = {min_ignoring_nan(box_a[3], box_b[3]) + c, min_ignoring_nan(box_a[4], box_b[4]) + c,
-                              min_ignoring_nan(box_a[5], box_b[5]) + c};
+                region.min = {max_ignoring_nan(box_a.min.x, box_b.min.x) - c,
+                              max_ignoring_nan(box_a.min.y, box_b.min.y) - c,
+                              max_ignoring_nan(box_a.min.z, box_b.min.z) - c};
+                region.max = {min_ignoring_nan(box_a.max.x, box_b.max.x) + c,
+                              min_ignoring_nan(box_a.max.y, box_b.max.y) + c,
+                              min_ignoring_nan(box_a.max.z, box_b.max.z) + c};
                 const PatchPairLeaf leaf{node.a_u, node.a_v, node.b_u, node.b_v, region, transversal, node.depth};
                 sink(leaf,
                      PieceNets{pool_a.net(node.a_slot), pool_b.net(node.b_slot), shape_a, shape_b, points_a, points_b});
@@ -447,11 +449,11 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     // it, each subdivided before the next is taken.
     std::vector<std::size_t> stack_a;
     std::vector<std::size_t> stack_b;
-    const Box root_b = tree_b.box_tree.nodes()[0].box;
+    const BoundingBox3D root_b = tree_b.box_tree.nodes()[0].box;
     walk_near(tree_a.box_tree, root_b, c, stack_a, [&](std::size_t k) {
         // The box of a patch's net is in its summary: a pair whose net boxes
         // are apart takes no nets.
-        const Box box_a = box_of(tree_a.summaries[k]);
+        const BoundingBox3D box_a = box_of(tree_a.summaries[k]);
         const PatchDomain da = tree_a.patch(k);
         bool written = false;
         walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {

@@ -26,17 +26,6 @@ H mix(const H& a, const H& b, double x) noexcept {
     return {y * a[0] + x * b[0], y * a[1] + x * b[1], y * a[2] + x * b[2], y * a[3] + x * b[3]};
 }
 
-Box3 empty_box() noexcept { return {INF, INF, INF, -INF, -INF, -INF}; }
-
-void add_point(Box3& box, double x, double y, double z) noexcept {
-    box[0] = std::min(box[0], x);
-    box[1] = std::min(box[1], y);
-    box[2] = std::min(box[2], z);
-    box[3] = std::max(box[3], x);
-    box[4] = std::max(box[4], y);
-    box[5] = std::max(box[5], z);
-}
-
 // The one-sided derivative direction at an end of a piece (per unit of the
 // piece's own [0, 1]): the first or last nonzero leg, scaled by the weights.
 Vector3D end_derivative(const BezierPiece& p, bool at_end) {
@@ -85,14 +74,7 @@ BezierPiece BezierPiece::restricted(double a, double b) const noexcept {
     return out;
 }
 
-double box_diagonal(const Box3& box) noexcept {
-    const double dx = box[3] - box[0];
-    const double dy = box[4] - box[1];
-    const double dz = box[5] - box[2];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-double PieceBounds::diagonal() const noexcept { return box_diagonal(box); }
+double PieceBounds::diagonal() const noexcept { return magnitude(box.diagonal()); }
 
 namespace {
 
@@ -111,13 +93,13 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
     Point3D* pts = reinterpret_cast<Point3D*>(raw_pts.bytes);
     Vector3D* unit = reinterpret_cast<Vector3D*>(raw_unit.bytes);
     bool finite = true;
-    b.box = empty_box();
+    b.box = BoundingBox3D::empty();
     for (std::size_t i = 0; i <= n; ++i) {
         // The core's quotient rule; a unit weight needs no division (1 / 1 is 1).
         const HomogeneousSums<1> sum{piece.h[i]};
         ::new (pts + i) Point3D(quotient_rule<1>(sum, piece.h[i][3] != 1.0).point);
         finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i].x) && is_finite(pts[i].y) && is_finite(pts[i].z);
-        add_point(b.box, pts[i].x, pts[i].y, pts[i].z);
+        b.box.add_else_keep(pts[i]);
     }
     b.finite = finite;
     b.first = pts[0];
@@ -137,7 +119,7 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
         dev2 = std::max(dev2, d2);
     }
     b.deviation = std::sqrt(dev2);
-    b.dirs = empty_box();
+    b.dirs = BoundingBox3D::empty();
     Vector3D sum{};
     std::array<bool, CAP> has;
     for (std::size_t i = 0; i < n; ++i) {
@@ -149,7 +131,7 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
         const double inv = 1.0 / m;
         ::new (unit + i) Vector3D{leg.x * inv, leg.y * inv, leg.z * inv};
         sum = sum + unit[i];
-        if (directions) add_point(b.dirs, unit[i].x, unit[i].y, unit[i].z);
+        if (directions) b.dirs.add_else_keep(Point3D{unit[i].x, unit[i].y, unit[i].z});
     }
     b.spread = 4.0;
     const double sm = magnitude(sum);
@@ -258,34 +240,34 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
             const std::size_t last = std::min(out.count_, i + BLOCK) - 1;
             const std::size_t begin = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
             const std::size_t end = out.knots_->first_pole(out.starts_[out.first_span_ + last]) + out.degree_ + 1;
-            Box3 box = empty_box();
+            BoundingBox3D box = BoundingBox3D::empty();
             for (std::size_t k = begin; k < end; ++k) {
                 const Point3D& q = out.poles_[k];
                 if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
-                add_point(box, q.x, q.y, q.z);
+                box.add_else_keep(q);
             }
-            level.push_back({box, empty_box(), false});
+            level.push_back({box, BoundingBox3D::empty(), false});
         }
     }
     BezierPiece previous;
     for (std::size_t i = 0; i < (runs ? 0 : out.count_); ++i) {
-        Box3 box;
-        Box3 dirs;
+        BoundingBox3D box;
+        BoundingBox3D dirs;
         bool legs = false;
         if (from_poles) {
             const std::size_t first = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
-            box = empty_box();
-            dirs = empty_box();
+            box = BoundingBox3D::empty();
+            dirs = BoundingBox3D::empty();
             for (std::size_t k = 0; k <= out.degree_; ++k) {
                 const Point3D& q = out.poles_[first + k];
                 if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
-                add_point(box, q.x, q.y, q.z);
+                box.add_else_keep(q);
                 if (k == 0 || !directions) continue;
                 const Vector3D leg = q - out.poles_[first + k - 1];
                 const double m = magnitude(leg);
                 if (!(m > 0.0)) continue;
                 legs = true;
-                add_point(dirs, leg.x / m, leg.y / m, leg.z / m);
+                dirs.add_else_keep(Point3D{leg.x / m, leg.y / m, leg.z / m});
             }
             if (i > 0 && directions) {
                 // The multiplicity of the knot that starts this span.
@@ -325,10 +307,10 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
             continue;
         }
         Node& node = level.back();
-        box_union(node.box, box);
+        node.box.merge_else_keep(box);
         if (legs) {
             if (node.legs) {
-                box_union(node.dirs, dirs);
+                node.dirs.merge_else_keep(dirs);
             } else {
                 node.dirs = dirs;
             }
@@ -344,10 +326,10 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
             Node n = below[k];
             if (k + 1 < below.size()) {
                 const Node& m = below[k + 1];
-                box_union(n.box, m.box);
+                n.box.merge_else_keep(m.box);
                 if (m.legs) {
                     if (n.legs) {
-                        box_union(n.dirs, m.dirs);
+                        n.dirs.merge_else_keep(m.dirs);
                     } else {
                         n.dirs = m.dirs;
                     }
@@ -543,19 +525,22 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     return p;
 }
 
-std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept {
+std::array<double, 2> dot_bounds(const BoundingBox3D& dirs, const BoundingBox3D& a, const BoundingBox3D& b) noexcept {
     double lo = 0.0;
     double hi = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double dlo = a[k] - b[k + 3];
-        const double dhi = a[k + 3] - b[k];
-        const double p0 = dirs[k] * dlo;
-        const double p1 = dirs[k] * dhi;
-        const double p2 = dirs[k + 3] * dlo;
-        const double p3 = dirs[k + 3] * dhi;
+    const auto axis = [&lo, &hi](double d_lo, double d_hi, double a_lo, double a_hi, double b_lo, double b_hi) {
+        const double dlo = a_lo - b_hi;
+        const double dhi = a_hi - b_lo;
+        const double p0 = d_lo * dlo;
+        const double p1 = d_lo * dhi;
+        const double p2 = d_hi * dlo;
+        const double p3 = d_hi * dhi;
         lo += std::min(std::min(p0, p1), std::min(p2, p3));
         hi += std::max(std::max(p0, p1), std::max(p2, p3));
-    }
+    };
+    axis(dirs.min.x, dirs.max.x, a.min.x, a.max.x, b.min.x, b.max.x);
+    axis(dirs.min.y, dirs.max.y, a.min.y, a.max.y, b.min.y, b.max.y);
+    axis(dirs.min.z, dirs.max.z, a.min.z, a.max.z, b.min.z, b.max.z);
     return {lo, hi};
 }
 

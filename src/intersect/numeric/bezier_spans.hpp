@@ -19,6 +19,7 @@
 #include "curves/bspline/span_tree.hpp"
 #include "curves/curve_arg.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "values/bounding_box_3d.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon {
@@ -34,8 +35,6 @@ void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, 
 
 // Degrees up to 25, as the B-spline core allows.
 inline constexpr std::size_t PIECE_CAPACITY = 26;
-
-using Box3 = std::array<double, 6>;  // lo x, y, z, hi x, y, z
 
 // One Bezier piece during a subdivision: its parameter interval and control
 // points (the first `degree + 1` entries of `h`).
@@ -56,8 +55,8 @@ struct BezierPiece {
 // stray from the chord, and the box of the unit directions of its control
 // polygon legs (zero legs left out; `legs` false when all legs are zero).
 struct PieceBounds {
-    Box3 box;
-    Box3 dirs;
+    BoundingBox3D box;
+    BoundingBox3D dirs;
     Point3D first;
     Point3D last;
     double deviation = 0.0;
@@ -100,19 +99,11 @@ public:
     // A box holding piece i, cheaper than converting it: the box of its
     // supporting poles where the level-0 boxes come from them, else nothing.
     // In line: the search asks it for every piece of every block it opens.
-    std::optional<Box3> coarse_box(std::size_t i) const noexcept {
+    std::optional<BoundingBox3D> coarse_box(std::size_t i) const noexcept {
         if (!from_poles_) return std::nullopt;
         const Point3D* q = poles_.data() + knots_->first_pole(starts_[first_span_ + i]);
-        Box3 box{q->x, q->y, q->z, q->x, q->y, q->z};
-        for (std::size_t k = 1; k <= degree_; ++k) {
-            ++q;
-            box[0] = std::min(box[0], q->x);
-            box[1] = std::min(box[1], q->y);
-            box[2] = std::min(box[2], q->z);
-            box[3] = std::max(box[3], q->x);
-            box[4] = std::max(box[4], q->y);
-            box[5] = std::max(box[5], q->z);
-        }
+        BoundingBox3D box = BoundingBox3D::at(*q);
+        for (std::size_t k = 1; k <= degree_; ++k) box.add_else_keep(*++q);
         return box;
     }
     const std::vector<double>& corners() const noexcept { return corners_; }
@@ -125,8 +116,8 @@ public:
     // the box of their leg directions.
     static constexpr std::size_t BLOCK = 8;
     struct Node {
-        Box3 box;
-        Box3 dirs;
+        BoundingBox3D box;
+        BoundingBox3D dirs;
         bool legs;
     };
     const std::vector<std::vector<Node>>& levels() const noexcept { return levels_; }
@@ -162,26 +153,7 @@ private:
     std::vector<double> corners_;
 };
 
-// Lower bound of the distance between two boxes (0 when they overlap). In
-// line: the searches ask it for every pair of nodes and pieces they meet.
-inline double box_gap(const Box3& a, const Box3& b) noexcept {
-    double s = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double g = std::max(a[k] - b[k + 3], b[k] - a[k + 3]);
-        if (g > 0.0) s += g * g;
-    }
-    // Overlapping boxes (the common case where it is asked) need no root.
-    return s == 0.0 ? 0.0 : std::sqrt(s);
-}
 // Bounds of the dot product of a vector in `dirs` with a vector in a − b.
-std::array<double, 2> dot_bounds(const Box3& dirs, const Box3& a, const Box3& b) noexcept;
-inline void box_union(Box3& into, const Box3& other) noexcept {
-    for (int k = 0; k < 3; ++k) {
-        into[k] = std::min(into[k], other[k]);
-        into[k + 3] = std::max(into[k + 3], other[k + 3]);
-    }
-}
-// The length of a box's diagonal.
-double box_diagonal(const Box3& box) noexcept;
+std::array<double, 2> dot_bounds(const BoundingBox3D& dirs, const BoundingBox3D& a, const BoundingBox3D& b) noexcept;
 
 }  // namespace tavrilon

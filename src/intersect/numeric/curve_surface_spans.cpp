@@ -47,16 +47,10 @@ double off_surface(const S& surface, Point3D p, const Tolerance& tol, double uni
     return distance_in_unit(p, surface.eval_point(q.u, q.v), unit);
 }
 
-double largest_coordinate(const Box3& box) noexcept {
-    double m = 0.0;
-    for (double c : box) m = max_ignoring_nan(m, std::abs(c));
-    return m;
-}
-
-Box3 scaled(Box3 box, double unit) noexcept {
+BoundingBox3D scaled(const BoundingBox3D& box, double unit) noexcept {
     if (unit == 1.0) return box;
-    for (double& c : box) c *= unit;
-    return box;
+    return {{box.min.x * unit, box.min.y * unit, box.min.z * unit},
+            {box.max.x * unit, box.max.y * unit, box.max.z * unit}};
 }
 
 // The piece's Cartesian coordinates in the unit (weights unchanged).
@@ -332,7 +326,7 @@ struct Implicit {
 // The implicit form of an analytic surface, its lengths measured in a unit
 // fitted to the surface's radii and to how far the curve's box reaches from
 // the surface's frame origin.
-std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol, const Box3& curve_box) {
+std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol, const BoundingBox3D& curve_box) {
     Implicit f{};
     if (const Plane* s = surface.get_if<Plane>()) {
         f.kind = Implicit::PlaneKind;
@@ -359,9 +353,9 @@ std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol
         return std::nullopt;
     }
     const Point3D o = f.frame.origin;
-    const Box3 offset{curve_box[0] - o.x, curve_box[1] - o.y, curve_box[2] - o.z,
-                      curve_box[3] - o.x, curve_box[4] - o.y, curve_box[5] - o.z};
-    f.unit = length_unit(max_ignoring_nan(largest_coordinate(offset), max_ignoring_nan(std::abs(f.r), f.big)));
+    const BoundingBox3D offset{{curve_box.min.x - o.x, curve_box.min.y - o.y, curve_box.min.z - o.z},
+                               {curve_box.max.x - o.x, curve_box.max.y - o.y, curve_box.max.z - o.z}};
+    f.unit = length_unit(max_ignoring_nan(offset.largest_magnitude(), max_ignoring_nan(std::abs(f.r), f.big)));
     f.r *= f.unit;
     f.big *= f.unit;
     f.confusion = tol.confusion * f.unit;
@@ -546,8 +540,8 @@ struct NetView {
 
 class PatchSearch {
 public:
-    PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol, const Box3& curve_box,
-                std::vector<CurveSurfaceHit>& out)
+    PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol,
+                const BoundingBox3D& curve_box, std::vector<CurveSurfaceHit>& out)
         : surface_(surface), curve_(curve), tol_(tol), out_(out), grid_(surface.grid()), tree_(surface.patch_tree()) {
         rows_ = surface.u_degree() + 1;
         cols_ = surface.v_degree() + 1;
@@ -555,9 +549,9 @@ public:
         len_ = rows_ * cols_ * coords_;
         buffers_.assign(static_cast<std::size_t>(2 * (MAX_DEPTH + 2) + 2), std::vector<double>(len_, 0.0));
         points_.resize(rows_ * cols_);
-        Box3 both = curve_box;
-        box_union(both, tree_.box_tree.nodes()[0].box);
-        unit_ = length_unit(largest_coordinate(both));
+        BoundingBox3D both = curve_box;
+        both.merge_else_keep(tree_.box_tree.nodes()[0].box);
+        unit_ = length_unit(both.largest_magnitude());
         confusion_ = tol.confusion * unit_;
         t_domain_ = curve.curve().bounds();
         u_domain_ = surface.u_bounds();
@@ -567,16 +561,16 @@ public:
     void run(const CurvePieces& pieces) {
         const std::size_t patches = tree_.patch_count();
         std::vector<double> scratch(len_ * 4, 0.0);
-        const Box3 whole = scaled(pieces.levels().back()[0].box, unit_);
+        const BoundingBox3D whole = scaled(pieces.levels().back()[0].box, unit_);
         for (std::size_t k = 0; k < patches; ++k) {
             const PatchSummary& summary = tree_.summaries[k];
-            const Box3 pbox = scaled(
-                {summary.lo[0], summary.lo[1], summary.lo[2], summary.hi[0], summary.hi[1], summary.hi[2]}, unit_);
-            if (box_gap(pbox, whole) > confusion_) continue;
+            const BoundingBox3D pbox = scaled(
+                {{summary.lo[0], summary.lo[1], summary.lo[2]}, {summary.hi[0], summary.hi[1], summary.hi[2]}}, unit_);
+            if (pbox.gap(whole) > confusion_) continue;
             bool written = false;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
                 const std::size_t block = i / CurvePieces::BLOCK;
-                if (box_gap(pbox, scaled(pieces.levels()[0][block].box, unit_)) > confusion_) {
+                if (pbox.gap(scaled(pieces.levels()[0][block].box, unit_)) > confusion_) {
                     i = (block + 1) * CurvePieces::BLOCK - 1;
                     continue;
                 }
@@ -586,7 +580,7 @@ public:
                 // No bound holds for a weight that is not positive or a point
                 // that is not finite.
                 if (!pb.finite) continue;
-                if (box_gap(pbox, pb.box) > confusion_) continue;
+                if (pbox.gap(pb.box) > confusion_) continue;
                 if (!written) {
                     write_patch_net(grid_, tree_, k, scratch, buffers_[0]);
                     net_to_unit(buffers_[0]);
@@ -600,7 +594,7 @@ public:
 
 private:
     struct NetBounds {
-        Box3 box;
+        BoundingBox3D box;
         double diagonal;
         std::optional<DerivativeCones> cones;
         bool along_rows;
@@ -619,8 +613,8 @@ private:
         std::array<double, 3> lo;
         std::array<double, 3> hi;
         point_box(points_, lo, hi);
-        b.box = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
-        b.diagonal = box_diagonal(b.box);
+        b.box = {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+        b.diagonal = magnitude(b.box.diagonal());
         b.cones = derivative_cones(net, points_, NetShape{rows_, cols_, coords_});
         b.along_rows = stretches_along_rows(points_, rows_, cols_);
         return b;
@@ -708,7 +702,7 @@ private:
 
     void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
         const NetBounds nb = bounds(view.net);
-        if (box_gap(pb.box, nb.box) > confusion_) return;
+        if (pb.box.gap(nb.box) > confusion_) return;
         const double piece_diagonal = pb.diagonal();
         if (transversal(pb, nb) && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
         if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
@@ -765,10 +759,10 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     const std::optional<CurvePieces> pieces = CurvePieces::of(curve, domain, false);
     if (!pieces) return std::nullopt;
     const CurveEvaluator eval(curve);
-    const Box3& curve_box = pieces->levels().back()[0].box;
+    const BoundingBox3D& curve_box = pieces->levels().back()[0].box;
     // Hits lie on the curve: distances between them are measured in a unit
     // fitted to its coordinates.
-    const double unit = length_unit(largest_coordinate(curve_box));
+    const double unit = length_unit(curve_box.largest_magnitude());
     std::vector<CurveSurfaceHit> hits;
 
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
@@ -807,7 +801,7 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     // size are compared that way.
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
-    const double radius = std::sqrt(tol.confusion) * std::sqrt(box_diagonal(scaled(curve_box, unit)) / unit);
+    const double radius = std::sqrt(tol.confusion) * std::sqrt(magnitude(scaled(curve_box, unit).diagonal()) / unit);
     for (const CurveSurfaceHit& h : hits) {
         bool same = false;
         // Only the hits just before can be the same: they are sorted by t.

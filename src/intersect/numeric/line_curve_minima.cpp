@@ -88,10 +88,10 @@ public:
 private:
     void search(const BezierPiece& q, std::vector<Bounds1D>& out, int depth) {
         const PieceBounds b = PieceBounds::of(q, mode_ == SeedMode::Extrema);
-        const Box3 origin{0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        const BoundingBox3D origin{};
         bool leaf = depth >= MAX_DEPTH;
         if (mode_ == SeedMode::Crossings) {
-            if (box_gap(b.box, origin) > c_) return;
+            if (b.box.gap(origin) > c_) return;
             leaf = leaf || b.deviation <= c_ || (b.spread == 0.0 && b.cos_spread > NARROW_COS);
         } else {
             if (b.legs) {
@@ -173,7 +173,7 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
     // inside the domain) over the whole domain: a minimum is free (zero
     // slope, not concave) or lies against an end of the domain.
     std::vector<Bounds1D> leaves;
-    OffsetSearch search(offset, mode, c, LEAF_FRACTION * box_diagonal(pc->levels().back()[0].box));
+    OffsetSearch search(offset, mode, c, LEAF_FRACTION * magnitude(pc->levels().back()[0].box.diagonal()));
     for (std::size_t i = 0; i < pc->size(); ++i) search.piece(pc->piece(i), leaves);
     for (const Bounds1D& leaf : leaves) {
         // A side of the piece inside the domain is taken one step inside it:

@@ -30,19 +30,13 @@ double clamped_zero(std::pair<double, double> bounds) noexcept {
     return bounds.first > 0.0 ? bounds.first : (bounds.second < 0.0 ? bounds.second : 0.0);
 }
 
-double largest_coordinate(const BoxTree::Box& box) noexcept {
-    double m = 0.0;
-    for (double c : box) m = max_ignoring_nan(m, std::abs(c));
-    return m;
-}
-
 // The largest coordinate the curve reaches over its range; +∞ when the
 // range is unbounded. A whole B-spline lies in the box of its poles: the root
 // of its span tree when built, else the poles read once each.
 double extent(const CurveArg& c) {
     const CurveArg::Variant& v = c.variant();
     if (const BSplineCurve3D* s = std::holds_alternative<Curve3D>(v) ? c.curve().get_if<BSplineCurve3D>() : nullptr) {
-        if (s->has_span_tree()) return largest_coordinate(s->span_tree().boxes.nodes()[0].box);
+        if (s->has_span_tree()) return s->span_tree().boxes.nodes()[0].box.largest_magnitude();
         // One running maximum a coordinate, which the compiler keeps in
         // registers side by side; std::max keeps its first operand against a
         // NaN coordinate.
@@ -65,7 +59,7 @@ double extent(const CurveArg& c) {
 // builds anyway.
 double extent(const Surface& s) {
     if (const BSplineSurface* b = s.get_if<BSplineSurface>()) {
-        return largest_coordinate(b->patch_tree().box_tree.nodes()[0].box);
+        return b->patch_tree().box_tree.nodes()[0].box.largest_magnitude();
     }
     const std::optional<BoundingBox3D> box = bounding_box(s);
     return box ? largest_coordinate(*box) : INF;

@@ -40,19 +40,9 @@ constexpr double WEIGHT_RATIO = 1e-12;
 // Whether a dot product bound keeps one strict sign.
 bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[1] < 0.0; }
 
-Box3 point_box(Point3D p) noexcept { return {p.x, p.y, p.z, p.x, p.y, p.z}; }
-
-Box3 control_box(const BezierPiece& piece) noexcept {
-    Box3 b = point_box(de_casteljau::cartesian(piece.h[0]));
-    for (std::size_t i = 1; i <= piece.degree; ++i) {
-        const Point3D q = de_casteljau::cartesian(piece.h[i]);
-        b[0] = std::min(b[0], q.x);
-        b[1] = std::min(b[1], q.y);
-        b[2] = std::min(b[2], q.z);
-        b[3] = std::max(b[3], q.x);
-        b[4] = std::max(b[4], q.y);
-        b[5] = std::max(b[5], q.z);
-    }
+BoundingBox3D control_box(const BezierPiece& piece) noexcept {
+    BoundingBox3D b = BoundingBox3D::at(de_casteljau::cartesian(piece.h[0]));
+    for (std::size_t i = 1; i <= piece.degree; ++i) b.add_else_keep(de_casteljau::cartesian(piece.h[i]));
     return b;
 }
 
@@ -228,11 +218,9 @@ public:
           directions_(mode == SeedMode::Extrema),
           known_(known),
           budget_(HALVING_BUDGET + HALVINGS_PER_PIECE * (a.size() + b.size())) {
-        const Box3& ba = a.levels().back()[0].box;
-        const Box3& bb = b.levels().back()[0].box;
-        Box3 all = ba;
-        box_union(all, bb);
-        leaf_ = LEAF_FRACTION * box_diagonal(all);
+        BoundingBox3D all = a.levels().back()[0].box;
+        all.merge_else_keep(b.levels().back()[0].box);
+        leaf_ = LEAF_FRACTION * magnitude(all.diagonal());
     }
 
     std::vector<SeedBox> run() {
@@ -249,9 +237,9 @@ public:
     }
 
 private:
-    bool keep(const Box3& box_a, const Box3& dirs_a, bool legs_a, const Box3& box_b, const Box3& dirs_b,
-              bool legs_b, SeedMode mode) const noexcept {
-        if (mode == SeedMode::Crossings) return !(box_gap(box_a, box_b) > c_);
+    bool keep(const BoundingBox3D& box_a, const BoundingBox3D& dirs_a, bool legs_a, const BoundingBox3D& box_b,
+              const BoundingBox3D& dirs_b, bool legs_b, SeedMode mode) const noexcept {
+        if (mode == SeedMode::Crossings) return !(box_a.gap(box_b) > c_);
         if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b))) return false;
         if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b))) return false;
         return true;
@@ -265,11 +253,11 @@ private:
             Block& bx = block(a_, x.index, *cache_a_);
             Block& by = block(b_, y.index, *cache_b_);
             for (std::size_t i = 0; i < bx.count; ++i) {
-                if (mode_ == SeedMode::Crossings && box_gap(bx.coarse[i], ny.box) > c_) continue;
+                if (mode_ == SeedMode::Crossings && bx.coarse[i].gap(ny.box) > c_) continue;
                 const PieceBounds& bi = ready(a_, bx, i, directions_);
-                if (mode_ == SeedMode::Crossings && box_gap(bi.box, ny.box) > c_) continue;
+                if (mode_ == SeedMode::Crossings && bi.box.gap(ny.box) > c_) continue;
                 for (std::size_t j = 0; j < by.count; ++j) {
-                    if (mode_ == SeedMode::Crossings && box_gap(bi.box, by.coarse[j]) > c_) continue;
+                    if (mode_ == SeedMode::Crossings && bi.box.gap(by.coarse[j]) > c_) continue;
                     const PieceBounds& bj = ready(b_, by, j, directions_);
                     if (mode_ == SeedMode::Extrema) {
                         const std::int32_t ra = root(bx, i, roots_a_, subs_a_);
@@ -282,7 +270,8 @@ private:
             }
             return;
         }
-        const bool split_x = x.level > y.level || (x.level == y.level && box_diagonal(nx.box) >= box_diagonal(ny.box));
+        const bool split_x = x.level > y.level ||
+                             (x.level == y.level && magnitude(nx.box.diagonal()) >= magnitude(ny.box.diagonal()));
         if (split_x) {
             for (std::size_t k = 2 * x.index; k < std::min(2 * x.index + 2, a_.levels()[x.level - 1].size()); ++k) {
                 nodes({x.level - 1, k}, y);
@@ -356,7 +345,7 @@ private:
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
             // Narrow pieces no longer than the gap between them, over which
             // the distance is convex along each parameter.
-            const bool far = narrow(ba) && narrow(bb) && std::max(da, db) <= box_gap(ba.box, bb.box) &&
+            const bool far = narrow(ba) && narrow(bb) && std::max(da, db) <= ba.box.gap(bb.box) &&
                              convex_along_each(pa, pb);
             if (small || straight || far || depth >= MAX_DEPTH) {
                 seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
@@ -364,7 +353,7 @@ private:
                 // A leaf within confusion of itself may hold crossings closer
                 // together than a leaf (two touching curves that cross beside
                 // the touch): the crossings search isolates them.
-                if (!far && !(box_gap(ba.box, bb.box) > c_)) {
+                if (!far && !(ba.box.gap(bb.box) > c_)) {
                     pieces(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0, SeedMode::Crossings);
                 }
                 return;
@@ -403,13 +392,13 @@ private:
         if (halve_a) {
             pa.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
-                if (mode == SeedMode::Crossings && box_gap(control_box(*half), bb.box) > c_) continue;
+                if (mode == SeedMode::Crossings && control_box(*half).gap(bb.box) > c_) continue;
                 pieces(*half, PieceBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1, mode);
             }
         } else {
             pb.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
-                if (mode == SeedMode::Crossings && box_gap(ba.box, control_box(*half)) > c_) continue;
+                if (mode == SeedMode::Crossings && ba.box.gap(control_box(*half)) > c_) continue;
                 pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
             }
         }
@@ -420,7 +409,7 @@ private:
     struct Block {
         std::size_t index;
         std::size_t count;
-        std::array<Box3, CurvePieces::BLOCK> coarse;
+        std::array<BoundingBox3D, CurvePieces::BLOCK> coarse;
         std::array<bool, CurvePieces::BLOCK> converted;
         std::array<BezierPiece, CurvePieces::BLOCK> pieces;
         std::array<PieceBounds, CurvePieces::BLOCK> bounds;
@@ -446,7 +435,7 @@ private:
         b.count = std::min(c.size(), first + CurvePieces::BLOCK) - first;
         for (std::size_t k = 0; k < b.count; ++k) {
             b.converted[k] = false;
-            if (const std::optional<Box3> box = c.coarse_box(first + k)) {
+            if (const std::optional<BoundingBox3D> box = c.coarse_box(first + k)) {
                 b.coarse[k] = *box;
             } else {
                 ready(c, b, k, true);
@@ -505,7 +494,7 @@ public:
     std::vector<Start> run(Point3D p) {
         starts_.clear();
         p_ = p;
-        box_ = point_box(p);
+        box_ = BoundingBox3D::at(p);
         node({c_.levels().size() - 1, 0});
         return std::move(starts_);
     }
@@ -524,8 +513,8 @@ private:
     }
 
     // False when dropped; a monotone range hands over its falling end.
-    bool keep(const Box3& box, const Box3& dirs, bool legs, double lo, double hi) {
-        if (mode_ == SeedMode::Crossings) return !(box_gap(box, box_) > confusion_);
+    bool keep(const BoundingBox3D& box, const BoundingBox3D& dirs, bool legs, double lo, double hi) {
+        if (mode_ == SeedMode::Crossings) return !(box.gap(box_) > confusion_);
         if (!legs) return true;
         const std::array<double, 2> d = dot_bounds(dirs, box, box_);
         if (d[0] > 0.0) {
@@ -583,7 +572,7 @@ private:
     double confusion_;
     double leaf_;
     Point3D p_;
-    Box3 box_{};
+    BoundingBox3D box_{};
     std::vector<Start> starts_;
 };
 
@@ -715,9 +704,9 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const double c = tol.confusion >= 0.0 ? tol.confusion : 0.0;
-    Box3 all = pa.levels().back()[0].box;
-    box_union(all, pb.levels().back()[0].box);
-    const double size = box_diagonal(all);
+    BoundingBox3D all = pa.levels().back()[0].box;
+    all.merge_else_keep(pb.levels().back()[0].box);
+    const double size = magnitude(all.diagonal());
     const double leaf = LEAF_FRACTION * size;
 
     // For each corner or finite end k of `x`, the minima along `y`.
@@ -760,9 +749,9 @@ std::vector<double> point_minima(const CurveArg& y, const ParamDomain& domain, c
     const CurveEvaluator ey(y);
     const std::optional<CurveEvaluator> em = measure ? std::optional<CurveEvaluator>(std::in_place, *measure)
                                                      : std::nullopt;
-    Box3 all = pieces.levels().back()[0].box;
-    box_union(all, point_box(p));
-    const double size = box_diagonal(all);
+    BoundingBox3D all = pieces.levels().back()[0].box;
+    all.add_else_keep(p);
+    const double size = magnitude(all.diagonal());
     PointMinima minima(ey, pieces, SeedMode::Extrema, tol.confusion, LEAF_FRACTION * size, em ? &*em : nullptr);
     std::vector<PointMinimum> found;
     minima.run(p, found);

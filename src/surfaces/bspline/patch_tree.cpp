@@ -49,31 +49,25 @@ SpanTable span_tables(const KnotVector& knots, std::span<const double> breaks) {
     return table;
 }
 
-std::vector<BoxTree::Box> patch_boxes(const SurfaceGrid& grid, const SpanTable& u_bezier, const SpanTable& v_bezier) {
+std::vector<BoundingBox3D> patch_boxes(const SurfaceGrid& grid, const SpanTable& u_bezier, const SpanTable& v_bezier) {
     const std::size_t p = grid.u.degree();
     const std::size_t q = grid.v.degree();
     const std::size_t nu = grid.u.pole_count();
     const std::size_t nv = grid.v.pole_count();
     const bool pu = grid.u.is_periodic();
     const bool pv = grid.v.is_periodic();
-    std::vector<BoxTree::Box> boxes;
+    std::vector<BoundingBox3D> boxes;
     boxes.reserve(u_bezier.first_poles.size() * v_bezier.first_poles.size());
-    constexpr double inf = std::numeric_limits<double>::infinity();
     for (std::size_t fu : u_bezier.first_poles) {
         for (std::size_t fv : v_bezier.first_poles) {
-            BoxTree::Box box{inf, inf, inf, -inf, -inf, -inf};
+            BoundingBox3D box = BoundingBox3D::empty();
             for (std::size_t i = 0; i <= p; ++i) {
                 std::size_t a = fu + i;
                 if (pu && a >= nu) a %= nu;
                 for (std::size_t j = 0; j <= q; ++j) {
                     std::size_t b = fv + j;
                     if (pv && b >= nv) b %= nv;
-                    const Point3D& pole = grid.poles[a * nv + b];
-                    const double c[3] = {pole.x, pole.y, pole.z};
-                    for (std::size_t k = 0; k < 3; ++k) {
-                        box[k] = min_ignoring_nan(box[k], c[k]);
-                        box[k + 3] = max_ignoring_nan(box[k + 3], c[k]);
-                    }
+                    box = box.including(grid.poles[a * nv + b]);
                 }
             }
             boxes.push_back(box);
@@ -88,7 +82,7 @@ PatchTree build_patch_tree(const SurfaceGrid& grid) {
     tree.v_breaks = grid.v.breaks();
     tree.u_bezier = span_tables(grid.u, tree.u_breaks);
     tree.v_bezier = span_tables(grid.v, tree.v_breaks);
-    const std::vector<BoxTree::Box> boxes = patch_boxes(grid, tree.u_bezier, tree.v_bezier);
+    const std::vector<BoundingBox3D> boxes = patch_boxes(grid, tree.u_bezier, tree.v_bezier);
     tree.box_tree = BoxTree::make(boxes, tree.v_spans());
     tree.u_creases = grid.u.crease_breaks(tree.u_breaks);
     tree.v_creases = grid.v.crease_breaks(tree.v_breaks);

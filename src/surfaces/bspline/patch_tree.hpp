@@ -66,7 +66,7 @@ SpanTable span_tables(const KnotVector& knots, std::span<const double> breaks);
 
 // The box of every patch's supporting poles (weights play no part), in patch
 // order. A NaN coordinate enters neither bound.
-std::vector<BoxTree::Box> patch_boxes(const SurfaceGrid& grid, const SpanTable& u_bezier, const SpanTable& v_bezier);
+std::vector<BoundingBox3D> patch_boxes(const SurfaceGrid& grid, const SpanTable& u_bezier, const SpanTable& v_bezier);
 
 PatchTree build_patch_tree(const SurfaceGrid& grid);
 

@@ -15,9 +15,8 @@
 namespace tavrilon {
 
 double projection_slack(const PatchTree& tree, Point3D point) noexcept {
-    const BoxTree::Box& r = tree.box_tree.nodes()[0].box;
-    const double diagonal = magnitude(Vector3D{r[3] - r[0], r[4] - r[1], r[5] - r[2]});
-    return (diagonal + BoxTree::distance_to_box(point, r)) * 1e-12;
+    const BoundingBox3D& root = tree.box_tree.nodes()[0].box;
+    return (magnitude(root.diagonal()) + root.distance_ignoring_nan(point)) * 1e-12;
 }
 
 namespace {

@@ -19,7 +19,7 @@
 namespace tavrilon {
 namespace {
 
-using Box = BoxTree::Box;
+using Box = BoundingBox3D;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 using testing_support::kNaN;
 
@@ -29,7 +29,7 @@ std::vector<Box> numbered_boxes(std::size_t n) {
     std::vector<Box> boxes;
     for (std::size_t k = 0; k < n; ++k) {
         const double x = static_cast<double>(k);
-        boxes.push_back({x, 0.0, 0.0, x + 1.0, 1.0, 1.0});
+        boxes.push_back({{x, 0.0, 0.0}, {x + 1.0, 1.0, 1.0}});
     }
     return boxes;
 }
@@ -74,15 +74,15 @@ TEST_P(BoxTreeLayout, PreOrderNodesWithLongerSideSplit) {
             const auto& inner = std::get<BoxTree::Inner>(node.kind);
             const Box& a = tree.nodes()[inner.first].box;
             const Box& b = tree.nodes()[inner.second].box;
-            for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(node.box[k], std::min(a[k], b[k]));
-                EXPECT_EQ(node.box[k + 3], std::max(a[k + 3], b[k + 3]));
-            }
+            EXPECT_EQ(node.box.min,
+                      (Point3D{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)}));
+            EXPECT_EQ(node.box.max,
+                      (Point3D{std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}));
         }
     }
     const Box& root = tree.nodes()[0].box;
-    EXPECT_EQ(root[0], 0.0);
-    EXPECT_EQ(root[3], static_cast<double>(c.box_count));
+    EXPECT_EQ(root.min.x, 0.0);
+    EXPECT_EQ(root.max.x, static_cast<double>(c.box_count));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,15 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::ParamName());
 
 TEST(BoxTree, UnionIgnoresNaNBounds) {
-    const std::vector<Box> boxes{{kNaN, 0.0, kNaN, 1.0, kNaN, 2.0}, {-1.0, -2.0, kNaN, kNaN, 3.0, kNaN}};
+    const std::vector<Box> boxes{{{kNaN, 0.0, kNaN}, {1.0, kNaN, 2.0}}, {{-1.0, -2.0, kNaN}, {kNaN, 3.0, kNaN}}};
     const BoxTree tree = BoxTree::make(boxes, 1);
     const Box& root = tree.nodes()[0].box;
-    EXPECT_EQ(root[0], -1.0);
-    EXPECT_EQ(root[1], -2.0);
-    EXPECT_TRUE(std::isnan(root[2]));  // NaN in both children
-    EXPECT_EQ(root[3], 1.0);
-    EXPECT_EQ(root[4], 3.0);
-    EXPECT_EQ(root[5], 2.0);
+    EXPECT_EQ(root.min.x, -1.0);
+    EXPECT_EQ(root.min.y, -2.0);
+    EXPECT_TRUE(std::isnan(root.min.z));  // NaN in both children
+    EXPECT_EQ(root.max.x, 1.0);
+    EXPECT_EQ(root.max.y, 3.0);
+    EXPECT_EQ(root.max.z, 2.0);
 }
 
 TEST(BoxTree, BrokenGridsAreAContractViolation) {
@@ -119,35 +119,7 @@ TEST(BoxTree, BrokenGridsAreAContractViolation) {
     EXPECT_THROW(BoxTree::make(six, 4), InternalFailure);
 }
 
-struct DistanceCase {
-    std::string name;
-    Point3D p;
-    Box box;
-    double expected;
-    friend void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class BoxDistance : public ::testing::TestWithParam<DistanceCase> {};
-
-TEST_P(BoxDistance, PerAxisGapsIgnoringNaN) {
-    const DistanceCase& c = GetParam();
-    EXPECT_EQ(BoxTree::distance_to_box(c.p, c.box), c.expected);
-}
-
-const Box kUnitBox{0.0, 0.0, 0.0, 1.0, 1.0, 1.0};
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, BoxDistance,
-    ::testing::Values(DistanceCase{"inside", {0.5, 0.5, 0.5}, kUnitBox, 0.0},
-                      DistanceCase{"on_face", {1.0, 0.5, 0.5}, kUnitBox, 0.0},
-                      DistanceCase{"beside_face", {-3.0, 0.5, 0.5}, kUnitBox, 3.0},
-                      DistanceCase{"off_corner", {4.0, -4.0, 13.0}, kUnitBox, 13.0},
-                      DistanceCase{"nan_point", {kNaN, kNaN, kNaN}, kUnitBox, 0.0},
-                      DistanceCase{"nan_coordinate_adds_nothing", {kNaN, 5.0, 0.5}, kUnitBox, 4.0},
-                      DistanceCase{"nan_box_min_falls_back_to_max", {-2.0, 0.5, 0.5}, {kNaN, 0.0, 0.0, 1.0, 1.0, 1.0}, 0.0},
-                      DistanceCase{"nan_box_max_uses_min", {-2.0, 0.5, 0.5}, {0.0, 0.0, 0.0, kNaN, 1.0, 1.0}, 2.0},
-                      DistanceCase{"infinite_box", {1e300, -1e300, 0.0}, {-kInf, -kInf, -kInf, kInf, kInf, kInf}, 0.0}),
-    testing_support::ParamName());
+const Box kUnitBox{{0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}};
 
 // Random boxes on a grid with jittered extents: distinct distances from a
 // random point, so the nearest-first order is fully determined.
@@ -165,10 +137,11 @@ RandomGrid random_grid(std::mt19937& rng, std::size_t rows, std::size_t row_leng
             const double x0 = static_cast<double>(r) + 0.6 * jitter(rng) - 0.3;
             const double y0 = static_cast<double>(c) + 0.6 * jitter(rng) - 0.3;
             const double z0 = std::sin(0.3 * static_cast<double>(r + c)) + 0.5 * jitter(rng);
-            const Box b{x0, y0, z0, x0 + 0.2 + jitter(rng), y0 + 0.2 + jitter(rng), z0 + 0.1 + jitter(rng)};
+            const Box b{{x0, y0, z0}, {x0 + 0.2 + jitter(rng), y0 + 0.2 + jitter(rng), z0 + 0.1 + jitter(rng)}};
             g.boxes.push_back(b);
-            g.content.push_back({b[0] + (b[3] - b[0]) * jitter(rng), b[1] + (b[4] - b[1]) * jitter(rng),
-                                 b[2] + (b[5] - b[2]) * jitter(rng)});
+            g.content.push_back({b.min.x + (b.max.x - b.min.x) * jitter(rng),
+                                 b.min.y + (b.max.y - b.min.y) * jitter(rng),
+                                 b.min.z + (b.max.z - b.min.z) * jitter(rng)});
         }
     }
     return g;
@@ -187,14 +160,14 @@ TEST(NearestFirst, VisitsEveryLeafInAscendingDistanceWhenNeverBounded) {
     std::vector<std::size_t> expected(g.boxes.size());
     for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = k;
     std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return BoxTree::distance_to_box(p, g.boxes[a]) < BoxTree::distance_to_box(p, g.boxes[b]);
+        return g.boxes[a].distance_ignoring_nan(p) < g.boxes[b].distance_ignoring_nan(p);
     });
     // Boxes containing p all have distance 0: compare distances, then the order
     // of the boxes with positive (distinct) distances.
     ASSERT_EQ(visited.size(), expected.size());
     for (std::size_t k = 0; k < visited.size(); ++k) {
-        EXPECT_EQ(BoxTree::distance_to_box(p, g.boxes[visited[k]]), BoxTree::distance_to_box(p, g.boxes[expected[k]]));
-        if (BoxTree::distance_to_box(p, g.boxes[expected[k]]) > 0.0) {
+        EXPECT_EQ(g.boxes[visited[k]].distance_ignoring_nan(p), g.boxes[expected[k]].distance_ignoring_nan(p));
+        if (g.boxes[expected[k]].distance_ignoring_nan(p) > 0.0) {
             EXPECT_EQ(visited[k], expected[k]);
         }
     }
@@ -242,17 +215,17 @@ TEST(NearestFirst, MatchesBruteForceOverAllBoxes) {
             std::vector<std::size_t> order(g.boxes.size());
             for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                return BoxTree::distance_to_box(p, g.boxes[a]) < BoxTree::distance_to_box(p, g.boxes[b]);
+                return g.boxes[a].distance_ignoring_nan(p) < g.boxes[b].distance_ignoring_nan(p);
             });
             std::vector<std::size_t> simulated;
             double bound = kInf;
             for (std::size_t k : order) {
-                if (BoxTree::distance_to_box(p, g.boxes[k]) >= bound) break;
+                if (g.boxes[k].distance_ignoring_nan(p) >= bound) break;
                 simulated.push_back(k);
                 bound = std::min(bound, distance(p, g.content[k]));
             }
             if (std::all_of(order.begin(), order.end(),
-                            [&](std::size_t k) { return BoxTree::distance_to_box(p, g.boxes[k]) > 0.0; })) {
+                            [&](std::size_t k) { return g.boxes[k].distance_ignoring_nan(p) > 0.0; })) {
                 EXPECT_EQ(visited, simulated) << "grid " << grid << " query " << q;
             } else {
                 EXPECT_EQ(visited.size(), simulated.size()) << "grid " << grid << " query " << q;
@@ -278,7 +251,7 @@ TEST(NearestFirst, InsideSeveralBoxesContinuesUntilTheBestReachesZero) {
     std::vector<Box> boxes;
     for (int k = 1; k <= 5; ++k) {
         const double h = k;
-        boxes.push_back({-h, -h, -h, h, h, h});
+        boxes.push_back({{-h, -h, -h}, {h, h, h}});
     }
     const BoxTree tree = BoxTree::make(boxes, 1);
     std::vector<double> reports{2.0, 1.0, 0.0, 0.0, 0.0};
@@ -288,7 +261,7 @@ TEST(NearestFirst, InsideSeveralBoxesContinuesUntilTheBestReachesZero) {
 }
 
 TEST(NearestFirst, BoxAtExactlyTheBestDistanceIsNotVisited) {
-    const std::vector<Box> boxes{{1.0, -1.0, -1.0, 1.5, 1.0, 1.0}, {2.0, -1.0, -1.0, 3.0, 1.0, 1.0}};
+    const std::vector<Box> boxes{{{1.0, -1.0, -1.0}, {1.5, 1.0, 1.0}}, {{2.0, -1.0, -1.0}, {3.0, 1.0, 1.0}}};
     const BoxTree tree = BoxTree::make(boxes, 1);
     for (const auto& [best, expected_calls] : {std::pair{2.0, 1u}, std::pair{std::nextafter(2.0, 3.0), 2u}}) {
         std::vector<std::size_t> visited;
@@ -342,7 +315,7 @@ Sheet wavy_sheet(std::size_t side) {
             const double y = static_cast<double>(c);
             const double z0 = std::sin(0.2 * x) * std::cos(0.15 * y) * 5.0;
             const double z1 = std::sin(0.2 * (x + 1.0)) * std::cos(0.15 * (y + 1.0)) * 5.0;
-            s.boxes.push_back({x, y, std::min(z0, z1) - 0.1, x + 1.0, y + 1.0, std::max(z0, z1) + 0.1});
+            s.boxes.push_back({{x, y, std::min(z0, z1) - 0.1}, {x + 1.0, y + 1.0, std::max(z0, z1) + 0.1}});
             s.centres.push_back({x + 0.5, y + 0.5, 0.5 * (z0 + z1)});
         }
     }
@@ -380,8 +353,8 @@ TEST(NearestFirst, SpansOfACurveAllocateNothing) {
     for (int k = 0; k < 4000; ++k) {
         const double a = 0.01 * k;
         const double b = 0.01 * (k + 1);
-        boxes.push_back({std::min(std::cos(a), std::cos(b)), std::min(std::sin(a), std::sin(b)), 0.001 * k,
-                         std::max(std::cos(a), std::cos(b)), std::max(std::sin(a), std::sin(b)), 0.001 * (k + 1)});
+        boxes.push_back({{std::min(std::cos(a), std::cos(b)), std::min(std::sin(a), std::sin(b)), 0.001 * k},
+                         {std::max(std::cos(a), std::cos(b)), std::max(std::sin(a), std::sin(b)), 0.001 * (k + 1)}});
     }
     const BoxTree tree = BoxTree::make(boxes, 1);
     std::mt19937 rng(23);
@@ -395,7 +368,8 @@ TEST(NearestFirst, SpansOfACurveAllocateNothing) {
         tree.nearest_first(p, [&](std::size_t k) {
             ++visited;
             const Box& b = boxes[k];
-            best = std::min(best, distance(p, Point3D{(b[0] + b[3]) / 2, (b[1] + b[4]) / 2, (b[2] + b[5]) / 2}));
+            best = std::min(
+                best, distance(p, Point3D{(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2}));
             return best;
         });
     }
@@ -427,7 +401,7 @@ TEST(NearestFirst, LongQueuesMoveToTheCallersStorage) {
     std::vector<std::size_t> expected(g.boxes.size());
     for (std::size_t k = 0; k < expected.size(); ++k) expected[k] = k;
     std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return BoxTree::distance_to_box(p, g.boxes[a]) < BoxTree::distance_to_box(p, g.boxes[b]);
+        return g.boxes[a].distance_ignoring_nan(p) < g.boxes[b].distance_ignoring_nan(p);
     });
 
     EXPECT_EQ(search(), expected);
@@ -456,7 +430,7 @@ TEST(NearestFirst, EqualDistancesLeaveInNodeOrder) {
     // Every box the same: every node at the same distance, so the queue yields
     // them by node index, and the leaves come in pre-order, that is by box
     // number, however many there are.
-    const std::vector<Box> boxes(300, Box{1.0, 1.0, 1.0, 2.0, 2.0, 2.0});
+    const std::vector<Box> boxes(300, Box{{1.0, 1.0, 1.0}, {2.0, 2.0, 2.0}});
     const BoxTree tree = BoxTree::make(boxes, 1);
     std::vector<std::size_t> visited;
     tree.nearest_first({0.0, 0.0, 0.0}, [&](std::size_t k) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "math/box_tree.hpp"
 #include "math/far_point.hpp"
 #include "test_support.hpp"
 
@@ -11,7 +10,7 @@ namespace {
 
 using namespace testing_support;
 
-const BoxTree::Box kUnitBox{-1, -2, -3, 1, 2, 3};  // centre 0, diagonal sqrt(56)
+const BoundingBox3D kUnitBox{{-1, -2, -3}, {1, 2, 3}};  // centre 0, diagonal sqrt(56)
 
 TEST(FarStandIn, OnlyForPointsWhoseSquaredDistanceOverflows) {
     EXPECT_FALSE(far_stand_in(kUnitBox, {1e150, 0, 0}).has_value());
@@ -20,9 +19,9 @@ TEST(FarStandIn, OnlyForPointsWhoseSquaredDistanceOverflows) {
     EXPECT_FALSE(far_stand_in(kUnitBox, {kNaN, 1e300, 0}).has_value());
     EXPECT_TRUE(far_stand_in(kUnitBox, {1e155, 0, 0}).has_value());
     // A box beyond 2^400 across is searched as it is.
-    const BoxTree::Box huge{-1e121, 0, 0, 1e121, 0, 0};
+    const BoundingBox3D huge{{-1e121, 0, 0}, {1e121, 0, 0}};
     EXPECT_FALSE(far_stand_in(huge, {0, 1e300, 0}).has_value());
-    const BoxTree::Box open{-kInf, 0, 0, 1, 0, 0};
+    const BoundingBox3D open{{-kInf, 0, 0}, {1, 0, 0}};
     EXPECT_FALSE(far_stand_in(open, {0, 1e300, 0}).has_value());
 }
 

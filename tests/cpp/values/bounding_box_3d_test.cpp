@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <ostream>
+#include <string>
 #include <vector>
 
-#include "values/bounding_box_3d.hpp"
+#include "param_name.hpp"
 #include "test_support.hpp"
+#include "values/bounding_box_3d.hpp"
 
 namespace tavrilon {
 namespace {
@@ -226,6 +230,207 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BoxEnlargedAxes, CollapseIsPerAxis) {
     const BoundingBox3D box = BoundingBox3D::from_corners({0, 0, 0}, {1, 4, 10});
     EXPECT_TRUE(same_box(box.enlarged(-1), {0.5, 1, 1}, {0.5, 3, 9}));
+}
+
+// ---------------------------------------------------------------------------
+// Lane operations of the hot paths.
+
+// The box's bounds on one axis, and a coordinate on it.
+std::array<double, 2> axis_of(const BoundingBox3D& b, int a) {
+    if (a == 0) return {b.min.x, b.max.x};
+    if (a == 1) return {b.min.y, b.max.y};
+    return {b.min.z, b.max.z};
+}
+double coord(Point3D p, int a) { return a == 0 ? p.x : (a == 1 ? p.y : p.z); }
+
+// Points with NaN, signed zeros, infinities and ties mixed in.
+Point3D awkward_point(Random& rnd) {
+    const double special[] = {0.0, -0.0, 1.0, -1.0, kNaN, kInf, -kInf, 2.5};
+    const auto c = [&] { return rnd.index(3) == 0 ? special[rnd.index(8)] : rnd.uniform(-5.0, 5.0); };
+    const double x = c();
+    const double y = c();
+    return {x, y, c()};
+}
+
+TEST(BoxLanes, EmptyTakesTheFirstPointAndAddsLikeOfPointsWithoutNaN) {
+    BoundingBox3D box = BoundingBox3D::empty();
+    EXPECT_FALSE(box.encloses({0, 0, 0}));
+    box.add_else_keep(Point3D{1, -2, 3});
+    EXPECT_EQ(box, BoundingBox3D::at({1, -2, 3}));
+    Random rnd(11);
+    for (int trial = 0; trial < 100; ++trial) {
+        std::vector<Point3D> pts;
+        for (int k = 0, n = 1 + rnd.index(9); k < n; ++k) pts.push_back(rnd.point(3.0));
+        BoundingBox3D added = BoundingBox3D::empty();
+        for (const Point3D& p : pts) added.add_else_keep(p);
+        EXPECT_EQ(added, *BoundingBox3D::of_points(pts));
+    }
+}
+
+TEST(BoxLanes, AddElseKeepTakesOnlyWhatLiesStrictlyOutside) {
+    // Checked axis by axis against the rule written out: a coordinate enters
+    // only when it is strictly beyond the bound (so never NaN, and a tie keeps
+    // the bound's own zero sign); a NaN bound stays NaN.
+    Random rnd(12);
+    for (int trial = 0; trial < 2000; ++trial) {
+        BoundingBox3D box = BoundingBox3D::at(awkward_point(rnd));
+        box.merge_else_keep(BoundingBox3D::at(awkward_point(rnd)));
+        const BoundingBox3D before = box;
+        const Point3D p = awkward_point(rnd);
+        box.add_else_keep(p);
+        for (int a = 0; a < 3; ++a) {
+            const auto [lo, hi] = axis_of(before, a);
+            const double x = coord(p, a);
+            const auto [new_lo, new_hi] = axis_of(box, a);
+            const double want_lo = x < lo ? x : lo;
+            const double want_hi = x > hi ? x : hi;
+            EXPECT_EQ(std::signbit(new_lo), std::signbit(want_lo));
+            EXPECT_TRUE(same(new_lo, want_lo) && same(new_hi, want_hi)) << before.min << " " << p;
+            if (std::isnan(x)) {
+                EXPECT_TRUE(same(new_lo, lo) && same(new_hi, hi));
+            }
+            if (!std::isnan(lo) && !std::isnan(x)) {
+                EXPECT_LE(new_lo, x);
+            }
+        }
+    }
+    BoundingBox3D zero = BoundingBox3D::at({-0.0, 0.0, 0.0});
+    zero.add_else_keep(Point3D{0.0, -0.0, 0.0});
+    EXPECT_TRUE(std::signbit(zero.min.x));
+    EXPECT_FALSE(std::signbit(zero.min.y));
+    EXPECT_FALSE(std::signbit(zero.max.y));
+}
+
+TEST(BoxLanes, MergedIgnoringNaNIsTheUnionOfEachBound) {
+    const BoundingBox3D a{{kNaN, 0.0, kNaN}, {1.0, kNaN, 2.0}};
+    const BoundingBox3D b{{-1.0, -2.0, kNaN}, {kNaN, 3.0, kNaN}};
+    EXPECT_TRUE(same_box(a.merged_ignoring_nan(b), {-1.0, -2.0, kNaN}, {1.0, 3.0, 2.0}));
+    EXPECT_TRUE(same_box(b.merged_ignoring_nan(a), {-1.0, -2.0, kNaN}, {1.0, 3.0, 2.0}));
+    // On a tie the other box's bound, signed zeros included.
+    const BoundingBox3D pz{{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    const BoundingBox3D nz{{-0.0, -0.0, -0.0}, {-0.0, -0.0, -0.0}};
+    EXPECT_TRUE(std::signbit(pz.merged_ignoring_nan(nz).min.x));
+    EXPECT_FALSE(std::signbit(nz.merged_ignoring_nan(pz).max.z));
+    // An empty box changes nothing; without NaN it is the value union.
+    Random rnd(13);
+    for (int trial = 0; trial < 200; ++trial) {
+        const BoundingBox3D x = BoundingBox3D::from_corners(rnd.point(), rnd.point());
+        const BoundingBox3D y = BoundingBox3D::from_corners(rnd.point(), rnd.point());
+        EXPECT_EQ(x.merged_ignoring_nan(BoundingBox3D::empty()), x);
+        EXPECT_EQ(BoundingBox3D::empty().merged_ignoring_nan(x), x);
+        EXPECT_EQ(x.merged_ignoring_nan(y), x.union_with(y));
+    }
+}
+
+struct DistanceCase {
+    std::string name;
+    Point3D p;
+    BoundingBox3D box;
+    double expected;
+    friend void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BoxDistance : public ::testing::TestWithParam<DistanceCase> {};
+
+TEST_P(BoxDistance, PerAxisGapsIgnoringNaN) {
+    const DistanceCase& c = GetParam();
+    EXPECT_EQ(c.box.distance_ignoring_nan(c.p), c.expected);
+}
+
+const BoundingBox3D kUnitBox{{0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxDistance,
+    ::testing::Values(
+        DistanceCase{"inside", {0.5, 0.5, 0.5}, kUnitBox, 0.0}, DistanceCase{"on_face", {1.0, 0.5, 0.5}, kUnitBox, 0.0},
+        DistanceCase{"beside_face", {-3.0, 0.5, 0.5}, kUnitBox, 3.0},
+        DistanceCase{"off_corner", {4.0, -4.0, 13.0}, kUnitBox, 13.0},
+        DistanceCase{"nan_point", {kNaN, kNaN, kNaN}, kUnitBox, 0.0},
+        DistanceCase{"nan_coordinate_adds_nothing", {kNaN, 5.0, 0.5}, kUnitBox, 4.0},
+        DistanceCase{"nan_box_min_falls_back_to_max", {-2.0, 0.5, 0.5}, {{kNaN, 0.0, 0.0}, {1.0, 1.0, 1.0}}, 0.0},
+        DistanceCase{"nan_box_max_uses_min", {-2.0, 0.5, 0.5}, {{0.0, 0.0, 0.0}, {kNaN, 1.0, 1.0}}, 2.0},
+        DistanceCase{"infinite_box", {1e300, -1e300, 0.0}, {{-kInf, -kInf, -kInf}, {kInf, kInf, kInf}}, 0.0}),
+    testing_support::ParamName());
+
+// The nearest point of a box to p, clamped axis by axis: the oracle of both
+// distance measures below.
+Point3D clamped(Point3D p, const BoundingBox3D& b) {
+    return {std::clamp(p.x, b.min.x, b.max.x), std::clamp(p.y, b.min.y, b.max.y), std::clamp(p.z, b.min.z, b.max.z)};
+}
+
+TEST(BoxDistance, IsTheDistanceToTheClampedPointAndToNothingNearer) {
+    Random rnd(14);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const double scale = trial % 3 == 0 ? 1e-6 : (trial % 3 == 1 ? 1.0 : 1e6);
+        const BoundingBox3D box = BoundingBox3D::from_corners(rnd.point(scale), rnd.point(scale));
+        const Point3D p = rnd.point(2.0 * scale);
+        const double d = box.distance_ignoring_nan(p);
+        EXPECT_NEAR(d, distance(p, clamped(p, box)), 1e-15 * scale);
+        for (int k = 0; k < 8; ++k) {
+            const Point3D q{rnd.uniform(box.min.x, box.max.x), rnd.uniform(box.min.y, box.max.y),
+                            rnd.uniform(box.min.z, box.max.z)};
+            EXPECT_LE(d, distance(p, q) * (1.0 + 1e-15));
+        }
+    }
+}
+
+struct GapCase {
+    std::string name;
+    BoundingBox3D a, b;
+    double expected;
+    friend void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BoxGap : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(BoxGap, SymmetricRow) {
+    const GapCase& c = GetParam();
+    EXPECT_EQ(c.a.gap(c.b), c.expected);
+    EXPECT_EQ(c.b.gap(c.a), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoxGap,
+                         ::testing::Values(GapCase{"overlapping", kUnitBox, {{0.5, 0.5, 0.5}, {2, 2, 2}}, 0.0},
+                                           GapCase{"touching_face", kUnitBox, {{1, 0, 0}, {2, 1, 1}}, 0.0},
+                                           GapCase{"apart_on_x", kUnitBox, {{4, 0, 0}, {5, 1, 1}}, 3.0},
+                                           GapCase{"apart_on_x_and_z", kUnitBox, {{4, 0.5, -5}, {5, 2, -4}}, 5.0},
+                                           GapCase{"nested", {{-9, -9, -9}, {9, 9, 9}}, kUnitBox, 0.0},
+                                           GapCase{"degenerate_boxes", BoundingBox3D::at({0, 0, 0}),
+                                                   BoundingBox3D::at({2, 3, 6}), 7.0}),
+                         testing_support::ParamName());
+
+TEST(BoxGap, IsTheLeastDistanceBetweenPointsOfTheBoxes) {
+    Random rnd(15);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const double scale = trial % 3 == 0 ? 1e-6 : (trial % 3 == 1 ? 1.0 : 1e6);
+        const BoundingBox3D a = BoundingBox3D::from_corners(rnd.point(scale), rnd.point(scale));
+        const BoundingBox3D b = BoundingBox3D::from_corners(rnd.point(scale), rnd.point(scale));
+        const double g = a.gap(b);
+        EXPECT_EQ(g, b.gap(a));
+        // From the corners of b's nearest point to a and back: the two
+        // clamped points realise the gap (alternating clamps converge in one
+        // round for boxes).
+        const Point3D on_b = clamped(a.center(), b);
+        const Point3D on_a = clamped(on_b, a);
+        const Point3D back = clamped(on_a, b);
+        EXPECT_NEAR(g, distance(on_a, back), 1e-15 * scale * 10.0);
+        EXPECT_EQ(g == 0.0, a.overlaps(b));
+        for (int k = 0; k < 8; ++k) {
+            const Point3D p{rnd.uniform(a.min.x, a.max.x), rnd.uniform(a.min.y, a.max.y),
+                            rnd.uniform(a.min.z, a.max.z)};
+            const Point3D q{rnd.uniform(b.min.x, b.max.x), rnd.uniform(b.min.y, b.max.y),
+                            rnd.uniform(b.min.z, b.max.z)};
+            EXPECT_LE(g, distance(p, q) * (1.0 + 1e-15));
+        }
+    }
+}
+
+TEST(BoxLargestMagnitude, IgnoresNaNAndStartsFromZero) {
+    EXPECT_EQ((BoundingBox3D{{-3, 1, 2}, {0, 2, 2.5}}.largest_magnitude()), 3.0);
+    EXPECT_EQ((BoundingBox3D{{kNaN, 1, 2}, {0, kNaN, -7}}.largest_magnitude()), 7.0);
+    EXPECT_EQ((BoundingBox3D{{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}}.largest_magnitude()), 0.0);
+    EXPECT_FALSE(std::signbit((BoundingBox3D{{-0.0, -0.0, -0.0}, {-0.0, -0.0, -0.0}}.largest_magnitude())));
+    EXPECT_EQ((BoundingBox3D{{-kInf, 0, 0}, {1, 0, 0}}.largest_magnitude()), kInf);
 }
 
 }  // namespace

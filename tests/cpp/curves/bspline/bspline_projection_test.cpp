@@ -333,7 +333,7 @@ TEST(Projection, SpanBoxesHoldTheSupportingPoles) {
     const auto& nodes = tree.boxes.nodes();
     for (const BoxTree::Node& node : nodes) {
         if (!node.is_leaf() || std::get<BoxTree::Leaf>(node.kind).box_index != 4) continue;
-        EXPECT_EQ(node.box, (BoxTree::Box{-1, 0, 0, 3, 2, 0}));
+        EXPECT_EQ(node.box, (BoundingBox3D{{-1, 0, 0}, {3, 2, 0}}));
     }
 }
 
@@ -342,10 +342,10 @@ TEST(Projection, SpanBoxesSkipNanCoordinates) {
         BSplineCurve3D::make(1, {{0, 0, 0}, {kNaN, 1, kNaN}, {2, 2, 0}}, {0, 1, 2}, {2, 1, 2}, false);
     const std::vector<std::size_t> starts = c->knot_vector().span_starts();
     ASSERT_EQ(starts, (std::vector<std::size_t>{1, 2}));
-    const std::vector<BoxTree::Box> boxes = span_boxes(c->knot_vector(), c->poles(), starts);
+    const std::vector<BoundingBox3D> boxes = span_boxes(c->knot_vector(), c->poles(), starts);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], (BoxTree::Box{0, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(boxes[1], (BoxTree::Box{2, 1, 0, 2, 2, 0}));
+    EXPECT_EQ(boxes[0], (BoundingBox3D{{0, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(boxes[1], (BoundingBox3D{{2, 1, 0}, {2, 2, 0}}));
 }
 
 TEST(Projection, TiesKeepTheFirstOffer) {

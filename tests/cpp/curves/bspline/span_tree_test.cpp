@@ -85,14 +85,11 @@ TEST_P(UlpSpan, SpanDataComesFromTheKnotIndex) {
     EXPECT_EQ(table.first_poles[tiny], first);
 
     // Its box is the box of its own supporting poles.
-    BoxTree::Box expected{kInf, kInf, kInf, -kInf, -kInf, -kInf};
+    BoundingBox3D expected{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
     for (std::size_t k = 0; k <= p; ++k) {
         const Point3D& q = curve.poles()[wrap_pole(first + k, curve.pole_count(), curve.is_periodic())];
-        const double c[3] = {q.x, q.y, q.z};
-        for (std::size_t a = 0; a < 3; ++a) {
-            expected[a] = std::min(expected[a], c[a]);
-            expected[a + 3] = std::max(expected[a + 3], c[a]);
-        }
+        expected.min = {std::min(expected.min.x, q.x), std::min(expected.min.y, q.y), std::min(expected.min.z, q.z)};
+        expected.max = {std::max(expected.max.x, q.x), std::max(expected.max.y, q.y), std::max(expected.max.z, q.z)};
     }
     for (const BoxTree::Node& node : tree.boxes.nodes()) {
         if (node.is_leaf() && std::get<BoxTree::Leaf>(node.kind).box_index == tiny) {
@@ -160,9 +157,11 @@ TEST_P(OrdinaryKnots, NearestSearchDataDescribesTheSpan) {
         for (int k = 0; k <= 200; ++k) {
             const Point3D q = curve.eval_point(t0 + (t1 - t0) * k / 200.0);
             const double c[3] = {q.x, q.y, q.z};
+            const double lo[3] = {s.box.min.x, s.box.min.y, s.box.min.z};
+            const double hi[3] = {s.box.max.x, s.box.max.y, s.box.max.z};
             for (std::size_t a = 0; a < 3; ++a) {
-                EXPECT_GE(c[a], s.box[a] - 1e-12) << i;
-                EXPECT_LE(c[a], s.box[a + 3] + 1e-12) << i;
+                EXPECT_GE(c[a], lo[a] - 1e-12) << i;
+                EXPECT_LE(c[a], hi[a] + 1e-12) << i;
             }
         }
         const auto bez = tree.span_bezier(i, p);

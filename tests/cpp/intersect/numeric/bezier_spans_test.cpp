@@ -122,9 +122,12 @@ TEST(CurvePiecesTest, LargePolynomialShortcutsGiveTheSameBits) {
         for (std::size_t l = 0; l < runs->levels().size(); ++l) {
             ASSERT_EQ(runs->levels()[l].size(), spans->levels()[l].size());
             for (std::size_t i = 0; i < runs->levels()[l].size(); ++i) {
+                const BoundingBox3D& r = runs->levels()[l][i].box;
+                const BoundingBox3D& s = spans->levels()[l][i].box;
+                const double rk[6] = {r.min.x, r.min.y, r.min.z, r.max.x, r.max.y, r.max.z};
+                const double sk[6] = {s.min.x, s.min.y, s.min.z, s.max.x, s.max.y, s.max.z};
                 for (int k = 0; k < 6; ++k) {
-                    ASSERT_EQ(std::bit_cast<std::uint64_t>(runs->levels()[l][i].box[k]),
-                              std::bit_cast<std::uint64_t>(spans->levels()[l][i].box[k]))
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(rk[k]), std::bit_cast<std::uint64_t>(sk[k]))
                         << degree << " level " << l << " node " << i;
                 }
                 EXPECT_FALSE(runs->levels()[l][i].legs);

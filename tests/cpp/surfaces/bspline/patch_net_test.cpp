@@ -87,17 +87,17 @@ TEST_P(PatchCatalogue, NetsReproduceTheSurface) {
             EXPECT_TRUE(near(eval_net(net, rows, cols, coords_of(s), a, b), want, 1e-11)) << "patch " << k;
         }
         // Every patch lies in its box.
-        const BoxTree::Box* box = nullptr;
+        const BoundingBox3D* box = nullptr;
         for (const BoxTree::Node& node : tree.box_tree.nodes()) {
             if (node.is_leaf() && std::get<BoxTree::Leaf>(node.kind).box_index == k) box = &node.box;
         }
         ASSERT_NE(box, nullptr);
         for (int m = 0; m < 6; ++m) {
             const Point3D q = s.eval_point(rng.uniform(d.u_start, d.u_end), rng.uniform(d.v_start, d.v_end));
-            EXPECT_LE((*box)[0], q.x + 1e-12);
-            EXPECT_GE((*box)[3], q.x - 1e-12);
-            EXPECT_LE((*box)[2], q.z + 1e-12);
-            EXPECT_GE((*box)[5], q.z - 1e-12);
+            EXPECT_LE(box->min.x, q.x + 1e-12);
+            EXPECT_GE(box->max.x, q.x - 1e-12);
+            EXPECT_LE(box->min.z, q.z + 1e-12);
+            EXPECT_GE(box->max.z, q.z - 1e-12);
         }
     }
 }

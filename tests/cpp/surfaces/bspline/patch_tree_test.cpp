@@ -77,9 +77,9 @@ TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
     std::vector<Point3D> poles(plain.poles().begin(), plain.poles().end());
     poles[0].x = kNaN;
     const BSplineSurface holed = BSplineSurface::from_parts(plain.u_basis(), plain.v_basis(), poles, std::nullopt);
-    const BoxTree::Box& root = holed.patch_tree().box_tree.nodes()[0].box;
-    EXPECT_FALSE(std::isnan(root[0]));
-    EXPECT_FALSE(std::isnan(root[3]));
+    const BoundingBox3D& root = holed.patch_tree().box_tree.nodes()[0].box;
+    EXPECT_FALSE(std::isnan(root.min.x));
+    EXPECT_FALSE(std::isnan(root.max.x));
     // Patch 0's box in x comes from its other poles.
     for (const auto& node : holed.patch_tree().box_tree.nodes()) {
         if (node.is_leaf() && std::get<BoxTree::Leaf>(node.kind).box_index == 0) {
@@ -90,7 +90,7 @@ TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
                     if (!std::isnan(x)) lo = std::min(lo, x);
                 }
             }
-            EXPECT_EQ(node.box[0], lo);
+            EXPECT_EQ(node.box.min.x, lo);
         }
     }
 }

@@ -206,11 +206,11 @@ class ProjectionCatalogue : public ::testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(ProjectionCatalogue, AgreesWithDenseSamplingAndIsOrthogonal) {
     const BSplineSurface s = catalogue_surface(GetParam(), 91);
-    const BoxTree::Box& box = s.patch_tree().box_tree.nodes()[0].box;
+    const BoundingBox3D& box = s.patch_tree().box_tree.nodes()[0].box;
     Random rng(14);
     for (int k = 0; k < 6; ++k) {
-        const Point3D p{rng.uniform(box[0] - 1, box[3] + 1), rng.uniform(box[1] - 1, box[4] + 1),
-                        rng.uniform(box[2] - 1.5, box[5] + 1.5)};
+        const Point3D p{rng.uniform(box.min.x - 1, box.max.x + 1), rng.uniform(box.min.y - 1, box.max.y + 1),
+                        rng.uniform(box.min.z - 1.5, box.max.z + 1.5)};
         const SurfaceProjection r = s.project_point(p, kTol);
         const Sampled want = dense_nearest(s, p, 60);
         EXPECT_LE(r.distance, want.distance + 1e-9) << "query " << k;
@@ -230,11 +230,11 @@ TEST(BSplineSurfaceProjection, PatchSummariesOnlySkipWork) {
         PatchTree bare = build_patch_tree(s.grid());
         bare.summaries.clear();
         bare.nets.clear();
-        const BoxTree::Box& box = s.patch_tree().box_tree.nodes()[0].box;
+        const BoundingBox3D& box = s.patch_tree().box_tree.nodes()[0].box;
         Random rng(23);
         for (int k = 0; k < 12; ++k) {
-            const Point3D p{rng.uniform(box[0] - 1, box[3] + 1), rng.uniform(box[1] - 1, box[4] + 1),
-                            rng.uniform(box[2] - 2, box[5] + 2)};
+            const Point3D p{rng.uniform(box.min.x - 1, box.max.x + 1), rng.uniform(box.min.y - 1, box.max.y + 1),
+                            rng.uniform(box.min.z - 2, box.max.z + 2)};
             const SurfaceProjection a = project_onto_surface(s.grid(), s.patch_tree(), p, kTol);
             const SurfaceProjection b = project_onto_surface(s.grid(), bare, p, kTol);
             EXPECT_EQ(a.u, b.u) << c.name;
@@ -386,10 +386,11 @@ class ExtremaCatalogue : public ::testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(ExtremaCatalogue, EntriesAreOrderedLocalMinima) {
     const BSplineSurface s = catalogue_surface(GetParam(), 93);
-    const BoxTree::Box& box = s.patch_tree().box_tree.nodes()[0].box;
+    const BoundingBox3D& box = s.patch_tree().box_tree.nodes()[0].box;
     Random rng(15);
     for (int k = 0; k < 4; ++k) {
-        const Point3D p{rng.uniform(box[0], box[3]), rng.uniform(box[1], box[4]), rng.uniform(box[2] - 1, box[5] + 1)};
+        const Point3D p{rng.uniform(box.min.x, box.max.x), rng.uniform(box.min.y, box.max.y),
+                        rng.uniform(box.min.z - 1, box.max.z + 1)};
         const std::vector<SurfaceProjection> e = s.extrema(p, kTol);
         expect_ordered(e, s.project_point(p, kTol));
         expect_local_minima(s, p, e);
