@@ -245,14 +245,14 @@ TEST_P(SurfaceCatalogue, DerivativesMatchTensorDeBoorAndDifferences) {
         const SurfaceDerivatives d = s.derivatives(u, v, 2);
         const auto ref = reference_surface(s, u, v);
         const double tol = 1e-9;
-        EXPECT_TRUE(near(Point3D{} + d.s, ref.point, tol));
+        EXPECT_TRUE(near(d.point, ref.point, tol));
         EXPECT_TRUE(near(d.su, ref.su, tol * testing_support::scale_of(ref.su)));
         EXPECT_TRUE(near(d.sv, ref.sv, tol * testing_support::scale_of(ref.sv)));
         EXPECT_TRUE(near(d.suu, ref.suu, tol * testing_support::scale_of(ref.suu)));
         EXPECT_TRUE(near(d.suv, ref.suv, tol * testing_support::scale_of(ref.suv)));
         EXPECT_TRUE(near(d.svv, ref.svv, tol * testing_support::scale_of(ref.svv)));
         // The point of the derivative pass agrees with point evaluation.
-        EXPECT_TRUE(near(Point3D{} + d.s, s.eval_point(u, v), 1e-12 * testing_support::scale_of(d.s)));
+        EXPECT_TRUE(near(d.point, s.eval_point(u, v), 1e-12 * testing_support::scale_of(d.point - Point3D{})));
         // First order matches the second-order pass and central differences
         // inside a span.
         const SurfaceDerivatives d1 = s.derivatives(u, v, 1);
@@ -392,7 +392,7 @@ TEST(BSplineSurfaceDerivatives, OrdersPickTheirResults) {
     const SurfaceD1 e = s.eval_d1(u, v);
     EXPECT_EQ(e.su, d1.su);
     EXPECT_EQ(e.sv, d1.sv);
-    EXPECT_EQ(e.point, (Point3D{} + d1.s));
+    EXPECT_EQ(e.point, d1.point);
 }
 
 TEST(BSplineSurfaceDerivatives, RefusedOrdersThrowWithTheirMessages) {
