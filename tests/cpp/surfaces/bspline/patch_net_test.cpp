@@ -65,7 +65,7 @@ TEST_P(PatchCatalogue, NetsReproduceTheSurface) {
     const PatchTree& tree = s.patch_tree();
     const std::size_t rows = s.u_degree() + 1;
     const std::size_t cols = s.v_degree() + 1;
-    ASSERT_EQ(tree.patch_count(), (s.u_basis().breaks().size() - 1) * (s.v_basis().breaks().size() - 1));
+    ASSERT_EQ(tree.patch_count(), (s.u_knot_vector().breaks().size() - 1) * (s.v_knot_vector().breaks().size() - 1));
     Random rng(3);
     for (std::size_t k = 0; k < tree.patch_count(); ++k) {
         const std::vector<double> net = net_of(s, k);
