@@ -79,10 +79,9 @@ public:
     // Order 0 is a broken caller contract for every alternative.
     Vector3D eval_derivative(double t, std::uint32_t order) const;
     // The point and derivatives up to `highest_order` (1 or 2; other orders
-    // throw InternalFailure), in one evaluation for a B-spline.
-    CurveJet derivatives(double t, std::uint32_t highest_order) const {
-        return std::visit([&](const auto& c) { return c.derivatives(t, highest_order); }, value_);
-    }
+    // throw InternalFailure), in one evaluation for a B-spline. Out of line,
+    // so that the evaluators calling it keep their own code small.
+    CurveJet derivatives(double t, std::uint32_t highest_order) const;
     std::pair<double, double> bounds() const noexcept {
         return std::visit([](const auto& c) -> std::pair<double, double> { return c.bounds(); }, value_);
     }
@@ -93,12 +92,8 @@ public:
     // curve; otherwise the curve's own extrema, ascending by distance.
     std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
     // The curve's own nearest point: its parameter and distance.
-    CurveProjection project_point(Point3D p, const Tolerance& tol) const {
-        return std::visit([&](const auto& c) { return c.project_point(p, tol); }, value_);
-    }
-    std::vector<CurveProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const {
-        return std::visit([&](const auto& c) { return c.project_points(points, tol); }, value_);
-    }
+    CurveProjection project_point(Point3D p, const Tolerance& tol) const;
+    std::vector<CurveProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const;
 
     // Same alternative and every field equal as doubles (NaN unequal, 0 == -0).
     friend bool operator==(const Curve3D&, const Curve3D&) = default;
