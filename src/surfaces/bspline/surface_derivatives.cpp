@@ -83,12 +83,12 @@ TAVRILON_FORCE_INLINE SurfaceDerivatives derivatives_from_rows(const SurfaceGrid
         }
     });
 
-    if (!rational) return {{h[0], h[1], h[2]}, xyz(hu), xyz(hv), xyz(huu), xyz(huv), xyz(hvv)};
+    SurfaceDerivatives d{{h[0], h[1], h[2]}, xyz(hu), xyz(hv), xyz(huu), xyz(huv), xyz(hvv)};
+    if (!rational) return d;
     const double wu1 = hu[3];
     const double wv1 = hv[3];
     const double r = 1.0 / h[3];
     const Vector3D c = xyz(h) * r;
-    SurfaceDerivatives d;
     d.point = {c.x, c.y, c.z};
     d.su = rational_jet::first(xyz(hu), wu1, c, r);
     d.sv = rational_jet::first(xyz(hv), wv1, c, r);
