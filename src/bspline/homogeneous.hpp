@@ -9,6 +9,7 @@
 
 #include "bspline/degree_loop.hpp"
 #include "bspline/rational_jet.hpp"
+#include "values/curve_jet.hpp"
 #include "values/platform.hpp"
 #include "values/point.hpp"
 #include "values/vector.hpp"
@@ -24,14 +25,6 @@ using HomogeneousPoint = std::array<double, 4>;
 inline std::size_t wrap_pole(std::size_t index, std::size_t pole_count, bool periodic) noexcept {
     return periodic && index >= pole_count ? index % pole_count : index;
 }
-
-// A curve point and its first two derivatives at one parameter; `second` (or
-// both) are zero when not asked for.
-struct CurveJet {
-    Point3D point;
-    Vector3D first;
-    Vector3D second;
-};
 
 // Row d of the sums: Σ_k c_dk·P_k in x, y, z and Σ_k c_dk in w, where
 // c_dk = n_d[k]·w_k (n_d[k] without weights).

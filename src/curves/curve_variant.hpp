@@ -27,13 +27,16 @@ concept ParametricCurve3D = requires(const C& c, double t, std::uint32_t order, 
     { c.eval_point(t) } -> std::same_as<Point3D>;
     { c.eval_points(ts) } -> std::same_as<std::vector<Point3D>>;
     { c.eval_derivative(t, order) } -> std::same_as<Vector3D>;
+    { c.derivatives(t, order) } -> std::same_as<CurveJet>;
     { c.bounds() } -> std::convertible_to<std::pair<double, double>>;
     { c.period() } -> std::same_as<std::optional<double>>;
 };
 
 template <class C>
-concept PointExtrema3D = requires(const C& c, Point3D p, const Tolerance& tol) {
+concept PointExtrema3D = requires(const C& c, Point3D p, const Tolerance& tol, std::span<const Point3D> ps) {
     { c.extrema(p, tol) } -> std::same_as<std::vector<CurveProjection>>;
+    { c.project_point(p, tol) } -> std::same_as<CurveProjection>;
+    { c.project_points(ps, tol) } -> std::same_as<std::vector<CurveProjection>>;
 };
 
 template <class C>
@@ -75,6 +78,10 @@ public:
     }
     // Order 0 is a broken caller contract for every alternative.
     Vector3D eval_derivative(double t, std::uint32_t order) const;
+    // The point and derivatives up to `highest_order` (1 or 2; other orders
+    // throw InternalFailure), in one evaluation for a B-spline. Out of line,
+    // so that the evaluators calling it keep their own code small.
+    CurveJet derivatives(double t, std::uint32_t highest_order) const;
     std::pair<double, double> bounds() const noexcept {
         return std::visit([](const auto& c) -> std::pair<double, double> { return c.bounds(); }, value_);
     }
@@ -84,6 +91,9 @@ public:
     // Nothing for a point with a non-finite coordinate, without consulting the
     // curve; otherwise the curve's own extrema, ascending by distance.
     std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
+    // The curve's own nearest point: its parameter and distance.
+    CurveProjection project_point(Point3D p, const Tolerance& tol) const;
+    std::vector<CurveProjection> project_points(std::span<const Point3D> points, const Tolerance& tol) const;
 
     // Same alternative and every field equal as doubles (NaN unequal, 0 == -0).
     friend bool operator==(const Curve3D&, const Curve3D&) = default;

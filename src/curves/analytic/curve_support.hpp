@@ -1,16 +1,18 @@
 #pragma once
-// Helpers shared by the analytic curves: the derivative-order contract, the
-// trigonometric derivatives and the per-element evaluation of parameter and
-// point lists.
+// Helpers shared by the analytic curves: the derivative-order contracts, the
+// jet from a curve's own evaluators, the trigonometric derivatives and the
+// per-element evaluation of parameter and point lists.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "values/angles.hpp"
+#include "values/curve_jet.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 #include "values/projection.hpp"
@@ -20,6 +22,22 @@ namespace tavrilon {
 // Derivative orders start at 1; order 0 is a broken caller contract.
 inline void require_derivative_order(std::uint32_t order) {
     if (order == 0) throw InternalFailure("eval_derivative: order must be >= 1 (use eval_point for order 0)");
+}
+
+// A jet carries derivatives up to order 1 or 2; any other highest order is a
+// broken caller contract.
+inline void require_jet_order(std::uint32_t highest_order) {
+    if (highest_order != 1 && highest_order != 2) {
+        throw InternalFailure("derivatives: highest order " + std::to_string(highest_order) + " is not 1 or 2");
+    }
+}
+
+// The point and derivatives up to `highest_order` of a curve whose
+// eval_point and eval_derivative are closed forms.
+template <class C>
+CurveJet jet_of(const C& c, double t, std::uint32_t highest_order) {
+    require_jet_order(highest_order);
+    return {c.eval_point(t), c.eval_derivative(t, 1), highest_order == 2 ? c.eval_derivative(t, 2) : Vector3D{}};
 }
 
 // The derivative of the given order of a·cos t·x + b·sin t·y, period 4 in

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "curves/analytic/curve_support.hpp"
 #include "values/angles.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
@@ -68,6 +69,8 @@ public:
     std::vector<Point3D> eval_points(std::span<const double> ts) const;
     // Periodic in the order with period 4.
     Vector3D eval_derivative(double t, std::uint32_t order) const;
+    // The point and derivatives up to `highest_order` (1 or 2).
+    CurveJet derivatives(double t, std::uint32_t highest_order) const { return jet_of(*this, t, highest_order); }
 
     // The eccentric angle of p in [0, 2π): the angle of p stretched onto the
     // circle of radius a.

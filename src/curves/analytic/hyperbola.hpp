@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "curves/analytic/curve_support.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/point.hpp"
@@ -66,6 +67,8 @@ public:
     std::vector<Point3D> eval_points(std::span<const double> ts) const;
     // Alternates with the parity of the order.
     Vector3D eval_derivative(double t, std::uint32_t order) const;
+    // The point and derivatives up to `highest_order` (1 or 2).
+    CurveJet derivatives(double t, std::uint32_t highest_order) const { return jet_of(*this, t, highest_order); }
     double parameter_of(Point3D p) const noexcept {
         return std::asinh(dot(p - frame_.origin, frame_.y_direction) / minor_);
     }

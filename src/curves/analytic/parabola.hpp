@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "curves/analytic/curve_support.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/point.hpp"
@@ -53,6 +54,8 @@ public:
     std::vector<Point3D> eval_points(std::span<const double> ts) const;
     // Zero from order 3 on.
     Vector3D eval_derivative(double t, std::uint32_t order) const;
+    // The point and derivatives up to `highest_order` (1 or 2).
+    CurveJet derivatives(double t, std::uint32_t highest_order) const { return jet_of(*this, t, highest_order); }
     // The coordinate of p along y.
     double parameter_of(Point3D p) const noexcept { return dot(p - frame_.origin, frame_.y_direction); }
 

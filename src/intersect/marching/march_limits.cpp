@@ -106,7 +106,8 @@ double feature_of(const Cone& s, const std::array<Range, 2>& r) {
 double feature_of(const BSplineSurface& s, const std::array<Range, 2>&) {
     const std::optional<BoundingBox3D> box = bounding_box(s);
     if (!box) return INF;
-    const double spans = static_cast<double>(std::max(s.u_basis().breaks().size(), s.v_basis().breaks().size()) - 1);
+    const double spans =
+        static_cast<double>(std::max(s.u_knot_vector().breaks().size(), s.v_knot_vector().breaks().size()) - 1);
     return magnitude(box->diagonal()) / std::max(spans, 1.0);
 }
 
@@ -211,8 +212,8 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
             limits.cones[k] = {true, cone->ref_radius(), std::sin(cone->semi_angle())};
         }
         if (const BSplineSurface* s = both[k]->get_if<BSplineSurface>()) {
-            limits.creases[2 * k] = inner_creases(s->u_basis());
-            limits.creases[2 * k + 1] = inner_creases(s->v_basis());
+            limits.creases[2 * k] = inner_creases(s->u_knot_vector());
+            limits.creases[2 * k + 1] = inner_creases(s->v_knot_vector());
         }
     }
     limits.period = {a.u_period().value_or(0.0), a.v_period().value_or(0.0), b.u_period().value_or(0.0),

@@ -8,7 +8,6 @@
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/curve_image.hpp"
-#include "intersect/numeric/curve_jet.hpp"
 #include "intersect/numeric/line_curve_minima.hpp"
 #include "intersect/numeric/search_window.hpp"
 #include "intersect/numeric/span_seeds.hpp"
@@ -138,8 +137,8 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
             }
             bool isolated = true;
             if (m.distance <= tol.confusion) {
-                const Vector3D ta = curve_point_tangent(a, m.first_param).first;
-                const Vector3D tb = curve_point_tangent(b, m.second_param).first;
+                const Vector3D ta = a.derivatives(m.first_param, 1).first;
+                const Vector3D tb = b.derivatives(m.second_param, 1).first;
                 isolated = !(magnitude(cross(ta, tb)) <= CONTACT_SINE * magnitude(ta) * magnitude(tb));
             }
             extra.push_back({m, isolated});
@@ -182,7 +181,7 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
 // distance is stationary along that curve there (a flat valley running into
 // the cut), the whole curve goes on falling beyond it.
 bool cut_artefact(const CurveArg& c, double x, Point3D other, const Tolerance& tol) {
-    const CurveJet j = curve_point_tangent(c, x);
+    const CurveJet j = c.derivatives(x, 1);
     return !(std::abs(dot(j.first, j.point - other)) <= tol.confusion * magnitude(j.first));
 }
 

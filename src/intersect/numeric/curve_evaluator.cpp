@@ -186,12 +186,12 @@ void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, 
 }
 
 CurveJet CurveEvaluator::point_tangent(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_point_tangent(curve_, t);
+    if (tree_ == nullptr && light_ == nullptr) return curve_.derivatives(t, 1);
     return evaluate<1>(t);
 }
 
 CurveJet CurveEvaluator::jet(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_jet(curve_, t);
+    if (tree_ == nullptr && light_ == nullptr) return curve_.derivatives(t, 2);
     return evaluate<2>(t);
 }
 

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "curves/bspline/span_tree.hpp"
-#include "intersect/numeric/curve_jet.hpp"
+#include "curves/curve_arg.hpp"
 
 namespace tavrilon {
 

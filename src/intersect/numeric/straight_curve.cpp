@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "values/fp.hpp"
-#include "intersect/numeric/curve_jet.hpp"
 
 namespace tavrilon {
 
@@ -49,7 +48,7 @@ std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& d
 double curve_size(const CurveArg& curve, const ParamDomain& domain) {
     const bool unbounded = !domain.is_periodic() && (!is_finite(domain.lo()) || !is_finite(domain.hi()));
     if (unbounded) {
-        const CurveJet j = curve_jet(curve, domain.base());
+        const CurveJet j = curve.derivatives(domain.base(), 2);
         const Vector3D n = cross(j.first, j.second);
         const double n2 = squared_magnitude(n);
         if (!(n2 > 0.0)) return 0.0;

@@ -78,7 +78,7 @@ std::vector<Point3D> BSplineSurface::eval_points(std::span<const SurfaceParamete
 
 SurfaceD1 BSplineSurface::eval_d1(double u, double v) const noexcept {
     const SurfaceDerivatives d = surface_derivatives<1>(grid(), u, v);
-    return {Point3D{0.0 + d.s.x, 0.0 + d.s.y, 0.0 + d.s.z}, d.su, d.sv};
+    return {Point3D{0.0 + d.point.x, 0.0 + d.point.y, 0.0 + d.point.z}, d.su, d.sv};
 }
 
 SurfaceDerivatives BSplineSurface::derivatives(double u, double v, unsigned order) const {

@@ -65,8 +65,8 @@ public:
     static BSplineSurface from_parts(KnotVector u_basis, KnotVector v_basis, std::vector<Point3D> poles,
                                      std::optional<std::vector<double>> weights);
 
-    const KnotVector& u_basis() const noexcept { return u_basis_; }
-    const KnotVector& v_basis() const noexcept { return v_basis_; }
+    const KnotVector& u_knot_vector() const noexcept { return u_basis_; }
+    const KnotVector& v_knot_vector() const noexcept { return v_basis_; }
     std::span<const Point3D> poles() const noexcept { return poles_; }
     const std::optional<std::vector<double>>& weights() const noexcept { return weights_; }
     std::size_t u_degree() const noexcept { return u_basis_.degree(); }

@@ -18,7 +18,7 @@ namespace {
 using D = SurfaceDirection;
 using S = BSplineSurface;
 
-const KnotVector& knots_of(const S& s, D d) noexcept { return d == D::U ? s.u_basis() : s.v_basis(); }
+const KnotVector& knots_of(const S& s, D d) noexcept { return d == D::U ? s.u_knot_vector() : s.v_knot_vector(); }
 
 // A u edit sees one row of whole grid rows, a v edit n_u rows of single poles.
 PoleLayout layout_of(const S& s, D d) noexcept {
@@ -30,14 +30,16 @@ std::span<const double> weights_of(const S& s) noexcept { return editing::weight
 // The surface with direction d's knots and the grid replaced; the other
 // direction's knot vector is copied.
 S rebuilt(const S& s, D d, KnotVector&& knots, CartesianPoles&& poles) {
-    if (d == D::U) return S::from_parts(std::move(knots), s.v_basis(), std::move(poles.poles), std::move(poles.weights));
-    return S::from_parts(s.u_basis(), std::move(knots), std::move(poles.poles), std::move(poles.weights));
+    if (d == D::U) {
+        return S::from_parts(std::move(knots), s.v_knot_vector(), std::move(poles.poles), std::move(poles.weights));
+    }
+    return S::from_parts(s.u_knot_vector(), std::move(knots), std::move(poles.poles), std::move(poles.weights));
 }
 
 // Runs an Insertion or an Elevation along d; the edit's error passes unchanged.
 template <class Edit>
 auto edited(const S& s, D d, const Edit& e)
-    -> std::expected<S, typename decltype(e.apply(s.u_basis(), s.poles(), PoleLayout{}))::error_type> {
+    -> std::expected<S, typename decltype(e.apply(s.u_knot_vector(), s.poles(), PoleLayout{}))::error_type> {
     auto r = editing::edit(e, knots_of(s, d), s.poles(), weights_of(s), layout_of(s, d));
     if (!r) return std::unexpected(r.error());
     return rebuilt(s, d, std::move(r->knots), std::move(r->poles));
@@ -59,18 +61,18 @@ using Range = std::optional<std::pair<double, double>>;
 
 std::expected<S, BSplineSplitError> extract_ranges(const S& s, Range u, Range v) {
     if (u) {
-        if (auto e = editing::check_piece(s.u_basis(), u->first, u->second)) return std::unexpected(*e);
+        if (auto e = editing::check_piece(s.u_knot_vector(), u->first, u->second)) return std::unexpected(*e);
     }
     if (v) {
-        if (auto e = editing::check_piece(s.v_basis(), v->first, v->second)) return std::unexpected(*e);
+        if (auto e = editing::check_piece(s.v_knot_vector(), v->first, v->second)) return std::unexpected(*e);
     }
     std::optional<S> u_piece;
-    if (u && !editing::is_whole_clamped_range(s.u_basis(), u->first, u->second)) {
+    if (u && !editing::is_whole_clamped_range(s.u_knot_vector(), u->first, u->second)) {
         const double parameters[2] = {u->first, u->second};
         u_piece.emplace(std::move(cut(s, D::U, parameters)[0]));
     }
     const S& base = u_piece ? *u_piece : s;
-    if (v && !editing::is_whole_clamped_range(base.v_basis(), v->first, v->second)) {
+    if (v && !editing::is_whole_clamped_range(base.v_knot_vector(), v->first, v->second)) {
         const double parameters[2] = {v->first, v->second};
         return std::move(cut(base, D::V, parameters)[0]);
     }
@@ -192,7 +194,7 @@ std::vector<std::vector<BSplineSurface>> to_bezier_patches(const BSplineSurface&
     const std::size_t v_spans = s.v_knots().size() - 1;
     std::vector<std::vector<BSplineSurface>> out;
     out.reserve(s.u_knots().size() - 1);
-    editing::surface_patches(s.u_basis(), s.v_basis(), s.poles(), weights_of(s), [&](editing::BezierPatch&& patch) {
+    editing::surface_patches(s.u_knot_vector(), s.v_knot_vector(), s.poles(), weights_of(s), [&](editing::BezierPatch&& patch) {
         while (patch.u_span >= out.size()) {
             out.emplace_back();
             out.back().reserve(v_spans);

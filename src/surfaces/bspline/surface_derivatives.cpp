@@ -83,17 +83,18 @@ TAVRILON_FORCE_INLINE SurfaceDerivatives derivatives_from_rows(const SurfaceGrid
         }
     });
 
-    SurfaceDerivatives d{xyz(h), xyz(hu), xyz(hv), xyz(huu), xyz(huv), xyz(hvv)};
+    SurfaceDerivatives d{{h[0], h[1], h[2]}, xyz(hu), xyz(hv), xyz(huu), xyz(huv), xyz(hvv)};
     if (!rational) return d;
     const double wu1 = hu[3];
     const double wv1 = hv[3];
     const double r = 1.0 / h[3];
-    d.s = d.s * r;
-    d.su = rational_jet::first(xyz(hu), wu1, d.s, r);
-    d.sv = rational_jet::first(xyz(hv), wv1, d.s, r);
-    d.suu = rational_jet::second(xyz(huu), wu1, d.su, huu[3], d.s, r);
-    d.suv = rational_jet::mixed(xyz(huv), wu1, d.sv, wv1, d.su, huv[3], d.s, r);
-    d.svv = rational_jet::second(xyz(hvv), wv1, d.sv, hvv[3], d.s, r);
+    const Vector3D c = xyz(h) * r;
+    d.point = {c.x, c.y, c.z};
+    d.su = rational_jet::first(xyz(hu), wu1, c, r);
+    d.sv = rational_jet::first(xyz(hv), wv1, c, r);
+    d.suu = rational_jet::second(xyz(huu), wu1, d.su, huu[3], c, r);
+    d.suv = rational_jet::mixed(xyz(huv), wu1, d.sv, wv1, d.su, huv[3], c, r);
+    d.svv = rational_jet::second(xyz(hvv), wv1, d.sv, hvv[3], c, r);
     return d;
 }
 

@@ -5,14 +5,15 @@
 // allocated.
 
 #include "surfaces/bspline/surface_grid.hpp"
+#include "values/point.hpp"
 #include "values/vector.hpp"
 
 namespace tavrilon {
 
-// S (the point as a vector from the origin), S_u, S_v, S_uu, S_uv, S_vv. With
+// The point S, and S_u, S_v, S_uu, S_uv, S_vv, named as in SurfaceD1. With
 // order 1 the last three carry no meaning (zero without weights).
 struct SurfaceDerivatives {
-    Vector3D s;
+    Point3D point;
     Vector3D su;
     Vector3D sv;
     Vector3D suu;

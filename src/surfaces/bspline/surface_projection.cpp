@@ -94,7 +94,7 @@ std::optional<Slopes> crease_slopes(const SurfaceGrid& grid, const PatchTree& tr
     const auto slope = [&](double at) {
         const SurfaceDerivatives d =
             AlongU ? surface_derivatives<1>(grid, at, v) : surface_derivatives<1>(grid, u, at);
-        const Vector3D r{d.s.x - point.x, d.s.y - point.y, d.s.z - point.z};
+        const Vector3D r{d.point.x - point.x, d.point.y - point.y, d.point.z - point.z};
         const Vector3D& t = AlongU ? d.su : d.sv;
         return std::pair{dot(r, t), magnitude(r) * magnitude(t)};
     };

@@ -28,7 +28,7 @@ Point2D refine_sized(const SurfaceGrid& grid, Point3D point, const Bounds2D& dom
         if (domain.x && x >= domain.x->hi) x = std::nextafter(x, below);
         if (domain.y && y >= domain.y->hi) y = std::nextafter(y, below);
         const SurfaceDerivatives d = surface_derivatives_sized<N, 2>(grid, x, y);
-        const Vector3D r{d.s.x - point.x, d.s.y - point.y, d.s.z - point.z};
+        const Vector3D r{d.point.x - point.x, d.point.y - point.y, d.point.z - point.z};
         const double uv = dot(d.su, d.sv) + dot(r, d.suv);
         return Jet2D{0.5 * ((r.x * r.x + r.y * r.y) + r.z * r.z),
                      dot(r, d.su),

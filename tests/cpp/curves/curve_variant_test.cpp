@@ -63,11 +63,25 @@ void expect_same_as_curve(const Curve3D& v, const C& c) {
     const std::vector<Point3D> b = c.eval_points(ts);
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(same_bits(a[i], b[i]));
+    // The jet is the curve's own point and derivatives, the second one zero
+    // when not asked for.
+    for (double t : ts) {
+        for (std::uint32_t order : {1u, 2u}) {
+            const CurveJet j = v.derivatives(t, order);
+            EXPECT_TRUE(same_bits(j.point, c.eval_point(t))) << t;
+            EXPECT_TRUE(same_bits(j.first, c.eval_derivative(t, 1))) << t;
+            EXPECT_TRUE(same_bits(j.second, order == 2 ? c.eval_derivative(t, 2) : Vector3D{})) << t << " " << order;
+        }
+    }
     Random rng(7);
+    std::vector<Point3D> points;
     for (int i = 0; i < 20; ++i) {
         const Point3D p = rng.point(4.0);
         EXPECT_EQ(v.extrema(p, tol), c.extrema(p, tol));
+        EXPECT_EQ(v.project_point(p, tol), c.project_point(p, tol));
+        points.push_back(p);
     }
+    EXPECT_EQ(v.project_points(points, tol), c.project_points(points, tol));
 }
 
 TEST_P(Curve3DDispatch, AlternativeBoundsPeriodAndOperations) {
@@ -196,6 +210,51 @@ TEST(Curve3DBSpline, DerivativeOrdersAboveTwoAreAnInternalFailure) {
     } catch (const InternalFailure& e) {
         EXPECT_STREQ(e.what(),
                      "eval_derivative: order 3 is not supported (only first and second derivatives are supported)");
+    }
+}
+
+// The B-spline's jet is its one-pass evaluation: the same to the bit as its
+// own, and within rounding of its separate derivative evaluations.
+TEST(Curve3DBSpline, JetsAndProjectionsAreTheCurvesOwn) {
+    const Tolerance tol;
+    for (const BSplineCurve3D& c : {periodic_bspline(), open_bspline(false), open_bspline(true)}) {
+        const Curve3D v(c);
+        for (const double t : {-1.5, -0.25, 0.0, 0.3, 0.5, 1.0, 2.75, 4.5}) {
+            for (std::uint32_t order : {1u, 2u}) {
+                const CurveJet a = v.derivatives(t, order);
+                const CurveJet b = c.derivatives(t, order);
+                EXPECT_TRUE(same_bits(a.point, b.point) && same_bits(a.first, b.first) &&
+                            same_bits(a.second, b.second))
+                    << t << " " << order;
+                EXPECT_LE(distance(a.point, c.eval_point(t)), 1e-14) << t;
+                EXPECT_LE(magnitude(a.first - c.eval_derivative(t, 1)), 1e-13) << t;
+                if (order == 2) {
+                    EXPECT_LE(magnitude(a.second - c.eval_derivative(t, 2)), 1e-12) << t;
+                } else {
+                    EXPECT_TRUE(same_bits(a.second, Vector3D{})) << t;
+                }
+            }
+        }
+        const std::vector<Point3D> points{{0.5, 3, 0}, {-2, 0.25, 1}, {10, -4, 2}};
+        for (const Point3D p : points) EXPECT_EQ(v.project_point(p, tol), c.project_point(p, tol));
+        EXPECT_EQ(v.project_points(points, tol), c.project_points(points, tol));
+    }
+}
+
+// Jets carry orders 1 and 2; any other highest order is a broken contract,
+// with the same message for every alternative.
+TEST(Curve3DJets, OtherHighestOrdersAreAnInternalFailure) {
+    for (const Curve3D& v : {Curve3D(line()), Curve3D(circle()), Curve3D(ellipse()), Curve3D(parabola()),
+                             Curve3D(hyperbola()), Curve3D(open_bspline(true))}) {
+        for (const std::uint32_t order : {0u, 3u}) {
+            try {
+                (void)v.derivatives(0.3, order);
+                ADD_FAILURE() << v.variant().index() << " accepted " << order;
+            } catch (const InternalFailure& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "derivatives: highest order " + std::to_string(order) + " is not 1 or 2");
+            }
+        }
     }
 }
 

@@ -27,7 +27,7 @@ struct SurfaceJet {
 
 inline SurfaceJet reference_surface(const BSplineSurface& s, double u, double v) {
     const auto& w = s.weights();
-    const SurfaceReference r = oracle_surface(s.u_basis(), s.v_basis(), s.poles(),
+    const SurfaceReference r = oracle_surface(s.u_knot_vector(), s.v_knot_vector(), s.poles(),
                                               w ? std::span<const double>(*w) : std::span<const double>(), u, v);
     return {r.point, r.du, r.dv, r.duu, r.duv, r.dvv};
 }

@@ -79,7 +79,7 @@ void check_on_surface(const BSplineSurface& b, const Surface& surface) {
             const double u = u0 + (u1 - u0) * i / 40.0;
             const double v = v0 + (v1 - v0) * j / 40.0;
             const Point3D p = b.eval_point(u, v);
-            const Point3D q = oracle_surface(b.u_basis(), b.v_basis(), b.poles(), weights, u, v).point;
+            const Point3D q = oracle_surface(b.u_knot_vector(), b.v_knot_vector(), b.poles(), weights, u, v).point;
             ASSERT_LE(deviation(surface, p), 1e-14 * scale) << u << " " << v;
             ASSERT_LE(deviation(surface, q), 1e-14 * scale) << u << " " << v;
             ASSERT_LE(distance(p, q), 1e-14 * scale) << u << " " << v;

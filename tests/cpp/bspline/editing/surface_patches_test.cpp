@@ -53,8 +53,8 @@ class SurfacePatchKernel : public ::testing::TestWithParam<SurfaceCase> {};
 // tensor-product evaluator at interior and corner points.
 TEST_P(SurfacePatchKernel, PatchesTileTheDomainAndFollowTheGrid) {
     const BSplineSurface s = catalogue_surface(GetParam(), 57);
-    const KnotVector& u = s.u_basis();
-    const KnotVector& v = s.v_basis();
+    const KnotVector& u = s.u_knot_vector();
+    const KnotVector& v = s.v_knot_vector();
     const std::vector<double> bu = u.breaks();
     const std::vector<double> bv = v.breaks();
     const auto& w = s.weights();

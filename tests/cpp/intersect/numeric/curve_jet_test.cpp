@@ -7,7 +7,7 @@
 #include <cmath>
 #include <tuple>
 
-#include "intersect/numeric/curve_jet.hpp"
+#include "curves/curve_arg.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {
@@ -25,19 +25,19 @@ TEST(CurveJetTest, MatchesClosedFormsOfACircleAndAQuadratic) {
                                      {0, 0, 0, 1, 1, 1}));
     for (const double t : {0.0, 0.125, 0.5, 0.77, 1.0}) {
         const double u = t * kTwoPi;
-        const CurveJet jc = curve_jet(c, u);
+        const CurveJet jc = c.derivatives(u, 2);
         EXPECT_TRUE(near(jc.point, P(1 + 2 * std::cos(u), -1 + 2 * std::sin(u), 3), 1e-14)) << t;
         EXPECT_TRUE(near(jc.first, V(-2 * std::sin(u), 2 * std::cos(u), 0), 1e-14)) << t;
         EXPECT_TRUE(near(jc.second, V(-2 * std::cos(u), -2 * std::sin(u), 0), 1e-14)) << t;
 
-        const CurveJet jq = curve_jet(q, t);
+        const CurveJet jq = q.derivatives(t, 2);
         EXPECT_TRUE(near(jq.point, P(t, k * (t - a) * (t - b), 0), 1e-14)) << t;
         EXPECT_TRUE(near(jq.first, V(1, k * (2 * t - a - b), 0), 1e-13)) << t;
         EXPECT_TRUE(near(jq.second, V(0, 2 * k, 0), 1e-12)) << t;
 
         // The point and tangent alone: the same, no second derivative.
         for (const auto& [curve, jet, param] : {std::tuple{&c, jc, u}, std::tuple{&q, jq, t}}) {
-            const CurveJet pt = curve_point_tangent(*curve, param);
+            const CurveJet pt = curve->derivatives(param, 1);
             EXPECT_TRUE(near(pt.point, jet.point, 1e-15));
             EXPECT_TRUE(near(pt.first, jet.first, 1e-15));
             EXPECT_TRUE(near(pt.second, Vector3D{}, 0.0));
@@ -48,12 +48,12 @@ TEST(CurveJetTest, MatchesClosedFormsOfACircleAndAQuadratic) {
 // A trimmed curve is evaluated on its basis curve, also outside the trim.
 TEST(CurveJetTest, TrimmedCurvesEvaluateTheirBasisBeyondTheTrim) {
     const CurveArg arc = trimmed(circle(P(0, 0, 0), V(0, 0, 1), 1.0), 0.0, 1.0);
-    const CurveJet j = curve_jet(arc, 2.5);
+    const CurveJet j = arc.derivatives(2.5, 2);
     EXPECT_TRUE(near(j.point, P(std::cos(2.5), std::sin(2.5), 0), 1e-15));
     EXPECT_TRUE(near(j.second, V(-std::cos(2.5), -std::sin(2.5), 0), 1e-15));
 
     const CurveArg piece = trimmed(bspline(2, {P(0, 0, 0), P(1, 2, 0), P(2, 0, 0)}, {0, 0, 0, 1, 1, 1}), 0.25, 0.5);
-    const CurveJet jp = curve_jet(piece, 0.75);
+    const CurveJet jp = piece.derivatives(0.75, 2);
     // (2t, 4t(1 − t), 0)
     EXPECT_TRUE(near(jp.point, P(1.5, 0.75, 0), 1e-15));
     EXPECT_TRUE(near(jp.first, V(2, -2, 0), 1e-14));

@@ -56,8 +56,10 @@ double tolerance_of(const BSplineSurface& s) {
     return same_over(a, b, a.u_bounds(), a.v_bounds());
 }
 
-const KnotVector& knots_of(const BSplineSurface& s, D d) { return d == D::U ? s.u_basis() : s.v_basis(); }
-const KnotVector& other_knots(const BSplineSurface& s, D d) { return d == D::U ? s.v_basis() : s.u_basis(); }
+const KnotVector& knots_of(const BSplineSurface& s, D d) { return d == D::U ? s.u_knot_vector() : s.v_knot_vector(); }
+const KnotVector& other_knots(const BSplineSurface& s, D d) {
+    return d == D::U ? s.v_knot_vector() : s.u_knot_vector();
+}
 std::size_t pole_count(const BSplineSurface& s, D d) { return d == D::U ? s.u_pole_count() : s.v_pole_count(); }
 
 // A value strictly inside span `which` (modulo the span count) of d's domain.
@@ -274,8 +276,8 @@ class SurfacePatches : public ::testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(SurfacePatches, EveryPatchMatchesItsSpanPair) {
     const BSplineSurface s = catalogue_surface(GetParam(), 91);
-    const std::vector<double> bu = s.u_basis().breaks();
-    const std::vector<double> bv = s.v_basis().breaks();
+    const std::vector<double> bu = s.u_knot_vector().breaks();
+    const std::vector<double> bv = s.v_knot_vector().breaks();
     const auto patches = to_bezier_patches(s);
     ASSERT_EQ(patches.size(), bu.size() - 1);
     for (std::size_t i = 0; i < patches.size(); ++i) {
@@ -284,8 +286,8 @@ TEST_P(SurfacePatches, EveryPatchMatchesItsSpanPair) {
             const BSplineSurface& patch = patches[i][j];
             EXPECT_EQ(patch.u_pole_count(), s.u_degree() + 1);
             EXPECT_EQ(patch.v_pole_count(), s.v_degree() + 1);
-            EXPECT_EQ(patch.u_basis(), KnotVector::bezier(s.u_degree(), bu[i], bu[i + 1]));
-            EXPECT_EQ(patch.v_basis(), KnotVector::bezier(s.v_degree(), bv[j], bv[j + 1]));
+            EXPECT_EQ(patch.u_knot_vector(), KnotVector::bezier(s.u_degree(), bu[i], bu[i + 1]));
+            EXPECT_EQ(patch.v_knot_vector(), KnotVector::bezier(s.v_degree(), bv[j], bv[j + 1]));
             EXPECT_EQ(patch.is_rational(), s.is_rational());
             EXPECT_TRUE(same_over(s, patch, {bu[i], bu[i + 1]}, {bv[j], bv[j + 1]})) << i << ", " << j;
         }
@@ -313,7 +315,7 @@ TEST(SurfacePatchWalk, VisitsStripByStripThenAlongU) {
     for (bool rational : {false, true}) {
         const BSplineSurface s = three_by_two(rational);
         std::vector<std::pair<std::size_t, std::size_t>> order;
-        editing::surface_patches(s.u_basis(), s.v_basis(), s.poles(), s.weights() ? std::span<const double>(*s.weights()) : std::span<const double>(),
+        editing::surface_patches(s.u_knot_vector(), s.v_knot_vector(), s.poles(), s.weights() ? std::span<const double>(*s.weights()) : std::span<const double>(),
                                  [&](editing::BezierPatch&& p) {
                                      EXPECT_EQ(p.poles.size(), 16u);
                                      EXPECT_EQ(p.weights.has_value(), rational);
@@ -336,8 +338,8 @@ TEST(SurfacePatchWalk, ASingleBezierPatchComesBackAsItIs) {
     ASSERT_EQ(patches.size(), 1u);
     ASSERT_EQ(patches[0].size(), 1u);
     const BSplineSurface& patch = patches[0][0];
-    EXPECT_EQ(patch.u_basis(), one.u_basis());
-    EXPECT_EQ(patch.v_basis(), one.v_basis());
+    EXPECT_EQ(patch.u_knot_vector(), one.u_knot_vector());
+    EXPECT_EQ(patch.v_knot_vector(), one.v_knot_vector());
     for (std::size_t i = 0; i < one.poles().size(); ++i) {
         EXPECT_TRUE(same_bits((*patch.weights())[i], (*one.weights())[i])) << i;
         EXPECT_LE(distance(patch.poles()[i], one.poles()[i]), 1e-12 * 16) << i;

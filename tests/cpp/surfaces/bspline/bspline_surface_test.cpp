@@ -193,7 +193,7 @@ TEST(BSplineSurfaceModel, FlatKnotsDeriveDistinctKnotsOnDemand) {
     const BSplineSurface s = BSplineSurface::from_parts(KnotVector::from_flat(2, {0, 0, 0, 0.5, 1, 1, 1}, false),
                                                         KnotVector::from_flat(1, {0, 0, 1, 1}, false), poles,
                                                         std::nullopt);
-    EXPECT_FALSE(s.u_basis().has_distinct_cache());
+    EXPECT_FALSE(s.u_knot_vector().has_distinct_cache());
     EXPECT_EQ(std::vector<double>(s.u_knots().begin(), s.u_knots().end()), (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(std::vector<std::uint32_t>(s.u_multiplicities().begin(), s.u_multiplicities().end()),
               (std::vector<std::uint32_t>{3, 1, 3}));
@@ -210,7 +210,7 @@ TEST(BSplineSurfaceModel, TransformMovesPolesAndKeepsWeights) {
         EXPECT_EQ(t.poles()[i].z, 2.0 * s.poles()[i].z);
     }
     EXPECT_EQ(*t.weights(), *s.weights());
-    EXPECT_EQ(t.u_basis(), s.u_basis());
+    EXPECT_EQ(t.u_knot_vector(), s.u_knot_vector());
     EXPECT_FALSE(t == s);
     EXPECT_TRUE(BSplineSurface(s) == s);
 }
@@ -222,8 +222,8 @@ class SurfaceCatalogue : public ::testing::TestWithParam<SurfaceCase> {};
 TEST_P(SurfaceCatalogue, PointsMatchTensorDeBoor) {
     const BSplineSurface s = catalogue_surface(GetParam(), 11);
     Random rng(5);
-    const std::vector<double> us = testing_support::sample_parameters(s.u_basis(), rng, 12);
-    const std::vector<double> vs = testing_support::sample_parameters(s.v_basis(), rng, 12);
+    const std::vector<double> us = testing_support::sample_parameters(s.u_knot_vector(), rng, 12);
+    const std::vector<double> vs = testing_support::sample_parameters(s.v_knot_vector(), rng, 12);
     for (double u : us) {
         for (double v : vs) {
             const Point3D got = s.eval_point(u, v);
@@ -237,30 +237,30 @@ TEST_P(SurfaceCatalogue, PointsMatchTensorDeBoor) {
 TEST_P(SurfaceCatalogue, DerivativesMatchTensorDeBoorAndDifferences) {
     const BSplineSurface s = catalogue_surface(GetParam(), 13);
     Random rng(6);
-    const Domain du = s.u_basis().domain();
-    const Domain dv = s.v_basis().domain();
+    const Domain du = s.u_knot_vector().domain();
+    const Domain dv = s.v_knot_vector().domain();
     for (int k = 0; k < 40; ++k) {
         const double u = rng.uniform(du.start, du.end);
         const double v = rng.uniform(dv.start, dv.end);
         const SurfaceDerivatives d = s.derivatives(u, v, 2);
         const auto ref = reference_surface(s, u, v);
         const double tol = 1e-9;
-        EXPECT_TRUE(near(Point3D{} + d.s, ref.point, tol));
+        EXPECT_TRUE(near(d.point, ref.point, tol));
         EXPECT_TRUE(near(d.su, ref.su, tol * testing_support::scale_of(ref.su)));
         EXPECT_TRUE(near(d.sv, ref.sv, tol * testing_support::scale_of(ref.sv)));
         EXPECT_TRUE(near(d.suu, ref.suu, tol * testing_support::scale_of(ref.suu)));
         EXPECT_TRUE(near(d.suv, ref.suv, tol * testing_support::scale_of(ref.suv)));
         EXPECT_TRUE(near(d.svv, ref.svv, tol * testing_support::scale_of(ref.svv)));
         // The point of the derivative pass agrees with point evaluation.
-        EXPECT_TRUE(near(Point3D{} + d.s, s.eval_point(u, v), 1e-12 * testing_support::scale_of(d.s)));
+        EXPECT_TRUE(near(d.point, s.eval_point(u, v), 1e-12 * testing_support::scale_of(d.point - Point3D{})));
         // First order matches the second-order pass and central differences
         // inside a span.
         const SurfaceDerivatives d1 = s.derivatives(u, v, 1);
         EXPECT_TRUE(near(d1.su, d.su, 1e-12 * testing_support::scale_of(d.su)));
         EXPECT_TRUE(near(d1.sv, d.sv, 1e-12 * testing_support::scale_of(d.sv)));
         const double h = 1e-6;
-        const auto breaks_u = s.u_basis().breaks();
-        const auto breaks_v = s.v_basis().breaks();
+        const auto breaks_u = s.u_knot_vector().breaks();
+        const auto breaks_v = s.v_knot_vector().breaks();
         const auto clear = [&](const std::vector<double>& b, double t) {
             for (double x : b) {
                 if (std::abs(x - t) < 2 * h) return false;
@@ -287,8 +287,8 @@ TEST_P(SurfaceCatalogue, DerivativesMatchTensorDeBoorAndDifferences) {
 TEST_P(SurfaceCatalogue, PeriodicDirectionsRepeat) {
     const BSplineSurface s = catalogue_surface(GetParam(), 17);
     Random rng(8);
-    const Domain du = s.u_basis().domain();
-    const Domain dv = s.v_basis().domain();
+    const Domain du = s.u_knot_vector().domain();
+    const Domain dv = s.v_knot_vector().domain();
     const double pu = s.u_period().value_or(0.0);
     const double pv = s.v_period().value_or(0.0);
     for (int k = 0; k < 20; ++k) {
@@ -339,7 +339,7 @@ TEST(BSplineSurfaceEval, EqualWeightsGiveThePolynomialSurface) {
     for (const SurfaceCase& c : surface_catalogue()) {
         const BSplineSurface poly = catalogue_surface({c.name, c.u, c.v, false}, 3);
         const BSplineSurface rational = BSplineSurface::from_parts(
-            poly.u_basis(), poly.v_basis(), std::vector<Point3D>(poly.poles().begin(), poly.poles().end()),
+            poly.u_knot_vector(), poly.v_knot_vector(), std::vector<Point3D>(poly.poles().begin(), poly.poles().end()),
             std::vector<double>(poly.poles().size(), 2.5));
         Random rng(2);
         for (int k = 0; k < 10; ++k) {
@@ -369,7 +369,7 @@ TEST(BSplineSurfaceEval, NonFinitePolesStayLocal) {
     BSplineSurface s = catalogue_surface(c, 9);
     std::vector<Point3D> poles(s.poles().begin(), s.poles().end());
     poles[0].x = kNaN;
-    const BSplineSurface t = BSplineSurface::from_parts(s.u_basis(), s.v_basis(), poles, *s.weights());
+    const BSplineSurface t = BSplineSurface::from_parts(s.u_knot_vector(), s.v_knot_vector(), poles, *s.weights());
     EXPECT_TRUE(std::isnan(t.eval_point(s.u_bounds().first, s.v_bounds().first).x));
     // Far from pole 0 (outside its support) the point is unaffected.
     const Point3D far = t.eval_point(s.u_bounds().second, s.v_bounds().second);
@@ -392,7 +392,7 @@ TEST(BSplineSurfaceDerivatives, OrdersPickTheirResults) {
     const SurfaceD1 e = s.eval_d1(u, v);
     EXPECT_EQ(e.su, d1.su);
     EXPECT_EQ(e.sv, d1.sv);
-    EXPECT_EQ(e.point, (Point3D{} + d1.s));
+    EXPECT_EQ(e.point, d1.point);
 }
 
 TEST(BSplineSurfaceDerivatives, RefusedOrdersThrowWithTheirMessages) {

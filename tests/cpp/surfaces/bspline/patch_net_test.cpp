@@ -65,7 +65,7 @@ TEST_P(PatchCatalogue, NetsReproduceTheSurface) {
     const PatchTree& tree = s.patch_tree();
     const std::size_t rows = s.u_degree() + 1;
     const std::size_t cols = s.v_degree() + 1;
-    ASSERT_EQ(tree.patch_count(), (s.u_basis().breaks().size() - 1) * (s.v_basis().breaks().size() - 1));
+    ASSERT_EQ(tree.patch_count(), (s.u_knot_vector().breaks().size() - 1) * (s.v_knot_vector().breaks().size() - 1));
     Random rng(3);
     for (std::size_t k = 0; k < tree.patch_count(); ++k) {
         const std::vector<double> net = net_of(s, k);
@@ -148,7 +148,7 @@ TEST_P(PatchCatalogue, BoundsEncloseSampledDerivativesOfNetsAndHalves) {
                 const Vector3D suv = sd.suv * (wu * wv);
                 const Vector3D svv = sd.svv * (wv * wv);
                 const double sc = 10.0 * (1.0 + magnitude(suu) + magnitude(svv) + magnitude(su) + magnitude(sv));
-                const double pt[3] = {sd.s.x, sd.s.y, sd.s.z};
+                const double pt[3] = {sd.point.x, sd.point.y, sd.point.z};
                 const double a[3] = {su.x, su.y, su.z};
                 const double c[3] = {sv.x, sv.y, sv.z};
                 const double e[3] = {suu.x, suu.y, suu.z};
@@ -162,7 +162,7 @@ TEST_P(PatchCatalogue, BoundsEncloseSampledDerivativesOfNetsAndHalves) {
                     EXPECT_TRUE(inside(b.suv[x], f[x], sc)) << "patch " << k << " level " << level;
                     EXPECT_TRUE(inside(b.svv[x], h[x], sc)) << "patch " << k << " level " << level;
                 }
-                const Vector3D dd = sd.s - (query - Point3D{});
+                const Vector3D dd = sd.point - query;
                 const double dsc = sc * (1.0 + magnitude(dd));
                 EXPECT_TRUE(inside(g.g_u, dot(dd, su), dsc));
                 EXPECT_TRUE(inside(g.g_v, dot(dd, sv), dsc));

@@ -67,7 +67,7 @@ TEST(PatchTreeTest, SinglePatchNumberingAndCreases) {
 TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
     const BSplineSurface rational = of_degrees(3, 2, true);
     const BSplineSurface plain = BSplineSurface::from_parts(
-        rational.u_basis(), rational.v_basis(),
+        rational.u_knot_vector(), rational.v_knot_vector(),
         std::vector<Point3D>(rational.poles().begin(), rational.poles().end()), std::nullopt);
     const auto& a = rational.patch_tree().box_tree.nodes();
     const auto& b = plain.patch_tree().box_tree.nodes();
@@ -76,7 +76,8 @@ TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
 
     std::vector<Point3D> poles(plain.poles().begin(), plain.poles().end());
     poles[0].x = kNaN;
-    const BSplineSurface holed = BSplineSurface::from_parts(plain.u_basis(), plain.v_basis(), poles, std::nullopt);
+    const BSplineSurface holed =
+        BSplineSurface::from_parts(plain.u_knot_vector(), plain.v_knot_vector(), poles, std::nullopt);
     const BoundingBox3D& root = holed.patch_tree().box_tree.nodes()[0].box;
     EXPECT_FALSE(std::isnan(root.min.x));
     EXPECT_FALSE(std::isnan(root.max.x));
@@ -129,9 +130,9 @@ TEST(PatchTreeTest, SpanOneUlpWideKeepsItsOwnPoles) {
 TEST(PatchTreeTest, SpanTablesAgreeWithTheKnotVectorOnOrdinaryKnots) {
     for (const SurfaceCase& c : surface_catalogue()) {
         const BSplineSurface s = catalogue_surface(c, 1);
-        const std::vector<double> breaks = s.u_basis().breaks();
-        const SpanTable mine = span_tables(s.u_basis(), breaks);
-        const SpanTable theirs = s.u_basis().span_bezier_matrices(breaks);
+        const std::vector<double> breaks = s.u_knot_vector().breaks();
+        const SpanTable mine = span_tables(s.u_knot_vector(), breaks);
+        const SpanTable theirs = s.u_knot_vector().span_bezier_matrices(breaks);
         EXPECT_EQ(mine.first_poles, theirs.first_poles) << c.name;
         ASSERT_EQ(mine.matrices.size(), theirs.matrices.size());
         for (std::size_t i = 0; i < mine.matrices.size(); ++i) {

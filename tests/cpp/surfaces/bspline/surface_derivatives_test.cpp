@@ -23,6 +23,7 @@ bool same(const Vector3D& a, const Vector3D& b) {
            std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
            std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
 }
+bool same(const Point3D& a, const Point3D& b) { return same(a - Point3D{}, b - Point3D{}); }
 
 // On the grid directly, at parameters inside and outside the domain: both
 // orders agree with the independent tensor evaluator, the first-order pass
@@ -44,7 +45,7 @@ TEST(SurfaceDerivatives, BothOrdersAndBothBufferSizesAgree) {
             const SurfaceDerivatives d1 = surface_derivatives<1>(grid, u, v);
             const auto ref = reference_surface(s, u, v);
             const double tol = 1e-9;
-            EXPECT_TRUE(near(Point3D{} + d2.s, ref.point, tol * scale_of(ref.point - Point3D{}))) << c.name;
+            EXPECT_TRUE(near(d2.point, ref.point, tol * scale_of(ref.point - Point3D{}))) << c.name;
             EXPECT_TRUE(near(d2.su, ref.su, tol * scale_of(ref.su))) << c.name;
             EXPECT_TRUE(near(d2.sv, ref.sv, tol * scale_of(ref.sv))) << c.name;
             EXPECT_TRUE(near(d2.suu, ref.suu, tol * scale_of(ref.suu))) << c.name;
@@ -54,11 +55,11 @@ TEST(SurfaceDerivatives, BothOrdersAndBothBufferSizesAgree) {
             EXPECT_TRUE(near(d1.sv, d2.sv, 1e-12 * scale_of(d2.sv))) << c.name;
             if (grid.small_buffers()) {
                 const SurfaceDerivatives wide = surface_derivatives_sized<LARGE_BASIS, 2>(grid, u, v);
-                EXPECT_TRUE(same(wide.s, d2.s) && same(wide.su, d2.su) && same(wide.sv, d2.sv) &&
+                EXPECT_TRUE(same(wide.point, d2.point) && same(wide.su, d2.su) && same(wide.sv, d2.sv) &&
                             same(wide.suu, d2.suu) && same(wide.suv, d2.suv) && same(wide.svv, d2.svv))
                     << c.name << " at (" << u << ", " << v << ")";
                 const SurfaceDerivatives wide1 = surface_derivatives_sized<LARGE_BASIS, 1>(grid, u, v);
-                EXPECT_TRUE(same(wide1.s, d1.s) && same(wide1.su, d1.su) && same(wide1.sv, d1.sv))
+                EXPECT_TRUE(same(wide1.point, d1.point) && same(wide1.su, d1.su) && same(wide1.sv, d1.sv))
                     << c.name << " at (" << u << ", " << v << ")";
             }
         }

@@ -127,9 +127,9 @@ void expect_orthogonal(const BSplineSurface& s, Point3D p, double u, double v, d
     const double scale = magnitude(r);
     if (scale < 1e-9) return;
     const bool u_end = (!s.is_u_periodic() && (u == s.u_bounds().first || u == s.u_bounds().second)) ||
-                       on_crease(s.u_basis(), u);
+                       on_crease(s.u_knot_vector(), u);
     const bool v_end = (!s.is_v_periodic() && (v == s.v_bounds().first || v == s.v_bounds().second)) ||
-                       on_crease(s.v_basis(), v);
+                       on_crease(s.v_knot_vector(), v);
     if (!u_end) {
         EXPECT_LE(std::abs(dot(r, d.su)), rel * scale * magnitude(d.su)) << "u " << u << " v " << v;
     }
@@ -270,7 +270,7 @@ TEST(BSplineSurfaceProjection, NonFiniteDataEndsPromptly) {
     const BSplineSurface s = catalogue_surface(surface_catalogue()[4], 6);
     std::vector<Point3D> poles(s.poles().begin(), s.poles().end());
     poles[5] = {kNaN, 0, kInf};
-    const BSplineSurface t = BSplineSurface::from_parts(s.u_basis(), s.v_basis(), poles, *s.weights());
+    const BSplineSurface t = BSplineSurface::from_parts(s.u_knot_vector(), s.v_knot_vector(), poles, *s.weights());
     const Point3D p{1, 1, 1};
     const SurfaceProjection r = t.project_point(p, kTol);
     expect_sound(t, p, r);
@@ -283,7 +283,7 @@ TEST(BSplineSurfaceProjection, NonFiniteDataEndsPromptly) {
     EXPECT_FALSE(std::isfinite(q.distance)) << q.distance;
     std::vector<double> weights(*s.weights());
     weights[3] = kInf;
-    const BSplineSurface w = BSplineSurface::from_parts(s.u_basis(), s.v_basis(), poles, weights);
+    const BSplineSurface w = BSplineSurface::from_parts(s.u_knot_vector(), s.v_knot_vector(), poles, weights);
     const Point3D o{0, 0, 0};
     expect_sound(w, o, w.project_point(o, kTol));
 }

@@ -33,10 +33,10 @@ TEST(SurfaceRefine, NormalOffsetsComeBackToTheirFoot) {
             const SurfaceDerivatives d = surface_derivatives<1>(grid, u, v);
             const auto n = normalized(cross(d.su, d.sv));
             if (!n) continue;
-            const Point3D foot = Point3D{} + d.s;
+            const Point3D foot = d.point;
             const Point3D p = foot + 1e-3 * *n;
             const Point2D got = refine_surface_projection(grid, p, domain, u + 1e-3 * (u1 - u0), v - 1e-3 * (v1 - v0));
-            const Point3D at = Point3D{} + surface_derivatives<1>(grid, got.x, got.y).s;
+            const Point3D at = surface_derivatives<1>(grid, got.x, got.y).point;
             // No other foot is nearer than the one built in.
             EXPECT_LE(distance(at, p), 1e-3 * (1 + 1e-9)) << c.name;
             EXPECT_NEAR(distance(at, foot), 0.0, 1e-6) << c.name;
