@@ -13,14 +13,13 @@
 #include <utility>
 
 #include "bspline/basis.hpp"
+#include "bspline/bezier_piece.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/criteria.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon::discretization {
 
-// Control point slots of a piece: every degree up to 25.
-inline constexpr std::size_t PIECE_CAPACITY = 26;
 // Entries of the Bernstein product tables: degree sums up to 98.
 inline constexpr std::size_t PRODUCT_CAPACITY = 99;
 

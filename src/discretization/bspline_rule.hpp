@@ -14,12 +14,6 @@
 
 namespace tavrilon::discretization {
 
-// Homogeneous Bezier control points (p + 1 of them, at most out.size()) of the
-// span of the flat knots that starts at index s (flat[s] < flat[s + 1]; on a
-// periodic curve s < pole count). The span is taken by its index, never by
-// locating a parameter, so spans of any width are told apart.
-void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<HomogeneousPoint> out);
-
 // Emits the runs of the curve over [first, last] in increasing order: the spans
 // that meet the range (a periodic curve unrolled over as many periods as the
 // range touches), each cut into the leaves of its piece. A span meeting the

@@ -17,15 +17,6 @@ using H = HomogeneousPoint;
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double CORNER_RELATIVE = 1e-9;
 
-// (1 - x)·a + x·b: the de Boor step of the span conversion of a large curve
-// below (light_span_bezier). The core converts spans by a Bezier matrix
-// (span_bezier_at), which gives the same points but is about four times
-// slower on a cubic, and large curves convert every span they search.
-H mix(const H& a, const H& b, double x) noexcept {
-    const double y = 1.0 - x;
-    return {y * a[0] + x * b[0], y * a[1] + x * b[1], y * a[2] + x * b[2], y * a[3] + x * b[3]};
-}
-
 Box3 empty_box() noexcept { return {INF, INF, INF, -INF, -INF, -INF}; }
 
 void add_point(Box3& box, double x, double y, double z) noexcept {
@@ -51,39 +42,6 @@ Vector3D end_derivative(const BezierPiece& p, bool at_end) {
 }
 
 }  // namespace
-
-void BezierPiece::halve(BezierPiece& low, BezierPiece& high) const noexcept {
-    const std::size_t n = degree;
-    std::array<H, PIECE_CAPACITY> w;
-    std::copy(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(n + 1), w.begin());
-    low.degree = high.degree = n;
-    low.lo = lo;
-    high.hi = hi;
-    const double mid = lo + 0.5 * (hi - lo);
-    low.hi = mid;
-    high.lo = mid;
-    de_casteljau::split(w, n, 0.5, low.h, high.h);
-}
-
-BezierPiece BezierPiece::restricted(double a, double b) const noexcept {
-    const std::size_t n = degree;
-    BezierPiece out = *this;
-    std::array<H, PIECE_CAPACITY> dropped;  // the part cut off
-    // Keep [x, 1] then [0, y'] of the rest.
-    const double x = (a - lo) / (hi - lo);
-    if (x > 0.0) {
-        std::array<H, PIECE_CAPACITY> w = out.h;
-        de_casteljau::split(w, n, x, dropped, out.h);
-    }
-    const double y = (b - a) / (hi - a);
-    if (y < 1.0) {
-        std::array<H, PIECE_CAPACITY> w = out.h;
-        de_casteljau::split(w, n, y, out.h, dropped);
-    }
-    out.lo = a;
-    out.hi = b;
-    return out;
-}
 
 double box_diagonal(const Box3& box) noexcept {
     const double dx = box[3] - box[0];
@@ -365,158 +323,9 @@ bool large_spline(const BSplineCurve3D& spline) noexcept {
     return !spline.is_periodic() && spline.pole_count() > CurvePieces::LARGE_SPANS + spline.degree();
 }
 
-namespace {
-
-// Bezier point k of the span = the blossom at (a × (p − k), b × k), by de Boor
-// on the supporting poles with the r-th argument at level r. D is the degree
-// when known at compile time (0: the knot vector's).
-template <std::size_t D>
-void span_bezier_of_degree(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                           std::size_t s, HomogeneousPoint* out) noexcept {
-    constexpr std::size_t CAP = D > 0 ? D + 1 : PIECE_CAPACITY;
-    const std::size_t deg = D > 0 ? D : knots.degree();
-    const std::span<const double> t = knots.flat();
-    const std::size_t first = knots.first_pole(s);
-    const double a = t[s];
-    const double b = t[s + 1];
-    std::array<H, CAP> base;
-    for (std::size_t j = 0; j <= deg; ++j) {
-        const Point3D& q = poles[first + j];
-        const double w = weights.empty() ? 1.0 : weights[first + j];
-        base[j] = {w * q.x, w * q.y, w * q.z, w};
-    }
-    // The de Boor ratios at a and at b, level by level, once.
-    std::array<double, CAP * CAP> at_a;
-    std::array<double, CAP * CAP> at_b;
-    for (std::size_t r = 1; r <= deg; ++r) {
-        for (std::size_t j = r; j <= deg; ++j) {
-            const double lo = t[s + j - deg];
-            const double width = t[s + 1 + j - r] - lo;
-            at_a[r * CAP + j] = (a - lo) / width;
-            at_b[r * CAP + j] = (b - lo) / width;
-        }
-    }
-    // Point k takes p − k levels at a, then k levels at b. The levels at a
-    // are the same for every point that takes them: they are done once, each
-    // state kept (states[r]: after r levels, entries r .. p read later), and
-    // point k continues from states[p − k].
-    std::array<std::array<H, CAP>, CAP> states;  // left unset
-    std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), states[0].begin());
-    for (std::size_t r = 1; r <= deg; ++r) {
-        const double* alpha = at_a.data() + r * CAP;
-        for (std::size_t j = deg; j >= r; --j) states[r][j] = mix(states[r - 1][j - 1], states[r - 1][j], alpha[j]);
-    }
-    for (std::size_t k = 0; k <= deg; ++k) {
-        const std::size_t from = deg - k;
-        std::array<H, CAP> d;  // entries from .. p set
-        for (std::size_t j = from; j <= deg; ++j) d[j] = states[from][j];
-        for (std::size_t r = from + 1; r <= deg; ++r) {
-            const double* alpha = at_b.data() + r * CAP;
-            for (std::size_t j = deg; j >= r; --j) d[j] = mix(d[j - 1], d[j], alpha[j]);
-        }
-        out[k] = d[deg];
-    }
-}
-
-// The same for a cubic, written out: the same operations in the same order.
-// Without weights the weight channel is left out and set to 1, which is what
-// it comes to: every ratio x lies in [0, 1], where (1 − x)·1 + x·1 rounds to
-// 1, so every mix of weights 1 is 1.
-template <bool Rational, class Point>
-void cubic_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t s, HomogeneousPoint* out) noexcept {
-    const std::span<const double> t = knots.flat();
-    const std::size_t first = knots.first_pole(s);
-    const double a = t[s];
-    const double b = t[s + 1];
-    const auto pole = [&](std::size_t j) -> Point {
-        const Point3D& q = poles[first + j];
-        if constexpr (Rational) {
-            const double w = weights[first + j];
-            return {w * q.x, w * q.y, w * q.z, w};
-        } else {
-            return {q.x, q.y, q.z};
-        }
-    };
-    const auto mix = [](const Point& p, const Point& q, double x) -> Point {
-        const double y = 1.0 - x;
-        Point r;
-        for (std::size_t c = 0; c < r.size(); ++c) r[c] = y * p[c] + x * q[c];
-        return r;
-    };
-    const auto put = [](const Point& p) -> H {
-        if constexpr (Rational) {
-            return p;
-        } else {
-            return {p[0], p[1], p[2], 1.0};
-        }
-    };
-    const Point p0 = pole(0);
-    const Point p1 = pole(1);
-    const Point p2 = pole(2);
-    const Point p3 = pole(3);
-    // Ratios at level r for entry j: (x − t[s + j − 3]) / (t[s + 1 + j − r] − t[s + j − 3]).
-    const auto ratio = [&](double x, std::size_t r, std::size_t j) {
-        const double lo = t[s + j - 3];
-        const double width = t[s + 1 + j - r] - lo;
-        return (x - lo) / width;
-    };
-    const double a11 = ratio(a, 1, 1), a12 = ratio(a, 1, 2), a13 = ratio(a, 1, 3);
-    const double a22 = ratio(a, 2, 2), a23 = ratio(a, 2, 3), a33 = ratio(a, 3, 3);
-    const double b11 = ratio(b, 1, 1), b12 = ratio(b, 1, 2), b13 = ratio(b, 1, 3);
-    const double b22 = ratio(b, 2, 2), b23 = ratio(b, 2, 3), b33 = ratio(b, 3, 3);
-    // Levels at a.
-    const Point a1_3 = mix(p2, p3, a13);
-    const Point a1_2 = mix(p1, p2, a12);
-    const Point a1_1 = mix(p0, p1, a11);
-    const Point a2_3 = mix(a1_2, a1_3, a23);
-    const Point a2_2 = mix(a1_1, a1_2, a22);
-    out[0] = put(mix(a2_2, a2_3, a33));
-    out[1] = put(mix(a2_2, a2_3, b33));
-    // Two levels at b after one at a.
-    {
-        const Point b2_3 = mix(a1_2, a1_3, b23);
-        const Point b2_2 = mix(a1_1, a1_2, b22);
-        out[2] = put(mix(b2_2, b2_3, b33));
-    }
-    // Three levels at b.
-    const Point b1_3 = mix(p2, p3, b13);
-    const Point b1_2 = mix(p1, p2, b12);
-    const Point b1_1 = mix(p0, p1, b11);
-    const Point b2_3 = mix(b1_2, b1_3, b23);
-    const Point b2_2 = mix(b1_1, b1_2, b22);
-    out[3] = put(mix(b2_2, b2_3, b33));
-}
-
-}  // namespace
-
-void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t s, HomogeneousPoint* out) noexcept {
-    switch (knots.degree()) {
-        case 1: span_bezier_of_degree<1>(knots, poles, weights, s, out); break;
-        case 2: span_bezier_of_degree<2>(knots, poles, weights, s, out); break;
-        case 3:
-            if (weights.empty()) {
-                cubic_span_bezier<false, std::array<double, 3>>(knots, poles, weights, s, out);
-            } else {
-                cubic_span_bezier<true, H>(knots, poles, weights, s, out);
-            }
-            break;
-        default: span_bezier_of_degree<0>(knots, poles, weights, s, out);
-    }
-}
-
-void CurvePieces::light_bezier(std::size_t span, BezierPiece& p) const noexcept {
-    light_span_bezier(*knots_, poles_, weights_, starts_[span], p.h.data());
-}
-
 void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
     if (light_ && !clip_) {
-        const std::size_t span = first_span_ + i;
-        out.degree = degree_;
-        out.lo = light_lo(span);
-        out.hi = light_hi(span);
-        light_bezier(span, out);
+        span_piece_into(*knots_, poles_, weights_, starts_[first_span_ + i], out);
         return;
     }
     out = piece(i);
@@ -528,9 +337,7 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     const std::size_t span = first_span_ + i;
     p.degree = degree_;
     if (light_) {
-        p.lo = light_lo(span);
-        p.hi = light_hi(span);
-        light_bezier(span, p);
+        span_piece_into(*knots_, poles_, weights_, starts_[span], p);
     } else {
         p.lo = tree_->breaks[span];
         p.hi = tree_->breaks[span + 1];

@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "bspline/bezier_piece.hpp"
 #include "bspline/homogeneous.hpp"
 #include "curves/bspline/span_tree.hpp"
 #include "curves/curve_arg.hpp"
@@ -27,29 +28,7 @@ namespace tavrilon {
 // Bezier pieces converted on demand).
 bool large_spline(const BSplineCurve3D& spline) noexcept;
 
-// The homogeneous Bezier points of the span whose first knot has flat index
-// `start`, from the blossom (no span tree), into out[0 .. degree].
-void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t start, HomogeneousPoint* out) noexcept;
-
-// Degrees up to 25, as the B-spline core allows.
-inline constexpr std::size_t PIECE_CAPACITY = 26;
-
 using Box3 = std::array<double, 6>;  // lo x, y, z, hi x, y, z
-
-// One Bezier piece during a subdivision: its parameter interval and control
-// points (the first `degree + 1` entries of `h`).
-struct BezierPiece {
-    double lo = 0.0;
-    double hi = 0.0;
-    std::size_t degree = 0;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> h;  // left uninitialised: only degree + 1 are used
-
-    // The two halves at the middle of the parameter interval (de Casteljau).
-    void halve(BezierPiece& low, BezierPiece& high) const noexcept;
-    // The piece restricted to [a, b] ⊂ [lo, hi].
-    BezierPiece restricted(double a, double b) const noexcept;
-};
 
 // What the bounds of a piece say: the box of its Cartesian control points,
 // the chord from its first to its last point, how far the control points
@@ -136,11 +115,6 @@ public:
     static constexpr std::size_t LARGE_SPANS = 4096;
 
 private:
-    void light_bezier(std::size_t span, BezierPiece& p) const noexcept;
-    // The ends of a span of a large curve: the knots around its first.
-    double light_lo(std::size_t span) const noexcept { return knots_->flat()[starts_[span]]; }
-    double light_hi(std::size_t span) const noexcept { return knots_->flat()[starts_[span] + 1]; }
-
     const SpanTree* tree_ = nullptr;
     // Light mode: the knots, poles and weights, and the span starts (span i
     // runs between the knots of flat index starts_[i] and starts_[i] + 1).
