@@ -134,58 +134,179 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
     }
 }
 
+namespace {
+
+// Node `into` widened by `other`: the union of their boxes and, where either
+// has legs, of their leg direction boxes.
+TAVRILON_FORCE_INLINE void merge(CurvePieces::Node& into, const CurvePieces::Node& other) noexcept {
+    box_union(into.box, other.box);
+    if (other.legs) {
+        if (into.legs) {
+            box_union(into.dirs, other.dirs);
+        } else {
+            into.dirs = other.dirs;
+        }
+        into.legs = true;
+    }
+}
+
+// Whether the one-sided derivatives from the left and from the right differ:
+// the curve turns there.
+TAVRILON_FORCE_INLINE bool turns(const Vector3D& left, const Vector3D& right) noexcept {
+    const double scale = magnitude(left) + magnitude(right);
+    return !(magnitude(left - right) <= CORNER_RELATIVE * scale);
+}
+
+// Span i's node added to its block of level 0.
+TAVRILON_FORCE_INLINE void add_to_level(std::vector<CurvePieces::Node>& level, std::size_t i,
+                                        const CurvePieces::Node& node) {
+    if (i % CurvePieces::BLOCK == 0) {
+        level.push_back(node);
+    } else {
+        merge(level.back(), node);
+    }
+}
+
+}  // namespace
+
+// The parts of `of`, each written out in it (it runs once per curve of a query).
+TAVRILON_FORCE_INLINE bool CurvePieces::take_spline(const BSplineCurve3D& spline, double lo, double hi, bool trimmed) {
+    if (spline.degree() + 1 > PIECE_CAPACITY) return false;
+    const auto [blo, bhi] = spline.bounds();
+    if (lo < blo || hi > bhi) return false;
+    degree_ = spline.degree();
+    knots_ = &spline.knot_vector();
+    poles_ = spline.poles();
+    if (spline.weights()) weights_ = *spline.weights();
+    starts_ = knots_->span_starts();
+    const std::vector<double>* breaks_ptr = nullptr;
+    std::vector<double> light_breaks;  // a large trimmed curve's, for the search below
+    if (large_spline(spline)) {
+        light_ = true;
+        if (trimmed) light_breaks = knots_->breaks();
+        breaks_ptr = &light_breaks;
+    } else {
+        tree_ = &spline.span_tree();
+        breaks_ptr = &tree_->breaks;
+    }
+    const std::vector<double>& breaks = *breaks_ptr;
+    const std::size_t spans = light_ ? starts_.size() : breaks.size() - 1;
+    std::size_t first = 0;
+    std::size_t last = spans;
+    if (trimmed) {
+        first = static_cast<std::size_t>(std::upper_bound(breaks.begin(), breaks.end(), lo) - breaks.begin());
+        first = first == 0 ? 0 : first - 1;
+        first = std::min(first, spans - 1);
+        last = static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), hi) - breaks.begin());
+        last = std::clamp<std::size_t>(last, first + 1, spans);
+        clip_ = true;
+    }
+    first_span_ = first;
+    count_ = last - first;
+    lo_ = lo;
+    hi_ = hi;
+    return true;
+}
+
+TAVRILON_FORCE_INLINE void CurvePieces::take_segment(const Curve3D& line, double lo, double hi) {
+    degree_ = 1;
+    count_ = 1;
+    single_.degree = 1;
+    single_.lo = lo;
+    single_.hi = hi;
+    const Point3D p = line.eval_point(lo);
+    const Point3D q = line.eval_point(hi);
+    single_.h[0] = {p.x, p.y, p.z, 1.0};
+    single_.h[1] = {q.x, q.y, q.z, 1.0};
+}
+
+TAVRILON_FORCE_INLINE bool CurvePieces::box_pole_runs(std::vector<Node>& level) const {
+    for (std::size_t i = 0; i < count_; i += BLOCK) {
+        const std::size_t last = std::min(count_, i + BLOCK) - 1;
+        const std::size_t begin = knots_->first_pole(starts_[first_span_ + i]);
+        const std::size_t end = knots_->first_pole(starts_[first_span_ + last]) + degree_ + 1;
+        Box3 box = empty_box();
+        for (std::size_t k = begin; k < end; ++k) {
+            const Point3D& q = poles_[k];
+            if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return false;
+            add_point(box, q.x, q.y, q.z);
+        }
+        level.push_back({box, empty_box(), false});
+    }
+    return true;
+}
+
+TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_poles(std::vector<Node>& level) {
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::size_t first = knots_->first_pole(starts_[first_span_ + i]);
+        Node node{empty_box(), empty_box(), false};
+        for (std::size_t k = 0; k <= degree_; ++k) {
+            const Point3D& q = poles_[first + k];
+            if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return false;
+            add_point(node.box, q.x, q.y, q.z);
+            if (k == 0) continue;
+            const Vector3D leg = q - poles_[first + k - 1];
+            const double m = magnitude(leg);
+            if (!(m > 0.0)) continue;
+            node.legs = true;
+            add_point(node.dirs, leg.x / m, leg.y / m, leg.z / m);
+        }
+        if (i > 0) {
+            // The multiplicity of the knot that starts this span.
+            const std::span<const double> flat = knots_->flat();
+            const std::size_t s = starts_[first_span_ + i];
+            std::size_t mult = 1;
+            while (mult <= s && flat[s - mult] == flat[s]) ++mult;
+            if (mult >= degree_) corners_.push_back(flat[s]);
+        }
+        add_to_level(level, i, node);
+    }
+    return true;
+}
+
+TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_pieces(std::vector<Node>& level, bool directions) {
+    BezierPiece previous;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const BezierPiece p = piece(i);
+        const PieceBounds b = PieceBounds::of(p);
+        if (!b.finite) return false;
+        if (i > 0 && turns(end_derivative(previous, true), end_derivative(p, false))) corners_.push_back(p.lo);
+        // The seam of a periodic curve: its last piece ends where the first begins.
+        if (periodic_ && directions && i + 1 == count_ &&
+            turns(end_derivative(p, true), end_derivative(piece(0), false))) {
+            corners_.insert(corners_.begin(), piece(0).lo);
+        }
+        previous = p;
+        add_to_level(level, i, {b.box, b.dirs, b.legs});
+    }
+    return true;
+}
+
+TAVRILON_FORCE_INLINE void CurvePieces::build_levels() {
+    while (levels_.back().size() > 1) {
+        const std::vector<Node>& below = levels_.back();
+        std::vector<Node> above;
+        above.reserve((below.size() + 1) / 2);
+        for (std::size_t k = 0; k < below.size(); k += 2) {
+            Node n = below[k];
+            if (k + 1 < below.size()) merge(n, below[k + 1]);
+            above.push_back(n);
+        }
+        levels_.push_back(std::move(above));
+    }
+}
+
 std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
     CurvePieces out;
     const Curve3D& c = curve.curve();
     const auto [lo, hi] = curve.bounds();
     if (!is_finite(lo) || !is_finite(hi) || !(lo < hi)) return std::nullopt;
     const bool trimmed = std::holds_alternative<TrimmedCurve3D>(curve.variant());
-    if (const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>()) {
-        if (spline->degree() + 1 > PIECE_CAPACITY) return std::nullopt;
-        const auto [blo, bhi] = spline->bounds();
-        if (lo < blo || hi > bhi) return std::nullopt;
-        out.degree_ = spline->degree();
-        const std::vector<double>* breaks_ptr = nullptr;
-        std::vector<double> light_breaks;  // a large trimmed curve's, for the search below
-        if (large_spline(*spline)) {
-            out.light_ = true;
-            out.knots_ = &spline->knot_vector();
-            out.poles_ = spline->poles();
-            if (spline->weights()) out.weights_ = *spline->weights();
-            out.starts_ = out.knots_->span_starts();
-            if (trimmed) light_breaks = out.knots_->breaks();
-            breaks_ptr = &light_breaks;
-        } else {
-            const SpanTree& tree = spline->span_tree();
-            out.tree_ = &tree;
-            breaks_ptr = &tree.breaks;
-        }
-        const std::vector<double>& breaks = *breaks_ptr;
-        const std::size_t spans = out.light_ ? out.starts_.size() : breaks.size() - 1;
-        std::size_t first = 0;
-        std::size_t last = spans;
-        if (trimmed) {
-            first = static_cast<std::size_t>(std::upper_bound(breaks.begin(), breaks.end(), lo) - breaks.begin());
-            first = first == 0 ? 0 : first - 1;
-            first = std::min(first, spans - 1);
-            last = static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), hi) - breaks.begin());
-            last = std::clamp<std::size_t>(last, first + 1, spans);
-            out.clip_ = true;
-        }
-        out.first_span_ = first;
-        out.count_ = last - first;
-        out.lo_ = lo;
-        out.hi_ = hi;
+    const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>();
+    if (spline != nullptr) {
+        if (!out.take_spline(*spline, lo, hi, trimmed)) return std::nullopt;
     } else if (trimmed && c.get_if<Line3D>() != nullptr) {
-        out.degree_ = 1;
-        out.count_ = 1;
-        out.single_.degree = 1;
-        out.single_.lo = lo;
-        out.single_.hi = hi;
-        const Point3D p = c.eval_point(lo);
-        const Point3D q = c.eval_point(hi);
-        out.single_.h[0] = {p.x, p.y, p.z, 1.0};
-        out.single_.h[1] = {q.x, q.y, q.z, 1.0};
+        out.take_segment(c, lo, hi);
     } else {
         return std::nullopt;
     }
@@ -194,128 +315,25 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     // Level 0 boxes, corners. A large curve without weights takes its boxes
     // and leg directions from the supporting poles (the convex hull and the
     // derivative cone of a B-spline span) and its corners from the knots.
-    std::vector<Node> level;
-    level.reserve((out.count_ + BLOCK - 1) / BLOCK);
-    const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>();
-    if (spline != nullptr && out.knots_ == nullptr) {
-        out.knots_ = &spline->knot_vector();
-        out.poles_ = spline->poles();
-        if (spline->weights()) out.weights_ = *spline->weights();
-        out.starts_ = out.knots_->span_starts();
-    }
-    const bool from_poles =
-        spline != nullptr && !out.clip_ && !spline->is_periodic() && (out.weights_.empty() || !directions);
-    out.from_poles_ = from_poles;
     // Without directions a block's box is that of the poles its spans rest
     // on, a run of poles (the spans' runs follow each other and overlap or
     // touch): the same minima and maxima as the union of the spans' boxes,
     // each pole looked at once.
-    const bool runs = from_poles && !directions;
-    if (runs) {
-        for (std::size_t i = 0; i < out.count_; i += BLOCK) {
-            const std::size_t last = std::min(out.count_, i + BLOCK) - 1;
-            const std::size_t begin = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
-            const std::size_t end = out.knots_->first_pole(out.starts_[out.first_span_ + last]) + out.degree_ + 1;
-            Box3 box = empty_box();
-            for (std::size_t k = begin; k < end; ++k) {
-                const Point3D& q = out.poles_[k];
-                if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
-                add_point(box, q.x, q.y, q.z);
-            }
-            level.push_back({box, empty_box(), false});
-        }
+    std::vector<Node> level;
+    level.reserve((out.count_ + BLOCK - 1) / BLOCK);
+    out.from_poles_ =
+        spline != nullptr && !out.clip_ && !spline->is_periodic() && (out.weights_.empty() || !directions);
+    bool boxed = false;
+    if (!out.from_poles_) {
+        boxed = out.box_spans_by_pieces(level, directions);
+    } else if (directions) {
+        boxed = out.box_spans_by_poles(level);
+    } else {
+        boxed = out.box_pole_runs(level);
     }
-    BezierPiece previous;
-    for (std::size_t i = 0; i < (runs ? 0 : out.count_); ++i) {
-        Box3 box;
-        Box3 dirs;
-        bool legs = false;
-        if (from_poles) {
-            const std::size_t first = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
-            box = empty_box();
-            dirs = empty_box();
-            for (std::size_t k = 0; k <= out.degree_; ++k) {
-                const Point3D& q = out.poles_[first + k];
-                if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
-                add_point(box, q.x, q.y, q.z);
-                if (k == 0 || !directions) continue;
-                const Vector3D leg = q - out.poles_[first + k - 1];
-                const double m = magnitude(leg);
-                if (!(m > 0.0)) continue;
-                legs = true;
-                add_point(dirs, leg.x / m, leg.y / m, leg.z / m);
-            }
-            if (i > 0 && directions) {
-                // The multiplicity of the knot that starts this span.
-                const std::span<const double> flat = out.knots_->flat();
-                const std::size_t s = out.starts_[out.first_span_ + i];
-                std::size_t mult = 1;
-                while (mult <= s && flat[s - mult] == flat[s]) ++mult;
-                if (mult >= out.degree_) out.corners_.push_back(flat[s]);
-            }
-        } else {
-            const BezierPiece p = out.piece(i);
-            const PieceBounds b = PieceBounds::of(p);
-            if (!b.finite) return std::nullopt;
-            box = b.box;
-            dirs = b.dirs;
-            legs = b.legs;
-            if (i > 0) {
-                const Vector3D left = end_derivative(previous, true);
-                const Vector3D right = end_derivative(p, false);
-                const double scale = magnitude(left) + magnitude(right);
-                if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) out.corners_.push_back(p.lo);
-            }
-            // The seam of a periodic curve: its last piece ends where the
-            // first begins.
-            if (out.periodic_ && directions && i + 1 == out.count_) {
-                const Vector3D left = end_derivative(p, true);
-                const Vector3D right = end_derivative(out.piece(0), false);
-                const double scale = magnitude(left) + magnitude(right);
-                if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) {
-                    out.corners_.insert(out.corners_.begin(), out.piece(0).lo);
-                }
-            }
-            previous = p;
-        }
-        if (i % BLOCK == 0) {
-            level.push_back({box, dirs, legs});
-            continue;
-        }
-        Node& node = level.back();
-        box_union(node.box, box);
-        if (legs) {
-            if (node.legs) {
-                box_union(node.dirs, dirs);
-            } else {
-                node.dirs = dirs;
-            }
-            node.legs = true;
-        }
-    }
+    if (!boxed) return std::nullopt;
     out.levels_.push_back(std::move(level));
-    while (out.levels_.back().size() > 1) {
-        const std::vector<Node>& below = out.levels_.back();
-        std::vector<Node> above;
-        above.reserve((below.size() + 1) / 2);
-        for (std::size_t k = 0; k < below.size(); k += 2) {
-            Node n = below[k];
-            if (k + 1 < below.size()) {
-                const Node& m = below[k + 1];
-                box_union(n.box, m.box);
-                if (m.legs) {
-                    if (n.legs) {
-                        box_union(n.dirs, m.dirs);
-                    } else {
-                        n.dirs = m.dirs;
-                    }
-                    n.legs = true;
-                }
-            }
-            above.push_back(n);
-        }
-        out.levels_.push_back(std::move(above));
-    }
+    out.build_levels();
     return out;
 }
 

@@ -115,8 +115,23 @@ public:
     static constexpr std::size_t LARGE_SPANS = 4096;
 
 private:
+    // The spans of a B-spline over [lo, hi] (false when the degree is too
+    // high or the range leaves the domain), or a trimmed line's one piece.
+    bool take_spline(const BSplineCurve3D& spline, double lo, double hi, bool trimmed);
+    void take_segment(const Curve3D& line, double lo, double hi);
+    // Level 0 of the tree, false when a point is not finite: one box per
+    // block of the runs of poles its spans rest on; per span from its
+    // supporting poles with their leg directions and the corners from the
+    // knots; or per span from its piece's bounds with corners where the
+    // one-sided derivatives differ (the seam of a whole periodic curve too).
+    bool box_pole_runs(std::vector<Node>& level) const;
+    bool box_spans_by_poles(std::vector<Node>& level);
+    bool box_spans_by_pieces(std::vector<Node>& level, bool directions);
+    // The levels above level 0, each pairing the nodes of the one below.
+    void build_levels();
+
     const SpanTree* tree_ = nullptr;
-    // Light mode: the knots, poles and weights, and the span starts (span i
+    // A B-spline's knots, poles and weights, and its span starts (span i
     // runs between the knots of flat index starts_[i] and starts_[i] + 1).
     const KnotVector* knots_ = nullptr;
     std::span<const Point3D> poles_;
