@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bspline/basis.hpp"
 #include "bspline/de_casteljau.hpp"
 #include "bspline/degree_loop.hpp"
 #include "bspline/extended_knots.hpp"
@@ -249,6 +250,53 @@ void span_bezier_points(const KnotVector& knots, std::span<const Point3D> poles,
         return;
     }
     by_degree(knots, poles, weights, span, out, order, count);
+}
+
+namespace {
+
+template <std::size_t N>
+void span_bezier_sized(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
+                       std::span<const double> weights, std::span<HomogeneousPoint> out, double u) {
+    BezierMatrix<N> m{};
+    const std::size_t first = knots.bezier_matrix_at<N>(span, u, m);
+    const std::size_t p = knots.degree();
+    const std::size_t n = knots.pole_count();
+    std::array<HomogeneousPoint, N> local;
+    for (std::size_t k = 0; k <= p; ++k) {
+        const std::size_t i = wrap_pole(first + k, n, knots.is_periodic());
+        const Point3D& q = poles[i];
+        if (weights.empty()) {
+            local[k] = {q.x, q.y, q.z, 1.0};
+        } else {
+            const double w = weights[i];
+            local[k] = {w * q.x, w * q.y, w * q.z, w};
+        }
+    }
+    const std::size_t count = out.size() < p + 1 ? out.size() : p + 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            double sum = m[i][0] * local[0][c];
+            for (std::size_t k = 1; k <= p; ++k) sum += m[i][k] * local[k][c];
+            out[i][c] = sum;
+        }
+    }
+}
+
+}  // namespace
+
+void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                 std::span<HomogeneousPoint> out, double u) {
+    const std::size_t span = knots.span_index(u);
+    span_bezier_at(knots, span, poles, weights, out, u);
+}
+
+void span_bezier_at(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
+                    std::span<const double> weights, std::span<HomogeneousPoint> out, double u) {
+    if (knots.degree() < SMALL_BASIS) {
+        span_bezier_sized<SMALL_BASIS>(knots, span, poles, weights, out, u);
+    } else {
+        span_bezier_sized<LARGE_BASIS>(knots, span, poles, weights, out, u);
+    }
 }
 
 }  // namespace tavrilon

@@ -64,4 +64,17 @@ inline void span_piece_into(const KnotVector& knots, std::span<const Point3D> po
     span_bezier_points(knots, poles, weights, span, out.h.data());
 }
 
+// Homogeneous Bezier control points of the span holding u into the first
+// min(out.size(), p + 1) entries of `out`, by the span's extraction matrix
+// (KnotVector::bezier_matrix_at) applied to its poles: the form of the span
+// trees and of the conversions that locate a span by a parameter. It rounds
+// differently from the blossom above, and the results built on either are
+// fixed to the bit, so each keeps its callers.
+void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                 std::span<HomogeneousPoint> out, double u);
+// The same for the span with first knot index `span` (KnotVector::span_starts),
+// the knot differences taken at u.
+void span_bezier_at(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
+                    std::span<const double> weights, std::span<HomogeneousPoint> out, double u);
+
 }  // namespace tavrilon

@@ -86,15 +86,15 @@ public:
     }
 
     // The chord bound and chord count alone.
-    PieceBounds chord_bounds(const Node& node) const {
-        PieceBounds b;
+    SegmentBounds chord_bounds(const Node& node) const {
+        SegmentBounds b;
         b.chord = kernels::chord_bound<M, Rational>(node.q.data(), degree_);
         b.count = chord_segments(b.chord, context_.criteria.max_chord_deviation);
         return b;
     }
 
     // Chord bounds of two pieces at once.
-    void chord_bounds(const Node& a, const Node& b, PieceBounds& ab, PieceBounds& bb) const {
+    void chord_bounds(const Node& a, const Node& b, SegmentBounds& ab, SegmentBounds& bb) const {
         const auto q = kernels::pair_points<M>(a.q.data(), b.q.data(), degree_);
         const kernels::Pair chord = kernels::chord_bound_lanes<M, Rational, kernels::Pair>(q.data(), degree_);
         ab.chord = chord[0];
@@ -105,7 +105,7 @@ public:
 
     // Completes chord bounds under an angle bound with the turning T (nothing
     // when it does not exist): the count rises to meet the angle bound.
-    void add_turning(std::optional<double> turning, PieceBounds& b) const {
+    void add_turning(std::optional<double> turning, SegmentBounds& b) const {
         b.turning = turning;
         if (!turning) {
             b.bounded = false;
@@ -144,14 +144,14 @@ public:
                 t.exists[1] ? std::optional<double>(t.bound[1]) : std::nullopt};
     }
 
-    PieceBounds bounds(const Node& node) const {
-        PieceBounds b = chord_bounds(node);
+    SegmentBounds bounds(const Node& node) const {
+        SegmentBounds b = chord_bounds(node);
         if (alpha_) add_turning(turning(node), b);
         return b;
     }
 
-    std::pair<PieceBounds, PieceBounds> bounds(const Node& a, const Node& b) const {
-        std::pair<PieceBounds, PieceBounds> ab;
+    std::pair<SegmentBounds, SegmentBounds> bounds(const Node& a, const Node& b) const {
+        std::pair<SegmentBounds, SegmentBounds> ab;
         chord_bounds(a, b, ab.first, ab.second);
         if (alpha_) {
             const auto [at, bt] = turning(a, b);
@@ -161,7 +161,7 @@ public:
         return ab;
     }
 
-    void visit(const Node& node, const PieceBounds& bounds, unsigned depth) {
+    void visit(const Node& node, const SegmentBounds& bounds, unsigned depth) {
         const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
         // A piece too narrow to be halved into two proper ranges is a leaf.
         const double middle = 0.5 * (node.last - node.first) + node.first;
@@ -169,8 +169,8 @@ public:
             Node left;
             Node right;
             split(node, 0.5, left, right);
-            PieceBounds lb;
-            PieceBounds rb;
+            SegmentBounds lb;
+            SegmentBounds rb;
             chord_bounds(left, right, lb, rb);
             const double budget = 0.85 * static_cast<double>(bounds.count);
             const bool worth =
@@ -228,7 +228,7 @@ private:
 
     // Without an angle bound a leaf's turning is only reported, so it waits
     // for the flush, which computes the turnings two leaves at a time.
-    void emit(const Node& node, const PieceBounds& bounds) {
+    void emit(const Node& node, const SegmentBounds& bounds) {
         const std::uint64_t wanted = bounds.count > minimum_ ? bounds.count : minimum_;
         const std::uint64_t cap = distinct_steps(node.first, node.last);
         const std::uint64_t n = wanted < cap ? wanted : cap;
@@ -356,7 +356,7 @@ struct WalkSpans {
 
 }  // namespace
 
-void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, unsigned depth,
+void visit_leaves(const BezierPiece& piece, const SegmentBounds& bounds, const Context& context, unsigned depth,
                   std::uint64_t minimum, RunCollector<Point3D>& sink) {
     const auto visit = [&]<bool Rational>() {
         LeafWalker<0, Rational> walker(context, piece.degree, minimum, sink);
