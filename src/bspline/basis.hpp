@@ -1,7 +1,7 @@
 #pragma once
 // Span machinery of B-spline directions: basis windows (values and their
 // first two derivatives, on the triangle of basis_triangle.hpp after the span
-// search of span_search.hpp) and the conversion of one span into Bezier form.
+// search of span_search.hpp).
 
 #include <array>
 #include <cmath>
@@ -141,15 +141,5 @@ std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDiffe
 std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots,
                                          double u, KnotDifferences<LARGE_BASIS>& left,
                                          KnotDifferences<LARGE_BASIS>& right);
-
-// Homogeneous Bezier control points of the span holding u into the first
-// min(out.size(), p + 1) entries of `out`. `weights` is empty for a curve
-// without weights, otherwise one per pole.
-void span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                 std::span<HomogeneousPoint> out, double u);
-// The same for the span with first knot index `span` (KnotVector::span_starts),
-// the knot differences taken at u.
-void span_bezier_at(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
-                    std::span<const double> weights, std::span<HomogeneousPoint> out, double u);
 
 }  // namespace tavrilon

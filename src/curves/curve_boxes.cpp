@@ -1,15 +1,17 @@
 #include "curves/curve_boxes.hpp"
-#include "bspline/pole_box.hpp"
-#include "bspline/extended_knots.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
 #include <variant>
 
+#include "bspline/bezier_piece.hpp"
+#include "bspline/extended_knots.hpp"
+#include "bspline/pole_box.hpp"
+#include "math/bernstein_restrict.hpp"
 #include "values/angles.hpp"
 #include "values/fp.hpp"
-#include "math/bernstein_restrict.hpp"
 
 namespace tavrilon {
 
@@ -84,57 +86,6 @@ BoundingBox3D through(PointAt&& point_at, const std::array<double, 3>& candidate
 
 // ---- B-spline ranges -------------------------------------------------------
 
-// Index of the first pole acting on the span that starts at flat knot s.
-std::size_t first_pole_of_span(const KnotVector& kv, std::size_t s) noexcept {
-    const std::size_t p = kv.degree();
-    if (!kv.is_periodic()) return s - p;
-    const std::size_t n = kv.pole_count();
-    return static_cast<std::size_t>((s + n + 1 - kv.first_multiplicity()) % n);
-}
-
-HomogeneousPoint homogeneous_pole(const BSplineCurve3D& c, std::size_t i) noexcept {
-    const Point3D q = c.poles()[i];
-    if (!c.weights()) return {q.x, q.y, q.z, 1.0};
-    const double w = (*c.weights())[i];
-    return {w * q.x, w * q.y, w * q.z, w};
-}
-
-// Homogeneous Bézier points of the span [flat[s], flat[s + 1]]: point j is the
-// blossom at (a repeated p − j times, b repeated j times), by de Boor steps on
-// the span's own knots, so the span is found by its index and never searched.
-void span_bezier_at_index(const BSplineCurve3D& c, std::size_t s,
-                          std::array<HomogeneousPoint, LARGE_BASIS>& out) noexcept {
-    const KnotVector& kv = c.knot_vector();
-    const std::size_t p = kv.degree();
-    const std::size_t n = kv.pole_count();
-    const auto period = kv.period();
-    const ExtendedKnots t{kv.flat(), kv.is_periodic(), static_cast<std::int64_t>(n), period ? *period : 0.0};
-    const auto ss = static_cast<std::int64_t>(s);
-    const auto sp = static_cast<std::int64_t>(p);
-    const double a = t(ss);
-    const double b = t(ss + 1);
-    const std::size_t first = first_pole_of_span(kv, s);
-    std::array<HomogeneousPoint, LARGE_BASIS> local;
-    for (std::size_t i = 0; i <= p; ++i) local[i] = homogeneous_pole(c, (first + i) % n);
-    std::array<HomogeneousPoint, LARGE_BASIS> d;
-    for (std::size_t j = 0; j <= p; ++j) {
-        for (std::size_t i = 0; i <= p; ++i) d[i] = local[i];
-        for (std::size_t r = 1; r <= p; ++r) {
-            const double u = r <= p - j ? a : b;
-            for (std::size_t i = p; i >= r; --i) {
-                const auto si = static_cast<std::int64_t>(i);
-                const auto sr = static_cast<std::int64_t>(r);
-                const double lo = t(ss - sp + si);
-                const double hi = t(ss + si - sr + 1);
-                const double alpha = (u - lo) / (hi - lo);
-                const double beta = 1.0 - alpha;
-                for (std::size_t k = 0; k < 4; ++k) d[i][k] = beta * d[i - 1][k] + alpha * d[i][k];
-            }
-        }
-        out[j] = d[p];
-    }
-}
-
 }  // namespace
 
 BoundingBox3D circle_box(const Circle3D& circle, std::optional<std::pair<double, double>> range) {
@@ -189,7 +140,8 @@ BoundingBox3D range_box(const BSplineCurve3D& curve, double first, double last) 
     double d = periodic ? a + static_cast<double>(k_first) * period : a;
     std::optional<std::size_t> first_full;
     std::size_t last_full = 0;
-    std::array<HomogeneousPoint, LARGE_BASIS> bez;
+    std::array<HomogeneousPoint, PIECE_CAPACITY> bez;
+    const std::span<const double> weights = curve.weights() ? *curve.weights() : std::span<const double>{};
     for (std::int64_t k = k_first;; ++k) {
         for (std::size_t s = lo; s <= hi; ++s) {
             if (!(flat[s] < flat[s + 1])) continue;
@@ -198,7 +150,7 @@ BoundingBox3D range_box(const BSplineCurve3D& curve, double first, double last) 
             const double qe = max_ignoring_nan(d, first);
             if (pe > qe) {
                 if (qe != d || pe != h) {
-                    span_bezier_at_index(curve, s, bez);
+                    span_bezier_points(kv, curve.poles(), weights, s, bez.data());
                     const double width = h - d;
                     const std::span<HomogeneousPoint> piece(bez.data(), p + 1);
                     bernstein::restrict<4>(piece, (qe - d) / width, (pe - d) / width);
@@ -207,7 +159,7 @@ BoundingBox3D range_box(const BSplineCurve3D& curve, double first, double last) 
                         box = box.including({q[0] / r, q[1] / r, q[2] / r});
                     }
                 } else {
-                    const std::size_t pole = first_pole_of_span(kv, s);
+                    const std::size_t pole = kv.first_pole(s);
                     if (!first_full) first_full = pole;
                     last_full = pole;
                 }

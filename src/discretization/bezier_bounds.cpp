@@ -117,8 +117,8 @@ double BezierPiece::angle_for_turning(double x) const noexcept {
     return !rational && degree <= 2 ? angle_of_turning(x) : angle_of_full_turning(x);
 }
 
-PieceBounds BezierPiece::bounds(const Context& context) const {
-    PieceBounds b;
+SegmentBounds BezierPiece::bounds(const Context& context) const {
+    SegmentBounds b;
     b.chord = rational ? kernels::chord_bound<0, true>(points.data(), degree)
                        : kernels::chord_bound<0, false>(points.data(), degree);
     b.count = chord_segments(b.chord, context.criteria.max_chord_deviation);

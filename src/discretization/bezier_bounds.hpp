@@ -13,14 +13,13 @@
 #include <utility>
 
 #include "bspline/basis.hpp"
+#include "bspline/bezier_piece.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/criteria.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon::discretization {
 
-// Control point slots of a piece: every degree up to 25.
-inline constexpr std::size_t PIECE_CAPACITY = 26;
 // Entries of the Bernstein product tables: degree sums up to 98.
 inline constexpr std::size_t PRODUCT_CAPACITY = 99;
 
@@ -57,7 +56,9 @@ struct Context {
     static Context make(const DiscretizationCriteria& criteria, std::size_t degree, bool rational);
 };
 
-struct PieceBounds {
+// How a piece is cut into equal segments: its chord and turning bounds and
+// the count that meets the criteria under both.
+struct SegmentBounds {
     std::optional<double> turning;  // bound on the tangent's turning per unit of local fraction
     bool bounded = true;            // false only when an angle bound is in force and no turning bound exists
     std::uint64_t count = 1;        // equal segments the piece needs
@@ -82,7 +83,7 @@ struct BezierPiece {
     // Bound on the turning rate of the tangent; nothing when the hodograph
     // vanishes, reverses or comes within 1e-6 of its size of the origin.
     std::optional<double> turning(const Context& context) const;
-    PieceBounds bounds(const Context& context) const;
+    SegmentBounds bounds(const Context& context) const;
     // The angle deviation reported for a segment of this piece whose tangent
     // turns by at most x: the chord of a conic or of a non-rational quadratic is
     // parallel to the tangent at its middle, so half the turning bounds the angle

@@ -53,8 +53,7 @@ inline Point3D point_at(const HomogeneousPoint* src, std::size_t degree, double 
     const std::size_t m = M > 0 ? M : degree;
     std::array<HomogeneousPoint, SLOTS<M>> q;
     for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];
-    for (std::size_t j = 1; j <= m; ++j) de_casteljau::level(q, m + 1 - j, u);
-    return de_casteljau::cartesian(q[0]);
+    return de_casteljau::cartesian(de_casteljau::value(q, m, u));
 }
 
 // Points of one piece at many fractions by the de Casteljau steps of

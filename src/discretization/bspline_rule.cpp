@@ -7,8 +7,9 @@
 #include <span>
 #include <utility>
 
-#include "values/angles.hpp"
+#include "bspline/bezier_piece.hpp"
 #include "bspline/extended_knots.hpp"
+#include "values/angles.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
 #include "values/fp.hpp"
@@ -20,59 +21,6 @@ namespace {
 
 constexpr unsigned BOUNDED_DEPTH = 30;
 constexpr unsigned UNBOUNDED_DEPTH = 8;
-
-// The first `count` (at most p + 1) homogeneous Bezier control points of the
-// span of the flat knots that starts at index s, for degree M (M = 0: the
-// curve's degree, at most 25).
-template <std::size_t M>
-void span_points_of(const BSplineCurve3D& curve, std::size_t s, HomogeneousPoint* out,
-                                         std::size_t count) noexcept {
-    const std::size_t p = M > 0 ? M : curve.degree();
-    const std::span<const double> flat = curve.flat_knots();
-    const std::span<const Point3D> poles = curve.poles();
-    const auto& weights = curve.weights();
-    const bool periodic = curve.is_periodic();
-    const std::size_t n = poles.size();
-    const ExtendedKnots knot{flat, periodic, static_cast<std::int64_t>(n), periodic ? flat.back() - flat.front() : 0.0};
-
-    // The p + 1 poles of the span, homogeneous. A periodic curve's first pole
-    // belongs to the span starting at flat index (first multiplicity - 1).
-    std::array<HomogeneousPoint, kernels::SLOTS<M>> local;
-    const std::size_t shift = periodic ? s + n + 1 - curve.knot_vector().first_multiplicity() : s - p;
-    for (std::size_t j = 0; j <= p; ++j) {
-        const std::size_t i = periodic ? (shift + j) % n : shift + j;
-        const Point3D& q = poles[i];
-        const double w = weights ? (*weights)[i] : 1.0;
-        local[j] = weights ? HomogeneousPoint{w * q.x, w * q.y, w * q.z, w} : HomogeneousPoint{q.x, q.y, q.z, 1.0};
-    }
-    // The knots the de Boor stages read: knot(s - p + 1 + x) at x.
-    std::array<double, 2 * kernels::SLOTS<M>> kn;
-    const auto si = static_cast<std::int64_t>(s);
-    const auto ip = static_cast<std::int64_t>(p);
-    for (std::size_t x = 0; x < 2 * p; ++x) kn[x] = knot(si - ip + 1 + static_cast<std::int64_t>(x));
-
-    // Bezier point i is the blossom at (b repeated i times, a repeated p - i
-    // times) over the span [a, b], by de Boor stages: i at b, then p - i at a.
-    // The leading b stages are shared between the points.
-    const double a = kn[p - 1];
-    const double b = kn[p];
-    const auto stage = [&](std::array<HomogeneousPoint, kernels::SLOTS<M>>& d, std::size_t r, double t) {
-        for (std::size_t j = p; j >= r; --j) {
-            const double k_lo = kn[j - 1];
-            const double k_hi = kn[j + p - r];
-            const double alpha = (t - k_lo) / (k_hi - k_lo);
-            const double beta = 1.0 - alpha;
-            for (std::size_t c = 0; c < 4; ++c) d[j][c] = beta * d[j - 1][c] + alpha * d[j][c];
-        }
-    };
-    std::array<HomogeneousPoint, kernels::SLOTS<M>> q;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) stage(local, i, b);
-        for (std::size_t j = 0; j <= p; ++j) q[j] = local[j];
-        for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
-        out[i] = q[p];
-    }
-}
 
 // The parameters and points of the steps of a leaf's run, written into room
 // the caller has already made, so that nothing here can throw.
@@ -138,15 +86,15 @@ public:
     }
 
     // The chord bound and chord count alone.
-    PieceBounds chord_bounds(const Node& node) const {
-        PieceBounds b;
+    SegmentBounds chord_bounds(const Node& node) const {
+        SegmentBounds b;
         b.chord = kernels::chord_bound<M, Rational>(node.q.data(), degree_);
         b.count = chord_segments(b.chord, context_.criteria.max_chord_deviation);
         return b;
     }
 
     // Chord bounds of two pieces at once.
-    void chord_bounds(const Node& a, const Node& b, PieceBounds& ab, PieceBounds& bb) const {
+    void chord_bounds(const Node& a, const Node& b, SegmentBounds& ab, SegmentBounds& bb) const {
         const auto q = kernels::pair_points<M>(a.q.data(), b.q.data(), degree_);
         const kernels::Pair chord = kernels::chord_bound_lanes<M, Rational, kernels::Pair>(q.data(), degree_);
         ab.chord = chord[0];
@@ -157,7 +105,7 @@ public:
 
     // Completes chord bounds under an angle bound with the turning T (nothing
     // when it does not exist): the count rises to meet the angle bound.
-    void add_turning(std::optional<double> turning, PieceBounds& b) const {
+    void add_turning(std::optional<double> turning, SegmentBounds& b) const {
         b.turning = turning;
         if (!turning) {
             b.bounded = false;
@@ -196,14 +144,14 @@ public:
                 t.exists[1] ? std::optional<double>(t.bound[1]) : std::nullopt};
     }
 
-    PieceBounds bounds(const Node& node) const {
-        PieceBounds b = chord_bounds(node);
+    SegmentBounds bounds(const Node& node) const {
+        SegmentBounds b = chord_bounds(node);
         if (alpha_) add_turning(turning(node), b);
         return b;
     }
 
-    std::pair<PieceBounds, PieceBounds> bounds(const Node& a, const Node& b) const {
-        std::pair<PieceBounds, PieceBounds> ab;
+    std::pair<SegmentBounds, SegmentBounds> bounds(const Node& a, const Node& b) const {
+        std::pair<SegmentBounds, SegmentBounds> ab;
         chord_bounds(a, b, ab.first, ab.second);
         if (alpha_) {
             const auto [at, bt] = turning(a, b);
@@ -213,7 +161,7 @@ public:
         return ab;
     }
 
-    void visit(const Node& node, const PieceBounds& bounds, unsigned depth) {
+    void visit(const Node& node, const SegmentBounds& bounds, unsigned depth) {
         const bool leaf = bounds.bounded ? depth >= BOUNDED_DEPTH || bounds.count <= 2 : depth >= UNBOUNDED_DEPTH;
         // A piece too narrow to be halved into two proper ranges is a leaf.
         const double middle = 0.5 * (node.last - node.first) + node.first;
@@ -221,8 +169,8 @@ public:
             Node left;
             Node right;
             split(node, 0.5, left, right);
-            PieceBounds lb;
-            PieceBounds rb;
+            SegmentBounds lb;
+            SegmentBounds rb;
             chord_bounds(left, right, lb, rb);
             const double budget = 0.85 * static_cast<double>(bounds.count);
             const bool worth =
@@ -280,7 +228,7 @@ private:
 
     // Without an angle bound a leaf's turning is only reported, so it waits
     // for the flush, which computes the turnings two leaves at a time.
-    void emit(const Node& node, const PieceBounds& bounds) {
+    void emit(const Node& node, const SegmentBounds& bounds) {
         const std::uint64_t wanted = bounds.count > minimum_ ? bounds.count : minimum_;
         const std::uint64_t cap = distinct_steps(node.first, node.last);
         const std::uint64_t n = wanted < cap ? wanted : cap;
@@ -318,6 +266,7 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
                 RunCollector<Point3D>& sink, double first, double last, bool skip_slivers) {
     const std::size_t p = curve.degree();
     const std::span<const double> flat = curve.flat_knots();
+    const std::span<const double> weights = curve.weights() ? *curve.weights() : std::span<const double>{};
     const Domain domain = curve.bounds();
     const double d0 = domain.start;
     const double d1 = domain.end;
@@ -357,7 +306,8 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
             const bool meets = l_end > m_end;
             const bool sliver = skip_slivers && l_end - m_end <= eps && ((m_end == first) != (l_end == last));
             if (meets && !sliver) {
-                span_points_of<M>(curve, s, span.q.data(), p + 1);
+                span_bezier_points(curve.knot_vector(), curve.poles(), weights, s, span.q.data(),
+                                   BlossomOrder::high_end_first);
                 span.first = h;
                 span.last = k;
                 // Pieces are bounded two at a time, then visited in order.
@@ -406,13 +356,7 @@ struct WalkSpans {
 
 }  // namespace
 
-void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<HomogeneousPoint> out) {
-    const std::size_t p = curve.degree();
-    if (p >= PIECE_CAPACITY) throw InternalFailure("span_points: degree above 25");
-    span_points_of<0>(curve, s, out.data(), out.size() < p + 1 ? out.size() : p + 1);
-}
-
-void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, unsigned depth,
+void visit_leaves(const BezierPiece& piece, const SegmentBounds& bounds, const Context& context, unsigned depth,
                   std::uint64_t minimum, RunCollector<Point3D>& sink) {
     const auto visit = [&]<bool Rational>() {
         LeafWalker<0, Rational> walker(context, piece.degree, minimum, sink);

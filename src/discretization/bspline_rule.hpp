@@ -14,12 +14,6 @@
 
 namespace tavrilon::discretization {
 
-// Homogeneous Bezier control points (p + 1 of them, at most out.size()) of the
-// span of the flat knots that starts at index s (flat[s] < flat[s + 1]; on a
-// periodic curve s < pole count). The span is taken by its index, never by
-// locating a parameter, so spans of any width are told apart.
-void span_points(const BSplineCurve3D& curve, std::size_t s, std::span<HomogeneousPoint> out);
-
 // Emits the runs of the curve over [first, last] in increasing order: the spans
 // that meet the range (a periodic curve unrolled over as many periods as the
 // range touches), each cut into the leaves of its piece. A span meeting the
@@ -32,7 +26,7 @@ void for_each_run(const BSplineCurve3D& curve, const DiscretizationCriteria& cri
 // its segments (to depth 30), or unconditionally to depth 8 while it has no
 // turning bound under an angle bound. A half's turning bound is the smaller of
 // its own and half its parent's, so the halves of a bounded piece are bounded.
-void visit_leaves(const BezierPiece& piece, const PieceBounds& bounds, const Context& context, unsigned depth,
+void visit_leaves(const BezierPiece& piece, const SegmentBounds& bounds, const Context& context, unsigned depth,
                   std::uint64_t minimum, RunCollector<Point3D>& sink);
 
 }  // namespace tavrilon::discretization

@@ -17,15 +17,6 @@ using H = HomogeneousPoint;
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double CORNER_RELATIVE = 1e-9;
 
-// (1 - x)·a + x·b: the de Boor step of the span conversion of a large curve
-// below (light_span_bezier). The core converts spans by a Bezier matrix
-// (span_bezier_at), which gives the same points but is about four times
-// slower on a cubic, and large curves convert every span they search.
-H mix(const H& a, const H& b, double x) noexcept {
-    const double y = 1.0 - x;
-    return {y * a[0] + x * b[0], y * a[1] + x * b[1], y * a[2] + x * b[2], y * a[3] + x * b[3]};
-}
-
 // The one-sided derivative direction at an end of a piece (per unit of the
 // piece's own [0, 1]): the first or last nonzero leg, scaled by the weights.
 Vector3D end_derivative(const BezierPiece& p, bool at_end) {
@@ -40,39 +31,6 @@ Vector3D end_derivative(const BezierPiece& p, bool at_end) {
 }
 
 }  // namespace
-
-void BezierPiece::halve(BezierPiece& low, BezierPiece& high) const noexcept {
-    const std::size_t n = degree;
-    std::array<H, PIECE_CAPACITY> w;
-    std::copy(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(n + 1), w.begin());
-    low.degree = high.degree = n;
-    low.lo = lo;
-    high.hi = hi;
-    const double mid = lo + 0.5 * (hi - lo);
-    low.hi = mid;
-    high.lo = mid;
-    de_casteljau::split(w, n, 0.5, low.h, high.h);
-}
-
-BezierPiece BezierPiece::restricted(double a, double b) const noexcept {
-    const std::size_t n = degree;
-    BezierPiece out = *this;
-    std::array<H, PIECE_CAPACITY> dropped;  // the part cut off
-    // Keep [x, 1] then [0, y'] of the rest.
-    const double x = (a - lo) / (hi - lo);
-    if (x > 0.0) {
-        std::array<H, PIECE_CAPACITY> w = out.h;
-        de_casteljau::split(w, n, x, dropped, out.h);
-    }
-    const double y = (b - a) / (hi - a);
-    if (y < 1.0) {
-        std::array<H, PIECE_CAPACITY> w = out.h;
-        de_casteljau::split(w, n, y, out.h, dropped);
-    }
-    out.lo = a;
-    out.hi = b;
-    return out;
-}
 
 double PieceBounds::diagonal() const noexcept { return magnitude(box.diagonal()); }
 
@@ -158,58 +116,179 @@ PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept 
     }
 }
 
+namespace {
+
+// Node `into` widened by `other`: the union of their boxes and, where either
+// has legs, of their leg direction boxes.
+TAVRILON_FORCE_INLINE void merge(CurvePieces::Node& into, const CurvePieces::Node& other) noexcept {
+    into.box.merge_else_keep(other.box);
+    if (other.legs) {
+        if (into.legs) {
+            into.dirs.merge_else_keep(other.dirs);
+        } else {
+            into.dirs = other.dirs;
+        }
+        into.legs = true;
+    }
+}
+
+// Whether the one-sided derivatives from the left and from the right differ:
+// the curve turns there.
+TAVRILON_FORCE_INLINE bool turns(const Vector3D& left, const Vector3D& right) noexcept {
+    const double scale = magnitude(left) + magnitude(right);
+    return !(magnitude(left - right) <= CORNER_RELATIVE * scale);
+}
+
+// Span i's node added to its block of level 0.
+TAVRILON_FORCE_INLINE void add_to_level(std::vector<CurvePieces::Node>& level, std::size_t i,
+                                        const CurvePieces::Node& node) {
+    if (i % CurvePieces::BLOCK == 0) {
+        level.push_back(node);
+    } else {
+        merge(level.back(), node);
+    }
+}
+
+}  // namespace
+
+// The parts of `of`, each written out in it (it runs once per curve of a query).
+TAVRILON_FORCE_INLINE bool CurvePieces::take_spline(const BSplineCurve3D& spline, double lo, double hi, bool trimmed) {
+    if (spline.degree() + 1 > PIECE_CAPACITY) return false;
+    const auto [blo, bhi] = spline.bounds();
+    if (lo < blo || hi > bhi) return false;
+    degree_ = spline.degree();
+    knots_ = &spline.knot_vector();
+    poles_ = spline.poles();
+    if (spline.weights()) weights_ = *spline.weights();
+    starts_ = knots_->span_starts();
+    const std::vector<double>* breaks_ptr = nullptr;
+    std::vector<double> light_breaks;  // a large trimmed curve's, for the search below
+    if (large_spline(spline)) {
+        light_ = true;
+        if (trimmed) light_breaks = knots_->breaks();
+        breaks_ptr = &light_breaks;
+    } else {
+        tree_ = &spline.span_tree();
+        breaks_ptr = &tree_->breaks;
+    }
+    const std::vector<double>& breaks = *breaks_ptr;
+    const std::size_t spans = light_ ? starts_.size() : breaks.size() - 1;
+    std::size_t first = 0;
+    std::size_t last = spans;
+    if (trimmed) {
+        first = static_cast<std::size_t>(std::upper_bound(breaks.begin(), breaks.end(), lo) - breaks.begin());
+        first = first == 0 ? 0 : first - 1;
+        first = std::min(first, spans - 1);
+        last = static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), hi) - breaks.begin());
+        last = std::clamp<std::size_t>(last, first + 1, spans);
+        clip_ = true;
+    }
+    first_span_ = first;
+    count_ = last - first;
+    lo_ = lo;
+    hi_ = hi;
+    return true;
+}
+
+TAVRILON_FORCE_INLINE void CurvePieces::take_segment(const Curve3D& line, double lo, double hi) {
+    degree_ = 1;
+    count_ = 1;
+    single_.degree = 1;
+    single_.lo = lo;
+    single_.hi = hi;
+    const Point3D p = line.eval_point(lo);
+    const Point3D q = line.eval_point(hi);
+    single_.h[0] = {p.x, p.y, p.z, 1.0};
+    single_.h[1] = {q.x, q.y, q.z, 1.0};
+}
+
+TAVRILON_FORCE_INLINE bool CurvePieces::box_pole_runs(std::vector<Node>& level) const {
+    for (std::size_t i = 0; i < count_; i += BLOCK) {
+        const std::size_t last = std::min(count_, i + BLOCK) - 1;
+        const std::size_t begin = knots_->first_pole(starts_[first_span_ + i]);
+        const std::size_t end = knots_->first_pole(starts_[first_span_ + last]) + degree_ + 1;
+        BoundingBox3D box = BoundingBox3D::empty();
+        for (std::size_t k = begin; k < end; ++k) {
+            const Point3D& q = poles_[k];
+            if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return false;
+            box.add_else_keep(q);
+        }
+        level.push_back({box, BoundingBox3D::empty(), false});
+    }
+    return true;
+}
+
+TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_poles(std::vector<Node>& level) {
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::size_t first = knots_->first_pole(starts_[first_span_ + i]);
+        Node node{BoundingBox3D::empty(), BoundingBox3D::empty(), false};
+        for (std::size_t k = 0; k <= degree_; ++k) {
+            const Point3D& q = poles_[first + k];
+            if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return false;
+            node.box.add_else_keep(q);
+            if (k == 0) continue;
+            const Vector3D leg = q - poles_[first + k - 1];
+            const double m = magnitude(leg);
+            if (!(m > 0.0)) continue;
+            node.legs = true;
+            node.dirs.add_else_keep(Point3D{leg.x / m, leg.y / m, leg.z / m});
+        }
+        if (i > 0) {
+            // The multiplicity of the knot that starts this span.
+            const std::span<const double> flat = knots_->flat();
+            const std::size_t s = starts_[first_span_ + i];
+            std::size_t mult = 1;
+            while (mult <= s && flat[s - mult] == flat[s]) ++mult;
+            if (mult >= degree_) corners_.push_back(flat[s]);
+        }
+        add_to_level(level, i, node);
+    }
+    return true;
+}
+
+TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_pieces(std::vector<Node>& level, bool directions) {
+    BezierPiece previous;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const BezierPiece p = piece(i);
+        const PieceBounds b = PieceBounds::of(p);
+        if (!b.finite) return false;
+        if (i > 0 && turns(end_derivative(previous, true), end_derivative(p, false))) corners_.push_back(p.lo);
+        // The seam of a periodic curve: its last piece ends where the first begins.
+        if (periodic_ && directions && i + 1 == count_ &&
+            turns(end_derivative(p, true), end_derivative(piece(0), false))) {
+            corners_.insert(corners_.begin(), piece(0).lo);
+        }
+        previous = p;
+        add_to_level(level, i, {b.box, b.dirs, b.legs});
+    }
+    return true;
+}
+
+TAVRILON_FORCE_INLINE void CurvePieces::build_levels() {
+    while (levels_.back().size() > 1) {
+        const std::vector<Node>& below = levels_.back();
+        std::vector<Node> above;
+        above.reserve((below.size() + 1) / 2);
+        for (std::size_t k = 0; k < below.size(); k += 2) {
+            Node n = below[k];
+            if (k + 1 < below.size()) merge(n, below[k + 1]);
+            above.push_back(n);
+        }
+        levels_.push_back(std::move(above));
+    }
+}
+
 std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
     CurvePieces out;
     const Curve3D& c = curve.curve();
     const auto [lo, hi] = curve.bounds();
     if (!is_finite(lo) || !is_finite(hi) || !(lo < hi)) return std::nullopt;
     const bool trimmed = std::holds_alternative<TrimmedCurve3D>(curve.variant());
-    if (const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>()) {
-        if (spline->degree() + 1 > PIECE_CAPACITY) return std::nullopt;
-        const auto [blo, bhi] = spline->bounds();
-        if (lo < blo || hi > bhi) return std::nullopt;
-        out.degree_ = spline->degree();
-        const std::vector<double>* breaks_ptr = nullptr;
-        std::vector<double> light_breaks;  // a large trimmed curve's, for the search below
-        if (large_spline(*spline)) {
-            out.light_ = true;
-            out.knots_ = &spline->knot_vector();
-            out.poles_ = spline->poles();
-            if (spline->weights()) out.weights_ = *spline->weights();
-            out.starts_ = out.knots_->span_starts();
-            if (trimmed) light_breaks = out.knots_->breaks();
-            breaks_ptr = &light_breaks;
-        } else {
-            const SpanTree& tree = spline->span_tree();
-            out.tree_ = &tree;
-            breaks_ptr = &tree.breaks;
-        }
-        const std::vector<double>& breaks = *breaks_ptr;
-        const std::size_t spans = out.light_ ? out.starts_.size() : breaks.size() - 1;
-        std::size_t first = 0;
-        std::size_t last = spans;
-        if (trimmed) {
-            first = static_cast<std::size_t>(std::upper_bound(breaks.begin(), breaks.end(), lo) - breaks.begin());
-            first = first == 0 ? 0 : first - 1;
-            first = std::min(first, spans - 1);
-            last = static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), hi) - breaks.begin());
-            last = std::clamp<std::size_t>(last, first + 1, spans);
-            out.clip_ = true;
-        }
-        out.first_span_ = first;
-        out.count_ = last - first;
-        out.lo_ = lo;
-        out.hi_ = hi;
+    const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>();
+    if (spline != nullptr) {
+        if (!out.take_spline(*spline, lo, hi, trimmed)) return std::nullopt;
     } else if (trimmed && c.get_if<Line3D>() != nullptr) {
-        out.degree_ = 1;
-        out.count_ = 1;
-        out.single_.degree = 1;
-        out.single_.lo = lo;
-        out.single_.hi = hi;
-        const Point3D p = c.eval_point(lo);
-        const Point3D q = c.eval_point(hi);
-        out.single_.h[0] = {p.x, p.y, p.z, 1.0};
-        out.single_.h[1] = {q.x, q.y, q.z, 1.0};
+        out.take_segment(c, lo, hi);
     } else {
         return std::nullopt;
     }
@@ -218,128 +297,25 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     // Level 0 boxes, corners. A large curve without weights takes its boxes
     // and leg directions from the supporting poles (the convex hull and the
     // derivative cone of a B-spline span) and its corners from the knots.
-    std::vector<Node> level;
-    level.reserve((out.count_ + BLOCK - 1) / BLOCK);
-    const BSplineCurve3D* spline = c.get_if<BSplineCurve3D>();
-    if (spline != nullptr && out.knots_ == nullptr) {
-        out.knots_ = &spline->knot_vector();
-        out.poles_ = spline->poles();
-        if (spline->weights()) out.weights_ = *spline->weights();
-        out.starts_ = out.knots_->span_starts();
-    }
-    const bool from_poles =
-        spline != nullptr && !out.clip_ && !spline->is_periodic() && (out.weights_.empty() || !directions);
-    out.from_poles_ = from_poles;
     // Without directions a block's box is that of the poles its spans rest
     // on, a run of poles (the spans' runs follow each other and overlap or
     // touch): the same minima and maxima as the union of the spans' boxes,
     // each pole looked at once.
-    const bool runs = from_poles && !directions;
-    if (runs) {
-        for (std::size_t i = 0; i < out.count_; i += BLOCK) {
-            const std::size_t last = std::min(out.count_, i + BLOCK) - 1;
-            const std::size_t begin = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
-            const std::size_t end = out.knots_->first_pole(out.starts_[out.first_span_ + last]) + out.degree_ + 1;
-            BoundingBox3D box = BoundingBox3D::empty();
-            for (std::size_t k = begin; k < end; ++k) {
-                const Point3D& q = out.poles_[k];
-                if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
-                box.add_else_keep(q);
-            }
-            level.push_back({box, BoundingBox3D::empty(), false});
-        }
+    std::vector<Node> level;
+    level.reserve((out.count_ + BLOCK - 1) / BLOCK);
+    out.from_poles_ =
+        spline != nullptr && !out.clip_ && !spline->is_periodic() && (out.weights_.empty() || !directions);
+    bool boxed = false;
+    if (!out.from_poles_) {
+        boxed = out.box_spans_by_pieces(level, directions);
+    } else if (directions) {
+        boxed = out.box_spans_by_poles(level);
+    } else {
+        boxed = out.box_pole_runs(level);
     }
-    BezierPiece previous;
-    for (std::size_t i = 0; i < (runs ? 0 : out.count_); ++i) {
-        BoundingBox3D box;
-        BoundingBox3D dirs;
-        bool legs = false;
-        if (from_poles) {
-            const std::size_t first = out.knots_->first_pole(out.starts_[out.first_span_ + i]);
-            box = BoundingBox3D::empty();
-            dirs = BoundingBox3D::empty();
-            for (std::size_t k = 0; k <= out.degree_; ++k) {
-                const Point3D& q = out.poles_[first + k];
-                if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return std::nullopt;
-                box.add_else_keep(q);
-                if (k == 0 || !directions) continue;
-                const Vector3D leg = q - out.poles_[first + k - 1];
-                const double m = magnitude(leg);
-                if (!(m > 0.0)) continue;
-                legs = true;
-                dirs.add_else_keep(Point3D{leg.x / m, leg.y / m, leg.z / m});
-            }
-            if (i > 0 && directions) {
-                // The multiplicity of the knot that starts this span.
-                const std::span<const double> flat = out.knots_->flat();
-                const std::size_t s = out.starts_[out.first_span_ + i];
-                std::size_t mult = 1;
-                while (mult <= s && flat[s - mult] == flat[s]) ++mult;
-                if (mult >= out.degree_) out.corners_.push_back(flat[s]);
-            }
-        } else {
-            const BezierPiece p = out.piece(i);
-            const PieceBounds b = PieceBounds::of(p);
-            if (!b.finite) return std::nullopt;
-            box = b.box;
-            dirs = b.dirs;
-            legs = b.legs;
-            if (i > 0) {
-                const Vector3D left = end_derivative(previous, true);
-                const Vector3D right = end_derivative(p, false);
-                const double scale = magnitude(left) + magnitude(right);
-                if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) out.corners_.push_back(p.lo);
-            }
-            // The seam of a periodic curve: its last piece ends where the
-            // first begins.
-            if (out.periodic_ && directions && i + 1 == out.count_) {
-                const Vector3D left = end_derivative(p, true);
-                const Vector3D right = end_derivative(out.piece(0), false);
-                const double scale = magnitude(left) + magnitude(right);
-                if (!(magnitude(left - right) <= CORNER_RELATIVE * scale)) {
-                    out.corners_.insert(out.corners_.begin(), out.piece(0).lo);
-                }
-            }
-            previous = p;
-        }
-        if (i % BLOCK == 0) {
-            level.push_back({box, dirs, legs});
-            continue;
-        }
-        Node& node = level.back();
-        node.box.merge_else_keep(box);
-        if (legs) {
-            if (node.legs) {
-                node.dirs.merge_else_keep(dirs);
-            } else {
-                node.dirs = dirs;
-            }
-            node.legs = true;
-        }
-    }
+    if (!boxed) return std::nullopt;
     out.levels_.push_back(std::move(level));
-    while (out.levels_.back().size() > 1) {
-        const std::vector<Node>& below = out.levels_.back();
-        std::vector<Node> above;
-        above.reserve((below.size() + 1) / 2);
-        for (std::size_t k = 0; k < below.size(); k += 2) {
-            Node n = below[k];
-            if (k + 1 < below.size()) {
-                const Node& m = below[k + 1];
-                n.box.merge_else_keep(m.box);
-                if (m.legs) {
-                    if (n.legs) {
-                        n.dirs.merge_else_keep(m.dirs);
-                    } else {
-                        n.dirs = m.dirs;
-                    }
-                    n.legs = true;
-                }
-            }
-            above.push_back(n);
-        }
-        out.levels_.push_back(std::move(above));
-    }
+    out.build_levels();
     return out;
 }
 
@@ -347,158 +323,9 @@ bool large_spline(const BSplineCurve3D& spline) noexcept {
     return !spline.is_periodic() && spline.pole_count() > CurvePieces::LARGE_SPANS + spline.degree();
 }
 
-namespace {
-
-// Bezier point k of the span = the blossom at (a × (p − k), b × k), by de Boor
-// on the supporting poles with the r-th argument at level r. D is the degree
-// when known at compile time (0: the knot vector's).
-template <std::size_t D>
-void span_bezier_of_degree(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                           std::size_t s, HomogeneousPoint* out) noexcept {
-    constexpr std::size_t CAP = D > 0 ? D + 1 : PIECE_CAPACITY;
-    const std::size_t deg = D > 0 ? D : knots.degree();
-    const std::span<const double> t = knots.flat();
-    const std::size_t first = knots.first_pole(s);
-    const double a = t[s];
-    const double b = t[s + 1];
-    std::array<H, CAP> base;
-    for (std::size_t j = 0; j <= deg; ++j) {
-        const Point3D& q = poles[first + j];
-        const double w = weights.empty() ? 1.0 : weights[first + j];
-        base[j] = {w * q.x, w * q.y, w * q.z, w};
-    }
-    // The de Boor ratios at a and at b, level by level, once.
-    std::array<double, CAP * CAP> at_a;
-    std::array<double, CAP * CAP> at_b;
-    for (std::size_t r = 1; r <= deg; ++r) {
-        for (std::size_t j = r; j <= deg; ++j) {
-            const double lo = t[s + j - deg];
-            const double width = t[s + 1 + j - r] - lo;
-            at_a[r * CAP + j] = (a - lo) / width;
-            at_b[r * CAP + j] = (b - lo) / width;
-        }
-    }
-    // Point k takes p − k levels at a, then k levels at b. The levels at a
-    // are the same for every point that takes them: they are done once, each
-    // state kept (states[r]: after r levels, entries r .. p read later), and
-    // point k continues from states[p − k].
-    std::array<std::array<H, CAP>, CAP> states;  // left unset
-    std::copy(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(deg + 1), states[0].begin());
-    for (std::size_t r = 1; r <= deg; ++r) {
-        const double* alpha = at_a.data() + r * CAP;
-        for (std::size_t j = deg; j >= r; --j) states[r][j] = mix(states[r - 1][j - 1], states[r - 1][j], alpha[j]);
-    }
-    for (std::size_t k = 0; k <= deg; ++k) {
-        const std::size_t from = deg - k;
-        std::array<H, CAP> d;  // entries from .. p set
-        for (std::size_t j = from; j <= deg; ++j) d[j] = states[from][j];
-        for (std::size_t r = from + 1; r <= deg; ++r) {
-            const double* alpha = at_b.data() + r * CAP;
-            for (std::size_t j = deg; j >= r; --j) d[j] = mix(d[j - 1], d[j], alpha[j]);
-        }
-        out[k] = d[deg];
-    }
-}
-
-// The same for a cubic, written out: the same operations in the same order.
-// Without weights the weight channel is left out and set to 1, which is what
-// it comes to: every ratio x lies in [0, 1], where (1 − x)·1 + x·1 rounds to
-// 1, so every mix of weights 1 is 1.
-template <bool Rational, class Point>
-void cubic_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t s, HomogeneousPoint* out) noexcept {
-    const std::span<const double> t = knots.flat();
-    const std::size_t first = knots.first_pole(s);
-    const double a = t[s];
-    const double b = t[s + 1];
-    const auto pole = [&](std::size_t j) -> Point {
-        const Point3D& q = poles[first + j];
-        if constexpr (Rational) {
-            const double w = weights[first + j];
-            return {w * q.x, w * q.y, w * q.z, w};
-        } else {
-            return {q.x, q.y, q.z};
-        }
-    };
-    const auto mix = [](const Point& p, const Point& q, double x) -> Point {
-        const double y = 1.0 - x;
-        Point r;
-        for (std::size_t c = 0; c < r.size(); ++c) r[c] = y * p[c] + x * q[c];
-        return r;
-    };
-    const auto put = [](const Point& p) -> H {
-        if constexpr (Rational) {
-            return p;
-        } else {
-            return {p[0], p[1], p[2], 1.0};
-        }
-    };
-    const Point p0 = pole(0);
-    const Point p1 = pole(1);
-    const Point p2 = pole(2);
-    const Point p3 = pole(3);
-    // Ratios at level r for entry j: (x − t[s + j − 3]) / (t[s + 1 + j − r] − t[s + j − 3]).
-    const auto ratio = [&](double x, std::size_t r, std::size_t j) {
-        const double lo = t[s + j - 3];
-        const double width = t[s + 1 + j - r] - lo;
-        return (x - lo) / width;
-    };
-    const double a11 = ratio(a, 1, 1), a12 = ratio(a, 1, 2), a13 = ratio(a, 1, 3);
-    const double a22 = ratio(a, 2, 2), a23 = ratio(a, 2, 3), a33 = ratio(a, 3, 3);
-    const double b11 = ratio(b, 1, 1), b12 = ratio(b, 1, 2), b13 = ratio(b, 1, 3);
-    const double b22 = ratio(b, 2, 2), b23 = ratio(b, 2, 3), b33 = ratio(b, 3, 3);
-    // Levels at a.
-    const Point a1_3 = mix(p2, p3, a13);
-    const Point a1_2 = mix(p1, p2, a12);
-    const Point a1_1 = mix(p0, p1, a11);
-    const Point a2_3 = mix(a1_2, a1_3, a23);
-    const Point a2_2 = mix(a1_1, a1_2, a22);
-    out[0] = put(mix(a2_2, a2_3, a33));
-    out[1] = put(mix(a2_2, a2_3, b33));
-    // Two levels at b after one at a.
-    {
-        const Point b2_3 = mix(a1_2, a1_3, b23);
-        const Point b2_2 = mix(a1_1, a1_2, b22);
-        out[2] = put(mix(b2_2, b2_3, b33));
-    }
-    // Three levels at b.
-    const Point b1_3 = mix(p2, p3, b13);
-    const Point b1_2 = mix(p1, p2, b12);
-    const Point b1_1 = mix(p0, p1, b11);
-    const Point b2_3 = mix(b1_2, b1_3, b23);
-    const Point b2_2 = mix(b1_1, b1_2, b22);
-    out[3] = put(mix(b2_2, b2_3, b33));
-}
-
-}  // namespace
-
-void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t s, HomogeneousPoint* out) noexcept {
-    switch (knots.degree()) {
-        case 1: span_bezier_of_degree<1>(knots, poles, weights, s, out); break;
-        case 2: span_bezier_of_degree<2>(knots, poles, weights, s, out); break;
-        case 3:
-            if (weights.empty()) {
-                cubic_span_bezier<false, std::array<double, 3>>(knots, poles, weights, s, out);
-            } else {
-                cubic_span_bezier<true, H>(knots, poles, weights, s, out);
-            }
-            break;
-        default: span_bezier_of_degree<0>(knots, poles, weights, s, out);
-    }
-}
-
-void CurvePieces::light_bezier(std::size_t span, BezierPiece& p) const noexcept {
-    light_span_bezier(*knots_, poles_, weights_, starts_[span], p.h.data());
-}
-
 void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
     if (light_ && !clip_) {
-        const std::size_t span = first_span_ + i;
-        out.degree = degree_;
-        out.lo = light_lo(span);
-        out.hi = light_hi(span);
-        light_bezier(span, out);
+        span_piece_into(*knots_, poles_, weights_, starts_[first_span_ + i], out);
         return;
     }
     out = piece(i);
@@ -510,9 +337,7 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     const std::size_t span = first_span_ + i;
     p.degree = degree_;
     if (light_) {
-        p.lo = light_lo(span);
-        p.hi = light_hi(span);
-        light_bezier(span, p);
+        span_piece_into(*knots_, poles_, weights_, starts_[span], p);
     } else {
         p.lo = tree_->breaks[span];
         p.hi = tree_->breaks[span + 1];

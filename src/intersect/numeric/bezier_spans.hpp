@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "bspline/bezier_piece.hpp"
 #include "bspline/homogeneous.hpp"
 #include "curves/bspline/span_tree.hpp"
 #include "curves/curve_arg.hpp"
@@ -28,27 +29,6 @@ namespace tavrilon {
 // Bezier pieces converted on demand).
 bool large_spline(const BSplineCurve3D& spline) noexcept;
 
-// The homogeneous Bezier points of the span whose first knot has flat index
-// `start`, from the blossom (no span tree), into out[0 .. degree].
-void light_span_bezier(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                       std::size_t start, HomogeneousPoint* out) noexcept;
-
-// Degrees up to 25, as the B-spline core allows.
-inline constexpr std::size_t PIECE_CAPACITY = 26;
-
-// One Bezier piece during a subdivision: its parameter interval and control
-// points (the first `degree + 1` entries of `h`).
-struct BezierPiece {
-    double lo = 0.0;
-    double hi = 0.0;
-    std::size_t degree = 0;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> h;  // left uninitialised: only degree + 1 are used
-
-    // The two halves at the middle of the parameter interval (de Casteljau).
-    void halve(BezierPiece& low, BezierPiece& high) const noexcept;
-    // The piece restricted to [a, b] ⊂ [lo, hi].
-    BezierPiece restricted(double a, double b) const noexcept;
-};
 
 // What the bounds of a piece say: the box of its Cartesian control points,
 // the chord from its first to its last point, how far the control points
@@ -127,13 +107,23 @@ public:
     static constexpr std::size_t LARGE_SPANS = 4096;
 
 private:
-    void light_bezier(std::size_t span, BezierPiece& p) const noexcept;
-    // The ends of a span of a large curve: the knots around its first.
-    double light_lo(std::size_t span) const noexcept { return knots_->flat()[starts_[span]]; }
-    double light_hi(std::size_t span) const noexcept { return knots_->flat()[starts_[span] + 1]; }
+    // The spans of a B-spline over [lo, hi] (false when the degree is too
+    // high or the range leaves the domain), or a trimmed line's one piece.
+    bool take_spline(const BSplineCurve3D& spline, double lo, double hi, bool trimmed);
+    void take_segment(const Curve3D& line, double lo, double hi);
+    // Level 0 of the tree, false when a point is not finite: one box per
+    // block of the runs of poles its spans rest on; per span from its
+    // supporting poles with their leg directions and the corners from the
+    // knots; or per span from its piece's bounds with corners where the
+    // one-sided derivatives differ (the seam of a whole periodic curve too).
+    bool box_pole_runs(std::vector<Node>& level) const;
+    bool box_spans_by_poles(std::vector<Node>& level);
+    bool box_spans_by_pieces(std::vector<Node>& level, bool directions);
+    // The levels above level 0, each pairing the nodes of the one below.
+    void build_levels();
 
     const SpanTree* tree_ = nullptr;
-    // Light mode: the knots, poles and weights, and the span starts (span i
+    // A B-spline's knots, poles and weights, and its span starts (span i
     // runs between the knots of flat index starts_[i] and starts_[i] + 1).
     const KnotVector* knots_ = nullptr;
     std::span<const Point3D> poles_;

@@ -70,9 +70,9 @@ void CurveEvaluator::find_span(double& t) const {
         const std::size_t s = basis::open_span(flat, degree_, t);
         lo_ = flat[s];
         hi_ = flat[s + 1];
-        light_span_bezier(kv, light_->poles(),
-                          light_->weights() ? std::span<const double>(*light_->weights()) : std::span<const double>(),
-                          s, light_net_.data());
+        span_bezier_points(kv, light_->poles(),
+                           light_->weights() ? std::span<const double>(*light_->weights()) : std::span<const double>(),
+                           s, light_net_.data());
         net_ = light_net_.data();
     }
     // The last span is closed at the domain end.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "allocation_count.hpp"
+#include "bspline/bezier_piece.hpp"
 #include "bspline_test_support.hpp"
 #include "discretization/bspline_rule.hpp"
 #include "discretization/discretize.hpp"
@@ -19,11 +20,18 @@
 namespace tavrilon {
 namespace {
 
-using discretization::span_points;
 using testing_support::catalogue;
 using testing_support::catalogue_curve;
 using testing_support::CatalogueCase;
 using testing_support::check_by_sampling;
+
+// The Bezier points of the span with first flat index s, as discretization
+// converts them.
+template <std::size_t N>
+void span_points(const BSplineCurve3D& curve, std::size_t s, std::array<HomogeneousPoint, N>& out) {
+    const std::span<const double> weights = curve.weights() ? *curve.weights() : std::span<const double>{};
+    span_bezier_points(curve.knot_vector(), curve.poles(), weights, s, out.data(), BlossomOrder::high_end_first, N);
+}
 
 DiscretizationCriteria criteria(double chord, std::optional<double> angle = std::nullopt) {
     return *DiscretizationCriteria::make(chord, angle);
@@ -142,7 +150,7 @@ TEST(BSplineDiscretization, UlpWideSpanIsTakenByItsIndex) {
         d, c, [&](double t) { return curve.eval_point(t); }, [&](double t) { return curve.eval_derivative(t, 1); },
         10.0);
     std::array<HomogeneousPoint, 26> by_index{};
-    discretization::span_points(curve, 4, by_index);
+    span_points(curve, 4, by_index);
     const Point3D at_k = curve.eval_point(k_next);
     EXPECT_NEAR(by_index[3][0], at_k.x, 1e-9);
     EXPECT_NEAR(by_index[3][1], at_k.y, 1e-9);

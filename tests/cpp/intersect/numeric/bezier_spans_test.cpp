@@ -62,7 +62,7 @@ TEST(CurvePiecesTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
             const std::span<const double> weights = s.weights() ? *s.weights() : std::span<const double>{};
             for (std::size_t i = 0; i < starts.size(); ++i) {
                 std::array<HomogeneousPoint, PIECE_CAPACITY> out;
-                light_span_bezier(s.knot_vector(), s.poles(), weights, starts[i], out.data());
+                span_bezier_points(s.knot_vector(), s.poles(), weights, starts[i], out.data());
                 const BezierPiece p = pieces->piece(i);
                 for (std::size_t k = 0; k <= degree; ++k) {
                     EXPECT_LE(distance(de_casteljau::cartesian(out[k]), de_casteljau::cartesian(p.h[k])), 1e-12);
@@ -102,8 +102,8 @@ TEST(CurvePiecesTest, LargePolynomialShortcutsGiveTheSameBits) {
         for (std::size_t i = 0; i < starts.size(); ++i) {
             std::array<HomogeneousPoint, PIECE_CAPACITY> got;
             std::array<HomogeneousPoint, PIECE_CAPACITY> want;
-            light_span_bezier(plain.knot_vector(), plain.poles(), {}, starts[i], got.data());
-            light_span_bezier(plain.knot_vector(), plain.poles(), ones, starts[i], want.data());
+            span_bezier_points(plain.knot_vector(), plain.poles(), {}, starts[i], got.data());
+            span_bezier_points(plain.knot_vector(), plain.poles(), ones, starts[i], want.data());
             for (std::size_t k = 0; k <= degree; ++k) {
                 for (int c = 0; c < 4; ++c) {
                     ASSERT_EQ(std::bit_cast<std::uint64_t>(got[k][c]), std::bit_cast<std::uint64_t>(want[k][c]))

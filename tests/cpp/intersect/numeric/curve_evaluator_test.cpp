@@ -254,8 +254,8 @@ TEST(CurveEvaluator, EveryDegreeGivesTheCoreDeCasteljauBits) {
                 SCOPED_TRACE("t = " + std::to_string(t));
                 std::array<HomogeneousPoint, PIECE_CAPACITY> q;
                 if (large) {
-                    light_span_bezier(knots, c.curve.poles(), c.curve.weights().value_or(std::span<const double>()),
-                                      starts[k], q.data());
+                    span_bezier_points(knots, c.curve.poles(), c.curve.weights().value_or(std::span<const double>()),
+                                       starts[k], q.data());
                 } else {
                     const std::span<const HomogeneousPoint> net = c.curve.span_tree().span_bezier(k, p);
                     std::copy(net.begin(), net.end(), q.begin());

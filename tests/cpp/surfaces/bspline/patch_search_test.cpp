@@ -39,8 +39,8 @@ TEST(PatchSearch, ReusedSlotsHoldOnlyTheirNewNet) {
         const BSplineSurface s = testing_support::catalogue_surface(c, 7);
         const PatchTree& tree = s.patch_tree();
         if (tree.patch_count() < 2) continue;
-        const BoxTree::Box& box = tree.box_tree.nodes()[0].box;
-        const Point3D p{rng.uniform(box[0], box[3]), rng.uniform(box[1], box[4]), rng.uniform(box[2], box[5])};
+        const BoundingBox3D& box = tree.box_tree.nodes()[0].box;
+        const Point3D p{rng.uniform(box.min.x, box.max.x), rng.uniform(box.min.y, box.max.y), rng.uniform(box.min.z, box.max.z)};
         // A search frees every slot it used, so each later root takes one of
         // them again.
         PatchSearch shared(s.grid(), tree, p, 0.0, true);
