@@ -886,9 +886,7 @@ def same_params(x, y, tol):
 
 
 PLACEMENT_IDS = ["k=%g" % p[0] for p in PLACEMENTS[:-1]] + ["far"]
-SWEEP_FAULTS = {
-    ("line patch", 4): "intersect_curve_surface of a line and a patch scaled by 1e8 misses a crossing",
-}
+SWEEP_FAULTS = {}
 
 
 def sweep_param(name, placement):

@@ -651,34 +651,43 @@ private:
     }
 
     // Newton's method on C(t) = S(u, v) from the middle of the pair, in the
-    // unit; a hit when it converges inside the pair. Its relative tolerance,
-    // for its pivots and its last step, is the confusion as a share of the
-    // pair's size.
+    // unit; a hit when it converges inside the pair. It runs on the fractions
+    // of the pair's three parameter ranges, so that its steps and pivots
+    // weigh the parameters alike however their ranges compare (a curve
+    // parameter in lengths against a surface's in [0, 1]). Its relative
+    // tolerance, for its pivots and its last step, is the confusion as a
+    // share of the pair's size.
     bool newton_inside(const BezierPiece& piece, const NetView& v, double size) {
         const double unit = unit_;
-        const auto residual = [&](double t, double u, double w) {
+        const double wt = piece.hi - piece.lo;
+        const double wu = v.u1 - v.u0;
+        const double wv = v.v1 - v.v0;
+        const auto at = [&](double ft, double fu, double fv) {
+            return std::array<double, 3>{piece.lo + ft * wt, v.u0 + fu * wu, v.v0 + fv * wv};
+        };
+        const auto residual = [&](double ft, double fu, double fv) {
+            const auto [t, u, w] = at(ft, fu, fv);
             const Point3D c = curve_.point(t);
             const Point3D s = surface_.eval_point(u, w);
             return std::array<double, 3>{(c.x - s.x) * unit, (c.y - s.y) * unit, (c.z - s.z) * unit};
         };
-        const auto jacobian = [&](double t, double u, double w) {
+        const auto jacobian = [&](double ft, double fu, double fv) {
+            const auto [t, u, w] = at(ft, fu, fv);
             const CurveJet cj = curve_.point_tangent(t);
             const SurfaceD1 sd = surface_.eval_d1(u, w);
-            const Vector3D c = unit * cj.first;
-            const Vector3D su = unit * sd.su;
-            const Vector3D sv = unit * sd.sv;
+            const Vector3D c = (unit * wt) * cj.first;
+            const Vector3D su = (unit * wu) * sd.su;
+            const Vector3D sv = (unit * wv) * sd.sv;
             return std::array<std::array<double, 3>, 3>{
                 {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
         };
-        const std::array<double, 3> start{piece.lo + 0.5 * (piece.hi - piece.lo), v.u0 + 0.5 * (v.u1 - v.u0),
-                                          v.v0 + 0.5 * (v.v1 - v.v0)};
         const std::optional<std::array<double, 3>> r =
-            newton_3d(residual, jacobian, start, confusion_ / size, NEWTON_ITERATIONS);
+            newton_3d(residual, jacobian, {0.5, 0.5, 0.5}, confusion_ / size, NEWTON_ITERATIONS);
         if (!r) return false;
         const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
         const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
         const double sv = BOX_SLACK * (std::abs(v.v1) + 1.0);
-        const auto [t0, u0, w0] = *r;
+        const auto [t0, u0, w0] = at((*r)[0], (*r)[1], (*r)[2]);
         const bool inside = t0 >= piece.lo - st && t0 <= piece.hi + st && u0 >= v.u0 - su && u0 <= v.u1 + su &&
                             w0 >= v.v0 - sv && w0 <= v.v1 + sv;
         // Where the two meet on a side of the pair at an end of the curve or
