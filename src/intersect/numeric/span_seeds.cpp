@@ -634,13 +634,14 @@ struct PointMinimum {
     Vector3D d;
 };
 
-// The slack of the first-order test at points p and q of two curves: in the
-// extrema search the refinement's (stationary_slack.hpp), never beyond
-// confusion; confusion in the crossings search.
-double first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D q) noexcept {
+// The slack of the first-order test at points p and q of two curves, d
+// apart: in the extrema search the refinement's (stationary_slack.hpp), never
+// beyond confusion; confusion in the crossings search.
+double first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D q, double d) noexcept {
     if (mode != SeedMode::Extrema) return confusion;
-    const double d = distance(p, q);
-    return std::min(confusion, std::max(STATIONARY * d, rounding_of(std::max(reach_of(p), reach_of(q)), d)));
+    const double fraction = STATIONARY * d;
+    if (fraction >= confusion) return confusion;
+    return std::max(fraction, std::min(confusion, rounding_of(std::max(reach_of(p), reach_of(q)), d)));
 }
 
 // The local minima along y of the distance from a point: the point search's
@@ -674,7 +675,9 @@ public:
                 };
                 const CurveJet j = ey_.point_tangent(t);
                 const double speed = measure_ ? magnitude(measure_->point_tangent(t).first) : magnitude(j.first);
-                if (!(std::abs(dot(j.first, j.point - p)) <= margin(p, j.point) * speed)) {
+                const Vector3D off = j.point - p;
+                const double g = std::abs(dot(j.first, off));
+                if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)) * speed)) {
                     t = settle_slope(slope, t, st.lo, st.hi, NEWTON_STEP_TOLERANCE);
                 }
             }
@@ -686,7 +689,7 @@ public:
             const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
             const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
             const Sides sm = measure_ ? sides_at(*measure_, py_, t) : sy;
-            const double level = margin(p, jy.point);
+            const double level = margin(p, jy.point, dist);
             const double ml = sy.has_left ? level * magnitude(sm.left) : 0.0;
             const double mr = sy.has_right ? level * magnitude(sm.right) : 0.0;
             if (sy.has_left && !(gl <= ml)) continue;
@@ -702,7 +705,7 @@ public:
     }
 
 private:
-    double margin(Point3D p, Point3D q) const noexcept { return first_order_slack(mode_, c_, p, q); }
+    double margin(Point3D p, Point3D q, double d) const noexcept { return first_order_slack(mode_, c_, p, q, d); }
 
     const CurveEvaluator& ey_;
     const CurvePieces& py_;
@@ -718,7 +721,7 @@ private:
 // slope below confusion at a distance is still a slope: the minimum lies
 // down it).
 bool minimum_at_corner(Point3D p, const Sides& sx, const PointMinimum& m, SeedMode mode, double c) {
-    const double slack = first_order_slack(mode, c, p, p - m.d);
+    const double slack = first_order_slack(mode, c, p, p - m.d, m.distance);
     if (sx.has_left && !(dot(sx.left, m.d) <= slack * magnitude(sx.left))) return false;
     return !sx.has_right || dot(sx.right, m.d) >= -slack * magnitude(sx.right);
 }
