@@ -23,6 +23,7 @@ import textwrap
 import numpy as np
 import pytest
 
+import analytic_cases as AC
 import corpus_checks as C
 import numeric_oracle as O
 import tavrilon
@@ -368,6 +369,57 @@ def test_sine_wave_pairs_give_every_minimum(n, phase):
     truth = true_minima(oa, ob, 32)
     for swap, minima in both_orders(tavrilon.curve_curve_extrema, a, b):
         check_minima(oa, ob, minima, truth, (n, phase, swap))
+
+
+# Minima the refinement must not lose or invent: the common perpendicular of
+# two segments of rational polylines (uneven weights make the distance far from
+# convex over the pair); the end of a wave near the centre of curvature of a
+# hyperbolic arc, beside a break of the arc's image (one minimum, not one at
+# the break too); the end of a parabolic arc on the slope of the valley to the
+# wave's last crossing (no minimum there).
+
+RATIONAL_POLYLINES = (
+    O.Curve(1, [(-0.00395295835592725, -0.01135094255289296, -0.00750178149583761),
+                (0.00250748585057297, 0.01162006987634545, 0.02628688984305097),
+                (0.01576569540421148, 0.01331472003867084, -0.02688940677821553),
+                (-0.02627993667180062, -0.00527218434467229, -0.01097006915895517),
+                (0.00028711915497072, 0.00341014268488292, 0.02028491933053425),
+                (-0.01067332034449152, -0.00039853858875054, -0.00883144062099384)],
+            [0.0, 0.0, 0.42869363396838894, 0.4365245381722597, 0.7424494035860816, 0.936304958614948, 1.0, 1.0],
+            [1.1655039357572663, 1.0216576369901134, 0.8118760688084439, 1.9429214109544082, 0.6068632659407804,
+             1.0372712774389579]),
+    O.Curve(1, [(0.00513254140796761, 0.02120385990598201, -0.01073499462762465),
+                (0.00949612816216337, -0.01280347133574188, 0.00410647793987342),
+                (-0.02838216388694724, -0.02984856865890395, 0.00974337610404604),
+                (0.0093059358092056, 0.0090477754478741, 0.02062515086733597),
+                (0.01610622505123121, 0.0187470503342254, 0.01482553442895955),
+                (0.00529685641820473, -0.02328458793484812, -0.00069006301680087)],
+            [0.0, 0.0, 0.25699331222702215, 0.26186668543283037, 0.28841095809374945, 0.5494880223869121, 1.0, 1.0],
+            [1.3471974052592643, 1.567991108369797, 0.715802849121951, 0.5577526017204866, 1.3830959710904767,
+             1.2465471874175056]),
+)
+
+
+def arc_and_wave(kind, seed):
+    """An arc of the partner kind at scale 1e-2 and a wave across it, as the
+    analytic partner corpus draws them."""
+    return AC.partner_case(random.Random(31000 + seed), kind, 1e-2, lift=1.0 if seed % 2 else 0.0)
+
+
+@pytest.mark.parametrize("case", ["rational polylines", "hyperbola arc", "parabola arc"])
+def test_hard_minima_of_fixed_pairs(case):
+    if case == "rational polylines":
+        a, b = RATIONAL_POLYLINES
+        ka, kb = kernel_curve(a), kernel_curve(b)
+        truth = C.truth_minima(a, b, 40)
+        # The one at distance 0.0198 lies inside one pair of segments.
+        assert any(abs(r[0] - 0.90218382) <= 1e-6 and abs(r[1] - 0.25946268) <= 1e-6 for r in truth)
+    else:
+        a, b = arc_and_wave(case.replace(" ", "_"), 59 if case == "hyperbola arc" else 166)
+        ka, kb = a.kernel(), kernel_curve(b)
+        truth = C.truth_minima(a, b, (24, 40))
+    for swap, minima in both_orders(tavrilon.curve_curve_extrema, ka, kb):
+        C.check_minima(a, b, [m[:3] for m in minima], truth, (case, swap))
 
 
 # Overlaps and odd tolerances: calls end, and an overlap is one result.

@@ -886,13 +886,7 @@ def same_params(x, y, tol):
 
 
 PLACEMENT_IDS = ["k=%g" % p[0] for p in PLACEMENTS[:-1]] + ["far"]
-SWEEP_FAULTS = {
-    ("wave parabola", 3): "extrema of a B-spline and a whole parabola scaled by 1e6 miss one crossing: the piece "
-                          "search over the parabola's windowed image drops a zero-distance minimum",
-    ("wave parabola", 4): "extrema of a B-spline and a whole parabola scaled by 1e8 miss one crossing: the piece "
-                          "search over the parabola's windowed image drops a zero-distance minimum",
-    ("line patch", 4): "intersect_curve_surface of a line and a patch scaled by 1e8 misses a crossing",
-}
+SWEEP_FAULTS = {}
 
 
 def sweep_param(name, placement):

@@ -26,6 +26,9 @@ constexpr int ROOT_ITERATIONS = 100;
 constexpr std::uint32_t NEWTON_ITERATIONS = 50;
 constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
 constexpr double BOX_SLACK = 1e-9;
+// How far apart the curve's parameter range over a piece and the net's may
+// be before Newton takes the curve's in a power of two.
+constexpr double PARAMETER_RATIO = 0x1p8;
 
 // The power of two the searches measure lengths in: 1 while `largest` (the
 // largest length they meet) lies where its fourth power stays a normal
@@ -645,26 +648,43 @@ private:
     }
 
     // Newton's method on C(t) = S(u, v) from the middle of the pair, in the
-    // unit; a hit when it converges inside the pair. Its relative tolerance,
-    // for its pivots and its last step, is the confusion as a share of the
-    // pair's size.
+    // unit; a hit when it converges inside the pair. A curve parameter whose
+    // range over the piece is far from the net's (lengths against a patch's
+    // [0, 1]) is taken from the piece's start in a power of two that brings
+    // it to the net's binade, so that the steps and pivots weigh the three
+    // parameters alike at any scale. Its relative tolerance, for its pivots
+    // and its last step, is the confusion as a share of the pair's size.
     bool newton_inside(const BezierPiece& piece, const NetView& v, double size) {
+        const double wt = piece.hi - piece.lo;
+        const double wn = std::max(v.u1 - v.u0, v.v1 - v.v0);
+        if (wt > PARAMETER_RATIO * wn || wn > PARAMETER_RATIO * wt) {
+            const double step = wt > 0.0 && wn > 0.0 ? std::ldexp(1.0, std::ilogb(wt) - std::ilogb(wn)) : 1.0;
+            return newton_from<true>(piece, v, size, piece.lo, step);
+        }
+        return newton_from<false>(piece, v, size, 0.0, 1.0);
+    }
+
+    // The same with the curve's parameter at lo + x·step (RESCALED) or x.
+    template <bool RESCALED>
+    bool newton_from(const BezierPiece& piece, const NetView& v, double size, double lo, double step) {
         const double unit = unit_;
-        const auto residual = [&](double t, double u, double w) {
-            const Point3D c = curve_.point(t);
+        const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
+        const auto residual = [&](double x, double u, double w) {
+            const Point3D c = curve_.point(curve_at(x));
             const Point3D s = surface_.eval_point(u, w);
             return std::array<double, 3>{(c.x - s.x) * unit, (c.y - s.y) * unit, (c.z - s.z) * unit};
         };
-        const auto jacobian = [&](double t, double u, double w) {
-            const CurveJet cj = curve_.point_tangent(t);
+        const auto jacobian = [&](double x, double u, double w) {
+            const CurveJet cj = curve_.point_tangent(curve_at(x));
             const SurfaceD1 sd = surface_.eval_d1(u, w);
-            const Vector3D c = unit * cj.first;
+            const Vector3D c = (RESCALED ? unit * step : unit) * cj.first;
             const Vector3D su = unit * sd.su;
             const Vector3D sv = unit * sd.sv;
             return std::array<std::array<double, 3>, 3>{
                 {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
         };
-        const std::array<double, 3> start{piece.lo + 0.5 * (piece.hi - piece.lo), v.u0 + 0.5 * (v.u1 - v.u0),
+        const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
+        const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
         const std::optional<std::array<double, 3>> r =
             newton_3d(residual, jacobian, start, confusion_ / size, NEWTON_ITERATIONS);
@@ -672,7 +692,9 @@ private:
         const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
         const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
         const double sv = BOX_SLACK * (std::abs(v.v1) + 1.0);
-        const auto [t0, u0, w0] = *r;
+        const double t0 = curve_at((*r)[0]);
+        const double u0 = (*r)[1];
+        const double w0 = (*r)[2];
         const bool inside = t0 >= piece.lo - st && t0 <= piece.hi + st && u0 >= v.u0 - su && u0 <= v.u1 + su &&
                             w0 >= v.v0 - sv && w0 <= v.v1 + sv;
         // Where the two meet on a side of the pair at an end of the curve or

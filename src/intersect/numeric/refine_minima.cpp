@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/meeting_step.hpp"
+#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
@@ -25,12 +25,8 @@ constexpr double SECOND_ORDER_SLACK = 1e-6;
 // Relative size of the smallest Hessian eigenvalue above which a minimum is
 // isolated.
 constexpr double ISOLATION = 1e-6;
-// The first-order test: the foot of the perpendicular within this fraction of
-// the distance, or within this many units in the last place of the points'
-// coordinates and their difference (what evaluating them resolves), or within
-// this multiple of the minimiser's step threshold.
-constexpr double STATIONARY = 1e-6;
-constexpr double ROUNDING_ULPS = 64.0;
+// The first-order test (stationary_slack.hpp), also within this multiple of
+// the minimiser's step threshold.
 constexpr double STEP_SLACK = 1e-12;
 // Newton on the gradient: iterations, step halvings per iteration, and the
 // relative length of a full step below which a stalled iteration is at a root.
@@ -106,15 +102,6 @@ struct FirstOrder {
     bool passes;
     bool free;
 };
-
-// The largest magnitude of a point's coordinates.
-double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
-
-// What doubles resolve of points with coordinates up to `reach` in magnitude
-// and of their difference, of length d.
-double rounding_of(double reach, double d) noexcept {
-    return ROUNDING_ULPS * std::numeric_limits<double>::epsilon() * (reach + d);
-}
 
 // Whether both feet of the perpendicular at a minimum lie within a small
 // fraction of its distance: a stationary point beyond doubt.
@@ -254,7 +241,17 @@ std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBo
     double s = box.seed[0];
     double t = box.seed[1];
     Jet2D j = objective(s, t);
-    double merit = j.gx * j.gx + j.gy * j.gy;
+    // The gradient's parts times the box's widths: what the value changes by
+    // across the box along each parameter, so that the merit weighs both
+    // curves alike however fast either runs through its parameter.
+    const double ws = box.s_hi - box.s_lo;
+    const double wt = box.t_hi - box.t_lo;
+    const auto merit_of = [&](const Jet2D& x) {
+        const double gs = x.gx * ws;
+        const double gt = x.gy * wt;
+        return gs * gs + gt * gt;
+    };
+    double merit = merit_of(j);
     for (std::uint32_t k = 0; k < ROOT_ITERATIONS; ++k) {
         if (merit == 0.0) return SeedPair{s, t};
         const double hxy = 0.5 * (j.hxy + j.hyx);
@@ -270,7 +267,7 @@ std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBo
             const double nt = t + lambda * dt;
             if (ns < box.s_lo || ns > box.s_hi || nt < box.t_lo || nt > box.t_hi) continue;
             const Jet2D next = objective(ns, nt);
-            const double m = next.gx * next.gx + next.gy * next.gy;
+            const double m = merit_of(next);
             if (!(m < merit)) continue;
             const bool small = std::abs(ns - s) <= (std::abs(s) + 1.0) * NEWTON_STEP_TOLERANCE &&
                                std::abs(nt - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
@@ -287,6 +284,23 @@ std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBo
         if (!moved) {
             const double step = std::abs(ds) / (std::abs(s) + 1.0) + std::abs(dt) / (std::abs(t) + 1.0);
             return step <= ROOT_CLOSE ? std::optional<SeedPair>(SeedPair{s, t}) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The stationary point of a box that holds at most one: Newton on the
+// gradient from the seed, else from the centres of the box's quarters (over
+// a box where the distance is far from convex, as for uneven weights, the
+// gradient's length can stall on the way from one start but not from all).
+template <class Objective>
+std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& box) {
+    if (const std::optional<SeedPair> root = stationary_root(objective, box)) return root;
+    for (const double fs : {0.25, 0.75}) {
+        for (const double ft : {0.25, 0.75}) {
+            SeedBox quarter = box;
+            quarter.seed = {box.s_lo + fs * (box.s_hi - box.s_lo), box.t_lo + ft * (box.t_hi - box.t_lo)};
+            if (const std::optional<SeedPair> root = stationary_root(objective, quarter)) return root;
         }
     }
     return std::nullopt;
@@ -521,7 +535,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // (the distance may be far from convex over the box), the
         // minimisation within the box still reaches a minimum inside it.
         if (box.kind == SeedKind::Unique) {
-            if (const std::optional<SeedPair> root = stationary_root(objective, box)) {
+            if (const std::optional<SeedPair> root = unique_root(objective, box)) {
                 if (const std::optional<RefinedMinimum> r =
                         judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
                     found.push_back(reach(*r, box));

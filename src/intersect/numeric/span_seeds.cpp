@@ -12,6 +12,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/span_meeting.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
+#include "intersect/numeric/stationary_slack.hpp"
 #include "math/newton_min_1d.hpp"
 
 namespace tavrilon {
@@ -622,6 +623,16 @@ struct PointMinimum {
     Vector3D d;
 };
 
+// The slack of the first-order test at points p and q of two curves, d
+// apart: in the extrema search the refinement's (stationary_slack.hpp), never
+// beyond confusion; confusion in the crossings search.
+double first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D q, double d) noexcept {
+    if (mode != SeedMode::Extrema) return confusion;
+    const double fraction = STATIONARY * d;
+    if (fraction >= confusion) return confusion;
+    return std::max(fraction, std::min(confusion, rounding_of(std::max(reach_of(p), reach_of(q)), d)));
+}
+
 // The local minima along y of the distance from a point: the point search's
 // starts, Newton inside each start's piece, and the tests along y (a free
 // minimum, zero slope and not concave, or one against a corner or an end).
@@ -653,7 +664,9 @@ public:
                 };
                 const CurveJet j = ey_.point_tangent(t);
                 const double speed = measure_ ? magnitude(measure_->point_tangent(t).first) : magnitude(j.first);
-                if (!(std::abs(dot(j.first, j.point - p)) <= c * speed)) {
+                const Vector3D off = j.point - p;
+                const double g = std::abs(dot(j.first, off));
+                if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)) * speed)) {
                     t = settle_slope(slope, t, st.lo, st.hi, NEWTON_STEP_TOLERANCE);
                 }
             }
@@ -665,8 +678,9 @@ public:
             const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
             const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
             const Sides sm = measure_ ? sides_at(*measure_, py_, t) : sy;
-            const double ml = sy.has_left ? c * magnitude(sm.left) : 0.0;
-            const double mr = sy.has_right ? c * magnitude(sm.right) : 0.0;
+            const double level = margin(p, jy.point, dist);
+            const double ml = sy.has_left ? level * magnitude(sm.left) : 0.0;
+            const double mr = sy.has_right ? level * magnitude(sm.right) : 0.0;
             if (sy.has_left && !(gl <= ml)) continue;
             if (sy.has_right && !(gr >= -mr)) continue;
             const bool free_y = (!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr);
@@ -680,6 +694,8 @@ public:
     }
 
 private:
+    double margin(Point3D p, Point3D q, double d) const noexcept { return first_order_slack(mode_, c_, p, q, d); }
+
     const CurveEvaluator& ey_;
     const CurvePieces& py_;
     SeedMode mode_;
@@ -687,6 +703,17 @@ private:
     PointSearch search_;
     const CurveEvaluator* measure_;
 };
+
+// Whether the minimum m along y of the distance from p = x(k), k a corner or
+// an end of x, is a minimum along x too: the distance may not fall on either
+// side of k beyond the first-order test's slack (in the extrema search a
+// slope below confusion at a distance is still a slope: the minimum lies
+// down it).
+bool minimum_at_corner(Point3D p, const Sides& sx, const PointMinimum& m, SeedMode mode, double c) {
+    const double slack = first_order_slack(mode, c, p, p - m.d, m.distance);
+    if (sx.has_left && !(dot(sx.left, m.d) <= slack * magnitude(sx.left))) return false;
+    return !sx.has_right || dot(sx.right, m.d) >= -slack * magnitude(sx.right);
+}
 
 }  // namespace
 
@@ -726,9 +753,7 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
             found.clear();
             minima.run(p, found);
             for (const PointMinimum& m : found) {
-                // Along x: the distance may not fall on either side of k.
-                if (sx.has_left && !(dot(sx.left, m.d) <= c * magnitude(sx.left))) continue;
-                if (sx.has_right && !(dot(sx.right, m.d) >= -c * magnitude(sx.right))) continue;
+                if (!minimum_at_corner(p, sx, m, mode, c)) continue;
                 if (swapped) {
                     out.push_back({dy.wrap(m.t), k, m.distance});
                 } else {

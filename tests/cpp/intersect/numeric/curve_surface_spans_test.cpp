@@ -165,5 +165,31 @@ TEST(CurveSurfaceSpansTest, PowerOfTwoScalesGiveTheSameHitsBitForBit) {
     EXPECT_EQ(hits.front().v, 0.0);
 }
 
+// A segment whose parameter runs over [0, L] crosses a sheet at the same
+// fraction of its range for every L: the search's Newton steps weigh a curve
+// parameter of lengths and the sheet's unit parameters alike.
+TEST(CurveSurfaceSpansTest, TheCurvesParameterRangeDoesNotMatter) {
+    std::vector<std::vector<Point3D>> poles(4);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) poles[i].push_back({i - 1.5, j - 1.5, 0.3 * ((i * 7 + j * 3) % 5) - 0.6});
+    }
+    const Surface sheet{
+        BSplineSurface::make(3, 3, poles, {0.0, 1.0}, {4, 4}, {0.0, 1.0}, {4, 4}, false, false).value()};
+    const Point3D from{-1.0, -0.7, -2.0};
+    const Point3D to{0.8, 0.9, 2.0};
+    const std::vector<CurveSurfaceHit> want =
+        piece_curve_surface(whole(bspline(1, {from, to}, {0, 0, 1, 1})), sheet, kTol).value();
+    ASSERT_EQ(want.size(), 1u);
+    for (const double range : {1e4, 1e8, 1e12}) {
+        SCOPED_TRACE(testing::Message() << "range " << range);
+        const std::vector<CurveSurfaceHit> got =
+            piece_curve_surface(whole(bspline(1, {from, to}, {0, 0, range, range})), sheet, kTol).value();
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NEAR(got[0].t / range, want[0].t, 1e-12);
+        EXPECT_NEAR(got[0].u, want[0].u, 1e-12);
+        EXPECT_NEAR(got[0].v, want[0].v, 1e-12);
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest
