@@ -650,11 +650,21 @@ def contact_window(a, b, s0, t0, conf, reach=1.0):
     """Parameter intervals around the contact near (s0, t0) over which the
     curves stay within reach x conf of each other (offsets from s0 on a): the nearest points on a
     (sampled, then Newton's method) of dense samples of b, walked outwards
-    from the nearest pair until the gap grows past that."""
+    from the nearest pair until the gap grows past that. The sampled window
+    widens while the walk reaches its edge: a contact zone may run on to a
+    crossing far from the contact."""
+    for width in (0.05, 0.1, 0.2, 0.4, 0.8):
+        window = _contact_window(a, b, s0, t0, conf, reach, width)
+        if window is not None:
+            return window
+    return _contact_window(a, b, s0, t0, conf, reach, 1.0, last=True)
+
+
+def _contact_window(a, b, s0, t0, conf, reach, width, last=False):
     span = b.hi - b.lo
-    ts = b.clamp(t0 + np.linspace(-0.05, 0.05, 4001) * span)
+    ts = b.clamp(t0 + np.linspace(-width, width, 4001) * span)
     pts = b.point(ts)
-    ss = a.clamp(s0 + np.linspace(-0.05, 0.05, 4001) * (a.hi - a.lo))
+    ss = a.clamp(s0 + np.linspace(-width, width, 4001) * (a.hi - a.lo))
     pa = a.point(ss)
     s = ss[[int(np.argmin(np.linalg.norm(pa - q, axis=1))) for q in pts]]
     for _ in range(30):
@@ -669,6 +679,8 @@ def contact_window(a, b, s0, t0, conf, reach=1.0):
         lo -= 1
     while hi + 1 < len(ts) and gaps[hi + 1] <= reach * conf:
         hi += 1
+    if not last and ((lo == 0 and ts[0] > b.lo) or (hi + 1 == len(ts) and ts[-1] < b.hi)):
+        return None
     grow_t = 2 * (ts[1] - ts[0])
     grow_s = grow_t * (a.hi - a.lo) / span
     band = a.pdiff(s[lo:hi + 1], s0)
