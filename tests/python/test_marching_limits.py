@@ -409,3 +409,43 @@ def test_tolerance_sweep_of_seeded_pairs(seed, share):
         assert float(np.max(distance_to(b, pts))) <= 2.0 * confusion, label
     band = lambda pts: band_widths(a, b, pts, confusion)
     assert missing_share(reference, curves, 3.0 * confusion, band) <= 0.02, label
+
+
+# ---- an arc leaving a patch over an edge that stays near the partner --------------------
+
+def grazed_patch():
+    """A cubic-by-linear patch whose edge u = 0 runs within a few thousandths
+    of the sphere below for a tenth of a unit past where the curve leaves it."""
+    rows = [[(-1.449375, 0.875735, -0.117226), (-0.858176, 1.003259, -0.276866), (-0.438358, 0.82223, -0.775573),
+             (0.201028, 1.036508, -0.839881), (0.641752, 0.893119, -1.297226)],
+            [(-1.066729, -0.046798, 0.548126), (-0.554138, -0.060799, 0.232964), (-0.056823, -0.102303, -0.11242),
+             (0.549455, 0.052368, -0.242229), (1.11801, 0.139122, -0.446671)],
+            [(-0.665918, -0.936626, 1.249416), (-0.12371, -0.897307, 0.992849), (0.380611, -0.926197, 0.661326),
+             (0.91558, -0.89991, 0.390436), (1.407406, -0.951297, 0.034191)]]
+    return BSplineSurface(1, 3, [[P(*p) for p in row] for row in rows], [0.0, 0.5, 1.0], [2, 1, 2],
+                          [0.0, 0.5, 1.0], [4, 1, 4], False, False)
+
+
+GRAZED_CENTRE, GRAZED_RADIUS = (0.203515, -0.257421, -0.154206), 1.401494
+
+
+@pytest.mark.parametrize("confusion", [1e-3, 3e-3, 1e-2])
+def test_an_arc_ends_where_it_leaves_the_patch(confusion):
+    # Where the walk's points or its seed would slide along the edge while
+    # the surfaces stay within the confusion there, the arc grows past the
+    # crossing: the length would exceed the default answer's, and the arc's
+    # end would lie off the sphere by a good share of the confusion.
+    patch, sphere = grazed_patch(), Sphere(P(*GRAZED_CENTRE), GRAZED_RADIUS)
+    to_ball = to_sphere(GRAZED_CENTRE, GRAZED_RADIUS)
+    reference = tavrilon.intersect_marching(patch, sphere)
+    curves = tavrilon.intersect_marching(patch, sphere, Tolerance(confusion))
+    # A third arc cuts a corner over which the surfaces part by less than a
+    # confusion: it may be missing.
+    longer = lambda cs: [c for c in cs if length([c]) > 10.0 * confusion]
+    assert len(longer(curves)) == len(longer(reference)) == 2
+    assert length(curves) == pytest.approx(length(reference), rel=0.02)
+    for c in curves:
+        pts = samples(c, 200)
+        assert float(np.max(to_ball(pts))) <= 2.0 * confusion
+        assert float(np.max(distance_to(patch, pts))) <= 2.0 * confusion
+        assert float(np.max(to_ball(pts[[0, -1]]))) <= 0.25 * confusion
