@@ -123,12 +123,12 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
 // is only where the edge passes nearest the other surface (along an edge
 // that the curve leaves at a small angle, that stays within the confusion
 // for a long way). A bound that is one point (a pole) the curve passes over.
-std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at, double gap, double meeting) noexcept {
-    if (!(gap > MEETING_SHARE * meeting)) return std::nullopt;
+std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at, Vector3D gap, double meeting) noexcept {
     for (std::size_t k = 0; k < 4; ++k) {
         if (limits.period[k] > 0.0) continue;
         const auto [lo, hi] = limits.domain[k];
         if ((at[k] == lo && !limits.collapsed[k][0]) || (at[k] == hi && !limits.collapsed[k][1])) {
+            if (!(magnitude(gap) > MEETING_SHARE * meeting)) return std::nullopt;
             return Exit{k, at[k], false};
         }
     }
@@ -262,7 +262,7 @@ public:
                         }
                     }
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
-                    if (next && !exit) exit = held_at_bound(limits_, next->point.at, magnitude(next->point.gap),
+                    if (next && !exit) exit = held_at_bound(limits_, next->point.at, next->point.gap,
                                                           limits_.meeting(at.crossing));
                 }
                 if (exit) {
@@ -789,7 +789,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     if (polished) {
         const double meeting = limits.meeting(rough->crossing);
         if (const std::optional<Exit> held =
-                held_at_bound(limits, polished->at, distance(polished->a.point, polished->b.point), meeting)) {
+                held_at_bound(limits, polished->at, polished->a.point - polished->b.point, meeting)) {
             if (const std::optional<ParamQuad> on_edge =
                     meet_with_fixed(a, b, polished->at, held->index, held->value, meeting)) {
                 const ParamQuad& x = *on_edge;
