@@ -21,7 +21,8 @@ import tavrilon
 from tavrilon import Axis3D, Point3D as P, Tolerance, Transform, Vector3D as V
 from tavrilon.surfaces import BSplineSurface, Cylinder, Plane, Sphere, Torus
 
-from marching_oracle import Analytic, analytic, corpus_case, distance_to, distance_to_curves, oracle_points, shape
+from marching_oracle import (Analytic, Sampled, analytic, corpus_case, distance_to, distance_to_curves, oracle_points,
+                             shape)
 
 SEEDS = max(1, int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24")) // 3)
 
@@ -270,15 +271,18 @@ def test_the_same_curves_at_any_scale_and_place(name, a, b, distances):
 
 # ---- a tolerance sweep over seeded analytic and mixed pairs ------------------------------
 
-def missing_share(reference, curves, far):
+def missing_share(reference, curves, far, widen=None):
     """The share of the reference curves' length lying farther than `far`
-    from the curves."""
+    from the curves; with `widen`, farther than the larger of `far` and
+    widen(points) at each point."""
     total = missed = 0.0
     for c in reference:
         pts = samples(c, 1500)
         steps = np.linalg.norm(np.diff(pts, axis=0), axis=1)
         total += float(np.sum(steps))
-        off = distance_to_curves(pts, curves, far, np.inf, per_span=48) > far if curves else np.ones(len(pts), bool)
+        reach = far if widen is None else np.maximum(far, widen(pts))
+        off = (distance_to_curves(pts, curves, far, np.inf, per_span=48) > reach if curves
+               else np.ones(len(pts), bool))
         missed += float(np.sum(steps[off[:-1] | off[1:]]))
     return missed / total if total > 0 else 0.0
 
@@ -310,6 +314,70 @@ def parting_inside_apex_loop(a, b, loop):
     return None
 
 
+def parting_beside_arc(a, b, arc):
+    """How far the surfaces part at most over the piece of a patch that an
+    open `arc` cuts off from the rest (the patch's level against an analytic
+    partner by its closed form, on a dense grid of the arc's neighbourhood),
+    or None where the arc cuts off no such piece there."""
+    patch, other = (a, b) if isinstance(a, BSplineSurface) else (b, a)
+    if not (isinstance(patch, BSplineSurface) and isinstance(other, Analytic)):
+        return None
+    uv = np.array([q[:2] for q in patch.project_points([P(*p) for p in arc])])
+    domain = np.array([patch.u_bounds(), patch.v_bounds()])
+    lo, hi = uv.min(axis=0), uv.max(axis=0)
+    pad = np.maximum(hi - lo, 0.02 * (domain[:, 1] - domain[:, 0]))
+    lo, hi = np.maximum(lo - pad, domain[:, 0]), np.minimum(hi + pad, domain[:, 1])
+    n = 121
+    us, vs = np.linspace(lo[0], hi[0], n), np.linspace(lo[1], hi[1], n)
+    grid = np.array([(q.x, q.y, q.z) for q in patch.eval_points([(u, v) for u in us for v in vs])])
+    level = other.level(grid).reshape(n, n)
+    # Sides of the neighbourhood inside the patch: a piece reaching one goes on beyond.
+    open_side = np.zeros((n, n), bool)
+    open_side[0, :], open_side[-1, :] = lo[0] > domain[0, 0], hi[0] < domain[0, 1]
+    open_side[:, 0] |= lo[1] > domain[1, 0]
+    open_side[:, -1] |= hi[1] < domain[1, 1]
+    label = -np.ones((n, n), int)
+    worst = None
+    for i in range(n):
+        for j in range(n):
+            if label[i, j] >= 0:
+                continue
+            label[i, j] = i * n + j
+            stack, cells, reaches = [(i, j)], [], False
+            while stack:
+                x, y = stack.pop()
+                cells.append((x, y))
+                reaches |= bool(open_side[x, y])
+                for X, Y in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if 0 <= X < n and 0 <= Y < n and label[X, Y] < 0 and (level[X, Y] > 0) == (level[x, y] > 0):
+                        label[X, Y] = i * n + j
+                        stack.append((X, Y))
+            if not reaches:
+                part = float(np.max(np.abs(level[tuple(np.array(cells).T)])))
+                worst = part if worst is None else max(worst, part)
+    return worst
+
+
+def band_widths(a, b, points, confusion):
+    """How far a curve within the confusion of both surfaces may lie from
+    their meeting curve at each of its points: the confusion over the sine
+    at which the surfaces cross there (normals by the closed form of an
+    analytic surface, by difference quotients at the projection on a
+    patch)."""
+    def normals(surface):
+        if isinstance(surface, Analytic):
+            h = 1e-6 * max(1.0, float(np.max(np.abs(points))))
+            grad = np.column_stack([(surface.level(points + h * e) - surface.level(points - h * e)) / (2 * h)
+                                    for e in np.eye(3)])
+        else:
+            uv = np.array([q[:2] for q in surface.project_points([P(*p) for p in points])])
+            _, du, dv = Sampled(surface, 2).jacobian(uv)
+            grad = np.cross(du, dv)
+        return grad / np.linalg.norm(grad, axis=1)[:, None]
+    sine = np.linalg.norm(np.cross(normals(a), normals(b)), axis=1)
+    return confusion / np.maximum(sine, 1e-12)
+
+
 SWEPT = [s for s in range(3 * SEEDS) if s % 3][:SEEDS]
 
 
@@ -320,20 +388,64 @@ def test_tolerance_sweep_of_seeded_pairs(seed, share):
     # at a confusion of a share of that scale: as many curves as at the
     # default, every point within twice the confusion of both surfaces, and
     # no more than 2 % of the default answer's length farther than three
-    # confusions from the curves. A loop round a cone's apex over whose tip
-    # the surfaces part by less than ten confusions is no crossing at that
-    # confusion: it may be missing.
+    # confusions from the curves, or farther than the band where the
+    # surfaces stay within the confusion of each other where they cross at a
+    # small angle. A loop round a cone's apex over whose tip the surfaces
+    # part by less than ten confusions, or an arc cutting off a piece of a
+    # patch over which they part by less, is no crossing at that confusion:
+    # it may be missing.
     a, b, tol, scale, label = corpus_case(seed)
     reference = tavrilon.intersect_marching(shape(a), shape(b), tol)
     confusion = share * scale
     curves = tavrilon.intersect_marching(shape(a), shape(b), Tolerance(confusion))
     if len(curves) < len(reference):
-        partings = [parting_inside_apex_loop(a, b, samples(c, 400)) if c.is_periodic() else None
-                    for c in reference]
+        partings = [parting_inside_apex_loop(a, b, samples(c, 400)) if c.is_periodic()
+                    else parting_beside_arc(a, b, samples(c, 50)) for c in reference]
         reference = [c for c, p in zip(reference, partings) if p is None or p >= 10.0 * confusion]
     assert len(curves) == len(reference), label
     for c in curves:
         pts = samples(c, 200)
         assert float(np.max(distance_to(a, pts))) <= 2.0 * confusion, label
         assert float(np.max(distance_to(b, pts))) <= 2.0 * confusion, label
-    assert missing_share(reference, curves, 3.0 * confusion) <= 0.02, label
+    band = lambda pts: band_widths(a, b, pts, confusion)
+    assert missing_share(reference, curves, 3.0 * confusion, band) <= 0.02, label
+
+
+# ---- an arc leaving a patch over an edge that stays near the partner --------------------
+
+def grazed_patch():
+    """A cubic-by-linear patch whose edge u = 0 runs within a few thousandths
+    of the sphere below for a tenth of a unit past where the curve leaves it."""
+    rows = [[(-1.449375, 0.875735, -0.117226), (-0.858176, 1.003259, -0.276866), (-0.438358, 0.82223, -0.775573),
+             (0.201028, 1.036508, -0.839881), (0.641752, 0.893119, -1.297226)],
+            [(-1.066729, -0.046798, 0.548126), (-0.554138, -0.060799, 0.232964), (-0.056823, -0.102303, -0.11242),
+             (0.549455, 0.052368, -0.242229), (1.11801, 0.139122, -0.446671)],
+            [(-0.665918, -0.936626, 1.249416), (-0.12371, -0.897307, 0.992849), (0.380611, -0.926197, 0.661326),
+             (0.91558, -0.89991, 0.390436), (1.407406, -0.951297, 0.034191)]]
+    return BSplineSurface(1, 3, [[P(*p) for p in row] for row in rows], [0.0, 0.5, 1.0], [2, 1, 2],
+                          [0.0, 0.5, 1.0], [4, 1, 4], False, False)
+
+
+GRAZED_CENTRE, GRAZED_RADIUS = (0.203515, -0.257421, -0.154206), 1.401494
+
+
+@pytest.mark.parametrize("confusion", [1e-3, 3e-3, 1e-2])
+def test_an_arc_ends_where_it_leaves_the_patch(confusion):
+    # Where the walk's points or its seed would slide along the edge while
+    # the surfaces stay within the confusion there, the arc grows past the
+    # crossing: the length would exceed the default answer's, and the arc's
+    # end would lie off the sphere by a good share of the confusion.
+    patch, sphere = grazed_patch(), Sphere(P(*GRAZED_CENTRE), GRAZED_RADIUS)
+    to_ball = to_sphere(GRAZED_CENTRE, GRAZED_RADIUS)
+    reference = tavrilon.intersect_marching(patch, sphere)
+    curves = tavrilon.intersect_marching(patch, sphere, Tolerance(confusion))
+    # A third arc cuts a corner over which the surfaces part by less than a
+    # confusion: it may be missing.
+    longer = lambda cs: [c for c in cs if length([c]) > 10.0 * confusion]
+    assert len(longer(curves)) == len(longer(reference)) == 2
+    assert length(curves) == pytest.approx(length(reference), rel=0.02)
+    for c in curves:
+        pts = samples(c, 200)
+        assert float(np.max(to_ball(pts))) <= 2.0 * confusion
+        assert float(np.max(distance_to(patch, pts))) <= 2.0 * confusion
+        assert float(np.max(to_ball(pts[[0, -1]]))) <= 0.25 * confusion

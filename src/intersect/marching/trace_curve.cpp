@@ -52,6 +52,8 @@ constexpr double LOPSIDED = 1e-6;
 // A step whose parameter passes a bound by less than this share of the step
 // (in length on the surface) runs along the bound.
 constexpr double ALONG_BOUND = 0x1p-30;
+// Newton's method meets the curve to this share of its tolerance.
+constexpr double MEETING_SHARE = 0.1;
 
 // A traced point where the curve runs along `tangent`, at p on the first
 // surface and on_b on the second, with the crossing and normals of `d`.
@@ -114,6 +116,23 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
         }
     }
     return exit;
+}
+
+// A meeting point that Newton's method left on a domain bound short of the
+// tolerance it aims for: the curve goes on beyond the bound, and the point
+// is only where the edge passes nearest the other surface (along an edge
+// that the curve leaves at a small angle, that stays within the confusion
+// for a long way). A bound that is one point (a pole) the curve passes over.
+std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at, Vector3D gap, double meeting) noexcept {
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (limits.period[k] > 0.0) continue;
+        const auto [lo, hi] = limits.domain[k];
+        if ((at[k] == lo && !limits.collapsed[k][0]) || (at[k] == hi && !limits.collapsed[k][1])) {
+            if (!(magnitude(gap) > MEETING_SHARE * meeting)) return std::nullopt;
+            return Exit{k, at[k], false};
+        }
+    }
+    return std::nullopt;
 }
 
 // The rates of (u_a, v_a, u_b, v_b) along the unit tangent t.
@@ -243,6 +262,8 @@ public:
                         }
                     }
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
+                    if (next && !exit) exit = held_at_bound(limits_, next->point.at, next->point.gap,
+                                                          limits_.meeting(at.crossing));
                 }
                 if (exit) {
                     std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit, regions);
@@ -759,9 +780,23 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const std::optional<CurveDirection> rough = curve_direction(ga, b.eval_d1(given[2], given[3]), limits.angular);
     // Met in the plane across the curve there: without it the least-norm
     // steps of a shallow crossing are nearly singular.
-    const std::optional<MeetingPoint> polished = rough ? meet_at(a, b, given, StepPlane{ga.point, rough->tangent},
-                                                                 limits.meeting(rough->crossing))
-                                                       : std::nullopt;
+    std::optional<MeetingPoint> polished = rough ? meet_at(a, b, given, StepPlane{ga.point, rough->tangent},
+                                                           limits.meeting(rough->crossing))
+                                                 : std::nullopt;
+    // Held on a domain bound short of the curve, the seed is where that edge
+    // passes nearest the other surface: the walk starts where the curve
+    // meets the edge.
+    if (polished) {
+        const double meeting = limits.meeting(rough->crossing);
+        if (const std::optional<Exit> held =
+                held_at_bound(limits, polished->at, polished->a.point - polished->b.point, meeting)) {
+            if (const std::optional<ParamQuad> on_edge =
+                    meet_with_fixed(a, b, polished->at, held->index, held->value, meeting)) {
+                const ParamQuad& x = *on_edge;
+                polished = MeetingPoint{x, a.eval_d1(x[0], x[1]), b.eval_d1(x[2], x[3])};
+            }
+        }
+    }
     const ParamQuad seed = polished ? polished->at : given;
     const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
