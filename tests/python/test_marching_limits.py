@@ -21,8 +21,9 @@ import tavrilon
 from tavrilon import Axis3D, Point3D as P, Tolerance, Transform, Vector3D as V
 from tavrilon.surfaces import BSplineSurface, Cylinder, Plane, Sphere, Torus
 
-from marching_oracle import (Analytic, Sampled, analytic, corpus_case, distance_to, distance_to_curves, oracle_points,
-                             shape)
+import marching_cases as mc
+from marching_oracle import (Analytic, Sampled, analytic, corpus_case, curve_samples, distance_to, distance_to_curves,
+                             nearest_of, oracle_points, shape, xyz)
 
 SEEDS = max(1, int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24")) // 3)
 
@@ -449,3 +450,25 @@ def test_an_arc_ends_where_it_leaves_the_patch(confusion):
         assert float(np.max(to_ball(pts))) <= 2.0 * confusion
         assert float(np.max(distance_to(patch, pts))) <= 2.0 * confusion
         assert float(np.max(to_ball(pts[[0, -1]]))) <= 0.25 * confusion
+
+
+# ---- shallow crossings over a crease -----------------------------------------------------
+
+@pytest.mark.parametrize("seed", [59, 71, 95, 107, 113])
+def test_a_shallow_branch_over_a_shared_crease_is_one_curve(seed):
+    # Two graph patches with the same C0 crease that part by 20-34 x confusion
+    # beside one branch: a walk from a seed on the crease stops at once on one
+    # side, and the walk from the far edge reaches that seed inside the wide
+    # band of the shallow crossing; it must join it, not end beside it.
+    case = mc.random_shallow_case(seed)
+    (branch,) = case.branches
+    curves = tavrilon.intersect_marching(*case.placed())
+    assert len(curves) == 1
+    pts = curve_samples(curves[0], 400)
+    for surface in (case.a, case.b):
+        assert float(np.max(surface.distance(pts))) <= 2e-7
+    assert float(np.max(nearest_of(branch.points, pts)[1])) <= 0.02 * branch.length
+    lo, hi = curves[0].bounds()
+    along = xyz(curves[0].eval_points(np.linspace(lo, hi, 4001).tolist()))
+    got = float(np.sum(np.linalg.norm(np.diff(along, axis=0), axis=1)))
+    assert got == pytest.approx(branch.length, rel=0.02)

@@ -585,9 +585,14 @@ private:
         const std::size_t segments = f.points.size() - 1;
         const auto joinable = [&](std::size_t end) {
             if (f.links[end] || (end == 0 && sibling && hit->fragment == *sibling)) return false;
-            if (end == 0 ? hit->index >= JOIN_SEGMENTS : hit->index + JOIN_SEGMENTS < segments) return false;
             const TracedPoint& e = end == 0 ? f.points.front() : f.points.back();
             const Vector3D to = e.point - at.point;
+            if ((end == 0 ? hit->index >= JOIN_SEGMENTS : hit->index + JOIN_SEGMENTS < segments) &&
+                !near_end(f, end, pn))
+                return false;
+            // The step's own arc must reach the end: beyond it the curve
+            // is not yet traced.
+            if (dot(to, at.tangent) > dot(pn.point - at.point, at.tangent) + limits_.same_curve()) return false;
             if (dot(to, at.tangent) < -limits_.same_curve() || magnitude(to) > 2.0 * h + limits_.same_curve()) {
                 return false;
             }
@@ -598,6 +603,19 @@ private:
         };
         const bool first = joinable(0);
         const bool last = joinable(1);
+        // Across a shallow crossing the band where the surfaces stay within
+        // the confusion is wide: a walk enters it beside a fragment before
+        // reaching the fragment's free end. It walks on to that end.
+        const auto ahead = [&](std::size_t end) {
+            if (f.links[end] || (end == 0 && sibling && hit->fragment == *sibling)) return false;
+            const TracedPoint& e = end == 0 ? f.points.front() : f.points.back();
+            const Vector3D to = e.point - at.point;
+            const double along = dot(e.tangent, at.tangent);
+            return dot(to, at.tangent) > limits_.same_curve() &&
+                   magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing) &&
+                   (end == 0 ? along > 0.0 : along < 0.0);
+        };
+        if (!first && !last && (ahead(0) || ahead(1))) return std::nullopt;
         if (first && last) {
             const bool nearer_first = distance(pn.point, f.points.front().point) <=
                                       distance(pn.point, f.points.back().point);
@@ -606,6 +624,22 @@ private:
         if (first) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}};
         if (last) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}};
         return WalkEnd{};
+    }
+
+    // Whether p lies on one of the JOIN_SEGMENTS segments at the end `end`
+    // of f. Across a shallow crossing the band around a fragment is wide
+    // and the segment a point is first found on may be any of several.
+    bool near_end(const Fragment& f, std::size_t end, const TracedPoint& p) const noexcept {
+        const std::size_t segments = f.points.size() - 1;
+        const std::size_t count = std::min(JOIN_SEGMENTS, segments);
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t i = end == 0 ? j : segments - 1 - j;
+            const TracedPoint& p0 = f.points[i];
+            const TracedPoint& p1 = f.points[i + 1];
+            const double radius = limits_.within_band(min_ignoring_nan(p0.crossing, p1.crossing), limits_.on_curve());
+            if (distance_to_arc(p.point, p0, p1) <= radius) return true;
+        }
+        return false;
     }
 
     // Whether every non-periodic parameter of x but `skip` lies in its
@@ -833,6 +867,9 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     } else {
         backward.push_back(origin);
     }
+    // A backward walk that took no step leaves the seed an open end, where a
+    // walk from elsewhere along the same branch may join.
+    if (backward.size() == 1 && backward_end.kind == WalkEnd::Kind::Stopped) return;
     const std::size_t g = traced.add(std::move(backward));
     traced.link({f, 0}, {g, 0});
     if (backward_end.kind == WalkEnd::Kind::Joined) {
