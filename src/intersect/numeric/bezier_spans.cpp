@@ -14,7 +14,6 @@ namespace {
 
 using H = HomogeneousPoint;
 
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double CORNER_RELATIVE = 1e-9;
 
 // The one-sided derivative direction at an end of a piece (per unit of the
