@@ -6,7 +6,7 @@
 #include <span>
 #include <variant>
 
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "bspline/extended_knots.hpp"
 #include "bspline/pole_box.hpp"
 #include "math/bernstein_restrict.hpp"

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "bspline/basis.hpp"
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/criteria.hpp"
 #include "values/point.hpp"

@@ -7,7 +7,7 @@
 #include <span>
 #include <utility>
 
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "bspline/extended_knots.hpp"
 #include "values/angles.hpp"
 #include "discretization/count_search.hpp"

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "bspline/degree_loop.hpp"
 #include "values/internal_failure.hpp"
 #include "values/platform.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "curves/bspline/bspline_curve.hpp"
 #include "values/internal_failure.hpp"
 #include "math/quadrature.hpp"

@@ -1,6 +1,6 @@
 #include "curves/bspline/span_tree.hpp"
 
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "bspline/homogeneous.hpp"
 #include "curves/bspline/projection_polynomial.hpp"
 #include "values/fp.hpp"

@@ -15,7 +15,7 @@
 #include <span>
 #include <vector>
 
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "bspline/homogeneous.hpp"
 #include "curves/bspline/span_tree.hpp"
 #include "curves/curve_arg.hpp"

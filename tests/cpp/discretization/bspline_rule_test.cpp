@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "allocation_count.hpp"
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 #include "bspline_test_support.hpp"
 #include "discretization/bspline_rule.hpp"
 #include "discretization/discretize.hpp"

@@ -1,4 +1,4 @@
-#include "bspline/bezier_piece.hpp"
+#include "bspline/span_bezier.hpp"
 
 #include <gtest/gtest.h>
 
