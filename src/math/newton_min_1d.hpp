@@ -59,10 +59,13 @@ double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D
 }
 
 // Newton stops once its step is below (|x| + 1)·tol, which where the variable
-// moves the function fast can leave the slope well away from zero. When the
-// slope changes sign from negative to positive within one such step of x
-// (inside [lo, hi]), the sign change is bisected down to adjacent doubles and
-// the side with the smaller slope returned; otherwise x.
+// moves the function fast can leave the slope well away from zero; where the
+// value's rounding exceeds what a step would lower it by (points far from the
+// origin), it stops short of the minimum. When the slope changes sign from
+// negative to positive within one such step of x, or between that step and
+// the end of [lo, hi] the slope falls towards, the sign change is bisected
+// down to adjacent doubles and the side with the smaller slope returned;
+// otherwise x.
 template <class Slope>
 double settle_slope(Slope&& slope, double x, double lo, double hi, double tol) {
     const double step = newton::step_threshold(x, tol);
@@ -70,6 +73,17 @@ double settle_slope(Slope&& slope, double x, double lo, double hi, double tol) {
     double b = std::min(hi, x + step);
     double sa = slope(a);
     double sb = slope(b);
+    if (sa < 0.0 && sb < 0.0 && b < hi) {
+        a = b;
+        sa = sb;
+        b = hi;
+        sb = slope(hi);
+    } else if (sa > 0.0 && sb > 0.0 && a > lo) {
+        b = a;
+        sb = sa;
+        a = lo;
+        sa = slope(lo);
+    }
     if (!(sa < 0.0 && sb > 0.0)) return x;
     for (int i = 0; i < 64; ++i) {
         const double m = a + 0.5 * (b - a);

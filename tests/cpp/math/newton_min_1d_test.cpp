@@ -213,5 +213,42 @@ INSTANTIATE_TEST_SUITE_P(
                       SampledCase{"minimum_on_lower_bound", exp_minus_two_x, 2.0, {1.0, 3.0}, true}),
     testing_support::ParamName());
 
+// settle_slope from where Newton stopped: the sign change of the slope from
+// negative to positive next to x, or between x and the end of [lo, hi] the
+// slope falls towards, comes back to adjacent doubles; otherwise x itself.
+struct SettleCase {
+    std::string name;
+    double root;  // the slope is x - root
+    double x;
+    Bounds1D range;
+    double expected;  // NaN: the root
+    friend void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SettleSlope : public ::testing::TestWithParam<SettleCase> {};
+
+TEST_P(SettleSlope, FindsTheSignChangeOrKeepsX) {
+    const SettleCase& c = GetParam();
+    const auto slope = [&](double x) { return x - c.root; };
+    const double x = settle_slope(slope, c.x, c.range.lo, c.range.hi, 1e-14);
+    if (std::isnan(c.expected)) {
+        // Within one double of the root, never outside the range.
+        EXPECT_LE(std::abs(x - c.root), std::nextafter(c.root, kInf) - c.root) << x;
+    } else {
+        EXPECT_EQ(x, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettleSlope,
+    ::testing::Values(SettleCase{"within_one_step", 0.3 + 1e-15, 0.3, {0.0, 1.0}, kNaN},
+                      SettleCase{"ahead_towards_hi", 0.300000123, 0.3, {0.0, 1.0}, kNaN},
+                      SettleCase{"behind_towards_lo", 0.299999877, 0.3, {0.0, 1.0}, kNaN},
+                      SettleCase{"far_from_origin", 5e6 + 0.25, 5e6, {5e6 - 1.0, 5e6 + 1.0}, kNaN},
+                      SettleCase{"beyond_hi", 1.5, 0.3, {0.0, 1.0}, 0.3},
+                      SettleCase{"beyond_lo", -0.5, 0.3, {0.0, 1.0}, 0.3},
+                      SettleCase{"held_on_hi", 1.5, 1.0, {0.0, 1.0}, 1.0}),
+    testing_support::ParamName());
+
 }  // namespace
 }  // namespace tavrilon
