@@ -356,15 +356,31 @@ def curve_minima(a, b, per_span=40):
     return out
 
 
+def ring_radius(x, curve, h):
+    """h of the curve's range; on a B-spline shrunk to half the way to the
+    nearest break unless x lies on one (within 1e-12 of the range): the
+    parameter speed can jump there by orders of magnitude (a narrow span) and
+    the curve turn (a corner), so a ring across the break can find lower
+    points beyond it although x is a minimum."""
+    span = curve.hi - curve.lo
+    r = h * span
+    if not isinstance(curve, Curve):
+        return r
+    gap = float(np.min(np.abs(curve.breaks - x)))
+    return r if gap <= 1e-12 * span else min(r, gap / 2)
+
+
 def is_local_minimum(a, b, s, t, h, slack, angles=24):
     """Whether no point of a small ring around (s, t) inside the domains is
     nearer than the distance at (s, t) minus `slack`. The ring is kept in each
-    curve's true domain (`clamp`), not in its sampling window."""
+    curve's true domain (`clamp`), not in its sampling window, and clear of
+    the breaks beside the point (`ring_radius`)."""
     d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
     ang = np.linspace(0, 2 * math.pi, angles, endpoint=False)
-    for r in (h, h / 8):
-        ss = a.clamp(s + r * (a.hi - a.lo) * np.cos(ang))
-        tt = b.clamp(t + r * (b.hi - b.lo) * np.sin(ang))
+    rs, rt = ring_radius(s, a, h), ring_radius(t, b, h)
+    for f in (1, 1 / 8):
+        ss = a.clamp(s + f * rs * np.cos(ang))
+        tt = b.clamp(t + f * rt * np.sin(ang))
         d = np.linalg.norm(a.point(ss) - b.point(tt), axis=1)
         if np.min(d) < d0 - slack:
             return False

@@ -323,21 +323,12 @@ def periodic_case(seed):
     return closed, twin, other
 
 
-def ring_radius(x, curve, h):
-    """h of the curve's range, shrunk to half the way to the nearest break
-    unless x lies on one: a ring that crosses a kink can find lower points
-    beyond it although x is a minimum."""
-    r = h * (curve.hi - curve.lo)
-    gap = float(np.min(np.abs(curve.breaks - x)))
-    return r if gap == 0.0 else min(r, gap / 2)
-
-
 def periodic_ring_minimum(a, b, s, t, h, slack):
     """is_local_minimum with s taken around the period of the closed curve a
     (whose knots are its breaks), each radius kept clear of the breaks."""
     d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
     ang = np.linspace(0, 2 * math.pi, 24, endpoint=False)
-    rs, rt = ring_radius(s, a, h), ring_radius(t, b, h)
+    rs, rt = O.ring_radius(s, a, h), O.ring_radius(t, b, h)
     for f in (1, 1 / 8):
         ss = a.lo + np.mod(s + f * rs * np.cos(ang) - a.lo, a.hi - a.lo)
         tt = np.clip(t + f * rt * np.sin(ang), b.lo, b.hi)
@@ -411,7 +402,7 @@ def line_minima(curve, origin, axis, per_span=400):
 
 def line_ring_minimum(curve, origin, axis, t, h, slack):
     d0 = line_gap(curve, origin, axis, t)[0]
-    r = ring_radius(t, curve, h)
+    r = O.ring_radius(t, curve, h)
     tt = np.clip(t + r * np.array([-1, 1, -1 / 8, 1 / 8]), curve.lo, curve.hi)
     return bool(np.min(line_gap(curve, origin, axis, tt)) >= d0 - slack)
 
