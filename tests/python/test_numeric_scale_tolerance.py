@@ -265,6 +265,29 @@ def test_curve_curve_extrema_at_any_scale_and_place(seed):
     rng = random.Random(43000 + seed)
     a = random_curve(rng)
     b = random_curve(rng)
+    assert_extrema_at_any_scale_and_place(a, b, seed)
+
+
+def test_corner_minimum_far_from_origin():
+    """A polyline's corner nearest to a cubic, moved far: the search along
+    the cubic reaches the minimum although the distance's rounding there
+    exceeds what the last steps lower it by."""
+    a = O.Curve(1, [(2.8655642761627584, -0.3610371103442196, -1.2058145913908873),
+                    (0.5989181697569363, -2.74954192273694, 0.7845832012000642),
+                    (1.5919848203999374, 1.1324706668582216, -1.9931776766786942),
+                    (-1.6709492149570881, 1.2755439981932968, 0.5240152110713767)],
+                [0.0, 0.0, 0.6298816129230103, 0.7363480905025499, 1.0, 1.0])
+    b = O.Curve(3, [(2.007210210826469, 2.768802668597533, -2.4271521357738344),
+                    (2.718092412009838, -0.2204804814160699, 2.6670987120369967),
+                    (1.7473873430757134, -1.689223805186019, -1.191427851754045),
+                    (-2.324926735945198, 0.021334311995126143, -1.8966191623316337),
+                    (-1.220491750159528, -0.6754276849396366, -2.9007483726625676),
+                    (-0.9456800830133298, -2.6183029396938426, -0.15495463097768702)],
+                [0.0] * 4 + [0.26086432719129077, 0.7875605895012144] + [1.0] * 4)
+    assert_extrema_at_any_scale_and_place(a, b, "corner")
+
+
+def assert_extrema_at_any_scale_and_place(a, b, where):
     size = max(a.size(), b.size())
     truth = [r for r in O.curve_minima(a, b) if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size)]
     ra = (a.hi - a.lo) * 1e-5
@@ -277,14 +300,14 @@ def test_curve_curve_extrema_at_any_scale_and_place(seed):
         for s, t, d, _ in truth:
             near = [m for m in minima if abs(m[2] / k - d) <= 1e-9 * size + allowed and
                     abs(m[0] - s) <= ra + 1e-8 and abs(m[1] - t) <= rb + 1e-8]
-            assert near, ((seed, move), "missed", s, t, d, minima)
+            assert near, ((where, move), "missed", s, t, d, minima)
         for s, t, d in minima:
             true_d = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
-            assert abs(d / k - true_d) <= allowed + 1e-9 * size, ((seed, move), "distance", s, t, d)
+            assert abs(d / k - true_d) <= allowed + 1e-9 * size, ((where, move), "distance", s, t, d)
             key = (round(s, 9), round(t, 9))
             if key not in checked:
                 checked[key] = O.is_local_minimum(a, b, s, t, 1e-5, 1e-9 * size + allowed)
-            assert checked[key], ((seed, move), "not a minimum", s, t)
+            assert checked[key], ((where, move), "not a minimum", s, t)
 
 
 def nearest_on(c, q, per_span=400):
