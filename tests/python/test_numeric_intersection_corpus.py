@@ -430,6 +430,15 @@ def test_line_extrema_corpus(seed):
                 (seed, swap, "missed", t, d, minima)
 
 
+# Cases where Newton alone stops short of the zero slope: a minimum whose
+# offset from the line is small beside the coordinates (rounding of the squared
+# offset hides the last decrease), one inside a narrow span (the last step falls
+# below Newton's threshold).
+@pytest.mark.parametrize("seed", [323, 386])
+def test_line_extrema_past_newton_stops(seed):
+    test_line_extrema_corpus(seed)
+
+
 # Three fixed cases: a minimum at a corner, an isolated crossing, a curve across a patch.
 
 def test_fixed_corner_minimum():

@@ -7,6 +7,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -118,27 +119,24 @@ private:
     double leaf_;
 };
 
-// The curve's corners and the finite ends of its domain, in its own
-// parameter; each with whether the curve has a side below and above it.
-struct Corner {
-    double t;
-    bool left;
-    bool right;
-};
-
-std::vector<Corner> corners_of(const SearchedCurve& form, const CurvePieces& pieces) {
-    const ParamDomain& d = form.domain();
-    std::vector<Corner> out;
-    for (const double e : d.finite_ends()) out.push_back({e, e > d.lo(), e < d.hi()});
-    for (const double k : pieces.corners()) out.push_back({d.wrap(form.to_curve(k)), true, true});
-    return out;
+// Newton can stop short of the zero slope inside its range: its step falls
+// below its threshold where the curve is fast, or the rounding of the squared
+// offset (taken from coordinates far larger than the offset) hides the last
+// decrease. The slope's sign change within `reach` of t (inside `range`) is
+// bisected; t when there is none. Kept out of line: it runs rarely.
+TAVRILON_NOINLINE double settle_offset_slope(const CurveEvaluator& eq, const Offset& offset, double t, Bounds1D range,
+                                             double reach) {
+    const auto slope = [&](double x) {
+        const CurveJet k = eq.point_tangent(x);
+        return dot(k.first, offset.of_point(k.point));
+    };
+    return settle_slope(slope, t, range.lo, range.hi, reach / (std::abs(t) + 1.0));
 }
 
 }  // namespace
 
 std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg& line, const Straight& straight,
-                                                                 const CurveArg& curve,
-                                                                 const SearchedCurve& curve_form,
+                                                                 const CurveArg& curve, const SearchedCurve& curve_form,
                                                                  const Tolerance& tol, SeedMode mode) {
     const CurveArg& ic = curve_form.arg();
     const ParamDomain idc = curve_form.is_image() ? ParamDomain::of(ic) : curve_form.domain();
@@ -187,16 +185,27 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
         if (inner_hi) hi = std::nextafter(hi, lo);
         // The middle of the piece in the image's parameter.
         const double start = std::clamp(curve_form.to_curve(leaf.lo + 0.5 * (leaf.hi - leaf.lo)), lo, hi);
-        double t = newton_min_1d(objective, start, Bounds1D{lo, hi}, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+        Bounds1D range{lo, hi};
+        double t = newton_min_1d(objective, start, range, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
         if ((t <= lo && inner_lo) || (t >= hi && inner_hi)) {
             t = newton_min_1d(objective, t, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+            range = bounds.value_or(Bounds1D{-INFINITY, INFINITY});
         }
         t = domain.wrap(t);
         if (!is_finite(t)) continue;
-        const CurveJet j = eq.jet(t);
-        const Vector3D r = offset.of_point(j.point);
+        CurveJet j = eq.jet(t);
+        Vector3D r = offset.of_point(j.point);
         if (mode == SeedMode::Crossings && !(magnitude(r) <= c)) continue;
-        const double m = dot(j.first, r);
+        double m = dot(j.first, r);
+        if (!(std::abs(m) <= c * magnitude(j.first)) && t > range.lo && t < range.hi) {
+            const double q = dot(j.second, r) + squared_magnitude(offset.of_vector(j.first));
+            if (q > 0.0) {
+                t = domain.wrap(settle_offset_slope(eq, offset, t, range, 2.0 * std::abs(m) / q));
+                j = eq.jet(t);
+                r = offset.of_point(j.point);
+                m = dot(j.first, r);
+            }
+        }
         const bool free = std::abs(m) <= c * magnitude(j.first);
         if (!free && !(bounds && ((t <= bounds->lo && m > 0.0) || (t >= bounds->hi && m < 0.0)))) continue;
         const double bend = dot(j.second, r);
@@ -212,25 +221,28 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
         add(t, !free || q > ISOLATION * (std::abs(bend) + squared_magnitude(j.first)));
     }
 
-    // The corners and ends: the offset may not fall on either side.
+    // The finite ends of the domain and the curve's corners (in its own
+    // parameter), each with whether the curve has a side below and above it:
+    // the offset may not fall on either side.
     if (mode == SeedMode::Extrema) {
-        for (const Corner& k : corners_of(curve_form, *pc)) {
-            const double t = k.t;
+        const auto corner = [&](double t, bool left, bool right) {
             const Vector3D r = offset.of_point(eq.point(t));
             bool minimum = true;
-            if (k.left) {
+            if (left) {
                 const double below = domain.is_periodic() && t == domain.start()
                                          ? std::nextafter(domain.start() + domain.period(), t)
                                          : std::nextafter(t, -INFINITY);
                 const Vector3D d = eq.point_tangent(below).first;
                 minimum = minimum && dot(d, r) <= c * magnitude(d);
             }
-            if (k.right) {
+            if (right) {
                 const Vector3D d = eq.point_tangent(t).first;
                 minimum = minimum && dot(d, r) >= -c * magnitude(d);
             }
             if (minimum) add(t, true);
-        }
+        };
+        for (const double e : domain.finite_ends()) corner(e, e > domain.lo(), e < domain.hi());
+        for (const double k : pc->corners()) corner(domain.wrap(curve_form.to_curve(k)), true, true);
     }
     // One of each run of isolated minima that agree within `parametric` or
     // whose points on the curve lie within confusion of the run's first.
