@@ -69,11 +69,13 @@ def one_contact(a, b, x, y, conf):
 
 
 def check_crossings(a, b, hits, truth, conf, where, slack=0.0):
-    """hits: (s, t) pairs. truth: rows (s, t, sine, ...) of every crossing.
+    """hits: (s, t) pairs. truth: rows (s, t, sine, gap) of every crossing.
     No hit is off either curve; each transversal crossing has exactly one hit
     (the hits nearest to it within its contact region), except that a
     crossing may share the hit of a point the curves stay within `conf` of
-    all the way to it."""
+    all the way to it. A row whose own gap exceeds `conf` is no crossing at
+    that confusion (the oracle accepts gaps up to a fraction of the pair's
+    size, which a long partner can raise above it)."""
     size = size_of(a, b)
     check_in_range(a, [h[0] for h in hits], (where, "first"))
     check_in_range(b, [h[1] for h in hits], (where, "second"))
@@ -81,7 +83,7 @@ def check_crossings(a, b, hits, truth, conf, where, slack=0.0):
         g = gap(a, b, s, t)
         assert g <= conf * (1 + 1e-6) + slack + 1e-15 * size, (where, "spurious", s, t, g)
     ra, rb = (a.hi - a.lo) * 1e-6, (b.hi - b.lo) * 1e-6
-    crossings = [r for r in truth if r[2] >= TRANSVERSAL]
+    crossings = [r for r in truth if r[2] >= TRANSVERSAL and r[3] <= conf + slack]
     points = [a.point([r[0]])[0] for r in crossings]
     owner = {}
     for k, (s, t) in enumerate(hits):
@@ -110,7 +112,8 @@ def truth_minima(a, b, per_span=40):
     taken into account."""
     size = size_of(a, b)
     rows = [r for r in O.curve_minima(a, b, per_span)
-            if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size, angles=360)]
+            if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * size, angles=360)
+            and not O.falls_along_valley(a, b, r[0], r[1], 1e-5, 1e-12 * size)]
     ra, rb = (a.hi - a.lo) * 1e-6, (b.hi - b.lo) * 1e-6
     out = []
     for r in sorted(rows, key=lambda r: r[2]):

@@ -387,6 +387,42 @@ def is_local_minimum(a, b, s, t, h, slack, angles=24):
     return True
 
 
+def _foot(c, p, u, iterations=40):
+    """The foot on c of the point p by Newton's method from the parameter u,
+    kept in the domain; u where the distance is not convex there."""
+    u = np.array([float(u)])
+    for _ in range(iterations):
+        d = c.ders(c.clamp(u), 2)
+        r = d[0][0] - p
+        h = d[1][0] @ d[1][0] + d[2][0] @ r
+        if not h > 0:
+            break
+        u = c.clamp(u - (d[1][0] @ r) / h)
+    return float(u[0])
+
+
+def falls_along_valley(a, b, s, t, h, slack):
+    """Whether the distance falls below its value at (s, t) minus `slack`
+    along the valley of nearest points through it: one parameter moved by h
+    and h / 8 of its range either way, the other at its foot from there, both
+    within that square. Nearly parallel curves make a valley far narrower than
+    a ring of `is_local_minimum` samples, which can pass it by."""
+    d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
+    wa, wb = a.hi - a.lo, b.hi - b.lo
+    for r in (h, h / 8):
+        for sign in (-1.0, 1.0):
+            s1 = float(a.clamp(s + sign * r * wa))
+            t1 = _foot(b, a.point([s1])[0], t)
+            t2 = float(b.clamp(t + sign * r * wb))
+            s2 = _foot(a, b.point([t2])[0], s)
+            # The moved parameter is within reach by construction; the foot
+            # must be too.
+            for x, y, inside in ((s1, t1, abs(b.pdiff(t1, t)) <= r * wb), (s2, t2, abs(a.pdiff(s2, s)) <= r * wa)):
+                if inside and np.linalg.norm(a.point([x])[0] - b.point([y])[0]) < d0 - slack:
+                    return True
+    return False
+
+
 class Surface:
     """A clamped NURBS surface: poles[i][j], i along u."""
 

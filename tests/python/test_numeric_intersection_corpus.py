@@ -719,7 +719,14 @@ def laid_tangent(rng, scale=1.0):
     return a, O.Curve(2, poles, [0, 0, 0, 1, 1, 1]), s0
 
 
-@pytest.mark.parametrize("seed", range(FEW_SEEDS))
+# Laid contacts whose neighbourhood is hard on the oracle: a slope point of a
+# valley too narrow for a ring of samples, next to the contact (371, 437, 440,
+# 521, 551, 591), and a long partner that lets the oracle's crossing rows stand
+# 1e-5 apart (479).
+HARD_LAID = [371, 437, 440, 479, 521, 551, 591]
+
+
+@pytest.mark.parametrize("seed", sorted(set(range(FEW_SEEDS)) | set(HARD_LAID)))
 def test_laid_tangent_contacts_give_one_result(seed):
     rng = random.Random(40000 + seed)
     scale = [1.0, 1e-2, 1e3][seed % 3]
@@ -733,6 +740,41 @@ def test_laid_tangent_contacts_give_one_result(seed):
         assert_one_contact(a, b, s0, 0.5, hits, minima, (seed, swap), conf)
     for swap, minima in both_orders_minima(ka, kb):
         C.check_minima(a, b, minima, C.truth_minima(a, b), (seed, swap), conf=conf)
+
+
+@pytest.mark.parametrize("seed,s,t", [(371, 0.7915999653072114, 0.4982606244506576),
+                                      (437, 0.22780917484568936, 0.42500000759521256),
+                                      (440, 0.6785536953765744, 0.4500000000041517),
+                                      (591, 0.3674645365003198, 0.6468078928562587)])
+def test_slope_beside_a_laid_contact_is_no_minimum(seed, s, t):
+    # The valley of nearest points falls from (s, t) to the contact, yet runs
+    # so narrow that no point of a ring around (s, t) is nearer: the oracle's
+    # truth leaves the point out, and the valley test passes the kernel's
+    # minima, the contact among them. Independently, the foot of a(s) on the
+    # quadratic b solves a cubic, and that distance falls along s towards the
+    # contact.
+    rng = random.Random(40000 + seed)
+    a, b, s0 = laid_tangent(rng, [1.0, 1e-2, 1e3][seed % 3])
+    size = C.size_of(a, b)
+    assert O.is_local_minimum(a, b, s, t, 1e-5, 1e-12 * size, angles=360)
+    assert O.falls_along_valley(a, b, s, t, 1e-5, 1e-12 * size)
+    truth = C.truth_minima(a, b)
+    assert not [r for r in truth if abs(r[0] - s) <= 1e-4], truth
+    minima = tavrilon.curve_curve_extrema(kernel_curve(a), kernel_curve(b))
+    assert [m for m in minima if abs(m[0] - s0) <= 0.02 and abs(m[1] - 0.5) <= 0.05 and m[2] <= CONF], minima
+    for m in minima:
+        assert not O.falls_along_valley(a, b, m[0], m[1], 1e-5, 1e-12 * size), m
+
+    def foot_gap(u):
+        p = a.point([u])[0]
+        q0, q1, q2 = b.poles
+        lin, quad = 2 * (q1 - q0), q0 - 2 * q1 + q2
+        w = q0 - p
+        roots = np.roots([2 * quad @ quad, 3 * lin @ quad, lin @ lin + 2 * w @ quad, w @ lin])
+        ts = [r.real for r in roots if abs(r.imag) <= 1e-9 and 0 <= r.real <= 1] + [0.0, 1.0]
+        return min(float(np.linalg.norm(w + lin * x + quad * x * x)) for x in ts)
+    towards = 1e-6 if s0 > s else -1e-6
+    assert foot_gap(s + towards) < foot_gap(s) < foot_gap(s - towards)
 
 
 def test_laid_tangent_next_to_a_crossing():
