@@ -13,10 +13,9 @@ namespace tavrilon {
 namespace {
 
 
-// Within chord 1e-3 and angle 0.1 rad, both bounds proven for every segment.
-void BM_DiscretizeRationalCubic(benchmark::State& state) {
-    const BSplineCurve3D curve = bench::rational_cubic_20();
-    const DiscretizationCriteria criteria = *DiscretizationCriteria::make(1e-3, 0.1);
+// Times the discretization of the curve and reports its point count.
+template <class Curve>
+void run(benchmark::State& state, const Curve& curve, const DiscretizationCriteria& criteria) {
     std::size_t points = 0;
     for (auto _ : state) {
         const Discretization3D d = discretize(curve, criteria);
@@ -25,19 +24,20 @@ void BM_DiscretizeRationalCubic(benchmark::State& state) {
     }
     state.counters["points"] = static_cast<double>(points);
 }
+
+// Within chord 1e-3 and angle 0.1 rad, both bounds proven for every segment.
+void BM_DiscretizeRationalCubic(benchmark::State& state) {
+    const BSplineCurve3D curve = bench::rational_cubic_20();
+    const DiscretizationCriteria criteria = *DiscretizationCriteria::make(1e-3, 0.1);
+    run(state, curve, criteria);
+}
 BENCHMARK(BM_DiscretizeRationalCubic);
 
 // The same curve within chord 1e-3 alone.
 void BM_DiscretizeRationalCubicChordOnly(benchmark::State& state) {
     const BSplineCurve3D curve = bench::rational_cubic_20();
     const DiscretizationCriteria criteria = *DiscretizationCriteria::make(1e-3, std::nullopt);
-    std::size_t points = 0;
-    for (auto _ : state) {
-        const Discretization3D d = discretize(curve, criteria);
-        points = d.points.size();
-        benchmark::DoNotOptimize(d.points.data());
-    }
-    state.counters["points"] = static_cast<double>(points);
+    run(state, curve, criteria);
 }
 BENCHMARK(BM_DiscretizeRationalCubicChordOnly);
 
@@ -61,13 +61,7 @@ void BM_DiscretizeRationalHelix(benchmark::State& state) {
     }
     const BSplineCurve3D curve = *BSplineCurve3D::make(3, poles, weights, knots, mults, false);
     const DiscretizationCriteria criteria = *DiscretizationCriteria::make(1e-3, 0.1);
-    std::size_t points = 0;
-    for (auto _ : state) {
-        const Discretization3D d = discretize(curve, criteria);
-        points = d.points.size();
-        benchmark::DoNotOptimize(d.points.data());
-    }
-    state.counters["points"] = static_cast<double>(points);
+    run(state, curve, criteria);
 }
 BENCHMARK(BM_DiscretizeRationalHelix);
 
@@ -75,13 +69,7 @@ BENCHMARK(BM_DiscretizeRationalHelix);
 void BM_DiscretizeCircle(benchmark::State& state) {
     const Circle3D circle = *Circle3D::make({1, 2, 3}, {0, 0, 1}, 10.0);
     const DiscretizationCriteria criteria = *DiscretizationCriteria::make(1e-4, std::nullopt);
-    std::size_t points = 0;
-    for (auto _ : state) {
-        const Discretization3D d = discretize(circle, criteria);
-        points = d.points.size();
-        benchmark::DoNotOptimize(d.points.data());
-    }
-    state.counters["points"] = static_cast<double>(points);
+    run(state, circle, criteria);
 }
 BENCHMARK(BM_DiscretizeCircle);
 
