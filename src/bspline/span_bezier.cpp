@@ -142,14 +142,18 @@ TAVRILON_NOINLINE void convert(const KnotVector& knots, std::span<const Point3D>
     blossom<D, O>(p, kn.data(), base.data(), out, count);
 }
 
-// The cubic from its low end, written out: the operations of blossom<3,
-// low_end_first> in the same order. Without weights the weight channel is
-// left out and set to 1, which is what it comes to: every ratio x lies in
-// [0, 1], where (1 − x)·1 + x·1 rounds to 1, so every mix of weights 1 is 1.
-// An open direction reads its knots and poles in place.
-template <bool Periodic, bool Rational, class Point>
-TAVRILON_NOINLINE void cubic_from_low_end(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                        std::size_t s, H* out) noexcept {
+// The cubic written out: the operations of blossom<3, O> in the same order.
+// With x the leading end's ratios and y the trailing end's, the points from
+// the leading end on take three x levels; two x levels then one y; one x
+// level then two y; three y levels. From the low end (x at a) they are
+// points 0 to 3, from the high end (x at b) points 3 to 0. Without weights
+// the weight channel is left out and set to 1, which is what it comes to:
+// every ratio lies in [0, 1], where (1 − x)·1 + x·1 rounds to 1, so every
+// mix of weights 1 is 1. An open direction reads its knots and poles in place.
+template <BlossomOrder O, bool Periodic, bool Rational, class Point>
+TAVRILON_NOINLINE void cubic(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                             std::size_t s, H* out) noexcept {
+    constexpr bool low_first = O == BlossomOrder::low_end_first;
     std::array<double, 6> extended;
     const double* kn = knots.flat().data() + (s - 2);
     if constexpr (Periodic) {
@@ -158,8 +162,8 @@ TAVRILON_NOINLINE void cubic_from_low_end(const KnotVector& knots, std::span<con
     }
     const std::size_t first = Periodic ? knots.first_pole(s) : s - 3;
     const std::size_t n = knots.pole_count();
-    const double a = kn[2];
-    const double b = kn[3];
+    const double lead = low_first ? kn[2] : kn[3];
+    const double trail = low_first ? kn[3] : kn[2];
     const auto pole = [&](std::size_t j) -> Point {
         const std::size_t i = Periodic ? wrap_pole(first + j, n, true) : first + j;
         const Point3D& q = poles[i];
@@ -170,11 +174,13 @@ TAVRILON_NOINLINE void cubic_from_low_end(const KnotVector& knots, std::span<con
             return {q.x, q.y, q.z};
         }
     };
-    const auto put = [](const Point& p) -> H {
+    // Point k counted from the leading end.
+    const auto put = [out](std::size_t k, const Point& p) {
+        H& h = out[low_first ? k : 3 - k];
         if constexpr (Rational) {
-            return p;
+            h = p;
         } else {
-            return {p[0], p[1], p[2], 1.0};
+            h = H{p[0], p[1], p[2], 1.0};
         }
     };
     const Point p0 = pole(0);
@@ -186,31 +192,48 @@ TAVRILON_NOINLINE void cubic_from_low_end(const KnotVector& knots, std::span<con
         const double width = kn[j + 3 - r] - lo;
         return (x - lo) / width;
     };
-    const double a11 = ratio(a, 1, 1), a12 = ratio(a, 1, 2), a13 = ratio(a, 1, 3);
-    const double a22 = ratio(a, 2, 2), a23 = ratio(a, 2, 3), a33 = ratio(a, 3, 3);
-    const double b11 = ratio(b, 1, 1), b12 = ratio(b, 1, 2), b13 = ratio(b, 1, 3);
-    const double b22 = ratio(b, 2, 2), b23 = ratio(b, 2, 3), b33 = ratio(b, 3, 3);
-    // Levels at a.
-    const Point a1_3 = mix(p2, p3, a13);
-    const Point a1_2 = mix(p1, p2, a12);
-    const Point a1_1 = mix(p0, p1, a11);
-    const Point a2_3 = mix(a1_2, a1_3, a23);
-    const Point a2_2 = mix(a1_1, a1_2, a22);
-    out[0] = put(mix(a2_2, a2_3, a33));
-    out[1] = put(mix(a2_2, a2_3, b33));
-    // Two levels at b after one at a.
+    const double x11 = ratio(lead, 1, 1), x12 = ratio(lead, 1, 2), x13 = ratio(lead, 1, 3);
+    const double x22 = ratio(lead, 2, 2), x23 = ratio(lead, 2, 3), x33 = ratio(lead, 3, 3);
+    const double y11 = ratio(trail, 1, 1), y12 = ratio(trail, 1, 2), y13 = ratio(trail, 1, 3);
+    const double y22 = ratio(trail, 2, 2), y23 = ratio(trail, 2, 3), y33 = ratio(trail, 3, 3);
+    // Levels at the leading end.
+    const Point x1_3 = mix(p2, p3, x13);
+    const Point x1_2 = mix(p1, p2, x12);
+    const Point x1_1 = mix(p0, p1, x11);
+    const Point x2_3 = mix(x1_2, x1_3, x23);
+    const Point x2_2 = mix(x1_1, x1_2, x22);
+    put(0, mix(x2_2, x2_3, x33));
+    put(1, mix(x2_2, x2_3, y33));
+    // Two levels at the trailing end after one at the leading end.
     {
-        const Point b2_3 = mix(a1_2, a1_3, b23);
-        const Point b2_2 = mix(a1_1, a1_2, b22);
-        out[2] = put(mix(b2_2, b2_3, b33));
+        const Point y2_3 = mix(x1_2, x1_3, y23);
+        const Point y2_2 = mix(x1_1, x1_2, y22);
+        put(2, mix(y2_2, y2_3, y33));
     }
-    // Three levels at b.
-    const Point b1_3 = mix(p2, p3, b13);
-    const Point b1_2 = mix(p1, p2, b12);
-    const Point b1_1 = mix(p0, p1, b11);
-    const Point b2_3 = mix(b1_2, b1_3, b23);
-    const Point b2_2 = mix(b1_1, b1_2, b22);
-    out[3] = put(mix(b2_2, b2_3, b33));
+    // Three levels at the trailing end.
+    const Point y1_3 = mix(p2, p3, y13);
+    const Point y1_2 = mix(p1, p2, y12);
+    const Point y1_1 = mix(p0, p1, y11);
+    const Point y2_3 = mix(y1_2, y1_3, y23);
+    const Point y2_2 = mix(y1_1, y1_2, y22);
+    put(3, mix(y2_2, y2_3, y33));
+}
+
+template <BlossomOrder O>
+void cubic_by_kind(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                   std::size_t span, H* out) noexcept {
+    const bool periodic = knots.is_periodic();
+    if (weights.empty()) {
+        if (periodic) {
+            cubic<O, true, false, std::array<double, 3>>(knots, poles, weights, span, out);
+        } else {
+            cubic<O, false, false, std::array<double, 3>>(knots, poles, weights, span, out);
+        }
+    } else if (periodic) {
+        cubic<O, true, true, H>(knots, poles, weights, span, out);
+    } else {
+        cubic<O, false, true, H>(knots, poles, weights, span, out);
+    }
 }
 
 TAVRILON_NOINLINE void by_degree(const KnotVector& knots, std::span<const Point3D> poles,
@@ -233,19 +256,11 @@ TAVRILON_NOINLINE void by_degree(const KnotVector& knots, std::span<const Point3
 
 void span_bezier_points(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                         std::size_t span, HomogeneousPoint* out, BlossomOrder order, std::size_t count) noexcept {
-    const std::size_t p = knots.degree();
-    if (p == 3 && order == BlossomOrder::low_end_first && count >= 4) {
-        const bool periodic = knots.is_periodic();
-        if (weights.empty()) {
-            if (periodic) {
-                cubic_from_low_end<true, false, std::array<double, 3>>(knots, poles, weights, span, out);
-            } else {
-                cubic_from_low_end<false, false, std::array<double, 3>>(knots, poles, weights, span, out);
-            }
-        } else if (periodic) {
-            cubic_from_low_end<true, true, H>(knots, poles, weights, span, out);
+    if (knots.degree() == 3 && count >= 4) {
+        if (order == BlossomOrder::low_end_first) {
+            cubic_by_kind<BlossomOrder::low_end_first>(knots, poles, weights, span, out);
         } else {
-            cubic_from_low_end<false, true, H>(knots, poles, weights, span, out);
+            cubic_by_kind<BlossomOrder::high_end_first>(knots, poles, weights, span, out);
         }
         return;
     }

@@ -45,10 +45,10 @@ enum class BlossomOrder { low_end_first, high_end_first };
 // first knot has flat index `span` (flat[span] < flat[span + 1]; a periodic
 // direction's knots beyond its period are its extension), into out[0 ..].
 // `weights` is empty for a curve without weights, otherwise one per pole.
-// Degrees 1 to 5 run on loops fixed at compile time, and a cubic taken from
-// its low end on written-out steps (without weights on three channels, the
-// weight set to 1, which every mix of unit weights rounds to); every form
-// does the same operations in the same order.
+// Degrees 1 to 5 run on loops fixed at compile time, and a cubic on
+// written-out steps (without weights on three channels, the weight set to 1,
+// which every mix of unit weights rounds to); every form does the same
+// operations in the same order.
 void span_bezier_points(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                         std::size_t span, HomogeneousPoint* out, BlossomOrder order = BlossomOrder::low_end_first,
                         std::size_t count = PIECE_CAPACITY) noexcept;

@@ -71,60 +71,24 @@ Context Context::make(const DiscretizationCriteria& criteria, std::size_t degree
     return context;
 }
 
-std::pair<BezierPiece, BezierPiece> BezierPiece::split(double t) const {
-    if (degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::split: degree above 25");
-    std::pair<BezierPiece, BezierPiece> halves;
-    BezierPiece& left = halves.first;
-    BezierPiece& right = halves.second;
-    left.first = first;
-    right.last = last;
-    left.degree = right.degree = degree;
-    left.rational = right.rational = rational;
-    kernels::split<0>(points.data(), degree, t, left.points.data(), right.points.data());
-    const double x = t * (last - first) + first;
-    left.last = x;
-    right.first = x;
-    return halves;
-}
-
-BezierPiece BezierPiece::restricted(double a, double b) const {
-    BezierPiece piece = *this;
-    if (a > piece.first) piece = piece.split((a - piece.first) / (piece.last - piece.first)).second;
-    if (b < piece.last) piece = piece.split((b - piece.first) / (piece.last - piece.first)).first;
-    piece.first = a;
-    piece.last = b;
-    return piece;
-}
-
-Point3D BezierPiece::point_at(double u) const {
-    return basis::with_degree<3>(degree, [&](auto d) {
-        constexpr std::size_t M = basis::fixed_count<decltype(d)>;
-        if (M == 0 && degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::point_at: degree above 25");
-        return kernels::point_at<M>(points.data(), degree, u);
-    });
-}
-
-std::optional<double> BezierPiece::turning(const Context& context) const {
+std::optional<double> piece_turning(const BezierPiece& piece, bool rational, const Context& context) {
+    const std::size_t degree = piece.degree;
     if (degree == 0) return std::nullopt;
-    if (degree >= PIECE_CAPACITY) throw InternalFailure("BezierPiece::turning: degree above 25");
+    if (degree >= PIECE_CAPACITY) throw InternalFailure("piece_turning: degree above 25");
     const std::size_t d = rational ? 2 * degree - 1 : degree - 1;
-    if (d != context.hodograph_degree) throw InternalFailure("BezierPiece::turning: piece and context degrees differ");
-    return rational ? kernels::turning<0, true>(points.data(), degree, context)
-                    : kernels::turning<0, false>(points.data(), degree, context);
+    if (d != context.hodograph_degree) throw InternalFailure("piece_turning: piece and context degrees differ");
+    return rational ? kernels::turning<0, true>(piece.h.data(), degree, context)
+                    : kernels::turning<0, false>(piece.h.data(), degree, context);
 }
 
-double BezierPiece::angle_for_turning(double x) const noexcept {
-    return !rational && degree <= 2 ? angle_of_turning(x) : angle_of_full_turning(x);
-}
-
-SegmentBounds BezierPiece::bounds(const Context& context) const {
+SegmentBounds piece_bounds(const BezierPiece& piece, bool rational, const Context& context) {
     SegmentBounds b;
-    b.chord = rational ? kernels::chord_bound<0, true>(points.data(), degree)
-                       : kernels::chord_bound<0, false>(points.data(), degree);
+    b.chord = rational ? kernels::chord_bound<0, true>(piece.h.data(), piece.degree)
+                       : kernels::chord_bound<0, false>(piece.h.data(), piece.degree);
     b.count = chord_segments(b.chord, context.criteria.max_chord_deviation);
     const std::optional<double> alpha = context.criteria.angle_limit();
     if (!alpha) return b;
-    b.turning = turning(context);
+    b.turning = piece_turning(piece, rational, context);
     if (!b.turning) {
         b.bounded = false;
         return b;
@@ -132,7 +96,8 @@ SegmentBounds BezierPiece::bounds(const Context& context) const {
     const double t = *b.turning;
     const double a = *alpha;
     const std::uint64_t by_angle = smallest_count(
-        [&](std::uint64_t n) { return a >= angle_for_turning(t / static_cast<double>(n)); }, t / a);
+        [&](std::uint64_t n) { return a >= angle_for_turning(piece.degree, rational, t / static_cast<double>(n)); },
+        t / a);
     b.count = b.count > by_angle ? b.count : by_angle;
     return b;
 }

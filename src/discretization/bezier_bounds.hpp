@@ -1,6 +1,6 @@
 #pragma once
-// Bezier pieces of a B-spline curve and the bounds that decide how many equal
-// segments a piece needs: a chord bound from the second differences of its
+// The bounds that decide how many equal segments a Bezier piece of a B-spline
+// curve needs: a chord bound from the second differences of its
 // control points, a bound on the turning rate of its tangent from its
 // hodograph, and the count that meets the criteria under both. Every bound
 // comes from control points; nothing is sampled. All work is in fixed storage.
@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <utility>
 
 #include "bspline/basis.hpp"
 #include "bspline/span_bezier.hpp"
@@ -65,31 +64,20 @@ struct SegmentBounds {
     double chord = 0.0;             // chord deviation bound of the piece as one segment
 };
 
-// A rational Bezier piece over [first, last]: local fraction u maps to
-// first + u·(last - first). Control points are homogeneous (w·x, w·y, w·z, w),
-// w = 1 throughout for a curve without weights; slots above the degree are 0.
-struct BezierPiece {
-    double first = 0.0;
-    double last = 0.0;
-    std::size_t degree = 0;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> points{};
-    bool rational = false;
+// Bounds of a core Bezier piece (bspline/span_bezier.hpp) over its interval:
+// local fraction u maps to lo + u·(hi - lo). `rational` picks the kernels
+// that read the weights; without it every weight is 1.
+//
+// Bound on the turning rate of the tangent; nothing when the hodograph
+// vanishes, reverses or comes within 1e-6 of its size of the origin.
+std::optional<double> piece_turning(const BezierPiece& piece, bool rational, const Context& context);
+SegmentBounds piece_bounds(const BezierPiece& piece, bool rational, const Context& context);
 
-    // De Casteljau subdivision at local fraction t.
-    std::pair<BezierPiece, BezierPiece> split(double t) const;
-    // The piece over [a, b], first <= a < b <= last; the ends are set exactly.
-    BezierPiece restricted(double a, double b) const;
-    Point3D point_at(double u) const;
-    // Bound on the turning rate of the tangent; nothing when the hodograph
-    // vanishes, reverses or comes within 1e-6 of its size of the origin.
-    std::optional<double> turning(const Context& context) const;
-    SegmentBounds bounds(const Context& context) const;
-    // The angle deviation reported for a segment of this piece whose tangent
-    // turns by at most x: the chord of a conic or of a non-rational quadratic is
-    // parallel to the tangent at its middle, so half the turning bounds the angle
-    // there; any other piece may need the whole turning.
-    double angle_for_turning(double x) const noexcept;
-};
+// The angle deviation reported for a segment of a piece of this degree whose
+// tangent turns by at most x: the chord of a conic or of a non-rational
+// quadratic is parallel to the tangent at its middle, so half the turning
+// bounds the angle there; any other piece may need the whole turning.
+inline double angle_for_turning(std::size_t degree, bool rational, double x) noexcept;
 
 // The smallest n >= 1 with s >= chord / n².
 inline std::uint64_t chord_segments(double chord, double s) {
@@ -113,5 +101,9 @@ double angle_of_turning(double x) noexcept;
 // The angle deviation of a segment whose tangent turns by at most x in any
 // piece: min(x, π); π for NaN.
 double angle_of_full_turning(double x) noexcept;
+
+inline double angle_for_turning(std::size_t degree, bool rational, double x) noexcept {
+    return !rational && degree <= 2 ? angle_of_turning(x) : angle_of_full_turning(x);
+}
 
 }  // namespace tavrilon::discretization

@@ -47,21 +47,12 @@ inline void split(const HomogeneousPoint* src, std::size_t degree, double t, Hom
     }
 }
 
-// The Cartesian point of q[0..m] at u by de Casteljau.
-template <std::size_t M>
-inline Point3D point_at(const HomogeneousPoint* src, std::size_t degree, double u) noexcept {
-    const std::size_t m = M > 0 ? M : degree;
-    std::array<HomogeneousPoint, SLOTS<M>> q;
-    for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];
-    return de_casteljau::cartesian(de_casteljau::value(q, m, u));
-}
-
-// Points of one piece at many fractions by the de Casteljau steps of
-// point_at, with the differences of the first level computed once. A
+// Points of one piece at many fractions by the steps of de_casteljau::value,
+// the weight divided out, with the differences of the first level computed once. A
 // homogeneous point is held as two lane pairs, (x, y) and (z, w), so that each
 // step is two explicit two-lane operations whatever the optimisation level;
 // every lane performs the scalar step q + (q' - q)·u, so the points are those
-// of point_at to the bit.
+// of de_casteljau::value to the bit.
 template <std::size_t M>
 class PointEvaluator {
 public:

@@ -1,5 +1,6 @@
 #include "discretization/bspline_rule.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -223,7 +224,7 @@ public:
 
 private:
     double angle_for_turning(double x) const noexcept {
-        return !Rational && degree_ <= 2 ? angle_of_turning(x) : angle_of_full_turning(x);
+        return discretization::angle_for_turning(degree_, Rational, x);
     }
 
     // Without an angle bound a leaf's turning is only reported, so it waits
@@ -356,18 +357,18 @@ struct WalkSpans {
 
 }  // namespace
 
-void visit_leaves(const BezierPiece& piece, const SegmentBounds& bounds, const Context& context, unsigned depth,
-                  std::uint64_t minimum, RunCollector<Point3D>& sink) {
+void visit_leaves(const BezierPiece& piece, bool rational, const SegmentBounds& bounds, const Context& context,
+                  unsigned depth, std::uint64_t minimum, RunCollector<Point3D>& sink) {
     const auto visit = [&]<bool Rational>() {
         LeafWalker<0, Rational> walker(context, piece.degree, minimum, sink);
-        typename LeafWalker<0, Rational>::Node node;
-        node.first = piece.first;
-        node.last = piece.last;
-        node.q = piece.points;
+        typename LeafWalker<0, Rational>::Node node{};
+        node.first = piece.lo;
+        node.last = piece.hi;
+        std::copy_n(piece.h.begin(), std::min(piece.degree + 1, PIECE_CAPACITY), node.q.begin());
         walker.visit(node, bounds, depth);
         walker.flush();
     };
-    if (piece.rational) {
+    if (rational) {
         visit.template operator()<true>();
     } else {
         visit.template operator()<false>();

@@ -102,15 +102,22 @@ TEST_P(SpanPieces, TraceTheCurveOfTheDeBoorOracle) {
 }
 
 // Asking for the first k points gives those points of the whole piece bit
-// for bit, from either end; the written-out cubic (all four points from the
-// low end) does the operations of the loops; a curve without weights gives
-// the bits of the same curve with weights all 1.
+// for bit, from either end; the written-out cubic (all four points, from
+// either end) does the operations of the loops; the end points, p levels at
+// one end from the poles, are the same bits from either end; a curve without
+// weights gives the bits of the same curve with weights all 1.
 TEST_P(SpanPieces, FastFormsGiveTheBitsOfTheLoops) {
     const BSplineCurve3D curve = catalogue_curve(GetParam(), 5);
     const KnotVector& kv = curve.knot_vector();
     const std::size_t p = curve.degree();
     const std::vector<double> ones(curve.poles().size(), 1.0);
     for (const std::size_t s : span_indices(curve)) {
+        std::array<HomogeneousPoint, PIECE_CAPACITY> low;
+        std::array<HomogeneousPoint, PIECE_CAPACITY> high;
+        span_bezier_points(kv, curve.poles(), weights_of(curve), s, low.data(), BlossomOrder::low_end_first);
+        span_bezier_points(kv, curve.poles(), weights_of(curve), s, high.data(), BlossomOrder::high_end_first);
+        EXPECT_TRUE(same_bits(low[0], high[0])) << "span " << s;
+        EXPECT_TRUE(same_bits(low[p], high[p])) << "span " << s;
         for (const BlossomOrder order : {BlossomOrder::low_end_first, BlossomOrder::high_end_first}) {
             std::array<HomogeneousPoint, PIECE_CAPACITY> all;
             span_bezier_points(kv, curve.poles(), weights_of(curve), s, all.data(), order);

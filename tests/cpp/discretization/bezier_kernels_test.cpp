@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "bspline/de_casteljau.hpp"
+#include "bspline/span_bezier.hpp"
 #include "discretization/bezier_bounds.hpp"
 #include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
@@ -26,11 +29,10 @@ struct Lcg {
 };
 
 BezierPiece random_piece(Lcg& rng, std::size_t m, bool rational, int shape) {
-    BezierPiece b;
-    b.first = 0.0;
-    b.last = 1.0;
+    BezierPiece b{};
+    b.lo = 0.0;
+    b.hi = 1.0;
     b.degree = m;
-    b.rational = rational;
     for (std::size_t i = 0; i <= m; ++i) {
         double x = 10 * rng.next() - 5;
         double y = 10 * rng.next() - 5;
@@ -41,15 +43,15 @@ BezierPiece random_piece(Lcg& rng, std::size_t m, bool rational, int shape) {
             z = 1e-3 * z;
         }
         if (shape == 2 && i == 1) {  // coincident poles: no tangent at the start
-            x = b.points[0][0] / b.points[0][3];
-            y = b.points[0][1] / b.points[0][3];
-            z = b.points[0][2] / b.points[0][3];
+            x = b.h[0][0] / b.h[0][3];
+            y = b.h[0][1] / b.h[0][3];
+            z = b.h[0][2] / b.h[0][3];
         }
         if (shape == 3 && i == m) {  // a NaN coordinate
             x = std::numeric_limits<double>::quiet_NaN();
         }
         const double w = rational ? 0.3 + 2.7 * rng.next() : 1.0;
-        b.points[i] = {w * x, w * y, w * z, w};
+        b.h[i] = {w * x, w * y, w * z, w};
     }
     return b;
 }
@@ -57,13 +59,13 @@ BezierPiece random_piece(Lcg& rng, std::size_t m, bool rational, int shape) {
 template <std::size_t M, bool Rational>
 void check_pairs_match_singles(const BezierPiece& a, const BezierPiece& b, const Context& context) {
     const std::size_t m = a.degree;
-    const auto q = kernels::pair_points<M>(a.points.data(), b.points.data(), m);
+    const auto q = kernels::pair_points<M>(a.h.data(), b.h.data(), m);
     const kernels::Pair chord = kernels::chord_bound_lanes<M, Rational, kernels::Pair>(q.data(), m);
-    EXPECT_EQ(bits(chord[0]), bits(kernels::chord_bound<0, Rational>(a.points.data(), m)));
-    EXPECT_EQ(bits(chord[1]), bits(kernels::chord_bound<0, Rational>(b.points.data(), m)));
+    EXPECT_EQ(bits(chord[0]), bits(kernels::chord_bound<0, Rational>(a.h.data(), m)));
+    EXPECT_EQ(bits(chord[1]), bits(kernels::chord_bound<0, Rational>(b.h.data(), m)));
     const auto turning = kernels::turning_lanes<M, Rational, kernels::Pair>(q.data(), m, context);
-    const std::optional<double> ta = a.turning(context);
-    const std::optional<double> tb = b.turning(context);
+    const std::optional<double> ta = piece_turning(a, Rational, context);
+    const std::optional<double> tb = piece_turning(b, Rational, context);
     ASSERT_EQ(turning.exists[0] != 0, ta.has_value());
     ASSERT_EQ(turning.exists[1] != 0, tb.has_value());
     if (ta) {
@@ -74,13 +76,13 @@ void check_pairs_match_singles(const BezierPiece& a, const BezierPiece& b, const
     }
     // The fixed-degree single forms agree as well.
     if constexpr (M > 0) {
-        const std::optional<double> fixed = kernels::turning<M, Rational>(a.points.data(), m, context);
+        const std::optional<double> fixed = kernels::turning<M, Rational>(a.h.data(), m, context);
         ASSERT_EQ(fixed.has_value(), ta.has_value());
         if (ta) {
             EXPECT_EQ(bits(*fixed), bits(*ta));
         }
-        EXPECT_EQ(bits(kernels::chord_bound<M, Rational>(a.points.data(), m)),
-                  bits(kernels::chord_bound<0, Rational>(a.points.data(), m)));
+        EXPECT_EQ(bits(kernels::chord_bound<M, Rational>(a.h.data(), m)),
+                  bits(kernels::chord_bound<0, Rational>(a.h.data(), m)));
     }
 }
 
@@ -97,12 +99,13 @@ void check_degree(Lcg& rng, std::size_t m) {
                 } else {
                     check_pairs_match_singles<M, false>(a, b, context);
                 }
-                // Points of many fractions agree with the piece's own evaluation.
-                const kernels::PointEvaluator<M> eval(a.points.data(), m);
+                // Points of many fractions agree with de Casteljau's.
+                const kernels::PointEvaluator<M> eval(a.h.data(), m);
                 for (int k = 0; k <= 16; ++k) {
                     const double u = k / 16.0;
                     const Point3D p = eval(u);
-                    const Point3D r = a.point_at(u);
+                    std::array<HomogeneousPoint, PIECE_CAPACITY> q = a.h;
+                    const Point3D r = de_casteljau::cartesian(de_casteljau::value(q, m, u));
                     EXPECT_EQ(bits(p.x), bits(r.x));
                     EXPECT_EQ(bits(p.y), bits(r.y));
                     EXPECT_EQ(bits(p.z), bits(r.z));

@@ -273,18 +273,21 @@ TEST(BSplineDiscretization, HalvesInheritHalfTheirParentsTurning) {
     // has none. Visited alone it is cut into a few hundred segments.
     const DiscretizationCriteria c = criteria(0.12109185669824635, 0.01);
     const discretization::Context context = discretization::Context::make(c, 5, true);
-    discretization::BezierPiece piece;
+    BezierPiece piece;
     piece.degree = 5;
-    piece.rational = true;
-    piece.first = 0.0;
-    piece.last = 0.07945139364008483;
-    span_points(curve, 5, piece.points);
-    const auto [left, right] = piece.split(0.5);
-    ASSERT_TRUE(piece.turning(context).has_value());
-    EXPECT_NE(left.turning(context).has_value(), right.turning(context).has_value());
+    piece.lo = 0.0;
+    piece.hi = 0.07945139364008483;
+    span_points(curve, 5, piece.h);
+    BezierPiece left;
+    BezierPiece right;
+    piece.halve(left, right);
+    ASSERT_TRUE(discretization::piece_turning(piece, true, context).has_value());
+    EXPECT_NE(discretization::piece_turning(left, true, context).has_value(),
+              discretization::piece_turning(right, true, context).has_value());
     discretization::RunCollector<Point3D> sink;
-    discretization::visit_leaves(piece, piece.bounds(context), context, 0, 1, sink);
-    EXPECT_GT(piece.bounds(context).count, 900000u);
+    const discretization::SegmentBounds bounds = discretization::piece_bounds(piece, true, context);
+    discretization::visit_leaves(piece, true, bounds, context, 0, 1, sink);
+    EXPECT_GT(bounds.count, 900000u);
     EXPECT_LT(sink.segments(), 1000u);
 }
 
