@@ -356,28 +356,36 @@ def curve_minima(a, b, per_span=40):
     return out
 
 
-def ring_radius(x, curve, h):
-    """h of the curve's range; on a B-spline shrunk to half the way to the
-    nearest break unless x lies on one (within 1e-12 of the range): the
-    parameter speed can jump there by orders of magnitude (a narrow span) and
-    the curve turn (a corner), so a ring across the break can find lower
-    points beyond it although x is a minimum."""
+def ring_radius(x, curve, h, breaks=None):
+    """h of the curve's range, shrunk to half the way to the nearest of
+    `breaks` (all the curve's breaks by default) unless x lies on one (within
+    1e-12 of the range): a ring across a kink can find lower points beyond it
+    although x is a minimum."""
     span = curve.hi - curve.lo
     r = h * span
-    if not isinstance(curve, Curve):
+    breaks = curve.breaks if breaks is None else np.asarray(breaks, dtype=float)
+    if len(breaks) == 0:
         return r
-    gap = float(np.min(np.abs(curve.breaks - x)))
+    gap = float(np.min(np.abs(breaks - x)))
     return r if gap <= 1e-12 * span else min(r, gap / 2)
+
+
+def kinks(curve):
+    """Where a curve may turn and change speed at once: a B-spline's C0
+    corners (across its other breaks the distance stays smooth, and a ring
+    shrunk there would miss the slope of a shallow valley)."""
+    return curve.corners() if isinstance(curve, Curve) else []
 
 
 def is_local_minimum(a, b, s, t, h, slack, angles=24):
     """Whether no point of a small ring around (s, t) inside the domains is
     nearer than the distance at (s, t) minus `slack`. The ring is kept in each
     curve's true domain (`clamp`), not in its sampling window, and clear of
-    the breaks beside the point (`ring_radius`)."""
+    the corners beside the point (`kinks`): next to a narrow span the curve
+    can turn within a fraction of the ring."""
     d0 = float(np.linalg.norm(a.point([s])[0] - b.point([t])[0]))
     ang = np.linspace(0, 2 * math.pi, angles, endpoint=False)
-    rs, rt = ring_radius(s, a, h), ring_radius(t, b, h)
+    rs, rt = ring_radius(s, a, h, kinks(a)), ring_radius(t, b, h, kinks(b))
     for f in (1, 1 / 8):
         ss = a.clamp(s + f * rs * np.cos(ang))
         tt = b.clamp(t + f * rt * np.sin(ang))
