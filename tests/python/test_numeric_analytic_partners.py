@@ -295,6 +295,13 @@ def test_crossings_with_analytic_partners(seed):
     assert_crossings(spline, oracle, swapped, (seed, kind, "swapped"), truth)
 
 
+# A whole line in the plane of a planar spline, so that the spline's offsets
+# from it are collinear: a quartic span whose offsets turn back along that
+# line holds a local minimum and, 5e-4 of the range from its end, a crossing.
+def test_a_line_in_the_plane_of_a_turning_span():
+    test_crossings_with_analytic_partners(3260)
+
+
 EXTREMA_KINDS = ["line", "circle", "ellipse", "parabola", "hyperbola", "trimmed circle", "trimmed ellipse",
                  "trimmed parabola", "trimmed hyperbola"]
 

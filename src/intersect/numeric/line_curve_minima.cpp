@@ -93,14 +93,14 @@ private:
         bool leaf = depth >= MAX_DEPTH;
         if (mode_ == SeedMode::Crossings) {
             if (b.box.gap(origin) > c_) return;
-            leaf = leaf || b.deviation <= c_ || (b.spread == 0.0 && b.cos_spread > NARROW_COS);
+            leaf = leaf || (b.spread == 0.0 && (b.deviation <= c_ || b.cos_spread > NARROW_COS));
         } else {
             if (b.legs) {
                 const std::array<double, 2> d = dot_bounds(b.dirs, b.box, origin);
                 if (d[0] > 0.0 || d[1] < 0.0) return;
             }
             const double size = b.diagonal();
-            leaf = leaf || size <= leaf_ || b.deviation <= STRAIGHT_FRACTION * size;
+            leaf = leaf || size <= leaf_ || (b.spread == 0.0 && b.deviation <= STRAIGHT_FRACTION * size);
         }
         if (leaf) {
             out.push_back({q.lo, q.hi});
