@@ -63,7 +63,7 @@ double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D
 // value's rounding exceeds what a step would lower it by (points far from the
 // origin), it stops short of the minimum. When the slope changes sign from
 // negative to positive within one such step of x, or between that step and
-// the end of [lo, hi] the slope falls towards, the sign change is bisected
+// the finite end of [lo, hi] the slope falls towards, the sign change is bisected
 // down to adjacent doubles and the side with the smaller slope returned;
 // otherwise x.
 template <class Slope>
@@ -73,12 +73,12 @@ double settle_slope(Slope&& slope, double x, double lo, double hi, double tol) {
     double b = std::min(hi, x + step);
     double sa = slope(a);
     double sb = slope(b);
-    if (sa < 0.0 && sb < 0.0 && b < hi) {
+    if (sa < 0.0 && sb < 0.0 && b < hi && std::isfinite(hi)) {
         a = b;
         sa = sb;
         b = hi;
         sb = slope(hi);
-    } else if (sa > 0.0 && sb > 0.0 && a > lo) {
+    } else if (sa > 0.0 && sb > 0.0 && a > lo && std::isfinite(lo)) {
         b = a;
         sb = sa;
         a = lo;
