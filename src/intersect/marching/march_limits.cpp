@@ -54,9 +54,11 @@ Range projected(const BoundingBox3D& box, Point3D origin, Vector3D direction, do
     return {lo, hi};
 }
 
-Range or_window(Range bounds, Range window) noexcept {
-    return {is_finite(bounds.first) ? bounds.first : window.first,
-            is_finite(bounds.second) ? bounds.second : window.second};
+Range range_of(Domain d) noexcept { return {d.start, d.end}; }
+
+Range or_window(Domain bounds, Range window) noexcept {
+    return {is_finite(bounds.start) ? bounds.start : window.first,
+            is_finite(bounds.end) ? bounds.end : window.second};
 }
 
 // The searched (u, v) ranges of a surface: its domain, an unbounded side cut
@@ -67,16 +69,16 @@ std::array<Range, 2> ranges_over(const Plane& s, const BoundingBox3D& region) {
 }
 std::array<Range, 2> ranges_over(const Cylinder& s, const BoundingBox3D& region) {
     const Frame3D& f = s.frame();
-    return {s.u_bounds(), or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, 1.0))};
+    return {range_of(s.u_bounds()), or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, 1.0))};
 }
 std::array<Range, 2> ranges_over(const Cone& s, const BoundingBox3D& region) {
     const Frame3D& f = s.frame();
-    return {s.u_bounds(),
+    return {range_of(s.u_bounds()),
             or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, std::cos(s.semi_angle())))};
 }
 template <class S>
 std::array<Range, 2> ranges_over(const S& s, const BoundingBox3D&) {
-    return {s.u_bounds(), s.v_bounds()};
+    return {range_of(s.u_bounds()), range_of(s.v_bounds())};
 }
 
 // The point an unbounded surface is placed by, and its radius (0 for a plane).

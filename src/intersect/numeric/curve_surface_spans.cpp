@@ -702,8 +702,8 @@ private:
         // evaluation clamps back: the meeting point is then the nearest one
         // in the pair, which must meet on its own. A point past a side inside
         // the domains is another pair's.
-        if (!inside && t0 >= t_domain_.first && t0 <= t_domain_.second && u0 >= u_domain_.first &&
-            u0 <= u_domain_.second && w0 >= v_domain_.first && w0 <= v_domain_.second) {
+        if (!inside && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start &&
+            u0 <= u_domain_.end && w0 >= v_domain_.start && w0 <= v_domain_.end) {
             return false;
         }
         const double t = inside ? t0 : std::clamp(t0, piece.lo, piece.hi);
@@ -765,9 +765,9 @@ private:
     std::size_t len_ = 0;
     double unit_ = 1.0;
     double confusion_ = 0.0;
-    std::pair<double, double> t_domain_;
-    std::pair<double, double> u_domain_;
-    std::pair<double, double> v_domain_;
+    Domain t_domain_;
+    Domain u_domain_;
+    Domain v_domain_;
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
 };

@@ -26,8 +26,8 @@ double largest_coordinate(const BoundingBox3D& box) noexcept {
     return max_ignoring_nan(largest_coordinate(box.min), largest_coordinate(box.max));
 }
 
-double clamped_zero(std::pair<double, double> bounds) noexcept {
-    return bounds.first > 0.0 ? bounds.first : (bounds.second < 0.0 ? bounds.second : 0.0);
+double clamped_zero(Domain bounds) noexcept {
+    return bounds.start > 0.0 ? bounds.start : (bounds.end < 0.0 ? bounds.end : 0.0);
 }
 
 // The largest coordinate the curve reaches over its range; +∞ when the
