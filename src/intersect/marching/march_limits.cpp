@@ -32,14 +32,6 @@ constexpr int EDGE_SAMPLES = 5;
 
 using Range = std::pair<double, double>;
 
-double largest_coordinate(Point3D p) noexcept {
-    return max_ignoring_nan(max_ignoring_nan(std::abs(p.x), std::abs(p.y)), std::abs(p.z));
-}
-
-double extent_of(const BoundingBox3D& box) noexcept {
-    return max_ignoring_nan(largest_coordinate(box.min), largest_coordinate(box.max));
-}
-
 // The range of (p − origin)·direction / scale over the corners of a box.
 Range projected(const BoundingBox3D& box, Point3D origin, Vector3D direction, double scale) noexcept {
     double lo = INF;
@@ -169,7 +161,8 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
     Point3D centre{};
     if (box_a || box_b) {
         const BoundingBox3D& box = box_a ? *box_a : *box_b;
-        extent = box_a && box_b ? min_ignoring_nan(extent_of(*box_a), extent_of(*box_b)) : extent_of(box);
+        extent = box_a && box_b ? min_ignoring_nan(box_a->largest_coordinate(), box_b->largest_coordinate())
+                                 : box.largest_coordinate();
         region = box.enlarged(BOX_MARGIN * magnitude(box.diagonal()));
     } else {
         const Placement pa = *placement(a);

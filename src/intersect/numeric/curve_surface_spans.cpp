@@ -567,8 +567,7 @@ public:
         const BoundingBox3D whole = scaled(pieces.levels().back()[0].box, unit_);
         for (std::size_t k = 0; k < patches; ++k) {
             const PatchSummary& summary = tree_.summaries[k];
-            const BoundingBox3D pbox = scaled(
-                {{summary.lo[0], summary.lo[1], summary.lo[2]}, {summary.hi[0], summary.hi[1], summary.hi[2]}}, unit_);
+            const BoundingBox3D pbox = scaled(summary.box, unit_);
             if (pbox.gap(whole) > confusion_) continue;
             bool written = false;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -613,10 +612,7 @@ private:
     NetBounds bounds(std::span<const double> net) {
         net_points(net, coords_, std::span<Point3D>(points_));
         NetBounds b;
-        std::array<double, 3> lo;
-        std::array<double, 3> hi;
-        point_box(points_, lo, hi);
-        b.box = {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+        b.box = point_box(points_);
         b.diagonal = magnitude(b.box.diagonal());
         b.cones = derivative_cones(net, points_, NetShape{rows_, cols_, coords_});
         b.along_rows = stretches_along_rows(points_, rows_, cols_);
