@@ -18,6 +18,7 @@
 
 #include "bspline/bspline_errors.hpp"
 #include "math/lazy.hpp"
+#include "values/domain.hpp"
 
 namespace tavrilon {
 
@@ -38,15 +39,6 @@ using BezierMatrix = std::array<std::array<double, N>, N>;
 template <std::size_t N>
 struct Window;
 struct SpanTable;
-
-// Parameter interval of a direction.
-struct Domain {
-    double start = 0.0;
-    double end = 0.0;
-    // The (first, last) pair that generic curve code works with.
-    operator std::pair<double, double>() const noexcept { return {start, end}; }
-    friend bool operator==(const Domain&, const Domain&) = default;
-};
 
 // The flat sequence: each knot repeated by its multiplicity, pairwise up to the
 // shorter list.

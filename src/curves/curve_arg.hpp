@@ -11,6 +11,7 @@
 
 #include "curves/curve_variant.hpp"
 #include "curves/trimmed_curve.hpp"
+#include "values/domain.hpp"
 
 namespace tavrilon {
 
@@ -34,7 +35,7 @@ public:
     CurveJet derivatives(double t, std::uint32_t highest_order) const {
         return curve().derivatives(t, highest_order);
     }
-    std::pair<double, double> bounds() const noexcept {
+    Domain bounds() const noexcept {
         if (const auto* t = std::get_if<TrimmedCurve3D>(&value_)) return t->bounds();
         return std::get<Curve3D>(value_).bounds();
     }

@@ -8,7 +8,6 @@
 
 #include "bspline/span_bezier.hpp"
 #include "bspline/extended_knots.hpp"
-#include "bspline/pole_box.hpp"
 #include "math/bernstein_restrict.hpp"
 #include "values/angles.hpp"
 #include "values/fp.hpp"
@@ -106,7 +105,9 @@ BoundingBox3D box_through(const Hyperbola3D& hyperbola, const std::array<double,
     return through([&](double t) { return hyperbola_point(hyperbola, t); }, candidates, t0, t1);
 }
 
-std::optional<BoundingBox3D> bounding_box(const BSplineCurve3D& curve) { return pole_box(curve.poles()); }
+std::optional<BoundingBox3D> bounding_box(const BSplineCurve3D& curve) {
+    return BoundingBox3D::of_points(curve.poles());
+}
 
 BoundingBox3D bounding_box(const Circle3D& circle) { return circle_box(circle); }
 BoundingBox3D bounding_box(const Ellipse3D& ellipse) { return ellipse_box(ellipse); }

@@ -27,7 +27,8 @@ BoundingBox3D box_through(const Parabola3D& parabola, const std::array<double, 3
 BoundingBox3D box_through(const Hyperbola3D& hyperbola, const std::array<double, 3>& candidates, double t0,
                           double t1);
 
-// The box of the poles; nothing for a curve without poles.
+// The box of the poles (it holds the curve: every weight is positive);
+// nothing for a curve without poles.
 std::optional<BoundingBox3D> bounding_box(const BSplineCurve3D& curve);
 // The whole-curve box of a circle or an ellipse.
 BoundingBox3D bounding_box(const Circle3D& circle);

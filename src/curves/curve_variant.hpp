@@ -19,6 +19,7 @@
 #include "curves/analytic/hyperbola.hpp"
 #include "curves/analytic/line.hpp"
 #include "curves/analytic/parabola.hpp"
+#include "values/domain.hpp"
 
 namespace tavrilon {
 
@@ -28,7 +29,7 @@ concept ParametricCurve3D = requires(const C& c, double t, std::uint32_t order, 
     { c.eval_points(ts) } -> std::same_as<std::vector<Point3D>>;
     { c.eval_derivative(t, order) } -> std::same_as<Vector3D>;
     { c.derivatives(t, order) } -> std::same_as<CurveJet>;
-    { c.bounds() } -> std::convertible_to<std::pair<double, double>>;
+    { c.bounds() } -> std::same_as<Domain>;
     { c.period() } -> std::same_as<std::optional<double>>;
 };
 
@@ -82,8 +83,8 @@ public:
     // throw InternalFailure), in one evaluation for a B-spline. Out of line,
     // so that the evaluators calling it keep their own code small.
     CurveJet derivatives(double t, std::uint32_t highest_order) const;
-    std::pair<double, double> bounds() const noexcept {
-        return std::visit([](const auto& c) -> std::pair<double, double> { return c.bounds(); }, value_);
+    Domain bounds() const noexcept {
+        return std::visit([](const auto& c) { return c.bounds(); }, value_);
     }
     std::optional<double> period() const noexcept {
         return std::visit([](const auto& c) { return c.period(); }, value_);
@@ -124,7 +125,7 @@ public:
     }
     Vector2D eval_derivative(double t, std::uint32_t order) const;
     // (-inf, +inf) for a line, (0, 2π) for a circle.
-    std::pair<double, double> bounds() const noexcept {
+    Domain bounds() const noexcept {
         return std::visit([](const auto& c) { return c.bounds(); }, value_);
     }
     // 2π for a circle, nothing for a line.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "curves/curve_variant.hpp"
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 
 namespace tavrilon {
@@ -84,7 +85,7 @@ public:
     const B& basis() const noexcept { return basis_; }
     double first() const noexcept { return first_; }
     double last() const noexcept { return last_; }
-    std::pair<double, double> bounds() const noexcept { return {first_, last_}; }
+    Domain bounds() const noexcept { return {first_, last_}; }
 
     // Evaluation reads the basis at any parameter, inside the range or not.
     Point eval_point(double t) const noexcept { return basis_.eval_point(t); }

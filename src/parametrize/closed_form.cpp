@@ -23,10 +23,6 @@ constexpr double SAMPLES[3] = {0.0, 1.7, 4.1};
 
 double clamp_unit(double x) noexcept { return x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x); }
 
-double largest_coordinate(Point3D p) noexcept {
-    return max_ignoring_nan(max_ignoring_nan(std::fabs(p.x), std::fabs(p.y)), std::fabs(p.z));
-}
-
 // Whether the surface points at the 2D points of `at` meet the 3D points of
 // `curve_at` at s = 0, 1.7, 4.1 within max(confusion, M·2^-48).
 template <class Curve3DAt, class Curve2DAt>

@@ -20,6 +20,7 @@
 #include "surfaces/analytic/plane.hpp"
 #include "surfaces/analytic/sphere.hpp"
 #include "surfaces/analytic/torus.hpp"
+#include "values/domain.hpp"
 
 namespace tavrilon {
 
@@ -29,9 +30,9 @@ concept ParametricSurface = requires(const S& s, double u, double v, Point3D p, 
     { s.eval_point(u, v) } -> std::same_as<Point3D>;
     { s.project_point(p, tol) } -> std::same_as<SurfaceProjection>;
     { s.eval_d1(u, v) } -> std::same_as<SurfaceD1>;
-    { s.u_bounds() } -> std::same_as<std::pair<double, double>>;
+    { s.u_bounds() } -> std::same_as<Domain>;
     { s.u_period() } -> std::same_as<std::optional<double>>;
-    { s.v_bounds() } -> std::same_as<std::pair<double, double>>;
+    { s.v_bounds() } -> std::same_as<Domain>;
     { s.v_period() } -> std::same_as<std::optional<double>>;
     { s.eval_points(uvs) } -> std::same_as<std::vector<Point3D>>;
     { s.contains(p, tol) } -> std::same_as<bool>;
@@ -65,13 +66,13 @@ public:
     SurfaceD1 eval_d1(double u, double v) const {
         return std::visit([&](const auto& s) { return s.eval_d1(u, v); }, value_);
     }
-    std::pair<double, double> u_bounds() const {
+    Domain u_bounds() const {
         return std::visit([](const auto& s) { return s.u_bounds(); }, value_);
     }
     std::optional<double> u_period() const {
         return std::visit([](const auto& s) { return s.u_period(); }, value_);
     }
-    std::pair<double, double> v_bounds() const {
+    Domain v_bounds() const {
         return std::visit([](const auto& s) { return s.v_bounds(); }, value_);
     }
     std::optional<double> v_period() const {

@@ -1,5 +1,4 @@
 #include "surfaces/surface_boxes.hpp"
-#include "bspline/pole_box.hpp"
 
 #include <cmath>
 #include <type_traits>
@@ -24,7 +23,9 @@ BoundingBox3D bounding_box(const Torus& torus) {
     return {{o.x - ex, o.y - ey, o.z - ez}, {o.x + ex, o.y + ey, o.z + ez}};
 }
 
-std::optional<BoundingBox3D> bounding_box(const BSplineSurface& surface) { return pole_box(surface.poles()); }
+std::optional<BoundingBox3D> bounding_box(const BSplineSurface& surface) {
+    return BoundingBox3D::of_points(surface.poles());
+}
 
 std::optional<BoundingBox3D> bounding_box(const Surface& surface) {
     return std::visit(

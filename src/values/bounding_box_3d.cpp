@@ -18,13 +18,6 @@ void enlarge_axis(double& lo, double& hi, double d) noexcept {
 
 BoundingBox3D BoundingBox3D::from_corners(Point3D a, Point3D b) noexcept { return at(a).including(b); }
 
-std::optional<BoundingBox3D> BoundingBox3D::of_points(std::span<const Point3D> points) noexcept {
-    if (points.empty()) return std::nullopt;
-    BoundingBox3D box = at(points.front());
-    for (const Point3D& p : points.subspan(1)) box = box.including(p);
-    return box;
-}
-
 BoundingBox3D BoundingBox3D::union_with(const BoundingBox3D& other) const noexcept {
     return including(other.min).including(other.max);
 }

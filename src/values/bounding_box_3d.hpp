@@ -23,9 +23,19 @@ struct BoundingBox3D {
 
     // The box with corners a and b given in any order.
     static BoundingBox3D from_corners(Point3D a, Point3D b) noexcept;
-    // The degenerate box at the first point grown through the others; nothing
-    // for an empty sequence.
-    static std::optional<BoundingBox3D> of_points(std::span<const Point3D> points) noexcept;
+    // The degenerate box at the first point grown through the others as
+    // including() grows it; nothing for an empty sequence. In line, with the
+    // corners held apart: B-spline boxes take it over every pole.
+    static std::optional<BoundingBox3D> of_points(std::span<const Point3D> points) noexcept {
+        if (points.empty()) return std::nullopt;
+        Point3D lo = points.front();
+        Point3D hi = lo;
+        for (const Point3D& p : points.subspan(1)) {
+            lo = {min_ignoring_nan(lo.x, p.x), min_ignoring_nan(lo.y, p.y), min_ignoring_nan(lo.z, p.z)};
+            hi = {max_ignoring_nan(hi.x, p.x), max_ignoring_nan(hi.y, p.y), max_ignoring_nan(hi.z, p.z)};
+        }
+        return BoundingBox3D{lo, hi};
+    }
 
     // Grown to p, ignoring NaN on either side (p's coordinate on a tie).
     constexpr BoundingBox3D including(Point3D p) const noexcept {
@@ -108,7 +118,11 @@ struct BoundingBox3D {
         // Overlapping boxes, the common case where it is asked, need no root.
         return s == 0.0 ? 0.0 : std::sqrt(s);
     }
-    // The largest |coordinate| of the corners ignoring NaN, 0 when all are NaN.
+    // The largest |coordinate| of the corners ignoring NaN, NaN when all are.
+    double largest_coordinate() const noexcept {
+        return max_ignoring_nan(tavrilon::largest_coordinate(min), tavrilon::largest_coordinate(max));
+    }
+    // The same, but 0 when all are NaN.
     double largest_magnitude() const noexcept {
         double m = 0.0;
         for (const double c : {min.x, min.y, min.z, max.x, max.y, max.z}) m = max_ignoring_nan(m, std::abs(c));

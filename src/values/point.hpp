@@ -2,6 +2,9 @@
 // Point2D and Point3D: positions, with the affine arithmetic between points and
 // vectors.
 
+#include <cmath>
+
+#include "fp.hpp"
 #include "vector.hpp"
 
 namespace tavrilon {
@@ -30,6 +33,11 @@ constexpr Point3D operator-(Point3D p, Vector3D v) noexcept { return {p.x - v.x,
 // Magnitude of q - p, same summation order, no rescaling.
 inline double distance(Point2D p, Point2D q) noexcept { return magnitude(q - p); }
 inline double distance(Point3D p, Point3D q) noexcept { return magnitude(q - p); }
+
+// The largest |coordinate| ignoring NaN; NaN only when all three are.
+inline double largest_coordinate(Point3D p) noexcept {
+    return max_ignoring_nan(max_ignoring_nan(std::abs(p.x), std::abs(p.y)), std::abs(p.z));
+}
 
 constexpr bool is_finite(Point2D p) noexcept { return is_finite(p.x) && is_finite(p.y); }
 constexpr bool is_finite(Point3D p) noexcept { return is_finite(p.x) && is_finite(p.y) && is_finite(p.z); }

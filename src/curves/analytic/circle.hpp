@@ -13,6 +13,7 @@
 #include "curves/analytic/curve_support.hpp"
 #include "values/angles.hpp"
 #include "values/axis.hpp"
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/point.hpp"
@@ -82,7 +83,7 @@ public:
     std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
 
     std::expected<Circle3D, CircleConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr Domain bounds() noexcept { return {0.0, TWO_PI}; }
     static constexpr std::optional<double> period() noexcept { return TWO_PI; }
 
     friend bool operator==(const Circle3D&, const Circle3D&) = default;
@@ -120,7 +121,7 @@ public:
     bool contains(Point2D p, const Tolerance& tol) const noexcept;
     std::vector<CurveProjection> extrema(Point2D p, const Tolerance& tol) const;
 
-    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr Domain bounds() noexcept { return {0.0, TWO_PI}; }
     static constexpr std::optional<double> period() noexcept { return TWO_PI; }
 
     friend bool operator==(const Circle2D&, const Circle2D&) = default;

@@ -11,6 +11,7 @@
 
 #include "curves/analytic/curve_support.hpp"
 #include "values/angles.hpp"
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/point.hpp"
@@ -91,7 +92,7 @@ public:
     bool contains(Point3D p, const Tolerance& tol) const;
 
     std::expected<Ellipse3D, EllipseConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr std::pair<double, double> bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr Domain bounds() noexcept { return {0.0, TWO_PI}; }
     static constexpr std::optional<double> period() noexcept { return TWO_PI; }
 
     friend bool operator==(const Ellipse3D&, const Ellipse3D&) = default;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "curves/analytic/curve_support.hpp"
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/point.hpp"
@@ -82,7 +83,7 @@ public:
     bool contains(Point3D p, const Tolerance& tol) const;
 
     std::expected<Hyperbola3D, HyperbolaConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr std::pair<double, double> bounds() noexcept {
+    static constexpr Domain bounds() noexcept {
         return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     }
     static constexpr std::optional<double> period() noexcept { return std::nullopt; }

@@ -13,6 +13,7 @@
 
 #include "curves/analytic/curve_support.hpp"
 #include "values/axis.hpp"
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/point.hpp"
 #include "values/projection.hpp"
@@ -67,7 +68,7 @@ public:
     std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
 
     std::expected<Line3D, LineConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr std::pair<double, double> bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
+    static constexpr Domain bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
     static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Line3D&, const Line3D&) = default;
@@ -101,7 +102,7 @@ public:
     bool contains(Point2D p, const Tolerance& tol) const noexcept;
     std::vector<CurveProjection> extrema(Point2D p, const Tolerance& tol) const;
 
-    static constexpr std::pair<double, double> bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
+    static constexpr Domain bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
     static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Line2D&, const Line2D&) = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curves/analytic/curve_support.hpp"
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/point.hpp"
@@ -68,7 +69,7 @@ public:
     bool contains(Point3D p, const Tolerance& tol) const;
 
     std::expected<Parabola3D, ParabolaConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr std::pair<double, double> bounds() noexcept {
+    static constexpr Domain bounds() noexcept {
         return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     }
     static constexpr std::optional<double> period() noexcept { return std::nullopt; }

@@ -52,7 +52,7 @@ inline double snap_angle(const Ellipse3D& e, double t, const Tolerance& tol) noe
 // The tolerance that judges a candidate point: confusion raised to 2^-48
 // times the point's largest coordinate.
 inline Tolerance point_tolerance(Point3D p, const Tolerance& tol) noexcept {
-    const double largest = max_ignoring_nan(max_ignoring_nan(std::fabs(p.x), std::fabs(p.y)), std::fabs(p.z));
+    const double largest = largest_coordinate(p);
     Tolerance t = tol;
     t.confusion = max_ignoring_nan(tol.confusion, 0x1p-48 * largest);
     return t;

@@ -32,14 +32,6 @@ constexpr int EDGE_SAMPLES = 5;
 
 using Range = std::pair<double, double>;
 
-double largest_coordinate(Point3D p) noexcept {
-    return max_ignoring_nan(max_ignoring_nan(std::abs(p.x), std::abs(p.y)), std::abs(p.z));
-}
-
-double extent_of(const BoundingBox3D& box) noexcept {
-    return max_ignoring_nan(largest_coordinate(box.min), largest_coordinate(box.max));
-}
-
 // The range of (p − origin)·direction / scale over the corners of a box.
 Range projected(const BoundingBox3D& box, Point3D origin, Vector3D direction, double scale) noexcept {
     double lo = INF;
@@ -54,9 +46,11 @@ Range projected(const BoundingBox3D& box, Point3D origin, Vector3D direction, do
     return {lo, hi};
 }
 
-Range or_window(Range bounds, Range window) noexcept {
-    return {is_finite(bounds.first) ? bounds.first : window.first,
-            is_finite(bounds.second) ? bounds.second : window.second};
+Range range_of(Domain d) noexcept { return {d.start, d.end}; }
+
+Range or_window(Domain bounds, Range window) noexcept {
+    return {is_finite(bounds.start) ? bounds.start : window.first,
+            is_finite(bounds.end) ? bounds.end : window.second};
 }
 
 // The searched (u, v) ranges of a surface: its domain, an unbounded side cut
@@ -67,16 +61,16 @@ std::array<Range, 2> ranges_over(const Plane& s, const BoundingBox3D& region) {
 }
 std::array<Range, 2> ranges_over(const Cylinder& s, const BoundingBox3D& region) {
     const Frame3D& f = s.frame();
-    return {s.u_bounds(), or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, 1.0))};
+    return {range_of(s.u_bounds()), or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, 1.0))};
 }
 std::array<Range, 2> ranges_over(const Cone& s, const BoundingBox3D& region) {
     const Frame3D& f = s.frame();
-    return {s.u_bounds(),
+    return {range_of(s.u_bounds()),
             or_window(s.v_bounds(), projected(region, f.origin, f.z_direction, std::cos(s.semi_angle())))};
 }
 template <class S>
 std::array<Range, 2> ranges_over(const S& s, const BoundingBox3D&) {
-    return {s.u_bounds(), s.v_bounds()};
+    return {range_of(s.u_bounds()), range_of(s.v_bounds())};
 }
 
 // The point an unbounded surface is placed by, and its radius (0 for a plane).
@@ -167,7 +161,8 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
     Point3D centre{};
     if (box_a || box_b) {
         const BoundingBox3D& box = box_a ? *box_a : *box_b;
-        extent = box_a && box_b ? min_ignoring_nan(extent_of(*box_a), extent_of(*box_b)) : extent_of(box);
+        extent = box_a && box_b ? min_ignoring_nan(box_a->largest_coordinate(), box_b->largest_coordinate())
+                                 : box.largest_coordinate();
         region = box.enlarged(BOX_MARGIN * magnitude(box.diagonal()));
     } else {
         const Placement pa = *placement(a);

@@ -55,17 +55,6 @@ bool within(const BoundingBox3D& x, const BoundingBox3D& y, double c) noexcept {
            !apart(x.min.z, x.max.z, y.min.z, y.max.z);
 }
 
-BoundingBox3D box_of(std::span<const Point3D> points) noexcept {
-    std::array<double, 3> lo{};
-    std::array<double, 3> hi{};
-    point_box(points, lo, hi);
-    return {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
-}
-
-BoundingBox3D box_of(const PatchSummary& s) noexcept {
-    return {{s.lo[0], s.lo[1], s.lo[2]}, {s.hi[0], s.hi[1], s.hi[2]}};
-}
-
 double diagonal_of(const BoundingBox3D& box) noexcept { return magnitude(box.diagonal()); }
 
 // The range of the projections x·n of the points, NaN projections ignored
@@ -225,7 +214,7 @@ public:
         const std::span<Point3D> points = points_at(k);
         if (!kept_[k]) {
             net_points(pool.net(slot), dim_, points);
-            boxes_[k] = box_of(points);
+            boxes_[k] = point_box(points);
             kept_[k] = 1;
         }
         return {points, boxes_[k]};
@@ -453,11 +442,11 @@ bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const
     walk_near(tree_a.box_tree, root_b, c, stack_a, [&](std::size_t k) {
         // The box of a patch's net is in its summary: a pair whose net boxes
         // are apart takes no nets.
-        const BoundingBox3D box_a = box_of(tree_a.summaries[k]);
+        const BoundingBox3D& box_a = tree_a.summaries[k].box;
         const PatchDomain da = tree_a.patch(k);
         bool written = false;
         walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {
-            if (!within(box_a, box_of(tree_b.summaries[m]), c)) return;
+            if (!within(box_a, tree_b.summaries[m].box, c)) return;
             if (!written) {
                 a.write_patch_net(tree_a, k, work, net_a);
                 net_points(net_a, shape_a.dim, root_points);

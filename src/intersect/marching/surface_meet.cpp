@@ -16,7 +16,7 @@ constexpr std::uint32_t MAX_TRIALS = 12;
 constexpr double PIVOT_TOLERANCE = 1e-12;
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-double clamp_open(double x, std::pair<double, double> bounds) {
+double clamp_open(double x, Domain bounds) {
     const auto [lo, hi] = bounds;
     if (!(lo <= hi)) throw InternalFailure("surface bounds are inverted or NaN");
     if (x < lo) return lo;
@@ -54,7 +54,7 @@ Residual residual_of(Point3D pa, Point3D pb, const std::optional<StepPlane>& pla
 
 ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) {
     ParamQuad x = q;
-    const auto keep = [](double& v, std::optional<double> period, std::pair<double, double> bounds) {
+    const auto keep = [](double& v, std::optional<double> period, Domain bounds) {
         if (!period) {
             v = clamp_open(v, bounds);
             return;
@@ -62,9 +62,9 @@ ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) 
         // Beside a pole Newton's method may step a periodic parameter by
         // many periods, where its evaluation loses all precision.
         const double p = *period;
-        if (v >= bounds.first - p && v <= bounds.second + p) return;
-        v = bounds.first + std::fmod(v - bounds.first, p);
-        if (v < bounds.first) v += p;
+        if (v >= bounds.start - p && v <= bounds.end + p) return;
+        v = bounds.start + std::fmod(v - bounds.start, p);
+        if (v < bounds.start) v += p;
     };
     keep(x[0], a.u_period(), a.u_bounds());
     keep(x[1], a.v_period(), a.v_bounds());

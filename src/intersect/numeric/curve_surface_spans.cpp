@@ -567,8 +567,7 @@ public:
         const BoundingBox3D whole = scaled(pieces.levels().back()[0].box, unit_);
         for (std::size_t k = 0; k < patches; ++k) {
             const PatchSummary& summary = tree_.summaries[k];
-            const BoundingBox3D pbox = scaled(
-                {{summary.lo[0], summary.lo[1], summary.lo[2]}, {summary.hi[0], summary.hi[1], summary.hi[2]}}, unit_);
+            const BoundingBox3D pbox = scaled(summary.box, unit_);
             if (pbox.gap(whole) > confusion_) continue;
             bool written = false;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -613,10 +612,7 @@ private:
     NetBounds bounds(std::span<const double> net) {
         net_points(net, coords_, std::span<Point3D>(points_));
         NetBounds b;
-        std::array<double, 3> lo;
-        std::array<double, 3> hi;
-        point_box(points_, lo, hi);
-        b.box = {{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}};
+        b.box = point_box(points_);
         b.diagonal = magnitude(b.box.diagonal());
         b.cones = derivative_cones(net, points_, NetShape{rows_, cols_, coords_});
         b.along_rows = stretches_along_rows(points_, rows_, cols_);
@@ -702,8 +698,8 @@ private:
         // evaluation clamps back: the meeting point is then the nearest one
         // in the pair, which must meet on its own. A point past a side inside
         // the domains is another pair's.
-        if (!inside && t0 >= t_domain_.first && t0 <= t_domain_.second && u0 >= u_domain_.first &&
-            u0 <= u_domain_.second && w0 >= v_domain_.first && w0 <= v_domain_.second) {
+        if (!inside && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start &&
+            u0 <= u_domain_.end && w0 >= v_domain_.start && w0 <= v_domain_.end) {
             return false;
         }
         const double t = inside ? t0 : std::clamp(t0, piece.lo, piece.hi);
@@ -765,9 +761,9 @@ private:
     std::size_t len_ = 0;
     double unit_ = 1.0;
     double confusion_ = 0.0;
-    std::pair<double, double> t_domain_;
-    std::pair<double, double> u_domain_;
-    std::pair<double, double> v_domain_;
+    Domain t_domain_;
+    Domain u_domain_;
+    Domain v_domain_;
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
 };

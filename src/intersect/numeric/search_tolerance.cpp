@@ -18,16 +18,8 @@ namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
 
-double largest_coordinate(Point3D p) noexcept {
-    return max_ignoring_nan(max_ignoring_nan(std::abs(p.x), std::abs(p.y)), std::abs(p.z));
-}
-
-double largest_coordinate(const BoundingBox3D& box) noexcept {
-    return max_ignoring_nan(largest_coordinate(box.min), largest_coordinate(box.max));
-}
-
-double clamped_zero(std::pair<double, double> bounds) noexcept {
-    return bounds.first > 0.0 ? bounds.first : (bounds.second < 0.0 ? bounds.second : 0.0);
+double clamped_zero(Domain bounds) noexcept {
+    return bounds.start > 0.0 ? bounds.start : (bounds.end < 0.0 ? bounds.end : 0.0);
 }
 
 // The largest coordinate the curve reaches over its range; +∞ when the
@@ -52,7 +44,7 @@ double extent(const CurveArg& c) {
     }
     const auto [lo, hi] = c.bounds();
     if (!is_finite(lo) || !is_finite(hi)) return INF;
-    return largest_coordinate(range_box(c.curve(), lo, hi));
+    return range_box(c.curve(), lo, hi).largest_coordinate();
 }
 
 // A B-spline surface's from the root of its patch tree, which its search
@@ -62,7 +54,7 @@ double extent(const Surface& s) {
         return b->patch_tree().box_tree.nodes()[0].box.largest_magnitude();
     }
     const std::optional<BoundingBox3D> box = bounding_box(s);
-    return box ? largest_coordinate(*box) : INF;
+    return box ? box->largest_coordinate() : INF;
 }
 
 // The largest coordinate of a point of either shape, for two unbounded ones:

@@ -13,6 +13,7 @@
 
 #include "values/axis.hpp"
 #include "curves/analytic/circle.hpp"
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/projection.hpp"
@@ -75,8 +76,8 @@ public:
 
     std::expected<Cylinder, CylinderConstructionError> transformed(const Transform& t) const noexcept;
 
-    static constexpr std::pair<double, double> u_bounds() noexcept { return {0.0, TWO_PI}; }
-    static constexpr std::pair<double, double> v_bounds() noexcept { return {-INFINITY, INFINITY}; }
+    static constexpr Domain u_bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr Domain v_bounds() noexcept { return {-INFINITY, INFINITY}; }
     static constexpr std::optional<double> u_period() noexcept { return TWO_PI; }
     static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/projection.hpp"
@@ -75,8 +76,8 @@ public:
 
     std::expected<Plane, PlaneConstructionError> transformed(const Transform& t) const noexcept;
 
-    static constexpr std::pair<double, double> u_bounds() noexcept { return {-INFINITY, INFINITY}; }
-    static constexpr std::pair<double, double> v_bounds() noexcept { return {-INFINITY, INFINITY}; }
+    static constexpr Domain u_bounds() noexcept { return {-INFINITY, INFINITY}; }
+    static constexpr Domain v_bounds() noexcept { return {-INFINITY, INFINITY}; }
     static constexpr std::optional<double> u_period() noexcept { return std::nullopt; }
     static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/projection.hpp"
@@ -75,8 +76,8 @@ public:
     double area() const noexcept { return (12.566370614359172 * radius_) * radius_; }
     double volume() const noexcept { return ((radius_ * radius_) * radius_) * 4.1887902047863905; }
 
-    static constexpr std::pair<double, double> u_bounds() noexcept { return {0.0, TWO_PI}; }
-    static constexpr std::pair<double, double> v_bounds() noexcept { return {-HALF_PI, HALF_PI}; }
+    static constexpr Domain u_bounds() noexcept { return {0.0, TWO_PI}; }
+    static constexpr Domain v_bounds() noexcept { return {-HALF_PI, HALF_PI}; }
     static constexpr std::optional<double> u_period() noexcept { return TWO_PI; }
     static constexpr std::optional<double> v_period() noexcept { return std::nullopt; }
 

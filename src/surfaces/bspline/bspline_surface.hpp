@@ -20,6 +20,7 @@
 #include "bspline/knot_vector.hpp"
 #include "math/lazy.hpp"
 #include "math/newton_min_2d.hpp"
+#include "values/domain.hpp"
 #include "values/point.hpp"
 #include "values/projection.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
@@ -82,8 +83,8 @@ public:
     std::span<const std::uint32_t> u_multiplicities() const { return u_basis_.multiplicities(); }
     std::span<const std::uint32_t> v_multiplicities() const { return v_basis_.multiplicities(); }
     // (first, last) of each direction's domain; the period of a periodic one.
-    std::pair<double, double> u_bounds() const noexcept { return u_basis_.domain(); }
-    std::pair<double, double> v_bounds() const noexcept { return v_basis_.domain(); }
+    Domain u_bounds() const noexcept { return u_basis_.domain(); }
+    Domain v_bounds() const noexcept { return v_basis_.domain(); }
     std::optional<double> u_period() const noexcept { return u_basis_.period(); }
     std::optional<double> v_period() const noexcept { return v_basis_.period(); }
     // The view the numeric routines read.

@@ -341,23 +341,19 @@ inline Vector3D unit_or(Vector3D v, Vector3D fallback) noexcept {
 
 }  // namespace
 
-void point_box(std::span<const Point3D> points, std::array<double, 3>& lo, std::array<double, 3>& hi) noexcept {
-    lo = {kInf, kInf, kInf};
-    hi = {-kInf, -kInf, -kInf};
-    for (const Point3D& q : points) {
-        const double c[3] = {q.x, q.y, q.z};
-        for (std::size_t k = 0; k < 3; ++k) {
-            lo[k] = c[k] < lo[k] ? c[k] : lo[k];
-            hi[k] = c[k] > hi[k] ? c[k] : hi[k];
-        }
-    }
+BoundingBox3D point_box(std::span<const Point3D> points) noexcept {
+    BoundingBox3D box = BoundingBox3D::empty();
+    for (const Point3D& q : points) box.add_else_keep(q);
+    return box;
 }
 
 // Rounding is monotonic, so with finite numbers the smallest of the
 // differences q - point is the smallest q minus point: the same number as the
 // axis-aligned part of the bound. Where an infinity meets an infinity the
 // result is 0, still below that part.
-double box_distance_bound(const std::array<double, 3>& lo, const std::array<double, 3>& hi, Point3D point) noexcept {
+double box_distance_bound(const BoundingBox3D& box, Point3D point) noexcept {
+    const double lo[3] = {box.min.x, box.min.y, box.min.z};
+    const double hi[3] = {box.max.x, box.max.y, box.max.z};
     const double pc[3] = {point.x, point.y, point.z};
     double dlo[3];
     double dhi[3];

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 
+#include "values/bounding_box_3d.hpp"
 #include "values/fp.hpp"
 #include "values/point.hpp"
 
@@ -101,12 +102,13 @@ double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std
 // The two parts of that bound: the distance to the axis-aligned box, and the
 // whole bound given that part (never below it, so a caller may test it first).
 double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexcept;
-// A lower bound of the axis-aligned part from the box [lo, hi] of the control
-// points, taken once for any query point: equal to it where the numbers are
-// finite.
-double box_distance_bound(const std::array<double, 3>& lo, const std::array<double, 3>& hi, Point3D point) noexcept;
-// The box of the control points; NaN coordinates enter neither bound.
-void point_box(std::span<const Point3D> points, std::array<double, 3>& lo, std::array<double, 3>& hi) noexcept;
+// A lower bound of the axis-aligned part from the box of the control points
+// (point_box), taken once for any query point: equal to it where the numbers
+// are finite.
+double box_distance_bound(const BoundingBox3D& box, Point3D point) noexcept;
+// The box of the control points; NaN coordinates enter neither bound, and an
+// axis without a number stays empty (+inf below, -inf above).
+BoundingBox3D point_box(std::span<const Point3D> points) noexcept;
 double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point,
                                double axis_bound) noexcept;
 

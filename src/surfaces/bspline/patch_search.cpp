@@ -160,7 +160,7 @@ std::optional<Subpatch> PatchSearch::root(std::size_t k) {
         offer(distance(point_, s.corners[1]), d.u_start, d.v_end);
         offer(distance(point_, s.corners[2]), d.u_end, d.v_start);
         offer(distance(point_, s.corners[3]), d.u_end, d.v_end);
-        if (box_distance_bound(s.lo, s.hi, point_) >= best_distance_ - eps_) return std::nullopt;
+        if (box_distance_bound(s.box, point_) >= best_distance_ - eps_) return std::nullopt;
     }
     const std::size_t slot = take_slot();
     write_net(k, slot);

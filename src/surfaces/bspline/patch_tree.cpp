@@ -127,9 +127,8 @@ std::vector<PatchSummary> patch_summaries(const SurfaceGrid& grid, const PatchTr
     for (std::size_t k = 0; k < tree.patch_count(); ++k) {
         write_patch_net(grid, tree, k, scratch, net);
         net_points(net, coords, points);
-        PatchSummary s{{points[0], points[cols - 1], points[(rows - 1) * cols], points[rows * cols - 1]}, {}, {}};
-        point_box(points, s.lo, s.hi);
-        out.push_back(s);
+        out.push_back({{points[0], points[cols - 1], points[(rows - 1) * cols], points[rows * cols - 1]},
+                       point_box(points)});
     }
     return out;
 }

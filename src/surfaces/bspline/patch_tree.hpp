@@ -13,6 +13,7 @@
 
 #include "bspline/basis.hpp"
 #include "math/box_tree.hpp"
+#include "values/bounding_box_3d.hpp"
 #include "values/point.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
@@ -34,8 +35,7 @@ struct PatchDomain {
 // v end, u end v start, u end v end) and the box of its control points.
 struct PatchSummary {
     std::array<Point3D, 4> corners;
-    std::array<double, 3> lo;
-    std::array<double, 3> hi;
+    BoundingBox3D box;
 };
 
 struct PatchTree {

@@ -13,11 +13,11 @@ using namespace testing_support;
 TEST(CurveArg, TrimmedCurvesAreIntervals) {
     const Curve3D circle{*Circle3D::make({1, 0, 0}, {0, 0, 1}, 2.0)};
     const CurveArg whole(circle);
-    EXPECT_EQ(whole.bounds(), (std::pair<double, double>{0.0, kTwoPi}));
+    EXPECT_EQ(whole.bounds(), (Domain{0.0, kTwoPi}));
     EXPECT_EQ(whole.period(), kTwoPi);
 
     const CurveArg arc(*TrimmedCurve3D::make(circle, -1.0, 2.0));
-    EXPECT_EQ(arc.bounds(), (std::pair<double, double>{-1.0, 2.0}));
+    EXPECT_EQ(arc.bounds(), (Domain{-1.0, 2.0}));
     EXPECT_FALSE(arc.period().has_value());
     EXPECT_EQ(&arc.curve(), &std::get<TrimmedCurve3D>(arc.variant()).basis());
     for (double t : {-3.0, -1.0, 0.5, 5.0}) {

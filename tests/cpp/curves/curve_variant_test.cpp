@@ -41,7 +41,7 @@ struct Curve3DCase {
     std::string name;
     std::function<Curve3D()> make;
     std::size_t index;
-    std::pair<double, double> bounds;
+    Domain bounds;
     std::optional<double> period;
 };
 
@@ -89,8 +89,8 @@ TEST_P(Curve3DDispatch, AlternativeBoundsPeriodAndOperations) {
     const Curve3D v = k.make();
     EXPECT_EQ(v.variant().index(), k.index);
     const auto [lo, hi] = v.bounds();
-    EXPECT_EQ(lo, k.bounds.first);
-    EXPECT_EQ(hi, k.bounds.second);
+    EXPECT_EQ(lo, k.bounds.start);
+    EXPECT_EQ(hi, k.bounds.end);
     EXPECT_EQ(v.period(), k.period);
     std::visit([&](const auto& c) { expect_same_as_curve(v, c); }, v.variant());
 }
@@ -173,10 +173,10 @@ TEST(Curve3DBSpline, BoundsAndPeriodOfTheKnotVector) {
     const Curve3D periodic(periodic_bspline());
     EXPECT_EQ(periodic.variant().index(), 5u);
     EXPECT_EQ(periodic.period(), std::optional<double>(4.0));
-    EXPECT_EQ(periodic.bounds(), (std::pair<double, double>{-1.0, 3.0}));
+    EXPECT_EQ(periodic.bounds(), (Domain{-1.0, 3.0}));
     const Curve3D open(open_bspline(false));
     EXPECT_EQ(open.period(), std::nullopt);
-    EXPECT_EQ(open.bounds(), (std::pair<double, double>{0.0, 1.0}));
+    EXPECT_EQ(open.bounds(), (Domain{0.0, 1.0}));
     EXPECT_FALSE(ElementaryCurve::from_curve(open).has_value());
 }
 
@@ -269,8 +269,8 @@ TEST(Curve2DDispatch, LineAndCircle) {
     EXPECT_EQ(vc.variant().index(), 1u);
     EXPECT_EQ(vl.period(), std::nullopt);
     EXPECT_EQ(vc.period(), kTwoPi);
-    EXPECT_EQ(vl.bounds(), (std::pair{-kInf, kInf}));
-    EXPECT_EQ(vc.bounds(), (std::pair{0.0, kTwoPi}));
+    EXPECT_EQ(vl.bounds(), (Domain{-kInf, kInf}));
+    EXPECT_EQ(vc.bounds(), (Domain{0.0, kTwoPi}));
     const Tolerance tol;
     for (double t : {-3.0, 0.0, 0.4, 5.5}) {
         EXPECT_TRUE(same_bits(vl.eval_point(t), l.eval_point(t)));
@@ -352,7 +352,7 @@ struct UnitIntervalCurve {
         return out;
     }
     Vector3D eval_derivative(double, std::uint32_t) const { return {1, 0, 0}; }
-    std::pair<double, double> bounds() const noexcept { return {0.0, 1.0}; }
+    Domain bounds() const noexcept { return {0.0, 1.0}; }
     std::optional<double> period() const noexcept { return std::nullopt; }
     std::vector<CurveProjection> extrema(Point3D, const Tolerance&) const { return {}; }
 };

@@ -30,7 +30,7 @@ TEST(TrimmedCurve, ChecksInOrder) {
 TEST(TrimmedCurve, SegmentIsParametrisedByArcLength) {
     const auto s = TrimmedCurve3D::segment({1, 2, 3}, {4, 6, 3});
     ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(s->bounds(), (std::pair<double, double>{0.0, 5.0}));
+    EXPECT_EQ(s->bounds(), (Domain{0.0, 5.0}));
     EXPECT_EQ(s->start_point(), (Point3D{1, 2, 3}));
     EXPECT_TRUE(near(s->end_point(), {4, 6, 3}, 1e-15));
     const TrimmedCurve3D general(*s);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "values/domain.hpp"
 #include "values/point.hpp"
 #include "test_support.hpp"
 
@@ -78,7 +79,7 @@ template <SampledCurve A, SampledCurve B>
 // The same over the domain of a, when it carries bounds().
 template <SampledCurve A, SampledCurve B>
 ::testing::AssertionResult same_shape(const A& a, const B& b, double tol, int samples = 500) {
-    const auto [start, end] = static_cast<std::pair<double, double>>(a.bounds());
+    const auto [start, end] = a.bounds();
     return same_shape(a, b, start, end, tol, samples);
 }
 
@@ -86,8 +87,8 @@ template <SampledCurve A, SampledCurve B>
 // [v0, v1] (`samples` steps each way, breaks included when the shapes carry
 // u and v knot vectors as u_knot_vector() and v_knot_vector()).
 template <SampledSurface A, SampledSurface B>
-::testing::AssertionResult same_surface_shape(const A& a, const B& b, std::pair<double, double> u_range,
-                                              std::pair<double, double> v_range, double tol, int samples = 40) {
+::testing::AssertionResult same_surface_shape(const A& a, const B& b, Domain u_range, Domain v_range, double tol,
+                                              int samples = 40) {
     std::vector<double> u_extra;
     std::vector<double> v_extra;
     const auto add = [&](const auto& s) {
@@ -100,10 +101,10 @@ template <SampledSurface A, SampledSurface B>
     };
     add(a);
     add(b);
-    const std::vector<double> us = dense_parameters(u_range.first, u_range.second, samples, u_extra);
-    const std::vector<double> vs = dense_parameters(v_range.first, v_range.second, samples, v_extra);
+    const std::vector<double> us = dense_parameters(u_range.start, u_range.end, samples, u_extra);
+    const std::vector<double> vs = dense_parameters(v_range.start, v_range.end, samples, v_extra);
     double worst = 0.0;
-    std::pair<double, double> at{u_range.first, v_range.first};
+    std::pair<double, double> at{u_range.start, v_range.start};
     for (double u : us) {
         for (double v : vs) {
             const double d = distance(a.eval_point(u, v), b.eval_point(u, v));

@@ -146,8 +146,8 @@ TEST_P(Patches, LieOnTheSurfaceAndPassThroughItAtTheKnots) {
     ASSERT_TRUE(b.has_value());
     check_on_surface(*b, c.surface);
     // The parameter ranges become the knot domains.
-    EXPECT_EQ(b->u_bounds(), std::pair(c.ua, c.ub));
-    EXPECT_EQ(b->v_bounds(), std::pair(c.va, c.vb));
+    EXPECT_EQ(b->u_bounds(), (Domain{c.ua, c.ub}));
+    EXPECT_EQ(b->v_bounds(), (Domain{c.va, c.vb}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Patches, ::testing::ValuesIn(patch_cases()),

@@ -91,16 +91,16 @@ TEST(SurfaceConstruction, AccessorsReturnTheValidatedFields) {
 
 TEST(SurfaceVariant, BoundsAndPeriods) {
     const auto all = sample_surfaces();
-    EXPECT_EQ(all[0].u_bounds(), (std::pair{-kInf, kInf}));
-    EXPECT_EQ(all[0].v_bounds(), (std::pair{-kInf, kInf}));
+    EXPECT_EQ(all[0].u_bounds(), (Domain{-kInf, kInf}));
+    EXPECT_EQ(all[0].v_bounds(), (Domain{-kInf, kInf}));
     EXPECT_FALSE(all[0].u_period() || all[0].v_period());
     for (int i : {1, 2}) {
-        EXPECT_EQ(all[i].u_bounds(), (std::pair{0.0, kTwoPi}));
-        EXPECT_EQ(all[i].v_bounds(), (std::pair{-kInf, kInf}));
+        EXPECT_EQ(all[i].u_bounds(), (Domain{0.0, kTwoPi}));
+        EXPECT_EQ(all[i].v_bounds(), (Domain{-kInf, kInf}));
         EXPECT_EQ(all[i].u_period(), kTwoPi);
         EXPECT_FALSE(all[i].v_period());
     }
-    EXPECT_EQ(all[3].v_bounds(), (std::pair{-1.5707963267948966, 1.5707963267948966}));
+    EXPECT_EQ(all[3].v_bounds(), (Domain{-1.5707963267948966, 1.5707963267948966}));
     EXPECT_EQ(all[3].u_period(), kTwoPi);
     EXPECT_FALSE(all[3].v_period());
     EXPECT_EQ(all[4].u_bounds(), all[4].v_bounds());

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,6 +80,14 @@ TEST(BoxOfPoints, NaNNeverReplacesANumberAndIsReplacedByOne) {
     const auto box = BoundingBox3D::of_points(pts);
     ASSERT_TRUE(box.has_value());
     EXPECT_TRUE(same_box(*box, {2, -1, 0}, {2, 5, 4}));
+}
+
+TEST(BoxOfPoints, EachAxisTakesItsOwnExtremes) {
+    // A NaN in one coordinate hides neither the others nor later values.
+    const std::vector<Point3D> pts{{kNaN, 0, 5}, {2, -1, kNaN}, {-3, 4, 1}, {0.5, kNaN, -2}};
+    const auto box = BoundingBox3D::of_points(pts);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_TRUE(same_box(*box, {-3, -1, -2}, {2, 4, 5}));
 }
 
 TEST(BoxOfPoints, IndependentOfOrder) {
@@ -431,6 +444,38 @@ TEST(BoxLargestMagnitude, IgnoresNaNAndStartsFromZero) {
     EXPECT_EQ((BoundingBox3D{{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}}.largest_magnitude()), 0.0);
     EXPECT_FALSE(std::signbit((BoundingBox3D{{-0.0, -0.0, -0.0}, {-0.0, -0.0, -0.0}}.largest_magnitude())));
     EXPECT_EQ((BoundingBox3D{{-kInf, 0, 0}, {1, 0, 0}}.largest_magnitude()), kInf);
+}
+
+// The largest |coordinate| of a point and of a box against the plain maximum
+// over the numeric coordinates: NaN only where no coordinate is a number, and
+// then the magnitude of the box is 0.
+TEST(LargestCoordinate, NumbersWinOverNaNAndAllNaNStaysNaN) {
+    const BoundingBox3D boxes[] = {
+        {{-3, 1, 2}, {0, 2, 2.5}},     {{kNaN, 1, 2}, {0, kNaN, -7}},   {{kNaN, kNaN, kNaN}, {kNaN, kNaN, -0.0}},
+        {{-0.0, -0.0, -0.0}, {0, 0, 0}}, {{-kInf, 0, kNaN}, {1, 0, 0}}, {{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}},
+        {{1e300, -1e-300, 5}, {kNaN, 2e300, -3e300}},
+    };
+    const auto plain = [](std::initializer_list<double> cs) {
+        double m = kNaN;
+        for (const double c : cs) {
+            if (!std::isnan(c) && (std::isnan(m) || std::abs(c) > m)) m = std::abs(c);
+        }
+        return m;
+    };
+    // Equal bits, or both NaN.
+    const auto same_bits = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    for (std::size_t i = 0; i < std::size(boxes); ++i) {
+        const BoundingBox3D& b = boxes[i];
+        const double lo = plain({b.min.x, b.min.y, b.min.z});
+        const double hi = plain({b.max.x, b.max.y, b.max.z});
+        const double all = plain({b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z});
+        EXPECT_TRUE(same_bits(largest_coordinate(b.min), lo)) << i;
+        EXPECT_TRUE(same_bits(largest_coordinate(b.max), hi)) << i;
+        EXPECT_TRUE(same_bits(b.largest_coordinate(), all)) << i;
+        EXPECT_TRUE(same_bits(b.largest_magnitude(), std::isnan(all) ? 0.0 : all)) << i;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "py/binding/fixed_string.hpp"
 #include "py/binding/instance.hpp"
 #include "py/binding/python.hpp"
+#include "values/domain.hpp"
 
 namespace tavrilon::py {
 
@@ -186,6 +187,13 @@ struct ToPy<std::pair<A, B>> {
         PyObject* items[] = {to_py(std::forward<V>(v).first), to_py(std::forward<V>(v).second)};
         return pack_tuple(items, 2);
     }
+};
+
+// A parameter interval, as the (start, end) tuple Python reads bounds as.
+template <>
+struct ToPy<Domain> {
+    static constexpr auto annotation = annotation_of<std::pair<double, double>>;
+    static PyObject* convert(Domain d) { return to_py(std::pair<double, double>(d.start, d.end)); }
 };
 
 // A variant result: the held alternative, converted as that alternative is.

@@ -60,11 +60,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
         .method<"is_periodic", "", [](const C& c) { return c.is_periodic(); }>("Whether the curve is periodic.")
         .method<"is_rational", "", [](const C& c) { return c.is_rational(); }>(
             "Whether the curve carries rational weights.")
-        .method<"bounds", "",
-                [](const C& c) {
-                    const Domain d = c.bounds();
-                    return std::pair<double, double>(d.start, d.end);
-                }>("The (first, last) parameter bounds.")
+        .method<"bounds", "", [](const C& c) { return c.bounds(); }>("The (first, last) parameter bounds.")
         .method<"length", "max_error", [](const C& c, double max_error) { return c.length(max_error); }>(
             "The arc length, integrating the speed to within `max_error`.");
     add_evaluation<C, 2>(b, docs, "Evaluate the derivative at `u`; orders 1 and 2 are supported.");

@@ -51,8 +51,8 @@ TEST(Circle2DAxes, QueriesUseTheStoredAxes) {
 }
 
 TEST(Circle3DBounds, OneTurn) {
-    EXPECT_EQ(Circle3D::bounds(), (std::pair<double, double>{0.0, 6.283185307179586}));
-    EXPECT_EQ(Line3D::bounds().first, -kInf);
+    EXPECT_EQ(Circle3D::bounds(), (Domain{0.0, 6.283185307179586}));
+    EXPECT_EQ(Line3D::bounds().start, -kInf);
 }
 
 TEST(Circle3D, ExtremaAndDerivativesAgainstOracles) {

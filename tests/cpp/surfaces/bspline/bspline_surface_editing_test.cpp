@@ -31,7 +31,7 @@ using testing_support::SurfaceCase;
 using testing_support::surface_catalogue;
 
 using D = SurfaceDirection;
-using Range = std::pair<double, double>;
+using Range = Domain;
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 bool same_bits(const Point3D& a, const Point3D& b) {
@@ -207,8 +207,8 @@ TEST_P(SurfaceEditing, SplitHalvesMatchOnTheirRanges) {
     const auto& [lo, hi] = *halves;
     EXPECT_FALSE(knots_of(lo, dir()).is_periodic());
     EXPECT_FALSE(knots_of(hi, dir()).is_periodic());
-    EXPECT_EQ(static_cast<Range>(knots_of(lo, dir()).domain()), Range(d.start, t));
-    EXPECT_EQ(static_cast<Range>(knots_of(hi, dir()).domain()), Range(t, d.end));
+    EXPECT_EQ(knots_of(lo, dir()).domain(), (Range{d.start, t}));
+    EXPECT_EQ(knots_of(hi, dir()).domain(), (Range{t, d.end}));
     expect_other_kept(s, lo);
     expect_other_kept(s, hi);
     const auto [lu, lv] = with_range(s, {d.start, t});
@@ -223,9 +223,9 @@ TEST_P(SurfaceEditing, ExtractionMatchesOverItsRange) {
     const Domain d = kv.domain();
     const double w = d.end - d.start;
     // Across the seam of a periodic direction.
-    const Range r = kv.is_periodic() ? Range(d.start + 0.75 * w, d.start + 1.5 * w)
-                                     : Range(d.start + 0.2 * w, d.start + 0.7 * w);
-    const auto piece = extract_in(s, r.first, r.second);
+    const Range r = kv.is_periodic() ? Range{d.start + 0.75 * w, d.start + 1.5 * w}
+                                     : Range{d.start + 0.2 * w, d.start + 0.7 * w};
+    const auto piece = extract_in(s, r.start, r.end);
     ASSERT_TRUE(piece.has_value());
     EXPECT_FALSE(knots_of(*piece, dir()).is_periodic());
     expect_other_kept(s, *piece);
@@ -248,7 +248,7 @@ TEST_P(SurfaceEditing, ReversalMirrorsTheParameter) {
     const Domain d = knots_of(s, dir()).domain();
     const BSplineSurface r = reverse(s);
     EXPECT_EQ(knots_of(r, dir()).is_periodic(), knots_of(s, dir()).is_periodic());
-    EXPECT_EQ(static_cast<Range>(knots_of(r, dir()).domain()), Range(d.start, d.end));
+    EXPECT_EQ(knots_of(r, dir()).domain(), d);
     expect_other_kept(s, r);
     EXPECT_TRUE(same_surface_shape(r, Mirrored{s, dir(), d.start + d.end}, r.u_bounds(), r.v_bounds(),
                                    tolerance_of(s), 40));

@@ -76,8 +76,8 @@ void expect_plain_clamped(const BSplineSurface& s, std::size_t p, std::size_t q)
     EXPECT_FALSE(s.is_v_periodic());
     EXPECT_EQ(s.u_degree(), p);
     EXPECT_EQ(s.v_degree(), q);
-    EXPECT_EQ(s.u_bounds(), std::pair(0.0, 1.0));
-    EXPECT_EQ(s.v_bounds(), std::pair(0.0, 1.0));
+    EXPECT_EQ(s.u_bounds(), (Domain{0.0, 1.0}));
+    EXPECT_EQ(s.v_bounds(), (Domain{0.0, 1.0}));
     EXPECT_EQ(s.u_multiplicities().front(), p + 1);
     EXPECT_EQ(s.v_multiplicities().back(), q + 1);
 }

@@ -174,18 +174,18 @@ TEST(BSplineSurfaceModel, LayoutAndAccessors) {
 TEST(BSplineSurfaceModel, Bounds) {
     auto periodic = BSplineSurface::make(2, 1, grid_of(3, 2), {0, 1, 2, 3}, {1, 1, 1, 1}, k01, m22, true, false);
     ASSERT_TRUE(periodic.has_value());
-    EXPECT_EQ(periodic->u_bounds(), (std::pair<double, double>{0, 3}));
+    EXPECT_EQ(periodic->u_bounds(), (Domain{0, 3}));
     EXPECT_EQ(periodic->u_period(), 3.0);
     EXPECT_EQ(periodic->v_period(), std::nullopt);
 
     auto cubic = BSplineSurface::make(1, 3, grid_of(2, 5), k01, m22, {0, 1, 2}, {4, 1, 4}, false, false);
     ASSERT_TRUE(cubic.has_value());
-    EXPECT_EQ(cubic->v_bounds(), (std::pair<double, double>{0, 2}));
+    EXPECT_EQ(cubic->v_bounds(), (Domain{0, 2}));
 
     auto unclamped =
         BSplineSurface::make(2, 1, grid_of(3, 2), {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, k01, m22, false, false);
     ASSERT_TRUE(unclamped.has_value());
-    EXPECT_EQ(unclamped->u_bounds(), (std::pair<double, double>{2, 3}));
+    EXPECT_EQ(unclamped->u_bounds(), (Domain{2, 3}));
 }
 
 TEST(BSplineSurfaceModel, FlatKnotsDeriveDistinctKnotsOnDemand) {
@@ -329,7 +329,7 @@ TEST(BSplineSurfaceEval, UpperBoundTakesLastNonEmptySpan) {
     g[4][0] = {100, 100, 100};
     auto s = BSplineSurface::make(2, 1, g, {0, 1, 2, 3, 4}, {3, 1, 2, 1, 1}, k01, m22, false, false);
     ASSERT_TRUE(s.has_value());
-    EXPECT_EQ(s->u_bounds(), (std::pair<double, double>{0, 2}));
+    EXPECT_EQ(s->u_bounds(), (Domain{0, 2}));
     const Point3D end = s->eval_point(2.0, 0.0);
     EXPECT_TRUE(near(end, reference_surface(*s, 2.0, 0.0).point, 1e-12));
     EXPECT_TRUE(near(end, s->eval_point(std::nextafter(2.0, 0.0), 0.0), 1e-12));
@@ -343,8 +343,8 @@ TEST(BSplineSurfaceEval, EqualWeightsGiveThePolynomialSurface) {
             std::vector<double>(poly.poles().size(), 2.5));
         Random rng(2);
         for (int k = 0; k < 10; ++k) {
-            const double u = rng.uniform(poly.u_bounds().first, poly.u_bounds().second);
-            const double v = rng.uniform(poly.v_bounds().first, poly.v_bounds().second);
+            const double u = rng.uniform(poly.u_bounds().start, poly.u_bounds().end);
+            const double v = rng.uniform(poly.v_bounds().start, poly.v_bounds().end);
             EXPECT_TRUE(near(rational.eval_point(u, v), poly.eval_point(u, v), 1e-12 * 20)) << c.name;
             const SurfaceDerivatives a = rational.derivatives(u, v, 2);
             const SurfaceDerivatives b = poly.derivatives(u, v, 2);
@@ -356,8 +356,8 @@ TEST(BSplineSurfaceEval, EqualWeightsGiveThePolynomialSurface) {
 
 TEST(BSplineSurfaceEval, PeriodicNonFiniteParameterGivesNan) {
     const BSplineSurface s = catalogue_surface(surface_catalogue()[12], 4);  // periodic in both
-    const double u0 = s.u_bounds().first;
-    const double v0 = s.v_bounds().first;
+    const double u0 = s.u_bounds().start;
+    const double v0 = s.v_bounds().start;
     EXPECT_TRUE(std::isnan(s.eval_point(kNaN, v0).x));
     EXPECT_TRUE(std::isnan(s.eval_point(u0, kInf).y));
     EXPECT_TRUE(std::isnan(s.derivatives(-kInf, v0, 2).suv.z));
@@ -370,10 +370,10 @@ TEST(BSplineSurfaceEval, NonFinitePolesStayLocal) {
     std::vector<Point3D> poles(s.poles().begin(), s.poles().end());
     poles[0].x = kNaN;
     const BSplineSurface t = BSplineSurface::from_parts(s.u_knot_vector(), s.v_knot_vector(), poles, *s.weights());
-    EXPECT_TRUE(std::isnan(t.eval_point(s.u_bounds().first, s.v_bounds().first).x));
+    EXPECT_TRUE(std::isnan(t.eval_point(s.u_bounds().start, s.v_bounds().start).x));
     // Far from pole 0 (outside its support) the point is unaffected.
-    const Point3D far = t.eval_point(s.u_bounds().second, s.v_bounds().second);
-    EXPECT_EQ(far, s.eval_point(s.u_bounds().second, s.v_bounds().second));
+    const Point3D far = t.eval_point(s.u_bounds().end, s.v_bounds().end);
+    EXPECT_EQ(far, s.eval_point(s.u_bounds().end, s.v_bounds().end));
 }
 
 // ---------------------------------------------------------------- derivatives
@@ -461,9 +461,9 @@ TEST(BSplineSurfaceVariant, DispatchesToTheSurfaceItHolds) {
     ASSERT_EQ(any.variant().index(), 5u);
     ASSERT_NE(any.get_if<BSplineSurface>(), nullptr);
     EXPECT_TRUE(*any.get_if<BSplineSurface>() == *s);
-    EXPECT_EQ(any.u_bounds(), (std::pair<double, double>{0, 3}));
+    EXPECT_EQ(any.u_bounds(), (Domain{0, 3}));
     EXPECT_EQ(any.u_period(), 3.0);
-    EXPECT_EQ(any.v_bounds(), (std::pair<double, double>{2, 4}));
+    EXPECT_EQ(any.v_bounds(), (Domain{2, 4}));
     EXPECT_EQ(any.v_period(), std::nullopt);
     const Tolerance tol{};
     Random rng(17);

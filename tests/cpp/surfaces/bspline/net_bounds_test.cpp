@@ -103,22 +103,17 @@ TEST(NetBounds, BoxBoundIsTheAxisPartOrBelowIt) {
         std::vector<Point3D> points;
         for (int i = 0; i < 9; ++i) points.push_back(rng.point(3.0));
         const Point3D query = rng.point(5.0);
-        std::array<double, 3> lo;
-        std::array<double, 3> hi;
-        point_box(points, lo, hi);
-        EXPECT_EQ(box_distance_bound(lo, hi, query), axis_distance_bound(points, query));
+        EXPECT_EQ(box_distance_bound(point_box(points), query), axis_distance_bound(points, query));
         EXPECT_EQ(net_distance_bound(points, 3, 3, query),
                   oriented_distance_bound(points, 3, 3, query, axis_distance_bound(points, query)));
         EXPECT_GE(net_distance_bound(points, 3, 3, query), axis_distance_bound(points, query));
     }
     // Infinities meeting infinities: still at or below the axis part.
     std::vector<Point3D> points{{1, 2, 3}, {kInf, 0, 1}, {-1, kNaN, 2}, {0, 0, 0}};
-    std::array<double, 3> lo;
-    std::array<double, 3> hi;
-    point_box(points, lo, hi);
+    const BoundingBox3D hull = point_box(points);
     for (const Point3D q : {Point3D{kInf, 0, 0}, Point3D{-kInf, 1, 1}, Point3D{0, kNaN, 0}, Point3D{3, 3, 3}}) {
         const double axis = axis_distance_bound(points, q);
-        const double box = box_distance_bound(lo, hi, q);
+        const double box = box_distance_bound(hull, q);
         EXPECT_FALSE(std::isnan(box));
         EXPECT_LE(box, axis);
     }

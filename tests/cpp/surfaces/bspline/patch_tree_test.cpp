@@ -157,11 +157,7 @@ TEST(PatchTreeTest, SummariesHoldEachNetsCornersAndBox) {
             EXPECT_EQ(m.corners[1], points[cols - 1]);
             EXPECT_EQ(m.corners[2], points[(rows - 1) * cols]);
             EXPECT_EQ(m.corners[3], points.back());
-            std::array<double, 3> lo;
-            std::array<double, 3> hi;
-            point_box(points, lo, hi);
-            EXPECT_EQ(m.lo, lo);
-            EXPECT_EQ(m.hi, hi);
+            EXPECT_EQ(m.box, BoundingBox3D::of_points(points)) << c.name << " " << k;
         }
     }
 }

@@ -104,10 +104,10 @@ Sampled dense_nearest(const BSplineSurface& s, Point3D p, int per_direction = 16
 
 // Inside the domain of each open direction, in [first, last] of a periodic one.
 void expect_in_domain(const BSplineSurface& s, double u, double v) {
-    EXPECT_GE(u, s.u_bounds().first);
-    EXPECT_LE(u, s.u_bounds().second);
-    EXPECT_GE(v, s.v_bounds().first);
-    EXPECT_LE(v, s.v_bounds().second);
+    EXPECT_GE(u, s.u_bounds().start);
+    EXPECT_LE(u, s.u_bounds().end);
+    EXPECT_GE(v, s.v_bounds().start);
+    EXPECT_LE(v, s.v_bounds().end);
 }
 
 // Whether t is a knot where the direction may have a kink (multiplicity at
@@ -126,9 +126,9 @@ void expect_orthogonal(const BSplineSurface& s, Point3D p, double u, double v, d
     const Vector3D r = p - d.point;
     const double scale = magnitude(r);
     if (scale < 1e-9) return;
-    const bool u_end = (!s.is_u_periodic() && (u == s.u_bounds().first || u == s.u_bounds().second)) ||
+    const bool u_end = (!s.is_u_periodic() && (u == s.u_bounds().start || u == s.u_bounds().end)) ||
                        on_crease(s.u_knot_vector(), u);
-    const bool v_end = (!s.is_v_periodic() && (v == s.v_bounds().first || v == s.v_bounds().second)) ||
+    const bool v_end = (!s.is_v_periodic() && (v == s.v_bounds().start || v == s.v_bounds().end)) ||
                        on_crease(s.v_knot_vector(), v);
     if (!u_end) {
         EXPECT_LE(std::abs(dot(r, d.su)), rel * scale * magnitude(d.su)) << "u " << u << " v " << v;
