@@ -6,13 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "curves/bspline/bspline_curve.hpp"
-
 #include "bench_shapes.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 
 namespace tavrilon {
 namespace {
-
 
 std::vector<double> random_parameters(std::size_t count) {
     std::mt19937_64 rng(777);

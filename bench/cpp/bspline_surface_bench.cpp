@@ -4,9 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "surfaces/bspline/bspline_surface.hpp"
-
 #include "bench_shapes.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
 
 namespace tavrilon {
 namespace {

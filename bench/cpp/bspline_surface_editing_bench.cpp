@@ -3,10 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_shapes.hpp"
 #include "surfaces/bspline/bspline_surface_editing.hpp"
 #include "surfaces/bspline/bspline_surface_fitting.hpp"
-
-#include "bench_shapes.hpp"
 
 namespace tavrilon {
 namespace {

@@ -4,16 +4,14 @@
 #include <random>
 #include <vector>
 
-#include "curves/curve_boxes.hpp"
+#include "bench_shapes.hpp"
 #include "curves/conversion.hpp"
+#include "curves/curve_boxes.hpp"
 #include "surfaces/analytic/surface_nets.hpp"
 #include "surfaces/surface_conversion.hpp"
 
-#include "bench_shapes.hpp"
-
 namespace tavrilon {
 namespace {
-
 
 void BM_CircleToBSpline(benchmark::State& state) {
     const Circle3D circle = *Circle3D::make({1, 2, 3}, {0.3, 0.4, 0.5}, 5.0);

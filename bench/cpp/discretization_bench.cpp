@@ -5,13 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "discretization/discretize.hpp"
-
 #include "bench_shapes.hpp"
+#include "discretization/discretize.hpp"
 
 namespace tavrilon {
 namespace {
-
 
 // Times the discretization of the curve and reports its point count.
 template <class Curve>

@@ -6,9 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "curves/bspline/bspline_editing.hpp"
-
 #include "bench_shapes.hpp"
+#include "curves/bspline/bspline_editing.hpp"
 
 namespace tavrilon {
 namespace {

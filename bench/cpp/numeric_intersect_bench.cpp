@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "intersect/marching/marching.hpp"
 #include "intersect/numeric/curve_curve.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_surface.hpp"
-#include "intersect/marching/marching.hpp"
 
 namespace {
 
@@ -22,8 +22,7 @@ BSplineCurve3D clamped_cubic(std::vector<Point3D> poles, std::optional<std::vect
         knots.push_back(static_cast<double>(i) / static_cast<double>(spans));
         mults.push_back(i == 0 || i == spans ? 4 : 1);
     }
-    return *BSplineCurve3D::make(3, std::move(poles), std::move(weights), std::move(knots), std::move(mults),
-                                          false);
+    return *BSplineCurve3D::make(3, std::move(poles), std::move(weights), std::move(knots), std::move(mults), false);
 }
 
 // A point of the plane through the origin spanned by (0.8, 0.36, 0.48) and
@@ -186,15 +185,15 @@ void BM_CurveSurfaceSplinePlane(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveSurfaceSplinePlane)->Unit(benchmark::kMicrosecond);
 
-BSplineSurface clamped_bicubic_sheet(std::vector<std::vector<Point3D>> poles, std::vector<std::vector<double>> weights) {
+BSplineSurface clamped_bicubic_sheet(std::vector<std::vector<Point3D>> poles,
+                                     std::vector<std::vector<double>> weights) {
     std::vector<double> knots;
     std::vector<std::uint32_t> mults;
     for (std::size_t i = 0; i <= 9; ++i) {
         knots.push_back(static_cast<double>(i) / 9.0);
         mults.push_back(i == 0 || i == 9 ? 4 : 1);
     }
-    return *BSplineSurface::make(3, 3, std::move(poles), std::move(weights), knots, mults, knots, mults,
-                                 false, false);
+    return *BSplineSurface::make(3, 3, std::move(poles), std::move(weights), knots, mults, knots, mults, false, false);
 }
 
 // A 12 x 12 bicubic rational wavy sheet over [0, 11]².

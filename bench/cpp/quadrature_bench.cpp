@@ -11,8 +11,10 @@ namespace {
 double cubic_speed(double s) {
     const double p[4][2] = {{0.0, 0.0}, {1.0, 2.0}, {3.0, -1.0}, {4.0, 1.0}};
     const double u = 1.0 - s;
-    const double dx = 3.0 * (u * u * (p[1][0] - p[0][0]) + 2.0 * u * s * (p[2][0] - p[1][0]) + s * s * (p[3][0] - p[2][0]));
-    const double dy = 3.0 * (u * u * (p[1][1] - p[0][1]) + 2.0 * u * s * (p[2][1] - p[1][1]) + s * s * (p[3][1] - p[2][1]));
+    const double dx = 3.0 *
+                      (u * u * (p[1][0] - p[0][0]) + 2.0 * u * s * (p[2][0] - p[1][0]) + s * s * (p[3][0] - p[2][0]));
+    const double dy = 3.0 *
+                      (u * u * (p[1][1] - p[0][1]) + 2.0 * u * s * (p[2][1] - p[1][1]) + s * s * (p[3][1] - p[2][1]));
     return std::sqrt(dx * dx + dy * dy);
 }
 

@@ -36,7 +36,8 @@ std::string kind_word(RowKind kind) {
 Row row_of(const RowRecord& r) {
     std::vector<OverloadRow> overloads;
     for (const Overload& o : r.overloads) {
-        overloads.emplace_back(std::vector<std::string>(o.parameters.begin(), o.parameters.end()), std::string(o.result));
+        overloads.emplace_back(std::vector<std::string>(o.parameters.begin(), o.parameters.end()),
+                               std::string(o.result));
     }
     return {kind_word(r.kind), std::string(r.name), std::string(r.parameters), std::move(overloads), r.doc,
             r.deprecation};

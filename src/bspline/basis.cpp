@@ -190,13 +190,13 @@ SpanTable KnotVector::span_bezier_matrices(std::span<const double> breaks) const
 }
 
 template std::size_t KnotVector::span_knots<SMALL_BASIS>(double, KnotDifferences<SMALL_BASIS>&,
-                                                          KnotDifferences<SMALL_BASIS>&) const;
+                                                         KnotDifferences<SMALL_BASIS>&) const;
 template std::size_t KnotVector::span_knots<LARGE_BASIS>(double, KnotDifferences<LARGE_BASIS>&,
-                                                          KnotDifferences<LARGE_BASIS>&) const;
+                                                         KnotDifferences<LARGE_BASIS>&) const;
 template std::size_t KnotVector::periodic_span_knots<SMALL_BASIS>(double, KnotDifferences<SMALL_BASIS>&,
-                                                                   KnotDifferences<SMALL_BASIS>&) const;
+                                                                  KnotDifferences<SMALL_BASIS>&) const;
 template std::size_t KnotVector::periodic_span_knots<LARGE_BASIS>(double, KnotDifferences<LARGE_BASIS>&,
-                                                                   KnotDifferences<LARGE_BASIS>&) const;
+                                                                  KnotDifferences<LARGE_BASIS>&) const;
 template Window<SMALL_BASIS> KnotVector::window<SMALL_BASIS>(unsigned, double) const;
 template Window<LARGE_BASIS> KnotVector::window<LARGE_BASIS>(unsigned, double) const;
 template std::size_t KnotVector::bezier_matrix<SMALL_BASIS>(double, BezierMatrix<SMALL_BASIS>&) const;
@@ -204,9 +204,9 @@ template std::size_t KnotVector::bezier_matrix<LARGE_BASIS>(double, BezierMatrix
 template std::size_t KnotVector::bezier_matrix_at<SMALL_BASIS>(std::size_t, double, BezierMatrix<SMALL_BASIS>&) const;
 template std::size_t KnotVector::bezier_matrix_at<LARGE_BASIS>(std::size_t, double, BezierMatrix<LARGE_BASIS>&) const;
 template std::size_t KnotVector::span_knots_at<SMALL_BASIS>(std::size_t, double, KnotDifferences<SMALL_BASIS>&,
-                                                             KnotDifferences<SMALL_BASIS>&) const;
+                                                            KnotDifferences<SMALL_BASIS>&) const;
 template std::size_t KnotVector::span_knots_at<LARGE_BASIS>(std::size_t, double, KnotDifferences<LARGE_BASIS>&,
-                                                             KnotDifferences<LARGE_BASIS>&) const;
+                                                            KnotDifferences<LARGE_BASIS>&) const;
 
 std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDifferences<SMALL_BASIS>& left,
                                              const KnotDifferences<SMALL_BASIS>& right) {
@@ -216,9 +216,8 @@ std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDiffe
     return n;
 }
 
-std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots,
-                                         double u, KnotDifferences<LARGE_BASIS>& left,
-                                         KnotDifferences<LARGE_BASIS>& right) {
+std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots, double u,
+                                         KnotDifferences<LARGE_BASIS>& left, KnotDifferences<LARGE_BASIS>& right) {
     check_fits<LARGE_BASIS>(degree, "basis_at");
     for (std::size_t j = 1; j <= degree; ++j) {
         left[j] = u - knots[span + 1 - j];

@@ -97,8 +97,8 @@ inline void second_order_rows(Degree degree, const KnotDifferences<N>& left, con
 // as zeros). `degree` may be a compile-time constant (std::integral_constant),
 // with which every loop is written out.
 template <std::size_t N, class Degree>
-inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>& left,
-                        const KnotDifferences<N>& right, BasisRows<N>& rows) noexcept {
+inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>& left, const KnotDifferences<N>& right,
+                        BasisRows<N>& rows) noexcept {
     const std::size_t p = degree;
     std::array<double, N>& n = rows[0];
     std::array<double, N>& d1 = rows[1];
@@ -138,8 +138,7 @@ std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDiffe
 
 // The p + 1 non-zero basis values at u on the span with knot index `span` of
 // the flat knots, without search or clamping; left and right are working space.
-std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots,
-                                         double u, KnotDifferences<LARGE_BASIS>& left,
-                                         KnotDifferences<LARGE_BASIS>& right);
+std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots, double u,
+                                         KnotDifferences<LARGE_BASIS>& left, KnotDifferences<LARGE_BASIS>& right);
 
 }  // namespace tavrilon

@@ -63,9 +63,7 @@ inline constexpr ErrorText<KnotInsertionError> knot_insertion_texts[] = {
     {KnotInsertionError::MultiplicityOverflow, "a knot multiplicity would exceed its maximum"},
 };
 
-constexpr std::string_view message(KnotInsertionError e) noexcept {
-    return error_text<knot_insertion_texts>(e);
-}
+constexpr std::string_view message(KnotInsertionError e) noexcept { return error_text<knot_insertion_texts>(e); }
 
 // Knot removal.
 enum class KnotRemovalError : std::uint8_t {
@@ -83,9 +81,7 @@ inline constexpr ErrorText<KnotRemovalError> knot_removal_texts[] = {
     {KnotRemovalError::NotAKnot, "a knot to remove is not a knot"},
 };
 
-constexpr std::string_view message(KnotRemovalError e) noexcept {
-    return error_text<knot_removal_texts>(e);
-}
+constexpr std::string_view message(KnotRemovalError e) noexcept { return error_text<knot_removal_texts>(e); }
 
 // Splitting and extraction.
 enum class BSplineSplitError : std::uint8_t {
@@ -103,9 +99,7 @@ inline constexpr ErrorText<BSplineSplitError> bspline_split_texts[] = {
     {BSplineSplitError::RangeExceedsPeriod, "the range is longer than the period"},
 };
 
-constexpr std::string_view message(BSplineSplitError e) noexcept {
-    return error_text<bspline_split_texts>(e);
-}
+constexpr std::string_view message(BSplineSplitError e) noexcept { return error_text<bspline_split_texts>(e); }
 
 // Degree elevation; its only failure is a degree above the limit.
 enum class DegreeElevationError : std::uint8_t {
@@ -117,8 +111,6 @@ inline constexpr ErrorText<DegreeElevationError> degree_elevation_texts[] = {
     {DegreeElevationError::DegreeTooHigh, "raised degree would exceed 25"},
 };
 
-constexpr std::string_view message(DegreeElevationError e) noexcept {
-    return error_text<degree_elevation_texts>(e);
-}
+constexpr std::string_view message(DegreeElevationError e) noexcept { return error_text<degree_elevation_texts>(e); }
 
 }  // namespace tavrilon

@@ -30,7 +30,7 @@ TAVRILON_FORCE_INLINE void level(Points& q, Count count, T t) noexcept {
     // count_plus<0>: a run-time count of any integer type as a std::size_t.
     basis::repeat(basis::count_plus<0>(count), [&](auto i) TAVRILON_LAMBDA_INLINE {
         basis::repeat(std::integral_constant<std::size_t, K>{},
-                             [&](auto c) TAVRILON_LAMBDA_INLINE { q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t; });
+                      [&](auto c) TAVRILON_LAMBDA_INLINE { q[i][c] = q[i][c] + (q[i + 1][c] - q[i][c]) * t; });
     });
 }
 
@@ -40,9 +40,10 @@ template <std::size_t Last, class Degree, class Points, class T>
 TAVRILON_FORCE_INLINE void levels_down_to(Points& q, Degree degree, T t) noexcept {
     if constexpr (basis::is_constant_count<Degree>) {
         if constexpr (Degree::value >= Last) {
-            basis::repeat(std::integral_constant<std::size_t, Degree::value + 1 - Last>{}, [&](auto i) TAVRILON_LAMBDA_INLINE {
-                level(q, std::integral_constant<std::size_t, Degree::value - decltype(i)::value>{}, t);
-            });
+            basis::repeat(std::integral_constant<std::size_t, Degree::value + 1 - Last>{},
+                          [&](auto i) TAVRILON_LAMBDA_INLINE {
+                              level(q, std::integral_constant<std::size_t, Degree::value - decltype(i)::value>{}, t);
+                          });
         }
     } else {
         for (std::size_t count = degree; count >= Last && count > 0; --count) level(q, count, t);

@@ -107,8 +107,8 @@ TAVRILON_FORCE_INLINE CurveJet quotient_rule(const HomogeneousSums<Rows>& s, boo
 
 // The curve point of one basis row: Σ n[k]·P_k, or (Σ c_k·P_k)·(1 / Σ c_k).
 template <class Count, class PoleIndex>
-TAVRILON_FORCE_INLINE Point3D combine_point(const double* n, Count count, const Point3D* poles,
-                                            const double* weights, PoleIndex&& index) noexcept {
+TAVRILON_FORCE_INLINE Point3D combine_point(const double* n, Count count, const Point3D* poles, const double* weights,
+                                            PoleIndex&& index) noexcept {
     const auto basis = [n](std::size_t, std::size_t k) { return n[k]; };
     return quotient_rule<1>(accumulate_poles<1>(basis, count, poles, weights, index), weights != nullptr).point;
 }

@@ -71,8 +71,8 @@ void span_knots(const KnotVector& knots, std::size_t s, std::size_t p, double* k
 }
 
 // The p + 1 poles acting on span s, homogeneous.
-void span_poles(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                std::size_t s, std::size_t p, H* out) noexcept {
+void span_poles(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights, std::size_t s,
+                std::size_t p, H* out) noexcept {
     const std::size_t first = knots.first_pole(s);
     const std::size_t n = knots.pole_count();
     const bool periodic = knots.is_periodic();
@@ -131,8 +131,8 @@ void blossom(std::size_t degree, const double* kn, const H* base, H* out, std::s
 // Each degree's conversion is a function of its own, so that the dispatch
 // below stays small and the arrays of one degree do not widen another's frame.
 template <std::size_t D, BlossomOrder O>
-TAVRILON_NOINLINE void convert(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights, std::size_t s,
-             H* out, std::size_t count) noexcept {
+TAVRILON_NOINLINE void convert(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                               std::size_t s, H* out, std::size_t count) noexcept {
     constexpr std::size_t CAP = D > 0 ? D + 1 : PIECE_CAPACITY;
     const std::size_t p = D > 0 ? D : knots.degree();
     std::array<double, 2 * CAP> kn;

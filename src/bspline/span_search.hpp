@@ -10,8 +10,7 @@ namespace tavrilon::basis {
 
 // Last of k[base .. base + size - 1] at or below u, by halving; base when
 // none is (or u is NaN).
-inline std::size_t last_at_or_below(std::span<const double> k, std::size_t base, std::size_t size,
-                                    double u) noexcept {
+inline std::size_t last_at_or_below(std::span<const double> k, std::size_t base, std::size_t size, double u) noexcept {
     while (size > 1) {
         const std::size_t half = size / 2;
         base = k[base + half] <= u ? base + half : base;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "bspline/shape_block.hpp"
-#include "values/angles.hpp"
 #include "curves/bspline/bspline_editing.hpp"
-#include "values/internal_failure.hpp"
+#include "values/angles.hpp"
 #include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 
@@ -24,8 +24,8 @@ std::expected<BSplineCurve3D, BSplineConversionError> not_representable() {
 // block: the same knots, poles (by the same formula) and weights, the same
 // refusals (a pole or weight that is not finite, knots that do not increase),
 // and one allocation instead of seven.
-std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D& frame, double scale_x,
-                                                                   double scale_y, double first, double last) {
+std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D& frame, double scale_x, double scale_y,
+                                                                   double first, double last) {
     const std::size_t n = quarter_arcs(last - first);
     ShapeBlock block(2 * n + 4, 2 * n + 1, true);
     const std::span<double> knots = block.knots();
@@ -117,7 +117,7 @@ std::expected<BSplineCurve3D, BSplineConversionError> place(PlaneNet net, const 
         }
     }
     auto curve = BSplineCurve3D::make(net.degree, std::move(poles), std::move(net.weights), std::move(net.knots),
-                                       std::move(net.multiplicities), net.periodic);
+                                      std::move(net.multiplicities), net.periodic);
     if (!curve) return not_representable();
     return std::move(*curve);
 }

@@ -32,9 +32,7 @@ public:
 
     Point3D eval_point(double t) const noexcept { return curve().eval_point(t); }
     Vector3D eval_derivative(double t, std::uint32_t order) const { return curve().eval_derivative(t, order); }
-    CurveJet derivatives(double t, std::uint32_t highest_order) const {
-        return curve().derivatives(t, highest_order);
-    }
+    CurveJet derivatives(double t, std::uint32_t highest_order) const { return curve().derivatives(t, highest_order); }
     Domain bounds() const noexcept {
         if (const auto* t = std::get_if<TrimmedCurve3D>(&value_)) return t->bounds();
         return std::get<Curve3D>(value_).bounds();

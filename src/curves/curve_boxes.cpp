@@ -6,8 +6,8 @@
 #include <span>
 #include <variant>
 
-#include "bspline/span_bezier.hpp"
 #include "bspline/extended_knots.hpp"
+#include "bspline/span_bezier.hpp"
 #include "math/bernstein_restrict.hpp"
 #include "values/angles.hpp"
 #include "values/fp.hpp"
@@ -95,13 +95,11 @@ BoundingBox3D ellipse_box(const Ellipse3D& ellipse, std::optional<std::pair<doub
     return elliptic_box(ellipse.frame(), ellipse.major_radius(), ellipse.minor_radius(), range);
 }
 
-BoundingBox3D box_through(const Parabola3D& parabola, const std::array<double, 3>& candidates, double t0,
-                          double t1) {
+BoundingBox3D box_through(const Parabola3D& parabola, const std::array<double, 3>& candidates, double t0, double t1) {
     return through([&](double t) { return parabola_point(parabola, t); }, candidates, t0, t1);
 }
 
-BoundingBox3D box_through(const Hyperbola3D& hyperbola, const std::array<double, 3>& candidates, double t0,
-                          double t1) {
+BoundingBox3D box_through(const Hyperbola3D& hyperbola, const std::array<double, 3>& candidates, double t0, double t1) {
     return through([&](double t) { return hyperbola_point(hyperbola, t); }, candidates, t0, t1);
 }
 

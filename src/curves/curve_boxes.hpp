@@ -8,13 +8,13 @@
 #include <optional>
 #include <utility>
 
-#include "values/bounding_box_3d.hpp"
-#include "curves/bspline/bspline_curve.hpp"
 #include "curves/analytic/circle.hpp"
-#include "curves/curve_variant.hpp"
 #include "curves/analytic/ellipse.hpp"
 #include "curves/analytic/hyperbola.hpp"
 #include "curves/analytic/parabola.hpp"
+#include "curves/bspline/bspline_curve.hpp"
+#include "curves/curve_variant.hpp"
+#include "values/bounding_box_3d.hpp"
 
 namespace tavrilon {
 
@@ -24,8 +24,7 @@ BoundingBox3D ellipse_box(const Ellipse3D& ellipse, std::optional<std::pair<doub
 
 // The box of the points at t0 and t1 and at each candidate strictly between.
 BoundingBox3D box_through(const Parabola3D& parabola, const std::array<double, 3>& candidates, double t0, double t1);
-BoundingBox3D box_through(const Hyperbola3D& hyperbola, const std::array<double, 3>& candidates, double t0,
-                          double t1);
+BoundingBox3D box_through(const Hyperbola3D& hyperbola, const std::array<double, 3>& candidates, double t0, double t1);
 
 // The box of the poles (it holds the curve: every weight is positive);
 // nothing for a curve without poles.

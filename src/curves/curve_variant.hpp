@@ -13,12 +13,12 @@
 #include <variant>
 #include <vector>
 
-#include "curves/bspline/bspline_curve.hpp"
 #include "curves/analytic/circle.hpp"
 #include "curves/analytic/ellipse.hpp"
 #include "curves/analytic/hyperbola.hpp"
 #include "curves/analytic/line.hpp"
 #include "curves/analytic/parabola.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 #include "values/domain.hpp"
 
 namespace tavrilon {

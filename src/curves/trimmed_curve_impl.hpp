@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "curves/analytic/curve_support.hpp"
 #include "bspline/periodic_wrap.hpp"
+#include "curves/analytic/curve_support.hpp"
 #include "curves/trimmed_curve.hpp"
 #include "math/safe_distance.hpp"
 
@@ -15,7 +15,9 @@ namespace tavrilon {
 namespace detail {
 
 inline Line3D line_from_unit(Point3D origin, Vector3D unit) noexcept { return Line3D::from_axis(Axis3D{origin, unit}); }
-inline Line2D line_from_unit(Point2D origin, Vector2D unit) noexcept { return Line2D::with_unit_direction(origin, unit); }
+inline Line2D line_from_unit(Point2D origin, Vector2D unit) noexcept {
+    return Line2D::with_unit_direction(origin, unit);
+}
 
 inline Vector3D divided(Vector3D v, double s) noexcept { return {v.x / s, v.y / s, v.z / s}; }
 inline Vector2D divided(Vector2D v, double s) noexcept { return {v.x / s, v.y / s}; }
@@ -31,7 +33,7 @@ inline bool has_entry_near(const std::vector<CurveProjection>& list, double end,
 
 template <class B>
 std::expected<TrimmedCurve<B>, TrimmedCurveConstructionError> TrimmedCurve<B>::make(B basis, double first,
-                                                                                      double last) {
+                                                                                    double last) {
     using E = TrimmedCurveConstructionError;
     if (!is_finite(first) || !is_finite(last)) return std::unexpected(E::NonFiniteRange);
     if (first >= last) return std::unexpected(E::InvertedRange);

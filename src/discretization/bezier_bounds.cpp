@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "values/angles.hpp"
-#include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
+#include "discretization/count_search.hpp"
+#include "values/angles.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 
@@ -48,8 +48,8 @@ Context Context::make(const DiscretizationCriteria& criteria, std::size_t degree
         const Products& t = context.derivative;
         for (std::size_t i = 0; i < p; ++i) {
             for (std::size_t j = 0; j <= p; ++j) {
-                context.derivative_factors[i * FACTOR_STRIDE + j] =
-                    t.left_binomials[i] * t.right_binomials[j] * t.inverse_binomials[i + j];
+                context.derivative_factors[i * FACTOR_STRIDE + j] = t.left_binomials[i] * t.right_binomials[j] *
+                                                                    t.inverse_binomials[i + j];
             }
         }
     }
@@ -57,15 +57,15 @@ Context Context::make(const DiscretizationCriteria& criteria, std::size_t degree
     const double dd = static_cast<double>(d);
     for (std::size_t j = 0; j <= d; ++j) {
         for (std::size_t i = 0; i < d; ++i) {
-            context.cross_factors[j * FACTOR_STRIDE + i] =
-                cp.left_binomials[j] * cp.right_binomials[i] * cp.inverse_binomials[i + j] * dd;
+            context.cross_factors[j * FACTOR_STRIDE + i] = cp.left_binomials[j] * cp.right_binomials[i] *
+                                                           cp.inverse_binomials[i + j] * dd;
         }
     }
     const Products& sp = context.square;
     for (std::size_t i = 0; i <= d; ++i) {
         for (std::size_t j = i; j <= d; ++j) {
-            context.square_factors[i * FACTOR_STRIDE + j] =
-                sp.left_binomials[i] * sp.right_binomials[j] * sp.inverse_binomials[i + j];
+            context.square_factors[i * FACTOR_STRIDE + j] = sp.left_binomials[i] * sp.right_binomials[j] *
+                                                            sp.inverse_binomials[i + j];
         }
     }
     return context;

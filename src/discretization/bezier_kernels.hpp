@@ -57,8 +57,8 @@ template <std::size_t M>
 class PointEvaluator {
 public:
     PointEvaluator(const HomogeneousPoint* src, std::size_t degree) noexcept : m_(M > 0 ? M : degree) {
-        for (std::size_t i = 0; i <= m_; ++i) q_[i] = {platform::F64x2{src[i][0], src[i][1]},
-                                                       platform::F64x2{src[i][2], src[i][3]}};
+        for (std::size_t i = 0; i <= m_; ++i)
+            q_[i] = {platform::F64x2{src[i][0], src[i][1]}, platform::F64x2{src[i][2], src[i][3]}};
         for (std::size_t i = 0; i < m_; ++i) d_[i] = {q_[i + 1].xy - q_[i].xy, q_[i + 1].zw - q_[i].zw};
     }
 
@@ -91,9 +91,8 @@ private:
     TAVRILON_FORCE_INLINE Point3D at(Degree m, double u) const noexcept {
         const platform::F64x2 t = platform::in_lanes<platform::F64x2>(u);
         std::array<Halves, SLOTS<M>> r;
-        basis::repeat(m, [&](auto i) TAVRILON_LAMBDA_INLINE {
-            r[i] = {q_[i].xy + d_[i].xy * t, q_[i].zw + d_[i].zw * t};
-        });
+        basis::repeat(
+            m, [&](auto i) TAVRILON_LAMBDA_INLINE { r[i] = {q_[i].xy + d_[i].xy * t, q_[i].zw + d_[i].zw * t}; });
         r[m] = q_[m];
         if constexpr (basis::is_constant_count<Degree>) {
             basis::repeat(basis::count_minus<1>(m), [&](auto j) TAVRILON_LAMBDA_INLINE {
@@ -233,8 +232,7 @@ struct TurningLanes {
 // size of the origin. The context's degrees must match the piece's (checked
 // by callers); the degree is at least 1.
 template <std::size_t M, bool Rational, class T>
-inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
-                                                          const Context& context) noexcept {
+inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree, const Context& context) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     // Hodograph vectors, their count c and degree d = c - 1.
     constexpr std::size_t H = M > 0 ? (Rational ? 2 * M : M) : HODOGRAPH_CAPACITY;

@@ -8,11 +8,11 @@
 #include <span>
 #include <utility>
 
-#include "bspline/span_bezier.hpp"
 #include "bspline/extended_knots.hpp"
-#include "values/angles.hpp"
-#include "discretization/count_search.hpp"
+#include "bspline/span_bezier.hpp"
 #include "discretization/bezier_kernels.hpp"
+#include "discretization/count_search.hpp"
+#include "values/angles.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 
@@ -26,8 +26,8 @@ constexpr unsigned UNBOUNDED_DEPTH = 8;
 // The parameters and points of the steps of a leaf's run, written into room
 // the caller has already made, so that nothing here can throw.
 template <std::size_t M>
-void write_leaf_steps(const HomogeneousPoint* q, std::size_t degree, const SegmentRun& run,
-                                           double* parameters, Point3D* points) noexcept {
+void write_leaf_steps(const HomogeneousPoint* q, std::size_t degree, const SegmentRun& run, double* parameters,
+                      Point3D* points) noexcept {
     const kernels::PointEvaluator<M> point(q, degree);
     RunCollector<Point3D>::write_steps(run, parameters, points, [&point](double f, double) { return point(f); });
 }
@@ -139,8 +139,8 @@ public:
     // The turnings of two pieces at once.
     std::pair<std::optional<double>, std::optional<double>> turning(const Node& a, const Node& b) const {
         const auto q = kernels::pair_points<M>(a.q.data(), b.q.data(), degree_);
-        const kernels::TurningLanes<kernels::Pair> t =
-            kernels::turning_lanes<M, Rational, kernels::Pair>(q.data(), degree_, context_);
+        const kernels::TurningLanes<kernels::Pair> t = kernels::turning_lanes<M, Rational, kernels::Pair>(
+            q.data(), degree_, context_);
         return {t.exists[0] ? std::optional<double>(t.bound[0]) : std::nullopt,
                 t.exists[1] ? std::optional<double>(t.bound[1]) : std::nullopt};
     }
@@ -174,17 +174,17 @@ public:
             SegmentBounds rb;
             chord_bounds(left, right, lb, rb);
             const double budget = 0.85 * static_cast<double>(bounds.count);
-            const bool worth =
-                !bounds.bounded || budget > static_cast<double>(lb.count) + static_cast<double>(rb.count);
+            const bool worth = !bounds.bounded ||
+                               budget > static_cast<double>(lb.count) + static_cast<double>(rb.count);
             if (worth) {
                 if (alpha_) {
                     const auto [lt, rt] = turning(left, right);
                     add_turning(within_half(lt, bounds.turning), lb);
                     add_turning(within_half(rt, bounds.turning), rb);
                 }
-                const bool descend =
-                    !bounds.bounded || (lb.bounded && rb.bounded &&
-                                        budget > static_cast<double>(lb.count) + static_cast<double>(rb.count));
+                const bool descend = !bounds.bounded ||
+                                     (lb.bounded && rb.bounded &&
+                                      budget > static_cast<double>(lb.count) + static_cast<double>(rb.count));
                 if (descend) {
                     visit(left, lb, depth + 1);
                     visit(right, rb, depth + 1);
@@ -263,8 +263,8 @@ private:
 // Walks the spans meeting [first, last]; with `skip_slivers` a span that meets
 // the range only in a sliver at one of its ends is left out.
 template <std::size_t M, bool Rational>
-void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64_t minimum,
-                RunCollector<Point3D>& sink, double first, double last, bool skip_slivers) {
+void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64_t minimum, RunCollector<Point3D>& sink,
+                double first, double last, bool skip_slivers) {
     const std::size_t p = curve.degree();
     const std::span<const double> flat = curve.flat_knots();
     const std::span<const double> weights = curve.weights() ? *curve.weights() : std::span<const double>{};
@@ -295,7 +295,9 @@ void walk_spans(const BSplineCurve3D& curve, const Context& context, std::uint64
     bool waiting = false;
     // A period that overflows leaves one pass over the stored knots rather
     // than NaN offsets, which would meet no span.
-    const auto offset_of = [&](std::int64_t g) { return std::isfinite(period) ? static_cast<double>(g) * period : 0.0; };
+    const auto offset_of = [&](std::int64_t g) {
+        return std::isfinite(period) ? static_cast<double>(g) * period : 0.0;
+    };
     double h = offset_of(g0) + d0;
     for (std::int64_t g = g0;; ++g) {
         const double offset = offset_of(g);
@@ -342,9 +344,7 @@ void by_degree(std::size_t degree, bool rational, Args&&... args) {
             Walk<M, false>::run(std::forward<Args>(args)...);
         }
     };
-    basis::with_degree<5>(degree, [&](auto d) {
-        run.template operator()<basis::fixed_count<decltype(d)>>();
-    });
+    basis::with_degree<5>(degree, [&](auto d) { run.template operator()<basis::fixed_count<decltype(d)>>(); });
 }
 
 template <std::size_t M, bool Rational>

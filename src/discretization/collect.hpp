@@ -148,8 +148,8 @@ private:
 // exact copy of its first. The parameters start and end exactly at the range
 // ends, and the end points are the curve's own.
 template <class P, class Runs, class PointAtParameter>
-Discretization<P> collect_runs(Runs&& runs, PointAtParameter&& point, bool closed, const DiscretizationCriteria& criteria,
-                               double first, double last) {
+Discretization<P> collect_runs(Runs&& runs, PointAtParameter&& point, bool closed,
+                               const DiscretizationCriteria& criteria, double first, double last) {
     RunCollector<P> sink;
     runs(criteria, std::uint64_t{1}, sink);
     if (closed && sink.segments() <= 2) {

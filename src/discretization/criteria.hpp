@@ -5,8 +5,8 @@
 #include <expected>
 #include <optional>
 
-#include "values/angles.hpp"
 #include "discretization/discretization.hpp"
+#include "values/angles.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {

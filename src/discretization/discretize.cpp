@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "values/angles.hpp"
 #include "discretization/bspline_rule.hpp"
 #include "discretization/elementary.hpp"
+#include "values/angles.hpp"
 
 namespace tavrilon {
 
@@ -15,11 +15,9 @@ namespace {
 template <class P, class Curve>
 Discretization<P> collect_curve(const Curve& curve, bool closed, const DiscretizationCriteria& criteria, double first,
                                 double last) {
-    return collect_runs<P>(
-        [&](const DiscretizationCriteria& c, std::uint64_t minimum, RunCollector<P>& sink) {
-            for_each_run(curve, c, minimum, sink, first, last);
-        },
-        [&](double t) { return curve.eval_point(t); }, closed, criteria, first, last);
+    return collect_runs<P>([&](const DiscretizationCriteria& c, std::uint64_t minimum,
+                               RunCollector<P>& sink) { for_each_run(curve, c, minimum, sink, first, last); },
+                           [&](double t) { return curve.eval_point(t); }, closed, criteria, first, last);
 }
 
 }  // namespace
@@ -70,8 +68,8 @@ Discretization3D discretize(const TrimmedCurve3D& curve, const DiscretizationCri
 }
 
 Discretization2D discretize(const TrimmedCurve2D& curve, const DiscretizationCriteria& criteria) {
-    const bool closed =
-        curve.basis().get_if<Circle2D>() != nullptr && curve.last() - curve.first() >= 6.283185307173303;
+    const bool closed = curve.basis().get_if<Circle2D>() != nullptr &&
+                        curve.last() - curve.first() >= 6.283185307173303;
     return discretization::collect(curve.basis(), closed, criteria, curve.first(), curve.last());
 }
 

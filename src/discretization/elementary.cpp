@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "values/angles.hpp"
 #include "discretization/count_search.hpp"
+#include "values/angles.hpp"
 
 namespace tavrilon::discretization {
 
@@ -64,8 +64,8 @@ void equal_steps(const DiscretizationCriteria& criteria, std::uint64_t minimum, 
 }
 
 template <class P, class Line>
-void line_steps(const Line& line, const DiscretizationCriteria& criteria, std::uint64_t minimum,
-                RunCollector<P>& sink, double first, double last) {
+void line_steps(const Line& line, const DiscretizationCriteria& criteria, std::uint64_t minimum, RunCollector<P>& sink,
+                double first, double last) {
     equal_steps<P>(
         criteria, minimum, [](std::uint64_t) { return StepBounds{0.0, 0.0}; },
         [&line](double, double t) { return line.eval_point(t); }, sink, first, last, 1.0);
@@ -134,8 +134,7 @@ void for_each_run(const Ellipse3D& ellipse, const DiscretizationCriteria& criter
 
     const double g = cos_max(2.0 * first, 2.0 * last);
     const double c2 = (g + 1.0) / 2.0;
-    const double guess =
-        conic_guess(criteria, span, radius_for(g), a * b / (b * b * c2 + a * a * (1.0 - c2)));
+    const double guess = conic_guess(criteria, span, radius_for(g), a * b / (b * b * c2 + a * a * (1.0 - c2)));
 
     const auto bounds = [&](std::uint64_t n) {
         const double h = span / static_cast<double>(n);
@@ -148,8 +147,8 @@ void for_each_run(const Ellipse3D& ellipse, const DiscretizationCriteria& criter
         return StepBounds{2.0 * (q * q) * radius_for(t), theta};
     };
     equal_steps<Point3D>(
-        criteria, minimum, bounds, [&ellipse](double, double t) { return ellipse.eval_point(t); }, sink, first,
-        last, guess);
+        criteria, minimum, bounds, [&ellipse](double, double t) { return ellipse.eval_point(t); }, sink, first, last,
+        guess);
 }
 
 void for_each_run(const Parabola3D& parabola, const DiscretizationCriteria& criteria, std::uint64_t minimum,
@@ -171,8 +170,8 @@ void for_each_run(const Parabola3D& parabola, const DiscretizationCriteria& crit
         return StepBounds{(h * h / (16.0 * f)) * (1.0 / std::sqrt(rt * rt + 1.0)), theta};
     };
     equal_steps<Point3D>(
-        criteria, minimum, bounds, [&parabola](double, double t) { return parabola.eval_point(t); }, sink, first,
-        last, guess);
+        criteria, minimum, bounds, [&parabola](double, double t) { return parabola.eval_point(t); }, sink, first, last,
+        guess);
 }
 
 void for_each_run(const Hyperbola3D& hyperbola, const DiscretizationCriteria& criteria, std::uint64_t minimum,

@@ -70,8 +70,7 @@ inline int first_significant_sign(std::span<const double> c, double tol) noexcep
 // then everything in the left half, then the right half. N is the capacity of
 // the working arrays; more coefficients than N is a broken contract.
 template <std::size_t N, class Fn>
-void bracket(std::span<const double> coefficients, std::uint32_t depth, Fn&& fn, double a, double b,
-             double tol) {
+void bracket(std::span<const double> coefficients, std::uint32_t depth, Fn&& fn, double a, double b, double tol) {
     const std::size_t n = coefficients.size();
     if (n > N) {
         throw InternalFailure("bracket: " + std::to_string(n) + " coefficients exceed the capacity " +
@@ -93,8 +92,7 @@ void bracket(std::span<const double> coefficients, std::uint32_t depth, Fn&& fn,
         const double theta = -coefficients[j] / (coefficients[i] - coefficients[j]);
         // Clamp to [0, 1]; a NaN (infinite coefficients) becomes 0.
         const double clamped = theta > 1.0 ? 1.0 : (theta >= 0.0 ? theta : 0.0);
-        const double l = (clamped * static_cast<double>(i - j) + static_cast<double>(j)) /
-                         static_cast<double>(n - 1);
+        const double l = (clamped * static_cast<double>(i - j) + static_cast<double>(j)) / static_cast<double>(n - 1);
         fn(a + (b - a) * l, a, b);
         return;
     }
@@ -121,8 +119,8 @@ void bracket(std::span<const double> coefficients, std::uint32_t depth, Fn&& fn,
     // A zero at the middle is reported only when the polynomial goes from
     // negative to positive through it; a maximum of the caller's distance
     // (positive to negative) is not a minimum.
-    if (std::abs(right[0]) <= tol && (detail::last_significant_sign(left_half, tol) < 0 ||
-                                      detail::first_significant_sign(right_half, tol) > 0)) {
+    if (std::abs(right[0]) <= tol &&
+        (detail::last_significant_sign(left_half, tol) < 0 || detail::first_significant_sign(right_half, tol) > 0)) {
         fn(m, (a + m) / 2.0, (m + b) / 2.0);
     }
     bracket<N>(left_half, depth + 1, fn, a, m, tol);

@@ -11,8 +11,8 @@ BoxTree BoxTree::make(std::span<const BoundingBox3D> boxes, std::size_t row_leng
     if (row_length == 0) throw InternalFailure("BoxTree::make: row length must be at least 1");
     if (boxes.empty()) throw InternalFailure("BoxTree::make: no boxes");
     if (boxes.size() % row_length != 0) {
-        throw InternalFailure("BoxTree::make: " + std::to_string(boxes.size()) +
-                              " boxes are not whole rows of " + std::to_string(row_length));
+        throw InternalFailure("BoxTree::make: " + std::to_string(boxes.size()) + " boxes are not whole rows of " +
+                              std::to_string(row_length));
     }
     BoxTree tree;
     tree.nodes_.reserve(2 * boxes.size());

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "values/fp.hpp"
 #include "math/factor_refinement.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

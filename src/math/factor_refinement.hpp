@@ -12,8 +12,7 @@
 namespace tavrilon {
 
 // x^3 + a x^2 + b x + c = (x - r)(x^2 + B x + C); parameters (r, B, C).
-std::array<double, 3> refine_cubic_split(const std::array<double, 3>& r_b_c, double a, double b,
-                                         double c) noexcept;
+std::array<double, 3> refine_cubic_split(const std::array<double, 3>& r_b_c, double a, double b, double c) noexcept;
 
 // x^4 + m3 x^3 + m2 x^2 + m1 x + m0 = (x^2 + B1 x + C1)(x^2 + B2 x + C2);
 // parameters (B1, C1, B2, C2); `monic` = (m0, m1, m2, m3).

@@ -1,5 +1,4 @@
 #include "math/factorize.hpp"
-#include "math/depressed_quartic.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,13 +7,14 @@
 #include <optional>
 #include <span>
 
-#include "values/fp.hpp"
-#include "values/internal_failure.hpp"
 #include "math/cubic.hpp"
+#include "math/depressed_quartic.hpp"
 #include "math/exact_arithmetic.hpp"
 #include "math/factor_refinement.hpp"
 #include "math/scale_pow2.hpp"
 #include "math/small_sort.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -203,9 +203,8 @@ InlineList<Candidate, 4> candidates_by_size(const Factors& base) {
             cands[cn++] = {std::sqrt(std::fabs(qf.c)), false, 0.0, qf};
         }
     }
-    small_stable_sort(cands.begin(), cands.begin() + cn, [](const Candidate& a, const Candidate& b) {
-        return total_order_less(b.key, a.key);
-    });
+    small_stable_sort(cands.begin(), cands.begin() + cn,
+                      [](const Candidate& a, const Candidate& b) { return total_order_less(b.key, a.key); });
     InlineList<Candidate, 4> sorted;
     for (unsigned i = 0; i < cn; ++i) sorted.try_push(cands[i]);
     return sorted;

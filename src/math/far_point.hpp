@@ -26,8 +26,7 @@ inline std::optional<Point3D> far_stand_in(const BoundingBox3D& root, Point3D po
     if (squared_magnitude(point - centre) < INFINITY) return std::nullopt;
     const double diagonal = magnitude(root.diagonal());
     if (!(diagonal < 0x1p400)) return std::nullopt;
-    const Vector3D half{0.5 * point.x - 0.5 * centre.x, 0.5 * point.y - 0.5 * centre.y,
-                        0.5 * point.z - 0.5 * centre.z};
+    const Vector3D half{0.5 * point.x - 0.5 * centre.x, 0.5 * point.y - 0.5 * centre.y, 0.5 * point.z - 0.5 * centre.z};
     return centre + (diagonal * 0x1p20 / magnitude_without_overflow(half)) * half;
 }
 

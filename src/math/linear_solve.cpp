@@ -8,8 +8,7 @@
 namespace tavrilon {
 
 template <std::size_t N>
-std::optional<std::array<double, N>> solve_square(SquareMatrix<N> a, std::array<double, N> b,
-                                                  double rel_tol) noexcept {
+std::optional<std::array<double, N>> solve_square(SquareMatrix<N> a, std::array<double, N> b, double rel_tol) noexcept {
     // Summed row by row, left to right, starting from the first entry.
     double sum = std::fabs(a[0][0]);
     for (std::size_t i = 0; i < N; ++i) {
@@ -44,10 +43,8 @@ std::optional<std::array<double, N>> solve_square(SquareMatrix<N> a, std::array<
     return x;
 }
 
-template std::optional<std::array<double, 3>> solve_square<3>(SquareMatrix<3>, std::array<double, 3>,
-                                                               double) noexcept;
-template std::optional<std::array<double, 4>> solve_square<4>(SquareMatrix<4>, std::array<double, 4>,
-                                                               double) noexcept;
+template std::optional<std::array<double, 3>> solve_square<3>(SquareMatrix<3>, std::array<double, 3>, double) noexcept;
+template std::optional<std::array<double, 4>> solve_square<4>(SquareMatrix<4>, std::array<double, 4>, double) noexcept;
 
 template <std::size_t N>
 std::optional<std::array<double, N>> solve_scaled_columns(SquareMatrix<N> a, const std::array<double, N>& b,
@@ -67,18 +64,16 @@ std::optional<std::array<double, N>> solve_scaled_columns(SquareMatrix<N> a, con
 }
 
 template std::optional<std::array<double, 3>> solve_scaled_columns<3>(SquareMatrix<3>, const std::array<double, 3>&,
-                                                                       double) noexcept;
+                                                                      double) noexcept;
 template std::optional<std::array<double, 4>> solve_scaled_columns<4>(SquareMatrix<4>, const std::array<double, 4>&,
-                                                                       double) noexcept;
+                                                                      double) noexcept;
 
-std::optional<std::array<double, 3>> solve_3x3(const SquareMatrix<3>& a,
-                                               const std::array<double, 3>& b,
+std::optional<std::array<double, 3>> solve_3x3(const SquareMatrix<3>& a, const std::array<double, 3>& b,
                                                double rel_tol) noexcept {
     return solve_square<3>(a, b, rel_tol);
 }
 
-std::optional<std::array<double, 4>> solve_4x4(const SquareMatrix<4>& a,
-                                               const std::array<double, 4>& b,
+std::optional<std::array<double, 4>> solve_4x4(const SquareMatrix<4>& a, const std::array<double, 4>& b,
                                                double rel_tol) noexcept {
     return solve_square<4>(a, b, rel_tol);
 }

@@ -5,9 +5,9 @@
 #include <limits>
 #include <utility>
 
-#include "values/fp.hpp"
-#include "math/exact_arithmetic.hpp"
 #include "math/depressed_quartic.hpp"
+#include "math/exact_arithmetic.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 namespace {
@@ -179,8 +179,8 @@ std::optional<SeparatedQuarticRoots> separated_monic_quartic(std::span<const dou
     const auto changes_sign = [&](double at) {
         // Scaled::noise_bound, unrolled.
         const double ay = std::fabs(at);
-        const double noise =
-            ((((ay + magnitudes[3]) * ay + magnitudes[2]) * ay + magnitudes[1]) * ay + magnitudes[0]) * 0x1p-50;
+        const double noise = ((((ay + magnitudes[3]) * ay + magnitudes[2]) * ay + magnitudes[1]) * ay + magnitudes[0]) *
+                             0x1p-50;
         const bool clear = s.value(at) * sign > noise;
         sign = -sign;
         return clear ? noise : -1.0;
@@ -266,8 +266,9 @@ bool touching_excluded(const Scaled& s, const std::array<double, 4>& roots, doub
     for (std::size_t i = 0; i < 3; ++i, sign = -sign) {
         for (double y : {roots[i] + reach[i], roots[i + 1] - reach[i]}) {
             const double ay = std::fabs(y);
-            const double noise =
-                ((((ay + magnitudes[3]) * ay + magnitudes[2]) * ay + magnitudes[1]) * ay + magnitudes[0]) * 0x1p-50;
+            const double noise = ((((ay + magnitudes[3]) * ay + magnitudes[2]) * ay + magnitudes[1]) * ay +
+                                  magnitudes[0]) *
+                                 0x1p-50;
             clear &= s.value(y) * sign > bounds[i] + noise;
         }
     }

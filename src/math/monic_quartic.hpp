@@ -72,8 +72,8 @@ RealRootList monic_quartic_roots_touching(std::span<const double, 5> coefficient
         if (!touching_excluded(s, x, tol, bounds)) {
             const std::array<Scaled::Slopes, 3> c = critical_points_between(s, x);
             for (std::size_t i = 0; i < 3 && !joined; ++i) {
-                joined = detail::genuine_critical_point(s, c[i], t) && x[i] < c[i].point &&
-                         c[i].point < x[i + 1] && static_cast<bool>(accept(c[i].point));
+                joined = detail::genuine_critical_point(s, c[i], t) && x[i] < c[i].point && c[i].point < x[i + 1] &&
+                         static_cast<bool>(accept(c[i].point));
             }
         }
         if (!joined) {

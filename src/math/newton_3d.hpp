@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "values/fp.hpp"
 #include "math/linear_solve.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -36,9 +36,8 @@ inline double squared_norm(const Vec3& f) noexcept { return f[0] * f[0] + f[1] *
 // decrease |F|^2 (the caller judges it); gives nothing when `max_iterations`
 // steps pass without convergence.
 template <class Residual, class Jacobian>
-std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& jacobian,
-                                               std::array<double, 3> start, double tol,
-                                               std::uint32_t max_iterations) {
+std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& jacobian, std::array<double, 3> start,
+                                               double tol, std::uint32_t max_iterations) {
     detail::Vec3 cur = start;
     detail::Vec3 f = residual(cur[0], cur[1], cur[2]);
     double r0 = detail::squared_norm(f);

@@ -25,8 +25,8 @@ struct Jet1D {
 // a bound holds the minimum, when no trial is accepted, or after `max_iterations`
 // accepted steps. Never fails: returns the last accepted point.
 template <class Objective>
-double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D> bounds,
-                     std::uint32_t max_iterations, double tol) {
+double newton_min_1d(Objective&& objective, double start, std::optional<Bounds1D> bounds, std::uint32_t max_iterations,
+                     double tol) {
     using namespace newton;
     const Range range = checked_range(bounds, "newton_min_1d");
 

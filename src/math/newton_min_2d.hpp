@@ -95,8 +95,7 @@ Point2D newton_min_2d(Objective&& objective, Point2D start, std::optional<Bounds
             const double ty = clamp(y + lambda * step.dy, by);
             if (std::abs(tx - x) <= eps_x && std::abs(ty - y) <= eps_y) return {x, y};
             const Jet2D next = objective(tx, ty);
-            if (next.value < cur.value ||
-                (next.value <= level && gradient_measure(next, x_free, y_free) < measure)) {
+            if (next.value < cur.value || (next.value <= level && gradient_measure(next, x_free, y_free) < measure)) {
                 x = tx;
                 y = ty;
                 cur = next;

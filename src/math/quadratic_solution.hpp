@@ -24,8 +24,7 @@ struct QuadraticSolution {
     double first = std::numeric_limits<double>::quiet_NaN();
     double second = std::numeric_limits<double>::quiet_NaN();
 
-    static QuadraticSolution solve(double a, double b, double c, double linear_threshold,
-                                   double confusion) noexcept;
+    static QuadraticSolution solve(double a, double b, double c, double linear_threshold, double confusion) noexcept;
 
     friend bool operator==(const QuadraticSolution&, const QuadraticSolution&) = default;
 };

@@ -6,8 +6,8 @@
 #include <limits>
 #include <type_traits>
 
-#include "values/fp.hpp"
 #include "math/gauss_kronrod_15.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

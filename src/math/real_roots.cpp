@@ -6,11 +6,11 @@
 #include <limits>
 #include <utility>
 
-#include "values/fp.hpp"
 #include "math/exact_arithmetic.hpp"
 #include "math/factorize.hpp"
 #include "math/scaled.hpp"
 #include "math/small_sort.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 namespace {
@@ -174,7 +174,7 @@ ScaledRoots Scaled::finish(const ScaledRoots& roots, double tol) const {
         sorted[i] = {roots.values[i], roots.multiplicities[i], i == 0 && roots.exact_zero_first};
     }
     small_stable_sort(sorted.begin(), sorted.begin() + count,
-                     [](const Entry& a, const Entry& b) { return total_order_less(a.value, b.value); });
+                      [](const Entry& a, const Entry& b) { return total_order_less(a.value, b.value); });
 
     // Polish simple roots; the step is capped by the gaps between sorted values.
     std::array<double, 4> work{};
@@ -211,8 +211,7 @@ ScaledRoots Scaled::finish(const ScaledRoots& roots, double tol) const {
             merge = width + noise(mid) >= h;
         }
         if (merge) {
-            v = (v * static_cast<double>(mult) + w * static_cast<double>(m)) /
-                static_cast<double>(mult + m);
+            v = (v * static_cast<double>(mult) + w * static_cast<double>(m)) / static_cast<double>(mult + m);
             mult += m;
         } else {
             emit(v, mult);

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "math/scale_pow2.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
-#include "math/scale_pow2.hpp"
 
 namespace tavrilon {
 namespace {
@@ -53,8 +53,8 @@ Scaled Scaled::make(std::span<const double> a) {
     Scaled s;
     s.log_magnitudes.fill(-kInf);
     for (unsigned i = 0; i <= n; ++i) {
-        const std::int32_t e = saturate_int32(
-            (static_cast<std::int64_t>(i) - static_cast<std::int64_t>(n)) * c - static_cast<std::int64_t>(h));
+        const std::int32_t e = saturate_int32((static_cast<std::int64_t>(i) - static_cast<std::int64_t>(n)) * c -
+                                              static_cast<std::int64_t>(h));
         s.coefficients[i] = scale_pow2(a[i], e);
         s.log_magnitudes[i] = logs[i] + static_cast<double>(e);
     }

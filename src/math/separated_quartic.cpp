@@ -6,10 +6,10 @@
 #include <limits>
 #include <utility>
 
-#include "values/fp.hpp"
+#include "math/depressed_quartic.hpp"
 #include "math/exact_arithmetic.hpp"
 #include "math/factorize.hpp"
-#include "math/depressed_quartic.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 namespace {

@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <span>
 
-#include "values/fp.hpp"
 #include "math/real_roots.hpp"
 #include "math/scaled.hpp"
 #include "math/separated_quartic.hpp"
 #include "math/small_sort.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -81,7 +81,7 @@ RealRootList touching_from(const SolvedPolynomial* solved, double tol, Predicate
     }
     if (miss_count > 0 && work.size() >= 2) {
         small_stable_sort(work.begin(), work.end(),
-                         [](const Entry& a, const Entry& b) { return total_order_less(a.value, b.value); });
+                          [](const Entry& a, const Entry& b) { return total_order_less(a.value, b.value); });
     }
 
     // Join runs of adjacent roots across accepted critical points.

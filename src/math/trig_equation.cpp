@@ -47,8 +47,7 @@ TrigQuartic trig_quartic(double a, double b, double c, double d, double e) noexc
 
     // Times (1 + t^2)^2 with cos φ = (1 - t^2)/(1 + t^2), sin φ = 2t/(1 + t^2).
     TrigQuartic q;
-    q.coefficients = {(rc + ra) + e, (rd + rd) + 4.0 * rb, (e + e) + (-6.0) * ra, (rd + rd) - 4.0 * rb,
-                      (ra - rc) + e};
+    q.coefficients = {(rc + ra) + e, (rd + rd) + 4.0 * rb, (e + e) + (-6.0) * ra, (rd + rd) - 4.0 * rb, (ra - rc) + e};
     q.pivot = static_cast<double>(pivot) * 0.7853981633974483;
     return q;
 }

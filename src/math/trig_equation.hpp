@@ -12,10 +12,10 @@
 #include <concepts>
 #include <span>
 
-#include "values/fp.hpp"
 #include "math/real_roots.hpp"
 #include "math/small_sort.hpp"
 #include "math/touching_roots.hpp"
+#include "values/fp.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
@@ -50,9 +50,8 @@ RealRootList solve_trig(double a, double b, double c, double d, double e, const 
         [&accept, pivot](double t) { return static_cast<bool>(accept(trig_angle(t, pivot))); });
     for (RealRoot& r : roots) r.value = trig_angle(r.value, pivot);
     if (roots.size() >= 2) {
-        small_stable_sort(roots.begin(), roots.end(), [](const RealRoot& x, const RealRoot& y) {
-            return total_order_less(x.value, y.value);
-        });
+        small_stable_sort(roots.begin(), roots.end(),
+                          [](const RealRoot& x, const RealRoot& y) { return total_order_less(x.value, y.value); });
     }
     return roots;
 }

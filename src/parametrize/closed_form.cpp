@@ -211,7 +211,7 @@ Result circle_on_cone(const CircleData& cd, const Cone& cone, const Tolerance& t
     double u = 0.0;
     if (!(std::fabs(xc) <= tol.angular && std::fabs(yc) <= tol.angular)) {
         u = -cone.ref_radius() > std::tan(cone.semi_angle()) * h ? wrap_angle(std::atan2(-yc, -xc))
-                                                             : wrap_angle(std::atan2(yc, xc));
+                                                                 : wrap_angle(std::atan2(yc, xc));
     }
     const double v = h / std::cos(cone.semi_angle());
     if (!is_finite(u) || !is_finite(v)) return fail(ParametrizeError::NoClosedForm);

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "curves/analytic/circle.hpp"
-#include "curves/curve_variant.hpp"
 #include "curves/analytic/line.hpp"
-#include "values/error_messages.hpp"
+#include "curves/curve_variant.hpp"
 #include "surfaces/surface.hpp"
+#include "values/error_messages.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
@@ -30,9 +30,7 @@ inline constexpr ErrorText<ParametrizeError> parametrize_texts[] = {
     {ParametrizeError::NotOnSurface, "the curve does not lie on the surface"},
 };
 
-constexpr std::string_view message(ParametrizeError e) noexcept {
-    return error_text<parametrize_texts>(e);
-}
+constexpr std::string_view message(ParametrizeError e) noexcept { return error_text<parametrize_texts>(e); }
 
 // The kinds of surface, for the canonical ranges of their parameters.
 enum class SurfaceKind : std::uint8_t { Plane, Cylinder, Cone, Sphere, Torus, BSpline };

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "curves/curve_arg.hpp"
-#include "values/point.hpp"
 #include "surfaces/surface.hpp"
+#include "values/point.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {

@@ -14,12 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "surfaces/bspline/bspline_surface.hpp"
 #include "surfaces/analytic/cone.hpp"
 #include "surfaces/analytic/cylinder.hpp"
 #include "surfaces/analytic/plane.hpp"
 #include "surfaces/analytic/sphere.hpp"
 #include "surfaces/analytic/torus.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
 #include "values/domain.hpp"
 
 namespace tavrilon {

@@ -31,8 +31,7 @@ std::optional<BoundingBox3D> bounding_box(const Surface& surface) {
     return std::visit(
         [](const auto& s) -> std::optional<BoundingBox3D> {
             using S = std::remove_cvref_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, Sphere> || std::is_same_v<S, Torus> ||
-                          std::is_same_v<S, BSplineSurface>) {
+            if constexpr (std::is_same_v<S, Sphere> || std::is_same_v<S, Torus> || std::is_same_v<S, BSplineSurface>) {
                 return bounding_box(s);
             } else {
                 // Every other kind must be named here, so that a new one is

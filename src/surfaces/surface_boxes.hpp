@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "values/bounding_box_3d.hpp"
 #include "surfaces/surface.hpp"
+#include "values/bounding_box_3d.hpp"
 
 namespace tavrilon {
 

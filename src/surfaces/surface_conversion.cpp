@@ -36,8 +36,7 @@ SurfaceConversion to_bspline_patch(const Sphere& sphere, double ua, double ub, d
 }
 
 SurfaceConversion to_bspline_patch(const Torus& torus, double ua, double ub, double va, double vb) {
-    return surface_or_error(
-        torus_patch_net(torus.frame(), torus.major_radius(), torus.minor_radius(), ua, ub, va, vb));
+    return surface_or_error(torus_patch_net(torus.frame(), torus.major_radius(), torus.minor_radius(), ua, ub, va, vb));
 }
 
 SurfaceConversion to_bspline(const Sphere& sphere) {

@@ -9,13 +9,13 @@
 #include <expected>
 
 #include "curves/conversion_error.hpp"
-#include "surfaces/analytic/surface_nets.hpp"
-#include "surfaces/bspline/bspline_surface.hpp"
 #include "surfaces/analytic/cone.hpp"
 #include "surfaces/analytic/cylinder.hpp"
 #include "surfaces/analytic/plane.hpp"
 #include "surfaces/analytic/sphere.hpp"
+#include "surfaces/analytic/surface_nets.hpp"
 #include "surfaces/analytic/torus.hpp"
+#include "surfaces/bspline/bspline_surface.hpp"
 
 namespace tavrilon {
 

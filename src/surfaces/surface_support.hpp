@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "math/safe_distance.hpp"
 #include "values/angles.hpp"
 #include "values/frame.hpp"
-#include "math/safe_distance.hpp"
 #include "values/point.hpp"
 #include "values/projection.hpp"
 #include "values/tolerance.hpp"

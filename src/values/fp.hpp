@@ -14,9 +14,7 @@ namespace tavrilon {
 inline constexpr double MIN_NORMAL = 0x1p-1022;
 
 // Non-finite when the 11 exponent bits are all ones (NaN or an infinity).
-constexpr bool is_finite(double x) noexcept {
-    return ((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ffu) != 0x7ffu;
-}
+constexpr bool is_finite(double x) noexcept { return ((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ffu) != 0x7ffu; }
 
 // Greater than zero and finite, subnormals included: on the bit pattern, the
 // pattern minus one (unsigned) is below the pattern of the largest double.
@@ -38,8 +36,6 @@ constexpr double max_ignoring_nan(double a, double b) noexcept {
 
 // Strict "less" in the IEEE total order (-0 before +0, NaNs at the ends by sign);
 // use it with std::stable_sort.
-inline bool total_order_less(double a, double b) noexcept {
-    return std::strong_order(a, b) < 0;
-}
+inline bool total_order_less(double a, double b) noexcept { return std::strong_order(a, b) < 0; }
 
 }  // namespace tavrilon

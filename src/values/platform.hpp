@@ -117,8 +117,12 @@ struct Mask64x2 {
 
     constexpr std::int64_t operator[](std::size_t i) const noexcept { return m[i]; }
     friend constexpr Mask64x2 operator~(Mask64x2 a) noexcept { return {{~a.m[0], ~a.m[1]}}; }
-    friend constexpr Mask64x2 operator&(Mask64x2 a, Mask64x2 b) noexcept { return {{a.m[0] & b.m[0], a.m[1] & b.m[1]}}; }
-    friend constexpr Mask64x2 operator|(Mask64x2 a, Mask64x2 b) noexcept { return {{a.m[0] | b.m[0], a.m[1] | b.m[1]}}; }
+    friend constexpr Mask64x2 operator&(Mask64x2 a, Mask64x2 b) noexcept {
+        return {{a.m[0] & b.m[0], a.m[1] & b.m[1]}};
+    }
+    friend constexpr Mask64x2 operator|(Mask64x2 a, Mask64x2 b) noexcept {
+        return {{a.m[0] | b.m[0], a.m[1] | b.m[1]}};
+    }
 };
 
 struct F64x2 {
@@ -144,10 +148,18 @@ struct F64x2 {
 
     friend constexpr Mask64x2 operator<(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] < b.v[0], a.v[1] < b.v[1]); }
     friend constexpr Mask64x2 operator>(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] > b.v[0], a.v[1] > b.v[1]); }
-    friend constexpr Mask64x2 operator<=(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] <= b.v[0], a.v[1] <= b.v[1]); }
-    friend constexpr Mask64x2 operator>=(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] >= b.v[0], a.v[1] >= b.v[1]); }
-    friend constexpr Mask64x2 operator==(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] == b.v[0], a.v[1] == b.v[1]); }
-    friend constexpr Mask64x2 operator!=(F64x2 a, F64x2 b) noexcept { return lanes(a.v[0] != b.v[0], a.v[1] != b.v[1]); }
+    friend constexpr Mask64x2 operator<=(F64x2 a, F64x2 b) noexcept {
+        return lanes(a.v[0] <= b.v[0], a.v[1] <= b.v[1]);
+    }
+    friend constexpr Mask64x2 operator>=(F64x2 a, F64x2 b) noexcept {
+        return lanes(a.v[0] >= b.v[0], a.v[1] >= b.v[1]);
+    }
+    friend constexpr Mask64x2 operator==(F64x2 a, F64x2 b) noexcept {
+        return lanes(a.v[0] == b.v[0], a.v[1] == b.v[1]);
+    }
+    friend constexpr Mask64x2 operator!=(F64x2 a, F64x2 b) noexcept {
+        return lanes(a.v[0] != b.v[0], a.v[1] != b.v[1]);
+    }
 
 private:
     static constexpr Mask64x2 lanes(bool a, bool b) noexcept { return {{-std::int64_t{a}, -std::int64_t{b}}}; }

@@ -23,9 +23,7 @@ struct Tolerance {
     }
 
     // A distance at or below `confusion` is reported as exactly 0 (a NaN stays NaN).
-    constexpr double report_distance(double distance) const noexcept {
-        return confusion >= distance ? 0.0 : distance;
-    }
+    constexpr double report_distance(double distance) const noexcept { return confusion >= distance ? 0.0 : distance; }
 
     friend bool operator==(const Tolerance&, const Tolerance&) = default;
 };

@@ -54,9 +54,8 @@ Transform Transform::mirror_point(Point3D c) noexcept {
 Transform Transform::mirror_axis(const Axis3D& axis) noexcept {
     const Vector3D d = axis.direction;
     const std::array<double, 9> m{
-        2.0 * d.x * d.x - 1.0, 2.0 * d.x * d.y,       2.0 * d.x * d.z,
-        2.0 * d.y * d.x,       2.0 * d.y * d.y - 1.0, 2.0 * d.y * d.z,
-        2.0 * d.z * d.x,       2.0 * d.z * d.y,       2.0 * d.z * d.z - 1.0,
+        2.0 * d.x * d.x - 1.0, 2.0 * d.x * d.y, 2.0 * d.x * d.z, 2.0 * d.y * d.x,       2.0 * d.y * d.y - 1.0,
+        2.0 * d.y * d.z,       2.0 * d.z * d.x, 2.0 * d.z * d.y, 2.0 * d.z * d.z - 1.0,
     };
     return linear_about(m, axis.origin);
 }

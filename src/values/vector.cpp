@@ -35,9 +35,7 @@ double magnitude_at_any_scale(Vector3D v) noexcept {
     return m * std::sqrt(squared_magnitude(w));
 }
 
-double magnitude_at_any_scale(Vector2D v) noexcept {
-    return magnitude_at_any_scale(Vector3D{v.x, v.y, 0.0});
-}
+double magnitude_at_any_scale(Vector2D v) noexcept { return magnitude_at_any_scale(Vector3D{v.x, v.y, 0.0}); }
 
 std::optional<Vector2D> normalized(Vector2D v) noexcept {
     const double sq = squared_magnitude(v);

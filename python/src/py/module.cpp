@@ -26,7 +26,8 @@ bool add_object(PyObject* module, const char* name, PyObject* value) {
         }
     }
     PyObject* text = PyUnicode_FromString(name);
-    const bool ok = text != nullptr && PyList_Append(all, text) == 0 && PyObject_SetAttrString(module, name, value) == 0;
+    const bool ok = text != nullptr && PyList_Append(all, text) == 0 &&
+                    PyObject_SetAttrString(module, name, value) == 0;
     Py_XDECREF(text);
     Py_DECREF(all);
     return ok;

@@ -118,7 +118,8 @@ public:
                     for (std::size_t i = p; i >= f + pass; --i) {
                         const double al = alpha[i - pass];
                         const double be = 1.0 - al;
-                        for (std::size_t x = 0; x < g; ++x) q[i * g + x] = blend(al, q[i * g + x], be, q[(i - 1) * g + x]);
+                        for (std::size_t x = 0; x < g; ++x)
+                            q[i * g + x] = blend(al, q[i * g + x], be, q[(i - 1) * g + x]);
                     }
                     for (std::size_t x = 0; x < g; ++x) t[(r - pass) * g + x] = q[p * g + x];
                 }

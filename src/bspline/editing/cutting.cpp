@@ -474,8 +474,8 @@ void cut_pieces_with(const KnotVector& kv, std::span<const Point3D> poles, std::
             const CutKnot& a = rf.cut(i);
             const CutKnot& b = rf.cut(i + 1);
             const std::size_t from = a.last_index - p;
-            const PieceArrays arrays =
-                writer.open(i, piece_knot_count(p, a, b), outer * (b.first_index - from) * g, false);
+            const PieceArrays arrays = writer.open(i, piece_knot_count(p, a, b), outer * (b.first_index - from) * g,
+                                                   false);
             write_piece_knots(p, rf.knots(), a, b, arrays.knots);
             Point3D* out = arrays.poles;
             for (std::size_t r = 0; r < outer; ++r) rf.write_refined(out, r, from, b.first_index);
@@ -568,16 +568,16 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
     return pieces;
 }
 
-void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out) {
+void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights, PoleLayout layout,
+              std::span<const double> parameters, std::span<std::optional<Piece>> out) {
     if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
     auto sink = [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); };
     VectorWriter writer(kv.degree(), sink);
     cut_pieces(kv, poles, weights, layout, parameters, writer);
 }
 
-void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
-              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<ShapeBlock>> out) {
+void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights, PoleLayout layout,
+              std::span<const double> parameters, std::span<std::optional<ShapeBlock>> out) {
     if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
     BlockWriter writer(out);
     cut_pieces(kv, poles, weights, layout, parameters, writer);
@@ -604,7 +604,8 @@ KnotVector reversed_knots(const KnotVector& kv) {
 std::size_t reversed_pole_index(const KnotVector& kv, std::size_t i) {
     const std::size_t n = kv.pole_count();
     if (!kv.is_periodic()) return n - 1 - i;
-    const auto v = static_cast<Index>(kv.degree()) - static_cast<Index>(kv.first_multiplicity()) - static_cast<Index>(i);
+    const auto v = static_cast<Index>(kv.degree()) - static_cast<Index>(kv.first_multiplicity()) -
+                   static_cast<Index>(i);
     return static_cast<std::size_t>(floor_mod(v, static_cast<Index>(n)));
 }
 

@@ -105,8 +105,8 @@ CartesianPoles split_homogeneous(std::span<const HomogeneousPoint> values);
 // from held[j - first_held] as (X·r, Y·r, Z·r) with weight W, r = 1 / W, the
 // conversion from_homogeneous makes.
 inline void write_rational_row(std::span<const HomogeneousPoint> held, std::size_t first_held, std::size_t positions,
-                        std::size_t kept_front, std::size_t kept_back, std::span<const Point3D> source_poles,
-                        std::span<const double> source_weights, Point3D* poles, double* weights) {
+                               std::size_t kept_front, std::size_t kept_back, std::span<const Point3D> source_poles,
+                               std::span<const double> source_weights, Point3D* poles, double* weights) {
     const std::size_t n = source_poles.size();
     if (kept_front + kept_back > positions || kept_front + kept_back > n || source_weights.size() != n ||
         kept_front < first_held || positions - kept_back - first_held > held.size()) {

@@ -52,8 +52,8 @@ struct SweepWork {
 // Joins the raised segment A of [ua, ub] to the row written up to group b,
 // removing oldr copies of ua.
 template <class P, class Width>
-void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, double ua, double ub,
-          SweepWork<P>& w, std::span<const double> M, std::size_t p, std::size_t t, Width g) {
+void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, double ua, double ub, SweepWork<P>& w,
+          std::span<const double> M, std::size_t p, std::size_t t, Width g) {
     const std::size_t q = p + t;
     P* C = w.C;
     P* D = w.D;
@@ -69,7 +69,8 @@ void join(P* out, std::size_t b, std::span<const double> Ue, std::size_t oldr, d
                 const double alpha = (ua - ui) / (ub - ui);
                 const double c1 = 1.0 / alpha;
                 const double c2 = -((1.0 - alpha) / alpha);
-                for (std::size_t e = 0; e < g; ++e) C[(m - 1) * g + e] = blend(c1, C[(m - 1) * g + e], c2, C[m * g + e]);
+                for (std::size_t e = 0; e < g; ++e)
+                    C[(m - 1) * g + e] = blend(c1, C[(m - 1) * g + e], c2, C[m * g + e]);
             }
         }
         raise(D, w.A, M, p, t, c, h + 1, g);
@@ -128,7 +129,8 @@ void sweep(std::size_t p, std::size_t t, std::span<const double> U, std::span<co
                 for (std::size_t k = p; k >= mul + j; --k) {
                     const double al = alpha[k - j];
                     const double be = 1.0 - al;
-                    for (std::size_t e = 0; e < g; ++e) w.A[k * g + e] = blend(al, w.A[k * g + e], be, w.A[(k - 1) * g + e]);
+                    for (std::size_t e = 0; e < g; ++e)
+                        w.A[k * g + e] = blend(al, w.A[k * g + e], be, w.A[(k - 1) * g + e]);
                 }
                 for (std::size_t e = 0; e < g; ++e) w.B[(r - j) * g + e] = w.A[p * g + e];
             }
@@ -233,8 +235,9 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply_rational(const 
                                                                           PoleLayout layout) const {
     if (amount > MAX_BSPLINE_DEGREE - knots.degree()) return std::unexpected(DegreeElevationError::DegreeTooHigh);
     if (amount == 0) {
-        return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()),
-                                  std::vector<double>(weights.begin(), weights.end())}};
+        return EditResult{
+            knots,
+            {std::vector<Point3D>(poles.begin(), poles.end()), std::vector<double>(weights.begin(), weights.end())}};
     }
     ElevationPlan plan = plan_for(knots, amount);
     const WeightedPoles before(poles, weights);

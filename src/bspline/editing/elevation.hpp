@@ -110,7 +110,6 @@ struct Elevation {
 // for bit.
 std::expected<ShapeBlock, DegreeElevationError> elevate_into_block(const KnotVector& knots,
                                                                    std::span<const Point3D> poles,
-                                                                   std::span<const double> weights,
-                                                                   std::size_t amount);
+                                                                   std::span<const double> weights, std::size_t amount);
 
 }  // namespace tavrilon::editing

@@ -38,7 +38,9 @@ StretchShape stretch_shape(const KnotVector& kv, std::size_t t) {
     const auto n = static_cast<std::int64_t>(kv.pole_count());
     const auto p = static_cast<std::int64_t>(kv.degree());
     const auto T = static_cast<std::int64_t>(t);
-    const auto m = [&](std::int64_t e) { return static_cast<std::int64_t>(dk.multiplicities[static_cast<std::size_t>(e)]); };
+    const auto m = [&](std::int64_t e) {
+        return static_cast<std::int64_t>(dk.multiplicities[static_cast<std::size_t>(e)]);
+    };
     std::int64_t h = m(0) - 1;
     std::int64_t need = p - m(0);
     std::int64_t offset = 0;
@@ -75,15 +77,15 @@ ElevationPlan periodic_plan(const KnotVector& kv, std::size_t t) {
     std::vector<std::uint32_t> mults(dk.multiplicities);
     for (std::uint32_t& x : mults) x += static_cast<std::uint32_t>(t);
     std::vector<double> new_flat = flat_knots(dk.knots, mults);
-    KnotVector elevated =
-        KnotVector::from_validated(kv.degree() + t, dk.knots, std::move(mults), std::move(new_flat), true);
+    KnotVector elevated = KnotVector::from_validated(kv.degree() + t, dk.knots, std::move(mults), std::move(new_flat),
+                                                     true);
     if (!has_finite_period(kv)) {
         // No stretch to unroll: the rows come out NaN (see has_finite_period).
         return ElevationPlan{std::move(elevated), Unrolled{{}, KnotVector::bezier(1, 0, 1), 0, 0, 0}, t, 0, 0};
     }
     const StretchShape shape = stretch_shape(kv, t);
-    Unrolled u{std::vector<double>(shape.knot_count), KnotVector::bezier(1, 0, 1), shape.first_pole,
-               shape.pole_count, shape.offset};
+    Unrolled u{std::vector<double>(shape.knot_count), KnotVector::bezier(1, 0, 1), shape.first_pole, shape.pole_count,
+               shape.offset};
     stretch_knots(kv, shape, u.flat.data());
     u.elevated = clamped_plan(u.flat, kv.degree(), t).knots;
     return ElevationPlan{std::move(elevated), std::move(u), t, 0, 0};

@@ -44,8 +44,8 @@ struct VectorAppender {
 // knot insertion is mostly this merge.
 template <class Out>
 TAVRILON_FORCE_INLINE std::optional<KnotInsertionError> merge_into(const KnotVector& knots,
-                                                                   std::span<const double> values,
-                                                                   MergedKnots& m, Out&& out) {
+                                                                   std::span<const double> values, MergedKnots& m,
+                                                                   Out&& out) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();
@@ -75,8 +75,8 @@ TAVRILON_FORCE_INLINE std::optional<KnotInsertionError> merge_into(const KnotVec
 // stack, and the poles and weights go straight into the storage the result
 // keeps. The same operations as the general path, in the same order.
 void insert_into_row(const KnotVector& knots, std::span<const double> merged, const MergedKnots& merge,
-                     std::span<const double> values, std::span<const Point3D> poles,
-                     std::span<const double> weights, Point3D* out_poles, double* out_weights) {
+                     std::span<const double> values, std::span<const Point3D> poles, std::span<const double> weights,
+                     Point3D* out_poles, double* out_weights) {
     const std::size_t p = knots.degree();
     const std::size_t n = knots.pole_count();
     const std::size_t r = values.size();
@@ -138,8 +138,7 @@ namespace {
 
 // The counts of merged_knots (seam, start, end) into m, no knots merged yet.
 TAVRILON_FORCE_INLINE std::optional<KnotInsertionError> count_merge(const KnotVector& knots,
-                                                                    std::span<const double> values,
-                                                                    MergedKnots& m) {
+                                                                    std::span<const double> values, MergedKnots& m) {
     const std::span<const double> U = knots.flat();
     const std::size_t L = U.size();
     const std::size_t p = knots.degree();
@@ -211,13 +210,11 @@ void refine_into(std::size_t p, std::span<const double> U, std::span<const doubl
 template void refine_into(std::size_t, std::span<const double>, std::span<const double>, std::span<const double>,
                           std::size_t, std::size_t, std::span<const Point3D>, PoleLayout, Point3D*);
 template void refine_into(std::size_t, std::span<const double>, std::span<const double>, std::span<const double>,
-                          std::size_t, std::size_t, std::span<const HomogeneousPoint>, PoleLayout,
-                          HomogeneousPoint*);
+                          std::size_t, std::size_t, std::span<const HomogeneousPoint>, PoleLayout, HomogeneousPoint*);
 
 template <class P>
-std::vector<P> refine(std::size_t p, std::span<const double> U, std::span<const double> Ub,
-                      std::span<const double> X, std::size_t a, std::size_t b, std::span<const P> source,
-                      PoleLayout layout) {
+std::vector<P> refine(std::size_t p, std::span<const double> U, std::span<const double> Ub, std::span<const double> X,
+                      std::size_t a, std::size_t b, std::span<const P> source, PoleLayout layout) {
     if (X.empty()) return std::vector<P>(source.begin(), source.end());
     std::vector<P> out((U.size() - p - 1 + X.size()) * layout.group_width() * layout.outer_rows());
     refine_into<P>(p, U, Ub, X, a, b, source, layout, out.data());
@@ -231,8 +228,7 @@ template std::vector<HomogeneousPoint> refine(std::size_t, std::span<const doubl
                                               std::span<const double>, std::size_t, std::size_t,
                                               std::span<const HomogeneousPoint>, PoleLayout);
 
-std::expected<EditResult, KnotInsertionError> Insertion::apply(const KnotVector& knots,
-                                                               std::span<const Point3D> poles,
+std::expected<EditResult, KnotInsertionError> Insertion::apply(const KnotVector& knots, std::span<const Point3D> poles,
                                                                PoleLayout layout) const {
     if (auto e = check_insertion(knots, values)) return std::unexpected(*e);
     if (values.empty()) return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()), std::nullopt}};
@@ -242,8 +238,8 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply(const KnotVector&
     if (knots.is_periodic()) {
         out = refine_periodic<Point3D>(knots, *merge, values, poles, layout);
     } else {
-        out = refine<Point3D>(knots.degree(), knots.flat(), merge->knots, values, merge->first_span,
-                              merge->last_span, poles, layout);
+        out = refine<Point3D>(knots.degree(), knots.flat(), merge->knots, values, merge->first_span, merge->last_span,
+                              poles, layout);
     }
     return EditResult{KnotVector::from_flat(knots.degree(), std::move(merge->knots), knots.is_periodic()),
                       {std::move(out), std::nullopt}};
@@ -256,8 +252,9 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
     if (auto e = check_insertion(knots, values)) return std::unexpected(*e);
     const WeightedPoles before(poles, weights);
     if (values.empty()) {
-        return EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()),
-                                  std::vector<double>(weights.begin(), weights.end())}};
+        return EditResult{
+            knots,
+            {std::vector<Point3D>(poles.begin(), poles.end()), std::vector<double>(weights.begin(), weights.end())}};
     }
     auto merge = merged_knots(knots, values);
     if (!merge) return std::unexpected(merge.error());
@@ -284,12 +281,12 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
     const std::size_t lo = window.lo;
     const std::size_t need = window.width() * g * outer;
     Scratch<HomogeneousPoint, 128> buffer(need);
-    detail::refine_window<HomogeneousPoint>(
-        p, knots.flat(), merge->knots, values, a, b, window, g, outer, buffer.data(),
-        [&](std::size_t o, std::size_t j, std::size_t t, HomogeneousPoint* dst) {
-            const std::size_t from = o * n * g + j * g;
-            for (std::size_t i = 0; i < t * g; ++i) dst[i] = before[from + i];
-        });
+    detail::refine_window<HomogeneousPoint>(p, knots.flat(), merge->knots, values, a, b, window, g, outer,
+                                            buffer.data(),
+                                            [&](std::size_t o, std::size_t j, std::size_t t, HomogeneousPoint* dst) {
+                                                const std::size_t from = o * n * g + j * g;
+                                                for (std::size_t i = 0; i < t * g; ++i) dst[i] = before[from + i];
+                                            });
     const EditedRows edited{n + r, {}, a - p + 1, n - b, lo};
     CartesianPoles cp = from_homogeneous(edited, buffer.span(), before, layout);
     return EditResult{KnotVector::from_flat(p, std::move(merge->knots), false), std::move(cp)};
@@ -324,8 +321,7 @@ std::expected<ShapeBlock, KnotInsertionError> insert_periodic_into_block(const K
 
 }  // namespace
 
-std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots,
-                                                                std::span<const Point3D> poles,
+std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots, std::span<const Point3D> poles,
                                                                 std::span<const double> weights,
                                                                 std::span<const double> values) {
     if (values.empty()) throw InternalFailure("insert_into_block: no values");
@@ -341,8 +337,7 @@ std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector
         refine_into<Point3D>(knots.degree(), U, block.knots(), values, m.first_span, m.last_span, poles,
                              PoleLayout::curve(), block.poles().data());
     } else {
-        insert_into_row(knots, block.knots(), m, values, poles, weights, block.poles().data(),
-                        block.weights().data());
+        insert_into_row(knots, block.knots(), m, values, poles, weights, block.poles().data(), block.weights().data());
     }
     return block;
 }

@@ -84,8 +84,7 @@ struct Insertion {
 // Insertion of a non-empty list into a curve (one row), open or periodic, the
 // result's flat knots, poles and weights written straight into one block. The
 // same values as Insertion, bit for bit.
-std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots,
-                                                                std::span<const Point3D> poles,
+std::expected<ShapeBlock, KnotInsertionError> insert_into_block(const KnotVector& knots, std::span<const Point3D> poles,
                                                                 std::span<const double> weights,
                                                                 std::span<const double> values);
 

@@ -50,8 +50,9 @@ void refine_periodic_into(const KnotVector& knots, std::span<const double> Ub, c
     const std::int64_t mn = static_cast<std::int64_t>(Ub.size()) - m0n;
     const std::int64_t Q = floor_div(m0n - p, mn);
     const std::int64_t R = floor_mod(m0n - p, mn);
-    const std::int64_t S = static_cast<std::int64_t>(count_at_most(k.first(static_cast<std::size_t>(m)),
-                                                                   Ub[static_cast<std::size_t>(R)])) - 1;
+    const std::int64_t S = static_cast<std::int64_t>(
+                               count_at_most(k.first(static_cast<std::size_t>(m)), Ub[static_cast<std::size_t>(R)])) -
+                           1;
     const std::int64_t u0 = S + Q * m;
     const double t0 = unrolled(u0);
 
@@ -91,8 +92,8 @@ void refine_periodic_into(const KnotVector& knots, std::span<const double> Ub, c
         refine_into<P>(static_cast<std::size_t>(p), UK.span(), NK.span(), X, a, b, unrolled_poles.span(),
                        PoleLayout{rows, true}, refined.data());
     }
-    const auto pp2 = static_cast<std::int64_t>(count_at_most(Ub.first(static_cast<std::size_t>(mn)),
-                                                            k[static_cast<std::size_t>(S)]));
+    const auto pp2 = static_cast<std::int64_t>(
+        count_at_most(Ub.first(static_cast<std::size_t>(mn)), k[static_cast<std::size_t>(S)]));
     const auto pp3 = static_cast<std::int64_t>(count_at_most(NK.span(), t0));
     const std::int64_t from = R - 1 + pp3 - pp2;
     if (from < 0 || static_cast<std::size_t>(from + mn) > refined_count) {
@@ -117,9 +118,8 @@ std::vector<P> refine_periodic(const KnotVector& knots, const MergedKnots& merge
 
 template std::vector<Point3D> refine_periodic(const KnotVector&, const MergedKnots&, std::span<const double>,
                                               std::span<const Point3D>, PoleLayout);
-template std::vector<HomogeneousPoint> refine_periodic(const KnotVector&, const MergedKnots&,
-                                                       std::span<const double>, std::span<const HomogeneousPoint>,
-                                                       PoleLayout);
+template std::vector<HomogeneousPoint> refine_periodic(const KnotVector&, const MergedKnots&, std::span<const double>,
+                                                       std::span<const HomogeneousPoint>, PoleLayout);
 template void refine_periodic_into(const KnotVector&, std::span<const double>, const MergedKnots&,
                                    std::span<const double>, std::span<const Point3D>, PoleLayout, Point3D*);
 template void refine_periodic_into(const KnotVector&, std::span<const double>, const MergedKnots&,

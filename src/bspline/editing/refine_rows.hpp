@@ -16,9 +16,8 @@ namespace tavrilon::editing::detail {
 // G is the group width when fixed at compile time (1: a single row), 0 when
 // it is the run-time g.
 template <class P, std::size_t G, class At, class CopyOld>
-void refine_back_sized(std::size_t p, std::span<const double> U, std::span<const double> Ub,
-                       std::span<const double> X, std::size_t a, std::size_t b, std::size_t width, At&& at,
-                       CopyOld&& copy_old) {
+void refine_back_sized(std::size_t p, std::span<const double> U, std::span<const double> Ub, std::span<const double> X,
+                       std::size_t a, std::size_t b, std::size_t width, At&& at, CopyOld&& copy_old) {
     const std::size_t g = G != 0 ? G : width;
     const std::size_t r = X.size();
     std::size_t i = b + p;

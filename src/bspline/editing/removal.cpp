@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bspline/editing/scratch.hpp"
@@ -299,8 +299,8 @@ private:
                 }
             }
         }
-        const double bound =
-            w_min > dd ? std::sqrt(big + 1.0) * dd / (w_min - dd) : std::numeric_limits<double>::infinity();
+        const double bound = w_min > dd ? std::sqrt(big + 1.0) * dd / (w_min - dd)
+                                        : std::numeric_limits<double>::infinity();
         if (!(max_deviation_ >= bound)) return false;
         out = bound;
         return true;
@@ -352,7 +352,8 @@ private:
                 for (Index k = 1; k <= ps; ++k) {
                     for (std::size_t e = 0; e < g_; ++e) poles_[w++] = temp(o, k, e);
                 }
-                for (std::size_t j = static_cast<std::size_t>(index) * g_; j < n * g_; ++j) poles_[w++] = poles_[row + j];
+                for (std::size_t j = static_cast<std::size_t>(index) * g_; j < n * g_; ++j)
+                    poles_[w++] = poles_[row + j];
             }
             poles_.resize(w);
         } else {
@@ -473,8 +474,8 @@ auto removed_with(const KnotVector& knots, std::span<const Point3D> poles, std::
 }  // namespace
 
 std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Point3D> poles,
-                                    std::span<const double> weights, PoleLayout layout,
-                                    std::span<const double> values, double max_deviation) {
+                                    std::span<const double> weights, PoleLayout layout, std::span<const double> values,
+                                    double max_deviation) {
     const std::size_t p = knots.degree();
     const bool periodic = knots.is_periodic();
     return removed_with(knots, poles, weights, layout, values, max_deviation,
@@ -483,9 +484,9 @@ std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Poi
                             KnotVector kv = KnotVector::from_flat(p, std::vector<double>(k.begin(), k.end()), periodic);
                             const auto rows = removal.poles();
                             if constexpr (!std::remove_cvref_t<decltype(removal)>::homogeneous) {
-                                return Removed{{std::move(kv), {std::vector<Point3D>(rows.begin(), rows.end()),
-                                                                std::nullopt}},
-                                               removal.count()};
+                                return Removed{
+                                    {std::move(kv), {std::vector<Point3D>(rows.begin(), rows.end()), std::nullopt}},
+                                    removal.count()};
                             } else {
                                 const auto n = static_cast<std::size_t>(removal.pole_count());
                                 const EditedRows edited{n, {}, front, back, 0};

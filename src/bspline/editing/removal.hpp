@@ -32,8 +32,8 @@ struct Removed {
 // nothing when no copy could be removed. With weights the rows are edited in
 // homogeneous form and the untouched poles and weights come back bit for bit.
 std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Point3D> poles,
-                                    std::span<const double> weights, PoleLayout layout,
-                                    std::span<const double> values, double max_deviation);
+                                    std::span<const double> weights, PoleLayout layout, std::span<const double> values,
+                                    double max_deviation);
 
 // The same for a curve (one row), the result's flat knots, poles and weights
 // written straight into one block, with the count of copies removed.

@@ -74,14 +74,13 @@ void surface_patches(const KnotVector& u_knots, const KnotVector& v_knots, std::
     const std::size_t n_v = v_knots.pole_count();
     if (weights.empty()) {
         decompose<Point3D>(
-            u_knots, v_knots, n_u,
-            [&](std::size_t r) { return PlainSource<Point3D>(poles.subspan(r * n_v, n_v)); }, back);
+            u_knots, v_knots, n_u, [&](std::size_t r) { return PlainSource<Point3D>(poles.subspan(r * n_v, n_v)); },
+            back);
         return;
     }
     decompose<HomogeneousPoint>(
         u_knots, v_knots, n_u,
-        [&](std::size_t r) { return WeightedPoles(poles.subspan(r * n_v, n_v), weights.subspan(r * n_v, n_v)); },
-        back);
+        [&](std::size_t r) { return WeightedPoles(poles.subspan(r * n_v, n_v), weights.subspan(r * n_v, n_v)); }, back);
 }
 
 }  // namespace tavrilon::editing

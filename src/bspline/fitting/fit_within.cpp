@@ -141,8 +141,7 @@ std::size_t pole_count_of(const Fit& fit, std::size_t degree) { return fit.knots
 
 }  // namespace
 
-std::optional<Fit> fit_on_spread_knots(const FitSearch& search, std::size_t pole_count,
-                                       std::span<double> deviations) {
+std::optional<Fit> fit_on_spread_knots(const FitSearch& search, std::size_t pole_count, std::span<double> deviations) {
     std::vector<double> knots = approximation_knots(search.parameters, pole_count, search.degree);
     const BasisTable table(knots, search.degree, search.parameters);
     auto poles = search.fit(knots.size(), table, deviations);

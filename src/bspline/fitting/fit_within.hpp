@@ -54,8 +54,7 @@ struct FitSearch {
 // One trial of phase 2: `pole_count` poles on approximation knots; a result
 // only when every deviation is within the bound (NaN deviations or a NaN bound
 // fail). `deviations` holds one entry per parameter.
-std::optional<Fit> fit_on_spread_knots(const FitSearch& search, std::size_t pole_count,
-                                       std::span<double> deviations);
+std::optional<Fit> fit_on_spread_knots(const FitSearch& search, std::size_t pole_count, std::span<double> deviations);
 
 // The curve search: a phase-1 success is final; nothing when neither phase
 // finds a fit within the bound.

@@ -18,8 +18,7 @@ std::vector<double> averaged_knots(std::span<const double> parameters, std::size
 // n + p + 1 flat knots for n poles of degree p over m >= 2 parameters
 // (n >= p + 1): interior knot j interpolates linearly between the parameters
 // at index position j·(m - 1)/(n - p).
-std::vector<double> approximation_knots(std::span<const double> parameters, std::size_t pole_count,
-                                        std::size_t degree);
+std::vector<double> approximation_knots(std::span<const double> parameters, std::size_t pole_count, std::size_t degree);
 
 // Clamped knots of one Bezier span on [0, 1].
 std::vector<double> bezier_knots(std::size_t degree);

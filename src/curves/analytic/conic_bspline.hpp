@@ -5,13 +5,12 @@
 // take them. The routines trust their callers: finite arguments, last > first,
 // a circle span of at most 2π·(1 + 1e-12) and a positive focal length.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
-
-#include <cmath>
 
 #include "bspline/knot_vector.hpp"
 #include "values/angles.hpp"

@@ -17,8 +17,8 @@ std::expected<Ellipse3D, EE> fail(EE e) noexcept { return std::unexpected(e); }
 
 }  // namespace
 
-std::expected<Ellipse3D, EE> Ellipse3D::make(Point3D center, Vector3D normal, Vector3D x_direction,
-                                             double major_radius, double minor_radius) noexcept {
+std::expected<Ellipse3D, EE> Ellipse3D::make(Point3D center, Vector3D normal, Vector3D x_direction, double major_radius,
+                                             double minor_radius) noexcept {
     const auto frame = Frame3D::make(center, normal, x_direction);
     if (!frame) return fail(frame.error() == FrameConstructionError::NonFinite ? EE::NonFinite : EE::NullNormal);
     return from_frame(*frame, major_radius, minor_radius);
@@ -111,7 +111,8 @@ std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol)
     std::array<double, 8> roots{};
     std::size_t root_count = 0;
     const double half_angle[] = {-by, 2.0 * (ax - r), 0.0, 2.0 * (ax + r), by};
-    for (const RealRoot& root : real_roots(half_angle, stationary_root_tolerance(tol.confusion))) roots[root_count++] = 2.0 * std::atan(root.value);
+    for (const RealRoot& root : real_roots(half_angle, stationary_root_tolerance(tol.confusion)))
+        roots[root_count++] = 2.0 * std::atan(root.value);
     const double shifted[] = {by, -2.0 * (ax + r), 0.0, -2.0 * (ax - r), -by};
     for (const RealRoot& root : real_roots(shifted, stationary_root_tolerance(tol.confusion))) {
         roots[root_count++] = 2.0 * std::atan(root.value) + PI;
@@ -139,7 +140,8 @@ std::vector<CurveProjection> Ellipse3D::extrema(Point3D p, const Tolerance& tol)
     std::vector<CurveProjection> kept;
     kept.reserve(found.size());
     for (const CurveProjection& c : found) {
-        if (kept.empty() || std::fabs(c.parameter - kept.back().parameter) > (std::fabs(c.parameter) + 1.0) * tol.parametric) {
+        if (kept.empty() ||
+            std::fabs(c.parameter - kept.back().parameter) > (std::fabs(c.parameter) + 1.0) * tol.parametric) {
             kept.push_back({c.parameter, tol.report_distance(c.distance)});
         }
     }

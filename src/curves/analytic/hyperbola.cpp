@@ -53,7 +53,8 @@ std::expected<Hyperbola3D, HE> Hyperbola3D::from_center_and_points(Point3D cente
 }
 
 Point3D Hyperbola3D::eval_point(double t) const noexcept {
-    return (frame_.origin + (major_ * std::cosh(t)) * frame_.x_direction) + (minor_ * std::sinh(t)) * frame_.y_direction;
+    return (frame_.origin + (major_ * std::cosh(t)) * frame_.x_direction) +
+           (minor_ * std::sinh(t)) * frame_.y_direction;
 }
 
 std::vector<Point3D> Hyperbola3D::eval_points(std::span<const double> ts) const {

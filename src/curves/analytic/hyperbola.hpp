@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -51,8 +51,7 @@ public:
     static std::expected<Hyperbola3D, HyperbolaConstructionError> make(Point3D center, Vector3D normal,
                                                                        Vector3D x_direction, double major_radius,
                                                                        double minor_radius) noexcept;
-    static std::expected<Hyperbola3D, HyperbolaConstructionError> from_frame(const Frame3D& frame,
-                                                                             double major_radius,
+    static std::expected<Hyperbola3D, HyperbolaConstructionError> from_frame(const Frame3D& frame, double major_radius,
                                                                              double minor_radius) noexcept;
     // s1 is the vertex; s2 fixes the plane, the side of y and, by its distance
     // from the transverse axis, the minor radius.

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -35,9 +35,7 @@ inline constexpr ErrorText<LineConstructionError> line_construction_texts[] = {
     {LineConstructionError::NonFinite, "an input is NaN or infinite"},
 };
 
-constexpr std::string_view message(LineConstructionError e) noexcept {
-    return error_text<line_construction_texts>(e);
-}
+constexpr std::string_view message(LineConstructionError e) noexcept { return error_text<line_construction_texts>(e); }
 
 class Line3D {
 public:
@@ -68,7 +66,9 @@ public:
     std::vector<CurveProjection> extrema(Point3D p, const Tolerance& tol) const;
 
     std::expected<Line3D, LineConstructionError> transformed(const Transform& t) const noexcept;
-    static constexpr Domain bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
+    static constexpr Domain bounds() noexcept {
+        return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    }
     static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Line3D&, const Line3D&) = default;
@@ -102,7 +102,9 @@ public:
     bool contains(Point2D p, const Tolerance& tol) const noexcept;
     std::vector<CurveProjection> extrema(Point2D p, const Tolerance& tol) const;
 
-    static constexpr Domain bounds() noexcept { return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}; }
+    static constexpr Domain bounds() noexcept {
+        return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    }
     static constexpr std::optional<double> period() noexcept { return std::nullopt; }
 
     friend bool operator==(const Line2D&, const Line2D&) = default;

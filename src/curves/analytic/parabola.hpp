@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -45,8 +45,7 @@ public:
     // The frame from (apex, normal, x hint), then the focal distance: finite, > 0.
     static std::expected<Parabola3D, ParabolaConstructionError> make(Point3D apex, Vector3D normal,
                                                                      Vector3D x_direction, double focal) noexcept;
-    static std::expected<Parabola3D, ParabolaConstructionError> from_frame(const Frame3D& frame,
-                                                                           double focal) noexcept;
+    static std::expected<Parabola3D, ParabolaConstructionError> from_frame(const Frame3D& frame, double focal) noexcept;
 
     const Frame3D& frame() const noexcept { return frame_; }
     double focal() const noexcept { return focal_; }

@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "bspline/span_bezier.hpp"
 #include "bspline/degree_loop.hpp"
+#include "bspline/span_bezier.hpp"
 #include "values/internal_failure.hpp"
 #include "values/platform.hpp"
 
@@ -304,8 +304,8 @@ std::vector<Point3D> BSplineCurve3D::eval_points(std::span<const double> paramet
 }
 
 template <std::size_t N, unsigned Order>
-CurveJet derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles,
-                           std::span<const double> weights, double u) {
+CurveJet derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                           double u) {
     static_assert(Order == 1 || Order == 2);
     const Window<N> win = knots.window<N>(Order, u);
     const Wrapped index{win.first, win.pole_count, win.periodic};
@@ -348,8 +348,7 @@ Vector3D BSplineCurve3D::eval_derivative(double u, std::uint32_t order) const {
     return order == 1 ? d.first : d.second;
 }
 
-std::vector<Vector3D> BSplineCurve3D::eval_derivatives(std::span<const double> parameters,
-                                                       std::uint32_t order) const {
+std::vector<Vector3D> BSplineCurve3D::eval_derivatives(std::span<const double> parameters, std::uint32_t order) const {
     check_derivative_order(order);
     std::vector<Vector3D> out(parameters.size());
     const std::size_t p = basis_.degree();

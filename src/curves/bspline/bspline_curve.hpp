@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "bspline/basis.hpp"
+#include "bspline/bspline_errors.hpp"
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
 #include "bspline/shape_block.hpp"
 #include "curves/bspline/span_tree.hpp"
-#include "bspline/bspline_errors.hpp"
 #include "math/lazy.hpp"
 #include "values/point.hpp"
 #include "values/projection.hpp"
@@ -51,8 +51,8 @@ public:
                                                                         std::vector<double> knots,
                                                                         std::vector<std::uint32_t> multiplicities,
                                                                         bool periodic) {
-        return make(degree, std::move(poles), std::optional<std::vector<double>>(std::move(weights)),
-                    std::move(knots), std::move(multiplicities), periodic);
+        return make(degree, std::move(poles), std::optional<std::vector<double>>(std::move(weights)), std::move(knots),
+                    std::move(multiplicities), periodic);
     }
     // Takes over a knot vector and poles (and weights) that agree with it; a
     // count that does not match throws InternalFailure.
@@ -154,8 +154,8 @@ private:
 // less, 26 above) and highest order 1 or 2. `weights` is empty for a curve
 // without weights.
 template <std::size_t N, unsigned Order>
-CurveJet derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles,
-                           std::span<const double> weights, double u);
+CurveJet derivatives_sized(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
+                           double u);
 
 // Speed |dC/dt| at t of the rational Bezier piece with these homogeneous
 // control points (at most 26).

@@ -26,8 +26,8 @@ BSplineCurve3D copy_of(const BSplineCurve3D& c) {
 std::expected<BSplineCurve3D, KnotInsertionError> refine_knots(const BSplineCurve3D& curve,
                                                                std::span<const double> knots) {
     if (knots.empty()) return copy_of(curve);
-    auto block =
-        editing::insert_into_block(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()), knots);
+    auto block = editing::insert_into_block(curve.knot_vector(), curve.poles(), editing::weight_span(curve.weights()),
+                                            knots);
     if (!block) return std::unexpected(block.error());
     return BSplineCurve3D::from_block(curve.degree(), std::move(*block), curve.is_periodic());
 }
@@ -152,7 +152,8 @@ std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError> spli
                       pieces);
     if (!pieces[0] || !pieces[1]) throw InternalFailure("a piece between each two cuts");
     return std::expected<std::pair<BSplineCurve3D, BSplineCurve3D>, BSplineSplitError>(
-        std::in_place, piece_curve(kv.degree(), std::move(*pieces[0])), piece_curve(kv.degree(), std::move(*pieces[1])));
+        std::in_place, piece_curve(kv.degree(), std::move(*pieces[0])),
+        piece_curve(kv.degree(), std::move(*pieces[1])));
 }
 
 BSplineCurve3D reversed(const BSplineCurve3D& curve) {

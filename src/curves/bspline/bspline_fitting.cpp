@@ -20,8 +20,8 @@ bool degree_in_range(std::size_t degree) { return degree >= 1 && degree <= MAX_B
 // The curve of a fit; its parts are consistent by construction.
 BSplineCurve3D curve_of(std::size_t degree, Fit fit) {
     CompressedKnots distinct = compress_knots(fit.knots);
-    KnotVector knots = KnotVector::from_validated(degree, std::move(distinct.knots),
-                                                  std::move(distinct.multiplicities), std::move(fit.knots), false);
+    KnotVector knots = KnotVector::from_validated(degree, std::move(distinct.knots), std::move(distinct.multiplicities),
+                                                  std::move(fit.knots), false);
     return BSplineCurve3D::from_parts(std::move(knots), std::move(fit.poles), std::nullopt);
 }
 
@@ -46,8 +46,7 @@ std::expected<BSplineCurve3D, BSplineConstructionError> interpolate_curve(std::s
 }
 
 std::expected<BSplineCurve3D, BSplineConstructionError> approximate_curve(std::span<const Point3D> points,
-                                                                          std::size_t degree,
-                                                                          std::size_t pole_count,
+                                                                          std::size_t degree, std::size_t pole_count,
                                                                           Parametrization parametrization) {
     if (points.size() < 2) return std::unexpected(E::TooFewPoints);
     if (!degree_in_range(degree)) return std::unexpected(E::DegreeOutOfRange);

@@ -28,8 +28,7 @@ std::expected<BSplineCurve3D, BSplineConstructionError> interpolate_curve(std::s
 // parameters. A system singular to working precision, or poles that overflow,
 // give PoleCountMismatch.
 std::expected<BSplineCurve3D, BSplineConstructionError> approximate_curve(std::span<const Point3D> points,
-                                                                          std::size_t degree,
-                                                                          std::size_t pole_count,
+                                                                          std::size_t degree, std::size_t pole_count,
                                                                           Parametrization parametrization);
 
 // The fewest poles found that keep every point within `max_deviation` of the

@@ -8,8 +8,8 @@
 
 #include "bspline/span_bezier.hpp"
 #include "curves/bspline/bspline_curve.hpp"
-#include "values/internal_failure.hpp"
 #include "math/quadrature.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 

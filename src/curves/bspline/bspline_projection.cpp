@@ -12,6 +12,8 @@
 // coefficient and a de Casteljau pass per step. The extrema build every
 // span's polynomial for the point and refine on the curve.
 
+#include "curves/bspline/bspline_projection.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,12 +22,11 @@
 
 #include "bspline/de_casteljau.hpp"
 #include "bspline/periodic_wrap.hpp"
-#include "curves/bspline/bspline_projection.hpp"
 #include "curves/bspline/projection_polynomial.hpp"
-#include "values/fp.hpp"
 #include "math/bernstein_bracket.hpp"
 #include "math/far_point.hpp"
 #include "math/safe_distance.hpp"
+#include "values/fp.hpp"
 #include "values/platform.hpp"
 
 namespace tavrilon {
@@ -60,8 +61,8 @@ inline double squared_box_distance(Point3D p, const BoundingBox3D& box) noexcept
 // (x, upper) is half the squared distance with its derivatives at x, for a
 // bracket ending at `upper`.
 template <std::size_t C, class Objective, class Sink>
-void refine_minima(const BSplineCurve3D& curve, std::span<const double> coefficients, double tol, double t0,
-                   double t1, Objective&& objective, Sink&& sink) {
+void refine_minima(const BSplineCurve3D& curve, std::span<const double> coefficients, double tol, double t0, double t1,
+                   Objective&& objective, Sink&& sink) {
     const Domain domain = curve.bounds();
     const bool periodic = curve.is_periodic();
     bernstein::bracket<C>(
@@ -107,8 +108,8 @@ decltype(auto) with_span_buffer(std::size_t p, Body&& body) {
 // Scans one span for `extrema`: the polynomial for the point, what its ends
 // tell, then each refined stationary parameter to `sink`.
 template <class Sink>
-SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point,
-                          double t0, double t1, Sink&& sink) {
+SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point, double t0,
+                          double t1, Sink&& sink) {
     return with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
         constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
         projection_polynomial::evaluate(curve.is_rational(), degree, bez, point, poly);
@@ -140,8 +141,8 @@ Jet1D span_objective(std::span<const HomogeneousPoint> bez, Degree degree, bool 
 
 // The point of one span at x, from its Bezier points.
 template <class Degree>
-Point3D span_point(std::span<const HomogeneousPoint> bez, Degree degree, bool rational, double t0,
-                   double inverse_width, double x) {
+Point3D span_point(std::span<const HomogeneousPoint> bez, Degree degree, bool rational, double t0, double inverse_width,
+                   double x) {
     const std::size_t p = degree;
     std::array<HomogeneousPoint, LARGE_BASIS> q;
     for (std::size_t i = 0; i <= p; ++i) q[i] = bez[i];
@@ -161,7 +162,7 @@ struct EndSlopes {
 // the span's ends. Newton runs on the span's Bezier points.
 template <class Sink>
 EndSlopes span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data, std::size_t i,
-                     Point3D point, Sink&& sink) {
+                      Point3D point, Sink&& sink) {
     const SpanNearest& span = data.nearest[i];
     const double t0 = tree.breaks[i];
     const double t1 = tree.breaks[i + 1];
@@ -195,8 +196,8 @@ EndSlopes span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const S
 // Offers the nearest points of span i to `offer`: its two ends, then each
 // refined minimum of the distance.
 template <class Offer>
-void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data,
-                       std::size_t i, Point3D point, Offer&& offer) {
+void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const SpanNearestData& data, std::size_t i,
+                       Point3D point, Offer&& offer) {
     offer(distance(point, data.nearest[i].start), tree.breaks[i]);
     offer(distance(point, data.nearest[i].end), tree.breaks[i + 1]);
     span_minima(curve, tree, data, i, point, [&](double t, Point3D c) { offer(distance(point, c), t); });
@@ -223,18 +224,17 @@ SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint
     return scan_bezier_span(curve, bezier, point, t0, t1, [&](double t) { candidates.push_back(t); });
 }
 
-SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0,
-                   double t1) {
+SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0, double t1) {
     std::array<HomogeneousPoint, LARGE_BASIS> bez;
     curve.span_bezier_points(bez, (t0 + t1) * 0.5);
-    return scan_span(curve, std::span<const HomogeneousPoint>(bez.data(), curve.degree() + 1), point, candidates,
-                     t0, t1);
+    return scan_span(curve, std::span<const HomogeneousPoint>(bez.data(), curve.degree() + 1), point, candidates, t0,
+                     t1);
 }
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {
     const SpanTree& tree = span_tree();
-    const SpanNearestData& data =
-        tree.nearest_data.get_or_init([&] { return build_span_nearest(tree, degree(), is_rational()); });
+    const SpanNearestData& data = tree.nearest_data.get_or_init(
+        [&] { return build_span_nearest(tree, degree(), is_rational()); });
     double best_distance = std::numeric_limits<double>::infinity();
     double best_parameter = tree.breaks.front();
     const auto offer = [&](double d, double t) {
@@ -301,7 +301,8 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
     const SpanTree& tree = span_tree();
     if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
         std::vector<CurveProjection> found = extrema(*stand_in, tol);
-        for (CurveProjection& p : found) p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
+        for (CurveProjection& p : found)
+            p.distance = tol.report_distance(safe_distance(point, eval_point(p.parameter)));
         std::stable_sort(found.begin(), found.end(), [](const CurveProjection& a, const CurveProjection& b) {
             return total_order_less(a.distance, b.distance);
         });
@@ -309,8 +310,8 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
     }
     std::vector<double> candidates{project_point(point, tol).parameter};
     // The projection has built every span's affine terms.
-    const SpanNearestData& data =
-        tree.nearest_data.get_or_init([&] { return build_span_nearest(tree, degree(), is_rational()); });
+    const SpanNearestData& data = tree.nearest_data.get_or_init(
+        [&] { return build_span_nearest(tree, degree(), is_rational()); });
 
     const std::size_t spans = tree.breaks.size() - 1;
     std::vector<EndSlopes> ends;

@@ -24,8 +24,7 @@ struct SpanEnds {
 // Scans the span [t0, t1] for stationary points of the distance to `point`,
 // appending the refined parameters to `candidates`. The span's Bezier points
 // are those of the span holding its midpoint.
-SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0,
-                   double t1);
+SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0, double t1);
 // The same for a span whose homogeneous Bezier points (p + 1) are given.
 SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bezier, Point3D point,
                    std::vector<double>& candidates, double t0, double t1);

@@ -181,7 +181,8 @@ void evaluate(bool rational, Degree degree, std::span<const HomogeneousPoint> be
         TAVRILON_UNROLL(32)
         for (std::size_t k = 0; k < count; ++k) {
             const double first = convolve(k, 2 * p, p + 1, [&](std::size_t i, std::size_t j) { return bd[i] * ws[j]; });
-            const double second = convolve(k, 2 * p + 1, p, [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
+            const double second = convolve(k, 2 * p + 1, p,
+                                           [&](std::size_t i, std::size_t j) { return bb[i] * dws[j]; });
             coefficients[k] = first - second;
         }
     }

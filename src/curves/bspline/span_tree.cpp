@@ -1,7 +1,7 @@
 #include "curves/bspline/span_tree.hpp"
 
-#include "bspline/span_bezier.hpp"
 #include "bspline/homogeneous.hpp"
+#include "bspline/span_bezier.hpp"
 #include "curves/bspline/projection_polynomial.hpp"
 #include "values/fp.hpp"
 
@@ -64,8 +64,7 @@ SpanNearestData build_span_nearest(const SpanTree& tree, std::size_t degree, boo
     for (std::size_t i = 0; i < spans; ++i) {
         const std::span<const HomogeneousPoint> bez = tree.span_bezier(i, degree);
         data.nearest.push_back(span_nearest(bez));
-        const std::span<std::array<double, 4>> terms(data.terms.data() + i * data.terms_per_span,
-                                                     data.terms_per_span);
+        const std::span<std::array<double, 4>> terms(data.terms.data() + i * data.terms_per_span, data.terms_per_span);
         projection_polynomial::affine_terms(rational, degree, bez, data.nearest.back().origin, terms);
     }
     return data;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "values/fp.hpp"
 #include "intersect/closed_form/circle_pair_unit.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
+#include "values/fp.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon {

@@ -40,7 +40,8 @@ CircleCircle2DIntersection intersect(const Circle2D& first, const Circle2D& seco
     if (std::fabs(d - (r1 + r2)) <= c || std::fabs(d - m) <= c) return intersection::Tangent<Point2D>{base};
     const double h2 = r1 * r1 - a * a;
     const double h = std::sqrt(h2 > 0.0 ? h2 : 0.0) * unit;  // a NaN difference counts as 0
-    return intersection::Points<Point2D>{Point2D{base.x - uy * h, base.y + ux * h}, Point2D{base.x + uy * h, base.y - ux * h}};
+    return intersection::Points<Point2D>{Point2D{base.x - uy * h, base.y + ux * h},
+                                         Point2D{base.x + uy * h, base.y - ux * h}};
 }
 
 }  // namespace tavrilon

@@ -211,7 +211,8 @@ SphereSphereIntersection intersect(const Sphere& sphere, const Sphere& other, co
     // Apart by more than confusion: they cross in a circle or miss.
     const Point3D centre = c1 + a * u;
     if (!(q > 0.0)) return intersection::Empty{};
-    if (const auto circle = result_curve::circle(centre, u, std::ldexp(std::sqrt(q), k))) return intersection::Circle{*circle};
+    if (const auto circle = result_curve::circle(centre, u, std::ldexp(std::sqrt(q), k)))
+        return intersection::Circle{*circle};
     return intersection::TangentPoint{centre};
 }
 

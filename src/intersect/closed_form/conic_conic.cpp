@@ -7,8 +7,8 @@
 #include <type_traits>
 
 #include "intersect/closed_form/conic_section.hpp"
-#include "intersect/closed_form/tolerance_floor.hpp"
 #include "intersect/closed_form/conic_surface.hpp"
+#include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/touching_roots.hpp"
 #include "math/trig_equation.hpp"
 #include "surfaces/analytic/plane.hpp"
@@ -123,8 +123,8 @@ Answer coplanar(const A& a, const B& b, const Tolerance& tol) {
             de = 2.0 * rb * (lam * g * q + mu * h * qq);
             ep = (((kc + ks) / 2.0 + lam * g * g) + mu * h * h) - 1.0;
         }
-        const RealRootList roots =
-            solve_trig(al, be, ga, de, ep, tol, [&](double theta) { return on_b(a.eval_point(theta)); });
+        const RealRootList roots = solve_trig(al, be, ga, de, ep, tol,
+                                              [&](double theta) { return on_b(a.eval_point(theta)); });
         for (const RealRoot& r : roots) add_root(a, b, r.value, r.multiplicity, tol, out);
     } else if constexpr (is_parabola<A>) {
         const double fa4 = 4.0 * a.focal();
@@ -139,9 +139,8 @@ Answer coplanar(const A& a, const B& b, const Tolerance& tol) {
                  (lam * q * q + mu * qq * qq) + 2.0 * (lam * g * p + mu * h * pp) / fa4,
                  2.0 * (lam * p * q + mu * pp * qq) / fa4, (lam * p * p + mu * pp * pp) / (fa4 * fa4)};
         }
-        const RealRootList roots = real_roots_touching(std::span<const double>(c), tol.confusion, [&](double t) {
-            return is_finite(t) && on_b(a.eval_point(t));
-        });
+        const RealRootList roots = real_roots_touching(std::span<const double>(c), tol.confusion,
+                                                       [&](double t) { return is_finite(t) && on_b(a.eval_point(t)); });
         for (const RealRoot& r : roots) add_root(a, b, r.value, r.multiplicity, tol, out);
     } else {
         const double ra = major_of(a);
@@ -217,23 +216,53 @@ CurveCurveIntersection exchanged(const A& a, const B& b, const Tolerance& tol) {
 
 }  // namespace
 
-CurveCurveIntersection intersect(const Circle3D& a, const Ellipse3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
-CurveCurveIntersection intersect(const Circle3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
-CurveCurveIntersection intersect(const Circle3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Circle3D& a, const Ellipse3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
+CurveCurveIntersection intersect(const Circle3D& a, const Parabola3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
+CurveCurveIntersection intersect(const Circle3D& a, const Hyperbola3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
 
-CurveCurveIntersection intersect(const Ellipse3D& a, const Circle3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
-CurveCurveIntersection intersect(const Ellipse3D& a, const Ellipse3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
-CurveCurveIntersection intersect(const Ellipse3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
-CurveCurveIntersection intersect(const Ellipse3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Ellipse3D& a, const Circle3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
+CurveCurveIntersection intersect(const Ellipse3D& a, const Ellipse3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
+CurveCurveIntersection intersect(const Ellipse3D& a, const Parabola3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
+CurveCurveIntersection intersect(const Ellipse3D& a, const Hyperbola3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
 
-CurveCurveIntersection intersect(const Parabola3D& a, const Circle3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
-CurveCurveIntersection intersect(const Parabola3D& a, const Ellipse3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
-CurveCurveIntersection intersect(const Parabola3D& a, const Parabola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
-CurveCurveIntersection intersect(const Parabola3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Parabola3D& a, const Circle3D& b, const Tolerance& tol) {
+    return exchanged(b, a, floored(tol));
+}
+CurveCurveIntersection intersect(const Parabola3D& a, const Ellipse3D& b, const Tolerance& tol) {
+    return exchanged(b, a, floored(tol));
+}
+CurveCurveIntersection intersect(const Parabola3D& a, const Parabola3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
+CurveCurveIntersection intersect(const Parabola3D& a, const Hyperbola3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
 
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Circle3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Ellipse3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Parabola3D& b, const Tolerance& tol) { return exchanged(b, a, floored(tol)); }
-CurveCurveIntersection intersect(const Hyperbola3D& a, const Hyperbola3D& b, const Tolerance& tol) { return forward(a, b, floored(tol)); }
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Circle3D& b, const Tolerance& tol) {
+    return exchanged(b, a, floored(tol));
+}
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Ellipse3D& b, const Tolerance& tol) {
+    return exchanged(b, a, floored(tol));
+}
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Parabola3D& b, const Tolerance& tol) {
+    return exchanged(b, a, floored(tol));
+}
+CurveCurveIntersection intersect(const Hyperbola3D& a, const Hyperbola3D& b, const Tolerance& tol) {
+    return forward(a, b, floored(tol));
+}
 
 }  // namespace tavrilon

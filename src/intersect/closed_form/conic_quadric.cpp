@@ -28,9 +28,7 @@ struct QuadricTerms {
 };
 
 QuadricTerms terms(const Sphere& s) { return {s.frame().origin, s.frame().z_direction, s.radius()}; }
-QuadricTerms terms(const Cylinder& s) {
-    return {s.frame().origin, s.frame().z_direction, s.radius()};
-}
+QuadricTerms terms(const Cylinder& s) { return {s.frame().origin, s.frame().z_direction, s.radius()}; }
 QuadricTerms terms(const Cone& s) {
     const double c = std::cos(s.semi_angle());
     return {s.apex(), s.frame().z_direction, 0.0, c * c};
@@ -78,14 +76,15 @@ struct Placement {
 
 TAVRILON_FORCE_INLINE Placement placement(const Frame3D& f, const QuadricTerms& q) noexcept {
     const Vector3D d = f.origin - q.base;
-    return {dot(d, f.x_direction), dot(d, f.y_direction), dot(d, q.axis), squared_magnitude(d),
-            dot(f.x_direction, q.axis), dot(f.y_direction, q.axis), q.c2, q.radius * q.radius};
+    return {dot(d, f.x_direction),      dot(d, f.y_direction),      dot(d, q.axis), squared_magnitude(d),
+            dot(f.x_direction, q.axis), dot(f.y_direction, q.axis), q.c2,           q.radius * q.radius};
 }
 
 // A circle (a = b) with a sphere: no double-angle terms, the closed form of
 // the plane case. The band is confusion times a bound on |P - S| + R, the
 // factor between the implicit value and the distance to the sphere.
-TAVRILON_FORCE_INLINE Candidates round_on_sphere(double a, double b, const Placement& o, double radius, const Tolerance& tol) {
+TAVRILON_FORCE_INLINE Candidates round_on_sphere(double a, double b, const Placement& o, double radius,
+                                                 const Tolerance& tol) {
     Candidates candidates;
     const double tau = tol.confusion * max_ignoring_nan(std::sqrt(o.dd) + a + radius, MIN_NORMAL);
     const double A = 2.0 * a * o.dx;
@@ -202,10 +201,10 @@ CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surfac
         return verified(conic, surface, real_roots_touching(std::span<const double>(k), tol.confusion, accept), tol);
     } else {
         const std::array<double, 5> k = hyperbola_terms<Surface>(major_of(conic), minor_of(conic), o);
-        return verified(conic, surface,
-                        branch_candidates(
-                            real_roots_touching(std::span<const double>(k), tol.confusion, in_exponential(accept))),
-                        tol);
+        return verified(
+            conic, surface,
+            branch_candidates(real_roots_touching(std::span<const double>(k), tol.confusion, in_exponential(accept))),
+            tol);
     }
 }
 

@@ -8,14 +8,14 @@
 #include <limits>
 #include <type_traits>
 
-#include "values/angles.hpp"
 #include "curves/analytic/circle.hpp"
 #include "curves/analytic/ellipse.hpp"
 #include "curves/analytic/hyperbola.hpp"
 #include "curves/analytic/parabola.hpp"
-#include "values/fp.hpp"
 #include "intersect/closed_form/curve_results.hpp"
 #include "math/real_roots.hpp"
+#include "values/angles.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon::conic_section {
 

@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "curves/analytic/circle.hpp"
-#include "values/fp.hpp"
 #include "intersect/closed_form/hit_records.hpp"
 #include "math/small_sort.hpp"
+#include "values/fp.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon::intersection {
@@ -115,11 +115,14 @@ namespace tavrilon {
 
 // Ellipse, parabola or hyperbola with a plane, sphere, cylinder or cone; hits
 // ascending by the curve parameter.
-using CurveSurfaceIntersection = std::variant<intersection::Hits<ConicSurfaceHit>, intersection::Coincident, intersection::Empty>;
+using CurveSurfaceIntersection =
+    std::variant<intersection::Hits<ConicSurfaceHit>, intersection::Coincident, intersection::Empty>;
 // A circle with a plane, sphere, cylinder or cone.
-using CircleSurfaceIntersection = std::variant<intersection::Circle, intersection::Hits<ConicSurfaceHit>, intersection::Empty>;
+using CircleSurfaceIntersection =
+    std::variant<intersection::Circle, intersection::Hits<ConicSurfaceHit>, intersection::Empty>;
 // Two conics other than two circles; hits ascending by the receiver's parameter.
-using CurveCurveIntersection = std::variant<intersection::Hits<CurveCurveHit>, intersection::Coincident, intersection::Empty>;
+using CurveCurveIntersection =
+    std::variant<intersection::Hits<CurveCurveHit>, intersection::Coincident, intersection::Empty>;
 // A line with a circle, in the plane and in space.
 template <class P>
 using LineCircleIntersectionOf =
@@ -128,26 +131,28 @@ using LineCircle2DIntersection = LineCircleIntersectionOf<Point2D>;
 using LineCircleIntersection = LineCircleIntersectionOf<Point3D>;
 // A line with a sphere, cylinder or cone.
 using LineQuadricIntersection =
-    std::variant<intersection::TwoPoints, intersection::OnePoint, intersection::Tangent<LinePoint<Point3D>>, intersection::Empty,
-                 intersection::Coincident>;
+    std::variant<intersection::TwoPoints, intersection::OnePoint, intersection::Tangent<LinePoint<Point3D>>,
+                 intersection::Empty, intersection::Coincident>;
 // A line with an ellipse, parabola or hyperbola.
 using LineConicIntersection =
     std::variant<intersection::Points<LineConicHit>, intersection::Tangent<LineConicHit>, intersection::Empty>;
 // Two lines, the receiver first.
-using LineLineIntersection =
-    std::variant<intersection::LinesMeet, intersection::LinesParallel, intersection::Coincident, intersection::LinesSkew>;
+using LineLineIntersection = std::variant<intersection::LinesMeet, intersection::LinesParallel,
+                                          intersection::Coincident, intersection::LinesSkew>;
 // Two lines in the plane, the receiver first.
-using LineLine2DIntersection = std::variant<intersection::LinesMeetOf<Point2D>, intersection::Parallel, intersection::Coincident>;
+using LineLine2DIntersection =
+    std::variant<intersection::LinesMeetOf<Point2D>, intersection::Parallel, intersection::Coincident>;
 // A line with a plane.
-using LinePlaneIntersection = std::variant<intersection::Crossing<LinePoint<Point3D>>, intersection::Parallel, intersection::Coincident>;
+using LinePlaneIntersection =
+    std::variant<intersection::Crossing<LinePoint<Point3D>>, intersection::Parallel, intersection::Coincident>;
 // A line with a torus; hits ascending by the line parameter.
 using LineTorusIntersection = std::variant<intersection::Hits<LineTorusHit>, intersection::Empty>;
 // Two circles.
-using CircleCircleIntersection = std::variant<intersection::Points<Point3D>, intersection::Tangent<Point3D>, intersection::Empty,
-                                              intersection::Coincident, intersection::NotAnalytic>;
+using CircleCircleIntersection = std::variant<intersection::Points<Point3D>, intersection::Tangent<Point3D>,
+                                              intersection::Empty, intersection::Coincident, intersection::NotAnalytic>;
 // Two circles in the plane.
-using CircleCircle2DIntersection =
-    std::variant<intersection::Points<Point2D>, intersection::Tangent<Point2D>, intersection::Empty, intersection::Coincident>;
+using CircleCircle2DIntersection = std::variant<intersection::Points<Point2D>, intersection::Tangent<Point2D>,
+                                                intersection::Empty, intersection::Coincident>;
 
 // `Empty` for no hits, otherwise `Hits` sorted by the first field in the IEEE
 // total order, equal keys keeping their order.

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "values/angles.hpp"
 #include "intersect/closed_form/line_quadric.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "intersect/closed_form/touching.hpp"
 #include "math/quadratic_solution.hpp"
+#include "values/angles.hpp"
 
 namespace tavrilon {
 
@@ -76,7 +76,8 @@ LineConicIntersection line_conic(const Line3D& line, const Conic& conic, const T
         return LineConicHit{t, p, conic_parameter(conic, p, tol)};
     };
     if (crossing.transversal) {
-        if (conic.contains(line.eval_point(crossing.t), tol)) return intersection::Tangent<LineConicHit>{hit_at(crossing.t)};
+        if (conic.contains(line.eval_point(crossing.t), tol))
+            return intersection::Tangent<LineConicHit>{hit_at(crossing.t)};
         return intersection::Empty{};
     }
     if (!crossing.in_plane) return intersection::Empty{};
@@ -99,9 +100,9 @@ LineConicIntersection line_conic(const Line3D& line, const Conic& conic, const T
     double t0 = -b / (2.0 * a);
     if (!(is_finite(t0) && tol.angular < std::fabs(a))) t0 = 0.0;
     linear_terms(t0, b, c);
-    const QuadraticSolution s =
-        touching_at(QuadraticSolution::solve(a, b, c, tol.angular, tol.confusion), -b / (2.0 * a),
-                    [&](double v) { return conic.contains(line.eval_point(t0 + v), tol); });
+    const QuadraticSolution s = touching_at(QuadraticSolution::solve(a, b, c, tol.angular, tol.confusion),
+                                            -b / (2.0 * a),
+                                            [&](double v) { return conic.contains(line.eval_point(t0 + v), tol); });
 
     HitList<LineConicHit> hits;
     auto offer = [&](double root) {

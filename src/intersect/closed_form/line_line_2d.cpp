@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "values/fp.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

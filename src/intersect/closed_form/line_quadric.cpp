@@ -16,8 +16,7 @@ using K = QuadraticSolution::Kind;
 // Solves the quadratic rebased at t0 (leading coefficient a, b and c at the
 // base point) and applies the vertex test.
 template <class Accept>
-QuadraticSolution solve_rebased(double a, double b, double c, double threshold, const Tolerance& tol,
-                                Accept&& accept) {
+QuadraticSolution solve_rebased(double a, double b, double c, double threshold, const Tolerance& tol, Accept&& accept) {
     const QuadraticSolution s = QuadraticSolution::solve(a, b, c, threshold, tol.confusion);
     return touching_at(s, -b / (2.0 * a), accept);
 }
@@ -84,8 +83,8 @@ LineQuadricIntersection intersect(const Line3D& line, const Sphere& sphere, cons
     const double r = sphere.radius();
     const double t0 = -dot(o - centre, d);
     const Vector3D w = line.eval_point(t0) - centre;
-    const QuadraticSolution s =
-        unit_leading(w, d, r, tol, [&](double v) { return sphere.contains(line.eval_point(t0 + v), tol); });
+    const QuadraticSolution s = unit_leading(w, d, r, tol,
+                                             [&](double v) { return sphere.contains(line.eval_point(t0 + v), tol); });
     return line_result(line, s, t0, false);
 }
 
@@ -109,9 +108,8 @@ LineQuadricIntersection intersect(const Line3D& line, const Cylinder& cylinder, 
     const double b = 2.0 * (dot(w, d) - q * wz);
     const double c = (squared_magnitude(w) - wz * wz) - r * r;
     if (!is_finite(b) || !is_finite(c)) return intersection::Empty{};
-    const QuadraticSolution s = solve_rebased(a, b, c, threshold, tol, [&](double v) {
-        return cylinder.contains(line.eval_point(t0 + v), tol);
-    });
+    const QuadraticSolution s = solve_rebased(
+        a, b, c, threshold, tol, [&](double v) { return cylinder.contains(line.eval_point(t0 + v), tol); });
     return line_result(line, s, t0, s.kind == K::Degenerate && cylinder.contains(o, tol));
 }
 
@@ -137,9 +135,8 @@ LineQuadricIntersection intersect(const Line3D& line, const Cone& cone, const To
     // An apex out of the double range (a nearly flat cone far out) leaves
     // nothing to solve.
     if (!is_finite(b) || !is_finite(c)) return intersection::Empty{};
-    const QuadraticSolution s = solve_rebased(a, b, c, threshold, tol, [&](double v) {
-        return cone.contains(line.eval_point(t0 + v), tol);
-    });
+    const QuadraticSolution s = solve_rebased(a, b, c, threshold, tol,
+                                              [&](double v) { return cone.contains(line.eval_point(t0 + v), tol); });
     return line_result(line, s, t0, s.kind == K::Degenerate && cone.contains(o, tol));
 }
 
@@ -151,8 +148,8 @@ LineCircle2DIntersection intersect(const Line2D& line, const Circle2D& circle, c
     const double r = circle.radius();
     const double t0 = -dot(o - centre, d);
     const Vector2D w = line.eval_point(t0) - centre;
-    const QuadraticSolution s =
-        unit_leading(w, d, r, tol, [&](double v) { return circle.contains(line.eval_point(t0 + v), tol); });
+    const QuadraticSolution s = unit_leading(w, d, r, tol,
+                                             [&](double v) { return circle.contains(line.eval_point(t0 + v), tol); });
     auto at = [&](double root) {
         const double t = t0 + root;
         return LinePoint<Point2D>{t, line.eval_point(t)};

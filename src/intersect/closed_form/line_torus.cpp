@@ -25,8 +25,7 @@ enum class Side { Inside, Outside, Undecided };
 class TorusGauge {
 public:
     TorusGauge(const Torus& torus, const Tolerance& tol) noexcept
-        : frame_(torus.frame()), big_(torus.major_radius()), small_(torus.minor_radius()),
-          confusion_(tol.confusion) {
+        : frame_(torus.frame()), big_(torus.major_radius()), small_(torus.minor_radius()), confusion_(tol.confusion) {
         const Point3D o = frame_.origin;
         offset_ = (std::fabs(o.x) + std::fabs(o.y) + std::fabs(o.z)) + (std::fabs(big_) + std::fabs(small_));
     }

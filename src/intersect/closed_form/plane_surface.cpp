@@ -7,11 +7,11 @@
 #include <utility>
 #include <variant>
 
-#include "values/angles.hpp"
-#include "values/platform.hpp"
 #include "intersect/closed_form/result_curves.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/leg.hpp"
+#include "values/angles.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -116,7 +116,7 @@ namespace {
 // A plane square to the axis of a cylinder cuts a circle about the point where
 // the axis meets the plane.
 TAVRILON_NOINLINE PlaneCylinderIntersection square_section(Vector3D n, Vector3D d, Point3D t, Point3D o, double c,
-                                                         double r) {
+                                                           double r) {
     const Point3D centre = t + (dot(n, o - t) / c) * d;
     if (const auto circle = result_curve::circle(centre, n, r)) return intersection::Circle{*circle};
     return intersection::Empty{};  // the axis meets the plane beyond the double range
@@ -124,8 +124,8 @@ TAVRILON_NOINLINE PlaneCylinderIntersection square_section(Vector3D n, Vector3D 
 
 // A plane parallel to the axis (s > 0 wherever this is reached): two lines,
 // one tangent line or nothing, by the distance h of the axis from the plane.
-TAVRILON_NOINLINE PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s,
-                                                           double h, double r, double confusion) {
+TAVRILON_NOINLINE PlaneCylinderIntersection parallel_section(Vector3D d, Vector3D nxd, Point3D foot, double s, double h,
+                                                             double r, double confusion) {
     if (std::fabs(h) > r + confusion) return intersection::Empty{};
     if (std::fabs(h) < r - confusion) {
         const Vector3D side = (leg(r, h) / s) * nxd;
@@ -141,8 +141,8 @@ TAVRILON_NOINLINE PlaneCylinderIntersection parallel_section(Vector3D d, Vector3
 // came out out of range. Kept out of line: inlined, its cases took registers
 // and stack from the ordinary ellipse, which is nearly every call.
 TAVRILON_NOINLINE PlaneCylinderIntersection oblique_section(Vector3D n, Vector3D d, Vector3D nxd, Vector3D e, Point3D t,
-                                                          Point3D o, Point3D centre, Point3D foot, double s, double c,
-                                                          double h, double r, double cosine, double confusion) {
+                                                            Point3D o, Point3D centre, Point3D foot, double s, double c,
+                                                            double h, double r, double cosine, double confusion) {
     // When ordinary_frame() built the frame, make() builds the same one and
     // the ellipse fails again; otherwise make() takes the branches it left.
     if (const auto ellipse = result_curve::ellipse(centre, n, e, r / cosine, r)) return intersection::Ellipse{*ellipse};
@@ -182,7 +182,8 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
     const double cosine = std::min(std::fabs(c), 1.0);
     if (const auto frame = ordinary_frame(centre, n, e)) {
         if (auto ellipse = Ellipse3D::from_frame(*frame, r / cosine, r)) {
-            return PlaneCylinderIntersection{std::in_place_type<intersection::Ellipse>, intersection::Ellipse{*ellipse}};
+            return PlaneCylinderIntersection{std::in_place_type<intersection::Ellipse>,
+                                             intersection::Ellipse{*ellipse}};
         }
     }
     return oblique_section(n, d, nxd, e, t, f.origin, centre, foot, s, c, h, r, cosine, tol.confusion);
@@ -191,8 +192,8 @@ PlaneCylinderIntersection intersect(const Plane& plane, const Cylinder& cylinder
 namespace {
 
 // The sections of a double cone by a plane that misses its apex.
-PlaneConeIntersection cone_conic(Vector3D n, Vector3D d, Point3D apex, double alpha, double delta, double c,
-                                 double s, double theta, double beta, const Tolerance& tol) {
+PlaneConeIntersection cone_conic(Vector3D n, Vector3D d, Point3D apex, double alpha, double delta, double c, double s,
+                                 double theta, double beta, const Tolerance& tol) {
     const double tan_a = std::tan(alpha);
     const double cos_a = std::cos(alpha);
     const Vector3D e1 = divided(d - c * n, s);
@@ -262,7 +263,8 @@ PlaneConeIntersection intersect(const Plane& plane, const Cone& cone, const Tole
         const double sin_a = std::sin(abs_alpha);
         if (theta <= beta + tol.angular) {
             const double sigma = std::signbit(c) ? -1.0 : 1.0;
-            if (const auto l = result_curve::line(apex, cos_a * d - (sigma * sin_a) * u)) return intersection::TangentLine{*l};
+            if (const auto l = result_curve::line(apex, cos_a * d - (sigma * sin_a) * u))
+                return intersection::TangentLine{*l};
             return intersection::NotAnalytic{};
         }
         const double cos_phi = std::clamp(-c * cos_a / (s * sin_a), -1.0, 1.0);

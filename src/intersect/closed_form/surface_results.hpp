@@ -98,19 +98,21 @@ namespace tavrilon {
 using PlanePlaneIntersection = std::variant<intersection::Line, intersection::Parallel, intersection::Coincident>;
 using PlaneSphereIntersection = std::variant<intersection::Circle, intersection::TangentPoint, intersection::Empty>;
 // A plane cutting a cylinder of radius 0 obliquely meets it in a circle of radius 0.
-using PlaneCylinderIntersection =
-    std::variant<intersection::Circle, intersection::Ellipse, intersection::TwoLines, intersection::TangentLine, intersection::Empty>;
+using PlaneCylinderIntersection = std::variant<intersection::Circle, intersection::Ellipse, intersection::TwoLines,
+                                               intersection::TangentLine, intersection::Empty>;
 // Every plane meets the double cone; NotAnalytic only when the cone's derived
 // geometry (its apex, a section's size) is out of the double range.
 using PlaneConeIntersection =
-    std::variant<intersection::Circle, intersection::Ellipse, intersection::Parabola, intersection::Hyperbola, intersection::TwoLines,
-                 intersection::TangentLine, intersection::ApexPoint, intersection::NotAnalytic>;
+    std::variant<intersection::Circle, intersection::Ellipse, intersection::Parabola, intersection::Hyperbola,
+                 intersection::TwoLines, intersection::TangentLine, intersection::ApexPoint, intersection::NotAnalytic>;
 
 using CylinderCylinderIntersection =
-    std::variant<intersection::TwoLines, intersection::TangentLine, intersection::Empty, intersection::Coincident, intersection::NotAnalytic>;
-using ConeConeIntersection =
-    std::variant<intersection::Circle, intersection::TwoCircles, intersection::ApexPoint, intersection::Coincident, intersection::NotAnalytic>;
-using ConeCylinderIntersection = std::variant<intersection::TwoCircles, intersection::ApexPoint, intersection::NotAnalytic>;
+    std::variant<intersection::TwoLines, intersection::TangentLine, intersection::Empty, intersection::Coincident,
+                 intersection::NotAnalytic>;
+using ConeConeIntersection = std::variant<intersection::Circle, intersection::TwoCircles, intersection::ApexPoint,
+                                          intersection::Coincident, intersection::NotAnalytic>;
+using ConeCylinderIntersection =
+    std::variant<intersection::TwoCircles, intersection::ApexPoint, intersection::NotAnalytic>;
 using SphereCylinderIntersection =
     std::variant<intersection::Circle, intersection::TwoCircles, intersection::Empty, intersection::NotAnalytic>;
 using SphereConeIntersection =
@@ -118,14 +120,15 @@ using SphereConeIntersection =
 using SphereSphereIntersection =
     std::variant<intersection::Circle, intersection::TangentPoint, intersection::Empty, intersection::Coincident>;
 
-using TorusPlaneIntersection =
-    std::variant<intersection::TwoCircles, intersection::TangentCircle, intersection::Circle, intersection::Empty, intersection::NotAnalytic>;
+using TorusPlaneIntersection = std::variant<intersection::TwoCircles, intersection::TangentCircle, intersection::Circle,
+                                            intersection::Empty, intersection::NotAnalytic>;
 using TorusSphereIntersection =
-    std::variant<intersection::Circle, intersection::TwoCircles, intersection::TangentCircle, intersection::Empty, intersection::NotAnalytic>;
+    std::variant<intersection::Circle, intersection::TwoCircles, intersection::TangentCircle, intersection::Empty,
+                 intersection::NotAnalytic>;
 using TorusCylinderIntersection =
     std::variant<intersection::TwoCircles, intersection::TangentCircle, intersection::Empty, intersection::NotAnalytic>;
 using TorusConeIntersection = std::variant<intersection::Rings, intersection::Empty, intersection::NotAnalytic>;
-using TorusTorusIntersection = std::variant<intersection::Circle, intersection::TwoCircles, intersection::TangentCircle, intersection::Empty,
-                                            intersection::Coincident, intersection::NotAnalytic>;
+using TorusTorusIntersection = std::variant<intersection::Circle, intersection::TwoCircles, intersection::TangentCircle,
+                                            intersection::Empty, intersection::Coincident, intersection::NotAnalytic>;
 
 }  // namespace tavrilon

@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "values/fp.hpp"
 #include "intersect/closed_form/result_curves.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/leg.hpp"
 #include "math/quadratic_solution.hpp"
 #include "math/small_sort.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -108,7 +108,8 @@ TorusPlaneIntersection intersect(const Torus& torus, const Plane& plane, const T
         // The plane contains the axis: two meridian circles.
         if (std::fabs(h) > tol.confusion) return intersection::NotAnalytic{};
         const Vector3D side = (t.big / k_len) * k;
-        return two<R>(result_curve::circle(t.centre + side, n, t.small), result_curve::circle(t.centre - side, n, t.small));
+        return two<R>(result_curve::circle(t.centre + side, n, t.small),
+                      result_curve::circle(t.centre - side, n, t.small));
     }
     if (k_len > limit) {
         // Oblique: only the bitangent planes through the centre.

@@ -5,8 +5,8 @@
 
 #include <concepts>
 
-#include "values/fp.hpp"
 #include "math/quadratic_solution.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

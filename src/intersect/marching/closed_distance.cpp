@@ -21,15 +21,9 @@ double ClosedDistance::operator()(Point3D p) const noexcept {
     const auto [x, y, h] = frame_coordinates(frame_, p);
     double d = NAN;
     switch (kind_) {
-        case Kind::Plane:
-            d = h;
-            break;
-        case Kind::Sphere:
-            d = std::sqrt((x * x + y * y) + h * h) - major_;
-            break;
-        case Kind::Cylinder:
-            d = std::sqrt(x * x + y * y) - major_;
-            break;
+        case Kind::Plane: d = h; break;
+        case Kind::Sphere: d = std::sqrt((x * x + y * y) + h * h) - major_; break;
+        case Kind::Cylinder: d = std::sqrt(x * x + y * y) - major_; break;
         case Kind::Torus: {
             // The nearest point lies on the tube circle of the meridian
             // plane through p on its own side of the axis, or (a spindle

@@ -89,8 +89,7 @@ private:
 
     // Marks the edge along direction `dir` from the sample with index `at_d`
     // in direction d and `at_e` in the other, when it lies on the grid.
-    void mark_edge(std::size_t dir, std::size_t d, std::optional<std::size_t> at_d,
-                   std::optional<std::size_t> at_e) {
+    void mark_edge(std::size_t dir, std::size_t d, std::optional<std::size_t> at_d, std::optional<std::size_t> at_e) {
         if (!at_d || !at_e) return;
         const std::size_t i = d == 0 ? *at_e : *at_d;
         const std::size_t j = d == 0 ? *at_d : *at_e;

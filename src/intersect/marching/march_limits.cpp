@@ -49,8 +49,7 @@ Range projected(const BoundingBox3D& box, Point3D origin, Vector3D direction, do
 Range range_of(Domain d) noexcept { return {d.start, d.end}; }
 
 Range or_window(Domain bounds, Range window) noexcept {
-    return {is_finite(bounds.start) ? bounds.start : window.first,
-            is_finite(bounds.end) ? bounds.end : window.second};
+    return {is_finite(bounds.start) ? bounds.start : window.first, is_finite(bounds.end) ? bounds.end : window.second};
 }
 
 // The searched (u, v) ranges of a surface: its domain, an unbounded side cut
@@ -100,8 +99,8 @@ double feature_of(const Cone& s, const std::array<Range, 2>& r) {
 double feature_of(const BSplineSurface& s, const std::array<Range, 2>&) {
     const std::optional<BoundingBox3D> box = bounding_box(s);
     if (!box) return INF;
-    const double spans =
-        static_cast<double>(std::max(s.u_knot_vector().breaks().size(), s.v_knot_vector().breaks().size()) - 1);
+    const double spans = static_cast<double>(
+        std::max(s.u_knot_vector().breaks().size(), s.v_knot_vector().breaks().size()) - 1);
     return magnitude(box->diagonal()) / std::max(spans, 1.0);
 }
 
@@ -162,7 +161,7 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
     if (box_a || box_b) {
         const BoundingBox3D& box = box_a ? *box_a : *box_b;
         extent = box_a && box_b ? min_ignoring_nan(box_a->largest_coordinate(), box_b->largest_coordinate())
-                                 : box.largest_coordinate();
+                                : box.largest_coordinate();
         region = box.enlarged(BOX_MARGIN * magnitude(box.diagonal()));
     } else {
         const Placement pa = *placement(a);

@@ -123,7 +123,8 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
 // is only where the edge passes nearest the other surface (along an edge
 // that the curve leaves at a small angle, that stays within the confusion
 // for a long way). A bound that is one point (a pole) the curve passes over.
-std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at, Vector3D gap, double meeting) noexcept {
+std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at, Vector3D gap,
+                                  double meeting) noexcept {
     for (std::size_t k = 0; k < 4; ++k) {
         if (limits.period[k] > 0.0) continue;
         const auto [lo, hi] = limits.domain[k];
@@ -262,8 +263,8 @@ public:
                         }
                     }
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
-                    if (next && !exit) exit = held_at_bound(limits_, next->point.at, next->point.gap,
-                                                          limits_.meeting(at.crossing));
+                    if (next && !exit)
+                        exit = held_at_bound(limits_, next->point.at, next->point.gap, limits_.meeting(at.crossing));
                 }
                 if (exit) {
                     std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit, regions);
@@ -293,8 +294,8 @@ public:
                                 TracedPoint home = points.front();
                                 home.corner = true;
                                 const bool beyond = exit->value == regions[exit->index].second;
-                                if (const std::optional<Departure> on =
-                                        departure(arrival, exit->index, beyond, &regions)) {
+                                if (const std::optional<Departure> on = departure(arrival, exit->index, beyond,
+                                                                                  &regions)) {
                                     home.tangent = on->point.tangent;
                                 }
                                 points.push_back(arrival);
@@ -357,7 +358,8 @@ public:
                     middle = halfway(at, next->point, std::nullopt, projected(pole_side, mid, average));
                 } else if (next) {
                     next_rate = rates(next->da, next->db, next->point.tangent);
-                    middle = halfway(at, next->point, NearStart{hermite_middle(at, rate, next->point, *next_rate), da, db});
+                    middle = halfway(at, next->point,
+                                     NearStart{hermite_middle(at, rate, next->point, *next_rate), da, db});
                 }
                 if (middle && !inside(regions, middle->at, 4)) middle.reset();
                 if (!middle) {
@@ -822,10 +824,10 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     // meets the edge.
     if (polished) {
         const double meeting = limits.meeting(rough->crossing);
-        if (const std::optional<Exit> held =
-                held_at_bound(limits, polished->at, polished->a.point - polished->b.point, meeting)) {
-            if (const std::optional<ParamQuad> on_edge =
-                    meet_with_fixed(a, b, polished->at, held->index, held->value, meeting)) {
+        if (const std::optional<Exit> held = held_at_bound(limits, polished->at, polished->a.point - polished->b.point,
+                                                           meeting)) {
+            if (const std::optional<ParamQuad> on_edge = meet_with_fixed(a, b, polished->at, held->index, held->value,
+                                                                         meeting)) {
                 const ParamQuad& x = *on_edge;
                 polished = MeetingPoint{x, a.eval_d1(x[0], x[1]), b.eval_d1(x[2], x[3])};
             }

@@ -118,8 +118,8 @@ public:
             for (std::ptrdiff_t q = 0; q < 6; ++q) {
                 const std::ptrdiff_t j = first + q;
                 const std::ptrdiff_t turns = (j >= 0 ? j : j - count + 1) / count;
-                t[static_cast<std::size_t>(q)] =
-                    u_[static_cast<std::size_t>(j - turns * count)] + static_cast<double>(turns);
+                t[static_cast<std::size_t>(q)] = u_[static_cast<std::size_t>(j - turns * count)] +
+                                                 static_cast<double>(turns);
             }
             for (std::size_t q = 0; q < 4; ++q) d[q] = as_vector(poles_[(k + q) % u_.size()]);
         } else {
@@ -548,9 +548,10 @@ std::optional<BSplineCurve3D> fit_chain(Chain chain, const Surface& a, const Sur
         if (!corner_at(i) && i + 1 != seq.size()) continue;
         // A chain without corners is one run: its points move over whole.
         const bool whole = from == 0 && i + 1 == seq.size();
-        std::vector<TracedPoint> run = whole ? std::move(seq)
-                                             : std::vector<TracedPoint>(seq.begin() + static_cast<std::ptrdiff_t>(from),
-                                                                        seq.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        std::vector<TracedPoint> run = whole
+                                           ? std::move(seq)
+                                           : std::vector<TracedPoint>(seq.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                      seq.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         from = i + 1;
         if (run.size() < 2 && !closed) continue;
         std::optional<FittedRun> fitted = fit_run(std::move(run), closed, a, b, limits);

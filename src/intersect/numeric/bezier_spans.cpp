@@ -302,8 +302,8 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
     // each pole looked at once.
     std::vector<Node> level;
     level.reserve((out.count_ + BLOCK - 1) / BLOCK);
-    out.from_poles_ =
-        spline != nullptr && !out.clip_ && !spline->is_periodic() && (out.weights_.empty() || !directions);
+    out.from_poles_ = spline != nullptr && !out.clip_ && !spline->is_periodic() &&
+                      (out.weights_.empty() || !directions);
     bool boxed = false;
     if (!out.from_poles_) {
         boxed = out.box_spans_by_pieces(level, directions);

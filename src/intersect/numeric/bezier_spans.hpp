@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "bspline/span_bezier.hpp"
 #include "bspline/homogeneous.hpp"
+#include "bspline/span_bezier.hpp"
 #include "curves/bspline/span_tree.hpp"
 #include "curves/curve_arg.hpp"
 #include "intersect/numeric/param_domain.hpp"
@@ -28,7 +28,6 @@ namespace tavrilon {
 // Whether a curve is large enough to be searched without a span tree (its
 // Bezier pieces converted on demand).
 bool large_spline(const BSplineCurve3D& spline) noexcept;
-
 
 // What the bounds of a piece say: the box of its Cartesian control points,
 // the chord from its first to its last point, how far the control points

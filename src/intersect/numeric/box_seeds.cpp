@@ -4,11 +4,11 @@
 #include <array>
 #include <span>
 
-#include "values/fp.hpp"
-#include "values/platform.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/grid_minima.hpp"
 #include "intersect/numeric/straight_curve.hpp"
+#include "values/fp.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -57,7 +57,8 @@ void sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t 
 double size_of(const CurveEvaluator& curve, const ParamDomain& domain, const Samples& coarse) {
     if (unbounded(domain)) return curve_size(curve.curve(), domain);
     double size = 0.0;
-    for (std::size_t i = 0; i < coarse.size; ++i) size = max_ignoring_nan(size, distance(coarse.point(i), coarse.point(0)));
+    for (std::size_t i = 0; i < coarse.size; ++i)
+        size = max_ignoring_nan(size, distance(coarse.point(i), coarse.point(0)));
     return size;
 }
 

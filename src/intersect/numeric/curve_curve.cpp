@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 
-#include "values/fp.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/valley_gap.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -233,16 +233,14 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     for (std::size_t k = 0; k < n; ++k) {
         if (kept[k]) out.push_back(hits[k]);
     }
-    std::stable_sort(out.begin(), out.end(), [](const CurveCurveHit& x, const CurveCurveHit& y) {
-        return x.first < y.first;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const CurveCurveHit& x, const CurveCurveHit& y) { return x.first < y.first; });
     return out;
 }
 
 CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& given) {
     const Tolerance tol = search_tolerance(a, b, given);
-    const std::vector<CurveCurveExtremum> minima =
-        std::move(curve_curve_near_minima(a, b, tol)).into_minima();
+    const std::vector<CurveCurveExtremum> minima = std::move(curve_curve_near_minima(a, b, tol)).into_minima();
     return CurveCurveHits(hits_at_minima(a, b, minima, tol));
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "curves/curve_arg.hpp"
-#include "intersect/numeric/curve_curve_extrema.hpp"
 #include "intersect/closed_form/hit_records.hpp"
+#include "intersect/numeric/curve_curve_extrema.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {

@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/line_curve_minima.hpp"
-#include "intersect/numeric/search_window.hpp"
-#include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
+#include "intersect/numeric/search_window.hpp"
+#include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 
 namespace tavrilon {
@@ -163,9 +163,9 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
     std::optional<SearchedCurve> sa = ua ? std::nullopt : SearchedCurve::of(a);
     std::optional<SearchedCurve> sb = ub ? std::nullopt : SearchedCurve::of(b);
     if (ua && ub) {
-        const double reach = WINDOW_REACH * std::max({window_size(a.curve()), window_size(b.curve()),
-                                                      distance(window_reference(a.curve()),
-                                                               window_reference(b.curve()))});
+        const double reach = WINDOW_REACH *
+                             std::max({window_size(a.curve()), window_size(b.curve()),
+                                       distance(window_reference(a.curve()), window_reference(b.curve()))});
         sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
         sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
     } else if (ua && sb) {
@@ -189,13 +189,12 @@ bool cut_artefact(const CurveArg& c, double x, Point3D other, const Tolerance& t
 // reach of the pair), first on the line; nothing when the other curve has no
 // searched form.
 std::optional<std::vector<CurveCurveExtremum>> line_minima(const CurveArg& line, const Straight& straight,
-                                                           const CurveArg& other, const Tolerance& tol,
-                                                           SeedMode mode) {
+                                                           const CurveArg& other, const Tolerance& tol, SeedMode mode) {
     std::optional<Bounds1D> window;
     if (!std::holds_alternative<TrimmedCurve3D>(other.variant()) && unbounded_curve(other.curve())) {
-        const double reach = WINDOW_REACH * std::max(window_size(other.curve()),
-                                                     distance(window_reference(line.curve()),
-                                                              window_reference(other.curve())));
+        const double reach = WINDOW_REACH *
+                             std::max(window_size(other.curve()),
+                                      distance(window_reference(line.curve()), window_reference(other.curve())));
         window = window_of_reach(other.curve(), reach);
     }
     const std::optional<SearchedCurve> form = SearchedCurve::of(other, window);
@@ -215,8 +214,8 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     if (line_first || (lb && whole_line(db))) {
         const CurveArg& line = line_first ? a : b;
         const CurveArg& other = line_first ? b : a;
-        if (std::optional<std::vector<CurveCurveExtremum>> m =
-                line_minima(line, line_first ? *la : *lb, other, tol, mode)) {
+        if (std::optional<std::vector<CurveCurveExtremum>> m = line_minima(line, line_first ? *la : *lb, other, tol,
+                                                                           mode)) {
             if (!line_first) {
                 for (CurveCurveExtremum& e : *m) std::swap(e.first_param, e.second_param);
             }
@@ -231,8 +230,7 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     if (!pair) return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, false));
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
-    std::vector<CurveCurveExtremum> found =
-        general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);
+    std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {
         return (sa.at_cut(e.first_param) && cut_artefact(a, e.first_param, b.eval_point(e.second_param), tol)) ||
                (sb.at_cut(e.second_param) && cut_artefact(b, e.second_param, a.eval_point(e.first_param), tol));

@@ -123,8 +123,7 @@ Point3D CurveEvaluator::point(double t) const {
 }
 
 template <class Degree>
-void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double* xs, double* ys,
-                               double* zs) const {
+void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double* xs, double* ys, double* zs) const {
     using platform::F64x2;
     using Lanes = std::array<F64x2, 4>;
     const std::size_t p = degree;

@@ -129,20 +129,20 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
         const double centre = line->parameter_of(Point3D{0.0, 0.0, 0.0});
         const double nearest = magnitude(line->eval_point(centre) - Point3D{0.0, 0.0, 0.0});
         const double reach = std::max(std::abs(lo - centre), std::abs(hi - centre));
-        const std::vector<double> breaks =
-            geometric_breaks(centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach), lo, hi);
+        const std::vector<double> breaks = geometric_breaks(centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach),
+                                                            lo, hi);
         std::vector<Point3D> poles;
         poles.reserve(breaks.size());
         for (const double t : breaks) poles.push_back(line->eval_point(t));
         std::vector<std::uint32_t> mults(breaks.size(), 1u);
         mults.front() = mults.back() = 2u;
         if (std::all_of(poles.begin(), poles.end(), [](Point3D q) { return is_finite(q); })) {
-            out.image_ = as_arg(BSplineCurve3D::make(1, std::move(poles), std::nullopt, breaks, std::move(mults), false));
+            out.image_ = as_arg(
+                BSplineCurve3D::make(1, std::move(poles), std::nullopt, breaks, std::move(mults), false));
         }
     } else if (const Parabola3D* parabola = c.get_if<Parabola3D>()) {
         // Its poles grow with the square of the parameter.
-        const std::vector<double> breaks =
-            geometric_breaks(0.0, std::sqrt(SPAN_LOSS) * parabola->focal(), lo, hi);
+        const std::vector<double> breaks = geometric_breaks(0.0, std::sqrt(SPAN_LOSS) * parabola->focal(), lo, hi);
         out.image_ = as_arg(place(parabola_arcs(parabola->focal(), breaks), parabola->frame(), 1.0, 1.0));
     } else if (const Hyperbola3D* hyperbola = c.get_if<Hyperbola3D>()) {
         out.map_ = ImageMap::HyperbolaArcs;
@@ -156,7 +156,8 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
 
 std::pair<double, double> SearchedCurve::arc_of(double x) const noexcept {
     const auto it = std::upper_bound(breaks_.begin(), breaks_.end(), x);
-    const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - breaks_.begin()), 1, breaks_.size() - 1);
+    const std::size_t i = std::clamp<std::size_t>(static_cast<std::size_t>(it - breaks_.begin()), 1,
+                                                  breaks_.size() - 1);
     return {breaks_[i - 1], breaks_[i]};
 }
 
@@ -183,7 +184,8 @@ double SearchedCurve::to_image(double x) const noexcept {
     const double y = std::clamp(x, a, b);
     if (y == a || y == b) return y;
     const double h = 0.5 * (y - (a + 0.5 * w));
-    const double g = map_ == ImageMap::CircleArcs ? std::tan(h) / std::tan(0.25 * w) : std::tanh(h) / std::tanh(0.25 * w);
+    const double g = map_ == ImageMap::CircleArcs ? std::tan(h) / std::tan(0.25 * w)
+                                                  : std::tanh(h) / std::tanh(0.25 * w);
     return std::clamp(a + 0.5 * (g + 1.0) * w, a, b);
 }
 

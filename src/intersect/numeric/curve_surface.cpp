@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <numeric>
 
-#include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/curve_surface_spans.hpp"
@@ -17,6 +16,7 @@
 #include "math/linear_solve.hpp"
 #include "math/newton_3d.hpp"
 #include "surfaces/surface_boxes.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -103,7 +103,8 @@ private:
 };
 
 bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius) {
-    return std::any_of(hits.begin(), hits.end(), [&](const CurveSurfaceHit& h) { return distance(h.point, p) <= radius; });
+    return std::any_of(hits.begin(), hits.end(),
+                       [&](const CurveSurfaceHit& h) { return distance(h.point, p) <= radius; });
 }
 
 // Whether the curve stays within confusion of the surface at seven evenly
@@ -201,8 +202,8 @@ CurveSurfaceHit polished(const CurveEvaluator& curve, const Surface& surface, do
     const std::array<double, 3> r = system.residual(t, u, v);
     const double before = std::hypot(r[0], r[1], r[2]);
     const Point3D p = curve.curve().eval_point(t);
-    const std::optional<std::array<double, 3>> step =
-        solve_3x3(system.jacobian(t, u, v), {-r[0], -r[1], -r[2]}, POLISH_PIVOT);
+    const std::optional<std::array<double, 3>> step = solve_3x3(system.jacobian(t, u, v), {-r[0], -r[1], -r[2]},
+                                                                POLISH_PIVOT);
     if (step) {
         const double t2 = t + (*step)[0];
         const double u2 = u + (*step)[1];
@@ -247,15 +248,15 @@ std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& 
             h = p;
         }
     }
-    std::stable_sort(hits->begin(), hits->end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) {
-        return x.t < y.t;
-    });
+    std::stable_sort(hits->begin(), hits->end(),
+                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
     return hits;
 }
 
 }  // namespace
 
-std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface,
+                                                   const Tolerance& tol) {
     // A curve made of Bezier pieces takes the subdivision search, which
     // cannot lose an isolated crossing; any other curve takes it on its
     // image, where touching candidates of neighbouring arcs come back as one
@@ -296,8 +297,8 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
     hits.reserve(SEEDS);
     for (std::size_t k = 0; k < SEEDS; ++k) {
         const std::size_t i = order[k];
-        const std::optional<std::array<double, 3>> solved =
-            newton_3d(residual, jacobian, {ts[i], projections[i].u, projections[i].v}, confusion, NEWTON_ITERATIONS);
+        const std::optional<std::array<double, 3>> solved = newton_3d(
+            residual, jacobian, {ts[i], projections[i].u, projections[i].v}, confusion, NEWTON_ITERATIONS);
         if (solved) {
             const auto [t, u, v] = *solved;
             const Point3D p = curve.eval_point(t);
@@ -321,7 +322,8 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
         const SurfaceProjection q = surface.project_point(p, tol);
         if (q.distance <= confusion && !near_any(hits, p, radius)) hits.push_back({q.u, q.v, tm, p});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
     return hits;
 }
 

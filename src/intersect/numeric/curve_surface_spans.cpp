@@ -7,15 +7,15 @@
 #include <utility>
 #include <variant>
 
-#include "values/fp.hpp"
-#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
-#include "surfaces/bspline/net_cones.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "math/newton_3d.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
+#include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -314,8 +314,8 @@ struct Implicit {
                 g = plus(product(s, s), product(rho2, w2), -4.0 * big * big);
                 wk = product(w2, w2);
                 const double reach = std::sqrt(3.0) * m;
-                const double other =
-                    (reach + big) * (reach + big) + reach * reach + r * r + 4.0 * c * (reach + big + r);
+                const double other = (reach + big) * (reach + big) + reach * reach + r * r +
+                                     4.0 * c * (reach + big + r);
                 band = 2.0 * c * (2.0 * r + c) * other;
                 break;
             }
@@ -682,8 +682,8 @@ private:
         const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
         const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
-        const std::optional<std::array<double, 3>> r =
-            newton_3d(residual, jacobian, start, confusion_ / size, NEWTON_ITERATIONS);
+        const std::optional<std::array<double, 3>> r = newton_3d(residual, jacobian, start, confusion_ / size,
+                                                                 NEWTON_ITERATIONS);
         if (!r) return false;
         const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
         const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
@@ -698,8 +698,8 @@ private:
         // evaluation clamps back: the meeting point is then the nearest one
         // in the pair, which must meet on its own. A point past a side inside
         // the domains is another pair's.
-        if (!inside && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start &&
-            u0 <= u_domain_.end && w0 >= v_domain_.start && w0 <= v_domain_.end) {
+        if (!inside && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start && u0 <= u_domain_.end &&
+            w0 >= v_domain_.start && w0 <= v_domain_.end) {
             return false;
         }
         const double t = inside ? t0 : std::clamp(t0, piece.lo, piece.hi);
@@ -809,9 +809,8 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
             h.t = w >= domain.start() + domain.period() ? domain.start() : w;
         }
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) {
-        return x.t < y.t;
-    });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
     // One hit per crossing or contact run: a hit is the one before it when
     // their parameters agree within `parametric` or when the curve stays
     // within confusion of the surface half way between them. Only hits

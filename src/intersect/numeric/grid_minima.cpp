@@ -1,8 +1,8 @@
 #include "intersect/numeric/grid_minima.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "values/fp.hpp"
@@ -105,8 +105,8 @@ InlineList<GridCell, GRID_MINIMA_LIMIT> sorted_cells(const std::array<Found, GRI
 }  // namespace
 
 InlineList<GridCell, GRID_MINIMA_LIMIT> grid_minima_of_squares(std::span<const double> squares, std::size_t rows,
-                                                              std::size_t cols, bool rows_periodic,
-                                                              bool cols_periodic) {
+                                                               std::size_t cols, bool rows_periodic,
+                                                               bool cols_periodic) {
     const bool rows_wrap = rows_periodic && rows >= 2;
     const bool cols_wrap = cols_periodic && cols >= 2;
     // The minima with their values, kept sorted by value (then scan order) and

@@ -30,7 +30,7 @@ std::vector<GridCell> grid_minima(std::span<const double> values, std::size_t ro
 // (a near tie with the lowest neighbour, and the minima themselves for the
 // order).
 InlineList<GridCell, GRID_MINIMA_LIMIT> grid_minima_of_squares(std::span<const double> squares, std::size_t rows,
-                                                              std::size_t cols, bool rows_periodic,
-                                                              bool cols_periodic);
+                                                               std::size_t cols, bool rows_periodic,
+                                                               bool cols_periodic);
 
 }  // namespace tavrilon

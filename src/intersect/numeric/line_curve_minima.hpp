@@ -25,8 +25,7 @@ namespace tavrilon {
 // Crossings mode only those within confusion. Nothing when the curve's form
 // has no Bezier pieces.
 std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg& line, const Straight& straight,
-                                                                 const CurveArg& curve,
-                                                                 const SearchedCurve& curve_form,
+                                                                 const CurveArg& curve, const SearchedCurve& curve_form,
                                                                  const Tolerance& tol, SeedMode mode);
 
 }  // namespace tavrilon

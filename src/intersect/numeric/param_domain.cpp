@@ -82,7 +82,8 @@ void ParamDomain::even_seeds(std::size_t n, std::span<double> out) const noexcep
     // The ends exactly, the rest evenly in between.
     const double width = b - a;
     const double steps = static_cast<double>(n - 1);
-    for (std::size_t i = 1; i + 1 < n; ++i) o[i] = a + static_cast<double>(static_cast<std::uint32_t>(i)) * width / steps;
+    for (std::size_t i = 1; i + 1 < n; ++i)
+        o[i] = a + static_cast<double>(static_cast<std::uint32_t>(i)) * width / steps;
     o[0] = a;
     if (n > 1) o[n - 1] = b;
 }

@@ -75,8 +75,7 @@ struct GeneralValleys {
     // The valley there: the point of the first curve against the second near
     // the path, within the t between the two minima.
     double valley(const CurveCurveExtremum& k, double f, double ds, double dt) const {
-        return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param,
-                          k.second_param + dt);
+        return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param, k.second_param + dt);
     }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
@@ -226,8 +225,8 @@ template <class Objective>
 std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
                                          const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
-                                         const std::optional<Bounds1D>& bounds_b,
-                                         const std::optional<Bounds2D>& bounds, double c) {
+                                         const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds,
+                                         double c) {
     const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
     return judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
 }
@@ -482,16 +481,16 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                                               const Tolerance& tol) {
     const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
     const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
-    const std::optional<Bounds2D> bounds =
-        bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b}) : std::nullopt;
+    const std::optional<Bounds2D> bounds = bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b})
+                                                                : std::nullopt;
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     PairObjective objective{ea, eb};
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
     for (const SeedPair& seed : seeds) {
-        if (const std::optional<RefinedMinimum> r =
-                refine_one(seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion)) {
+        if (const std::optional<RefinedMinimum> r = refine_one(seed, objective, ea, domain_a, eb, domain_b, bounds_a,
+                                                               bounds_b, bounds, tol.confusion)) {
             found.push_back(*r);
         }
     }
@@ -506,8 +505,8 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     PairObjective objective{ea, eb};
-    const std::optional<Bounds2D> whole =
-        bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b}) : std::nullopt;
+    const std::optional<Bounds2D> whole = bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b})
+                                                               : std::nullopt;
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
     for (const SeedBox& box : seeds) {
@@ -522,8 +521,8 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                    ((t <= box.t_lo || t >= box.t_hi) && !at_end(t, bounds_b));
         };
         const auto settle = [&](const SeedPair& start) -> std::optional<RefinedMinimum> {
-            const std::optional<RefinedMinimum> r =
-                refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+            const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a,
+                                                               bounds_b, bounds, tol.confusion);
             if (!r || !on_side(*r)) return r;
             return refine_one({r->extremum.first_param, r->extremum.second_param}, objective, ea, domain_a, eb,
                               domain_b, bounds_a, bounds_b, whole, tol.confusion);
@@ -536,14 +535,14 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // minimisation within the box still reaches a minimum inside it.
         if (box.kind == SeedKind::Unique) {
             if (const std::optional<SeedPair> root = unique_root(objective, box)) {
-                if (const std::optional<RefinedMinimum> r =
-                        judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion)) {
+                if (const std::optional<RefinedMinimum> r = judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b,
+                                                                  bounds_a, bounds_b, tol.confusion)) {
                     found.push_back(reach(*r, box));
                 }
                 continue;
             }
-            const std::optional<RefinedMinimum> r =
-                refine_one(box.seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+            const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
+                                                               bounds_a, bounds_b, bounds, tol.confusion);
             if (r && !on_side(*r)) found.push_back(reach(*r, box));
             continue;
         }
@@ -555,8 +554,8 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                 // The model steps stop where the distance no longer falls
                 // by more than its rounding; the minimiser takes the last
                 // steps by the gradient.
-                const std::optional<RefinedMinimum> r =
-                    refine_one(end, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+                const std::optional<RefinedMinimum> r = refine_one(end, objective, ea, domain_a, eb, domain_b, bounds_a,
+                                                                   bounds_b, bounds, tol.confusion);
                 if (r && !on_side(*r)) found.push_back(reach(*r, box));
             });
             continue;
@@ -653,8 +652,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
             continue;
         }
-        members.push_back(
-            {r.extremum, r.isolated, false, r.s_reach, r.t_reach, !resolved(ea, eb, r.extremum)});
+        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach, !resolved(ea, eb, r.extremum)});
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
@@ -753,8 +751,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
                 }
             }
         } else {
-            const double rounding =
-                std::min(tol.confusion, EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
+            const double rounding = std::min(tol.confusion,
+                                             EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
             if (!(std::abs(p.at.distance - q.at.distance) <= rounding)) return;
             if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding)) return;
             if (!flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1)) return;
@@ -788,8 +786,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         CurveCurveExtremum at = members[k].at;
         if (grew[k]) {
             const ValleyAnchor anchor = valleys.anchor(at);
-            const double rounding =
-                std::min(tol.confusion, EQUAL_DISTANCE * (at.distance + reach_of(ea.point(at.first_param))));
+            const double rounding = std::min(tol.confusion,
+                                             EQUAL_DISTANCE * (at.distance + reach_of(ea.point(at.first_param))));
             if (flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding)) at = anchor.at;
         }
         kept.push_back(at);

@@ -329,8 +329,8 @@ std::optional<Bounds1D> window_against_surface(const Curve3D& curve, const Surfa
         // bounded above directly and below through the reversed polynomials.
         const Poly stationary = plus(times(Poly{0.0, 1.0}, derivative(p)), p, -static_cast<double>(k));
         const std::optional<double> hi = roots_within(p, stationary);
-        const std::optional<double> lo =
-            roots_within(reversed(p, degree_of(p)), reversed(stationary, degree_of(stationary)));
+        const std::optional<double> lo = roots_within(reversed(p, degree_of(p)),
+                                                      reversed(stationary, degree_of(stationary)));
         if (hi && lo && *hi > 0.0 && *lo > 0.0) {
             const double t_hi = std::log(*hi);
             const double t_lo = -std::log(*lo);

@@ -24,8 +24,7 @@ constexpr double SLACK = 1e-9;
 // quotient rule; N is the degree when known at compile time (0: the piece's
 // own).
 template <std::size_t N>
-TAVRILON_FORCE_INLINE void point_tangent(const BezierPiece& p, double x, Point3D& point,
-                                         Vector3D& tangent) noexcept {
+TAVRILON_FORCE_INLINE void point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
     const std::size_t n = N > 0 ? N : p.degree;
     std::array<HomogeneousPoint, (N > 0 ? N + 1 : PIECE_CAPACITY)> w;
     for (std::size_t i = 0; i <= n; ++i) w[i] = p.h[i];
@@ -56,9 +55,8 @@ bool unit_weights(const BezierPiece& p) noexcept {
 // done here (c·0 kept for the sign of a zero). Each lane does the scalar
 // operations, so the bits are point_tangent's.
 template <std::size_t N>
-TAVRILON_FORCE_INLINE void plain_pair_point_tangent(const BezierPiece& pa, const BezierPiece& pb, double x,
-                                                    double y, Point3D& a, Vector3D& u, Point3D& b,
-                                                    Vector3D& v) noexcept {
+TAVRILON_FORCE_INLINE void plain_pair_point_tangent(const BezierPiece& pa, const BezierPiece& pb, double x, double y,
+                                                    Point3D& a, Vector3D& u, Point3D& b, Vector3D& v) noexcept {
     using platform::F64x2;
     std::array<std::array<F64x2, 3>, N + 1> q;
     for (std::size_t i = 0; i <= N; ++i) {
@@ -81,7 +79,9 @@ TAVRILON_FORCE_INLINE void plain_pair_point_tangent(const BezierPiece& pa, const
 
 using State = std::array<std::uint64_t, 2>;
 
-State state_of(double x, double y) noexcept { return {std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)}; }
+State state_of(double x, double y) noexcept {
+    return {std::bit_cast<std::uint64_t>(x), std::bit_cast<std::uint64_t>(y)};
+}
 
 // One of 64 bits for a state: a state whose bit is not among those of the
 // states seen is none of them, which spares the search through them on

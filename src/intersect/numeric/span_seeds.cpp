@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "bspline/de_casteljau.hpp"
-#include "values/fp.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/span_meeting.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "intersect/numeric/stationary_slack.hpp"
 #include "math/newton_min_1d.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -284,7 +284,6 @@ private:
         }
     }
 
-
     // A seed at fractions f of the two chords' closest points.
     void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
         seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
@@ -338,8 +337,8 @@ private:
             const StationaryCount count = stationary_count(pa, pb);
             if (count == StationaryCount::None) return;
             if (count == StationaryCount::AtMostOne) {
-                seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi,
-                                  SeedKind::Unique});
+                seeds_.push_back(
+                    {{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi, SeedKind::Unique});
                 return;
             }
             const bool small = da <= leaf_ && db <= leaf_;

@@ -204,8 +204,8 @@ std::array<Vector3D, RATIONAL ? 2 * N : N> direction_of(const BezierPiece& p,
     } else {
         for (std::size_t i = 0; i < N; ++i) {
             for (std::size_t k = 0; k <= N; ++k) {
-                const Vector3D term =
-                    p.h[k][3] * (p.h[i + 1][3] * (pts[i + 1] - pts[k]) - p.h[i][3] * (pts[i] - pts[k]));
+                const Vector3D term = p.h[k][3] *
+                                      (p.h[i + 1][3] * (pts[i + 1] - pts[k]) - p.h[i][3] * (pts[i] - pts[k]));
                 e[i + k] = e[i + k] + (C[N - 1][i] * C[N][k] / C[2 * N - 1][i + k]) * term;
             }
         }
@@ -397,8 +397,8 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
     };
     // Cubics and their lower degrees written out; higher degrees as quintics.
     if (p <= 3 && q <= 3) {
-        return with_cubic_degrees(p, q,
-                                  [&]<std::size_t P, std::size_t Q>() { return kinds.template operator()<P, Q>(a, b); });
+        return with_cubic_degrees(
+            p, q, [&]<std::size_t P, std::size_t Q>() { return kinds.template operator()<P, Q>(a, b); });
     }
     return kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(raised_to_quintic(a), raised_to_quintic(b));
 }

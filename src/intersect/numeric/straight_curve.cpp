@@ -39,7 +39,8 @@ std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& d
     for (double t : probes) {
         const Point3D c = curve.eval_point(t);
         const Point3D l = origin + (t - t0) * direction;
-        const double allowed = STRAIGHT_TOLERANCE * distance(c, origin) + COORDINATE_ROUNDING * (norm(c) + norm(origin));
+        const double allowed = STRAIGHT_TOLERANCE * distance(c, origin) +
+                               COORDINATE_ROUNDING * (norm(c) + norm(origin));
         if (!(distance(c, l) <= allowed)) return std::nullopt;
     }
     return Straight{t0, origin, direction};

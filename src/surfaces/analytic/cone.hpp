@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "surfaces/analytic/revolution_inverse.hpp"
+#include "surfaces/surface_d1.hpp"
+#include "surfaces/surface_support.hpp"
 #include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/projection.hpp"
-#include "surfaces/analytic/revolution_inverse.hpp"
-#include "surfaces/surface_support.hpp"
-#include "surfaces/surface_d1.hpp"
 #include "values/tolerance.hpp"
 #include "values/transform.hpp"
 
@@ -43,9 +43,7 @@ inline constexpr ErrorText<ConeConstructionError> cone_construction_texts[] = {
     {ConeConstructionError::NonFinite, "an input is NaN or infinite"},
 };
 
-constexpr std::string_view message(ConeConstructionError e) noexcept {
-    return error_text<cone_construction_texts>(e);
-}
+constexpr std::string_view message(ConeConstructionError e) noexcept { return error_text<cone_construction_texts>(e); }
 
 // A semi-angle the cone accepts: 1e-12 <= |a| and pi/2 - |a| >= 1e-12.
 constexpr bool semi_angle_in_range(double a) noexcept {
@@ -57,8 +55,8 @@ class Cone {
 public:
     // The frame is Frame3D::from_z(center, axis_direction); checks: frame,
     // finiteness of both scalars, the semi-angle's range, the radius's sign.
-    static std::expected<Cone, ConeConstructionError> make(Point3D center, Vector3D axis_direction,
-                                                           double semi_angle, double ref_radius) noexcept;
+    static std::expected<Cone, ConeConstructionError> make(Point3D center, Vector3D axis_direction, double semi_angle,
+                                                           double ref_radius) noexcept;
     // The given frame; the scalar checks of make only.
     static std::expected<Cone, ConeConstructionError> from_frame(const Frame3D& frame, double semi_angle,
                                                                  double ref_radius) noexcept;
@@ -73,7 +71,9 @@ public:
     Point3D apex() const noexcept;
 
     Point3D eval_point(double u, double v) const noexcept;
-    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
+    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const {
+        return eval_points_of(*this, uvs);
+    }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept;
 

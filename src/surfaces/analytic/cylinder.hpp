@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "values/axis.hpp"
 #include "curves/analytic/circle.hpp"
+#include "surfaces/surface_d1.hpp"
+#include "surfaces/surface_support.hpp"
+#include "values/axis.hpp"
 #include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/projection.hpp"
-#include "surfaces/surface_support.hpp"
-#include "surfaces/surface_d1.hpp"
 #include "values/tolerance.hpp"
 #include "values/transform.hpp"
 
@@ -61,7 +61,9 @@ public:
     double radius() const noexcept { return radius_; }
 
     Point3D eval_point(double u, double v) const noexcept { return cylinder_d0(frame_, radius_, u, v); }
-    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
+    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const {
+        return eval_points_of(*this, uvs);
+    }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept;
 

@@ -13,8 +13,7 @@ std::expected<Plane, PlaneConstructionError> Plane::make(Point3D point, Vector3D
     return Plane(*frame);
 }
 
-std::expected<Plane, PlaneConstructionError> Plane::from_coefficients(double a, double b, double c,
-                                                                      double d) noexcept {
+std::expected<Plane, PlaneConstructionError> Plane::from_coefficients(double a, double b, double c, double d) noexcept {
     if (!is_finite(a) || !is_finite(b) || !is_finite(c) || !is_finite(d)) {
         return std::unexpected(PlaneConstructionError::NonFinite);
     }
@@ -89,8 +88,8 @@ std::expected<Plane, PlaneConstructionError> Plane::from_three_points(Point3D p1
     // The frame normalises n and e1 without overflow.
     const auto frame = Frame3D::make(p1, n, e1);
     if (!frame) {
-        return std::unexpected(frame_failure(frame.error(), PlaneConstructionError::NonFinite,
-                                             PlaneConstructionError::CollinearPoints));
+        return std::unexpected(
+            frame_failure(frame.error(), PlaneConstructionError::NonFinite, PlaneConstructionError::CollinearPoints));
     }
     return Plane(*frame);
 }

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "surfaces/surface_d1.hpp"
+#include "surfaces/surface_support.hpp"
 #include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/projection.hpp"
-#include "surfaces/surface_support.hpp"
-#include "surfaces/surface_d1.hpp"
 #include "values/tolerance.hpp"
 #include "values/transform.hpp"
 
@@ -51,15 +51,16 @@ public:
     static std::expected<Plane, PlaneConstructionError> from_coefficients(double a, double b, double c,
                                                                           double d) noexcept;
     // Origin p1, x along p2 - p1, normal along (p2 - p1) x (p3 - p1).
-    static std::expected<Plane, PlaneConstructionError> from_three_points(Point3D p1, Point3D p2,
-                                                                          Point3D p3) noexcept;
+    static std::expected<Plane, PlaneConstructionError> from_three_points(Point3D p1, Point3D p2, Point3D p3) noexcept;
 
     const Frame3D& frame() const noexcept { return frame_; }
     Vector3D normal() const noexcept { return frame_.z_direction; }
 
     // O + u x + v y: no z term, which would turn a -0 coordinate into +0.
     Point3D eval_point(double u, double v) const noexcept { return frame_point(frame_, u, v); }
-    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
+    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const {
+        return eval_points_of(*this, uvs);
+    }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     SurfaceD1 eval_d1(double u, double v) const noexcept {
         return {eval_point(u, v), frame_.x_direction, frame_.y_direction};

@@ -49,10 +49,10 @@ SurfaceParameters torus_parameters(const Frame3D& frame, Point3D point, double m
         // The tube on the far side of the axis may be nearer.
         const auto [s1, c1] = sin_cos(u0 + PI);
         const auto [s0, c0] = sin_cos(u0);
-        const double e1 =
-            std::fabs(std::hypot(std::hypot(x - major_radius * c1, y - major_radius * s1), h) - minor_radius);
-        const double e0 =
-            std::fabs(std::hypot(std::hypot(x - major_radius * c0, y - major_radius * s0), h) - minor_radius);
+        const double e1 = std::fabs(std::hypot(std::hypot(x - major_radius * c1, y - major_radius * s1), h) -
+                                    minor_radius);
+        const double e0 = std::fabs(std::hypot(std::hypot(x - major_radius * c0, y - major_radius * s0), h) -
+                                    minor_radius);
         opposite = e1 < e0;
         if (opposite) u0 = u0 + PI;
     }

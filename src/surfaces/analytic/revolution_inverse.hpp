@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "values/frame.hpp"
 #include "surfaces/surface_support.hpp"
+#include "values/frame.hpp"
 
 namespace tavrilon {
 

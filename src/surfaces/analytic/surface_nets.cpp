@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "surfaces/surface_support.hpp"
 #include "values/angles.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
-#include "surfaces/surface_support.hpp"
 
 namespace tavrilon {
 

@@ -45,9 +45,7 @@ struct SurfaceNet {
     std::span<const std::uint32_t> v_multiplicities() const { return v_basis.multiplicities(); }
 
     const Point3D& pole(std::size_t i, std::size_t j) const noexcept { return poles[i * v_count() + j]; }
-    double weight(std::size_t i, std::size_t j) const noexcept {
-        return weights ? (*weights)[i * v_count() + j] : 1.0;
-    }
+    double weight(std::size_t i, std::size_t j) const noexcept { return weights ? (*weights)[i * v_count() + j] : 1.0; }
 };
 
 using SurfaceNetResult = std::expected<SurfaceNet, BSplineConversionError>;

@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "surfaces/analytic/revolution_inverse.hpp"
+#include "surfaces/surface_d1.hpp"
+#include "surfaces/surface_support.hpp"
 #include "values/domain.hpp"
 #include "values/error_messages.hpp"
 #include "values/frame.hpp"
 #include "values/projection.hpp"
-#include "surfaces/analytic/revolution_inverse.hpp"
-#include "surfaces/surface_support.hpp"
-#include "surfaces/surface_d1.hpp"
 #include "values/tolerance.hpp"
 #include "values/transform.hpp"
 
@@ -55,7 +55,9 @@ public:
     double minor_radius() const noexcept { return minor_radius_; }
 
     Point3D eval_point(double u, double v) const noexcept;
-    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const { return eval_points_of(*this, uvs); }
+    std::vector<Point3D> eval_points(std::span<const SurfaceParameters> uvs) const {
+        return eval_points_of(*this, uvs);
+    }
     Vector3D eval_derivative(double u, double v, std::uint32_t du, std::uint32_t dv) const;
     // The point and both first partials from one sine and cosine of each
     // parameter, to the bit those of eval_point and eval_derivative.

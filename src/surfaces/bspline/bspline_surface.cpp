@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "values/internal_failure.hpp"
 #include "surfaces/bspline/surface_point.hpp"
 #include "surfaces/bspline/surface_projection.hpp"
 #include "surfaces/bspline/surface_refine.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 
@@ -50,8 +50,8 @@ std::expected<BSplineSurface, BSplineConstructionError> BSplineSurface::make(
 }
 
 std::expected<BSplineSurface, BSplineConstructionError> BSplineSurface::make(
-    std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles,
-    std::vector<double> u_knots, std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
+    std::size_t u_degree, std::size_t v_degree, std::vector<std::vector<Point3D>> poles, std::vector<double> u_knots,
+    std::vector<std::uint32_t> u_multiplicities, std::vector<double> v_knots,
     std::vector<std::uint32_t> v_multiplicities, bool u_periodic, bool v_periodic) {
     return make(u_degree, v_degree, std::move(poles), std::nullopt, std::move(u_knots), std::move(u_multiplicities),
                 std::move(v_knots), std::move(v_multiplicities), u_periodic, v_periodic);

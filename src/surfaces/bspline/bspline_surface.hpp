@@ -20,14 +20,14 @@
 #include "bspline/knot_vector.hpp"
 #include "math/lazy.hpp"
 #include "math/newton_min_2d.hpp"
-#include "values/domain.hpp"
-#include "values/point.hpp"
-#include "values/projection.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
-#include "surfaces/surface_support.hpp"
 #include "surfaces/bspline/surface_derivatives.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
 #include "surfaces/surface_d1.hpp"
+#include "surfaces/surface_support.hpp"
+#include "values/domain.hpp"
+#include "values/point.hpp"
+#include "values/projection.hpp"
 #include "values/tolerance.hpp"
 #include "values/transform.hpp"
 #include "values/vector.hpp"
@@ -111,8 +111,7 @@ public:
     const BoxTree& patch_boxes() const { return patch_tree().box_tree; }
     // Writes the Bezier net of patch k of `tree` (this surface's tree) into the
     // start of `net`; `scratch` is overwritten. Both hold at least one net.
-    void write_patch_net(const PatchTree& tree, std::size_t k, std::span<double> scratch,
-                         std::span<double> net) const;
+    void write_patch_net(const PatchTree& tree, std::size_t k, std::span<double> scratch, std::span<double> net) const;
 
     // A nearest surface point: its parameters and distance (0 when within
     // tol.confusion). Builds the patch tree on first use.

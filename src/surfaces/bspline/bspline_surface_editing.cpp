@@ -48,8 +48,8 @@ auto edited(const S& s, D d, const Edit& e)
 // The pieces of d between consecutive parameters (validated by the caller),
 // the other direction copied.
 std::vector<S> cut(const S& s, D d, std::span<const double> parameters) {
-    std::vector<editing::Piece> pieces =
-        editing::cut(knots_of(s, d), s.poles(), weights_of(s), layout_of(s, d), parameters);
+    std::vector<editing::Piece> pieces = editing::cut(knots_of(s, d), s.poles(), weights_of(s), layout_of(s, d),
+                                                      parameters);
     if (pieces.size() + 1 != parameters.size()) throw InternalFailure("a piece between each two cuts");
     std::vector<S> out;
     out.reserve(pieces.size());
@@ -122,14 +122,15 @@ std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove
     return std::pair<S, std::uint32_t>(std::move(r->first), static_cast<std::uint32_t>(r->second));
 }
 
-std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_knots(
-    const BSplineSurface& s, SurfaceDirection d, std::span<const double> knots, double max_deviation) {
+std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_knots(const BSplineSurface& s,
+                                                                                       SurfaceDirection d,
+                                                                                       std::span<const double> knots,
+                                                                                       double max_deviation) {
     const KnotVector& kv = knots_of(s, d);
     if (auto e = editing::check_removal(kv, knots, max_deviation)) return std::unexpected(*e);
     auto r = editing::remove_knots(kv, s.poles(), weights_of(s), layout_of(s, d), knots, max_deviation);
     if (!r) return std::pair<S, std::uint64_t>(S(s), 0);
-    return std::pair<S, std::uint64_t>(rebuilt(s, d, std::move(r->edited.knots), std::move(r->edited.poles)),
-                                       r->count);
+    return std::pair<S, std::uint64_t>(rebuilt(s, d, std::move(r->edited.knots), std::move(r->edited.poles)), r->count);
 }
 
 std::expected<BSplineSurface, DegreeElevationError> elevate_degree(const BSplineSurface& s, SurfaceDirection d,
@@ -149,8 +150,7 @@ std::expected<std::pair<BSplineSurface, BSplineSurface>, BSplineSplitError> spli
     const double parameters[3] = {dom.start, t, dom.end};
     std::vector<S> pieces = cut(s, d, parameters);
     // Built in the result, so that each piece is moved once.
-    return std::expected<std::pair<S, S>, BSplineSplitError>(std::in_place, std::move(pieces[0]),
-                                                             std::move(pieces[1]));
+    return std::expected<std::pair<S, S>, BSplineSplitError>(std::in_place, std::move(pieces[0]), std::move(pieces[1]));
 }
 
 std::expected<BSplineSurface, BSplineSplitError> extract(const BSplineSurface& s, std::pair<double, double> u_range,
@@ -194,15 +194,16 @@ std::vector<std::vector<BSplineSurface>> to_bezier_patches(const BSplineSurface&
     const std::size_t v_spans = s.v_knots().size() - 1;
     std::vector<std::vector<BSplineSurface>> out;
     out.reserve(s.u_knots().size() - 1);
-    editing::surface_patches(s.u_knot_vector(), s.v_knot_vector(), s.poles(), weights_of(s), [&](editing::BezierPatch&& patch) {
-        while (patch.u_span >= out.size()) {
-            out.emplace_back();
-            out.back().reserve(v_spans);
-        }
-        out[patch.u_span].push_back(BSplineSurface::from_parts(KnotVector::bezier(p, patch.u_start, patch.u_end),
-                                                               KnotVector::bezier(q, patch.v_start, patch.v_end),
-                                                               std::move(patch.poles), std::move(patch.weights)));
-    });
+    editing::surface_patches(
+        s.u_knot_vector(), s.v_knot_vector(), s.poles(), weights_of(s), [&](editing::BezierPatch&& patch) {
+            while (patch.u_span >= out.size()) {
+                out.emplace_back();
+                out.back().reserve(v_spans);
+            }
+            out[patch.u_span].push_back(BSplineSurface::from_parts(KnotVector::bezier(p, patch.u_start, patch.u_end),
+                                                                   KnotVector::bezier(q, patch.v_start, patch.v_end),
+                                                                   std::move(patch.poles), std::move(patch.weights)));
+        });
     return out;
 }
 

@@ -42,8 +42,10 @@ std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove
                                                                                       std::uint32_t times,
                                                                                       double max_deviation);
 // Each listed value removed at most once, in order; the total count.
-std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_knots(
-    const BSplineSurface& s, SurfaceDirection d, std::span<const double> knots, double max_deviation);
+std::expected<std::pair<BSplineSurface, std::uint64_t>, KnotRemovalError> remove_knots(const BSplineSurface& s,
+                                                                                       SurfaceDirection d,
+                                                                                       std::span<const double> knots,
+                                                                                       double max_deviation);
 
 // The same shape with the degree of direction d raised by amount (at most 25
 // in all); 0 gives an equal new surface.

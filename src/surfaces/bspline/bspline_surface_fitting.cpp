@@ -32,8 +32,8 @@ BSplineSurface surface_of(std::size_t u_degree, std::vector<double> u_knots, std
 }  // namespace
 
 std::expected<BSplineSurface, BSplineConstructionError> approximate_surface(
-    std::span<const std::vector<Point3D>> points, std::size_t u_degree, std::size_t v_degree,
-    std::size_t u_pole_count, std::size_t v_pole_count, Parametrization parametrization) {
+    std::span<const std::vector<Point3D>> points, std::size_t u_degree, std::size_t v_degree, std::size_t u_pole_count,
+    std::size_t v_pole_count, Parametrization parametrization) {
     if (!degree_in_range(u_degree) || !degree_in_range(v_degree)) return std::unexpected(E::DegreeOutOfRange);
     auto grid = Grid::make(points, parametrization);
     if (!grid) return std::unexpected(grid.error());
@@ -77,8 +77,7 @@ std::expected<BSplineSurface, BSplineConstructionError> approximate_surface_with
         const BasisTable table(knots, u_degree, grid->u_parameters());
         surface = Fit{std::move(knots), interpolate_columns(table, rows->poles, n_v)};
     }
-    return surface_of(u_degree, std::move(surface->knots), v_degree, std::move(rows->knots),
-                      std::move(surface->poles));
+    return surface_of(u_degree, std::move(surface->knots), v_degree, std::move(rows->knots), std::move(surface->poles));
 }
 
 }  // namespace tavrilon

@@ -12,8 +12,8 @@
 
 #include "bspline/bspline_errors.hpp"
 #include "bspline/fitting/parameters.hpp"
-#include "values/point.hpp"
 #include "surfaces/bspline/bspline_surface.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 
@@ -24,8 +24,8 @@ namespace tavrilon {
 // against the rows, v degree against v poles, v poles against the columns; a
 // system without solution gives PoleCountMismatch.
 std::expected<BSplineSurface, BSplineConstructionError> approximate_surface(
-    std::span<const std::vector<Point3D>> points, std::size_t u_degree, std::size_t v_degree,
-    std::size_t u_pole_count, std::size_t v_pole_count, Parametrization parametrization);
+    std::span<const std::vector<Point3D>> points, std::size_t u_degree, std::size_t v_degree, std::size_t u_pole_count,
+    std::size_t v_pole_count, Parametrization parametrization);
 
 // The fewest poles found that keep every grid point within max_deviation of
 // the surface at its parameters: the rows are fitted within 0.8·max_deviation

@@ -88,7 +88,7 @@ inline void pair_difference_ranges(const double* a, bool second, double dp, doub
             for (std::size_t h = 0; h < 2; ++h) dv[i * (K - 1) + j][h] = at(i, j + 1, h) - at(i, j, h);
         }
     }
-    const auto finish = [](const PairRange (&r)[2], double factor) {
+    const auto finish = [](const PairRange(&r)[2], double factor) {
         std::array<Interval, 4> out{};
         for (std::size_t k = 0; k < 4; ++k) out[k] = scaled({r[k / 2].lo[k % 2], r[k / 2].hi[k % 2]}, factor);
         return out;
@@ -194,7 +194,7 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
         // The first differences once; the second ones are their differences,
         // the same subtractions as written out below.
         std::array<double, (R - 1) * K * C> du;
-        std::array<double, R * (K - 1) * C> dv;
+        std::array<double, R*(K - 1) * C> dv;
         for (std::size_t i = 0; i + 1 < R; ++i) {
             for (std::size_t j = 0; j < K; ++j) {
                 for (std::size_t k = 0; k < C; ++k) du[(i * K + j) * C + k] = at(i + 1, j, k) - at(i, j, k);
@@ -211,30 +211,33 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
         nv = finish(difference_ranges<C>(rows, q, d_v), true, dq);
         if (second) {
             if (p >= 2) {
-                nuu = finish(difference_ranges<C>(
-                                 p - 1, cols,
-                                 [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i + 1, j, k) - d_u(i, j, k); }),
+                nuu = finish(difference_ranges<C>(p - 1, cols,
+                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                      return d_u(i + 1, j, k) - d_u(i, j, k);
+                                                  }),
                              true, dp * (dp - 1.0));
             }
-            nuv = finish(difference_ranges<C>(
-                             p, q, [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i, j + 1, k) - d_u(i, j, k); }),
-                         true, dp * dq);
+            nuv = finish(
+                difference_ranges<C>(
+                    p, q, [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i, j + 1, k) - d_u(i, j, k); }),
+                true, dp * dq);
             if (q >= 2) {
-                nvv = finish(difference_ranges<C>(
-                                 rows, q - 1,
-                                 [&](std::size_t i, std::size_t j, std::size_t k) { return d_v(i, j + 1, k) - d_v(i, j, k); }),
+                nvv = finish(difference_ranges<C>(rows, q - 1,
+                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                      return d_v(i, j + 1, k) - d_v(i, j, k);
+                                                  }),
                              true, dq * (dq - 1.0));
             }
         }
     } else {
-        nu = finish(difference_ranges<C>(p, cols, [&](std::size_t i, std::size_t j, std::size_t k) {
-                                   return at(i + 1, j, k) - at(i, j, k);
-                               }),
-                               p >= 1, dp);
-        nv = finish(difference_ranges<C>(rows, q, [&](std::size_t i, std::size_t j, std::size_t k) {
-                                   return at(i, j + 1, k) - at(i, j, k);
-                               }),
-                               q >= 1, dq);
+        nu = finish(
+            difference_ranges<C>(
+                p, cols, [&](std::size_t i, std::size_t j, std::size_t k) { return at(i + 1, j, k) - at(i, j, k); }),
+            p >= 1, dp);
+        nv = finish(
+            difference_ranges<C>(
+                rows, q, [&](std::size_t i, std::size_t j, std::size_t k) { return at(i, j + 1, k) - at(i, j, k); }),
+            q >= 1, dq);
         if (second) {
             if (p >= 2) {
                 nuu = finish(difference_ranges<C>(p - 1, cols,
@@ -386,8 +389,7 @@ double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexc
     return origin_to_box(lo, hi);
 }
 
-double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
-                          Point3D point) noexcept {
+double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point) noexcept {
     return oriented_distance_bound(points, rows, cols, point, axis_distance_bound(points, point));
 }
 

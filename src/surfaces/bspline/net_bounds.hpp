@@ -96,8 +96,7 @@ DistanceBounds distance_bounds(std::span<const double> net, std::span<const Poin
 // A lower bound of the distance from `point` to the patch: the larger of its
 // distances to the axis-aligned box of the control points and to a box
 // oriented along the net.
-double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols,
-                          Point3D point) noexcept;
+double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point) noexcept;
 
 // The two parts of that bound: the distance to the axis-aligned box, and the
 // whole bound given that part (never below it, so a caller may test it first).

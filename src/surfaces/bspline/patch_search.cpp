@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "values/fp.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 #include "surfaces/bspline/surface_point.hpp"
 #include "surfaces/bspline/surface_refine.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 

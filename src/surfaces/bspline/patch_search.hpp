@@ -19,12 +19,12 @@
 #include <span>
 #include <vector>
 
-#include "values/point.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_pool.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
 #include "values/platform.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "values/fp.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -103,16 +103,16 @@ SpanConversion u_conversion(const SurfaceGrid& grid, const PatchTree& tree, std:
     const std::size_t iu = k / tree.v_spans();
     const std::size_t p = grid.u.degree();
     const std::size_t size = (p + 1) * (p + 1);
-    return {std::span<const double>(tree.u_bezier.matrices).subspan(iu * size, size), tree.u_bezier.first_poles[iu],
-            p, grid.u.pole_count()};
+    return {std::span<const double>(tree.u_bezier.matrices).subspan(iu * size, size), tree.u_bezier.first_poles[iu], p,
+            grid.u.pole_count()};
 }
 
 SpanConversion v_conversion(const SurfaceGrid& grid, const PatchTree& tree, std::size_t k) noexcept {
     const std::size_t iv = k % tree.v_spans();
     const std::size_t q = grid.v.degree();
     const std::size_t size = (q + 1) * (q + 1);
-    return {std::span<const double>(tree.v_bezier.matrices).subspan(iv * size, size), tree.v_bezier.first_poles[iv],
-            q, grid.v.pole_count()};
+    return {std::span<const double>(tree.v_bezier.matrices).subspan(iv * size, size), tree.v_bezier.first_poles[iv], q,
+            grid.v.pole_count()};
 }
 
 std::vector<PatchSummary> patch_summaries(const SurfaceGrid& grid, const PatchTree& tree) {
@@ -127,8 +127,8 @@ std::vector<PatchSummary> patch_summaries(const SurfaceGrid& grid, const PatchTr
     for (std::size_t k = 0; k < tree.patch_count(); ++k) {
         write_patch_net(grid, tree, k, scratch, net);
         net_points(net, coords, points);
-        out.push_back({{points[0], points[cols - 1], points[(rows - 1) * cols], points[rows * cols - 1]},
-                       point_box(points)});
+        out.push_back(
+            {{points[0], points[cols - 1], points[(rows - 1) * cols], points[rows * cols - 1]}, point_box(points)});
     }
     return out;
 }

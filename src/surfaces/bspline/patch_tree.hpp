@@ -13,10 +13,10 @@
 
 #include "bspline/basis.hpp"
 #include "math/box_tree.hpp"
-#include "values/bounding_box_3d.hpp"
-#include "values/point.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
+#include "values/bounding_box_3d.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

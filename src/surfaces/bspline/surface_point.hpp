@@ -5,8 +5,8 @@
 // surface takes the span search with buffers of 8 (degrees below 8) or 26
 // entries. Nothing is allocated.
 
-#include "values/point.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 

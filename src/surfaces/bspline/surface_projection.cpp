@@ -5,12 +5,12 @@
 #include <limits>
 #include <optional>
 
-#include "values/fp.hpp"
 #include "math/far_point.hpp"
 #include "math/safe_distance.hpp"
 #include "surfaces/bspline/surface_derivatives.hpp"
 #include "surfaces/bspline/surface_point.hpp"
 #include "surfaces/bspline/surface_refine.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -68,8 +68,7 @@ struct Slopes {
 };
 
 template <bool AlongU>
-std::optional<Slopes> crease_slopes(const SurfaceGrid& grid, const PatchTree& tree, Point3D point, double u,
-                                    double v) {
+std::optional<Slopes> crease_slopes(const SurfaceGrid& grid, const PatchTree& tree, Point3D point, double u, double v) {
     const KnotVector& kv = AlongU ? grid.u : grid.v;
     const std::vector<double>& breaks = AlongU ? tree.u_breaks : tree.v_breaks;
     const std::vector<bool>& creases = AlongU ? tree.u_creases : tree.v_creases;
@@ -92,8 +91,7 @@ std::optional<Slopes> crease_slopes(const SurfaceGrid& grid, const PatchTree& tr
     }
     if (!found) return std::nullopt;
     const auto slope = [&](double at) {
-        const SurfaceDerivatives d =
-            AlongU ? surface_derivatives<1>(grid, at, v) : surface_derivatives<1>(grid, u, at);
+        const SurfaceDerivatives d = AlongU ? surface_derivatives<1>(grid, at, v) : surface_derivatives<1>(grid, u, at);
         const Vector3D r{d.point.x - point.x, d.point.y - point.y, d.point.z - point.z};
         const Vector3D& t = AlongU ? d.su : d.sv;
         return std::pair{dot(r, t), magnitude(r) * magnitude(t)};
@@ -130,8 +128,8 @@ std::optional<Point2D> nearer_probe(const SurfaceGrid& grid, Point3D point, cons
     const double hv = STEP * (domain.y ? domain.y->hi - domain.y->lo : dv.end - dv.start);
     const Point3D here = surface_point(grid, at.x, at.y);
     const double d0 = distance(point, here);
-    const double scale = max_ignoring_nan(
-        d0, max_ignoring_nan(magnitude(here - Point3D{}), magnitude(point - Point3D{})));
+    const double scale = max_ignoring_nan(d0,
+                                          max_ignoring_nan(magnitude(here - Point3D{}), magnitude(point - Point3D{})));
     const double tol = scale * 1e-12;
     std::optional<Point2D> best;
     double best_d = d0 - tol;
@@ -228,9 +226,10 @@ std::vector<SurfaceProjection> surface_extrema(const SurfaceGrid& grid, const Pa
             p.distance = tol.report_distance(safe_distance(point, surface_point(grid, p.u, p.v)));
         }
         if (found.size() >= 3) {
-            std::stable_sort(found.begin() + 1, found.end(), [](const SurfaceProjection& a, const SurfaceProjection& b) {
-                return total_order_less(a.distance, b.distance);
-            });
+            std::stable_sort(found.begin() + 1, found.end(),
+                             [](const SurfaceProjection& a, const SurfaceProjection& b) {
+                                 return total_order_less(a.distance, b.distance);
+                             });
         }
         return found;
     }
@@ -280,9 +279,10 @@ std::vector<SurfaceProjection> surface_extrema(const SurfaceGrid& grid, const Pa
         results.push_back({c.x, c.y, tol.report_distance(distance(point, s))});
     }
     if (results.size() >= 3) {
-        std::stable_sort(results.begin() + 1, results.end(), [](const SurfaceProjection& a, const SurfaceProjection& b) {
-            return total_order_less(a.distance, b.distance);
-        });
+        std::stable_sort(results.begin() + 1, results.end(),
+                         [](const SurfaceProjection& a, const SurfaceProjection& b) {
+                             return total_order_less(a.distance, b.distance);
+                         });
     }
     return results;
 }

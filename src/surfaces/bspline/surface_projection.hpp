@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "values/point.hpp"
-#include "values/projection.hpp"
 #include "surfaces/bspline/patch_search.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
+#include "values/point.hpp"
+#include "values/projection.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {

@@ -46,8 +46,7 @@ Point2D refine_sized(const SurfaceGrid& grid, Point3D point, const Bounds2D& dom
 
 }  // namespace
 
-Point2D refine_surface_projection(const SurfaceGrid& grid, Point3D point, const Bounds2D& domain, double u,
-                                  double v) {
+Point2D refine_surface_projection(const SurfaceGrid& grid, Point3D point, const Bounds2D& domain, double u, double v) {
     if (!ordered(domain.x) || !ordered(domain.y)) return {u, v};
     if (grid.small_buffers()) return refine_sized<SMALL_BASIS>(grid, point, domain, u, v);
     return refine_sized<LARGE_BASIS>(grid, point, domain, u, v);

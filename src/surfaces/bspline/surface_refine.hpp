@@ -2,8 +2,8 @@
 // Bounded Newton polishing of a foot point on a B-spline surface.
 
 #include "math/newton_min_2d.hpp"
-#include "values/point.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
+#include "values/point.hpp"
 
 namespace tavrilon {
 
@@ -13,7 +13,6 @@ namespace tavrilon {
 // float below it, on the span that ends there. A periodic direction's result
 // is wrapped into [first knot, last knot). A domain with an unordered interval
 // (non-finite knots) leaves the start unchanged.
-Point2D refine_surface_projection(const SurfaceGrid& grid, Point3D point, const Bounds2D& domain, double u,
-                                  double v);
+Point2D refine_surface_projection(const SurfaceGrid& grid, Point3D point, const Bounds2D& domain, double u, double v);
 
 }  // namespace tavrilon

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"assert _probe.tol_confusion() == 1e-7 and _probe.tol_confusion(None) == 1e-7\n"
              "assert _probe.tol_confusion(tavrilon.Tolerance(0.5)) == 0.5",
              ""},
-        Case{"_probe.tol_confusion(0.5)", "TypeError: argument 'tol': 'float' object cannot be converted to 'Tolerance'"},
+        Case{"_probe.tol_confusion(0.5)",
+             "TypeError: argument 'tol': 'float' object cannot be converted to 'Tolerance'"},
         Case{"_probe.u32()", "TypeError: u32() missing 1 required positional argument: 'n'"},
         Case{"_probe.maybe(1, 2, 3)", "TypeError: maybe() takes from 1 to 2 positional arguments but 3 were given"},
         Case{"_probe.fail(1)", "TypeError: _probe.fail() takes no arguments (1 given)"}));
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Results, Boundary,
     ::testing::Values(
-        Case{"pts, none = _probe.nested()\nassert type(pts) is list and pts == [tavrilon.Point2D(1, 2)] and none is None",
+        Case{"pts, none = _probe.nested()\nassert type(pts) is list and pts == [tavrilon.Point2D(1, 2)] and none is "
+             "None",
              ""},
         Case{"d = _probe.disc3(0.5)\nassert repr(d) == 'Discretization3D(3 points)'\n"
              "assert d.parameters == [0.0, 0.5, 1.0] and d.chord_deviations == [0.25, 0.5]\n"
@@ -103,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"assert _probe.disc2() != _probe.disc3(0.5) and repr(_probe.disc2()) == 'Discretization2D(2 points)'\n"
              "assert _probe.disc2().points == [tavrilon.Point2D(0, 0), tavrilon.Point2D(1, 1)]",
              ""},
-        Case{"_probe.disc3(0.5).points = []", "AttributeError: attribute 'points' of 'tavrilon.Discretization3D' objects is not writable"},
+        Case{"_probe.disc3(0.5).points = []",
+             "AttributeError: attribute 'points' of 'tavrilon.Discretization3D' objects is not writable"},
         Case{"hash(_probe.disc2())", "TypeError: unhashable type: 'tavrilon.Discretization2D'"}));
 
 // Library variants of shapes as parameters: each class gives its alternative;
@@ -112,9 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Shapes, Boundary,
     ::testing::Values(
-        Case{"from tavrilon.curves import *\nfrom tavrilon import *\nO, Z, X = Point3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(1, 0, 0)\n"
+        Case{"from tavrilon.curves import *\nfrom tavrilon import *\nO, Z, X = Point3D(0, 0, 0), Vector3D(0, 0, 1), "
+             "Vector3D(1, 0, 0)\n"
              "curves = [Line3D(O, X), Circle3D(O, Z, 1.0), Ellipse3D(O, Z, X, 2.0, 1.0), Parabola3D(O, Z, X, 0.5),\n"
-             "          Hyperbola3D(O, Z, X, 2.0, 1.0), BSplineCurve3D(1, [O, Point3D(1, 2, 3)], [0.0, 1.0], [2, 2], False)]\n"
+             "          Hyperbola3D(O, Z, X, 2.0, 1.0), BSplineCurve3D(1, [O, Point3D(1, 2, 3)], [0.0, 1.0], [2, 2], "
+             "False)]\n"
              "for i, c in enumerate(curves):\n"
              "    assert _probe.curve_index(c, 1) == (i, 1.0)\n"
              "    back = _probe.same_curve(c)\n"
@@ -126,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
              "assert _probe.same_curve2d(c) == c and type(_probe.same_curve2d(l)) is Line2D",
              ""},
         Case{"from tavrilon.surfaces import *\nfrom tavrilon import *\nO, Z = Point3D(0, 0, 0), Vector3D(0, 0, 1)\n"
-             "for s in [Plane(O, Z), Cylinder(O, Z, 1.0), Cone(O, Z, 0.5, 1.0), Sphere(O, 2.0), Torus(O, Z, 3.0, 1.0)]:\n"
+             "for s in [Plane(O, Z), Cylinder(O, Z, 1.0), Cone(O, Z, 0.5, 1.0), Sphere(O, 2.0), Torus(O, Z, 3.0, "
+             "1.0)]:\n"
              "    back = _probe.same_surface(s)\n"
              "    assert type(back) is type(s) and back == s and back is not s\n"
              "    assert _probe.maybe_surface(s) == s\n"
@@ -159,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
     VariantResults, Boundary,
     ::testing::Values(
         Case{"assert _probe.pick(0) == 2.5 and type(_probe.pick(0)) is float", ""},
-        Case{"assert _probe.pick(1) == tavrilon.Point2D(1, 2)", ""},
-        Case{"assert _probe.pick(2) == 'text'", ""},
+        Case{"assert _probe.pick(1) == tavrilon.Point2D(1, 2)", ""}, Case{"assert _probe.pick(2) == 'text'", ""},
         Case{"r = _probe.pick(3)\nassert type(r) is tuple and r == ('point', (0.5, tavrilon.Point2D(3, 4)))", ""},
         Case{"r = _probe.pick(4)\nassert type(r) is tuple and r == ('empty', None)", ""},
         Case{"kind, hits = _probe.pick(5)\nassert kind == 'hits' and type(hits) is list\n"
@@ -174,7 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"assert _probe.length(2) == (2.0, 1e-6) and _probe.length(2, 0.5) == (2.0, 0.5)\n"
                            "assert _probe.length(max_error=0.25, u=1) == (1.0, 0.25)",
                            ""},
-                      Case{"_probe.length(2, None)", "TypeError: argument 'max_error': must be real number, not NoneType"}));
+                      Case{"_probe.length(2, None)",
+                           "TypeError: argument 'max_error': must be real number, not NoneType"}));
 
 // Deprecated aliases: arguments first, then exactly one warning naming the
 // alias, then the forwarded computation, whose result is returned unchanged.
@@ -226,13 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
              "    assert w == []\n"
              "assert _probe.ProbeShape.calls() == before",
              ""},
-        Case{"import warnings\ns = _probe.ProbeShape(1.0)\nbefore = _probe.ProbeShape.calls()\n"
-             "with warnings.catch_warnings(record=True) as w:\n"
-             "    warnings.simplefilter('always')\n"
-             "    assert s.touch_old() is None\n"
-             "assert [str(x.message) for x in w] == ['ProbeShape.touch_old is deprecated since 0.29.0; use intersect']\n"
-             "assert _probe.ProbeShape.calls() == before + 1",
-             ""},
+        Case{
+            "import warnings\ns = _probe.ProbeShape(1.0)\nbefore = _probe.ProbeShape.calls()\n"
+            "with warnings.catch_warnings(record=True) as w:\n"
+            "    warnings.simplefilter('always')\n"
+            "    assert s.touch_old() is None\n"
+            "assert [str(x.message) for x in w] == ['ProbeShape.touch_old is deprecated since 0.29.0; use intersect']\n"
+            "assert _probe.ProbeShape.calls() == before + 1",
+            ""},
         Case{"f = _probe.ProbeShape.intersect_circle\n"
              "assert f.__text_signature__ == '($self, other, tol=None)'\n"
              "assert f.__doc__ == 'Intersects this probe with a 2D circle.\\n\\nDeprecated since 0.29.0: use "

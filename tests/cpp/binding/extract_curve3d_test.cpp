@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "py/binding/python.hpp"
 #include "embedded.hpp"
+#include "py/binding/python.hpp"
 #include "py/curves/classes.hpp"
 
 namespace tavrilon::py::testing {
@@ -34,15 +34,13 @@ TEST(ExtractCurve3D, EachClassGivesItsAlternative) {
                        *Parabola3D::make({}, {0, 0, 1}, {1, 0, 0}, 0.5), 3);
     expect_alternative("Hyperbola3D(Point3D(0, 0, 0), Vector3D(0, 0, 1), Vector3D(1, 0, 0), 2.0, 1.0)",
                        *Hyperbola3D::make({}, {0, 0, 1}, {1, 0, 0}, 2.0, 1.0), 4);
-    expect_alternative(
-        "BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(1, 2, 3)], [0.0, 1.0], [2, 2], False)",
-        *BSplineCurve3D::make(1, {{0, 0, 0}, {1, 2, 3}}, {0.0, 1.0}, {2, 2}, false), 5);
+    expect_alternative("BSplineCurve3D(1, [Point3D(0, 0, 0), Point3D(1, 2, 3)], [0.0, 1.0], [2, 2], False)",
+                       *BSplineCurve3D::make(1, {{0, 0, 0}, {1, 2, 3}}, {0.0, 1.0}, {2, 2}, false), 5);
 }
 
 TEST(ExtractCurve3D, OtherObjectsAreRefused) {
-    for (const char* expression :
-         {"Point3D(0, 0, 0)", "None", "3.5", "Line3D", "Line2D(Point2D(0, 0), Vector2D(1, 0))",
-          "TrimmedCurve3D(Line3D(Point3D(0, 0, 0), Vector3D(1, 0, 0)), 0.0, 1.0)"}) {
+    for (const char* expression : {"Point3D(0, 0, 0)", "None", "3.5", "Line3D", "Line2D(Point2D(0, 0), Vector2D(1, 0))",
+                                   "TrimmedCurve3D(Line3D(Point3D(0, 0, 0), Vector3D(1, 0, 0)), 0.0, 1.0)"}) {
         PyObject* obj = evaluate(expression);
         ASSERT_NE(obj, nullptr) << expression;
         EXPECT_FALSE(extract_curve3d(obj).has_value());

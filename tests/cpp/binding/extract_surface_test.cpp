@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "py/binding/python.hpp"
 #include "embedded.hpp"
+#include "py/binding/python.hpp"
 #include "py/surfaces/classes.hpp"
 
 namespace tavrilon::py::testing {
@@ -30,10 +30,11 @@ TEST(ExtractSurface, EachClassGivesItsAlternative) {
     expect_alternative("Sphere(Point3D(1, 1, 1), 3.0)", *Sphere::make({1, 1, 1}, 3.0));
     expect_alternative("Torus(Point3D(0, 0, 0), Vector3D(0, 0, 1), 3.0, 1.0)", *Torus::make({}, {0, 0, 1}, 3.0, 1.0));
     expect_alternative(
-        "BSplineSurface.new_rational(1, 1, [[Point3D(0, 0, 0), Point3D(0, 1, 0)], [Point3D(1, 0, 0), Point3D(1, 1, 1)]],"
+        "BSplineSurface.new_rational(1, 1, [[Point3D(0, 0, 0), Point3D(0, 1, 0)], [Point3D(1, 0, 0), Point3D(1, 1, "
+        "1)]],"
         " [[1.0, 2.0], [3.0, 4.0]], [0.0, 1.0], [2, 2], [0.0, 1.0], [2, 2], False, False)",
-        *BSplineSurface::make(1, 1, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, {{1, 2}, {3, 4}}, {0, 1},
-                              {2, 2}, {0, 1}, {2, 2}, false, false));
+        *BSplineSurface::make(1, 1, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, {{1, 2}, {3, 4}}, {0, 1}, {2, 2},
+                              {0, 1}, {2, 2}, false, false));
 }
 
 TEST(ExtractSurface, OtherObjectsAreRefused) {

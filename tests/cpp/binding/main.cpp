@@ -1,8 +1,8 @@
 // Test program entry: embeds the interpreter with the module built in.
 #include <gtest/gtest.h>
 
-#include "py/binding/python.hpp"
 #include "embedded.hpp"
+#include "py/binding/python.hpp"
 #include "py/module.hpp"
 
 namespace tavrilon::py::testing {

@@ -7,9 +7,9 @@
 
 #include "py/binding/define.hpp"
 #include "py/curves/classes.hpp"
-#include "values/internal_failure.hpp"
 #include "py/surfaces/classes.hpp"
 #include "py/values/classes.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon::py {
 
@@ -75,10 +75,7 @@ Converted<double> deprecated_then_one() {
 }
 
 Discretization3D sample_3d(double deviation) {
-    return {{0.0, 0.5, 1.0},
-            {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}},
-            {0.25, deviation},
-            {0.1, 3.141592653589793}};
+    return {{0.0, 0.5, 1.0}, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0.25, deviation}, {0.1, 3.141592653589793}};
 }
 
 PyMethodDef probe_functions[] = {
@@ -97,16 +94,26 @@ PyMethodDef probe_functions[] = {
     module_function<"maybe", "a, b=None",
                     [](double a, const OrNone<double>& b) { return std::tuple{a, b.value.value_or(-1.0)}; }>(""),
     module_function<"tol_confusion", "tol=None", [](const Tol& t) { return t.value.confusion; }>(""),
-    module_function<"fail", "", [] { throw InternalFailure("broken invariant"); return 0.0; }>(""),
-    module_function<"fail_silently", "", [] { throw InternalFailure(""); return 0.0; }>(""),
-    module_function<"oom", "", [] { throw std::bad_alloc(); return 0.0; }>(""),
-    module_function<"library_error", "", [] { return std::expected<double, ProbeError>(std::unexpected(ProbeError::Broken)); }>(""),
+    module_function<"fail", "",
+                    [] {
+                        throw InternalFailure("broken invariant");
+                        return 0.0;
+                    }>(""),
+    module_function<"fail_silently", "",
+                    [] {
+                        throw InternalFailure("");
+                        return 0.0;
+                    }>(""),
+    module_function<"oom", "",
+                    [] {
+                        throw std::bad_alloc();
+                        return 0.0;
+                    }>(""),
+    module_function<"library_error", "",
+                    [] { return std::expected<double, ProbeError>(std::unexpected(ProbeError::Broken)); }>(""),
     module_function<"deprecated", "", &deprecated_then_one>(""),
     module_function<"disc3", "deviation", &sample_3d>(""),
-    module_function<"disc2", "",
-                    [] {
-                        return Discretization2D{{0.0, 1.0}, {{0, 0}, {1, 1}}, {0.5}, {0.25}};
-                    }>(""),
+    module_function<"disc2", "", [] { return Discretization2D{{0.0, 1.0}, {{0, 0}, {1, 1}}, {0.5}, {0.25}}; }>(""),
     module_function<"nested", "", [] { return std::tuple{std::vector<Point2D>{{1, 2}}, std::optional<double>{}}; }>(""),
     module_function<"pick", "i", &pick>(""),
     module_function<"length", "u, max_error=1e-6",
@@ -126,8 +133,8 @@ PyMethodDef probe_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyModuleDef probe_def = {PyModuleDef_HEAD_INIT, "_probe", nullptr, -1, probe_functions,
-                         nullptr, nullptr, nullptr, nullptr};
+PyModuleDef probe_def = {
+    PyModuleDef_HEAD_INIT, "_probe", nullptr, -1, probe_functions, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
 

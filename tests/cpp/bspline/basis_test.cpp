@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bspline_test_support.hpp"
 #include "bspline/basis.hpp"
 #include "bspline/knot_vector.hpp"
+#include "bspline_test_support.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {
@@ -19,8 +19,7 @@ using testing_support::kInf;
 using testing_support::kNaN;
 using testing_support::ParamName;
 
-KnotVector knot_vector(std::size_t degree, std::vector<double> knots, std::vector<std::uint32_t> mults,
-                       bool periodic) {
+KnotVector knot_vector(std::size_t degree, std::vector<double> knots, std::vector<std::uint32_t> mults, bool periodic) {
     std::size_t sum = 0;
     for (auto m : mults) sum += m;
     const std::size_t poles = periodic ? sum - mults.front() : sum - degree - 1;
@@ -70,17 +69,15 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"clamped_above", knot_vector(3, {0, 1, 2}, {4, 1, 4}, false), 7.0, 1, 1.0, 0.0},
         SpanCase{"unclamped_end_steps_left", knot_vector(2, {0, 1, 2}, {3, 2, 2}, false), 1.0, 0, 1.0, 0.0},
         SpanCase{"unclamped_inside", knot_vector(2, {0, 1, 2}, {3, 2, 2}, false), 0.5, 0, 0.5, 0.5},
-        SpanCase{"unclamped_both_ends", knot_vector(2, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, false), 2.0, 0,
-                 0.0, 1.0},
-        SpanCase{"unclamped_both_ends_top", knot_vector(2, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, false), 9.0,
-                 0, 1.0, 0.0},
+        SpanCase{"unclamped_both_ends", knot_vector(2, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, false), 2.0, 0, 0.0,
+                 1.0},
+        SpanCase{"unclamped_both_ends_top", knot_vector(2, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, false), 9.0, 0, 1.0,
+                 0.0},
         SpanCase{"bezier_single_span", knot_vector(3, {0, 1}, {4, 4}, false), 0.75, 0, 0.75, 0.25},
         SpanCase{"periodic_first_span", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), 0.5, 0, 0.5, 0.5},
-        SpanCase{"periodic_end_is_last_span", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), 3.0, 2, 1.0,
-                 0.0},
+        SpanCase{"periodic_end_is_last_span", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), 3.0, 2, 1.0, 0.0},
         SpanCase{"periodic_below_wraps", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), -0.5, 2, 0.5, 0.5},
-        SpanCase{"periodic_two_periods_wraps", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), 6.0, 0, 0.0,
-                 1.0},
+        SpanCase{"periodic_two_periods_wraps", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true), 6.0, 0, 0.0, 1.0},
         SpanCase{"periodic_m0_2_first", knot_vector(2, {0, 1, 2, 3}, {2, 1, 1, 2}, true), 0.5, 0, 0.5, 0.5},
         SpanCase{"periodic_m0_2_last", knot_vector(2, {0, 1, 2, 3}, {2, 1, 1, 2}, true), 2.5, 2, 0.5, 0.5},
         SpanCase{"periodic_m0_2_end", knot_vector(2, {0, 1, 2, 3}, {2, 1, 1, 2}, true), 3.0, 2, 1.0, 0.0},
@@ -249,7 +246,7 @@ TEST_P(SpanBezier, EndsReproduceTheCurve) {
         weights.push_back(rng.uniform(0.5, 2.0));
     }
     const auto curve = BSplineCurve3D::make(c.degree, poles, c.rational ? std::optional(weights) : std::nullopt,
-                                             c.knots, c.mults, c.periodic);
+                                            c.knots, c.mults, c.periodic);
     ASSERT_TRUE(curve.has_value());
     const std::vector<double> breaks = curve->knot_vector().breaks();
     for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
@@ -259,10 +256,10 @@ TEST_P(SpanBezier, EndsReproduceTheCurve) {
         const HomogeneousPoint& e = bez[c.degree];
         // The end of the last span of a periodic curve is its start.
         const double t_end = std::nextafter(breaks[i + 1], -kInf);
-        EXPECT_TRUE(testing_support::near(Point3D{s[0] / s[3], s[1] / s[3], s[2] / s[3]},
-                                          curve->eval_point(breaks[i]), 1e-11));
-        EXPECT_TRUE(testing_support::near(Point3D{e[0] / e[3], e[1] / e[3], e[2] / e[3]}, curve->eval_point(t_end),
-                                          1e-9));
+        EXPECT_TRUE(
+            testing_support::near(Point3D{s[0] / s[3], s[1] / s[3], s[2] / s[3]}, curve->eval_point(breaks[i]), 1e-11));
+        EXPECT_TRUE(
+            testing_support::near(Point3D{e[0] / e[3], e[1] / e[3], e[2] / e[3]}, curve->eval_point(t_end), 1e-9));
         if (!c.rational) {
             EXPECT_NEAR(s[3], 1.0, 1e-14) << "weights stay one";
         }
@@ -272,16 +269,15 @@ TEST_P(SpanBezier, EndsReproduceTheCurve) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SpanBezier,
     ::testing::Values(SpanBezierCase{"clamped_cubic", 3, {0, 1, 2, 3.5}, {4, 1, 2, 4}, false, false},
-                      SpanBezierCase{"unclamped_quadratic", 2, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1}, false,
-                                     true},
+                      SpanBezierCase{
+                          "unclamped_quadratic", 2, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1}, false, true},
                       SpanBezierCase{"periodic_cubic", 3, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, true, true},
                       SpanBezierCase{"periodic_seam_2", 2, {0, 1, 2, 3}, {2, 1, 1, 2}, true, false},
                       SpanBezierCase{"degree_9_rational", 9, {0, 0.4, 1}, {10, 3, 10}, false, true}),
     ParamName{});
 
 TEST(Basis, SpanBezierWritesOnlyTheRequestedCount) {
-    const auto curve =
-        BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1, 2, 3}, {1, 1, 1, 1}, true);
+    const auto curve = BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1, 2, 3}, {1, 1, 1, 1}, true);
     ASSERT_TRUE(curve.has_value());
     std::array<HomogeneousPoint, 3> out{};
     for (auto& h : out) h = {-7, -7, -7, -7};

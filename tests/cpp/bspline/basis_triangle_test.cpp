@@ -21,9 +21,9 @@
 #include "bspline/periodic_wrap.hpp"
 #include "bspline/span_search.hpp"
 #include "de_boor_oracle.hpp"
-#include "values/platform.hpp"
 #include "sample_source.hpp"
 #include "test_support.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 namespace {
@@ -104,7 +104,9 @@ void compare_fixed_degree(SampleSource& rng, bool signed_zero) {
         const std::size_t s = basis::open_span(ks, P, u);
         double v = us[us.size() - 1 - i];
         const std::size_t t = basis::open_span(ks, P, v);
-        const auto knot = [&](std::ptrdiff_t j) { return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)]; };
+        const auto knot = [&](std::ptrdiff_t j) {
+            return k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)];
+        };
         const auto pair_knot = [&](std::ptrdiff_t j) {
             return F64x2{k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s) + j)],
                          k[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(t) + j)]};
@@ -202,9 +204,9 @@ TEST(PeriodicReduce, IsTheRemainderInTheHalfOpenPeriod) {
         EXPECT_EQ(periodic_reduce(a, period, a), a);
         EXPECT_EQ(periodic_reduce(a, period, b), a) << "the period end is the start";
         for (double t : {kNaN, kInf, -kInf}) EXPECT_TRUE(std::isnan(periodic_reduce(a, period, t))) << t;
-        for (double t : {a, b, std::nextafter(a, -kInf), std::nextafter(b, kInf), rng.uniform(a, b),
-                         rng.uniform(a - 50.0, a), rng.uniform(b, b + 50.0), a - period, b + period,
-                         a - 7.0 * period, b + 7.0 * period}) {
+        for (double t :
+             {a, b, std::nextafter(a, -kInf), std::nextafter(b, kInf), rng.uniform(a, b), rng.uniform(a - 50.0, a),
+              rng.uniform(b, b + 50.0), a - period, b + period, a - 7.0 * period, b + 7.0 * period}) {
             const double got = periodic_reduce(a, period, t);
             EXPECT_TRUE(a <= got && got < a + period) << "a = " << a << ", b = " << b << ", t = " << t;
             long double r = std::fmod(static_cast<long double>(t) - a, static_cast<long double>(period));
@@ -226,8 +228,8 @@ TEST(PeriodicWrap, KeepsTheEndAndGivesNanForNonFinite) {
     };
     const double a = -1.5;
     const double b = 2.25;
-    for (const Case& c : {Case{a, a}, Case{b, b}, Case{0.5, 0.5}, Case{b + 3.75, a}, Case{a - 3.75, a},
-                          Case{b + 1.0, a + 1.0}}) {
+    for (const Case& c :
+         {Case{a, a}, Case{b, b}, Case{0.5, 0.5}, Case{b + 3.75, a}, Case{a - 3.75, a}, Case{b + 1.0, a + 1.0}}) {
         EXPECT_TRUE(same_bits(periodic_wrap(a, b, c.u), c.want)) << "u = " << c.u;
     }
     for (const double u : {kNaN, kInf, -kInf}) EXPECT_TRUE(std::isnan(periodic_wrap(a, b, u))) << "u = " << u;

@@ -88,8 +88,8 @@ TEST(ExtendedKnots, AnInfinitePeriodKeepsTheBasePeriodAndPutsTheRestAtInfinity) 
         double want;
     };
     const Case cases[] = {
-        {&huge, 3, 0, -1e308}, {&huge, 3, 2, 1.0},     {&huge, 3, 3, kInf},      {&huge, 3, 7, kInf},
-        {&huge, 3, -1, -kInf}, {&huge, 3, -5, -kInf},  {&infinite, 2, 0, -kInf}, {&infinite, 2, 1, 0.0},
+        {&huge, 3, 0, -1e308},   {&huge, 3, 2, 1.0},      {&huge, 3, 3, kInf},       {&huge, 3, 7, kInf},
+        {&huge, 3, -1, -kInf},   {&huge, 3, -5, -kInf},   {&infinite, 2, 0, -kInf},  {&infinite, 2, 1, 0.0},
         {&infinite, 2, 2, kInf}, {&infinite, 2, 4, kInf}, {&infinite, 2, -1, -kInf}, {&infinite, 2, -2, -kInf},
     };
     for (const Case& c : cases) {

@@ -12,9 +12,8 @@ namespace {
 struct QuadraticBasis {
     double t;
     double operator()(std::size_t d, std::size_t k) const {
-        const double rows[3][3] = {{(1 - t) * (1 - t), 2 * t * (1 - t), t * t},
-                                   {-2 * (1 - t), 2 - 4 * t, 2 * t},
-                                   {2, -4, 2}};
+        const double rows[3][3] = {
+            {(1 - t) * (1 - t), 2 * t * (1 - t), t * t}, {-2 * (1 - t), 2 - 4 * t, 2 * t}, {2, -4, 2}};
         return rows[d][k];
     }
 };

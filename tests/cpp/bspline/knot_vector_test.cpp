@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "bspline_test_support.hpp"
-#include "bspline/knot_vector.hpp"
 #include "bspline/bspline_errors.hpp"
+#include "bspline/knot_vector.hpp"
+#include "bspline_test_support.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {
@@ -20,8 +20,8 @@ using testing_support::kInf;
 using testing_support::kNaN;
 using testing_support::ParamName;
 
-KnotVector knot_vector(std::size_t degree, std::vector<double> knots, std::vector<std::uint32_t> mults,
-                       bool periodic, std::size_t poles) {
+KnotVector knot_vector(std::size_t degree, std::vector<double> knots, std::vector<std::uint32_t> mults, bool periodic,
+                       std::size_t poles) {
     auto kv = KnotVector::make(degree, std::move(knots), std::move(mults), periodic, poles);
     if (!kv) throw std::runtime_error(std::string(message(kv.error())));
     return std::move(*kv);
@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         MakeCase{"degree_26", 26, {0, 1}, {27, 27}, false, 27, E::DegreeOutOfRange},
         MakeCase{"degree_25_bezier", 25, {0, 1}, {26, 26}, false, 26, std::nullopt},
         MakeCase{"lists_of_different_length", 3, {0, 1, 2}, {1, 1}, false, 4, E::TooFewKnots},
-        MakeCase{"long_lists_of_different_length", 1, {0, 1, 2, 3, 4, 5}, {2, 1, 1, 1, 1}, false, 5,
-                 E::TooFewKnots},
+        MakeCase{"long_lists_of_different_length", 1, {0, 1, 2, 3, 4, 5}, {2, 1, 1, 1, 1}, false, 5, E::TooFewKnots},
         MakeCase{"single_knot", 1, {0}, {2}, false, 0, E::TooFewKnots},
         MakeCase{"repeated_knot", 1, {0, 0, 1}, {1, 1, 1}, false, 1, E::KnotsNotIncreasing},
         MakeCase{"nan_knot", 1, {0, kNaN, 1}, {2, 1, 2}, false, 3, E::KnotsNotIncreasing},
@@ -103,8 +102,7 @@ TEST(KnotVector, FieldsOfTheAcceptedExamples) {
     EXPECT_EQ(periodic.domain(), (Domain{0, 3}));
     EXPECT_EQ(periodic.period(), 3.0);
     EXPECT_EQ(periodic.first_multiplicity(), 1u);
-    EXPECT_EQ(std::vector<double>(periodic.flat().begin(), periodic.flat().end()),
-              (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(std::vector<double>(periodic.flat().begin(), periodic.flat().end()), (std::vector<double>{0, 1, 2, 3}));
 
     const KnotVector unclamped = knot_vector(2, {0, 1, 2, 3}, {2, 1, 1, 2}, false, 3);
     EXPECT_EQ(unclamped.domain(), (Domain{1, 2}));
@@ -137,8 +135,7 @@ TEST(KnotVector, DistinctKnotsFromFlat) {
 
 TEST(KnotVector, BezierKnotVector) {
     const KnotVector b = KnotVector::bezier(3, -1.0, 2.0);
-    EXPECT_EQ(std::vector<double>(b.flat().begin(), b.flat().end()),
-              (std::vector<double>{-1, -1, -1, -1, 2, 2, 2, 2}));
+    EXPECT_EQ(std::vector<double>(b.flat().begin(), b.flat().end()), (std::vector<double>{-1, -1, -1, -1, 2, 2, 2, 2}));
     EXPECT_EQ(b.pole_count(), 4u);
     EXPECT_EQ(b.first_multiplicity(), 4u);
     EXPECT_FALSE(b.is_periodic());
@@ -169,16 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
     Table, KnotVectorBreaks,
     ::testing::Values(
         BreaksCase{"clamped", knot_vector(2, {0, 1, 2}, {3, 1, 3}, false, 4), {0, 1, 2}, {true, false, true}},
-        BreaksCase{"clamped_crease", knot_vector(2, {0, 1, 2, 3}, {3, 2, 1, 3}, false, 6), {0, 1, 2, 3},
+        BreaksCase{"clamped_crease",
+                   knot_vector(2, {0, 1, 2, 3}, {3, 2, 1, 3}, false, 6),
+                   {0, 1, 2, 3},
                    {true, true, false, true}},
-        BreaksCase{"unclamped", knot_vector(2, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, false, 3), {2, 3},
-                   {true, true}},
-        BreaksCase{"periodic_smooth_seam", knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true, 3), {0, 1, 2, 3},
+        BreaksCase{"unclamped", knot_vector(2, {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, false, 3), {2, 3}, {true, true}},
+        BreaksCase{"periodic_smooth_seam",
+                   knot_vector(2, {0, 1, 2, 3}, {1, 1, 1, 1}, true, 3),
+                   {0, 1, 2, 3},
                    {false, false, false, false}},
-        BreaksCase{"periodic_creased_seam", knot_vector(2, {0, 1, 2, 3}, {2, 1, 2, 2}, true, 5), {0, 1, 2, 3},
+        BreaksCase{"periodic_creased_seam",
+                   knot_vector(2, {0, 1, 2, 3}, {2, 1, 2, 2}, true, 5),
+                   {0, 1, 2, 3},
                    {true, false, true, true}},
-        BreaksCase{"degree_1_every_knot", knot_vector(1, {0, 1, 2}, {2, 1, 2}, false, 3), {0, 1, 2},
-                   {true, true, true}}),
+        BreaksCase{
+            "degree_1_every_knot", knot_vector(1, {0, 1, 2}, {2, 1, 2}, false, 3), {0, 1, 2}, {true, true, true}}),
     ParamName{});
 
 TEST(KnotVector, CreaseFlagOfABreakThatIsNoKnot) {

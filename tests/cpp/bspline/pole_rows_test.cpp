@@ -12,9 +12,9 @@
 #include "bspline_test_support.hpp"
 #include "curves/bspline/bspline_curve.hpp"
 #include "de_boor_oracle.hpp"
-#include "values/internal_failure.hpp"
 #include "param_name.hpp"
 #include "shape_comparison.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -217,8 +217,8 @@ TEST(PoleRowsKernel, InsertionIntoACurveKeepsItsShapeAndItsKeptPoles) {
         const auto curve = BSplineCurve3D::make(3, poles, rational ? std::optional(weights) : std::nullopt,
                                                 {0, 1, 2, 3.5, 5}, {4, 1, 1, 1, 4}, false);
         ASSERT_TRUE(curve.has_value());
-        const WeightedPoles before(curve->poles(), rational ? std::span<const double>(weights)
-                                                            : std::span<const double>());
+        const WeightedPoles before(curve->poles(),
+                                   rational ? std::span<const double>(weights) : std::span<const double>());
         Inserted r = insert_knot(curve->knot_vector(), before, PoleLayout::curve(), 2.7);
         ASSERT_EQ(r.poles.poles.size(), 8u);
         // Positions 0..2 and 6..7 (input 5..6) are kept to the bit.

@@ -1,5 +1,3 @@
-#include "bspline/span_bezier.hpp"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bspline/span_bezier.hpp"
 #include "bspline_test_support.hpp"
 #include "de_boor_oracle.hpp"
 #include "param_name.hpp"

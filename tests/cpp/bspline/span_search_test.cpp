@@ -50,10 +50,11 @@ TEST(SpanSearch, OpenSpanAgainstALinearScan) {
                 ASSERT_EQ(k[s + 1], 5.0);
             }
             // The halving search is the last knot at or below u.
-            const std::size_t scan =
-                static_cast<std::size_t>(std::upper_bound(k.begin() + static_cast<std::ptrdiff_t>(p),
+            const std::size_t scan = static_cast<std::size_t>(
+                                         std::upper_bound(k.begin() + static_cast<std::ptrdiff_t>(p),
                                                           k.begin() + static_cast<std::ptrdiff_t>(last), clamped) -
-                                         k.begin()) - 1;
+                                         k.begin()) -
+                                     1;
             ASSERT_EQ(last_at_or_below(k, p, last - p, clamped), std::max(scan, p));
         }
     }
@@ -117,8 +118,7 @@ TEST(SpanSearch, PeriodicSpanAmongTheFirstKnots) {
         double w;
         std::size_t span;
     };
-    for (const Row r : {Row{0.0, 0}, Row{0.5, 0}, Row{1.0, 2}, Row{2.0, 2}, Row{2.5, 3}, Row{3.999, 3},
-                        Row{-0.5, 0}}) {
+    for (const Row r : {Row{0.0, 0}, Row{0.5, 0}, Row{1.0, 2}, Row{2.0, 2}, Row{2.5, 3}, Row{3.999, 3}, Row{-0.5, 0}}) {
         EXPECT_EQ(periodic_span(k, n, r.w), r.span) << r.w;
     }
 }

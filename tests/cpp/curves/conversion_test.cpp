@@ -68,7 +68,8 @@ bool same_curve_bits(const BSplineCurve3D& a, const BSplineCurve3D& b) {
     for (const Point3D& p : a.poles()) pa.insert(pa.end(), {p.x, p.y, p.z});
     for (const Point3D& p : b.poles()) pb.insert(pb.end(), {p.x, p.y, p.z});
     return a.degree() == b.degree() && a.is_periodic() == b.is_periodic() && a.is_rational() == b.is_rational() &&
-           same_bits(a.flat_knots(), b.flat_knots()) && same_bits(pa, pb) && a.weights().has_value() == b.weights().has_value() &&
+           same_bits(a.flat_knots(), b.flat_knots()) && same_bits(pa, pb) &&
+           a.weights().has_value() == b.weights().has_value() &&
            (!a.weights() || same_bits(*a.weights(), *b.weights()));
 }
 
@@ -79,9 +80,21 @@ bool same_curve_bits(const BSplineCurve3D& a, const BSplineCurve3D& b) {
 TEST(ConicArcs, SameBitsAndRefusalsAsThePlacedNet) {
     testing_support::SampleSource rng(2612);
     using testing_support::kNaN;
-    const double spans[] = {1e-12, 1e-9, 0.3, HALF_PI, std::nextafter(HALF_PI, 0.0), std::nextafter(HALF_PI, 9.0),
-                            PI, 3.0 * HALF_PI, FULL_TURN_SPAN, std::nextafter(FULL_TURN_SPAN, 0.0), TWO_PI,
-                            MAX_TURN_SPAN, 0.0, -0.5, kNaN};
+    const double spans[] = {1e-12,
+                            1e-9,
+                            0.3,
+                            HALF_PI,
+                            std::nextafter(HALF_PI, 0.0),
+                            std::nextafter(HALF_PI, 9.0),
+                            PI,
+                            3.0 * HALF_PI,
+                            FULL_TURN_SPAN,
+                            std::nextafter(FULL_TURN_SPAN, 0.0),
+                            TWO_PI,
+                            MAX_TURN_SPAN,
+                            0.0,
+                            -0.5,
+                            kNaN};
     const double scales[] = {1e-300, 1e-6, 1.0, 7.5, 1e6, 1e300};
     int values = 0, refusals = 0;
     for (int round = 0; round < 400; ++round) {
@@ -105,8 +118,8 @@ TEST(ConicArcs, SameBitsAndRefusalsAsThePlacedNet) {
                 continue;
             }
             ++values;
-            EXPECT_TRUE(same_curve_bits(*got, *want)) << "first " << first << " last " << last << " scales " << sx
-                                                      << " " << sy;
+            EXPECT_TRUE(same_curve_bits(*got, *want))
+                << "first " << first << " last " << last << " scales " << sx << " " << sy;
         }
     }
     EXPECT_GT(values, 3000);

@@ -10,9 +10,9 @@
 
 #include "curves/curve_variant.hpp"
 #include "curves/trimmed_curve_impl.hpp"
-#include "values/internal_failure.hpp"
 #include "param_name.hpp"
 #include "test_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -160,8 +160,8 @@ TEST(Curve3DEquality, SameAlternativeAndEqualFields) {
 
 // A periodic quadratic whose flat knots run from -1 to 3, and an open cubic.
 BSplineCurve3D periodic_bspline() {
-    return *BSplineCurve3D::make(2, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {-1, 0, 1, 2, 3},
-                                 {1, 1, 1, 1, 1}, true);
+    return *BSplineCurve3D::make(2, {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}}, {-1, 0, 1, 2, 3}, {1, 1, 1, 1, 1},
+                                 true);
 }
 BSplineCurve3D open_bspline(bool rational) {
     std::vector<Point3D> poles{{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}};
@@ -223,8 +223,7 @@ TEST(Curve3DBSpline, JetsAndProjectionsAreTheCurvesOwn) {
             for (std::uint32_t order : {1u, 2u}) {
                 const CurveJet a = v.derivatives(t, order);
                 const CurveJet b = c.derivatives(t, order);
-                EXPECT_TRUE(same_bits(a.point, b.point) && same_bits(a.first, b.first) &&
-                            same_bits(a.second, b.second))
+                EXPECT_TRUE(same_bits(a.point, b.point) && same_bits(a.first, b.first) && same_bits(a.second, b.second))
                     << t << " " << order;
                 EXPECT_LE(distance(a.point, c.eval_point(t)), 1e-14) << t;
                 EXPECT_LE(magnitude(a.first - c.eval_derivative(t, 1)), 1e-13) << t;
@@ -293,9 +292,7 @@ TEST(Curve2DDispatch, LineAndCircle) {
 // ---- trimmed curves ------------------------------------------------------------
 
 // The period bound of one turn is the literal 2π·(1 + 1e-12).
-TEST(TrimmedCurveConstruction, TurnBoundIsTheSlackLiteral) {
-    EXPECT_EQ(kTwoPi * PERIOD_SLACK, kTwoPiSlack);
-}
+TEST(TrimmedCurveConstruction, TurnBoundIsTheSlackLiteral) { EXPECT_EQ(kTwoPi * PERIOD_SLACK, kTwoPiSlack); }
 
 struct RangeCase {
     std::string name;

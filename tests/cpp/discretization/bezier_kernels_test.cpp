@@ -11,8 +11,8 @@
 #include "bspline/de_casteljau.hpp"
 #include "bspline/span_bezier.hpp"
 #include "discretization/bezier_bounds.hpp"
-#include "discretization/count_search.hpp"
 #include "discretization/bezier_kernels.hpp"
+#include "discretization/count_search.hpp"
 
 namespace tavrilon::discretization {
 namespace {
@@ -138,8 +138,8 @@ TEST(PieceKernels, ChordSegmentsEqualTheCountSearch) {
             },
             1.0);
     };
-    const std::vector<double> chords{0.0, 5e-324, 1e-300, 1e-10, 0.5, 1.0, 3.999999999999, 4.0, 4.000000000001,
-                                     1e6, 1e300, INFINITY, NAN};
+    const std::vector<double> chords{0.0, 5e-324,         1e-300, 1e-10, 0.5,      1.0, 3.999999999999,
+                                     4.0, 4.000000000001, 1e6,    1e300, INFINITY, NAN};
     const std::vector<double> tolerances{5e-324, 1e-300, 1e-12, 1e-3, 0.1, 1.0, 1e300};
     for (double chord : chords) {
         for (double s : tolerances) {

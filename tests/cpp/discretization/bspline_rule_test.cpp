@@ -82,8 +82,8 @@ TEST_P(DiscretizeCatalogue, ReportedBoundsHoldBySampling) {
             EXPECT_EQ(d.points.back(), curve.eval_point(domain.end));
         }
         check_by_sampling(
-            d, c, [&](double t) { return curve.eval_point(t); },
-            [&](double t) { return curve.eval_derivative(t, 1); }, 10.0);
+            d, c, [&](double t) { return curve.eval_point(t); }, [&](double t) { return curve.eval_derivative(t, 1); },
+            10.0);
     }
 }
 
@@ -106,8 +106,8 @@ TEST(BSplineDiscretization, RationalCubicReportsItsWholeTurning) {
 // except between coincident poles, which have no tangent: π, and 256 segments
 // under an angle bound.
 TEST(BSplineDiscretization, DegreeOneSpansAndCoincidentPoles) {
-    const BSplineCurve3D curve =
-        *BSplineCurve3D::make(1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {0, 1, 2, 3}, {2, 1, 1, 2}, false);
+    const BSplineCurve3D curve = *BSplineCurve3D::make(1, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 2, 0}}, {0, 1, 2, 3},
+                                                       {2, 1, 1, 2}, false);
     const Discretization3D plain = discretize(curve, criteria(1e-6));
     ASSERT_EQ(plain.chord_deviations.size(), 3u);
     EXPECT_EQ(plain.parameters, (std::vector<double>{0, 1, 2, 3}));
@@ -124,8 +124,7 @@ TEST(BSplineDiscretization, DegreeOneSpansAndCoincidentPoles) {
 // Non-rational quadratics keep half the turning: their chords are parallel to
 // the tangent at the middle, so the sampled angle reaches the reported one.
 TEST(BSplineDiscretization, QuadraticKeepsHalfTheTurning) {
-    const BSplineCurve3D curve =
-        *BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1}, {3, 3}, false);
+    const BSplineCurve3D curve = *BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {0, 1}, {3, 3}, false);
     const DiscretizationCriteria c = criteria(1.0, 0.3);
     const Discretization3D d = discretize(curve, c);
     const auto report = check_by_sampling(
@@ -142,8 +141,7 @@ TEST(BSplineDiscretization, UlpWideSpanIsTakenByItsIndex) {
     const double k_next = std::nextafter(k, 2.0);
     ASSERT_EQ((k + k_next) * 0.5, k_next);
     const BSplineCurve3D curve = *BSplineCurve3D::make(
-        3, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}, {4, 2, 2}, {5, 0, 1}}, {0, k, k_next, 2}, {4, 1, 1, 4},
-        false);
+        3, {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0, 0}, {4, 2, 2}, {5, 0, 1}}, {0, k, k_next, 2}, {4, 1, 1, 4}, false);
     const DiscretizationCriteria c = criteria(1e-3, 0.2);
     const Discretization3D d = discretize(curve, c);
     check_by_sampling(
@@ -203,8 +201,8 @@ TEST(BSplineDiscretization, TrimmedRangesAcrossTheSeamAndSlivers) {
 
 // A closed single-span curve with a generous tolerance gets three segments.
 TEST(BSplineDiscretization, ClosedCurveGetsThreeSegmentsAtLeast) {
-    const BSplineCurve3D curve = *BSplineCurve3D::make(2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 3},
-                                                       {1, 1, 1, 1}, true);
+    const BSplineCurve3D curve = *BSplineCurve3D::make(2, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 3}, {1, 1, 1, 1},
+                                                       true);
     const Discretization3D d = discretize(curve, criteria(100.0));
     EXPECT_EQ(d.chord_deviations.size(), 3u);
     EXPECT_EQ(d.points.back(), d.points.front());
@@ -237,25 +235,24 @@ TEST_P(DiscretizeCurvedCatalogue, UnholdableCountsAreRefused) {
 // walk that stopped at the span gave 995,091 under an angle of 0.01 (199,049
 // under 0.05).
 BSplineCurve3D short_span_quintic() {
-    return *BSplineCurve3D::make(
-        5,
-        {{-2.5548783602290968, -2.458987500971421, -0.8411079290049712},
-         {1.9325986749457282, 1.638228837718919, 1.23679900787765},
-         {-2.294551302967967, -2.9214388043720065, -0.0779287550692005},
-         {-1.4260698211205307, -0.11427157459204862, 2.745846865495494},
-         {-2.953709119383464, 2.818164994456838, -1.9496261662016625},
-         {2.5999991260304895, -2.5730716802697056, -0.4314899459244721},
-         {-0.26767204817983803, -2.6784375458416836, -0.07055887431268548},
-         {-2.430102569979984, -0.3329199694354199, 1.1491343952601536},
-         {1.4650193434311172, -1.429680454836169, -0.22170316442477667},
-         {0.9472853835442203, -1.0883379347957027, 1.136618294412238},
-         {-0.4582423455147504, 1.0908831603965936, 2.3902513540596235}},
-        {1.5917963743645582, 1.3396546861446526, 1.3031264205380766, 1.0110756819651665, 1.7716135164745568,
-         1.184955725628918, 1.1091900020945158, 1.1105852189450407, 0.6412586496959736, 0.8940220817407749,
-         0.6774196392853631},
-        {0.0, 0.07945139364008483, 0.09691012216593684, 0.22061650981826142, 0.4924534481246965,
-         0.8415117581449731, 1.0},
-        {6, 1, 1, 1, 1, 1, 6}, false);
+    return *BSplineCurve3D::make(5,
+                                 {{-2.5548783602290968, -2.458987500971421, -0.8411079290049712},
+                                  {1.9325986749457282, 1.638228837718919, 1.23679900787765},
+                                  {-2.294551302967967, -2.9214388043720065, -0.0779287550692005},
+                                  {-1.4260698211205307, -0.11427157459204862, 2.745846865495494},
+                                  {-2.953709119383464, 2.818164994456838, -1.9496261662016625},
+                                  {2.5999991260304895, -2.5730716802697056, -0.4314899459244721},
+                                  {-0.26767204817983803, -2.6784375458416836, -0.07055887431268548},
+                                  {-2.430102569979984, -0.3329199694354199, 1.1491343952601536},
+                                  {1.4650193434311172, -1.429680454836169, -0.22170316442477667},
+                                  {0.9472853835442203, -1.0883379347957027, 1.136618294412238},
+                                  {-0.4582423455147504, 1.0908831603965936, 2.3902513540596235}},
+                                 {1.5917963743645582, 1.3396546861446526, 1.3031264205380766, 1.0110756819651665,
+                                  1.7716135164745568, 1.184955725628918, 1.1091900020945158, 1.1105852189450407,
+                                  0.6412586496959736, 0.8940220817407749, 0.6774196392853631},
+                                 {0.0, 0.07945139364008483, 0.09691012216593684, 0.22061650981826142,
+                                  0.4924534481246965, 0.8415117581449731, 1.0},
+                                 {6, 1, 1, 1, 1, 1, 6}, false);
 }
 
 TEST(BSplineDiscretization, HalvesInheritHalfTheirParentsTurning) {
@@ -265,8 +262,8 @@ TEST(BSplineDiscretization, HalvesInheritHalfTheirParentsTurning) {
         const Discretization3D d = discretize(curve, c);
         EXPECT_LE(d.points.size(), most) << angle;
         check_by_sampling(
-            d, c, [&](double t) { return curve.eval_point(t); },
-            [&](double t) { return curve.eval_derivative(t, 1); }, 10.0);
+            d, c, [&](double t) { return curve.eval_point(t); }, [&](double t) { return curve.eval_derivative(t, 1); },
+            10.0);
     }
 
     // The first span's piece: its own bound is about 9936, one of its halves
@@ -303,9 +300,8 @@ TEST(BSplineDiscretization, ResultListsAreAllocatedOnce) {
     }
     const BSplineCurve3D open = *BSplineCurve3D::make(3, poles, weights, testing_support::iota_knots(18),
                                                       {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4}, false);
-    const BSplineCurve3D closed =
-        *BSplineCurve3D::make(3, poles, weights, testing_support::iota_knots(21), std::vector<std::uint32_t>(21, 1),
-                              true);
+    const BSplineCurve3D closed = *BSplineCurve3D::make(3, poles, weights, testing_support::iota_knots(21),
+                                                        std::vector<std::uint32_t>(21, 1), true);
     for (const BSplineCurve3D* curve : {&open, &closed}) {
         for (const DiscretizationCriteria& c : {criteria(1e-3), criteria(1e-3, 0.1)}) {
             const long before = allocations_so_far();
@@ -318,10 +314,10 @@ TEST(BSplineDiscretization, ResultListsAreAllocatedOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, DiscretizeCatalogue, ::testing::ValuesIn(catalogue()), testing_support::ParamName{});
-INSTANTIATE_TEST_SUITE_P(Curves, DiscretizeCurvedCatalogue,
-                         ::testing::ValuesIn(testing_support::rows_where(
-                             catalogue(), [](const CatalogueCase& c) { return c.degree >= 2; })),
-                         testing_support::ParamName{});
+INSTANTIATE_TEST_SUITE_P(
+    Curves, DiscretizeCurvedCatalogue,
+    ::testing::ValuesIn(testing_support::rows_where(catalogue(), [](const CatalogueCase& c) { return c.degree >= 2; })),
+    testing_support::ParamName{});
 
 }  // namespace
 }  // namespace tavrilon

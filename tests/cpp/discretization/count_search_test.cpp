@@ -15,7 +15,8 @@ using discretization::COUNT_TOO_LARGE;
 using discretization::smallest_count;
 
 TEST(SmallestCount, AnswerDoesNotDependOnTheGuess) {
-    for (double guess : std::initializer_list<double>{-5.0, 0.0, 1.0, 2.0, 999.0, 1000.0, 1001.0, 1e6, 1e18, 1e30, NAN, INFINITY}) {
+    for (double guess :
+         std::initializer_list<double>{-5.0, 0.0, 1.0, 2.0, 999.0, 1000.0, 1001.0, 1e6, 1e18, 1e30, NAN, INFINITY}) {
         int calls = 0;
         EXPECT_EQ(smallest_count([&](std::uint64_t) { return ++calls > 0; }, guess), 1u) << guess;
         EXPECT_EQ(smallest_count([](std::uint64_t n) { return n >= 1000; }, guess), 1000u) << guess;

@@ -51,8 +51,8 @@ TEST(Collect, TrimmedCirclesCloseNearlyAWholeTurn) {
     EXPECT_EQ(open.points.back(), unit_circle().eval_point(6.2831853));
 
     const Curve2D circle2d(*Circle2D::make(1, 2, 3));
-    EXPECT_EQ(discretize(*TrimmedCurve2D::make(circle2d, 0.0, 6.283185307173303), criteria(100)).chord_deviations.size(),
-              3u);
+    EXPECT_EQ(
+        discretize(*TrimmedCurve2D::make(circle2d, 0.0, 6.283185307173303), criteria(100)).chord_deviations.size(), 3u);
     EXPECT_EQ(discretize(*TrimmedCurve2D::make(circle2d, 0.0, 6.2831853), criteria(100)).chord_deviations.size(), 1u);
 }
 

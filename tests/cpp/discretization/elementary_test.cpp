@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "values/angles.hpp"
 #include "discretization/discretize.hpp"
 #include "discretization/elementary.hpp"
 #include "discretization_oracle.hpp"
 #include "discretization_samples.hpp"
 #include "param_name.hpp"
+#include "values/angles.hpp"
 
 namespace tavrilon {
 namespace {
@@ -55,22 +55,22 @@ TEST_P(StepCounts, MatchTheTable) {
     EXPECT_EQ(sink.segments(), c.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conics, StepCounts,
-    ::testing::Values(CountCase{"circle_chord", unit_circle(), 0, TWO_PI, 0.01, std::nullopt, 23},
-                      CountCase{"circle_angle", unit_circle(), 0, TWO_PI, 10, PI / 8, 8},
-                      CountCase{"circle_loose", unit_circle(), 0, TWO_PI, 10, std::nullopt, 1},
-                      CountCase{"round_ellipse", ellipse(1, 1), 0, TWO_PI, 0.01, std::nullopt, 23},
-                      CountCase{"ellipse_chord", ellipse(2, 1), 0, TWO_PI, 0.01, std::nullopt, 32},
-                      CountCase{"ellipse_loose", ellipse(2, 1), 0, TWO_PI, 10, std::nullopt, 4},
-                      CountCase{"ellipse_angle", ellipse(2, 1), 0, TWO_PI, 10, PI / 8, 16},
-                      CountCase{"parabola_loose", parabola(1), -2, 2, 100, std::nullopt, 1},
-                      CountCase{"parabola_chord", parabola(1), -2, 2, 0.005, std::nullopt, 15},
-                      CountCase{"parabola_angle", parabola(1), -2, 2, 100, 0.2, 5},
-                      CountCase{"hyperbola_chord", hyperbola(2, 1), -1, 1, 0.01, std::nullopt, 11},
-                      CountCase{"hyperbola_loose", hyperbola(2, 1), -1, 1, 100, std::nullopt, 1},
-                      CountCase{"line", *Line3D::make({0, 0, 0}, {1, 2, 3}), -5, 7, 1e-9, 1e-9, 1}),
-    testing_support::ParamName{});
+INSTANTIATE_TEST_SUITE_P(Conics, StepCounts,
+                         ::testing::Values(CountCase{"circle_chord", unit_circle(), 0, TWO_PI, 0.01, std::nullopt, 23},
+                                           CountCase{"circle_angle", unit_circle(), 0, TWO_PI, 10, PI / 8, 8},
+                                           CountCase{"circle_loose", unit_circle(), 0, TWO_PI, 10, std::nullopt, 1},
+                                           CountCase{"round_ellipse", ellipse(1, 1), 0, TWO_PI, 0.01, std::nullopt, 23},
+                                           CountCase{"ellipse_chord", ellipse(2, 1), 0, TWO_PI, 0.01, std::nullopt, 32},
+                                           CountCase{"ellipse_loose", ellipse(2, 1), 0, TWO_PI, 10, std::nullopt, 4},
+                                           CountCase{"ellipse_angle", ellipse(2, 1), 0, TWO_PI, 10, PI / 8, 16},
+                                           CountCase{"parabola_loose", parabola(1), -2, 2, 100, std::nullopt, 1},
+                                           CountCase{"parabola_chord", parabola(1), -2, 2, 0.005, std::nullopt, 15},
+                                           CountCase{"parabola_angle", parabola(1), -2, 2, 100, 0.2, 5},
+                                           CountCase{"hyperbola_chord", hyperbola(2, 1), -1, 1, 0.01, std::nullopt, 11},
+                                           CountCase{"hyperbola_loose", hyperbola(2, 1), -1, 1, 100, std::nullopt, 1},
+                                           CountCase{"line", *Line3D::make({0, 0, 0}, {1, 2, 3}), -5, 7, 1e-9, 1e-9,
+                                                     1}),
+                         testing_support::ParamName{});
 
 TEST(StepRules, CircleDeviations) {
     const auto chord = one_run(unit_circle(), criteria(0.01), 0, TWO_PI);
@@ -113,14 +113,10 @@ TEST(StepRules, BoundsHoldBySampling) {
     const std::vector<DiscretizationCriteria> cases{criteria(1e-2), criteria(1e-3, 0.1), criteria(0.5, 0.3),
                                                     criteria(5.0), criteria(1e-4, 2.0)};
     const std::vector<std::pair<Curve3D, std::pair<double, double>>> curves{
-        {unit_circle(), {0, TWO_PI}},
-        {*Circle3D::make({1, 2, 3}, {1, 1, 1}, 2.5), {-1.0, 2.0}},
-        {ellipse(3, 1), {0, TWO_PI}},
-        {ellipse(5, 0.2), {0.3, 4.0}},
-        {parabola(0.5), {-3, 2}},
-        {parabola(2), {1, 4}},
-        {hyperbola(2, 1), {-1, 1.5}},
-        {hyperbola(0.5, 3), {0.2, 2}},
+        {unit_circle(), {0, TWO_PI}}, {*Circle3D::make({1, 2, 3}, {1, 1, 1}, 2.5), {-1.0, 2.0}},
+        {ellipse(3, 1), {0, TWO_PI}}, {ellipse(5, 0.2), {0.3, 4.0}},
+        {parabola(0.5), {-3, 2}},     {parabola(2), {1, 4}},
+        {hyperbola(2, 1), {-1, 1.5}}, {hyperbola(0.5, 3), {0.2, 2}},
     };
     for (const auto& [curve, range] : curves) {
         for (const auto& c : cases) {

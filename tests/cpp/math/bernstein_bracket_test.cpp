@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <span>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "values/internal_failure.hpp"
 #include "math/bernstein_bracket.hpp"
 #include "math/newton_min_1d.hpp"
 #include "param_name.hpp"
 #include "test_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -32,8 +32,7 @@ struct Call {
 std::vector<Call> bracket_calls(const std::vector<double>& c, double tol, std::uint32_t depth = 0, double a = 0.0,
                                 double b = 1.0) {
     std::vector<Call> calls;
-    bernstein::bracket<24>(c, depth, [&](double s, double lo, double hi) { calls.push_back({s, lo, hi}); }, a, b,
-                           tol);
+    bernstein::bracket<24>(c, depth, [&](double s, double lo, double hi) { calls.push_back({s, lo, hi}); }, a, b, tol);
     return calls;
 }
 
@@ -104,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Crossing between c_0 and c_2 (c_1 insignificant): theta = 3/4, l = 1.5/3.
         BracketCase{"polygon_crossing_between_significant", {-3.0, 0.05, 1.0, 1.0}, 0.1, {{0.5, 0.0, 1.0}}},
         BracketCase{"all_insignificant", {0.05, -0.05, 0.1, -0.1}, 0.1, {}},
-        BracketCase{"no_change", {1.0, 2.0, 0.5}, 0.0, {}},
-        BracketCase{"empty", {}, 0.0, {}},
+        BracketCase{"no_change", {1.0, 2.0, 0.5}, 0.0, {}}, BracketCase{"empty", {}, 0.0, {}},
         // Middle value -1/8: no middle call; the left half (-2, -1/2, -1/4, -1/8)
         // has no change, the right half (-1/8, 0, 0, 1) one.
         BracketCase{"three_changes_subdivided", {-2.0, 1.0, -1.0, 1.0}, 0.0, {{0.5 + 0.5 * (1.0 / 9.0), 0.5, 1.0}}},
@@ -115,10 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Value exactly 0 at the middle, left of it positive: a maximum of the
         // caller's distance, not reported. The halves (-1, 1, 1/2, 0) and
         // (0, -1/2, -1, 1) each bracket one rising change.
-        BracketCase{"vanishing_middle_falling",
-                    {-1.0, 3.0, -3.0, 1.0},
-                    0.0,
-                    {{1.0 / 12.0, 0.0, 0.5}, {11.0 / 12.0, 0.5, 1.0}}},
+        BracketCase{
+            "vanishing_middle_falling", {-1.0, 3.0, -3.0, 1.0}, 0.0, {{1.0 / 12.0, 0.0, 0.5}, {11.0 / 12.0, 0.5, 1.0}}},
         BracketCase{"nan_is_insignificant", {-1.0, kNaN, 1.0}, 0.0, {{0.5, 0.0, 1.0}}},
         BracketCase{"infinite_is_significant", {-1.0, kInf, 1.0}, 0.0, {{0.0, 0.0, 1.0}}}),
     testing_support::ParamName());

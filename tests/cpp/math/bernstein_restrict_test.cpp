@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <span>
-#include <ostream>
 #include <string>
 #include <vector>
 

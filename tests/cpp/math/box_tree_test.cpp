@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "allocation_count.hpp"
-#include "values/internal_failure.hpp"
 #include "math/box_tree.hpp"
 #include "param_name.hpp"
 #include "test_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -286,12 +286,11 @@ TEST(NearestFirst, NaNPointSeesEveryBoxAtDistanceZero) {
 }
 
 TEST(NearestFirst, QueueKeysFollowTheTotalOrderAndGiveTheDistanceBack) {
-    const double values[] = {-kNaN, -kInf, -1e300, -1.0, -0x1p-1074, -0.0, 0.0, 0x1p-1074, 0x1p-1022, 1.0,
-                             1e300, kInf, kNaN};
+    const double values[] = {-kNaN,     -kInf,     -1e300, -1.0,  -0x1p-1074, -0.0, 0.0,
+                             0x1p-1074, 0x1p-1022, 1.0,    1e300, kInf,       kNaN};
     for (const double a : values) {
         const std::uint64_t key = detail::total_order_key(a);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(detail::from_total_order_key(key)),
-                  std::bit_cast<std::uint64_t>(a));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(detail::from_total_order_key(key)), std::bit_cast<std::uint64_t>(a));
         for (const double b : values) {
             EXPECT_EQ(key < detail::total_order_key(b), total_order_less(a, b)) << a << " " << b;
         }

@@ -93,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SampledCase{"cosine", [](double x) { return std::cos(x); }, 2.0, 4.5, 1e-7},
                       SampledCase{"exp", [](double x) { return std::exp(x) - 2.0 * x; }, -3.0, 3.0, 1e-7},
                       SampledCase{"kink", [](double x) { return std::abs(x - 0.123456); }, 0.0, 1.0, 1e-12},
-                      SampledCase{"flat_quartic", [](double x) { return (x - 0.4) * (x - 0.4) * (x - 0.4) * (x - 0.4); },
-                                  -1.0, 1.0, 1e-3},
+                      SampledCase{"flat_quartic",
+                                  [](double x) { return (x - 0.4) * (x - 0.4) * (x - 0.4) * (x - 0.4); }, -1.0, 1.0,
+                                  1e-3},
                       SampledCase{"skewed", [](double x) { return x * std::log(x); }, 0.01, 2.0, 1e-7},
                       SampledCase{"step_jump", [](double x) { return x < 0.7 ? 1.0 - x : 2.0 + x; }, 0.0, 1.0, 1e-12}),
     testing_support::ParamName());

@@ -35,8 +35,10 @@ std::array<double, 3> with_roots(double r1, double r2, double r3) {
 }
 
 const CubicFamily FAMILIES[] = {
-    {"random_coefficients", [](SampleSource& s) { return std::array{s.uniform(-2, 2), s.uniform(-2, 2), s.uniform(-2, 2)}; }},
-    {"three_real_roots", [](SampleSource& s) { return with_roots(s.uniform(-3, 3), s.uniform(-3, 3), s.uniform(-3, 3)); }},
+    {"random_coefficients",
+     [](SampleSource& s) { return std::array{s.uniform(-2, 2), s.uniform(-2, 2), s.uniform(-2, 2)}; }},
+    {"three_real_roots",
+     [](SampleSource& s) { return with_roots(s.uniform(-3, 3), s.uniform(-3, 3), s.uniform(-3, 3)); }},
     {"near_triple_root",
      [](SampleSource& s) {
          const double r = s.uniform(-2, 2);

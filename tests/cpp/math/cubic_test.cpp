@@ -75,8 +75,8 @@ TEST(CubicFactor, StartsFromMostIsolatedRoot) {
 }
 
 TEST(CubicFactor, ProductReproducesCubic) {
-    const std::vector<std::array<double, 3>> cases{
-        {1, 1, 1}, {-6, 11, -6}, {0, -2, 5}, {1e-3, -4e6, 2}, {-3, 3, -1}, {3e4, 3e8, 1e12}};
+    const std::vector<std::array<double, 3>> cases{{1, 1, 1},       {-6, 11, -6}, {0, -2, 5},
+                                                   {1e-3, -4e6, 2}, {-3, 3, -1},  {3e4, 3e8, 1e12}};
     for (const auto& c : cases) {
         const CubicFactor f = cubic_factor(c[0], c[1], c[2]);
         // (x - r)(x^2 + Bx + C) = x^3 + (B - r) x^2 + (C - rB) x - rC.

@@ -27,8 +27,8 @@ TEST(FarStandIn, OnlyForPointsWhoseSquaredDistanceOverflows) {
 
 TEST(FarStandIn, OnTheRayFromTheCentreTwoToTheTwentyDiagonalsOut) {
     const double diagonal = std::sqrt(56.0);
-    for (const Point3D p : {Point3D{1e200, 0, 0}, Point3D{-3e300, 4e300, 0}, Point3D{kMax, -kMax, kMax},
-                            Point3D{1e160, 1e160, -1e160}}) {
+    for (const Point3D p :
+         {Point3D{1e200, 0, 0}, Point3D{-3e300, 4e300, 0}, Point3D{kMax, -kMax, kMax}, Point3D{1e160, 1e160, -1e160}}) {
         const auto s = far_stand_in(kUnitBox, p);
         ASSERT_TRUE(s.has_value()) << p;
         const Vector3D offset = *s - Point3D{};

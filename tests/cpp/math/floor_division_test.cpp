@@ -40,7 +40,7 @@ TEST(SortedCounts, CountBelowAndAtMostAroundRepeatedValues) {
         std::size_t below;
         std::size_t at_most;
     };
-    const Case cases[] = {{-2.0, 0, 0}, {-1.0, 0, 1}, {-0.0, 1, 4}, {0.0, 1, 4}, {1.0, 4, 4},
+    const Case cases[] = {{-2.0, 0, 0}, {-1.0, 0, 1}, {-0.0, 1, 4}, {0.0, 1, 4},       {1.0, 4, 4},
                           {2.5, 4, 5},  {7.0, 5, 7},  {8.0, 7, 7},  {-INFINITY, 0, 0}, {INFINITY, 7, 7}};
     for (const Case& c : cases) {
         EXPECT_EQ(count_below(s, c.x), c.below) << c.x;

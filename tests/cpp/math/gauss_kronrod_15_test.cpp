@@ -12,7 +12,8 @@ namespace {
 template <class F>
 double kronrod(F f) {
     double sum = gauss_kronrod_15::KRONROD_WEIGHTS[7] * f(0.0);
-    for (std::size_t i = 0; i < 7; ++i) sum += gauss_kronrod_15::KRONROD_WEIGHTS[i] * (f(gauss_kronrod_15::NODES[i]) + f(-gauss_kronrod_15::NODES[i]));
+    for (std::size_t i = 0; i < 7; ++i)
+        sum += gauss_kronrod_15::KRONROD_WEIGHTS[i] * (f(gauss_kronrod_15::NODES[i]) + f(-gauss_kronrod_15::NODES[i]));
     return sum;
 }
 
@@ -30,7 +31,8 @@ double gauss(F f) {
 double moment(int k) { return k % 2 == 1 ? 0.0 : 2.0 / (k + 1); }
 
 TEST(GaussKronrod15, NodesOrderedWithTheCentreLast) {
-    for (std::size_t i = 0; i + 1 < gauss_kronrod_15::NODES.size(); ++i) EXPECT_GT(gauss_kronrod_15::NODES[i], gauss_kronrod_15::NODES[i + 1]);
+    for (std::size_t i = 0; i + 1 < gauss_kronrod_15::NODES.size(); ++i)
+        EXPECT_GT(gauss_kronrod_15::NODES[i], gauss_kronrod_15::NODES[i + 1]);
     EXPECT_LT(gauss_kronrod_15::NODES[0], 1.0);
     EXPECT_EQ(gauss_kronrod_15::NODES[7], 0.0);
 }

@@ -134,8 +134,7 @@ void check(const Quartic& c, double tol, Tally& tally) {
             }
             for (double y : ys) {
                 const Scaled::Slopes at{y, s.derivative(y), s.second_derivative(y)};
-                const bool touching =
-                    detail::genuine_critical_point(s, at, t) && std::fabs(s.value(y)) <= bounds[i];
+                const bool touching = detail::genuine_critical_point(s, at, t) && std::fabs(s.value(y)) <= bounds[i];
                 EXPECT_FALSE(touching) << "cleared gap " << i << " at " << y << ", fraction " << fraction;
             }
         }
@@ -165,8 +164,8 @@ Quartic four_roots(SampleSource& s, int kind) {
 }
 
 Tally& report(Tally& t, const std::string& name) {
-    std::cout << name << ": " << t.cases << " cases, short path " << t.taken << ", roots differing from the general path "
-              << t.differing << "\n";
+    std::cout << name << ": " << t.cases << " cases, short path " << t.taken
+              << ", roots differing from the general path " << t.differing << "\n";
     return t;
 }
 

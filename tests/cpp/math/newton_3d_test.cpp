@@ -126,7 +126,8 @@ TEST(Newton3D, LinearSystemNeedsPivoting) {
 }
 
 TEST(Newton3D, PivotToleranceIsRelativeToTheMatrix) {
-    const LinearSystem sys{Mat3{Vec3{1.0, 0.0, 0.0}, Vec3{0.0, 1e-13, 0.0}, Vec3{0.0, 0.0, 1.0}}, Vec3{1.0, 1e-13, 1.0}};
+    const LinearSystem sys{Mat3{Vec3{1.0, 0.0, 0.0}, Vec3{0.0, 1e-13, 0.0}, Vec3{0.0, 0.0, 1.0}},
+                           Vec3{1.0, 1e-13, 1.0}};
     EXPECT_FALSE(sys.solve(1e-12));  // threshold about 2e-12 >= 1e-13
     const std::optional<Vec3> x = sys.solve(1e-20);
     ASSERT_TRUE(x);

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "values/internal_failure.hpp"
-#include "param_name.hpp"
 #include "math/newton_min_1d.hpp"
+#include "param_name.hpp"
 #include "test_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -46,8 +46,7 @@ TEST(NewtonMin1D, QuadraticLandsOnTheMinimumInOneStep) {
 
 TEST(NewtonMin1D, NegativeCurvatureStepsToTheBound) {
     std::vector<double> calls;
-    const double x =
-        newton_min_1d(recorded(negative_square, calls), 0.5, Bounds1D{-1.0, 1.0}, 100, 1e-14);
+    const double x = newton_min_1d(recorded(negative_square, calls), 0.5, Bounds1D{-1.0, 1.0}, 100, 1e-14);
     EXPECT_EQ(x, 1.0);
     // Safe curvature max(1, 2)·1e-6: the step overshoots and is clamped to 1,
     // accepted at once; the bound test then returns without another trial.
@@ -76,18 +75,17 @@ TEST_P(NewtonMin1DStart, ReturnsTheClampedStart) {
     EXPECT_EQ(calls.front(), c.expected);  // clamped before the first evaluation
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NewtonMin1DStart,
-    ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, NewtonMin1DStart,
+                         ::testing::Values(
         // Minimum at 3 lies above the range: the slope at hi points outward.
-        StartCase{"on_upper_bound_slope_outward", 2.0, Bounds1D{0.0, 2.0}, 100, 2.0, 1},
-        StartCase{"above_range_clamped_then_held", 7.0, Bounds1D{0.0, 2.0}, 100, 2.0, 1},
-        StartCase{"below_range_clamped_then_held", -9.0, Bounds1D{5.0, 8.0}, 100, 5.0, 1},
-        StartCase{"degenerate_range", 1.0, Bounds1D{1.5, 1.5}, 100, 1.5, 1},
-        StartCase{"zero_iterations", 0.0, std::nullopt, 0, 0.0, 1},
-        StartCase{"zero_iterations_clamped", -4.0, Bounds1D{-1.0, 10.0}, 0, -1.0, 1},
-        StartCase{"already_at_minimum", 3.0, std::nullopt, 100, 3.0, 1}),
-    testing_support::ParamName());
+                             StartCase{"on_upper_bound_slope_outward", 2.0, Bounds1D{0.0, 2.0}, 100, 2.0, 1},
+                             StartCase{"above_range_clamped_then_held", 7.0, Bounds1D{0.0, 2.0}, 100, 2.0, 1},
+                             StartCase{"below_range_clamped_then_held", -9.0, Bounds1D{5.0, 8.0}, 100, 5.0, 1},
+                             StartCase{"degenerate_range", 1.0, Bounds1D{1.5, 1.5}, 100, 1.5, 1},
+                             StartCase{"zero_iterations", 0.0, std::nullopt, 0, 0.0, 1},
+                             StartCase{"zero_iterations_clamped", -4.0, Bounds1D{-1.0, 10.0}, 0, -1.0, 1},
+                             StartCase{"already_at_minimum", 3.0, std::nullopt, 100, 3.0, 1}),
+                         testing_support::ParamName());
 
 TEST(NewtonMin1D, DegenerateRangeWithInwardSlopeTakesNoTrial) {
     // lo = hi = 4 with the slope at 4 pointing back into the (empty) range: the
@@ -180,8 +178,8 @@ class NewtonMin1DSampled : public ::testing::TestWithParam<SampledCase> {};
 
 TEST_P(NewtonMin1DSampled, MatchesDenseSampling) {
     const SampledCase& c = GetParam();
-    const double x = newton_min_1d(c.f, c.start,
-                                   c.pass_bounds ? std::optional<Bounds1D>(c.range) : std::nullopt, 100, 1e-14);
+    const double x = newton_min_1d(c.f, c.start, c.pass_bounds ? std::optional<Bounds1D>(c.range) : std::nullopt, 100,
+                                   1e-14);
     const int n = 200000;
     double best_x = c.range.lo;
     double best_f = kInf;
@@ -201,17 +199,17 @@ TEST_P(NewtonMin1DSampled, MatchesDenseSampling) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NewtonMin1DSampled,
-    ::testing::Values(SampledCase{"exp", exp_minus_two_x, -2.5, {-3.0, 3.0}, false},
-                      SampledCase{"cosh", cosh_shifted, -5.0, {-6.0, 6.0}, false},
-                      SampledCase{"sqrt_from_far", hyperbola_distance, 40.0, {-50.0, 50.0}, false},
-                      SampledCase{"double_well_left", double_well, -0.5, {-2.0, 0.1}, true},
-                      SampledCase{"double_well_right", double_well, 0.5, {0.2, 2.0}, true},
-                      SampledCase{"cosine_from_maximum_side", cosine, 0.1, {0.0, 6.0}, true},
-                      SampledCase{"minimum_on_upper_bound", far_square, 0.0, {-1.0, 2.0}, true},
-                      SampledCase{"minimum_on_lower_bound", exp_minus_two_x, 2.0, {1.0, 3.0}, true}),
-    testing_support::ParamName());
+INSTANTIATE_TEST_SUITE_P(Table, NewtonMin1DSampled,
+                         ::testing::Values(SampledCase{"exp", exp_minus_two_x, -2.5, {-3.0, 3.0}, false},
+                                           SampledCase{"cosh", cosh_shifted, -5.0, {-6.0, 6.0}, false},
+                                           SampledCase{"sqrt_from_far", hyperbola_distance, 40.0, {-50.0, 50.0}, false},
+                                           SampledCase{"double_well_left", double_well, -0.5, {-2.0, 0.1}, true},
+                                           SampledCase{"double_well_right", double_well, 0.5, {0.2, 2.0}, true},
+                                           SampledCase{"cosine_from_maximum_side", cosine, 0.1, {0.0, 6.0}, true},
+                                           SampledCase{"minimum_on_upper_bound", far_square, 0.0, {-1.0, 2.0}, true},
+                                           SampledCase{
+                                               "minimum_on_lower_bound", exp_minus_two_x, 2.0, {1.0, 3.0}, true}),
+                         testing_support::ParamName());
 
 // settle_slope from where Newton stopped: the sign change of the slope from
 // negative to positive next to x, or between x and the end of [lo, hi] the
@@ -239,16 +237,15 @@ TEST_P(SettleSlope, FindsTheSignChangeOrKeepsX) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SettleSlope,
-    ::testing::Values(SettleCase{"within_one_step", 0.3 + 1e-15, 0.3, {0.0, 1.0}, kNaN},
-                      SettleCase{"ahead_towards_hi", 0.300000123, 0.3, {0.0, 1.0}, kNaN},
-                      SettleCase{"behind_towards_lo", 0.299999877, 0.3, {0.0, 1.0}, kNaN},
-                      SettleCase{"far_from_origin", 5e6 + 0.25, 5e6, {5e6 - 1.0, 5e6 + 1.0}, kNaN},
-                      SettleCase{"beyond_hi", 1.5, 0.3, {0.0, 1.0}, 0.3},
-                      SettleCase{"beyond_lo", -0.5, 0.3, {0.0, 1.0}, 0.3},
-                      SettleCase{"held_on_hi", 1.5, 1.0, {0.0, 1.0}, 1.0}),
-    testing_support::ParamName());
+INSTANTIATE_TEST_SUITE_P(Table, SettleSlope,
+                         ::testing::Values(SettleCase{"within_one_step", 0.3 + 1e-15, 0.3, {0.0, 1.0}, kNaN},
+                                           SettleCase{"ahead_towards_hi", 0.300000123, 0.3, {0.0, 1.0}, kNaN},
+                                           SettleCase{"behind_towards_lo", 0.299999877, 0.3, {0.0, 1.0}, kNaN},
+                                           SettleCase{"far_from_origin", 5e6 + 0.25, 5e6, {5e6 - 1.0, 5e6 + 1.0}, kNaN},
+                                           SettleCase{"beyond_hi", 1.5, 0.3, {0.0, 1.0}, 0.3},
+                                           SettleCase{"beyond_lo", -0.5, 0.3, {0.0, 1.0}, 0.3},
+                                           SettleCase{"held_on_hi", 1.5, 1.0, {0.0, 1.0}, 1.0}),
+                         testing_support::ParamName());
 
 }  // namespace
 }  // namespace tavrilon

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "values/fp.hpp"
-#include "values/internal_failure.hpp"
 #include "math/newton_min_2d.hpp"
 #include "param_name.hpp"
 #include "test_support.hpp"
+#include "values/fp.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -55,7 +55,8 @@ TEST(NewtonMin2D, HeldCoordinateDoesNotMoveAndLeavesTheGradientMeasure) {
         return Jet2D{1.0 + slack, 5.0 + x, 0.0, 1.0, 0.0, 0.0, 1.0};
     };
     std::vector<Point2D> calls;
-    const Point2D p = newton_min_2d(recorded(f, calls), {0.0, 0.0}, Bounds2D{Bounds1D{0.0, 1.0}, std::nullopt}, 1, 1e-14);
+    const Point2D p = newton_min_2d(recorded(f, calls), {0.0, 0.0}, Bounds2D{Bounds1D{0.0, 1.0}, std::nullopt}, 1,
+                                    1e-14);
     EXPECT_EQ(p.x, 0.0);
     EXPECT_EQ(p.y, 1.0);
     EXPECT_EQ(calls.size(), 2u);
@@ -64,10 +65,16 @@ TEST(NewtonMin2D, HeldCoordinateDoesNotMoveAndLeavesTheGradientMeasure) {
 TEST(NewtonMin2D, HeldCoordinateStaysOnItsBoundWhileTheOtherConverges) {
     const auto bowl = [](double x, double y) {
         return Jet2D{(x + 1.0) * (x + 1.0) + (y - 2.0) * (y - 2.0) + 0.5 * (x + 1.0) * (y - 2.0),
-                     2.0 * (x + 1.0) + 0.5 * (y - 2.0), 2.0 * (y - 2.0) + 0.5 * (x + 1.0), 2.0, 0.5, 0.5, 2.0};
+                     2.0 * (x + 1.0) + 0.5 * (y - 2.0),
+                     2.0 * (y - 2.0) + 0.5 * (x + 1.0),
+                     2.0,
+                     0.5,
+                     0.5,
+                     2.0};
     };
     std::vector<Point2D> calls;
-    const Point2D p = newton_min_2d(recorded(bowl, calls), {0.0, 2.0}, Bounds2D{Bounds1D{0.0, 5.0}, std::nullopt}, 100, 1e-14);
+    const Point2D p = newton_min_2d(recorded(bowl, calls), {0.0, 2.0}, Bounds2D{Bounds1D{0.0, 5.0}, std::nullopt}, 100,
+                                    1e-14);
     for (const Point2D& c : calls) EXPECT_EQ(c.x, 0.0);
     EXPECT_EQ(p.x, 0.0);
     EXPECT_NEAR(p.y, 2.0 - 0.25, 1e-15);  // g_y = 0 on the line x = 0
@@ -103,13 +110,13 @@ const Bounds2D kUnitSquare{Bounds1D{0.0, 1.0}, Bounds1D{0.0, 1.0}};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NewtonMin2DStart,
-    ::testing::Values(StartCase{"both_held", {0.0, 0.0}, kUnitSquare, 100, {0.0, 0.0}},
-                      StartCase{"both_clamped_then_held", {-3.0, -7.0}, kUnitSquare, 100, {0.0, 0.0}},
-                      StartCase{"zero_iterations", {0.25, 4.0}, std::nullopt, 0, {0.25, 4.0}},
-                      StartCase{"zero_iterations_clamped", {0.25, 4.0}, kUnitSquare, 0, {0.25, 1.0}},
-                      StartCase{"degenerate_box", {0.3, 0.2}, Bounds2D{Bounds1D{0.5, 0.5}, Bounds1D{0.5, 0.5}}, 100,
-                                {0.5, 0.5}},
-                      StartCase{"at_free_minimum", {-1.0, -1.0}, std::nullopt, 100, {-1.0, -1.0}}),
+    ::testing::Values(
+        StartCase{"both_held", {0.0, 0.0}, kUnitSquare, 100, {0.0, 0.0}},
+        StartCase{"both_clamped_then_held", {-3.0, -7.0}, kUnitSquare, 100, {0.0, 0.0}},
+        StartCase{"zero_iterations", {0.25, 4.0}, std::nullopt, 0, {0.25, 4.0}},
+        StartCase{"zero_iterations_clamped", {0.25, 4.0}, kUnitSquare, 0, {0.25, 1.0}},
+        StartCase{"degenerate_box", {0.3, 0.2}, Bounds2D{Bounds1D{0.5, 0.5}, Bounds1D{0.5, 0.5}}, 100, {0.5, 0.5}},
+        StartCase{"at_free_minimum", {-1.0, -1.0}, std::nullopt, 100, {-1.0, -1.0}}),
     testing_support::ParamName());
 
 TEST(NewtonMin2D, OnlyTheMeanOfTheOffDiagonalEntriesCounts) {
@@ -155,8 +162,8 @@ Jet2D parabola_line(double s, double t) {
     const double a2[3] = {0.0, 2.0, 0.0};
     const double b1[3] = {1.0, -1.0, 0.0};
     const auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
-    return {0.5 * dot(d, d), dot(d, a1), -dot(d, b1), dot(a1, a1) + dot(d, a2), -dot(a1, b1), -dot(a1, b1),
-            dot(b1, b1)};
+    return {0.5 * dot(d, d), dot(d, a1),   -dot(d, b1), dot(a1, a1) + dot(d, a2),
+            -dot(a1, b1),    -dot(a1, b1), dot(b1, b1)};
 }
 
 Jet2D skewed_quartic(double x, double y) {
@@ -173,14 +180,24 @@ Jet2D skewed_quartic(double x, double y) {
 
 Jet2D tilted_bowl(double x, double y) {
     // Minimum at (2, -3) outside the unit square; 0.5xy couples the axes.
-    return {(x - 2.0) * (x - 2.0) + (y + 3.0) * (y + 3.0) + 0.5 * x * y, 2.0 * (x - 2.0) + 0.5 * y,
-            2.0 * (y + 3.0) + 0.5 * x, 2.0, 0.5, 0.5, 2.0};
+    return {(x - 2.0) * (x - 2.0) + (y + 3.0) * (y + 3.0) + 0.5 * x * y,
+            2.0 * (x - 2.0) + 0.5 * y,
+            2.0 * (y + 3.0) + 0.5 * x,
+            2.0,
+            0.5,
+            0.5,
+            2.0};
 }
 
 Jet2D edge_bowl(double x, double y) {
     // Minimum at (0.4, 1.8): on the unit square it lies on the edge y = 1.
     return {(x - 0.4) * (x - 0.4) + (y - 1.8) * (y - 1.8) + 0.3 * (x - 0.4) * (y - 1.8),
-            2.0 * (x - 0.4) + 0.3 * (y - 1.8), 2.0 * (y - 1.8) + 0.3 * (x - 0.4), 2.0, 0.3, 0.3, 2.0};
+            2.0 * (x - 0.4) + 0.3 * (y - 1.8),
+            2.0 * (y - 1.8) + 0.3 * (x - 0.4),
+            2.0,
+            0.3,
+            0.3,
+            2.0};
 }
 
 Jet2D wavy(double x, double y) {
@@ -208,8 +225,8 @@ class NewtonMin2DSampled : public ::testing::TestWithParam<SampledCase> {};
 
 TEST_P(NewtonMin2DSampled, MatchesDenseSampling) {
     const SampledCase& c = GetParam();
-    const std::optional<Bounds2D> bounds =
-        c.pass_bounds ? std::optional<Bounds2D>(Bounds2D{c.x_range, c.y_range}) : std::nullopt;
+    const std::optional<Bounds2D> bounds = c.pass_bounds ? std::optional<Bounds2D>(Bounds2D{c.x_range, c.y_range})
+                                                         : std::nullopt;
     const Point2D p = newton_min_2d(c.f, c.start, bounds, 100, 1e-14);
 
     const int n = 1000;

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "math/newton_step.hpp"
-#include "values/internal_failure.hpp"
 #include "test_support.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {

@@ -17,7 +17,7 @@ namespace {
 TEST(NoAllocation, RootSolversUseFixedBuffers) {
     // Inputs prepared before counting.
     const std::vector<std::vector<double>> polys{
-        {24, -50, 35, -10, 1}, {1, 0, 1}, {0, 0, -1, 1}, {1e-30, 0, 1}, {4, 0, 5, 0, 1}, {-6, 11, -6, 1},
+        {24, -50, 35, -10, 1},          {1, 0, 1}, {0, 0, -1, 1}, {1e-30, 0, 1}, {4, 0, 5, 0, 1}, {-6, 11, -6, 1},
         {2.0e-12, -3e-6, 1, 0.25, -1e6}};
     const SquareMatrix<4> m{{{4, 1, 2, 0}, {1, 5, -1, 1}, {2, -1, 6, 2}, {0, 1, 2, 7}}};
     const std::array<double, 4> rhs{1, 2, 3, 4};

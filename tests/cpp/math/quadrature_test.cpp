@@ -210,15 +210,14 @@ TEST_P(IntegrateFromNoise, StopsAtTheNoiseFloor) {
 }
 
 // Noise of 1e-10 hidden in terms of size 1e6 (eps·1e6 ≈ 2.2e-10).
-INSTANTIATE_TEST_SUITE_P(
-    Table, IntegrateFromNoise,
-    ::testing::Values(NoiseCase{"zero_tolerance", 0.0, 1e-10, 1e6, 45},
-                      NoiseCase{"negative_tolerance", -1.0, 1e-10, 1e6, 45},
-                      NoiseCase{"nan_tolerance", kNaN, 1e-10, 1e6, 45},
-                      NoiseCase{"tiny_tolerance", 1e-30, 1e-10, 1e6, 45},
+INSTANTIATE_TEST_SUITE_P(Table, IntegrateFromNoise,
+                         ::testing::Values(NoiseCase{"zero_tolerance", 0.0, 1e-10, 1e6, 45},
+                                           NoiseCase{"negative_tolerance", -1.0, 1e-10, 1e6, 45},
+                                           NoiseCase{"nan_tolerance", kNaN, 1e-10, 1e6, 45},
+                                           NoiseCase{"tiny_tolerance", 1e-30, 1e-10, 1e6, 45},
                       // Noise as large as the integral's interesting part.
-                      NoiseCase{"noise_only", 0.0, 1.0, 1e16, 15}),
-    testing_support::ParamName());
+                                           NoiseCase{"noise_only", 0.0, 1.0, 1e16, 15}),
+                         testing_support::ParamName());
 
 TEST(IntegrateFrom, SampleWithItsOwnMagnitudeGivesThePlainResult) {
     // Where the reported magnitude is the value's own size, a sample counts as

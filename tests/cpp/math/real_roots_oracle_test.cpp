@@ -72,10 +72,11 @@ void expect_roots_sound_and_complete(std::span<const double> c, double tol, cons
         const long double allowed = allowance(c, x, 1, tol);
         if (!(std::fabs(truth[k].imag()) <= 1e-3L * allowed)) continue;
         bool alone = true;
-        for (std::size_t j = 0; j < truth.size(); ++j) alone = alone && (j == k || std::abs(truth[j] - truth[k]) > 64.0L * allowed);
+        for (std::size_t j = 0; j < truth.size(); ++j)
+            alone = alone && (j == k || std::abs(truth[j] - truth[k]) > 64.0L * allowed);
         if (!alone) continue;
-        const long double polished = ulp(x) + 0x1p-58L * reference::term_size(c, x) /
-                                                          std::fabs(reference::taylor(c, 1, x));
+        const long double polished = ulp(x) +
+                                     0x1p-58L * reference::term_size(c, x) / std::fabs(reference::taylor(c, 1, x));
         bool found = false;
         for (const RealRoot& r : got) found = found || (r.multiplicity == 1 && std::fabs(r.value - x) <= polished);
         EXPECT_TRUE(found) << "the separated real root " << static_cast<double>(x)
@@ -131,7 +132,8 @@ TEST_P(RealRootsOracle, TouchingAsksAtCriticalPointsOnly) {
         while (low < c.size() && c[low] == 0.0) ++low;
         const std::span<const double> q_coefficients = c.subspan(low);
         std::vector<double> q_slope;
-        for (std::size_t k = 1; k < q_coefficients.size(); ++k) q_slope.push_back(static_cast<double>(k) * q_coefficients[k]);
+        for (std::size_t k = 1; k < q_coefficients.size(); ++k)
+            q_slope.push_back(static_cast<double>(k) * q_coefficients[k]);
         for (double x : asked) {
             ASSERT_TRUE(std::isfinite(x));
             const long double at = x;

@@ -48,30 +48,29 @@ TEST_P(RealRootsTable, Roots) {
     EXPECT_TRUE(roots_near(real_roots(c.coefficients, c.tol), c.expected, c.value_tol));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rejected, RealRootsTable,
-    ::testing::Values(RootsCase{"empty", {}, 0, {}, 0}, RootsCase{"constant", {5}, 0, {}, 0},
-                      RootsCase{"nan", {1, 2, kNaN}, 0, {}, 0}, RootsCase{"inf", {1, kInf}, 0, {}, 0},
-                      RootsCase{"all_zero", {0, 0, 0}, 0, {}, 0},
-                      RootsCase{"degree_five", {0, 0, 0, 0, 0, 1}, 0, {}, 0},
-                      RootsCase{"overflows_on_return", {-1e300, 1e-10}, 0, {}, 0}),
-    [](const auto& param_info) { return param_info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rejected, RealRootsTable,
+                         ::testing::Values(RootsCase{"empty", {}, 0, {}, 0}, RootsCase{"constant", {5}, 0, {}, 0},
+                                           RootsCase{"nan", {1, 2, kNaN}, 0, {}, 0},
+                                           RootsCase{"inf", {1, kInf}, 0, {}, 0},
+                                           RootsCase{"all_zero", {0, 0, 0}, 0, {}, 0},
+                                           RootsCase{"degree_five", {0, 0, 0, 0, 0, 1}, 0, {}, 0},
+                                           RootsCase{"overflows_on_return", {-1e300, 1e-10}, 0, {}, 0}),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Exact, RealRootsTable,
-    ::testing::Values(
-        RootsCase{"linear_zero", {0, 1}, 0, roots_list({{0, 1}}), 0},
-        RootsCase{"stripped_square", {0, 0, 1}, 0, roots_list({{0, 2}}), 0},
-        RootsCase{"stripped_fourth", {0, 0, 0, 0, 1}, 0, roots_list({{0, 4}}), 0},
-        RootsCase{"high_zeros_dropped", {2, -3, 1, 0, 0}, 0, roots_list({{1, 1}, {2, 1}}), 0},
-        RootsCase{"two_simple", {2, -3, 1}, 0, roots_list({{1, 1}, {2, 1}}), 0},
+    ::testing::Values(RootsCase{"linear_zero", {0, 1}, 0, roots_list({{0, 1}}), 0},
+                      RootsCase{"stripped_square", {0, 0, 1}, 0, roots_list({{0, 2}}), 0},
+                      RootsCase{"stripped_fourth", {0, 0, 0, 0, 1}, 0, roots_list({{0, 4}}), 0},
+                      RootsCase{"high_zeros_dropped", {2, -3, 1, 0, 0}, 0, roots_list({{1, 1}, {2, 1}}), 0},
+                      RootsCase{"two_simple", {2, -3, 1}, 0, roots_list({{1, 1}, {2, 1}}), 0},
         // The stripped root stays exactly 0; the complex pair is a near miss.
-        RootsCase{"zero_and_complex_pair", {0, 2, -2, 1}, 0, roots_list({{0, 1}}), 0},
-        RootsCase{"zero_square_and_simple", {0, 0, -1, 1}, 0, roots_list({{0, 2}, {1, 1}}), 0},
+                      RootsCase{"zero_and_complex_pair", {0, 2, -2, 1}, 0, roots_list({{0, 1}}), 0},
+                      RootsCase{"zero_square_and_simple", {0, 0, -1, 1}, 0, roots_list({{0, 2}, {1, 1}}), 0},
         // Discriminant exactly 0: a double root even with tol = 0.
-        RootsCase{"exact_double", {1, -2, 1}, 0, roots_list({{1, 2}}), 0},
-        RootsCase{"complex_pair", {1, 0, 1}, 0, {}, 0},
-        RootsCase{"complex_pair_tol", {1, 0, 1}, 1e-3, {}, 0}),
+                      RootsCase{"exact_double", {1, -2, 1}, 0, roots_list({{1, 2}}), 0},
+                      RootsCase{"complex_pair", {1, 0, 1}, 0, {}, 0},
+                      RootsCase{"complex_pair_tol", {1, 0, 1}, 1e-3, {}, 0}),
     [](const auto& param_info) { return param_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,10 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootsCase{"close_pair_merged", {-1e-20, 0, 1}, 1e-9, roots_list({{0, 2}}), 0},
         RootsCase{"close_pair_apart", {-1e-20, 0, 1}, 1e-12, roots_list({{-1e-10, 1}, {1e-10, 1}}), 1e-25},
         // Half-gap 5e-11 exceeds the tolerance but not the noise radius (~6e-8).
-        RootsCase{"noise_merges_pair",
-                  poly_from_factors(1, {1, 1 + 1e-10}),
-                  1e-12,
-                  roots_list({{1.00000000005, 2}}),
+        RootsCase{"noise_merges_pair", poly_from_factors(1, {1, 1 + 1e-10}), 1e-12, roots_list({{1.00000000005, 2}}),
                   1e-13},
         // Complex pair 0.5 ± 2^-27·i·...: noise radius ~3e-8 exceeds the half-gap.
         RootsCase{"noise_merges_complex_pair", {0.25000000000000006, -1, 1}, 0, roots_list({{0.5, 2}}), 1e-15},
@@ -338,9 +334,9 @@ TEST_P(RootSolverPaths, CompensatedHornerMatchesThePlainLoop) {
                 const CompensatedValue got = compensated_horner(a, x);
                 const CompensatedValue want = comp_horner(a, x);
                 EXPECT_TRUE(same(got.value, want.value) && same(got.derivative, want.derivative))
-                    << GetParam().name << " case " << i << ", degree " << n << ", x = " << x << ": value "
-                    << got.value << " and slope " << got.derivative << " where the plain loop has " << want.value
-                    << " and " << want.derivative;
+                    << GetParam().name << " case " << i << ", degree " << n << ", x = " << x << ": value " << got.value
+                    << " and slope " << got.derivative << " where the plain loop has " << want.value << " and "
+                    << want.derivative;
             }
         }
     }

@@ -35,7 +35,8 @@ std::vector<Complex> polynomial_roots(std::span<const double> coefficients) {
     // near |a_i / a_j|^(1/(j - i)), so roots of very different sizes start
     // near their own.
     std::vector<long double> logs;
-    for (long double v : a) logs.push_back(v == 0.0L ? -std::numeric_limits<long double>::infinity() : std::log2(std::fabs(v)));
+    for (long double v : a)
+        logs.push_back(v == 0.0L ? -std::numeric_limits<long double>::infinity() : std::log2(std::fabs(v)));
     std::vector<Complex> z;
     const long double turn = 6.283185307179586L / static_cast<long double>(n);
     for (std::size_t i = 0; i < n;) {

@@ -33,21 +33,17 @@ TEST_P(ScalePow2Table, Value) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScalePow2Table,
-    ::testing::Values(
-        Pow2Case{1.0, 1500, kInf},      // 2^1000 finite, then 2^500 overflows
-        Pow2Case{1.0, -2000, 0.0},      // steps down to 2^-1000, then underflows
-        Pow2Case{0.0, 5000, 0.0},       // zero stops the stepping
-        Pow2Case{-0.0, 5000, -0.0},
-        Pow2Case{kNaN, 3, kNaN},
-        Pow2Case{kInf, -5000, kInf},
-        Pow2Case{0.5, 1024, 0x1p1023},  // a naive 2^1024 would overflow
-        Pow2Case{3.0, 1000, 0x1.8p1001},
-        Pow2Case{3.0, -1000, 0x1.8p-999},
-        Pow2Case{0x1p-1000, 1999, 0x1p999},
-        Pow2Case{0x1p1000, -2074, 0x1p-1074},  // down to the smallest subnormal
-        Pow2Case{-1.25, 7, -160.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, ScalePow2Table,
+                         ::testing::Values(Pow2Case{1.0, 1500, kInf},      // 2^1000 finite, then 2^500 overflows
+                                           Pow2Case{1.0, -2000, 0.0},      // steps down to 2^-1000, then underflows
+                                           Pow2Case{0.0, 5000, 0.0},       // zero stops the stepping
+                                           Pow2Case{-0.0, 5000, -0.0}, Pow2Case{kNaN, 3, kNaN},
+                                           Pow2Case{kInf, -5000, kInf},
+                                           Pow2Case{0.5, 1024, 0x1p1023},  // a naive 2^1024 would overflow
+                                           Pow2Case{3.0, 1000, 0x1.8p1001}, Pow2Case{3.0, -1000, 0x1.8p-999},
+                                           Pow2Case{0x1p-1000, 1999, 0x1p999},
+                                           Pow2Case{0x1p1000, -2074, 0x1p-1074},  // down to the smallest subnormal
+                                           Pow2Case{-1.25, 7, -160.0}));
 
 TEST(ScalePow2, MatchesPlainProductInRange) {
     for (std::int32_t e = -1000; e <= 1000; e += 37) {

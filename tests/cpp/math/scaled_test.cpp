@@ -72,8 +72,9 @@ TEST(ScaledMake, LeadingCoefficientNearOneAndRootsBoundedByTwo) {
         }
         EXPECT_LE(bound, 1.0 + 1e-12);
         for (unsigned i = 0; i <= s.degree; ++i) {
-            EXPECT_EQ(s.coefficients[i], std::ldexp(c[i], static_cast<int>(i - s.degree) * s.exponent -
-                                                              static_cast<int>(std::floor(std::log2(std::fabs(c.back()))))));
+            EXPECT_EQ(s.coefficients[i],
+                      std::ldexp(c[i], static_cast<int>(i - s.degree) * s.exponent -
+                                           static_cast<int>(std::floor(std::log2(std::fabs(c.back()))))));
         }
     }
 }

@@ -40,7 +40,8 @@ constexpr double kTolerances[] = {1e-9, 0.0, 1e-12, 1e-4};
 std::vector<std::pair<double, std::uint32_t>> finished(const SolvedPolynomial& solved, double tol) {
     const ScaledRoots r = solved.scaled.finish(solved.roots, tol);
     std::vector<std::pair<double, std::uint32_t>> out;
-    for (std::uint32_t i = 0; i < r.count; ++i) out.emplace_back(unscale(solved.scaled, r.values[i]), r.multiplicities[i]);
+    for (std::uint32_t i = 0; i < r.count; ++i)
+        out.emplace_back(unscale(solved.scaled, r.values[i]), r.multiplicities[i]);
     return out;
 }
 
@@ -110,9 +111,9 @@ Quartic line_torus(SampleSource& s) {
 }
 
 Tally& report(Tally& t, const std::string& name) {
-    std::cout << name << ": " << t.cases << " cases, short path " << t.taken << ", closer " << t.better
-              << ", farther " << t.worse << ", largest error " << static_cast<double>(t.fast_max)
-              << " ulp (general " << static_cast<double>(t.general_max) << ")\n";
+    std::cout << name << ": " << t.cases << " cases, short path " << t.taken << ", closer " << t.better << ", farther "
+              << t.worse << ", largest error " << static_cast<double>(t.fast_max) << " ulp (general "
+              << static_cast<double>(t.general_max) << ")\n";
     return t;
 }
 

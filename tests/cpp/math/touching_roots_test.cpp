@@ -45,12 +45,12 @@ TEST(TouchingRoots, NearMissBecomesDoubleRootOnlyWhenAccepted) {
     EXPECT_TRUE(real_roots_touching(p, 1e-9, no).empty());
     EXPECT_EQ(no.asked.size(), 1u);
     // The size of p at the candidate plays no part: scaled, 1e6·(x^2 + 1) too.
-    EXPECT_TRUE(roots_near(real_roots_touching(std::vector<double>{1e6, 0, 1e6}, 1e-9, accept_all),
-                           roots_list({{0, 2}}), 0));
+    EXPECT_TRUE(
+        roots_near(real_roots_touching(std::vector<double>{1e6, 0, 1e6}, 1e-9, accept_all), roots_list({{0, 2}}), 0));
     // The predicate sees the caller's variable: (x - 3)^2 + 1 asks about 3.
     Recorder shifted;
-    EXPECT_TRUE(roots_near(real_roots_touching(std::vector<double>{10, -6, 1}, 1e-9, shifted),
-                           roots_list({{3, 2}}), 1e-15));
+    EXPECT_TRUE(
+        roots_near(real_roots_touching(std::vector<double>{10, -6, 1}, 1e-9, shifted), roots_list({{3, 2}}), 1e-15));
     ASSERT_EQ(shifted.asked.size(), 1u);
     EXPECT_NEAR(shifted.asked[0], 3.0, 1e-15);
 }
@@ -68,8 +68,8 @@ TEST(TouchingRoots, RunsJoinIntoOneRootAtMidpoint) {
     const double d = 0x1p-10;
     const std::vector<double> double_then_simple = poly_from_factors(1, {1, 1, 1 + d});
     EXPECT_TRUE(roots_near(real_roots(double_then_simple, 1e-9), roots_list({{1, 2}, {1 + d, 1}}), 1e-12));
-    EXPECT_TRUE(roots_near(real_roots_touching(double_then_simple, 1e-9, accept_all),
-                           roots_list({{1 + d / 2, 3}}), 1e-12));
+    EXPECT_TRUE(
+        roots_near(real_roots_touching(double_then_simple, 1e-9, accept_all), roots_list({{1 + d / 2, 3}}), 1e-12));
     // Three simple roots chained: the midpoint of the outer two.
     const std::vector<double> chain = poly_from_factors(1, {1, 1 + d, 1 + 3 * d});
     EXPECT_TRUE(roots_near(real_roots_touching(chain, 1e-9, accept_all), roots_list({{1 + 1.5 * d, 3}}), 1e-15));
@@ -98,8 +98,7 @@ TEST(TouchingRoots, StrippedZeroIsNeverJoined) {
     EXPECT_TRUE(r.asked.empty());
     // x^2 (x^2 + 1): the near miss at 0 sits on the stripped root and is dropped.
     Recorder s;
-    EXPECT_TRUE(roots_near(real_roots_touching(std::vector<double>{0, 0, 1, 0, 1}, 1e-9, s),
-                           roots_list({{0, 2}}), 0));
+    EXPECT_TRUE(roots_near(real_roots_touching(std::vector<double>{0, 0, 1, 0, 1}, 1e-9, s), roots_list({{0, 2}}), 0));
     EXPECT_TRUE(s.asked.empty());
 }
 
@@ -157,7 +156,8 @@ TEST(TouchingRoots, NearMissWithoutGenuineCriticalPointIsNotOffered) {
 }
 
 TEST(TouchingRoots, RefusedInputGivesNothing) {
-    for (const auto& p : std::vector<std::vector<double>>{{}, {3}, {0, 0, 0}, {1, kNaN, 1}, {kInf, 1}, {0, 0, 0, 0, 0, 1}}) {
+    for (const auto& p :
+         std::vector<std::vector<double>>{{}, {3}, {0, 0, 0}, {1, kNaN, 1}, {kInf, 1}, {0, 0, 0, 0, 0, 1}}) {
         Recorder r;
         EXPECT_TRUE(real_roots_touching(p, 1e-9, r).empty());
         EXPECT_TRUE(r.asked.empty());
@@ -165,9 +165,10 @@ TEST(TouchingRoots, RefusedInputGivesNothing) {
 }
 
 TEST(TouchingRoots, NegativeOrNaNToleranceActsAsZero) {
-    const std::vector<std::vector<double>> inputs{
-        {1, 0, 1}, poly_from_factors(1, {1, 1.000001}), poly_from_factors(2, {-1, 0.5, 0.5 + 1e-12}, {}),
-        poly_from_factors(1, {3}, {{0, 1}})};
+    const std::vector<std::vector<double>> inputs{{1, 0, 1},
+                                                  poly_from_factors(1, {1, 1.000001}),
+                                                  poly_from_factors(2, {-1, 0.5, 0.5 + 1e-12}, {}),
+                                                  poly_from_factors(1, {3}, {{0, 1}})};
     for (const auto& p : inputs) {
         const RealRootList zero = real_roots_touching(p, 0.0, accept_all);
         EXPECT_EQ(real_roots_touching(p, -1.0, accept_all), zero);

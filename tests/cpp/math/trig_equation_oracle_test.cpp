@@ -94,8 +94,7 @@ const TrigFamily FAMILIES[] = {
 std::string described(const Equation& q) {
     std::ostringstream os;
     os.precision(17);
-    os << q.e[0] << " cos 2t + " << q.e[1] << " sin 2t + " << q.e[2] << " cos t + " << q.e[3] << " sin t + "
-       << q.e[4];
+    os << q.e[0] << " cos 2t + " << q.e[1] << " sin 2t + " << q.e[2] << " cos t + " << q.e[3] << " sin t + " << q.e[4];
     return os.str();
 }
 

@@ -25,8 +25,8 @@ const auto accept_all = [](double) { return true; };
 const auto reject_all = [](double) { return false; };
 
 double g_at(const std::array<double, 5>& k, double theta) {
-    return k[0] * std::cos(2 * theta) + k[1] * std::sin(2 * theta) + k[2] * std::cos(theta) +
-           k[3] * std::sin(theta) + k[4];
+    return k[0] * std::cos(2 * theta) + k[1] * std::sin(2 * theta) + k[2] * std::cos(theta) + k[3] * std::sin(theta) +
+           k[4];
 }
 
 // Angle difference brought into [-π, π].
@@ -85,8 +85,8 @@ TEST(SolveTrig, ConstantEquationTouchesOnlyWhenAccepted) {
 }
 
 TEST(SolveTrig, CosineWithAndWithoutTangencyAtPi) {
-    EXPECT_TRUE(roots_near(solve_trig(0, 0, 1, 0, 0, kTol, reject_all), roots_list({{-kPi / 2, 1}, {kPi / 2, 1}}),
-                           1e-15));
+    EXPECT_TRUE(
+        roots_near(solve_trig(0, 0, 1, 0, 0, kTol, reject_all), roots_list({{-kPi / 2, 1}, {kPi / 2, 1}}), 1e-15));
     EXPECT_TRUE(roots_near(solve_trig(0, 0, 1, 0, 0, kTol, accept_all),
                            roots_list({{-kPi / 2, 1}, {kPi / 2, 1}, {kPi, 2}}), 1e-15));
 }

@@ -50,7 +50,10 @@ std::vector<Case> cases() {
     };
     return {
         {"line_in_plane", [=] { return Surface(plane); },
-         [=] { return *Line3D::make(f.origin + 2.0 * f.x_direction - 3.0 * f.y_direction, f.x_direction + 0.5 * f.y_direction); },
+         [=] {
+             return *Line3D::make(f.origin + 2.0 * f.x_direction - 3.0 * f.y_direction,
+                                  f.x_direction + 0.5 * f.y_direction);
+         },
          nullptr},
         {"circle_in_plane", [=] { return Surface(plane); }, nullptr,
          [=] { return *Circle3D::make(f.origin + 1.0 * f.y_direction, f.z_direction, 2.5); }},
@@ -77,7 +80,7 @@ TEST_P(ClosedFormImage, LiftsOntoTheCurve) {
         EXPECT_TRUE(lifts(surface, *image, [&](double s) { return line.eval_point(s); }));
         // Moved off the surface, the same line has no image.
         const Line3D off = *Line3D::make(line.eval_point(0.0) + 0.01 * kFrame.z_direction + 0.01 * kFrame.x_direction,
-                                          line.eval_derivative(0.0, 1));
+                                         line.eval_derivative(0.0, 1));
         EXPECT_FALSE(line_on_surface(off, surface, kTol).has_value());
     } else {
         const Circle3D circle = c.circle();

@@ -21,8 +21,8 @@ template <class S>
     const SurfaceProjection r = s.project_point(p, Tolerance{});
     const double dist = distance(s.eval_point(r.u, r.v), p);
     if (std::fabs(dist - r.distance) > tol * (1.0 + dist) && !(r.distance == 0.0 && dist <= 1e-7)) {
-        return ::testing::AssertionFailure() << "distance " << r.distance << " at (" << r.u << ", " << r.v
-                                             << "), true " << dist;
+        return ::testing::AssertionFailure()
+               << "distance " << r.distance << " at (" << r.u << ", " << r.v << "), true " << dist;
     }
     double best = INFINITY;
     const int n = 300;

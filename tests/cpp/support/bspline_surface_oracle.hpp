@@ -69,9 +69,8 @@ inline BSplineSurface catalogue_surface(const SurfaceCase& c, std::uint64_t seed
             weights[a].push_back(rng.uniform(weight_lo, weight_hi));
         }
     }
-    auto s = BSplineSurface::make(c.u.degree, c.v.degree, poles,
-                                  c.rational ? std::optional(weights) : std::nullopt, c.u.knots, c.u.mults,
-                                  c.v.knots, c.v.mults, c.u.periodic, c.v.periodic);
+    auto s = BSplineSurface::make(c.u.degree, c.v.degree, poles, c.rational ? std::optional(weights) : std::nullopt,
+                                  c.u.knots, c.u.mults, c.v.knots, c.v.mults, c.u.periodic, c.v.periodic);
     if (!s) throw std::runtime_error(c.name + ": " + std::string(message(s.error())));
     return *s;
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "curves/bspline/bspline_curve.hpp"
 #include "bspline/bspline_errors.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 #include "de_boor_oracle.hpp"
 #include "test_support.hpp"
 
@@ -27,8 +27,8 @@ namespace testing_support {
 
 // Point and derivatives of the curve by the independent evaluator.
 inline Reference reference_derivatives(const BSplineCurve3D& curve, double u) {
-    const std::span<const double> weights =
-        curve.weights() ? std::span<const double>(*curve.weights()) : std::span<const double>();
+    const std::span<const double> weights = curve.weights() ? std::span<const double>(*curve.weights())
+                                                            : std::span<const double>();
     return oracle_curve(curve.knot_vector(), curve.poles(), weights, u);
 }
 
@@ -58,7 +58,7 @@ BSplineCurve3D catalogue_curve_from(const CatalogueCase& c, Source& rng) {
         weights.push_back(rng.uniform(0.3, 3.0));
     }
     auto curve = BSplineCurve3D::make(c.degree, poles, c.rational ? std::optional(weights) : std::nullopt, c.knots,
-                                       c.mults, c.periodic);
+                                      c.mults, c.periodic);
     if (!curve) throw std::runtime_error(std::string(message(curve.error())));
     return *curve;
 }
@@ -76,26 +76,26 @@ inline std::vector<double> iota_knots(int count, double step = 1.0) {
 
 inline const std::vector<CatalogueCase>& catalogue() {
     static const std::vector<CatalogueCase> cases{
-    {"clamped_cubic", 3, {0, 1, 2, 3, 4}, {4, 1, 1, 1, 4}, false, false},
-    {"clamped_cubic_rational", 3, {0, 0.5, 1.5, 2, 4}, {4, 2, 1, 3, 4}, false, true},
-    {"unclamped_cubic", 3, iota_knots(11), std::vector<std::uint32_t>(11, 1), false, false},
-    {"unclamped_quadratic_rational", 2, {0, 1, 2, 3, 4, 5, 6}, {2, 1, 1, 2, 1, 1, 2}, false, true},
-    {"degree_1", 1, {0, 1, 2, 3.5, 4}, {2, 1, 1, 1, 2}, false, false},
-    {"degree_1_rational_unclamped", 1, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, false, true},
-    {"degree_2_clamped", 2, {-1, 0, 2}, {3, 1, 3}, false, false},
-    {"periodic_cubic_m0_1", 3, iota_knots(7), std::vector<std::uint32_t>(7, 1), true, false},
-    {"periodic_cubic_m0_2", 3, {0, 1, 2, 3, 4, 5}, {2, 1, 2, 1, 1, 2}, true, true},
-    {"periodic_quadratic_rational", 2, {0, 0.5, 1.25, 2, 3}, {1, 1, 2, 1, 1}, true, true},
-    {"periodic_degree_1", 1, {0, 1, 2, 3}, {1, 1, 1, 1}, true, false},
+        {"clamped_cubic", 3, {0, 1, 2, 3, 4}, {4, 1, 1, 1, 4}, false, false},
+        {"clamped_cubic_rational", 3, {0, 0.5, 1.5, 2, 4}, {4, 2, 1, 3, 4}, false, true},
+        {"unclamped_cubic", 3, iota_knots(11), std::vector<std::uint32_t>(11, 1), false, false},
+        {"unclamped_quadratic_rational", 2, {0, 1, 2, 3, 4, 5, 6}, {2, 1, 1, 2, 1, 1, 2}, false, true},
+        {"degree_1", 1, {0, 1, 2, 3.5, 4}, {2, 1, 1, 1, 2}, false, false},
+        {"degree_1_rational_unclamped", 1, {0, 1, 2, 3, 4}, {1, 1, 1, 1, 1}, false, true},
+        {"degree_2_clamped", 2, {-1, 0, 2}, {3, 1, 3}, false, false},
+        {"periodic_cubic_m0_1", 3, iota_knots(7), std::vector<std::uint32_t>(7, 1), true, false},
+        {"periodic_cubic_m0_2", 3, {0, 1, 2, 3, 4, 5}, {2, 1, 2, 1, 1, 2}, true, true},
+        {"periodic_quadratic_rational", 2, {0, 0.5, 1.25, 2, 3}, {1, 1, 2, 1, 1}, true, true},
+        {"periodic_degree_1", 1, {0, 1, 2, 3}, {1, 1, 1, 1}, true, false},
     // Fewer poles than a span needs: pole indices wrap past the count twice.
-    {"periodic_quartic_rational_three_poles", 4, {0, 1, 2.5, 3}, {1, 1, 1, 1}, true, true},
-    {"degree_5_clamped", 5, {0, 1, 2, 3}, {6, 2, 5, 6}, false, false},
-    {"degree_7_rational", 7, {0, 0.5, 1}, {8, 3, 8}, false, true},
-    {"degree_9_clamped_rational", 9, {0, 0.5, 1.2, 2}, {10, 3, 2, 10}, false, true},
-    {"degree_9_periodic", 9, iota_knots(12, 0.5), std::vector<std::uint32_t>(12, 1), true, false},
-    {"degree_25_bezier", 25, {0, 1}, {26, 26}, false, false},
-    {"degree_25_rational", 25, {0, 0.7, 2}, {26, 1, 26}, false, true},
-};
+        {"periodic_quartic_rational_three_poles", 4, {0, 1, 2.5, 3}, {1, 1, 1, 1}, true, true},
+        {"degree_5_clamped", 5, {0, 1, 2, 3}, {6, 2, 5, 6}, false, false},
+        {"degree_7_rational", 7, {0, 0.5, 1}, {8, 3, 8}, false, true},
+        {"degree_9_clamped_rational", 9, {0, 0.5, 1.2, 2}, {10, 3, 2, 10}, false, true},
+        {"degree_9_periodic", 9, iota_knots(12, 0.5), std::vector<std::uint32_t>(12, 1), true, false},
+        {"degree_25_bezier", 25, {0, 1}, {26, 26}, false, false},
+        {"degree_25_rational", 25, {0, 0.7, 2}, {26, 1, 26}, false, true},
+    };
     return cases;
 }
 

@@ -20,8 +20,7 @@ namespace tavrilon::testing_support {
 // `lo`, `hi`: the parameter range sampled for the brute-force minimum; it must
 // hold the nearest point of the curve to `p`.
 template <class Curve>
-::testing::AssertionResult extrema_are_sound(const Curve& curve, Point3D p, double lo, double hi,
-                                             double tol = 1e-9) {
+::testing::AssertionResult extrema_are_sound(const Curve& curve, Point3D p, double lo, double hi, double tol = 1e-9) {
     const std::vector<CurveProjection> list = curve.extrema(p, Tolerance{});
     if (list.empty()) return ::testing::AssertionFailure() << "no extrema";
     for (const CurveProjection& e : list) {
@@ -29,8 +28,8 @@ template <class Curve>
         const Vector3D t = curve.eval_derivative(e.parameter, 1);
         const double dist = magnitude(d);
         if (std::fabs(dist - e.distance) > tol * (1.0 + dist) && !(e.distance == 0.0 && dist <= 1e-7)) {
-            return ::testing::AssertionFailure() << "distance " << e.distance << " at " << e.parameter << ", true "
-                                                 << dist;
+            return ::testing::AssertionFailure()
+                   << "distance " << e.distance << " at " << e.parameter << ", true " << dist;
         }
         if (std::fabs(dot(d, t)) > tol * (1.0 + dist) * (1.0 + magnitude(t))) {
             return ::testing::AssertionFailure() << "not stationary at " << e.parameter << ": slope " << dot(d, t);

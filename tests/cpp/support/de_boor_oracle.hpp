@@ -238,8 +238,7 @@ inline SurfaceReference oracle_surface(const KnotVector& u_knots, const KnotVect
     const Vector3D sv = (xyz(H(0, 1)) - H(0, 1)[3] * s) * (1.0 / w);
     const Vector3D suu = (xyz(H(2, 0)) - 2.0 * H(1, 0)[3] * su - H(2, 0)[3] * s) * (1.0 / w);
     const Vector3D svv = (xyz(H(0, 2)) - 2.0 * H(0, 1)[3] * sv - H(0, 2)[3] * s) * (1.0 / w);
-    const Vector3D suv =
-        (xyz(H(1, 1)) - H(1, 0)[3] * sv - H(0, 1)[3] * su - H(1, 1)[3] * s) * (1.0 / w);
+    const Vector3D suv = (xyz(H(1, 1)) - H(1, 0)[3] * sv - H(0, 1)[3] * su - H(1, 1)[3] * s) * (1.0 / w);
     return {{s.x, s.y, s.z}, su, sv, suu, suv, svv};
 }
 

@@ -50,7 +50,9 @@ inline Plane plane(Point3D o, Vector3D n) { return Plane::make(o, n).value(); }
 inline Sphere sphere(Point3D c, double r) { return Sphere::make(c, r).value(); }
 inline Cylinder cylinder(Point3D o, Vector3D axis, double r) { return Cylinder::make(o, axis, r).value(); }
 inline Cone cone(Point3D o, Vector3D axis, double alpha, double r) { return Cone::make(o, axis, alpha, r).value(); }
-inline Torus torus(Point3D c, Vector3D axis, double big, double small) { return Torus::make(c, axis, big, small).value(); }
+inline Torus torus(Point3D c, Vector3D axis, double big, double small) {
+    return Torus::make(c, axis, big, small).value();
+}
 
 // A copy of the alternative held, or a test failure naming the index found.
 template <class T, class Variant>

@@ -27,12 +27,14 @@ inline std::vector<double> net_of(const BSplineSurface& s, std::size_t k) {
 
 // Surfaces of given degrees, clamped with one interior knot, or periodic in v.
 inline BSplineSurface of_degrees(std::size_t p, std::size_t q, bool rational, bool periodic_v = false) {
-    const DirectionCase u{p, {0, 0.4, 1}, {static_cast<std::uint32_t>(p + 1), 1, static_cast<std::uint32_t>(p + 1)},
-                          false};
+    const DirectionCase u{
+        p, {0, 0.4, 1}, {static_cast<std::uint32_t>(p + 1), 1, static_cast<std::uint32_t>(p + 1)}, false};
     const DirectionCase v = periodic_v ? DirectionCase{q, {0, 1, 2, 3}, {1, 1, 1, 1}, true}
-                                       : DirectionCase{q, {0, 0.7, 1}, {static_cast<std::uint32_t>(q + 1), 2,
-                                                                       static_cast<std::uint32_t>(q + 1)},
-                                                       false};
+                                       : DirectionCase{
+                                             q,
+                                             {0, 0.7, 1},
+                                             {static_cast<std::uint32_t>(q + 1), 2, static_cast<std::uint32_t>(q + 1)},
+                                             false};
     return catalogue_surface({"degrees", u, v, rational}, 50 + p * 7 + q);
 }
 

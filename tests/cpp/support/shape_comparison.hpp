@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.hpp"
 #include "values/domain.hpp"
 #include "values/point.hpp"
-#include "test_support.hpp"
 
 namespace tavrilon::testing_support {
 
@@ -57,8 +57,7 @@ inline std::vector<double> dense_parameters(double start, double end, int sample
 
 // The curves a and b agree within `tol` at dense parameters of [start, end].
 template <SampledCurve A, SampledCurve B>
-::testing::AssertionResult same_shape(const A& a, const B& b, double start, double end, double tol,
-                                      int samples = 500) {
+::testing::AssertionResult same_shape(const A& a, const B& b, double start, double end, double tol, int samples = 500) {
     std::vector<double> extra = shape_breaks(a);
     const std::vector<double> more = shape_breaks(b);
     extra.insert(extra.end(), more.begin(), more.end());
@@ -92,7 +91,10 @@ template <SampledSurface A, SampledSurface B>
     std::vector<double> u_extra;
     std::vector<double> v_extra;
     const auto add = [&](const auto& s) {
-        if constexpr (requires { s.u_knot_vector().breaks(); s.v_knot_vector().breaks(); }) {
+        if constexpr (requires {
+                          s.u_knot_vector().breaks();
+                          s.v_knot_vector().breaks();
+                      }) {
             const std::vector<double> bu = s.u_knot_vector().breaks();
             const std::vector<double> bv = s.v_knot_vector().breaks();
             u_extra.insert(u_extra.end(), bu.begin(), bu.end());

@@ -16,9 +16,9 @@
 #include "allocation_count.hpp"
 #include "de_boor_oracle.hpp"
 #include "param_name.hpp"
-#include "surfaces/surface_support.hpp"
 #include "surfaces/surface.hpp"
 #include "surfaces/surface_conversion.hpp"
+#include "surfaces/surface_support.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon {
@@ -72,8 +72,8 @@ void check_on_surface(const BSplineSurface& b, const Surface& surface) {
     const double scale = size_of(b);
     const auto [u0, u1] = b.u_bounds();
     const auto [v0, v1] = b.v_bounds();
-    const std::span<const double> weights =
-        b.weights() ? std::span<const double>(*b.weights()) : std::span<const double>();
+    const std::span<const double> weights = b.weights() ? std::span<const double>(*b.weights())
+                                                        : std::span<const double>();
     for (int i = 0; i <= 40; ++i) {
         for (int j = 0; j <= 40; ++j) {
             const double u = u0 + (u1 - u0) * i / 40.0;
@@ -150,8 +150,7 @@ TEST_P(Patches, LieOnTheSurfaceAndPassThroughItAtTheKnots) {
     EXPECT_EQ(b->v_bounds(), (Domain{c.va, c.vb}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Patches, ::testing::ValuesIn(patch_cases()),
-                         testing_support::ParamName{});
+INSTANTIATE_TEST_SUITE_P(Table, Patches, ::testing::ValuesIn(patch_cases()), testing_support::ParamName{});
 
 TEST(WholeSurfaces, LieOnTheSurface) {
     const Sphere sphere = *Sphere::from_frame(tilted(), 1.5);
@@ -291,10 +290,9 @@ TEST(PatchConversion, PassTheCheckedConstructor) {
             rows.emplace_back(b.poles().begin() + at, b.poles().begin() + at + b.v_pole_count());
             if (weights) weights->emplace_back(b.weights()->begin() + at, b.weights()->begin() + at + b.v_pole_count());
         }
-        const auto rebuilt = BSplineSurface::make(b.u_degree(), b.v_degree(), rows, weights, to_vector(b.u_knots()),
-                                                  to_vector(b.u_multiplicities()), to_vector(b.v_knots()),
-                                                  to_vector(b.v_multiplicities()), b.is_u_periodic(),
-                                                  b.is_v_periodic());
+        const auto rebuilt = BSplineSurface::make(
+            b.u_degree(), b.v_degree(), rows, weights, to_vector(b.u_knots()), to_vector(b.u_multiplicities()),
+            to_vector(b.v_knots()), to_vector(b.v_multiplicities()), b.is_u_periodic(), b.is_v_periodic());
         ASSERT_TRUE(rebuilt.has_value()) << c.name;
         EXPECT_TRUE(*rebuilt == b) << c.name;
     }

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "surfaces/surface.hpp"
 #include "analytic_surface_samples.hpp"
+#include "surfaces/surface.hpp"
 #include "test_support.hpp"
 #include "values/transform.hpp"
 
@@ -167,7 +167,8 @@ TEST(Transformed, FrameFailuresAndScaledLengths) {
     const Transform blow_up = Transform::scaling({0, 0, 0}, 1e308).then(Transform::scaling({0, 0, 0}, 1e10));
     const auto all = sample_surfaces();
     EXPECT_EQ(std::get<Plane>(all[0].variant()).transformed(collapse).error(), PlaneConstructionError::NullNormal);
-    EXPECT_EQ(std::get<Cylinder>(all[1].variant()).transformed(collapse).error(), CylinderConstructionError::NullDirection);
+    EXPECT_EQ(std::get<Cylinder>(all[1].variant()).transformed(collapse).error(),
+              CylinderConstructionError::NullDirection);
     EXPECT_EQ(std::get<Cone>(all[2].variant()).transformed(collapse).error(), ConeConstructionError::NullDirection);
     EXPECT_EQ(std::get<Sphere>(all[3].variant()).transformed(collapse).error(), SphereConstructionError::NullDirection);
     EXPECT_EQ(std::get<Torus>(all[4].variant()).transformed(collapse).error(), TorusConstructionError::NullNormal);

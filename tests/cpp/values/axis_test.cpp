@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "values/axis.hpp"
 #include "test_support.hpp"
+#include "values/axis.hpp"
 
 namespace tavrilon {
 namespace {

@@ -127,10 +127,11 @@ TEST(BoxOfPoints, IndependentOfOrder) {
 
 TEST(BoxEncloses, FacesCornersAndOutside) {
     const BoundingBox3D box = unit_box();
-    const Point3D inside[] = {{0.5, 0.5, 0.5}, {0, 0.5, 0.5}, {1, 0.5, 0.5}, {0.5, 1, 0}, {0, 0, 0}, {1, 1, 1}, {1, 0, 1}};
+    const Point3D inside[] = {{0.5, 0.5, 0.5}, {0, 0.5, 0.5}, {1, 0.5, 0.5}, {0.5, 1, 0},
+                              {0, 0, 0},       {1, 1, 1},     {1, 0, 1}};
     for (const Point3D& p : inside) EXPECT_TRUE(box.encloses(p)) << p;
-    const Point3D outside[] = {{-1e-300, 0.5, 0.5}, {0.5, std::nextafter(1.0, 2.0), 0.5}, {0.5, 0.5, 2}, {kNaN, 0.5, 0.5},
-                               {0.5, 0.5, kInf}};
+    const Point3D outside[] = {
+        {-1e-300, 0.5, 0.5}, {0.5, std::nextafter(1.0, 2.0), 0.5}, {0.5, 0.5, 2}, {kNaN, 0.5, 0.5}, {0.5, 0.5, kInf}};
     for (const Point3D& p : outside) EXPECT_FALSE(box.encloses(p)) << p;
 }
 
@@ -226,19 +227,19 @@ TEST_P(BoxEnlarged, EveryAxis) {
     EXPECT_TRUE(same_box(box.enlarged(r.d), {r.new_lo, r.new_lo, r.new_lo}, {r.new_hi, r.new_hi, r.new_hi}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, BoxEnlarged,
-    ::testing::Values(EnlargeRow{"grow", 0, 1, 1, -1, 2}, EnlargeRow{"collapse_minus_one", 0, 1, -1, 0.5, 0.5},
+INSTANTIATE_TEST_SUITE_P(Rows, BoxEnlarged,
+                         ::testing::Values(EnlargeRow{"grow", 0, 1, 1, -1, 2},
+                                           EnlargeRow{"collapse_minus_one", 0, 1, -1, 0.5, 0.5},
                       // Reaches lo == hi == 0.5 without the collapse.
-                      EnlargeRow{"meet_minus_half", 0, 1, -0.5, 0.5, 0.5},
-                      EnlargeRow{"shrink_a_little", 0, 1, -0.25, 0.25, 0.75},
-                      // The midpoint comes from the ends before enlarging: from lo
-                      // and hi it would be 0, since -1e17 + 1 rounds to -1e17.
-                      EnlargeRow{"collapse_uses_original_ends", 0, 1, -1e17, 0.5, 0.5},
-                      EnlargeRow{"nan_d", 0, 1, kNaN, kNaN, kNaN},
-                      EnlargeRow{"nan_axis_stays_nan", kNaN, kNaN, 1, kNaN, kNaN},
-                      EnlargeRow{"infinite_shrink_of_finite_axis", -2, 4, -kInf, 1, 1}),
-    [](const auto& row) { return std::string(row.param.label); });
+                                           EnlargeRow{"meet_minus_half", 0, 1, -0.5, 0.5, 0.5},
+                                           EnlargeRow{"shrink_a_little", 0, 1, -0.25, 0.25, 0.75},
+                                           // The midpoint comes from the ends before enlarging: from lo
+                                           // and hi it would be 0, since -1e17 + 1 rounds to -1e17.
+                                           EnlargeRow{"collapse_uses_original_ends", 0, 1, -1e17, 0.5, 0.5},
+                                           EnlargeRow{"nan_d", 0, 1, kNaN, kNaN, kNaN},
+                                           EnlargeRow{"nan_axis_stays_nan", kNaN, kNaN, 1, kNaN, kNaN},
+                                           EnlargeRow{"infinite_shrink_of_finite_axis", -2, 4, -kInf, 1, 1}),
+                         [](const auto& row) { return std::string(row.param.label); });
 
 TEST(BoxEnlargedAxes, CollapseIsPerAxis) {
     const BoundingBox3D box = BoundingBox3D::from_corners({0, 0, 0}, {1, 4, 10});
@@ -451,8 +452,12 @@ TEST(BoxLargestMagnitude, IgnoresNaNAndStartsFromZero) {
 // then the magnitude of the box is 0.
 TEST(LargestCoordinate, NumbersWinOverNaNAndAllNaNStaysNaN) {
     const BoundingBox3D boxes[] = {
-        {{-3, 1, 2}, {0, 2, 2.5}},     {{kNaN, 1, 2}, {0, kNaN, -7}},   {{kNaN, kNaN, kNaN}, {kNaN, kNaN, -0.0}},
-        {{-0.0, -0.0, -0.0}, {0, 0, 0}}, {{-kInf, 0, kNaN}, {1, 0, 0}}, {{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}},
+        {{-3, 1, 2}, {0, 2, 2.5}},
+        {{kNaN, 1, 2}, {0, kNaN, -7}},
+        {{kNaN, kNaN, kNaN}, {kNaN, kNaN, -0.0}},
+        {{-0.0, -0.0, -0.0}, {0, 0, 0}},
+        {{-kInf, 0, kNaN}, {1, 0, 0}},
+        {{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}},
         {{1e300, -1e-300, 5}, {kNaN, 2e300, -3e300}},
     };
     const auto plain = [](std::initializer_list<double> cs) {

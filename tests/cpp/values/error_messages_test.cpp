@@ -42,8 +42,7 @@ constexpr ErrorText<Sample> in_order[] = {
 constexpr ErrorText<Sample> swapped[] = {
     {Sample::Second, "second"}, {Sample::First, "first"}, {Sample::Third, "third"}};
 constexpr ErrorText<Sample> missing[] = {{Sample::First, "first"}, {Sample::Second, "second"}};
-constexpr ErrorText<Sample> repeated[] = {
-    {Sample::First, "first"}, {Sample::First, "first"}, {Sample::Third, "third"}};
+constexpr ErrorText<Sample> repeated[] = {{Sample::First, "first"}, {Sample::First, "first"}, {Sample::Third, "third"}};
 constexpr ErrorText<Sample> extra[] = {
     {Sample::First, "first"}, {Sample::Second, "second"}, {Sample::Third, "third"}, {Sample::Count, "none"}};
 constexpr ErrorText<Sample> untexted[] = {{Sample::First, "first"}, {Sample::Second, ""}, {Sample::Third, "third"}};
@@ -65,9 +64,9 @@ struct Enums {};
 using ErrorEnums =
     Enums<BSplineConstructionError, KnotInsertionError, KnotRemovalError, BSplineSplitError, DegreeElevationError,
           CircleConstructionError, BSplineConversionError, EllipseConstructionError, HyperbolaConstructionError,
-          LineConstructionError, ParabolaConstructionError, TrimmedCurveConstructionError,
-          DiscretizationCriteriaError, FrameConstructionError, ParametrizeError, ConeConstructionError,
-          CylinderConstructionError, PlaneConstructionError, SphereConstructionError, TorusConstructionError>;
+          LineConstructionError, ParabolaConstructionError, TrimmedCurveConstructionError, DiscretizationCriteriaError,
+          FrameConstructionError, ParametrizeError, ConeConstructionError, CylinderConstructionError,
+          PlaneConstructionError, SphereConstructionError, TorusConstructionError>;
 
 // A fixed lower-case phrase: starts with a lower-case letter, no closing
 // full stop, no leading, trailing or doubled space.

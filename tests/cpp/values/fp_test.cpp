@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "values/fp.hpp"
 #include "test_support.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 namespace {
@@ -31,7 +31,15 @@ TEST(Fp, PositiveFinite) {
     };
     for (double x : accepted) EXPECT_TRUE(is_positive_finite(x)) << x;
     const double rejected[] = {
-        0.0, -0.0, -1.0, -4.9e-324, -kMax, kNaN, -kNaN, kInf, -kInf,
+        0.0,
+        -0.0,
+        -1.0,
+        -4.9e-324,
+        -kMax,
+        kNaN,
+        -kNaN,
+        kInf,
+        -kInf,
         from_bits(0x7ff0000000000001u),  // signalling-pattern NaN
         from_bits(0xfff8000000000001u),  // negative NaN with payload
     };
@@ -57,7 +65,7 @@ TEST(Fp, NaNIgnoringMinMax) {
         double a, b, lo, hi;
     };
     const Row rows[] = {
-        {kNaN, 2.0, 2.0, 2.0}, {3.0, kNaN, 3.0, 3.0}, {1.0, 2.0, 1.0, 2.0},
+        {kNaN, 2.0, 2.0, 2.0}, {3.0, kNaN, 3.0, 3.0},      {1.0, 2.0, 1.0, 2.0},
         {2.0, 1.0, 1.0, 2.0},  {-kInf, kInf, -kInf, kInf},
     };
     for (const Row& r : rows) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <type_traits>
 
+#include "test_support.hpp"
 #include "values/frame.hpp"
 #include "values/frame_error.hpp"
-#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {
@@ -47,25 +47,24 @@ TEST_P(FrameMakeFails, Row) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FrameMakeFails,
-    ::testing::Values(
-        FailRow{"nan_origin", {kNaN, 0, 0}, {0, 0, 1}, {1, 0, 0}, FE::NonFinite},
-        FailRow{"inf_z", {0, 0, 0}, {0, kInf, 0}, {1, 0, 0}, FE::NonFinite},
-        FailRow{"nan_hint", {0, 0, 0}, {0, 0, 1}, {0, 0, kNaN}, FE::NonFinite},
+    ::testing::Values(FailRow{"nan_origin", {kNaN, 0, 0}, {0, 0, 1}, {1, 0, 0}, FE::NonFinite},
+                      FailRow{"inf_z", {0, 0, 0}, {0, kInf, 0}, {1, 0, 0}, FE::NonFinite},
+                      FailRow{"nan_hint", {0, 0, 0}, {0, 0, 1}, {0, 0, kNaN}, FE::NonFinite},
         // Finiteness of all nine coordinates comes before any length.
-        FailRow{"nan_origin_zero_z", {0, kNaN, 0}, {0, 0, 0}, {1, 0, 0}, FE::NonFinite},
-        FailRow{"inf_hint_zero_z", {0, 0, 0}, {0, 0, 0}, {-kInf, 0, 0}, FE::NonFinite},
-        FailRow{"nan_hint_along_z", {0, 0, 0}, {0, 0, 1}, {kNaN, 0, 1}, FE::NonFinite},
+                      FailRow{"nan_origin_zero_z", {0, kNaN, 0}, {0, 0, 0}, {1, 0, 0}, FE::NonFinite},
+                      FailRow{"inf_hint_zero_z", {0, 0, 0}, {0, 0, 0}, {-kInf, 0, 0}, FE::NonFinite},
+                      FailRow{"nan_hint_along_z", {0, 0, 0}, {0, 0, 1}, {kNaN, 0, 1}, FE::NonFinite},
         // Lengths come before parallelism.
-        FailRow{"zero_z", {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, FE::NullDirection},
-        FailRow{"zero_hint", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, FE::NullDirection},
-        FailRow{"zero_both", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, FE::NullDirection},
-        FailRow{"tiny_z", {0, 0, 0}, {1e-160, 1e-160, 1e-160}, {1, 0, 0}, FE::NullDirection},
-        FailRow{"tiny_hint", {0, 0, 0}, {0, 0, 1}, {1e-160, 1e-160, 1e-160}, FE::NullDirection},
-        FailRow{"tiny_hint_along_z", {0, 0, 0}, {0, 0, 1}, {0, 0, 1e-154}, FE::NullDirection},
-        FailRow{"hint_equals_z", {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, FE::ParallelDirections},
-        FailRow{"hint_minus_z", {0, 0, 0}, {0, 0, 1}, {0, 0, -1}, FE::ParallelDirections},
-        FailRow{"hint_scaled_z", {1, 2, 3}, {1, 2, 3}, {-2, -4, -6}, FE::ParallelDirections},
-        FailRow{"huge_parallel", {0, 0, 0}, {1e200, 0, 0}, {1e300, 0, 0}, FE::ParallelDirections}),
+                      FailRow{"zero_z", {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, FE::NullDirection},
+                      FailRow{"zero_hint", {0, 0, 0}, {0, 0, 1}, {0, 0, 0}, FE::NullDirection},
+                      FailRow{"zero_both", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, FE::NullDirection},
+                      FailRow{"tiny_z", {0, 0, 0}, {1e-160, 1e-160, 1e-160}, {1, 0, 0}, FE::NullDirection},
+                      FailRow{"tiny_hint", {0, 0, 0}, {0, 0, 1}, {1e-160, 1e-160, 1e-160}, FE::NullDirection},
+                      FailRow{"tiny_hint_along_z", {0, 0, 0}, {0, 0, 1}, {0, 0, 1e-154}, FE::NullDirection},
+                      FailRow{"hint_equals_z", {0, 0, 0}, {0, 0, 1}, {0, 0, 1}, FE::ParallelDirections},
+                      FailRow{"hint_minus_z", {0, 0, 0}, {0, 0, 1}, {0, 0, -1}, FE::ParallelDirections},
+                      FailRow{"hint_scaled_z", {1, 2, 3}, {1, 2, 3}, {-2, -4, -6}, FE::ParallelDirections},
+                      FailRow{"huge_parallel", {0, 0, 0}, {1e200, 0, 0}, {1e300, 0, 0}, FE::ParallelDirections}),
     [](const auto& row) { return std::string(row.param.label); });
 
 // ---------------------------------------------------------------------------
@@ -147,20 +146,19 @@ TEST_P(FrameFromZHint, SameAsMakeWithThatHint) {
     EXPECT_TRUE(is_right_handed_unit(*f));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, FrameFromZHint,
-    ::testing::Values(FromZRow{"all_equal_takes_x", {1, 1, 1}, {1, 0, 0}},
-                      FromZRow{"x_smallest", {0, 1, 1}, {1, 0, 0}},
-                      FromZRow{"x_z_tie_y_smaller", {1, 0, 1}, {0, 1, 0}},
-                      FromZRow{"z_smallest", {1, 1, 0}, {0, 0, 1}},
-                      FromZRow{"y_z_tie_below_x", {2, 1, 1}, {0, 1, 0}},
-                      FromZRow{"x_z_tie_below_y", {1, 2, 1}, {1, 0, 0}},
-                      FromZRow{"x_y_tie_above_z", {1, 1, 0.5}, {0, 0, 1}},
-                      FromZRow{"signs_ignored", {-1, 1, -1}, {1, 0, 0}},
-                      FromZRow{"negative_y_smallest", {3, -1, 2}, {0, 1, 0}},
-                      FromZRow{"negative_z_smallest", {3, 2, -1}, {0, 0, 1}},
-                      FromZRow{"huge_z", {0, 1e300, 1e300}, {1, 0, 0}}),
-    [](const auto& row) { return std::string(row.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rows, FrameFromZHint,
+                         ::testing::Values(FromZRow{"all_equal_takes_x", {1, 1, 1}, {1, 0, 0}},
+                                           FromZRow{"x_smallest", {0, 1, 1}, {1, 0, 0}},
+                                           FromZRow{"x_z_tie_y_smaller", {1, 0, 1}, {0, 1, 0}},
+                                           FromZRow{"z_smallest", {1, 1, 0}, {0, 0, 1}},
+                                           FromZRow{"y_z_tie_below_x", {2, 1, 1}, {0, 1, 0}},
+                                           FromZRow{"x_z_tie_below_y", {1, 2, 1}, {1, 0, 0}},
+                                           FromZRow{"x_y_tie_above_z", {1, 1, 0.5}, {0, 0, 1}},
+                                           FromZRow{"signs_ignored", {-1, 1, -1}, {1, 0, 0}},
+                                           FromZRow{"negative_y_smallest", {3, -1, 2}, {0, 1, 0}},
+                                           FromZRow{"negative_z_smallest", {3, 2, -1}, {0, 0, 1}},
+                                           FromZRow{"huge_z", {0, 1e300, 1e300}, {1, 0, 0}}),
+                         [](const auto& row) { return std::string(row.param.label); });
 
 struct WorldZRow {
     const char* label;
@@ -194,12 +192,9 @@ TEST(FrameFromZ, Failures) {
         FE error;
     };
     const Row rows[] = {
-        {{kNaN, 0, 0}, {0, 0, 1}, FE::NonFinite},
-        {{kInf, 0, 0}, {0, 0, 0}, FE::NonFinite},
-        {{0, 0, 0}, {0, -kInf, 0}, FE::NonFinite},
-        {{0, 0, 0}, {0, 0, 0}, FE::NullDirection},
-        {{0, 0, 0}, {1e-154, 0, 0}, FE::NullDirection},
-        {{0, 0, 0}, {1e-160, 1e-160, 1e-160}, FE::NullDirection},
+        {{kNaN, 0, 0}, {0, 0, 1}, FE::NonFinite},       {{kInf, 0, 0}, {0, 0, 0}, FE::NonFinite},
+        {{0, 0, 0}, {0, -kInf, 0}, FE::NonFinite},      {{0, 0, 0}, {0, 0, 0}, FE::NullDirection},
+        {{0, 0, 0}, {1e-154, 0, 0}, FE::NullDirection}, {{0, 0, 0}, {1e-160, 1e-160, 1e-160}, FE::NullDirection},
     };
     for (const Row& r : rows) {
         const auto f = Frame3D::from_z(r.origin, r.z);

@@ -2,8 +2,6 @@
 // lane of F64x2 must give the scalar result bit for bit, in the native form
 // and in the fallback (TAVRILON_PORTABLE) alike.
 
-#include "values/platform.hpp"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,8 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "values/fp.hpp"
 #include "test_support.hpp"
+#include "values/fp.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 namespace {
@@ -26,7 +25,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Operands that tell rounding, signed zeros, subnormals and NaN apart.
 const std::vector<double>& operands() {
-    static const std::vector<double> values{0.0,   -0.0,    1.0,     -1.0,  0.1,   -2.5,     3.0,  1e300,
+    static const std::vector<double> values{0.0,    -0.0,     1.0,       -1.0, 0.1,   -2.5, 3.0,   1e300,
                                             1e-300, 4.9e-324, -4.9e-324, kInf, -kInf, kNaN, -kNaN, 0.7853981633974483};
     return values;
 }
@@ -38,8 +37,8 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
     if (bits(expected) == bits(actual) || (std::isnan(expected) && std::isnan(actual))) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "expected " << expected << " (0x" << std::hex << bits(expected)
-                                         << "), got " << actual << " (0x" << bits(actual) << ")";
+    return ::testing::AssertionFailure() << "expected " << expected << " (0x" << std::hex << bits(expected) << "), got "
+                                         << actual << " (0x" << bits(actual) << ")";
 }
 
 // Calls check(a, b) for every pair of operands, the pair side by side in two lanes.

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "test_support.hpp"
 #include "values/point.hpp"
 #include "values/projection.hpp"
-#include "test_support.hpp"
 
 namespace tavrilon {
 namespace {

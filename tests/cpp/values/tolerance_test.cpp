@@ -61,26 +61,25 @@ TEST_P(AngularForExtent, Row) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Defaults, AngularForExtent,
-    ::testing::Values(ExtentRow{{}, 1.0, 1e-7}, ExtentRow{{}, 10.0, 1e-8}, ExtentRow{{}, 100000.0, 1e-12},
-                      ExtentRow{{}, 1e9, 1e-12}, ExtentRow{{}, 0.0, kInf}, ExtentRow{{}, -5.0, 1e-12},
-                      ExtentRow{{}, -0.0, 1e-12}, ExtentRow{{}, kInf, 1e-12}, ExtentRow{{}, kNaN, 1e-12},
-                      ExtentRow{{}, 0.5, 2e-7}));
+INSTANTIATE_TEST_SUITE_P(Defaults, AngularForExtent,
+                         ::testing::Values(ExtentRow{{}, 1.0, 1e-7}, ExtentRow{{}, 10.0, 1e-8},
+                                           ExtentRow{{}, 100000.0, 1e-12}, ExtentRow{{}, 1e9, 1e-12},
+                                           ExtentRow{{}, 0.0, kInf}, ExtentRow{{}, -5.0, 1e-12},
+                                           ExtentRow{{}, -0.0, 1e-12}, ExtentRow{{}, kInf, 1e-12},
+                                           ExtentRow{{}, kNaN, 1e-12}, ExtentRow{{}, 0.5, 2e-7}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Custom, AngularForExtent,
-    ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Custom, AngularForExtent,
+                         ::testing::Values(
         // A zero confusion over a zero extent is NaN, and so gives angular.
-        ExtentRow{{0.0, 1e-12, 1e-9}, 0.0, 1e-12},
+                             ExtentRow{{0.0, 1e-12, 1e-9}, 0.0, 1e-12},
         // A NaN angular gives the quotient.
-        ExtentRow{{1e-7, kNaN, 1e-9}, 10.0, 1e-8},
-        // No clamp beyond the maximum: a negative angular lets a negative quotient through.
-        ExtentRow{{1e-7, -1.0, 1e-9}, -1.0, -1e-7},
-        // Infinite extent: the larger of 0 and angular.
-        ExtentRow{{1e-7, -1.0, 1e-9}, kInf, 0.0},
-        // Both NaN: NaN.
-        ExtentRow{{kNaN, kNaN, 1e-9}, 1.0, kNaN}));
+                             ExtentRow{{1e-7, kNaN, 1e-9}, 10.0, 1e-8},
+                             // No clamp beyond the maximum: a negative angular lets a negative quotient through.
+                             ExtentRow{{1e-7, -1.0, 1e-9}, -1.0, -1e-7},
+                             // Infinite extent: the larger of 0 and angular.
+                             ExtentRow{{1e-7, -1.0, 1e-9}, kInf, 0.0},
+                             // Both NaN: NaN.
+                             ExtentRow{{kNaN, kNaN, 1e-9}, 1.0, kNaN}));
 
 TEST(ToleranceValues, ReportDistanceAtConfusion) {
     const Tolerance t;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "test_support.hpp"
 #include "values/axis.hpp"
 #include "values/frame.hpp"
-#include "test_support.hpp"
 #include "values/transform.hpp"
 
 namespace tavrilon {
@@ -19,8 +19,7 @@ Axis3D axis(Point3D origin, Vector3D direction) { return *Axis3D::make(origin, d
 
 double determinant(const Transform& t) {
     const auto& m = t.matrix;
-    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-           m[2] * (m[3] * m[7] - m[4] * m[6]);
+    return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
 }
 
 // A transform from one of the constructors with random arguments, and the
@@ -34,8 +33,7 @@ struct Sample {
 Sample random_similarity(Random& rnd) {
     switch (rnd.index(6)) {
         case 0: return {"translation", Transform::translation(rnd.vector()), 1.0};
-        case 1:
-            return {"rotation", Transform::rotation(axis(rnd.point(), rnd.direction()), rnd.uniform(-10, 10)), 1.0};
+        case 1: return {"rotation", Transform::rotation(axis(rnd.point(), rnd.direction()), rnd.uniform(-10, 10)), 1.0};
         case 2: {
             double f = rnd.uniform(0.25, 4.0);
             if (rnd.index(2) == 0) f = -f;

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "values/axis.hpp"
 #include "test_support.hpp"
+#include "values/axis.hpp"
 #include "values/vector.hpp"
 
 namespace tavrilon {
@@ -40,11 +40,8 @@ TEST(VectorArithmetic, MagnitudeAndDistance) {
         double expected;
     };
     const Row rows[] = {
-        {{3, 4, 0}, 5.0},
-        {{0, 0, -2}, 2.0},
-        {{1e200, 0, 0}, kInf},  // no rescaling
-        {{1.4e154, 0, 0}, kInf},
-        {{1e-200, 0, 0}, 0.0},  // underflows for the same reason
+        {{3, 4, 0}, 5.0},        {{0, 0, -2}, 2.0},     {{1e200, 0, 0}, kInf},  // no rescaling
+        {{1.4e154, 0, 0}, kInf}, {{1e-200, 0, 0}, 0.0},  // underflows for the same reason
         {{kNaN, 0, 0}, kNaN},
     };
     for (const Row& r : rows) {
@@ -84,20 +81,22 @@ TEST_P(ZeroVectorRule, Boundary) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ZeroVectorRule,
-    ::testing::Values(
-        ZeroRow{"exact_zero", {0, 0, 0}, true}, ZeroRow{"negative_zeros", {-0.0, -0.0, -0.0}, true},
-        ZeroRow{"x_1e_minus154", {1e-154, 0, 0}, true}, ZeroRow{"x_1_5e_minus154", {1.5e-154, 0, 0}, false},
-        ZeroRow{"z_1e_minus154", {0, 0, -1e-154}, true}, ZeroRow{"all_1e_minus160", {1e-160, 1e-160, 1e-160}, true},
+INSTANTIATE_TEST_SUITE_P(Rows, ZeroVectorRule,
+                         ::testing::Values(ZeroRow{"exact_zero", {0, 0, 0}, true},
+                                           ZeroRow{"negative_zeros", {-0.0, -0.0, -0.0}, true},
+                                           ZeroRow{"x_1e_minus154", {1e-154, 0, 0}, true},
+                                           ZeroRow{"x_1_5e_minus154", {1.5e-154, 0, 0}, false},
+                                           ZeroRow{"z_1e_minus154", {0, 0, -1e-154}, true},
+                                           ZeroRow{"all_1e_minus160", {1e-160, 1e-160, 1e-160}, true},
         // 2^-511 squares to exactly 2^-1022: "at most" makes it zero.
-        ZeroRow{"exactly_min_normal", {0x1p-511, 0, 0}, true},
-        ZeroRow{"just_above_min_normal", {0x1.0000000000001p-511, 0, 0}, false},
-        // 3 * 2^-1024 is still below 2^-1022; 2^-1022 + 2^-1074 is above it.
-        ZeroRow{"split_over_three_axes", {0x1p-512, 0x1p-512, 0x1p-512}, true},
-        ZeroRow{"one_subnormal_step_above", {0x1p-511, 0x1p-537, 0}, false},
-        ZeroRow{"smallest_subnormal", {4.9e-324, 4.9e-324, 4.9e-324}, true}, ZeroRow{"one", {0, 1, 0}, false}),
-    [](const auto& row) { return std::string(row.param.label); });
+                                           ZeroRow{"exactly_min_normal", {0x1p-511, 0, 0}, true},
+                                           ZeroRow{"just_above_min_normal", {0x1.0000000000001p-511, 0, 0}, false},
+                                           // 3 * 2^-1024 is still below 2^-1022; 2^-1022 + 2^-1074 is above it.
+                                           ZeroRow{"split_over_three_axes", {0x1p-512, 0x1p-512, 0x1p-512}, true},
+                                           ZeroRow{"one_subnormal_step_above", {0x1p-511, 0x1p-537, 0}, false},
+                                           ZeroRow{"smallest_subnormal", {4.9e-324, 4.9e-324, 4.9e-324}, true},
+                                           ZeroRow{"one", {0, 1, 0}, false}),
+                         [](const auto& row) { return std::string(row.param.label); });
 
 TEST(Normalized, PlainFormulaBitForBitOnOrdinaryVectors) {
     // Over the whole range where the squared length neither overflows nor is
@@ -149,8 +148,7 @@ const double kS3 = 0.5773502691896258;
 
 INSTANTIATE_TEST_SUITE_P(Rows, NormalizedHuge,
                          ::testing::Values(HugeRow{{1e200, 0, 0}, {1, 0, 0}}, HugeRow{{0, -1e200, 0}, {0, -1, 0}},
-                                           HugeRow{{0, 0, 1e155}, {0, 0, 1}},
-                                           HugeRow{{1e200, 1e200, 0}, {kS2, kS2, 0}},
+                                           HugeRow{{0, 0, 1e155}, {0, 0, 1}}, HugeRow{{1e200, 1e200, 0}, {kS2, kS2, 0}},
                                            HugeRow{{-1e300, 1e300, 1e300}, {-kS3, kS3, kS3}},
                                            HugeRow{{kMax, kMax, kMax}, {kS3, kS3, kS3}},
                                            HugeRow{{1e154, 1e154, 1e154}, {kS3, kS3, kS3}},

@@ -8,11 +8,11 @@ namespace {
 bool too_many(const CallSpec& spec, Py_ssize_t given) {
     const char* verb = given == 1 ? "was" : "were";
     if (spec.required == spec.count) {
-        PyErr_Format(PyExc_TypeError, "%s takes %zu positional arguments but %zd %s given", spec.full_name,
-                     spec.count, given, verb);
+        PyErr_Format(PyExc_TypeError, "%s takes %zu positional arguments but %zd %s given", spec.full_name, spec.count,
+                     given, verb);
     } else {
-        PyErr_Format(PyExc_TypeError, "%s takes from %zu to %zu positional arguments but %zd %s given",
-                     spec.full_name, spec.required, spec.count, given, verb);
+        PyErr_Format(PyExc_TypeError, "%s takes from %zu to %zu positional arguments but %zd %s given", spec.full_name,
+                     spec.required, spec.count, given, verb);
     }
     return false;
 }
@@ -95,8 +95,7 @@ bool check_missing(const CallSpec& spec, PyObject** out) {
 
 }  // namespace
 
-bool bind_vector(const CallSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                 PyObject** out) {
+bool bind_vector(const CallSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out) {
     if (nargs > static_cast<Py_ssize_t>(spec.count)) return too_many(spec, nargs);
     for (Py_ssize_t i = 0; i < nargs; ++i) out[i] = args[i];
     for (std::size_t i = static_cast<std::size_t>(nargs); i < spec.count; ++i) out[i] = nullptr;

@@ -20,8 +20,7 @@ struct CallSpec {
 
 // Fills out[0..count) with borrowed references (nullptr where not passed).
 // Returns false with TypeError set on the first binding problem.
-bool bind_vector(const CallSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                 PyObject** out);
+bool bind_vector(const CallSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** out);
 bool bind_tuple(const CallSpec& spec, PyObject* args, PyObject* kwargs, PyObject** out);
 
 }  // namespace tavrilon::py

@@ -22,8 +22,8 @@
 #include "py/binding/errors.hpp"
 #include "py/binding/fixed_string.hpp"
 #include "py/binding/instance.hpp"
-#include "values/internal_failure.hpp"
 #include "py/binding/python.hpp"
+#include "values/internal_failure.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon::py {
@@ -51,9 +51,7 @@ inline constexpr bool absent_allowed = requires { requires C::can_be_absent; };
 template <class C>
 inline constexpr bool converts_late = requires { requires C::deferred; };
 
-[[noreturn]] inline void missing_default() {
-    throw InternalFailure("an optional parameter has no default in C++");
-}
+[[noreturn]] inline void missing_default() { throw InternalFailure("an optional parameter has no default in C++"); }
 
 template <>
 struct Converter<double> {

@@ -278,8 +278,7 @@ public:
     PyTypeObject* build() {
         rows_.doc = has_ctor_ ? signature_doc(name, "", ctor_params_, doc_) : std::string(doc_);
         if (RowRecords* records = row_records()) {
-            records->classes.push_back(
-                ClassRecord{module_, name, doc_, rows_.tp_repr != nullptr, std::move(records_)});
+            records->classes.push_back(ClassRecord{module_, name, doc_, rows_.tp_repr != nullptr, std::move(records_)});
         }
         return rows_.create(module_, name, sizeof(Object<T>));
     }
@@ -311,12 +310,12 @@ private:
         const char* doc = keep_text(signature_doc(Name.view(), WithSelf ? "$self" : "", Params.view(), body));
         const int kind = WithSelf ? 0 : METH_STATIC;
         if constexpr (ParamList<Params>::count == 0) {
-            rows_.methods.push_back(PyMethodDef{Name.c_str(),
-                                                reinterpret_cast<PyCFunction>(&noargs_thunk<T, Fn, WithSelf>),
-                                                METH_NOARGS | kind, doc});
+            rows_.methods.push_back(PyMethodDef{
+                Name.c_str(), reinterpret_cast<PyCFunction>(&noargs_thunk<T, Fn, WithSelf>), METH_NOARGS | kind, doc});
         } else {
             FastFunction f = &vector_thunk<T, full, Params, Fn, WithSelf>;
-            rows_.methods.push_back(PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),
+            rows_.methods.push_back(PyMethodDef{Name.c_str(),
+                                                reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),
                                                 METH_FASTCALL | METH_KEYWORDS | kind, doc});
         }
     }
@@ -341,7 +340,8 @@ PyMethodDef module_function(const char* body) {
     static constexpr auto full = Name + "()";
     const char* doc = keep_text(signature_doc(Name.view(), "", Params.view(), body));
     if constexpr (ParamList<Params>::count == 0) {
-        return PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(&noargs_thunk<void, Fn, false>), METH_NOARGS, doc};
+        return PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(&noargs_thunk<void, Fn, false>), METH_NOARGS,
+                           doc};
     } else {
         FastFunction f = &vector_thunk<void, full, Params, Fn, false>;
         return PyMethodDef{Name.c_str(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f)),

@@ -54,8 +54,8 @@ PyObject* internal_failure_type() {
     static PyObject* type = nullptr;
     if (type == nullptr) {
         type = PyErr_NewExceptionWithDoc("tavrilon.InternalFailure",
-                                         "A violated internal contract of the geometry library.",
-                                         PyExc_BaseException, nullptr);
+                                         "A violated internal contract of the geometry library.", PyExc_BaseException,
+                                         nullptr);
     }
     return type;
 }
@@ -125,8 +125,7 @@ void prefix_argument_error(std::string_view name) {
 
 PyObject* raise_conversion_error(PyObject* obj, std::string_view target) {
     const std::string type = type_qualname(obj);
-    PyErr_Format(PyExc_TypeError, "'%s' object cannot be converted to '%s'", type.c_str(),
-                 std::string(target).c_str());
+    PyErr_Format(PyExc_TypeError, "'%s' object cannot be converted to '%s'", type.c_str(), std::string(target).c_str());
     return nullptr;
 }
 

@@ -25,13 +25,13 @@ concept Wrapped = requires {
 // the name is declared here only (a literal, so name.data() ends in a NUL).
 // The class file defines build(); type() creates the type object on first use
 // and is inline, so the hot paths check argument types without a call.
-#define TAVRILON_PY_CLASS(Type)                                                          \
-    template <>                                                                          \
-    struct PyClass<Type> {                                                               \
-        static constexpr std::string_view name = #Type;                                  \
-        static PyTypeObject* build();                                                    \
+#define TAVRILON_PY_CLASS(Type)                                                                 \
+    template <>                                                                                 \
+    struct PyClass<Type> {                                                                      \
+        static constexpr std::string_view name = #Type;                                         \
+        static PyTypeObject* build();                                                           \
         static PyTypeObject* type() { return cached != nullptr ? cached : (cached = build()); } \
-        static inline PyTypeObject* cached = nullptr;                                    \
+        static inline PyTypeObject* cached = nullptr;                                           \
     }
 
 // The name of T's class as a FixedString, for the annotations of the type stubs.

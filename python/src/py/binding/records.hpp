@@ -85,7 +85,8 @@ struct TypesOf {
     using Args = ArgsOf<Fn>;
     static constexpr std::size_t count = std::tuple_size_v<Args> - Skip;
     static constexpr auto parameters = []<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<std::string_view, count>{parameter_annotation<std::tuple_element_t<Skip + I, Args>>.view()...};
+        return std::array<std::string_view, count>{
+            parameter_annotation<std::tuple_element_t<Skip + I, Args>>.view()...};
     }(std::make_index_sequence<count>{});
     static constexpr std::array<Overload, 1> overloads{Overload{parameters, annotation_of<ResultOf<Fn>>.view()}};
 };

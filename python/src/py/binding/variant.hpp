@@ -92,8 +92,8 @@ bool take_alternative(PyObject* obj, std::optional<V>& out, bool& failed) {
 
 // Whether the refusal text of V names each of V's alternatives, in order.
 template <ShapeVariant V>
-inline constexpr bool refusal_names_alternatives =
-    detail::AlternativeNames<typename V::Variant>::in_order(ShapeClasses<V>::refusal);
+inline constexpr bool refusal_names_alternatives = detail::AlternativeNames<typename V::Variant>::in_order(
+    ShapeClasses<V>::refusal);
 
 // The object as a V holding a copy of its value, trying the alternatives in
 // their order; nothing, with an error set, for an object of any other class.

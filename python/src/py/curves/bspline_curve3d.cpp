@@ -35,15 +35,13 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
     // The library checks everything; the binding only converts.
     b.constructor<"degree, poles, knots, multiplicities, periodic",
                   [](std::uint64_t degree, const std::vector<Point3D>& poles, const std::vector<double>& knots,
-                     const std::vector<std::uint32_t>& multiplicities, bool periodic) {
-                      return C::make(degree, poles, knots, multiplicities, periodic);
-                  }>()
+                     const std::vector<std::uint32_t>& multiplicities,
+                     bool periodic) { return C::make(degree, poles, knots, multiplicities, periodic); }>()
         .static_method<"new_rational", "degree, poles, weights, knots, multiplicities, periodic",
-                       [](std::uint64_t degree, const std::vector<Point3D>& poles,
-                          const std::vector<double>& weights, const std::vector<double>& knots,
-                          const std::vector<std::uint32_t>& multiplicities, bool periodic) {
-                           return C::make(degree, poles, weights, knots, multiplicities, periodic);
-                       }>("Build a rational B-spline (NURBS) curve with a weight per pole.")
+                       [](std::uint64_t degree, const std::vector<Point3D>& poles, const std::vector<double>& weights,
+                          const std::vector<double>& knots, const std::vector<std::uint32_t>& multiplicities,
+                          bool periodic) { return C::make(degree, poles, weights, knots, multiplicities, periodic); }>(
+            "Build a rational B-spline (NURBS) curve with a weight per pole.")
         .method<"knots", "", [](const C& c) { return to_list(c.knots()); }>("The distinct knots.")
         .method<"multiplicities", "", [](const C& c) { return to_list(c.multiplicities()); }>(
             "The multiplicity of each knot.")
@@ -53,8 +51,7 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                     const auto w = c.weights();
                     if (!w) return std::nullopt;
                     return std::vector<double>(w->begin(), w->end());
-                }>(
-            "The per-pole weights, or `None` when the curve is not rational.")
+                }>("The per-pole weights, or `None` when the curve is not rational.")
         .method<"degree", "", [](const C& c) { return static_cast<std::uint64_t>(c.degree()); }>(
             "The polynomial degree.")
         .method<"is_periodic", "", [](const C& c) { return c.is_periodic(); }>("Whether the curve is periodic.")
@@ -124,12 +121,12 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                 }>(
             "The curve with each of `knots` removed once, in order, and how\n"
             "many copies were removed in all.")
-        .method<"elevate_degree", "amount",
-                [](const C& c, std::uint64_t amount) { return elevate_degree(c, amount); }>(
+        .method<"elevate_degree", "amount", [](const C& c, std::uint64_t amount) { return elevate_degree(c, amount); }>(
             "The curve of degree raised by `amount` (same shape).")
         .method<"split_at", "u", [](const C& c, double u) { return split_at(c, u); }>(
             "The two halves split at `u`, each a clamped, non-periodic B-spline.")
-        .method<"extract", "first, last", [](const C& c, double first, double last) { return extract(c, first, last); }>(
+        .method<"extract", "first, last",
+                [](const C& c, double first, double last) { return extract(c, first, last); }>(
             "The piece over `[first, last]` as a clamped, non-periodic B-spline\n"
             "(the range may cross the seam of a periodic curve, up to one\n"
             "period).")

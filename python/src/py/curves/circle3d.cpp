@@ -37,9 +37,8 @@ PyTypeObject* PyClass<Circle3D>::build() {
                                "collapsing transform).");
     add_bounding_box(b);
     add_to_bspline(b, "The circle as an exact periodic rational quadratic B-spline over\n`[0, 2π]`.");
-    b.method<"parametrize_on", "surface, tol=None", [](const Circle3D& c, const Surface& s, const Tol& tol) {
-        return circle_on_surface(c, s, tol);
-    }>(
+    b.method<"parametrize_on", "surface, tol=None",
+             [](const Circle3D& c, const Surface& s, const Tol& tol) { return circle_on_surface(c, s, tol); }>(
         "Compute this circle's 2D representation in a surface's (u, v) space.\n"
         "\n"
         "Raises `ValueError` if no closed-form representation exists for the\n"

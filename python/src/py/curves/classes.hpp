@@ -6,16 +6,16 @@
 #include <string_view>
 #include <tuple>
 
-#include "py/binding/instance.hpp"
-#include "py/binding/to_py.hpp"
-#include "py/binding/variant.hpp"
-#include "curves/bspline/bspline_curve.hpp"
 #include "curves/analytic/circle.hpp"
 #include "curves/analytic/ellipse.hpp"
 #include "curves/analytic/hyperbola.hpp"
 #include "curves/analytic/line.hpp"
 #include "curves/analytic/parabola.hpp"
+#include "curves/bspline/bspline_curve.hpp"
 #include "curves/trimmed_curve.hpp"
+#include "py/binding/instance.hpp"
+#include "py/binding/to_py.hpp"
+#include "py/binding/variant.hpp"
 #include "values/projection.hpp"
 
 namespace tavrilon::py {

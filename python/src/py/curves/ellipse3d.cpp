@@ -28,8 +28,8 @@ PyTypeObject* PyClass<Ellipse3D>::build() {
     add_parameter_of<Ellipse3D, Point3D>(b, docs);
     add_point_queries<Ellipse3D, Point3D>(b, docs);
     add_extrema<Ellipse3D, Point3D>(b,
-                                  "All stationary points of the distance from `point` to the ellipse,\n"
-                                  "as `(parameter, distance)` tuples ordered by ascending distance.");
+                                    "All stationary points of the distance from `point` to the ellipse,\n"
+                                    "as `(parameter, distance)` tuples ordered by ascending distance.");
     add_bounds_and_transformed(b, one_turn_doc,
                                "Image of this ellipse under `transform` (raises ValueError for a\n"
                                "collapsing transform).");

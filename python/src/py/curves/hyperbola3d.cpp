@@ -28,8 +28,8 @@ PyTypeObject* PyClass<Hyperbola3D>::build() {
     add_parameter_of<Hyperbola3D, Point3D>(b, docs);
     add_point_queries<Hyperbola3D, Point3D>(b, docs);
     add_extrema<Hyperbola3D, Point3D>(b,
-                                  "All stationary points of the distance from `point` to the hyperbola,\n"
-                                  "as `(parameter, distance)` tuples ordered by ascending distance.");
+                                      "All stationary points of the distance from `point` to the hyperbola,\n"
+                                      "as `(parameter, distance)` tuples ordered by ascending distance.");
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this hyperbola under `transform` (raises ValueError for a\n"
                                "collapsing transform).");

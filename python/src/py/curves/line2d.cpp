@@ -15,8 +15,7 @@ PyTypeObject* PyClass<Line2D>::build() {
     ClassBuilder<Line2D> b(curves_module, "A straight line in a surface's 2D (u, v) parameter space.");
     b.constructor<"origin, direction",
                   [](const Point2D& o, const Vector2D& d) { return Line2D::make(o.x, o.y, d.x, d.y); }>()
-        .method<"origin", "", [](const Line2D& l) { return l.origin(); }>(
-            "The line origin (point at parameter 0).")
+        .method<"origin", "", [](const Line2D& l) { return l.origin(); }>("The line origin (point at parameter 0).")
         .method<"direction", "", [](const Line2D& l) { return l.direction(); }>("The unit direction of the line.")
         .repr<[](const Line2D& l) {
             std::string s(PyClass<Line2D>::name);

@@ -18,8 +18,7 @@ PyTypeObject* PyClass<Line3D>::build() {
         .static_method<"from_axis", "axis", &Line3D::from_axis>("Build a line from an axis.")
         .static_method<"from_two_points", "p1, p2", &Line3D::from_two_points>(
             "Build a line through two distinct points.")
-        .method<"origin", "", [](const Line3D& l) { return l.origin(); }>(
-            "The line origin (point at parameter 0).")
+        .method<"origin", "", [](const Line3D& l) { return l.origin(); }>("The line origin (point at parameter 0).")
         .method<"direction", "", [](const Line3D& l) { return l.direction(); }>("The unit direction of the line.");
     add_evaluation(b, docs);
     add_point_queries<Line3D, Point3D>(b, docs);
@@ -28,9 +27,8 @@ PyTypeObject* PyClass<Line3D>::build() {
                                "Image of this line under `transform` (raises ValueError for a\n"
                                "collapsing transform).");
     add_no_bounding_box(b);
-    b.method<"parametrize_on", "surface, tol=None", [](const Line3D& l, const Surface& s, const Tol& tol) {
-        return line_on_surface(l, s, tol);
-    }>(
+    b.method<"parametrize_on", "surface, tol=None",
+             [](const Line3D& l, const Surface& s, const Tol& tol) { return line_on_surface(l, s, tol); }>(
         "Compute this line's 2D representation in a surface's (u, v) space.\n"
         "\n"
         "Raises `ValueError` if no closed-form representation exists for the\n"

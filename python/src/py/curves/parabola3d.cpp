@@ -21,8 +21,8 @@ PyTypeObject* PyClass<Parabola3D>::build() {
     add_parameter_of<Parabola3D, Point3D>(b, docs);
     add_point_queries<Parabola3D, Point3D>(b, docs);
     add_extrema<Parabola3D, Point3D>(b,
-                                  "All stationary points of the distance from `point` to the parabola,\n"
-                                  "as `(parameter, distance)` tuples ordered by ascending distance.");
+                                     "All stationary points of the distance from `point` to the parabola,\n"
+                                     "as `(parameter, distance)` tuples ordered by ascending distance.");
     add_bounds_and_transformed(b, unbounded_doc,
                                "Image of this parabola under `transform` (raises ValueError for a\n"
                                "collapsing transform).");

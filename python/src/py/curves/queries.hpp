@@ -50,9 +50,9 @@ ClassBuilder<C>& add_evaluation(ClassBuilder<C>& b, const QueryDocs& docs,
             "Evaluate many parameters at once.")
         .template method<"eval_derivative", "u, order",
                          [](const C& c, double u, std::uint32_t order) -> Converted<DerivativeOf<C>> {
-            if (!check_curve_order(order, MaxOrder)) return nullptr;
-            return to_py(c.eval_derivative(u, order));
-        }>(derivative_doc);
+                             if (!check_curve_order(order, MaxOrder)) return nullptr;
+                             return to_py(c.eval_derivative(u, order));
+                         }>(derivative_doc);
 }
 
 // parameter_of.
@@ -90,8 +90,8 @@ ClassBuilder<C>& add_extrema(ClassBuilder<C>& b, const char* doc) {
 template <class C>
 ClassBuilder<C>& add_bounds_and_transformed(ClassBuilder<C>& b, const char* bounds_doc, const char* transformed_doc) {
     return b.template method<"bounds", "", [](const C& c) { return c.bounds(); }>(bounds_doc)
-        .template method<"transformed", "transform",
-                         [](const C& c, const Transform& t) { return c.transformed(t); }>(transformed_doc);
+        .template method<"transformed", "transform", [](const C& c, const Transform& t) { return c.transformed(t); }>(
+            transformed_doc);
 }
 
 inline constexpr const char* unbounded_doc = "The (first, last) parameter bounds (unbounded here).";

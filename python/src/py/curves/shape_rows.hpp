@@ -4,11 +4,11 @@
 
 #include <expected>
 
-#include "py/binding/define.hpp"
-#include "curves/curve_boxes.hpp"
-#include "py/curves/classes.hpp"
 #include "curves/conversion.hpp"
+#include "curves/curve_boxes.hpp"
 #include "parametrize/closed_form.hpp"
+#include "py/binding/define.hpp"
+#include "py/curves/classes.hpp"
 #include "py/surfaces/classes.hpp"
 #include "py/values/classes.hpp"
 

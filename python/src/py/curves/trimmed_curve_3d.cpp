@@ -1,6 +1,6 @@
 // TrimmedCurve3D.
-#include "py/curves/shape_rows.hpp"
 #include "py/curves/discretize_rows.hpp"
+#include "py/curves/shape_rows.hpp"
 #include "py/curves/trimmed_rows.hpp"
 
 namespace tavrilon::py {
@@ -34,23 +34,22 @@ Converted<BSplineCurve3D> trimmed_to_bspline_py(const TrimmedCurve3D& c) {
 }  // namespace
 
 PyTypeObject* PyClass<TrimmedCurve3D>::build() {
-    ClassBuilder<TrimmedCurve3D> b(
-        curves_module,
-        "A 3D curve restricted to the parameter range `[first, last]` of a\n"
-        "basis curve (a line, circle, ellipse, parabola, hyperbola or B-spline).\n"
-        "Geometry only, with no vertices or orientation.\n"
-        "\n"
-        "The basis keeps its parametrisation and `bounds()` is\n"
-        "`(first, last)`. On a periodic basis (circle, ellipse, periodic\n"
-        "B-spline) the range may cross the seam, up to one period.\n"
-        "Passing it to `curve_curve_extrema`, `intersect_curve_curve`,\n"
-        "`intersect_curve_surface` or `parametrize_numeric` searches only\n"
-        "the range.");
+    ClassBuilder<TrimmedCurve3D> b(curves_module,
+                                   "A 3D curve restricted to the parameter range `[first, last]` of a\n"
+                                   "basis curve (a line, circle, ellipse, parabola, hyperbola or B-spline).\n"
+                                   "Geometry only, with no vertices or orientation.\n"
+                                   "\n"
+                                   "The basis keeps its parametrisation and `bounds()` is\n"
+                                   "`(first, last)`. On a periodic basis (circle, ellipse, periodic\n"
+                                   "B-spline) the range may cross the seam, up to one period.\n"
+                                   "Passing it to `curve_curve_extrema`, `intersect_curve_curve`,\n"
+                                   "`intersect_curve_surface` or `parametrize_numeric` searches only\n"
+                                   "the range.");
     b.constructor<"basis, first, last", &make_trimmed>();
     add_trimmed_rows<TrimmedCurve3D, &max_order>(
         b, "Evaluate the derivative of the given order (>= 1) at `u`, within\nthe orders the basis supports.");
-    b.method<"bounding_box", "",
-             [](const TrimmedCurve3D& c) { return range_box(c.basis(), c.first(), c.last()); }>(bounding_box_doc)
+    b.method<"bounding_box", "", [](const TrimmedCurve3D& c) { return range_box(c.basis(), c.first(), c.last()); }>(
+         bounding_box_doc)
         .method<"to_bspline", "", &trimmed_to_bspline_py>(
             "The trimmed piece as an exact B-spline over the same range: a\n"
             "clamped B-spline for an elementary basis, the extracted piece for a\n"

@@ -49,7 +49,8 @@ ClassBuilder<T>& add_trimmed_rows(ClassBuilder<T>& b, const char* eval_derivativ
         .template method<"bounds", "", [](const T& c) { return c.bounds(); }>("The (first, last) parameter bounds.")
         .template method<"start_point", "", [](const T& c) { return c.start_point(); }>(
             "The point at the start of the range.")
-        .template method<"end_point", "", [](const T& c) { return c.end_point(); }>("The point at the end of the range.")
+        .template method<"end_point", "", [](const T& c) { return c.end_point(); }>(
+            "The point at the end of the range.")
         .template method<"eval_point", "u", [](const T& c, double u) { return c.eval_point(u); }>(
             "Evaluate the basis point at parameter `u` (not checked against the\nrange).")
         .template method<"eval_points", "us",
@@ -57,9 +58,9 @@ ClassBuilder<T>& add_trimmed_rows(ClassBuilder<T>& b, const char* eval_derivativ
             "Evaluate many parameters at once.")
         .template method<"eval_derivative", "u, order",
                          [](const T& c, double u, std::uint32_t order) -> Converted<DerivativeOf<T>> {
-            if (!check_curve_order(order, MaxOrder(c))) return nullptr;
-            return to_py(c.eval_derivative(u, order));
-        }>(eval_derivative_doc)
+                             if (!check_curve_order(order, MaxOrder(c))) return nullptr;
+                             return to_py(c.eval_derivative(u, order));
+                         }>(eval_derivative_doc)
         .template method<"contains", "point, tol=None",
                          [](const T& c, const P& p, const Tol& tol) { return c.contains(p, tol); }>(
             "Returns whether `point` lies on the trimmed curve within `tol`\n"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "curves/curve_arg.hpp"
 #include "py/binding/convert.hpp"
 #include "py/curves/classes.hpp"
-#include "curves/curve_arg.hpp"
 
 namespace tavrilon::py {
 

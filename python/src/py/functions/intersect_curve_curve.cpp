@@ -2,10 +2,10 @@
 #include <tuple>
 #include <vector>
 
+#include "intersect/numeric/curve_curve.hpp"
 #include "py/binding/define.hpp"
 #include "py/functions/curve_arg.hpp"
 #include "py/functions/functions.hpp"
-#include "intersect/numeric/curve_curve.hpp"
 #include "py/values/classes.hpp"
 
 namespace tavrilon::py {

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "intersect/numeric/curve_surface.hpp"
 #include "py/binding/define.hpp"
 #include "py/functions/curve_arg.hpp"
 #include "py/functions/functions.hpp"
-#include "intersect/numeric/curve_surface.hpp"
 #include "py/surfaces/classes.hpp"
 #include "py/values/classes.hpp"
 

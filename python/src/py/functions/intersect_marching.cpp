@@ -1,10 +1,10 @@
 // intersect_marching(surface_a, surface_b, tol=None).
 #include <vector>
 
+#include "intersect/marching/marching.hpp"
 #include "py/binding/define.hpp"
 #include "py/curves/classes.hpp"
 #include "py/functions/functions.hpp"
-#include "intersect/marching/marching.hpp"
 #include "py/surfaces/classes.hpp"
 
 namespace tavrilon::py {

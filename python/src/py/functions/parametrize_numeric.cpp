@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "parametrize/numeric.hpp"
 #include "py/binding/define.hpp"
 #include "py/functions/curve_arg.hpp"
 #include "py/functions/functions.hpp"
-#include "parametrize/numeric.hpp"
 #include "py/surfaces/classes.hpp"
 
 namespace tavrilon::py {
@@ -13,7 +13,8 @@ namespace tavrilon::py {
 namespace {
 
 // The samples as a list of (u, v) tuples.
-Converted<std::vector<std::pair<double, double>>> parametrize(const CurveArg& curve, const Surface& surface, std::optional<std::uint64_t> n, const Tol& tol) {
+Converted<std::vector<std::pair<double, double>>> parametrize(const CurveArg& curve, const Surface& surface,
+                                                              std::optional<std::uint64_t> n, const Tol& tol) {
     const std::vector<Point2D> uvs = parametrize_numeric(curve, surface, n.value_or(64), tol);
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(uvs.size()));
     if (list == nullptr) return nullptr;

@@ -66,24 +66,26 @@ constexpr const char* circle3d_doc =
     "each `t` is still a line parameter. Raises `TypeError` for any other\n"
     "type.";
 
-#define TAVRILON_CONIC_DOC(NAME)                                                    \
-    "Intersects this " NAME " with another shape, using the exact solver\n"         \
-    "for the type of `other`. Returns a `(kind, payload)` tuple:\n"                 \
-    "\n"                                                                            \
-    "- `Plane`, `Cylinder`, `Cone`, `Sphere`: Returns\n"                            \
-    "  `(\"hits\", [(t, Point3D, multiplicity)])`, `(\"coincident\", None)` or\n"   \
-    "  `(\"empty\", None)`.\n"                                                      \
-    "- `Line3D`: Returns\n"                                                       \
-    "  `(\"points\", ((t1, Point3D, u1), (t2, Point3D, u2)))`,\n"                  \
-    "  `(\"tangent\", (t, Point3D, u))` or `(\"empty\", None)`.\n"                  \
-    "- `Circle3D`, `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"             \
+#define TAVRILON_CONIC_DOC(NAME)                                                     \
+    "Intersects this " NAME                                                          \
+    " with another shape, using the exact solver\n"                                  \
+    "for the type of `other`. Returns a `(kind, payload)` tuple:\n"                  \
+    "\n"                                                                             \
+    "- `Plane`, `Cylinder`, `Cone`, `Sphere`: Returns\n"                             \
+    "  `(\"hits\", [(t, Point3D, multiplicity)])`, `(\"coincident\", None)` or\n"    \
+    "  `(\"empty\", None)`.\n"                                                       \
+    "- `Line3D`: Returns\n"                                                          \
+    "  `(\"points\", ((t1, Point3D, u1), (t2, Point3D, u2)))`,\n"                    \
+    "  `(\"tangent\", (t, Point3D, u))` or `(\"empty\", None)`.\n"                   \
+    "- `Circle3D`, `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"              \
     "  `(\"hits\", [(s, Point3D, t, multiplicity)])`, `(\"coincident\", None)` or\n" \
-    "  `(\"empty\", None)`, with `s` on this " NAME " and `t` on `other`\n"         \
-    "  (multiplicity \u2265 2 marks tangency). A hyperbola is one branch.\n"        \
-    "\n"                                                                            \
-    "Apart from conic pairs, the payload is the same whichever shape is the\n"     \
-    "receiver, so parameters keep their roles: in `circle.intersect(line)`\n"      \
-    "each `t` is still a line parameter. Raises `TypeError` for any other\n"       \
+    "  `(\"empty\", None)`, with `s` on this " NAME                                  \
+    " and `t` on `other`\n"                                                          \
+    "  (multiplicity \u2265 2 marks tangency). A hyperbola is one branch.\n"         \
+    "\n"                                                                             \
+    "Apart from conic pairs, the payload is the same whichever shape is the\n"       \
+    "receiver, so parameters keep their roles: in `circle.intersect(line)`\n"        \
+    "each `t` is still a line parameter. Raises `TypeError` for any other\n"         \
     "type."
 
 constexpr const char* ellipse3d_doc = TAVRILON_CONIC_DOC("ellipse");
@@ -129,10 +131,9 @@ void add_intersect_rows(ClassBuilder<Line3D>& b) {
     add_alias<"intersect_torus", "torus, tol=None", Line3D, Torus>(b, "Intersects this line with a torus.");
     add_alias<"intersect_line", "other, tol=None", Line3D, Line3D>(b, "Intersects this line with another 3D line.");
     add_alias<"intersect_circle", "circle, tol=None", Line3D, Circle3D>(b, "Intersects this line with a 3D circle.");
-    add_alias<"intersect_ellipse", "ellipse, tol=None", Line3D, Ellipse3D>(b,
-                                                                           "Intersects this line with an ellipse.");
-    add_alias<"intersect_parabola", "parabola, tol=None", Line3D, Parabola3D>(
-        b, "Intersects this line with a parabola.");
+    add_alias<"intersect_ellipse", "ellipse, tol=None", Line3D, Ellipse3D>(b, "Intersects this line with an ellipse.");
+    add_alias<"intersect_parabola", "parabola, tol=None", Line3D, Parabola3D>(b,
+                                                                              "Intersects this line with a parabola.");
     add_alias<"intersect_hyperbola", "hyperbola, tol=None", Line3D, Hyperbola3D>(
         b, "Intersects this line with a hyperbola.");
 }
@@ -146,8 +147,8 @@ void add_intersect_rows(ClassBuilder<Circle3D>& b) {
     add_alias<"intersect_sphere", "sphere, tol=None", Circle3D, Sphere>(b, "Intersects this circle with a sphere.");
     add_alias<"intersect_circle", "other, tol=None", Circle3D, Circle3D>(
         b, "Intersects this circle with another 3D circle.");
-    add_alias<"intersect_ellipse", "ellipse, tol=None", Circle3D, Ellipse3D>(
-        b, "Intersects this circle with an ellipse.");
+    add_alias<"intersect_ellipse", "ellipse, tol=None", Circle3D, Ellipse3D>(b,
+                                                                             "Intersects this circle with an ellipse.");
     add_alias<"intersect_parabola", "parabola, tol=None", Circle3D, Parabola3D>(
         b, "Intersects this circle with a parabola.");
     add_alias<"intersect_hyperbola", "hyperbola, tol=None", Circle3D, Hyperbola3D>(
@@ -171,8 +172,7 @@ void add_intersect_rows(ClassBuilder<Parabola3D>& b) {
     add_alias<"intersect_cylinder", "cylinder, tol=None", Parabola3D, Cylinder>(
         b, "Intersects this parabola with a cylinder.");
     add_alias<"intersect_cone", "cone, tol=None", Parabola3D, Cone>(b, "Intersects this parabola with a cone.");
-    add_alias<"intersect_sphere", "sphere, tol=None", Parabola3D, Sphere>(
-        b, "Intersects this parabola with a sphere.");
+    add_alias<"intersect_sphere", "sphere, tol=None", Parabola3D, Sphere>(b, "Intersects this parabola with a sphere.");
 }
 
 void add_intersect_rows(ClassBuilder<Hyperbola3D>& b) {
@@ -181,8 +181,8 @@ void add_intersect_rows(ClassBuilder<Hyperbola3D>& b) {
     add_alias<"intersect_cylinder", "cylinder, tol=None", Hyperbola3D, Cylinder>(
         b, "Intersects this hyperbola with a cylinder.");
     add_alias<"intersect_cone", "cone, tol=None", Hyperbola3D, Cone>(b, "Intersects this hyperbola with a cone.");
-    add_alias<"intersect_sphere", "sphere, tol=None", Hyperbola3D, Sphere>(
-        b, "Intersects this hyperbola with a sphere.");
+    add_alias<"intersect_sphere", "sphere, tol=None", Hyperbola3D, Sphere>(b,
+                                                                           "Intersects this hyperbola with a sphere.");
 }
 
 void add_intersect_rows(ClassBuilder<Line2D>& b) {

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <utility>
 
-#include "py/binding/define.hpp"
-#include "py/curves/classes.hpp"
 #include "intersect/closed_form/circle_circle.hpp"
 #include "intersect/closed_form/circle_circle_2d.hpp"
 #include "intersect/closed_form/coaxial_quadrics.hpp"
@@ -25,8 +23,10 @@
 #include "intersect/closed_form/line_quadric.hpp"
 #include "intersect/closed_form/line_torus.hpp"
 #include "intersect/closed_form/plane_surface.hpp"
-#include "py/intersect/results.hpp"
 #include "intersect/closed_form/torus_surface.hpp"
+#include "py/binding/define.hpp"
+#include "py/curves/classes.hpp"
+#include "py/intersect/results.hpp"
 #include "py/surfaces/classes.hpp"
 
 namespace tavrilon::py {

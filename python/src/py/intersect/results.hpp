@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "intersect/closed_form/surface_results.hpp"
 #include "py/binding/to_py.hpp"
 #include "py/curves/classes.hpp"
-#include "intersect/closed_form/surface_results.hpp"
 #include "py/values/classes.hpp"
 
 namespace tavrilon::py {
@@ -30,7 +30,9 @@ template <class P>
 struct ToPy<LinePoint<P>> : ToPyFields<&line_point_fields<P>> {};
 
 // (t, Point3D, multiplicity).
-inline auto conic_surface_hit_fields(const ConicSurfaceHit& h) { return std::tie(h.parameter, h.point, h.multiplicity); }
+inline auto conic_surface_hit_fields(const ConicSurfaceHit& h) {
+    return std::tie(h.parameter, h.point, h.multiplicity);
+}
 template <>
 struct ToPy<ConicSurfaceHit> : ToPyFields<&conic_surface_hit_fields> {};
 
@@ -89,13 +91,21 @@ NoneResult payload(const R&) {
 }
 
 template <class H>
-const HitList<H>& payload(const intersection::Hits<H>& r) { return r.hits; }
+const HitList<H>& payload(const intersection::Hits<H>& r) {
+    return r.hits;
+}
 template <class I>
-auto payload(const intersection::Points<I>& r) { return std::tie(r.first, r.second); }
+auto payload(const intersection::Points<I>& r) {
+    return std::tie(r.first, r.second);
+}
 template <class I>
-const I& payload(const intersection::Tangent<I>& r) { return r.hit; }
+const I& payload(const intersection::Tangent<I>& r) {
+    return r.hit;
+}
 template <class I>
-const I& payload(const intersection::Crossing<I>& r) { return r.hit; }
+const I& payload(const intersection::Crossing<I>& r) {
+    return r.hit;
+}
 
 inline const Circle3D& payload(const intersection::Circle& r) { return r.circle; }
 inline auto payload(const intersection::TwoPoints& r) { return std::tie(r.first, r.second); }

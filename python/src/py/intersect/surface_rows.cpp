@@ -12,20 +12,21 @@ using SurfaceOfTorus = Accepts<Plane, Cylinder, Cone, Sphere, Torus, Line3D>;
 
 // The curve bullets that every quadric's docstring closes with, and the
 // closing paragraph of all five.
-#define TAVRILON_CURVE_BULLETS                                                     \
-    "- `Circle3D`: Returns `(\"circle\", Circle3D)`,\n"                            \
-    "  `(\"hits\", [(t, Point3D, multiplicity)])` or `(\"empty\", None)`.\n"       \
-    "- `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"                        \
-    "  `(\"hits\", [(t, Point3D, multiplicity)])`, `(\"coincident\", None)` or\n"  \
+#define TAVRILON_CURVE_BULLETS                                                    \
+    "- `Circle3D`: Returns `(\"circle\", Circle3D)`,\n"                           \
+    "  `(\"hits\", [(t, Point3D, multiplicity)])` or `(\"empty\", None)`.\n"      \
+    "- `Ellipse3D`, `Parabola3D`, `Hyperbola3D`: Returns\n"                       \
+    "  `(\"hits\", [(t, Point3D, multiplicity)])`, `(\"coincident\", None)` or\n" \
     "  `(\"empty\", None)`.\n"
-#define TAVRILON_CLOSING                                                           \
-    "\n"                                                                           \
-    "The payload is the same whichever shape is the receiver, so parameters\n"    \
-    "keep their roles: in `circle.intersect(line)` each `t` is still a line\n"    \
+#define TAVRILON_CLOSING                                                       \
+    "\n"                                                                       \
+    "The payload is the same whichever shape is the receiver, so parameters\n" \
+    "keep their roles: in `circle.intersect(line)` each `t` is still a line\n" \
     "parameter. Raises `TypeError` for any other type."
-#define TAVRILON_OPENING(NAME)                                                     \
-    "Intersects this " NAME " with another shape, using the exact solver\n"        \
-    "for the type of `other`. Returns a `(kind, payload)` tuple:\n"                \
+#define TAVRILON_OPENING(NAME)                                      \
+    "Intersects this " NAME                                         \
+    " with another shape, using the exact solver\n"                 \
+    "for the type of `other`. Returns a `(kind, payload)` tuple:\n" \
     "\n"
 
 constexpr const char* plane_doc =
@@ -190,8 +191,8 @@ void add_intersect_rows(ClassBuilder<Sphere>& b) {
     add_intersect_method<Sphere, SurfaceOfQuadric>(b, sphere_doc);
     add_alias<"intersect_sphere", "other, tol=None", Sphere, Sphere>(b, "Intersects this sphere with another sphere.");
     add_alias<"intersect_cone", "cone, tol=None", Sphere, Cone>(b, "Intersects this sphere with a cone.");
-    add_alias<"intersect_cylinder", "cylinder, tol=None", Sphere, Cylinder>(
-        b, "Intersects this sphere with a cylinder.");
+    add_alias<"intersect_cylinder", "cylinder, tol=None", Sphere, Cylinder>(b,
+                                                                            "Intersects this sphere with a cylinder.");
 }
 
 void add_intersect_rows(ClassBuilder<Torus>& b) {

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "py/surfaces/queries.hpp"
+#include "py/surfaces/shape_rows.hpp"
+#include "py/values/parametrization_option.hpp"
 #include "surfaces/bspline/bspline_surface_editing.hpp"
 #include "surfaces/bspline/bspline_surface_fitting.hpp"
-#include "py/surfaces/queries.hpp"
-#include "py/values/parametrization_option.hpp"
-#include "py/surfaces/shape_rows.hpp"
 
 namespace tavrilon::py {
 
@@ -42,15 +42,16 @@ std::vector<std::vector<T>> to_rows(std::span<const T> items, std::size_t column
 PyTypeObject* PyClass<BSplineSurface>::build() {
     ClassBuilder<S> b(surfaces_module, "A tensor-product B-spline (optionally rational, optionally periodic) surface.");
     // The library checks everything; the binding only converts.
-    b.constructor<"u_degree, v_degree, poles, u_knots, u_multiplicities, v_knots, v_multiplicities, u_periodic, "
-                  "v_periodic",
-                  [](std::uint64_t u_degree, std::uint64_t v_degree, const std::vector<std::vector<Point3D>>& poles,
-                     const std::vector<double>& u_knots, const std::vector<std::uint32_t>& u_multiplicities,
-                     const std::vector<double>& v_knots, const std::vector<std::uint32_t>& v_multiplicities,
-                     bool u_periodic, bool v_periodic) {
-                      return S::make(u_degree, v_degree, poles, u_knots, u_multiplicities, v_knots, v_multiplicities,
-                                     u_periodic, v_periodic);
-                  }>()
+    b.constructor<
+         "u_degree, v_degree, poles, u_knots, u_multiplicities, v_knots, v_multiplicities, u_periodic, "
+         "v_periodic",
+         [](std::uint64_t u_degree, std::uint64_t v_degree, const std::vector<std::vector<Point3D>>& poles,
+            const std::vector<double>& u_knots, const std::vector<std::uint32_t>& u_multiplicities,
+            const std::vector<double>& v_knots, const std::vector<std::uint32_t>& v_multiplicities, bool u_periodic,
+            bool v_periodic) {
+             return S::make(u_degree, v_degree, poles, u_knots, u_multiplicities, v_knots, v_multiplicities, u_periodic,
+                            v_periodic);
+         }>()
         .static_method<"new_rational",
                        "u_degree, v_degree, poles, weights, u_knots, u_multiplicities, v_knots, v_multiplicities, "
                        "u_periodic, v_periodic",
@@ -59,8 +60,8 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                           const std::vector<std::vector<double>>& weights, const std::vector<double>& u_knots,
                           const std::vector<std::uint32_t>& u_multiplicities, const std::vector<double>& v_knots,
                           const std::vector<std::uint32_t>& v_multiplicities, bool u_periodic, bool v_periodic) {
-                           return S::make(u_degree, v_degree, poles, weights, u_knots, u_multiplicities,
-                                          v_knots, v_multiplicities, u_periodic, v_periodic);
+                           return S::make(u_degree, v_degree, poles, weights, u_knots, u_multiplicities, v_knots,
+                                          v_multiplicities, u_periodic, v_periodic);
                        }>("Build a rational B-spline (NURBS) surface with a weight per pole.")
         .method<"poles", "", [](const S& s) { return to_rows(s.poles(), s.v_pole_count()); }>(
             "The control poles as `poles[i_u][i_v]`.")
@@ -171,28 +172,27 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
             "B-spline surface: `patches[i][j]` covers the `i`-th `u` span and\n"
             "the `j`-th `v` span.");
     // Fitting over grids of points.
-    b.static_method<"approximate", "points, u_degree, v_degree, u_pole_count, v_pole_count, "
-                                   "parametrization=\"centripetal\"",
-                    [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
-                       std::uint64_t v_degree, std::uint64_t u_pole_count, std::uint64_t v_pole_count,
+    b.static_method<"approximate",
+                    "points, u_degree, v_degree, u_pole_count, v_pole_count, "
+                    "parametrization=\"centripetal\"",
+                    [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree, std::uint64_t v_degree,
+                       std::uint64_t u_pole_count, std::uint64_t v_pole_count,
                        const ParametrizationOption& parametrization) -> Converted<S> {
                         const auto mode = parametrization_of(parametrization);
                         if (!mode) return nullptr;
-                        return to_py(approximate_surface(points, u_degree, v_degree, u_pole_count, v_pole_count,
-                                                         *mode));
+                        return to_py(
+                            approximate_surface(points, u_degree, v_degree, u_pole_count, v_pole_count, *mode));
                     }>(
          "Least-squares B-spline fit through the grid `points[i][j]`.\n\n"
          "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.")
-        .static_method<"approximate_within",
-                       "points, u_degree, v_degree, max_deviation, parametrization=\"centripetal\"",
-                       [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree,
-                          std::uint64_t v_degree, double max_deviation,
-                          const ParametrizationOption& parametrization) -> Converted<S> {
-                           const auto mode = parametrization_of(parametrization);
-                           if (!mode) return nullptr;
-                           return to_py(approximate_surface_within(points, u_degree, v_degree, max_deviation,
-                                                                   *mode));
-                       }>(
+        .static_method<
+            "approximate_within", "points, u_degree, v_degree, max_deviation, parametrization=\"centripetal\"",
+            [](const std::vector<std::vector<Point3D>>& points, std::uint64_t u_degree, std::uint64_t v_degree,
+               double max_deviation, const ParametrizationOption& parametrization) -> Converted<S> {
+                const auto mode = parametrization_of(parametrization);
+                if (!mode) return nullptr;
+                return to_py(approximate_surface_within(points, u_degree, v_degree, max_deviation, *mode));
+            }>(
             "Least-squares B-spline fit through the grid `points[i][j]` with as\n"
             "few poles as keep every point within `max_deviation` of the\n"
             "surface.\n\n"

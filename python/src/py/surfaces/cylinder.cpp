@@ -11,8 +11,7 @@ PyTypeObject* PyClass<Cylinder>::build() {
                              "An infinite circular cylinder; u is the angle around the axis, v the\n"
                              "height along it.");
     b.constructor<"center, axis_direction, radius", &Cylinder::make>()
-        .static_method<"from_axis", "axis, radius", &Cylinder::from_axis>(
-            "Build a cylinder from an axis and a radius.")
+        .static_method<"from_axis", "axis, radius", &Cylinder::from_axis>("Build a cylinder from an axis and a radius.")
         .static_method<"from_circle", "circle", &Cylinder::from_circle>(
             "Build the cylinder containing a circle (axis through the circle\n"
             "center, along its normal).")

@@ -44,8 +44,8 @@ ClassBuilder<S>& add_surface_evaluation(ClassBuilder<S>& b) {
                          [](const S& s, const std::vector<SurfaceParameters>& uvs) { return s.eval_points(uvs); }>(
             "Evaluate many (u, v) pairs at once.")
         .template method<"eval_derivative", "u, v, du, dv",
-                         [](const S& s, double u, double v, std::uint32_t du, std::uint32_t dv)
-                             -> Converted<decltype(s.eval_derivative(u, v, du, dv))> {
+                         [](const S& s, double u, double v, std::uint32_t du,
+                            std::uint32_t dv) -> Converted<decltype(s.eval_derivative(u, v, du, dv))> {
                              if (!check_surface_order(du, dv)) return nullptr;
                              return to_py(s.eval_derivative(u, v, du, dv));
                          }>("Evaluate the partial derivative of order (du, dv), with 1 <= du+dv <= 2.");
@@ -72,8 +72,8 @@ ClassBuilder<S>& add_surface_point_queries(ClassBuilder<S>& b) {
 template <class S>
 ClassBuilder<S>& add_parameters_of(ClassBuilder<S>& b, std::string_view noun) {
     const std::string doc = "Recover the (u, v) parameters of a point lying on the " + std::string(noun) + ".";
-    return b.template method<"parameters_of", "point",
-                             [](const S& s, const Point3D& p) { return s.parameters_of(p); }>(doc.c_str());
+    return b.template method<"parameters_of", "point", [](const S& s, const Point3D& p) { return s.parameters_of(p); }>(
+        doc.c_str());
 }
 
 // u_bounds and v_bounds, read from the instance; each docstring closes with
@@ -89,10 +89,11 @@ ClassBuilder<S>& add_surface_bounds(ClassBuilder<S>& b, std::string_view u_remar
 // transformed, its docstring naming the kind of surface.
 template <class S>
 ClassBuilder<S>& add_surface_transformed(ClassBuilder<S>& b, std::string_view noun) {
-    const std::string doc =
-        "Image of this " + std::string(noun) + " under `transform` (raises ValueError for a\ncollapsing transform).";
-    return b.template method<"transformed", "transform",
-                             [](const S& s, const Transform& t) { return s.transformed(t); }>(doc.c_str());
+    const std::string doc = "Image of this " + std::string(noun) +
+                            " under `transform` (raises ValueError for a\ncollapsing transform).";
+    return b
+        .template method<"transformed", "transform", [](const S& s, const Transform& t) { return s.transformed(t); }>(
+            doc.c_str());
 }
 
 // The queries of an analytic surface, in their order: evaluation, point

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "py/binding/define.hpp"
-#include "surfaces/surface_boxes.hpp"
 #include "py/surfaces/classes.hpp"
-#include "surfaces/surface_conversion.hpp"
 #include "py/values/classes.hpp"
+#include "surfaces/surface_boxes.hpp"
+#include "surfaces/surface_conversion.hpp"
 
 namespace tavrilon::py {
 

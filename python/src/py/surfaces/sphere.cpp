@@ -14,8 +14,7 @@ PyTypeObject* PyClass<Sphere>::build() {
         .method<"center", "", [](const Sphere& s) { return s.center(); }>("The sphere center.")
         .method<"radius", "", [](const Sphere& s) { return s.radius(); }>("The sphere radius.")
         .method<"area", "", [](const Sphere& s) { return s.area(); }>("The surface area (`4*PI*radius^2`).")
-        .method<"volume", "", [](const Sphere& s) { return s.volume(); }>(
-            "The enclosed volume (`4/3*PI*radius^3`).");
+        .method<"volume", "", [](const Sphere& s) { return s.volume(); }>("The enclosed volume (`4/3*PI*radius^3`).");
     add_analytic_surface_queries(b, "sphere", WHOLE_TURN, ".");
     add_surface_box(b);
     add_intersect_rows(b);

@@ -3,11 +3,11 @@
 // Axis3D, Frame3D, Tolerance, Transform, BoundingBox3D, Discretization2D and
 // Discretization3D.
 
-#include "values/axis.hpp"
+#include "discretization/discretization.hpp"
 #include "py/binding/convert.hpp"
 #include "py/binding/instance.hpp"
+#include "values/axis.hpp"
 #include "values/bounding_box_3d.hpp"
-#include "discretization/discretization.hpp"
 #include "values/frame.hpp"
 #include "values/point.hpp"
 #include "values/tolerance.hpp"

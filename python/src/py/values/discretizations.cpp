@@ -19,15 +19,14 @@ ClassBuilder<D>& with_sequences(ClassBuilder<D>& builder) {
 }  // namespace
 
 PyTypeObject* PyClass<Discretization3D>::build() {
-    ClassBuilder<Discretization3D> builder(
-        "tavrilon",
-        "A discretized 3D curve: points on the curve in order of parameter,\n"
-        "joined by straight segments. `parameters[i]` is the parameter of\n"
-        "`points[i]`; segment `i` joins `points[i]` and `points[i + 1]` and\n"
-        "carries a proven upper bound on its chord deviation (the largest\n"
-        "distance from the curve to the segment) and angle deviation (the\n"
-        "largest angle between the curve's tangent and the segment, π where no\n"
-        "bound exists).");
+    ClassBuilder<Discretization3D> builder("tavrilon",
+                                           "A discretized 3D curve: points on the curve in order of parameter,\n"
+                                           "joined by straight segments. `parameters[i]` is the parameter of\n"
+                                           "`points[i]`; segment `i` joins `points[i]` and `points[i + 1]` and\n"
+                                           "carries a proven upper bound on its chord deviation (the largest\n"
+                                           "distance from the curve to the segment) and angle deviation (the\n"
+                                           "largest angle between the curve's tangent and the segment, π where no\n"
+                                           "bound exists).");
     return with_sequences(builder)
         .repr<[](const Discretization3D& d) {
             return std::string(PyClass<Discretization3D>::name) + "(" + std::to_string(d.points.size()) + " points)";
@@ -36,11 +35,10 @@ PyTypeObject* PyClass<Discretization3D>::build() {
 }
 
 PyTypeObject* PyClass<Discretization2D>::build() {
-    ClassBuilder<Discretization2D> builder(
-        "tavrilon",
-        "A discretized 2D curve, such as a curve in a surface's parameter\n"
-        "plane: the 2D counterpart of `Discretization3D`, its chord deviations\n"
-        "being distances in the plane.");
+    ClassBuilder<Discretization2D> builder("tavrilon",
+                                           "A discretized 2D curve, such as a curve in a surface's parameter\n"
+                                           "plane: the 2D counterpart of `Discretization3D`, its chord deviations\n"
+                                           "being distances in the plane.");
     return with_sequences(builder)
         .repr<[](const Discretization2D& d) {
             return std::string(PyClass<Discretization2D>::name) + "(" + std::to_string(d.points.size()) + " points)";

@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "py/binding/convert.hpp"
 #include "bspline/fitting/parameters.hpp"
+#include "py/binding/convert.hpp"
 
 namespace tavrilon::py {
 

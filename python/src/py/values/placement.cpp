@@ -13,8 +13,7 @@ PyTypeObject* PyClass<Axis3D>::build() {
 }
 
 PyTypeObject* PyClass<Frame3D>::build() {
-    return ClassBuilder<Frame3D>("tavrilon",
-                                 "A right-handed orthonormal placement frame (origin + x/y/z directions).")
+    return ClassBuilder<Frame3D>("tavrilon", "A right-handed orthonormal placement frame (origin + x/y/z directions).")
         .constructor<"origin, z_direction, x_hint", &Frame3D::make>()
         .static_method<"world", "", &Frame3D::world>("The world frame at the origin.")
         .static_method<"from_z", "origin, z_direction", &Frame3D::from_z>(

@@ -6,11 +6,10 @@
 namespace tavrilon::py {
 
 PyTypeObject* PyClass<Tolerance>::build() {
-    return ClassBuilder<Tolerance>(
-               "tavrilon",
-               "Distance and angle tolerances shared by all geometric queries\n"
-               "(`contains`, and later projection and intersection).\n\n"
-               "`Tolerance()` with no arguments equals `Tolerance.default()`.")
+    return ClassBuilder<Tolerance>("tavrilon",
+                                   "Distance and angle tolerances shared by all geometric queries\n"
+                                   "(`contains`, and later projection and intersection).\n\n"
+                                   "`Tolerance()` with no arguments equals `Tolerance.default()`.")
         .constructor<"confusion=1e-7, angular=1e-12, parametric=1e-9",
                      [](std::optional<double> confusion, std::optional<double> angular,
                         std::optional<double> parametric) {
@@ -70,19 +69,17 @@ Converted<BoundingBox3D> box_from_points(const std::vector<Point3D>& points) {
 }  // namespace
 
 PyTypeObject* PyClass<BoundingBox3D>::build() {
-    return ClassBuilder<BoundingBox3D>(
-               "tavrilon",
-               "The axis-aligned box around a curve or surface, holding the shape but\n"
-               "possibly loose for B-splines (their control points' box); `None`\n"
-               "wherever `bounding_box` reports no box for an unbounded shape.")
+    return ClassBuilder<BoundingBox3D>("tavrilon",
+                                       "The axis-aligned box around a curve or surface, holding the shape but\n"
+                                       "possibly loose for B-splines (their control points' box); `None`\n"
+                                       "wherever `bounding_box` reports no box for an unbounded shape.")
         .constructor<"a, b", &BoundingBox3D::from_corners>()
         .method<"min", "", [](const BoundingBox3D& b) { return b.min; }>("The corner with the smallest coordinates.")
         .method<"max", "", [](const BoundingBox3D& b) { return b.max; }>("The corner with the largest coordinates.")
         .method<"center", "", [](const BoundingBox3D& b) { return b.center(); }>("The middle of the box.")
         .method<"diagonal", "", [](const BoundingBox3D& b) { return b.diagonal(); }>(
             "The vector from the `min` corner to the `max` corner.")
-        .method<"union", "other",
-                [](const BoundingBox3D& b, const BoundingBox3D& o) { return b.union_with(o); }>(
+        .method<"union", "other", [](const BoundingBox3D& b, const BoundingBox3D& o) { return b.union_with(o); }>(
             "The smallest box holding both boxes.")
         .method<"encloses", "point", [](const BoundingBox3D& b, const Point3D& p) { return b.encloses(p); }>(
             "Whether the box holds `point` on every axis.")

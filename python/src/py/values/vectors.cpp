@@ -22,7 +22,9 @@ PyTypeObject* PyClass<Vector3D>::build() {
         .method<"cross", "other", [](const Vector3D& a, const Vector3D& b) { return cross(a, b); }>(
             "Cross product with another vector.")
         .method<"magnitude", "", [](const Vector3D& v) { return magnitude(v); }>("Euclidean length of the vector.")
-        .repr<[](const Vector3D& v) { return ReprBuilder(PyClass<Vector3D>::name).num(v.x).num(v.y).num(v.z).done(); }>()
+        .repr<[](const Vector3D& v) {
+            return ReprBuilder(PyClass<Vector3D>::name).num(v.x).num(v.y).num(v.z).done();
+        }>()
         .build();
 }
 

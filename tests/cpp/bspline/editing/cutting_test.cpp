@@ -65,8 +65,7 @@ TEST_P(CuttingShape, PiecesFollowTheCurve) {
         ASSERT_TRUE(piece.has_value()) << first << " " << last;
         EXPECT_FALSE(piece->is_periodic());
         EXPECT_EQ(piece->bounds(), (Domain{first, last}));
-        EXPECT_TRUE(same_shape(*piece, Shifted{c}, first, last, shape_tolerance(c) * 4, 1000))
-            << first << " " << last;
+        EXPECT_TRUE(same_shape(*piece, Shifted{c}, first, last, shape_tolerance(c) * 4, 1000)) << first << " " << last;
     }
 }
 
@@ -76,8 +75,8 @@ TEST_P(CuttingShape, ReversalMirrorsTheParameter) {
     const BSplineCurve3D r = reversed(c);
     EXPECT_EQ(r.bounds(), c.bounds());
     EXPECT_EQ(r.is_periodic(), c.is_periodic());
-    EXPECT_EQ(r.knot_vector().first_multiplicity(), c.knot_vector().multiplicities().back() +
-                                                         (c.is_periodic() ? 0 : 0));
+    EXPECT_EQ(r.knot_vector().first_multiplicity(),
+              c.knot_vector().multiplicities().back() + (c.is_periodic() ? 0 : 0));
     const Domain d = c.bounds();
     struct Mirror {
         const BSplineCurve3D& curve;
@@ -273,7 +272,8 @@ TEST(CuttingRows, GridEqualsRowByRow) {
                     tw[iv * 3 + iu] = w[iu * 4 + iv];
                 }
             }
-            const auto along_v = editing::cut(kv, grid, rational ? std::span<const double>(w) : std::span<const double>(),
+            const auto along_v = editing::cut(kv, grid,
+                                              rational ? std::span<const double>(w) : std::span<const double>(),
                                               PoleLayout::grid_along_v(3), parameters);
             const auto along_u = editing::cut(kv, t, rational ? std::span<const double>(tw) : std::span<const double>(),
                                               PoleLayout::grid_along_u(3), parameters);
@@ -282,7 +282,8 @@ TEST(CuttingRows, GridEqualsRowByRow) {
             for (std::size_t iu = 0; iu < 3; ++iu) {
                 const std::vector<Point3D> row(grid.begin() + iu * 4, grid.begin() + iu * 4 + 4);
                 const std::vector<double> roww(w.begin() + iu * 4, w.begin() + iu * 4 + 4);
-                const auto one = editing::cut(kv, row, rational ? std::span<const double>(roww) : std::span<const double>(),
+                const auto one = editing::cut(kv, row,
+                                              rational ? std::span<const double>(roww) : std::span<const double>(),
                                               PoleLayout::curve(), parameters);
                 for (std::size_t piece = 0; piece < 2; ++piece) {
                     const std::size_t n2 = one[piece].knots.pole_count();
@@ -291,7 +292,8 @@ TEST(CuttingRows, GridEqualsRowByRow) {
                         EXPECT_TRUE(same_bits(along_v[piece].poles.poles[iu * n2 + j], one[piece].poles.poles[j]));
                         EXPECT_TRUE(same_bits(along_u[piece].poles.poles[j * 3 + iu], one[piece].poles.poles[j]));
                         if (rational) {
-                            EXPECT_TRUE(same_bits((*along_u[piece].poles.weights)[j * 3 + iu], (*one[piece].poles.weights)[j]));
+                            EXPECT_TRUE(
+                                same_bits((*along_u[piece].poles.weights)[j * 3 + iu], (*one[piece].poles.weights)[j]));
                         }
                     }
                 }

@@ -62,8 +62,8 @@ inline ::testing::AssertionResult same_bits(const editing::EditResult& got, cons
 template <class T, class U, class E>
 ::testing::AssertionResult same_outcome(const std::expected<T, E>& got, const std::expected<U, E>& want) {
     if (got.has_value() != want.has_value()) {
-        return ::testing::AssertionFailure() << (got ? "edited" : "refused") << " where the reference "
-                                             << (want ? "edits" : "refuses");
+        return ::testing::AssertionFailure()
+               << (got ? "edited" : "refused") << " where the reference " << (want ? "edits" : "refuses");
     }
     if (!got) {
         if (got.error() == want.error()) return ::testing::AssertionSuccess();

@@ -16,9 +16,7 @@
 
 namespace tavrilon::testing_support {
 
-inline bool same_bits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+inline bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 inline bool same_bits(const Point3D& a, const Point3D& b) {
     return same_bits(a.x, b.x) && same_bits(a.y, b.y) && same_bits(a.z, b.z);
 }
@@ -42,7 +40,8 @@ inline bool open_rational_row(const CatalogueCase& c) { return !c.periodic && c.
 // 1e-12 relative to the size of the poles.
 inline double shape_tolerance(const BSplineCurve3D& c) {
     double scale = 1.0;
-    for (const Point3D& q : c.poles()) scale = std::fmax(scale, std::fmax(std::fabs(q.x), std::fmax(std::fabs(q.y), std::fabs(q.z))));
+    for (const Point3D& q : c.poles())
+        scale = std::fmax(scale, std::fmax(std::fabs(q.x), std::fmax(std::fabs(q.y), std::fabs(q.z))));
     return 1e-12 * scale;
 }
 

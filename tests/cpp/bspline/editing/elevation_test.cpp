@@ -175,13 +175,15 @@ TEST(ElevationRows, GridEqualsRowByRow) {
                     tw[iv * 3 + iu] = w[iu * 4 + iv];
                 }
             }
-            const auto along_u = editing::edit(el, kv, t, rational ? std::span<const double>(tw) : std::span<const double>(),
+            const auto along_u = editing::edit(el, kv, t,
+                                               rational ? std::span<const double>(tw) : std::span<const double>(),
                                                PoleLayout::grid_along_u(3));
             ASSERT_TRUE(along_u.has_value());
             for (std::size_t iu = 0; iu < 3; ++iu) {
                 const std::vector<Point3D> row(grid.begin() + iu * 4, grid.begin() + iu * 4 + 4);
                 const std::vector<double> roww(w.begin() + iu * 4, w.begin() + iu * 4 + 4);
-                const auto one = editing::edit(el, kv, row, rational ? std::span<const double>(roww) : std::span<const double>(),
+                const auto one = editing::edit(el, kv, row,
+                                               rational ? std::span<const double>(roww) : std::span<const double>(),
                                                PoleLayout::curve());
                 for (std::size_t j = 0; j < n2; ++j) {
                     EXPECT_TRUE(same_bits(along_v->poles.poles[iu * n2 + j], one->poles.poles[j]));
@@ -250,7 +252,8 @@ TEST_P(ElevationPaths, GridRowsMatchSingleRowsBitForBit) {
             for (std::size_t row = 0; row < 3; ++row) {
                 SCOPED_TRACE("grid " + g.name + " elevation by " + std::to_string(t) + ", row " + std::to_string(row));
                 const OneRow one = input_row(g, row);
-                const auto alone = editing::edit(editing::Elevation{t}, kv, one.poles, one.weights, PoleLayout::curve());
+                const auto alone = editing::edit(editing::Elevation{t}, kv, one.poles, one.weights,
+                                                 PoleLayout::curve());
                 ASSERT_TRUE(alone.has_value());
                 EXPECT_TRUE(same_bits(row_of(*all, g.layout, row), *alone));
             }
@@ -266,8 +269,8 @@ TEST_P(ElevationPaths, CurveMatchesTheRowKernelBitForBit) {
     for (std::size_t t : amounts(kv)) {
         SCOPED_TRACE("elevation by " + std::to_string(t));
         const auto curve = elevate_degree(c, t);
-        const auto row =
-            editing::edit(editing::Elevation{t}, kv, c.poles(), editing::weight_span(c.weights()), PoleLayout::curve());
+        const auto row = editing::edit(editing::Elevation{t}, kv, c.poles(), editing::weight_span(c.weights()),
+                                       PoleLayout::curve());
         ASSERT_TRUE(curve.has_value());
         ASSERT_TRUE(row.has_value());
         EXPECT_EQ(curve->is_periodic(), c.is_periodic());

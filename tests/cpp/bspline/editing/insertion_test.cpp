@@ -144,8 +144,8 @@ TEST(PeriodicInsertion, InfinitePeriodKeepsTheStructure) {
     for (const bool rational : {false, true}) {
         const std::vector<Point3D> poles{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}};
         const std::vector<double> w{1, 2, 1, 2, 1};
-        const auto c = BSplineCurve3D::make(2, poles, rational ? std::optional(w) : std::nullopt,
-                                            {0.0, 4.5, 5.5, inf}, {2, 1, 2, 2}, true);
+        const auto c = BSplineCurve3D::make(2, poles, rational ? std::optional(w) : std::nullopt, {0.0, 4.5, 5.5, inf},
+                                            {2, 1, 2, 2}, true);
         ASSERT_TRUE(c.has_value());
         const auto r = refine_knots(*c, std::vector<double>{1.0, 5.0, 9.0});
         ASSERT_TRUE(r.has_value());
@@ -184,14 +184,16 @@ TEST(InsertionRows, GridEqualsRowByRow) {
                                            : *KnotVector::make(2, {0, 1, 2}, {3, 1, 3}, false, 4);
             const std::vector<double> values{0.5, 1.25, 1.25};
             const editing::Insertion ins{values};
-            const auto whole = editing::edit(ins, kv, grid, rational ? std::span<const double>(w) : std::span<const double>(),
+            const auto whole = editing::edit(ins, kv, grid,
+                                             rational ? std::span<const double>(w) : std::span<const double>(),
                                              PoleLayout::grid_along_v(nu));
             ASSERT_TRUE(whole.has_value());
             const std::size_t nv2 = whole->knots.pole_count();
             for (std::size_t iu = 0; iu < nu; ++iu) {
                 const std::vector<Point3D> row(grid.begin() + iu * nv, grid.begin() + (iu + 1) * nv);
                 const std::vector<double> roww(w.begin() + iu * nv, w.begin() + (iu + 1) * nv);
-                const auto one = editing::edit(ins, kv, row, rational ? std::span<const double>(roww) : std::span<const double>(),
+                const auto one = editing::edit(ins, kv, row,
+                                               rational ? std::span<const double>(roww) : std::span<const double>(),
                                                PoleLayout::curve());
                 ASSERT_TRUE(one.has_value());
                 for (std::size_t j = 0; j < nv2; ++j) {
@@ -210,7 +212,8 @@ TEST(InsertionRows, GridEqualsRowByRow) {
                     tw[iv * nu + iu] = w[iu * nv + iv];
                 }
             }
-            const auto along_u = editing::edit(ins, kv, t, rational ? std::span<const double>(tw) : std::span<const double>(),
+            const auto along_u = editing::edit(ins, kv, t,
+                                               rational ? std::span<const double>(tw) : std::span<const double>(),
                                                PoleLayout::grid_along_u(nu));
             ASSERT_TRUE(along_u.has_value());
             for (std::size_t j = 0; j < nv2; ++j) {
@@ -218,7 +221,8 @@ TEST(InsertionRows, GridEqualsRowByRow) {
                     EXPECT_TRUE(same_bits(along_u->poles.poles[j * nu + iu], whole->poles.poles[iu * nv2 + j]))
                         << periodic << rational << " " << j << " " << iu;
                     if (rational) {
-                        EXPECT_TRUE(same_bits((*along_u->poles.weights)[j * nu + iu], (*whole->poles.weights)[iu * nv2 + j]));
+                        EXPECT_TRUE(
+                            same_bits((*along_u->poles.weights)[j * nu + iu], (*whole->poles.weights)[iu * nv2 + j]));
                     }
                 }
             }
@@ -263,8 +267,8 @@ TEST_P(InsertionReference, CurveRefinementMatchesBitForBit) {
     const auto weights = editing::weight_span(c.weights());
     for (const ValueList& l : insertion_lists(c)) {
         SCOPED_TRACE("refine_knots " + l.name + " " + listed(l.values));
-        EXPECT_TRUE(same_outcome(refine_knots(c, l.values),
-                                 reference::insert(c.knot_vector(), c.poles(), weights, PoleLayout::curve(), l.values)));
+        EXPECT_TRUE(same_outcome(refine_knots(c, l.values), reference::insert(c.knot_vector(), c.poles(), weights,
+                                                                              PoleLayout::curve(), l.values)));
     }
     const std::vector<double> br = c.knot_vector().breaks();
     const ValueList points[] = {{"inside_span_2", {inside_span(c, 2, 0.3)}},
@@ -274,9 +278,9 @@ TEST_P(InsertionReference, CurveRefinementMatchesBitForBit) {
         for (std::uint32_t times : {1u, 2u, 3u, 30u}) {
             SCOPED_TRACE("insert_knot " + at.name + " " + listed(at.values) + " times " + std::to_string(times));
             const std::vector<double> copies(std::min(times, 26u), at.values.front());
-            EXPECT_TRUE(same_outcome(insert_knot(c, at.values.front(), times),
-                                     reference::insert(c.knot_vector(), c.poles(), weights, PoleLayout::curve(),
-                                                       copies)));
+            EXPECT_TRUE(
+                same_outcome(insert_knot(c, at.values.front(), times),
+                             reference::insert(c.knot_vector(), c.poles(), weights, PoleLayout::curve(), copies)));
         }
     }
 }

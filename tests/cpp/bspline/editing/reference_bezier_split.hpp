@@ -20,7 +20,6 @@ std::vector<editing::EditResult> bezier_pieces(const KnotVector& knots, std::spa
 
 // The mirrored direction: knot u becomes a + b - u over the domain [a, b],
 // the ends exactly onto each other, and the poles follow in reverse.
-editing::EditResult reversed(const KnotVector& knots, std::span<const Point3D> poles,
-                             std::span<const double> weights);
+editing::EditResult reversed(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights);
 
 }  // namespace tavrilon::reference

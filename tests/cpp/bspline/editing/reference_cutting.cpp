@@ -30,9 +30,8 @@ struct Cut {
 
 }  // namespace
 
-std::vector<editing::Piece> cut(const KnotVector& kv, std::span<const Point3D> poles,
-                                std::span<const double> weights, PoleLayout layout,
-                                std::span<const double> parameters) {
+std::vector<editing::Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights,
+                                PoleLayout layout, std::span<const double> parameters) {
     const std::size_t p = kv.degree();
     const std::size_t n = kv.pole_count();
     const std::size_t g = layout.group_width();
@@ -85,8 +84,9 @@ std::vector<editing::Piece> cut(const KnotVector& kv, std::span<const Point3D> p
         const std::size_t from = a.last_index - p;
         const std::size_t count = b.first_index - from;
         std::vector<Row> piece_rows;
-        for (const Row& row : refined) piece_rows.emplace_back(row.begin() + static_cast<std::ptrdiff_t>(from),
-                                                               row.begin() + static_cast<std::ptrdiff_t>(from + count));
+        for (const Row& row : refined)
+            piece_rows.emplace_back(row.begin() + static_cast<std::ptrdiff_t>(from),
+                                    row.begin() + static_cast<std::ptrdiff_t>(from + count));
         // Raising a cut of multiplicity m in span k to p copies moves the
         // stretch poles k - p + 1 .. k - m - 1 (A5.5); the poles from after
         // those of the first cut to the one starting the second cut's span

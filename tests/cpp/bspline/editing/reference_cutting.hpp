@@ -16,7 +16,6 @@ namespace tavrilon::reference {
 // One clamped piece per consecutive pair of the strictly increasing
 // parameters, as editing::cut gives them.
 std::vector<editing::Piece> cut(const KnotVector& knots, std::span<const Point3D> poles,
-                                std::span<const double> weights, PoleLayout layout,
-                                std::span<const double> parameters);
+                                std::span<const double> weights, PoleLayout layout, std::span<const double> parameters);
 
 }  // namespace tavrilon::reference

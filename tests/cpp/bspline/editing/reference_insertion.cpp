@@ -58,8 +58,8 @@ double unrolled(std::span<const double> flat, Index n, double period, Index i) {
 // One period of rows after inserting `inserted` (seam values as the first
 // knot) into a periodic direction, which then has `after_size` flat knots
 // with the first of multiplicity m0n.
-std::vector<Row> periodic_rows(const KnotVector& knots, const std::vector<Row>& rows,
-                               std::span<const double> inserted, std::size_t after_size, std::size_t m0n) {
+std::vector<Row> periodic_rows(const KnotVector& knots, const std::vector<Row>& rows, std::span<const double> inserted,
+                               std::size_t after_size, std::size_t m0n) {
     const std::span<const double> k = knots.flat();
     const auto p = static_cast<Index>(knots.degree());
     const auto n = static_cast<Index>(knots.pole_count());
@@ -158,15 +158,15 @@ std::vector<double> merged(std::span<const double> U, std::span<const double> X)
     return out;
 }
 
-std::expected<editing::EditResult, KnotInsertionError> insert(const KnotVector& knots,
-                                                              std::span<const Point3D> poles,
+std::expected<editing::EditResult, KnotInsertionError> insert(const KnotVector& knots, std::span<const Point3D> poles,
                                                               std::span<const double> weights, PoleLayout layout,
                                                               std::span<const double> values) {
     if (auto e = refused(knots, values)) return std::unexpected(*e);
     const std::vector<double> given(weights.begin(), weights.end());
     if (values.empty()) {
-        return editing::EditResult{knots, {std::vector<Point3D>(poles.begin(), poles.end()),
-                                           weights.empty() ? std::nullopt : std::optional(given)}};
+        return editing::EditResult{
+            knots,
+            {std::vector<Point3D>(poles.begin(), poles.end()), weights.empty() ? std::nullopt : std::optional(given)}};
     }
     const std::size_t p = knots.degree();
     const std::span<const double> U = knots.flat();
@@ -197,8 +197,8 @@ std::expected<editing::EditResult, KnotInsertionError> insert(const KnotVector& 
     }
     std::vector<double> inserted(seam, U.front());
     inserted.insert(inserted.end(), interior.begin(), interior.end());
-    CartesianPoles out =
-        cartesian(periodic_rows(knots, rows, inserted, after.size(), m0n), poles, weights, layout, 0, 0);
+    CartesianPoles out = cartesian(periodic_rows(knots, rows, inserted, after.size(), m0n), poles, weights, layout, 0,
+                                   0);
     return editing::EditResult{KnotVector::from_flat(p, std::move(after), true), std::move(out)};
 }
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "values/fp.hpp"
 #include "reference_rows.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon::reference {
 
@@ -90,7 +90,8 @@ private:
             if (m0_ <= 1) return false;
         } else {
             index = std::lower_bound(knots_.begin(), knots_.end(), v) - knots_.begin();
-            while (index + s < static_cast<Index>(knots_.size()) && knots_[static_cast<std::size_t>(index + s)] == v) ++s;
+            while (index + s < static_cast<Index>(knots_.size()) && knots_[static_cast<std::size_t>(index + s)] == v)
+                ++s;
             if (s == 0) return false;
         }
         if (periodic_ && n_ < p_ - s + 2) return false;
@@ -196,8 +197,8 @@ private:
                 big = max_ignoring_nan(big, (x * x + y * y + z * z) / (q[3] * q[3]));
             }
         }
-        const double bound =
-            w_min > dd ? std::sqrt(big + 1.0) * dd / (w_min - dd) : std::numeric_limits<double>::infinity();
+        const double bound = w_min > dd ? std::sqrt(big + 1.0) * dd / (w_min - dd)
+                                        : std::numeric_limits<double>::infinity();
         return max_deviation_ >= bound ? bound : refused;
     }
 
@@ -307,10 +308,10 @@ std::optional<editing::Removed> remove(const KnotVector& knots, std::span<const 
     Removal removal(knots, rows_of(poles, weights, layout), !weights.empty(), max_deviation);
     for (std::size_t i = 0; i < values.size(); ++i) removal.offer(values[i], i + 1 == values.size());
     if (removal.count() == 0) return std::nullopt;
-    return editing::Removed{{KnotVector::from_flat(knots.degree(), removal.knots(), knots.is_periodic()),
-                             cartesian(removal.rows(), poles, weights, layout, removal.kept_front(),
-                                       removal.kept_back())},
-                            removal.count()};
+    return editing::Removed{
+        {KnotVector::from_flat(knots.degree(), removal.knots(), knots.is_periodic()),
+         cartesian(removal.rows(), poles, weights, layout, removal.kept_front(), removal.kept_back())},
+        removal.count()};
 }
 
 }  // namespace tavrilon::reference

@@ -18,9 +18,8 @@ std::vector<Row> rows_of(std::span<const Point3D> poles, std::span<const double>
     return rows;
 }
 
-CartesianPoles cartesian(const std::vector<Row>& rows, std::span<const Point3D> poles,
-                         std::span<const double> weights, PoleLayout layout, std::size_t kept_front,
-                         std::size_t kept_back) {
+CartesianPoles cartesian(const std::vector<Row>& rows, std::span<const Point3D> poles, std::span<const double> weights,
+                         PoleLayout layout, std::size_t kept_front, std::size_t kept_back) {
     const std::size_t g = layout.group_width();
     const std::size_t n = poles.size() / layout.rows;
     const std::size_t h = rows.front().size();

@@ -29,9 +29,8 @@ std::vector<Row> rows_of(std::span<const Point3D> poles, std::span<const double>
 // the last `kept_back` positions of each row are the given poles and weights
 // themselves (the edit copied them), the others (X·r, Y·r, Z·r) with
 // r = 1 / W and weight W; without weights every position is (X, Y, Z).
-CartesianPoles cartesian(const std::vector<Row>& rows, std::span<const Point3D> poles,
-                         std::span<const double> weights, PoleLayout layout, std::size_t kept_front,
-                         std::size_t kept_back);
+CartesianPoles cartesian(const std::vector<Row>& rows, std::span<const Point3D> poles, std::span<const double> weights,
+                         PoleLayout layout, std::size_t kept_front, std::size_t kept_back);
 
 // Index of the knot span holding u among the open flat knots U of a degree-p
 // direction (Piegl and Tiller A2.1): U[s] <= u < U[s + 1], the last span for

@@ -57,18 +57,18 @@ TEST_P(RefineOpenRows, WindowMatchesWholeRowsBitForBit) {
             const std::size_t a = merge->first_span;
             const std::size_t b = merge->last_span;
             const std::size_t r = values.size();
-            const std::vector<Point3D> whole =
-                editing::refine<Point3D>(p, kv.flat(), merge->knots, values, a, b, g.poles, g.layout);
+            const std::vector<Point3D> whole = editing::refine<Point3D>(p, kv.flat(), merge->knots, values, a, b,
+                                                                        g.poles, g.layout);
             const std::size_t gw = g.layout.group_width();
             const std::size_t outer = g.layout.outer_rows();
             const editing::detail::RefineWindow w(p, n, r, a, b);
             std::vector<Point3D> window(w.width() * gw * outer);
-            editing::detail::refine_window<Point3D>(
-                p, kv.flat(), merge->knots, values, a, b, w, gw, outer, window.data(),
-                [&](std::size_t o, std::size_t j, std::size_t t, Point3D* dst) {
-                    const Point3D* from = g.poles.data() + (o * n + j) * gw;
-                    std::copy(from, from + t * gw, dst);
-                });
+            editing::detail::refine_window<Point3D>(p, kv.flat(), merge->knots, values, a, b, w, gw, outer,
+                                                    window.data(),
+                                                    [&](std::size_t o, std::size_t j, std::size_t t, Point3D* dst) {
+                                                        const Point3D* from = g.poles.data() + (o * n + j) * gw;
+                                                        std::copy(from, from + t * gw, dst);
+                                                    });
             for (std::size_t o = 0; o < outer; ++o) {
                 for (std::size_t j = w.lo + 1; j < std::min(w.hi, b + r); ++j) {
                     for (std::size_t e = 0; e < gw; ++e) {

@@ -262,8 +262,8 @@ template <class Count>
         return ::testing::AssertionFailure() << "refusals differ";
     }
     if (got->second != want->second) {
-        return ::testing::AssertionFailure() << got->second << " copies removed where the reference removes "
-                                             << want->second;
+        return ::testing::AssertionFailure()
+               << got->second << " copies removed where the reference removes " << want->second;
     }
     return same_bits(parts_of(got->first), want->first);
 }
@@ -286,8 +286,8 @@ TEST_P(RemovalReference, CurveRemovalsMatchBitForBit) {
             SCOPED_TRACE("remove_knot " + listed(std::vector<double>{u}) + " times " + std::to_string(t.times) +
                          " within " + std::to_string(t.deviation));
             const std::vector<double> copies(std::min(t.times, 26u), u);
-            EXPECT_TRUE(same_removal(remove_knot(c, u, t.times, t.deviation),
-                                     reference_removal(c, copies, t.deviation)));
+            EXPECT_TRUE(
+                same_removal(remove_knot(c, u, t.times, t.deviation), reference_removal(c, copies, t.deviation)));
         }
     }
     for (double deviation : {1.0, 1e9}) {

@@ -26,8 +26,8 @@ TEST(FittingCholesky, RefusesASmallPivot) {
     auto band = normal_band(table, 5);
     EXPECT_FALSE(factor_symmetric_band(band, 3));
     const std::vector<Point3D> pts(6, Point3D{1, 2, 3});
-    EXPECT_FALSE(least_squares(table, 5, 1, IllConditioned::SolveStably,
-        [&](std::size_t, std::size_t i) { return pts[i]; }));
+    EXPECT_FALSE(
+        least_squares(table, 5, 1, IllConditioned::SolveStably, [&](std::size_t, std::size_t i) { return pts[i]; }));
 
     // NaN on the diagonal is refused too; an empty band factors.
     std::vector<double> nan_band{0.0, kNaN};
@@ -47,8 +47,8 @@ TEST(FittingCholesky, NonFinitePolesAreRefused) {
     const auto t = *point_parameters(helix_points(20), Parametrization::Chordal);
     const auto knots = approximation_knots(t, 6, 3);
     const BasisTable table(knots, 3, t);
-    EXPECT_FALSE(least_squares(table, 6, 1, IllConditioned::SolveStably,
-        [&](std::size_t, std::size_t i) { return pts[i]; }));
+    EXPECT_FALSE(
+        least_squares(table, 6, 1, IllConditioned::SolveStably, [&](std::size_t, std::size_t i) { return pts[i]; }));
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ auto curve_fit(std::span<const Point3D> pts, std::size_t degree) {
     return [pts, degree](std::size_t knot_count, const BasisTable& table,
                          std::span<double> deviations) -> FitCallback::Result {
         auto poles = least_squares(table, knot_count - degree - 1, 1, IllConditioned::Refuse,
-            [&](std::size_t, std::size_t i) { return pts[i]; });
+                                   [&](std::size_t, std::size_t i) { return pts[i]; });
         if (poles) {
             for (std::size_t i = 0; i < pts.size(); ++i) deviations[i] = distance(pts[i], table.point(i, *poles));
         }
@@ -230,17 +230,16 @@ TEST_P(FittingApproximateWithinOracle, CountSearchFindsTheFewestSpreadPoles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, FittingApproximateWithinOracle,
-    ::testing::Values(WithinCase{"helix_40_cubic", 40, 3, 1e-2, false},
-                      WithinCase{"helix_100_cubic", 100, 3, 1e-3, false},
-                      WithinCase{"helix_1000_cubic", 1000, 3, 1e-3, false},
-                      WithinCase{"helix_1000_cubic_fine", 1000, 3, 1e-6, false},
-                      WithinCase{"helix_300_linear", 300, 1, 1e-3, false},
-                      WithinCase{"helix_300_quintic", 300, 5, 1e-5, false},
-                      WithinCase{"random_40_cubic", 40, 3, 3.0, true},
-                      WithinCase{"random_200_quadratic", 200, 2, 5.0, true}),
-    testing_support::ParamName());
+INSTANTIATE_TEST_SUITE_P(Samples, FittingApproximateWithinOracle,
+                         ::testing::Values(WithinCase{"helix_40_cubic", 40, 3, 1e-2, false},
+                                           WithinCase{"helix_100_cubic", 100, 3, 1e-3, false},
+                                           WithinCase{"helix_1000_cubic", 1000, 3, 1e-3, false},
+                                           WithinCase{"helix_1000_cubic_fine", 1000, 3, 1e-6, false},
+                                           WithinCase{"helix_300_linear", 300, 1, 1e-3, false},
+                                           WithinCase{"helix_300_quintic", 300, 5, 1e-5, false},
+                                           WithinCase{"random_40_cubic", 40, 3, 3.0, true},
+                                           WithinCase{"random_200_quadratic", 200, 2, 5.0, true}),
+                         testing_support::ParamName());
 
 }  // namespace
 }  // namespace tavrilon

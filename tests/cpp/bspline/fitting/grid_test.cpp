@@ -127,24 +127,23 @@ TEST(FittingGrid, RowAndColumnLeastSquaresMatchSeparateLines) {
     ASSERT_TRUE(row_poles);
     for (std::size_t i = 0; i < 4; ++i) {
         const auto one = least_squares(v_table, 3, 1, IllConditioned::SolveStably,
-            [&](std::size_t, std::size_t k) { return rows[i][k]; });
+                                       [&](std::size_t, std::size_t k) { return rows[i][k]; });
         for (std::size_t b = 0; b < 3; ++b) EXPECT_EQ((*row_poles)[i * 3 + b], (*one)[b]);
     }
     const auto poles = fit_columns(u_table, 2, *row_poles, 3, IllConditioned::SolveStably);
     ASSERT_TRUE(poles);
     ASSERT_EQ(poles->size(), 6u);
     for (std::size_t b = 0; b < 3; ++b) {
-        const auto one =
-            least_squares(u_table, 2, 1, IllConditioned::SolveStably,
-                [&](std::size_t, std::size_t k) { return (*row_poles)[k * 3 + b]; });
+        const auto one = least_squares(u_table, 2, 1, IllConditioned::SolveStably,
+                                       [&](std::size_t, std::size_t k) { return (*row_poles)[k * 3 + b]; });
         // Surface layout: pole (a, b) at a·3 + b.
         for (std::size_t a = 0; a < 2; ++a) EXPECT_EQ((*poles)[a * 3 + b], (*one)[a]);
     }
     // More poles than data points: the normal matrix is singular.
     const std::vector<double> crowded{0, 0, 0, 0, 0.3, 0.6, 1, 1, 1, 1};
     EXPECT_FALSE(grid.fit_rows(BasisTable(crowded, 3, grid.v_parameters()), 6, IllConditioned::SolveStably));
-    EXPECT_FALSE(fit_columns(BasisTable(crowded, 3, grid.u_parameters()), 6, *row_poles, 3,
-        IllConditioned::SolveStably));
+    EXPECT_FALSE(
+        fit_columns(BasisTable(crowded, 3, grid.u_parameters()), 6, *row_poles, 3, IllConditioned::SolveStably));
 }
 
 TEST(FittingGrid, Transposed) {
@@ -184,8 +183,8 @@ TEST(FittingGrid, FewestPolesInBothDirectionsStayWithinTheBound) {
     ASSERT_EQ(across->poles.size(), nu * nv);
     for (std::size_t i = 0; i < 30; ++i) {
         for (std::size_t j = 0; j < 40; ++j) {
-            const Point3D s = surface_point(across->knots, 3, along->knots, 3, across->poles,
-                                            grid.u_parameters()[i], grid.v_parameters()[j]);
+            const Point3D s = surface_point(across->knots, 3, along->knots, 3, across->poles, grid.u_parameters()[i],
+                                            grid.v_parameters()[j]);
             EXPECT_LE(distance(s, rows[i][j]), bound * (1.0 + 1e-9)) << i << ", " << j;
         }
     }

@@ -33,7 +33,7 @@ TEST_P(FittingLeastSquares, MatchesDenseNormalEquationsAndLeavesAnOrthogonalResi
     const auto knots = approximation_knots(t, n, p);
     const BasisTable table(knots, p, t);
     const auto poles = least_squares(table, n, 1, IllConditioned::SolveStably,
-        [&](std::size_t, std::size_t i) { return pts[i]; });
+                                     [&](std::size_t, std::size_t i) { return pts[i]; });
     ASSERT_TRUE(poles);
     ASSERT_EQ(poles->size(), n);
     const auto reference = dense_least_squares(knots, p, t, pts);
@@ -67,9 +67,9 @@ TEST(FittingLeastSquaresLines, EveryLineSharesOneFactorisation) {
     const auto knots = approximation_knots(t, 8, 3);
     const BasisTable table(knots, 3, t);
     const auto both = least_squares(table, 8, 2, IllConditioned::SolveStably,
-        [&](std::size_t line, std::size_t i) { return line ? b[i] : a[i]; });
+                                    [&](std::size_t line, std::size_t i) { return line ? b[i] : a[i]; });
     const auto only_b = least_squares(table, 8, 1, IllConditioned::SolveStably,
-        [&](std::size_t, std::size_t i) { return b[i]; });
+                                      [&](std::size_t, std::size_t i) { return b[i]; });
     ASSERT_TRUE(both && only_b);
     for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ((*both)[8 + j], (*only_b)[j]);
 }

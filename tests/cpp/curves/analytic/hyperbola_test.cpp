@@ -11,9 +11,7 @@ namespace {
 
 using namespace testing_support;
 
-Hyperbola3D tilted(double a, double b) {
-    return *Hyperbola3D::make({-1, 2, 0.5}, {0.3, -0.2, 1}, {1, 2, 0}, a, b);
-}
+Hyperbola3D tilted(double a, double b) { return *Hyperbola3D::make({-1, 2, 0.5}, {0.3, -0.2, 1}, {1, 2, 0}, a, b); }
 
 TEST(Hyperbola, PointsLieOnTheBranch) {
     // X²/a² - Y²/b² = 1 with X >= a in the frame; |d1 - d2| = 2a for the foci

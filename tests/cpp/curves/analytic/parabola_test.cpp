@@ -11,9 +11,7 @@ namespace {
 
 using namespace testing_support;
 
-Parabola3D tilted(double focal) {
-    return *Parabola3D::make({1, -2, 0.5}, {0.2, 0.3, 1}, {1, 1, 0}, focal);
-}
+Parabola3D tilted(double focal) { return *Parabola3D::make({1, -2, 0.5}, {0.2, 0.3, 1}, {1, 1, 0}, focal); }
 
 TEST(Parabola, PointsLieOnTheFocusDirectrixLocus) {
     // Every point is as far from the focus (apex + f·x) as from the directrix

@@ -35,8 +35,7 @@ BSplineCurve3D polyline() {
 }
 
 BSplineCurve3D quarter_circle() {
-    return *BSplineCurve3D::make(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3},
-                                          false);
+    return *BSplineCurve3D::make(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3}, false);
 }
 
 // ---- construction ----
@@ -72,28 +71,50 @@ const std::vector<Point3D> kFour{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 INSTANTIATE_TEST_SUITE_P(
     Table, CurveBuild,
     ::testing::Values(
-        BuildCase{"weight_count_before_degree", 0, kThree, std::vector<double>{1, 1}, {0, 1}, {1, 1}, false,
+        BuildCase{"weight_count_before_degree",
+                  0,
+                  kThree,
+                  std::vector<double>{1, 1},
+                  {0, 1},
+                  {1, 1},
+                  false,
                   E::WeightCountMismatch},
-        BuildCase{"zero_weight", 2, kThree, std::vector<double>{1, 0, 1}, {0, 1}, {3, 3}, false,
+        BuildCase{"zero_weight", 2, kThree, std::vector<double>{1, 0, 1}, {0, 1}, {3, 3}, false, E::NonPositiveWeight},
+        BuildCase{"negative_weight_before_knots",
+                  2,
+                  kThree,
+                  std::vector<double>{1, -2, 1},
+                  {1, 0},
+                  {3, 3},
+                  false,
                   E::NonPositiveWeight},
-        BuildCase{"negative_weight_before_knots", 2, kThree, std::vector<double>{1, -2, 1}, {1, 0}, {3, 3}, false,
-                  E::NonPositiveWeight},
-        BuildCase{"nan_weight_accepted", 2, kThree, std::vector<double>{1, kNaN, 1}, {0, 1}, {3, 3}, false,
+        BuildCase{
+            "nan_weight_accepted", 2, kThree, std::vector<double>{1, kNaN, 1}, {0, 1}, {3, 3}, false, std::nullopt},
+        BuildCase{"infinite_weight_accepted",
+                  2,
+                  kThree,
+                  std::vector<double>{1, kInf, 1},
+                  {0, 1},
+                  {3, 3},
+                  false,
                   std::nullopt},
-        BuildCase{"infinite_weight_accepted", 2, kThree, std::vector<double>{1, kInf, 1}, {0, 1}, {3, 3}, false,
+        BuildCase{"nan_pole_accepted",
+                  2,
+                  {{0, 0, 0}, {kNaN, 0, 0}, {1, 1, 0}},
+                  std::nullopt,
+                  {0, 1},
+                  {3, 3},
+                  false,
                   std::nullopt},
-        BuildCase{"nan_pole_accepted", 2, {{0, 0, 0}, {kNaN, 0, 0}, {1, 1, 0}}, std::nullopt, {0, 1}, {3, 3},
-                  false, std::nullopt},
         BuildCase{"degree_0", 0, kThree, std::nullopt, {0, 1}, {1, 1}, false, E::DegreeOutOfRange},
         BuildCase{"degree_26", 26, kThree, std::nullopt, {0, 1}, {1, 1}, false, E::DegreeOutOfRange},
         BuildCase{"knot_lists_differ", 2, kThree, std::nullopt, {0, 1, 2}, {3, 3}, false, E::TooFewKnots},
         BuildCase{"knots_decrease", 2, kThree, std::nullopt, {1, 0}, {3, 3}, false, E::KnotsNotIncreasing},
         BuildCase{"multiplicity_too_large", 2, kThree, std::nullopt, {0, 1}, {4, 3}, false, E::MultiplicityTooLarge},
-        BuildCase{"periodic_ends_differ", 2, kThree, std::nullopt, {0, 1, 2}, {1, 2, 2}, true,
-                  E::PeriodicEndsDiffer},
+        BuildCase{"periodic_ends_differ", 2, kThree, std::nullopt, {0, 1, 2}, {1, 2, 2}, true, E::PeriodicEndsDiffer},
         BuildCase{"too_many_poles", 2, kFour, std::nullopt, {0, 1}, {3, 3}, false, E::PoleCountMismatch},
-        BuildCase{"one_pole_no_span", 2, {{0, 0, 0}}, std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, false,
-                  E::PoleCountMismatch},
+        BuildCase{
+            "one_pole_no_span", 2, {{0, 0, 0}}, std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, false, E::PoleCountMismatch},
         BuildCase{"zero_multiplicity", 2, kThree, std::nullopt, {0, 0.5, 1}, {3, 0, 3}, false, E::PoleCountMismatch},
         BuildCase{"empty_domain", 2, kThree, std::nullopt, {0, 1, 2}, {2, 2, 2}, false, E::TooFewKnots},
         BuildCase{"periodic_accepted", 2, kThree, std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, true, std::nullopt}),
@@ -148,8 +169,8 @@ TEST(BSplineCurve, QuarterCircleLiesOnTheUnitCircle) {
 }
 
 TEST(BSplineCurve, NonFiniteInputsPropagate) {
-    const auto c = BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}},
-                                                 {1, 1, kNaN, 1}, {0, 1, 2}, {3, 1, 3}, false);
+    const auto c = BSplineCurve3D::make(2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}}, {1, 1, kNaN, 1}, {0, 1, 2},
+                                        {3, 1, 3}, false);
     ASSERT_TRUE(c.has_value());
     // The NaN weight supports both spans.
     EXPECT_TRUE(std::isnan(c->eval_point(0.2).x));
@@ -382,8 +403,12 @@ TEST(BSplineCurve, StraightLinePathsMatchTheTriangleBitForBit) {
     testing_support::Random rng(17);
     for (std::size_t p = 1; p <= 3; ++p) {
         for (bool rational : {false, true}) {
-            const CatalogueCase c{"c", p, {0, 0.3, 1, 1.7, 2.5, 4}, {static_cast<std::uint32_t>(p + 1), 1, 1, 1, 1,
-                                                                   static_cast<std::uint32_t>(p)}, false, rational};
+            const CatalogueCase c{"c",
+                                  p,
+                                  {0, 0.3, 1, 1.7, 2.5, 4},
+                                  {static_cast<std::uint32_t>(p + 1), 1, 1, 1, 1, static_cast<std::uint32_t>(p)},
+                                  false,
+                                  rational};
             const BSplineCurve3D curve = catalogue_curve(c, 100 + p);
             const auto poles = curve.poles();
             for (int i = 0; i < 200; ++i) {

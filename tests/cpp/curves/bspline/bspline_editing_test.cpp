@@ -73,13 +73,17 @@ TEST(EditingAllocations, OnlyTheResultsStorage) {
     EXPECT_EQ(allocations_of([&] { (void)extract(c, 2.5, 11.25); }), 1);
     // A copy of an edited curve (no distinct knots built yet) is one block.
     const BSplineCurve3D half = split_at(c, 8.5)->first;
-    EXPECT_EQ(allocations_of([&] { const BSplineCurve3D copy = half; (void)copy; }), 1);
+    EXPECT_EQ(allocations_of([&] {
+                  const BSplineCurve3D copy = half;
+                  (void)copy;
+              }),
+              1);
 }
 
 // Every curve edit, rational or not, open or periodic: one block per result.
 TEST(EditingAllocations, OneBlockPerResultOnEveryPath) {
-    for (const BSplineCurve3D& c : {rational_cubic(), plain_copy(rational_cubic()), periodic_cubic(true),
-                                    periodic_cubic(false)}) {
+    for (const BSplineCurve3D& c :
+         {rational_cubic(), plain_copy(rational_cubic()), periodic_cubic(true), periodic_cubic(false)}) {
         SCOPED_TRACE(std::string(c.is_periodic() ? "periodic" : "open") + (c.is_rational() ? " rational" : ""));
         const BSplineCurve3D inserted = *insert_knot(c, 8.5, 1);
         (void)inserted.multiplicities();  // the distinct knots are built once, on first need

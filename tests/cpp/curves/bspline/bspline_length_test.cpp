@@ -19,8 +19,7 @@ constexpr double kPi = 3.141592653589793;
 const double kHalfSqrt2 = std::sqrt(2.0) / 2.0;
 
 BSplineCurve3D quarter_circle(double r) {
-    return *BSplineCurve3D::make(2, {{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3},
-                                          false);
+    return *BSplineCurve3D::make(2, {{r, 0, 0}, {r, r, 0}, {0, r, 0}}, {1, kHalfSqrt2, 1}, {0, 1}, {3, 3}, false);
 }
 
 TEST(Length, QuarterCircleWithinTheRequestedError) {
@@ -97,19 +96,16 @@ TEST(Length, OrdinaryCurvesKeepTheirBits) {
         {"degree_1_rational_unclamped",
          {0x1.3c2a91c92d634p+4, 0x1.3c2a91c92d634p+4, 0x1.3c2a91c92d634p+4, 0x1.3c2a91c92d634p+4}},
         {"degree_2_clamped", {0x1.10210293bf8bep+4, 0x1.10210293d1258p+4, 0x1.10210293d1257p+4, 0x1.10210293d1256p+4}},
-        {"periodic_cubic_m0_1",
-         {0x1.ab852e60183a5p+4, 0x1.ab852e79c77fcp+4, 0x1.ab852e79c77fp+4, 0x1.ab852e79c77fp+4}},
+        {"periodic_cubic_m0_1", {0x1.ab852e60183a5p+4, 0x1.ab852e79c77fcp+4, 0x1.ab852e79c77fp+4, 0x1.ab852e79c77fp+4}},
         {"periodic_cubic_m0_2",
          {0x1.1455324edd164p+5, 0x1.14553249c5891p+5, 0x1.14553249c59e8p+5, 0x1.14553249c59e7p+5}},
         {"periodic_quadratic_rational",
          {0x1.d4fc39f367d54p+4, 0x1.d4fc39f29a441p+4, 0x1.d4fc39f29977ep+4, 0x1.d4fc39f29977ep+4}},
-        {"periodic_degree_1",
-         {0x1.c2d1655421332p+4, 0x1.c2d1655421332p+4, 0x1.c2d1655421332p+4, 0x1.c2d1655421332p+4}},
+        {"periodic_degree_1", {0x1.c2d1655421332p+4, 0x1.c2d1655421332p+4, 0x1.c2d1655421332p+4, 0x1.c2d1655421332p+4}},
         {"periodic_quartic_rational_three_poles",
          {0x1.b57e5bb0b10ffp+3, 0x1.b57e5bb0849ffp+3, 0x1.b57e5bb084a31p+3, 0x1.b57e5bb084a31p+3}},
         {"degree_5_clamped", {0x1.1a93c5b00801ep+5, 0x1.1a93c5b436b58p+5, 0x1.1a93c5b436b5ep+5, 0x1.1a93c5b436b5ep+5}},
-        {"degree_7_rational",
-         {0x1.a4b474160c6fcp+4, 0x1.a4b474165659cp+4, 0x1.a4b47416565f8p+4, 0x1.a4b47416565f6p+4}},
+        {"degree_7_rational", {0x1.a4b474160c6fcp+4, 0x1.a4b474165659cp+4, 0x1.a4b47416565f8p+4, 0x1.a4b47416565f6p+4}},
         {"degree_9_clamped_rational",
          {0x1.1014119719ee4p+5, 0x1.1014119719938p+5, 0x1.10141197198c4p+5, 0x1.10141197198c4p+5}},
         {"degree_9_periodic", {0x1.3d0dc4a75035bp+4, 0x1.3d0dc4a73ed79p+4, 0x1.3d0dc4a73edcfp+4, 0x1.3d0dc4a73edd1p+4}},
@@ -205,9 +201,8 @@ TEST(Length, SmallCubicFarFromTheOriginEnds) {
 
 TEST(Length, HighDegreeCurveWithANarrowSpanEnds) {
     // Degree 11 with a span 1e-9 wide between two ordinary ones.
-    const std::vector<Point3D> poles{{0, 0, 0},  {1, 2, 0},   {2, 1, 1},  {3, 3, 0},  {4, 0, 2},
-                                     {5, 2, 1},  {6, -1, 0},  {7, 1, 1},  {8, 3, 2},  {9, 0, 0},
-                                     {10, 2, 1}, {11, -1, 2}, {12, 1, 0}, {13, 0, 1}};
+    const std::vector<Point3D> poles{{0, 0, 0}, {1, 2, 0}, {2, 1, 1}, {3, 3, 0},  {4, 0, 2},   {5, 2, 1},  {6, -1, 0},
+                                     {7, 1, 1}, {8, 3, 2}, {9, 0, 0}, {10, 2, 1}, {11, -1, 2}, {12, 1, 0}, {13, 0, 1}};
     const auto curve = BSplineCurve3D::make(11, poles, {0, 0.5, 0.5 + 1e-9, 1}, {12, 1, 1, 12}, false);
     ASSERT_TRUE(curve.has_value());
     const double expected = polyline_length(*curve, 2000);
@@ -217,11 +212,11 @@ TEST(Length, HighDegreeCurveWithANarrowSpanEnds) {
 }
 
 TEST(Length, NonFinitePolesGiveANonFiniteResult) {
-    const auto nan_pole = BSplineCurve3D::make(3, {{0, 0, 0}, {1, kNaN, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}},
-                                               {0, 1, 2}, {4, 1, 4}, false);
+    const auto nan_pole = BSplineCurve3D::make(3, {{0, 0, 0}, {1, kNaN, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}}, {0, 1, 2},
+                                               {4, 1, 4}, false);
     EXPECT_FALSE(is_finite(nan_pole->length(1e-9)));
-    const auto inf_weight = BSplineCurve3D::make(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kInf, 1}, {0, 1},
-                                                          {3, 3}, false);
+    const auto inf_weight = BSplineCurve3D::make(2, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, kInf, 1}, {0, 1}, {3, 3},
+                                                 false);
     EXPECT_FALSE(is_finite(inf_weight->length(1e-9)));
 }
 

@@ -338,8 +338,7 @@ TEST(Projection, SpanBoxesHoldTheSupportingPoles) {
 }
 
 TEST(Projection, SpanBoxesSkipNanCoordinates) {
-    const auto c =
-        BSplineCurve3D::make(1, {{0, 0, 0}, {kNaN, 1, kNaN}, {2, 2, 0}}, {0, 1, 2}, {2, 1, 2}, false);
+    const auto c = BSplineCurve3D::make(1, {{0, 0, 0}, {kNaN, 1, kNaN}, {2, 2, 0}}, {0, 1, 2}, {2, 1, 2}, false);
     const std::vector<std::size_t> starts = c->knot_vector().span_starts();
     ASSERT_EQ(starts, (std::vector<std::size_t>{1, 2}));
     const std::vector<BoundingBox3D> boxes = span_boxes(c->knot_vector(), c->poles(), starts);

@@ -45,8 +45,8 @@ const double kT1 = std::nextafter(kT0, 2.0);
 
 BSplineCurve3D ulp_curve(const UlpSpanCase& c) {
     const std::uint32_t end = c.periodic ? 1 : static_cast<std::uint32_t>(c.degree + 1);
-    const CatalogueCase cc{c.name, c.degree, {0, 0.5, kT0, kT1, 1.5, 2}, {end, 1, 1, 1, 1, end}, c.periodic,
-                           c.rational};
+    const CatalogueCase cc{c.name,     c.degree,  {0, 0.5, kT0, kT1, 1.5, 2}, {end, 1, 1, 1, 1, end},
+                           c.periodic, c.rational};
     return catalogue_curve(cc, 606);
 }
 

@@ -73,23 +73,34 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, CircleCircle2DCases,
     ::testing::Values(
         CircleCase{"two_points", circle2(0, 0, 1), circle2(1, 0, 1), kTol, "points", {{0.5, kH}, {0.5, -kH}}},
-        CircleCase{"two_points_downward", circle2(0, 1, 1), circle2(0, 0, 1), kTol, "points",
-                   {{kH, 0.5}, {-kH, 0.5}}},
+        CircleCase{"two_points_downward", circle2(0, 1, 1), circle2(0, 0, 1), kTol, "points", {{kH, 0.5}, {-kH, 0.5}}},
         CircleCase{"outside_touching", circle2(0, 0, 1), circle2(2, 0, 1), kExact, "tangent", {{1, 0}}},
         CircleCase{"inside_touching", circle2(0, 0, 2), circle2(1, 0, 1), kExact, "tangent", {{2, 0}}},
-        CircleCase{"touching_within_confusion", circle2(0, 0, 1), circle2(0, 2 + 5e-8, 1), kTol, "tangent",
-                   {{0, 1 + 2.5e-8}}},
+        CircleCase{
+            "touching_within_confusion", circle2(0, 0, 1), circle2(0, 2 + 5e-8, 1), kTol, "tangent", {{0, 1 + 2.5e-8}}},
         CircleCase{"apart", circle2(0, 0, 1), circle2(3, 0, 1), kTol, "empty"},
         CircleCase{"nested", circle2(0, 0, 3), circle2(1, 0, 1), kTol, "empty"},
         CircleCase{"concentric", circle2(1, 1, 3), circle2(1, 1, 1), kTol, "empty"},
         CircleCase{"same", circle2(1, 1, 3), circle2(1, 1, 3), kExact, "coincident"},
         CircleCase{"same_within_confusion", circle2(1, 1, 3), circle2(1 + 5e-8, 1, 3 - 5e-8), kTol, "coincident"},
         CircleCase{"point_circles_apart", circle2(0, 0, 0), circle2(1, 0, 0), kExact, "empty"},
-        CircleCase{"huge", circle2(0, 0, 1e300), circle2(1e300, 0, 1e300), kTol, "points",
+        CircleCase{"huge",
+                   circle2(0, 0, 1e300),
+                   circle2(1e300, 0, 1e300),
+                   kTol,
+                   "points",
                    {{0.5e300, kH * 1e300}, {0.5e300, -kH * 1e300}}},
-        CircleCase{"beside_the_largest", circle2(-1e308, 0, 1e308), circle2(0, 0, 1e308), kTol, "points",
+        CircleCase{"beside_the_largest",
+                   circle2(-1e308, 0, 1e308),
+                   circle2(0, 0, 1e308),
+                   kTol,
+                   "points",
                    {{-0.5e308, kH * 1e308}, {-0.5e308, -kH * 1e308}}},
-        CircleCase{"tiny", circle2(0, 0, 1e-150), circle2(1e-150, 0, 1e-150), kExact, "points",
+        CircleCase{"tiny",
+                   circle2(0, 0, 1e-150),
+                   circle2(1e-150, 0, 1e-150),
+                   kExact,
+                   "points",
                    {{0.5e-150, kH * 1e-150}, {0.5e-150, -kH * 1e-150}}}),
     ParamName{});
 
@@ -101,9 +112,9 @@ struct Pair {
 Pair random_pair(SampleSource& src, double scale) {
     const double x = src.uniform(-scale, scale);
     const double y = src.uniform(-scale, scale);
-    return {circle2(x, y, src.uniform(0.1, 2.0) * scale),
-            circle2(x + src.uniform(-3.0, 3.0) * scale, y + src.uniform(-3.0, 3.0) * scale,
-                    src.uniform(0.1, 2.0) * scale)};
+    return {
+        circle2(x, y, src.uniform(0.1, 2.0) * scale),
+        circle2(x + src.uniform(-3.0, 3.0) * scale, y + src.uniform(-3.0, 3.0) * scale, src.uniform(0.1, 2.0) * scale)};
 }
 
 TEST(CircleCircle2DOracle, PointsLieOnBothAndAScanCountsThem) {

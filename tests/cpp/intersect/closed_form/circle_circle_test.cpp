@@ -28,7 +28,8 @@ TEST(CircleCircle, FiveKinds) {
 TEST(CircleCircle, TinyCirclesKeepTheirGaps) {
     const Tolerance exact{0.0, 1e-12, 1e-9};
     const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1e-200);
-    const auto two = as<intersection::Points<Point3D>>(intersect(a, circle(P(1e-200, 0, 0), V(0, 0, 1), 1e-200), exact));
+    const auto two = as<intersection::Points<Point3D>>(
+        intersect(a, circle(P(1e-200, 0, 0), V(0, 0, 1), 1e-200), exact));
     EXPECT_TRUE(near(two.first, P(0.5e-200, std::sqrt(0.75) * 1e-200, 0), 1e-214));
     EXPECT_TRUE(near(two.second, P(0.5e-200, -std::sqrt(0.75) * 1e-200, 0), 1e-214));
     EXPECT_EQ(kind_of(intersect(a, circle(P(0, 0, 0), V(0, 0, 1), 2e-200), exact)), "empty");
@@ -38,12 +39,14 @@ TEST(CircleCircle, TinyCirclesKeepTheirGaps) {
 TEST(CircleCircle, TangencyBand) {
     const Circle3D a = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
     for (double extra : {0.0, 0.5 * kConf}) {
-        const auto t = as<intersection::Tangent<Point3D>>(intersect(a, circle(P(2 + extra, 0, 0), V(0, 0, 1), 1.0), kTol));
+        const auto t = as<intersection::Tangent<Point3D>>(
+            intersect(a, circle(P(2 + extra, 0, 0), V(0, 0, 1), 1.0), kTol));
         EXPECT_TRUE(near(t.hit, P(1 + extra / 2, 0, 0), 1e-12));
     }
     EXPECT_EQ(kind_of(intersect(a, circle(P(2 + 2 * kConf, 0, 0), V(0, 0, 1), 1.0), kTol)), "empty");
     // Touching from inside.
-    const auto inside = as<intersection::Tangent<Point3D>>(intersect(circle(P(0, 0, 0), V(0, 0, 1), 2.0), circle(P(1, 0, 0), V(0, 0, 1), 1.0), kTol));
+    const auto inside = as<intersection::Tangent<Point3D>>(
+        intersect(circle(P(0, 0, 0), V(0, 0, 1), 2.0), circle(P(1, 0, 0), V(0, 0, 1), 1.0), kTol));
     EXPECT_TRUE(near(inside.hit, P(2, 0, 0), 1e-12));
     // A circle of radius 0 on another circle.
     const auto point = as<intersection::Tangent<Point3D>>(intersect(a, circle(P(0, 1, 0), V(0, 0, 1), 0.0), kTol));

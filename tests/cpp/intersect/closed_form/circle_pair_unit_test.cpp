@@ -58,15 +58,15 @@ TEST_P(CirclePairUnitScaled, APowerOfTwoBringsTheLargestLengthIntoOneToTwo) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, CirclePairUnitScaled,
-    ::testing::Values(UnitCase{"huge_offset", {0.0, -3e307}, 1.0, 1.0}, UnitCase{"huge_radii", {1.0, 1.0}, 1e300, 0.0},
-                      UnitCase{"just_overflowing", {1e155, 0.0}, 1e155, 5e154},
-                      UnitCase{"tiny", {1e-300, 0.0}, 1e-300, 2e-300},
-                      UnitCase{"just_below_the_floor", {0x1p-451, 0.0}, 0.0, 0.0},
-                      UnitCase{"tiny_mixed_signs", {1e-200, -1e-200}, 3e-201, 0.0},
-                      UnitCase{"subnormal", {5e-324, 0.0}, 0.0, 0.0}),
-    testing_support::ParamName{});
+INSTANTIATE_TEST_SUITE_P(Sizes, CirclePairUnitScaled,
+                         ::testing::Values(UnitCase{"huge_offset", {0.0, -3e307}, 1.0, 1.0},
+                                           UnitCase{"huge_radii", {1.0, 1.0}, 1e300, 0.0},
+                                           UnitCase{"just_overflowing", {1e155, 0.0}, 1e155, 5e154},
+                                           UnitCase{"tiny", {1e-300, 0.0}, 1e-300, 2e-300},
+                                           UnitCase{"just_below_the_floor", {0x1p-451, 0.0}, 0.0, 0.0},
+                                           UnitCase{"tiny_mixed_signs", {1e-200, -1e-200}, 3e-201, 0.0},
+                                           UnitCase{"subnormal", {5e-324, 0.0}, 0.0, 0.0}),
+                         testing_support::ParamName{});
 
 TEST(CirclePairUnit, NothingToScaleKeepsOne) {
     EXPECT_EQ(circle_pair_unit({INF, 0.0}, 1e300, 1.0), 1.0);

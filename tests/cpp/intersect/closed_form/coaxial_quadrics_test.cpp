@@ -60,7 +60,8 @@ TEST(ConeCylinder, RingsEitherSideOfTheApex) {
 
 TEST(SphereCylinder, Kinds) {
     const Sphere s = sphere(P(0, 0, 0), 2.0);
-    EXPECT_NEAR(as<intersection::Circle>(intersect(s, cylinder(P(0, 0, 5), V(0, 0, 1), 2.0), kTol)).circle.radius(), 2.0, 0.0);
+    EXPECT_NEAR(as<intersection::Circle>(intersect(s, cylinder(P(0, 0, 5), V(0, 0, 1), 2.0), kTol)).circle.radius(),
+                2.0, 0.0);
     const Cylinder c = cylinder(P(0, 0, 5), V(0, 0, 1), 1.0);
     const auto r = intersect(s, c, kTol);
     const auto two = as<intersection::TwoCircles>(r);
@@ -86,7 +87,8 @@ TEST(SphereCone, Kinds) {
 
 TEST(SphereSphere, Kinds) {
     const Sphere a = sphere(P(0, 0, 0), 1.0);
-    EXPECT_TRUE(near(as<intersection::TangentPoint>(intersect(a, sphere(P(2, 0, 0), 1.0), kTol)).point, P(1, 0, 0), 1e-12));
+    EXPECT_TRUE(
+        near(as<intersection::TangentPoint>(intersect(a, sphere(P(2, 0, 0), 1.0), kTol)).point, P(1, 0, 0), 1e-12));
     const Sphere b = sphere(P(0, 1, 0), 1.0);
     const auto r = intersect(a, b, kTol);
     const Circle3D c = as<intersection::Circle>(r).circle;
@@ -168,28 +170,28 @@ void touching_pairs(std::uint64_t seed, Check&& check) {
 }
 
 TEST(CoaxialTangency, SpheresTouchWithinConfusionOfBoth) {
-    touching_pairs(3301, [](const Nearness& n, const Tolerance& tol, double r1, Point3D c2, double r2, double f,
-                            bool crossing) {
-        const Point3D c1 = n.origin;
-        const auto r = intersect(sphere(c1, r1), sphere(c2, r2), tol);
-        const double slack = n.conf + rounding(magnitude(c2 - P(0, 0, 0)) + r1 + r2);
-        if (const auto* c = std::get_if<intersection::Circle>(&r)) {
-            for (int i = 0; i < 8; ++i) {
-                const Point3D p = c->circle.eval_point(kTwoPi * i / 8);
-                EXPECT_LE(to_sphere(p, c1, r1), slack);
-                EXPECT_LE(to_sphere(p, c2, r2), slack);
+    touching_pairs(
+        3301, [](const Nearness& n, const Tolerance& tol, double r1, Point3D c2, double r2, double f, bool crossing) {
+            const Point3D c1 = n.origin;
+            const auto r = intersect(sphere(c1, r1), sphere(c2, r2), tol);
+            const double slack = n.conf + rounding(magnitude(c2 - P(0, 0, 0)) + r1 + r2);
+            if (const auto* c = std::get_if<intersection::Circle>(&r)) {
+                for (int i = 0; i < 8; ++i) {
+                    const Point3D p = c->circle.eval_point(kTwoPi * i / 8);
+                    EXPECT_LE(to_sphere(p, c1, r1), slack);
+                    EXPECT_LE(to_sphere(p, c2, r2), slack);
+                }
             }
-        }
-        if (std::fabs(f) >= 1.5) {
-            EXPECT_EQ(kind_of(r), crossing ? "circle" : "empty");
-        }
-        const auto* t = std::get_if<intersection::TangentPoint>(&r);
-        EXPECT_TRUE(t != nullptr || std::fabs(f) > 0.9);
-        if (t == nullptr) return false;
-        EXPECT_LE(to_sphere(t->point, c1, r1), slack);
-        EXPECT_LE(to_sphere(t->point, c2, r2), slack);
-        return true;
-    });
+            if (std::fabs(f) >= 1.5) {
+                EXPECT_EQ(kind_of(r), crossing ? "circle" : "empty");
+            }
+            const auto* t = std::get_if<intersection::TangentPoint>(&r);
+            EXPECT_TRUE(t != nullptr || std::fabs(f) > 0.9);
+            if (t == nullptr) return false;
+            EXPECT_LE(to_sphere(t->point, c1, r1), slack);
+            EXPECT_LE(to_sphere(t->point, c2, r2), slack);
+            return true;
+        });
 }
 
 TEST(CoaxialTangency, CylindersTouchAlongALineWithinConfusionOfBoth) {

@@ -36,7 +36,8 @@ TEST(HitResults, SwappedExchangesParametersAndResorts) {
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0], (CurveCurveHit{2.0, P(2, 0, 0), 1.5, 2}));
     EXPECT_EQ(back[1], (CurveCurveHit{3.0, P(1, 0, 0), 0.5, 1}));
-    EXPECT_EQ(swapped(CurveCurveIntersection{intersection::Coincident{}}), CurveCurveIntersection{intersection::Coincident{}});
+    EXPECT_EQ(swapped(CurveCurveIntersection{intersection::Coincident{}}),
+              CurveCurveIntersection{intersection::Coincident{}});
 }
 
 TEST(KindWords, MatchTheVocabulary) {

@@ -49,7 +49,8 @@ TEST(LineCircle, InPlaneChordAndTangent) {
     EXPECT_NEAR(two.second.t, 6.0, 1e-12);
     EXPECT_TRUE(c.contains(two.first.point, kTol));
     const Vector3D side = normalized(V(1, -1, 0)).value();
-    const auto& one = as<intersection::Tangent<LinePoint<Point3D>>>(intersect(line(P(1, 0, 0) + side, V(0, 0, 1)), c, kTol));
+    const auto& one = as<intersection::Tangent<LinePoint<Point3D>>>(
+        intersect(line(P(1, 0, 0) + side, V(0, 0, 1)), c, kTol));
     EXPECT_TRUE(near(one.hit.point, P(1, 0, 0) + side, 1e-9));
 }
 

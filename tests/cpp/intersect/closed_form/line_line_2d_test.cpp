@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, LineLine2DCases,
     ::testing::Values(
         LineLineCase{"square", line2(1, 2, 1, 0), line2(4, -1, 0, 1), kTol, "point", 3.0, 3.0},
-        LineLineCase{"slanted", line2(0, 0, 1, 1), line2(2, 0, -1, 1), kTol, "point", std::sqrt(2.0),
-                     std::sqrt(2.0)},
+        LineLineCase{"slanted", line2(0, 0, 1, 1), line2(2, 0, -1, 1), kTol, "point", std::sqrt(2.0), std::sqrt(2.0)},
         LineLineCase{"parallel", line2(0, 0, 1, 0), line2(0, 1, 1, 0), kTol, "parallel"},
         LineLineCase{"opposite_parallel", line2(0, 0, 1, 0), line2(5, -1, -1, 0), kTol, "parallel"},
         LineLineCase{"coincident", line2(0, 0, 1, 1), line2(-3, -3, -1, -1), kTol, "coincident"},
@@ -76,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "parallel"},
         LineLineCase{"huge", line2(1e300, 0, 0, 1), line2(0, -1e300, 1, 0), kTol, "point", -1e300, 1e300},
         LineLineCase{"tiny", line2(1e-300, 0, 0, 1), line2(0, -1e-300, 1, 0), kExact, "point", -1e-300, 1e-300},
-        LineLineCase{"tiny_gap_within_confusion", line2(0, 0, 1, 0), line2(0, 1e-300, 1, 0), kTol,
-                     "coincident"}),
+        LineLineCase{"tiny_gap_within_confusion", line2(0, 0, 1, 0), line2(0, 1e-300, 1, 0), kTol, "coincident"}),
     ParamName{});
 
 // Two lines with origins within `scale` of each other; one in five nearly

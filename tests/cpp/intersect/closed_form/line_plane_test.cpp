@@ -66,16 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "parallel"},
         LinePlaneCase{"in_the_plane_within_the_angle", P(0, 0, 0), V(1, 0, kSlant), P(0, 0, 0), V(0, 0, 1), kTol,
                       "coincident"},
-        LinePlaneCase{"slant_beyond_a_zero_angle", P(0, 0, 1), V(1, 0, kSlant), P(0, 0, 0), V(0, 0, 1), kExact,
-                      "point", -1.0 / kSlant},
-        LinePlaneCase{"crossing_beyond_the_double_range", P(0, 0, 1e300), V(1, 0, 1e-300), P(0, 0, 0),
-                      V(0, 0, 1), kExact, "parallel"},
-        LinePlaneCase{"huge", P(1e300, -1e300, 1e300), V(0, 0, 1), P(0, 0, -1e300), V(0, 0, 1), kTol, "point",
-                      -2e300},
+        LinePlaneCase{"slant_beyond_a_zero_angle", P(0, 0, 1), V(1, 0, kSlant), P(0, 0, 0), V(0, 0, 1), kExact, "point",
+                      -1.0 / kSlant},
+        LinePlaneCase{"crossing_beyond_the_double_range", P(0, 0, 1e300), V(1, 0, 1e-300), P(0, 0, 0), V(0, 0, 1),
+                      kExact, "parallel"},
+        LinePlaneCase{"huge", P(1e300, -1e300, 1e300), V(0, 0, 1), P(0, 0, -1e300), V(0, 0, 1), kTol, "point", -2e300},
         LinePlaneCase{"tiny", P(0, 0, 1e-300), V(0, 1, 1), P(0, 0, 0), V(0, 0, 1), kExact, "point",
                       -std::sqrt(2.0) * 1e-300},
-        LinePlaneCase{"tiny_gap_parallel", P(0, 0, 1e-300), V(0, 1, 0), P(0, 0, 0), V(0, 0, 1), kExact,
-                      "parallel"},
+        LinePlaneCase{"tiny_gap_parallel", P(0, 0, 1e-300), V(0, 1, 0), P(0, 0, 0), V(0, 0, 1), kExact, "parallel"},
         LinePlaneCase{"tiny_gap_within_confusion", P(0, 0, 1e-300), V(0, 1, 0), P(0, 0, 0), V(0, 0, 1), kTol,
                       "coincident"}),
     ParamName{});
@@ -129,8 +127,8 @@ TEST(LinePlaneOracle, CrossingLiesOnBothAndAScanAgrees) {
             }
             if (x != nullptr && std::fabs(x->hit.t) < 0.9 * reach && std::fabs(height(-reach)) > tol.confusion &&
                 std::fabs(height(reach)) > tol.confusion) {
-                EXPECT_FALSE(changes.empty()) << "a crossing at " << x->hit.t << " with no sign change; scale "
-                                              << scale;
+                EXPECT_FALSE(changes.empty())
+                    << "a crossing at " << x->hit.t << " with no sign change; scale " << scale;
             }
         }
     }

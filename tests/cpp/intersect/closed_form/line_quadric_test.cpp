@@ -101,7 +101,8 @@ TEST(LineCone, GeneratorApexAndNappes) {
     EXPECT_LE(surface_distance(k, two.first.point), kConf);
     EXPECT_LE(surface_distance(k, two.second.point), kConf);
     // Parallel to a generator, off the cone: once.
-    const auto& one = as<intersection::OnePoint>(intersect(line(P(0, 0, 5), V(std::sin(alpha), 0, std::cos(alpha))), k, kTol));
+    const auto& one = as<intersection::OnePoint>(
+        intersect(line(P(0, 0, 5), V(std::sin(alpha), 0, std::cos(alpha))), k, kTol));
     EXPECT_LE(surface_distance(k, one.hit.point), 1e-9);
 }
 
@@ -110,7 +111,8 @@ TEST(LineCircle2D, TangentAndTwoPoints) {
     const auto& t = as<intersection::Tangent<LinePoint<Point2D>>>(intersect(Line2D::make(0, 3, 1, 0).value(), c, kTol));
     EXPECT_NEAR(t.hit.point.x, 1.0, 1e-9);
     EXPECT_TRUE(c.contains(t.hit.point, kTol));
-    const auto& two = as<intersection::Points<LinePoint<Point2D>>>(intersect(Line2D::make(5, 1, -1, 0).value(), c, kTol));
+    const auto& two = as<intersection::Points<LinePoint<Point2D>>>(
+        intersect(Line2D::make(5, 1, -1, 0).value(), c, kTol));
     EXPECT_NEAR(two.first.t, 2.0, 1e-12);
     EXPECT_NEAR(two.second.t, 6.0, 1e-12);
 }
@@ -127,15 +129,15 @@ void check_line_surface(const Line3D& l, const S& s) {
             if constexpr (std::is_same_v<T, intersection::TwoPoints>) {
                 ts = {x.first.t, x.second.t};
                 EXPECT_LE(x.first.t, x.second.t);
-            } else if constexpr (std::is_same_v<T, intersection::OnePoint> || std::is_same_v<T, intersection::Tangent<LP>>) {
+            } else if constexpr (std::is_same_v<T, intersection::OnePoint> ||
+                                 std::is_same_v<T, intersection::Tangent<LP>>) {
                 ts = {x.hit.t};
             }
         },
         r);
     for (double t : ts) EXPECT_LE(surface_distance(s, l.eval_point(t)), 1e-9) << "t=" << t;
     if (kind_of(r) == "coincident") return;
-    expect_sign_changes_reported([&](double t) { return signed_distance(s, l.eval_point(t)); }, -30.0, 30.0, 4000,
-                                 ts);
+    expect_sign_changes_reported([&](double t) { return signed_distance(s, l.eval_point(t)); }, -30.0, 30.0, 4000, ts);
 }
 
 TEST(LineQuadricOracle, RandomLinesMissNoCrossing) {
@@ -147,7 +149,6 @@ TEST(LineQuadricOracle, RandomLinesMissNoCrossing) {
         check_line_surface(l, cone(rng.point(2.0), rng.direction(), rng.uniform(0.2, 1.3), rng.uniform(0.0, 2.0)));
     }
 }
-
 
 TEST(OutOfRangeGeometry, FarApexGivesNoNaNs) {
     const Cone far = cone(P(0, 0, 0), V(0, 0, 1), 1e-11, 1e300);

@@ -65,13 +65,13 @@ struct Family {
 };
 
 const Family FAMILIES[] = {
-    {"random", [](SampleSource& s, const Torus& t, double size) {
-         return made(t.frame().origin + size * (s.point(3.0) - Point3D{}), s.vector(1.0));
-     }},
+    {"random", [](SampleSource& s, const Torus& t,
+                  double size) { return made(t.frame().origin + size * (s.point(3.0) - Point3D{}), s.vector(1.0)); }},
     {"through_the_hole",
      [](SampleSource& s, const Torus& t, double size) {
          const Frame3D& f = t.frame();
-         const Vector3D off = (-10.0 * f.x_direction + s.uniform(-1, 1) * f.y_direction + s.uniform(-0.1, 0.1) * f.z_direction);
+         const Vector3D off = (-10.0 * f.x_direction + s.uniform(-1, 1) * f.y_direction +
+                               s.uniform(-0.1, 0.1) * f.z_direction);
          return made(f.origin + size * off, f.x_direction + 0.01 * s.vector(1.0));
      }},
     {"in_the_equator_plane",
@@ -154,8 +154,8 @@ TEST_P(LineTorusCorpus, AgreesWithTheReference) {
         ++cases;
         SCOPED_TRACE(GetParam().name + " case " + std::to_string(i) + ": " + described(*line, *torus, tol));
         const auto quartic = line_torus_quartic(*line, *torus);
-        short_path += separated_monic_quartic(std::span<const double, 5>(quartic.coefficients), tol.confusion)
-                          .has_value();
+        short_path +=
+            separated_monic_quartic(std::span<const double, 5>(quartic.coefficients), tol.confusion).has_value();
 
         const LineTorusIntersection got = intersect(*line, *torus, tol);
         const LineTorusIntersection want = reference::line_torus(*line, *torus, tol);

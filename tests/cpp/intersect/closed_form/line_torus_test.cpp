@@ -48,9 +48,9 @@ TEST_P(LineTorusEquator, HitsAndMultiplicities) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, LineTorusEquator,
-                         ::testing::Values(TorusCase{0.0, {6, 8, 12, 14}, {1, 1, 1, 1}},
-                                           TorusCase{4.0, {10}, {2}},
-                                           TorusCase{2.0, {10 - std::sqrt(12.0), 10, 10 + std::sqrt(12.0)}, {1, 2, 1}}));
+                         ::testing::Values(TorusCase{0.0, {6, 8, 12, 14}, {1, 1, 1, 1}}, TorusCase{4.0, {10}, {2}},
+                                           TorusCase{
+                                               2.0, {10 - std::sqrt(12.0), 10, 10 + std::sqrt(12.0)}, {1, 2, 1}}));
 
 TEST(LineTorus, AlongTheAxisIsEmpty) {
     const Torus t = torus(P(0, 0, 0), V(0, 0, 1), 3.0, 1.0);
@@ -64,8 +64,8 @@ TEST(LineTorusOracle, RandomLinesMissNoCrossing) {
          {std::tuple{104, 1.5, 4.0, 0.3, 1.4}, std::tuple{105, 0.2, 1.2, 1.0, 2.5}}) {
         Random rng(static_cast<std::uint64_t>(seed));
         for (int i = 0; i < 300; ++i) {
-            const Torus t =
-                torus(rng.point(1.0), rng.direction(), rng.uniform(big_lo, big_hi), rng.uniform(small_lo, small_hi));
+            const Torus t = torus(rng.point(1.0), rng.direction(), rng.uniform(big_lo, big_hi),
+                                  rng.uniform(small_lo, small_hi));
             const Line3D l = line(rng.point(3.0), rng.direction());
             const auto r = intersect(l, t, kTol);
             std::vector<double> ts;

@@ -26,7 +26,6 @@
 #include "sample_source.hpp"
 #include "surface_check.hpp"
 
-
 namespace tavrilon::itest {
 namespace {
 
@@ -66,8 +65,8 @@ TEST_P(PlaneSphereHeights, Kinds) {
 INSTANTIATE_TEST_SUITE_P(Heights, PlaneSphereHeights,
                          ::testing::Values(HeightCase{2 + 0.5 * 1e-7, "tangent_point"},
                                            HeightCase{2 - 0.5 * 1e-7, "tangent_point"},
-                                           HeightCase{-2 - 0.5 * 1e-7, "tangent_point"},
-                                           HeightCase{2 + 2e-7, "empty"}, HeightCase{1.0, "circle"}));
+                                           HeightCase{-2 - 0.5 * 1e-7, "tangent_point"}, HeightCase{2 + 2e-7, "empty"},
+                                           HeightCase{1.0, "circle"}));
 
 TEST(PlaneSphere, ZeroRadiusTouchingIsAPoint) {
     EXPECT_EQ(kind_of(intersect(plane(P(0, 0, 0), V(0, 0, 1)), sphere(P(1, 1, 0.5 * kConf), 0.0), kTol)),
@@ -107,7 +106,8 @@ TEST(PlaneCylinder, EveryKind) {
 
 TEST(PlaneCylinder, ZeroRadiusObliqueIsAPointCircle) {
     const auto c = as<intersection::Circle>(
-        intersect(plane(P(0, 0, 0), V(0, 0, 1)), cylinder(P(1, 1, 1), V(1, 0, 1), 0.0), kTol)).circle;
+                       intersect(plane(P(0, 0, 0), V(0, 0, 1)), cylinder(P(1, 1, 1), V(1, 0, 1), 0.0), kTol))
+                       .circle;
     EXPECT_EQ(c.radius(), 0.0);
     EXPECT_TRUE(near(c.center(), P(0, 1, 0), 1e-12));
 }
@@ -133,7 +133,8 @@ TEST(PlaneCone, Sections) {
     EXPECT_NEAR(c.radius(), 3 * std::tan(alpha), 1e-12);
     // Parallel to a generator: a parabola; tilted either way an ellipse or a hyperbola.
     const double beta = kPi / 2 - alpha;
-    for (const auto& [tilt, kind] : {std::pair{0.0, "parabola"}, std::pair{-0.01, "ellipse"}, std::pair{0.01, "hyperbola"}}) {
+    for (const auto& [tilt, kind] :
+         {std::pair{0.0, "parabola"}, std::pair{-0.01, "ellipse"}, std::pair{0.01, "hyperbola"}}) {
         const double th = beta + tilt;
         const Plane pl = plane(P(1, 0, 2), V(std::sin(th), 0, std::cos(th)));
         const auto r = intersect(pl, k, kTol);
@@ -198,7 +199,6 @@ TEST(PlaneSurfaceOracle, RandomSectionsLieOnBothAndComeBack) {
 
 }  // namespace
 }  // namespace tavrilon::itest
-
 
 namespace tavrilon {
 namespace {

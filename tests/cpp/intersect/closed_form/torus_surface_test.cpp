@@ -17,7 +17,8 @@ TEST(TorusPlane, Kinds) {
     const auto mid = as<intersection::TwoCircles>(intersect(t, plane(P(5, 5, 0), V(0, 0, 1)), kTol));
     EXPECT_NEAR(mid.first.radius(), 4.0, 1e-12);
     EXPECT_NEAR(mid.second.radius(), 2.0, 1e-12);
-    EXPECT_NEAR(as<intersection::TangentCircle>(intersect(t, plane(P(0, 0, 1), V(0, 0, 1)), kTol)).circle.radius(), 3.0, 0.0);
+    EXPECT_NEAR(as<intersection::TangentCircle>(intersect(t, plane(P(0, 0, 1), V(0, 0, 1)), kTol)).circle.radius(), 3.0,
+                0.0);
     EXPECT_EQ(kind_of(intersect(t, plane(P(0, 0, 1.5), V(0, 0, 1)), kTol)), "empty");
     // Containing the axis: meridian circles, the one on the side of n × a first.
     const Plane meridian = plane(P(0, 0, 0), V(0, 1, 0));

@@ -73,8 +73,8 @@ TEST(ClosedDistance, OffsetsAlongTheNormal) {
         {"sphere", Surface{sphere(P(1, -2, 0.5), 2.0)}, P(1, -2, 0.5), V(0, 0, 1), 0.0, 1.5, 40.0},
         {"cylinder", Surface{cylinder(P(0.3, 0, 0), tilted, 0.7)}, P(0.3, 0, 0), tilted, 0.0, 0.5, 9.0},
         {"torus", Surface{torus(P(0, 0, 1), V(0, 0, 1), 2.0, 0.5)}, P(0, 0, 1), V(0, 0, 1), 2.0, 0.4, 0.4},
-        {"far tiny torus", Surface{torus(P(5e5, 5e6, 100), V(0, 0, 1), 2e-3, 5e-4)}, P(5e5, 5e6, 100), V(0, 0, 1),
-         2e-3, 4e-4, 4e-4},
+        {"far tiny torus", Surface{torus(P(5e5, 5e6, 100), V(0, 0, 1), 2e-3, 5e-4)}, P(5e5, 5e6, 100), V(0, 0, 1), 2e-3,
+         4e-4, 4e-4},
     };
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);

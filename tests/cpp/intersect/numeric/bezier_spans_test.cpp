@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bspline/de_casteljau.hpp"
+#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/curve_curve.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/curve_surface.hpp"
 #include "intersect/numeric/span_seeds.hpp"
 #include "numeric_support.hpp"
@@ -137,17 +137,18 @@ TEST(CurvePiecesTest, LargePolynomialShortcutsGiveTheSameBits) {
 }
 
 TEST(CurvePiecesTest, CornersAreWhereTheCurveTurns) {
-    const CurveArg polyline = whole(bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 0, 0)}, {0, 0, 0.3, 0.7, 1, 1}));
+    const CurveArg polyline = whole(
+        bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 0, 0)}, {0, 0, 0.3, 0.7, 1, 1}));
     const std::optional<CurvePieces> p = CurvePieces::of(polyline, ParamDomain::of(polyline));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->corners(), (std::vector<double>{0.3, 0.7}));
     // A smooth cubic has none; a triple knot in a cubic makes a corner there.
-    const CurveArg smooth = whole(bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 1, 0), P(4, 0, 0)},
-                                          {0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
+    const CurveArg smooth = whole(
+        bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 1, 0), P(4, 0, 0)}, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
     EXPECT_TRUE(CurvePieces::of(smooth, ParamDomain::of(smooth))->corners().empty());
-    const CurveArg kinked =
-        whole(bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 2, 0), P(3, 0, 0), P(4, 1, 0), P(5, 0, 0), P(6, 1, 0)},
-                      {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}));
+    const CurveArg kinked = whole(
+        bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 2, 0), P(3, 0, 0), P(4, 1, 0), P(5, 0, 0), P(6, 1, 0)},
+                {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}));
     EXPECT_EQ(CurvePieces::of(kinked, ParamDomain::of(kinked))->corners(), (std::vector<double>{0.5}));
     // A trimmed line is one straight piece; a circle has none.
     const CurveArg segment = trimmed(Curve3D(line(P(0, 0, 0), V(1, 0, 0))), -1.0, 2.0);

@@ -16,9 +16,8 @@ TEST(CurveCurveExtremaTest, SortsByDistanceInTheTotalOrderKeepingTiesInOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     // first_param tags the input position.
-    std::vector<CurveCurveExtremum> list{{0, 0, nan},  {1, 0, 1.0},  {2, 0, 0.0}, {3, 0, -0.0},
-                                         {4, 0, 1.0},  {5, 0, -nan}, {6, 0, inf}, {7, 0, 0.5},
-                                         {8, 0, 1.0},  {9, 0, 0.0}};
+    std::vector<CurveCurveExtremum> list{{0, 0, nan},  {1, 0, 1.0}, {2, 0, 0.0}, {3, 0, -0.0}, {4, 0, 1.0},
+                                         {5, 0, -nan}, {6, 0, inf}, {7, 0, 0.5}, {8, 0, 1.0},  {9, 0, 0.0}};
     const CurveCurveExtrema sorted = CurveCurveExtrema::sampled(list);
     std::vector<double> order;
     for (const CurveCurveExtremum& e : sorted.minima()) order.push_back(e.first_param);

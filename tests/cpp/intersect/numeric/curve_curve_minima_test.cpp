@@ -30,9 +30,8 @@ void expect_consistent(const CurveArg& a, const CurveArg& b, const std::vector<C
     for (const CurveCurveExtremum& e : found) {
         EXPECT_NEAR(e.distance, gap_at(a, e.first_param, b, e.second_param), 1e-12);
     }
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const auto& x, const auto& y) {
-        return x.distance < y.distance;
-    }));
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(),
+                               [](const auto& x, const auto& y) { return x.distance < y.distance; }));
 }
 
 TEST(StraightPairTest, SkewCrossingAndParallelLines) {
@@ -309,9 +308,8 @@ TEST(AnalyticPartnerTest, EveryCrossingOfAWavyCubicIsAMinimum) {
         }
         EXPECT_GE(changes, 24) << k.name;
         for (const bool swapped : {false, true}) {
-            const std::vector<CurveCurveExtremum> m = curve_curve_near_minima(swapped ? k.curve : wave,
-                                                                              swapped ? wave : k.curve, kTol)
-                                                          .minima();
+            const std::vector<CurveCurveExtremum> m =
+                curve_curve_near_minima(swapped ? k.curve : wave, swapped ? wave : k.curve, kTol).minima();
             int zero = 0;
             for (const CurveCurveExtremum& e : m) {
                 if (e.distance > kConf) continue;

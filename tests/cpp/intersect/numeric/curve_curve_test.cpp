@@ -28,9 +28,8 @@ void expect_on_both(const CurveArg& a, const CurveArg& b, const std::vector<Curv
         EXPECT_TRUE(near(h.point, a.eval_point(h.first), 0.0));
         EXPECT_LE(distance(h.point, b.eval_point(h.second)), tol.confusion);
     }
-    EXPECT_TRUE(std::is_sorted(found.begin(), found.end(), [](const auto& x, const auto& y) {
-        return x.first < y.first;
-    }));
+    EXPECT_TRUE(
+        std::is_sorted(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; }));
 }
 
 // The hits of b with a are those of a with b, parameters exchanged.
@@ -233,8 +232,12 @@ std::vector<CurveCurveExtremum> dense_minima(const CurveArg& a, const CurveArg& 
         const Vector3D db = b.eval_derivative(t, 1);
         const Vector3D d = pa - pb;
         const double x = -dot(da, db);
-        return Jet2D{0.5 * squared_magnitude(d), dot(da, d), -dot(db, d),
-                     squared_magnitude(da) + dot(a.eval_derivative(s, 2), d), x, x,
+        return Jet2D{0.5 * squared_magnitude(d),
+                     dot(da, d),
+                     -dot(db, d),
+                     squared_magnitude(da) + dot(a.eval_derivative(s, 2), d),
+                     x,
+                     x,
                      squared_magnitude(db) - dot(b.eval_derivative(t, 2), d)};
     };
     std::vector<CurveCurveExtremum> out;
@@ -281,8 +284,8 @@ TEST(CurveCurveTest, RandomPairsMissNothingThatDenseSamplingFinds) {
         if (flat) {
             for (const Point3D& x : polyline_crossings(a, b, 600)) {
                 ++crossings;
-                const bool found =
-                    std::any_of(h.begin(), h.end(), [&](const auto& y) { return distance(x, y.point) < 1e-3; });
+                const bool found = std::any_of(h.begin(), h.end(),
+                                               [&](const auto& y) { return distance(x, y.point) < 1e-3; });
                 EXPECT_TRUE(found) << "pair " << k << " misses the crossing at " << x;
             }
         }
@@ -306,8 +309,8 @@ TEST(CurveCurveTest, RandomPairsMissNothingThatDenseSamplingFinds) {
 TEST(CurvePiecesTest, CloseCrossingsAreReportedSeparately) {
     for (const int n : {46, 215, 1000}) {
         const CurveArg a = whole(sine_wave(n, 0.5, 0.9));
-        const CurveArg b = whole(bspline(3, {P(-1, 0, 0), P(n / 3.0, 0, 0), P(2 * n / 3.0, 0, 0), P(n + 1.0, 0, 0)},
-                                         clamped_uniform(4, 3)));
+        const CurveArg b = whole(
+            bspline(3, {P(-1, 0, 0), P(n / 3.0, 0, 0), P(2 * n / 3.0, 0, 0), P(n + 1.0, 0, 0)}, clamped_uniform(4, 3)));
         EXPECT_EQ(static_cast<int>(intersect_curve_curve(a, b, kTol).size()), y_sign_changes(a, 40 * n)) << n;
     }
 }

@@ -23,10 +23,10 @@
 
 #include "bspline/de_casteljau.hpp"
 #include "bspline/homogeneous.hpp"
-#include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/bezier_spans.hpp"
-#include "intersect/numeric/span_meeting.hpp"
 #include "bspline_test_support.hpp"
+#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/span_meeting.hpp"
 #include "numeric_support.hpp"
 #include "sample_source.hpp"
 
@@ -49,8 +49,8 @@ struct Case {
 
 std::vector<std::uint32_t> ones(std::size_t n) { return std::vector<std::uint32_t>(n, 1); }
 
-Case make_case(SampleSource& rng, std::size_t degree, bool rational, bool periodic, std::size_t spans,
-               double scale, bool corner) {
+Case make_case(SampleSource& rng, std::size_t degree, bool rational, bool periodic, std::size_t spans, double scale,
+               bool corner) {
     std::vector<double> knots{0.0};
     for (std::size_t i = 1; i < spans; ++i) knots.push_back(static_cast<double>(i) + rng.uniform(-0.3, 0.3));
     knots.push_back(static_cast<double>(spans));
@@ -85,8 +85,8 @@ Case make_case(SampleSource& rng, std::size_t degree, bool rational, bool period
     double narrowest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 1; i < knots.size(); ++i) narrowest = std::min(narrowest, knots[i] - knots[i - 1]);
     std::ostringstream name;
-    name << "degree " << degree << (rational ? " rational" : "") << (periodic ? " periodic" : " open") << ", "
-         << spans << " spans, scale " << scale << (corner ? ", corner" : "");
+    name << "degree " << degree << (rational ? " rational" : "") << (periodic ? " periodic" : " open") << ", " << spans
+         << " spans, scale " << scale << (corner ? ", corner" : "");
     BSplineCurve3D curve =
         BSplineCurve3D::make(degree, std::move(poles), std::move(weights), knots, mults, periodic).value();
     return {name.str(), std::move(curve), extent, static_cast<double>(degree) / narrowest, wmax / wmin};
@@ -155,13 +155,13 @@ double worst(const CurveJet& a, const CurveJet& b, const Case& c, double t, unsi
                          units(a.point.z, b.point.z, c.extent * w * reach)});
     if (order >= 1) {
         const double s = c.extent * w * c.rate * reach;
-        u = std::max({u, units(a.first.x, b.first.x, s), units(a.first.y, b.first.y, s),
-                      units(a.first.z, b.first.z, s)});
+        u = std::max(
+            {u, units(a.first.x, b.first.x, s), units(a.first.y, b.first.y, s), units(a.first.z, b.first.z, s)});
     }
     if (order >= 2) {
         const double s = c.extent * w * c.rate * c.rate * reach;
-        u = std::max({u, units(a.second.x, b.second.x, s), units(a.second.y, b.second.y, s),
-                      units(a.second.z, b.second.z, s)});
+        u = std::max(
+            {u, units(a.second.x, b.second.x, s), units(a.second.y, b.second.y, s), units(a.second.z, b.second.z, s)});
     }
     return u;
 }
@@ -495,7 +495,8 @@ TEST(CurveEvaluatorTest, AgreesWithTheCurvesOwnEvaluation) {
         std::vector<double> z(ts.size());
         fast.points(ts, x.data(), y.data(), z.data());
         for (std::size_t i = 0; i < ts.size(); ++i) {
-            EXPECT_TRUE(near(Point3D{x[i], y[i], z[i]}, spline.eval_point(ts[i]), 1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
+            EXPECT_TRUE(near(Point3D{x[i], y[i], z[i]}, spline.eval_point(ts[i]),
+                             1e-12 * (1.0 + magnitude(spline.eval_point(ts[i]) - Point3D{}))));
         }
         for (double t : ts) {
             const CurveJet d = spline.derivatives(t, 2);

@@ -77,7 +77,8 @@ TEST(CurveImageTest, ImagesTraceTheCurveAtTheMappedParameters) {
 }
 
 TEST(CurveImageTest, CurvesWithPiecesAreSearchedAsTheyAre) {
-    const BSplineCurve3D spline = bspline(2, {P(0, 0, 0), P(1, 2, 0), P(2, -1, 1), P(3, 0, 0)}, {0, 0, 0, 0.4, 1, 1, 1});
+    const BSplineCurve3D spline = bspline(2, {P(0, 0, 0), P(1, 2, 0), P(2, -1, 1), P(3, 0, 0)},
+                                          {0, 0, 0, 0.4, 1, 1, 1});
     for (const CurveArg& c : {whole(spline), trimmed(spline, 0.1, 0.7), trimmed(line(P(0, 0, 0), V(1, 0, 0)), -2, 3)}) {
         const std::optional<SearchedCurve> sc = SearchedCurve::of(c);
         ASSERT_TRUE(sc.has_value());

@@ -20,9 +20,9 @@ TEST(CurveJetTest, MatchesClosedFormsOfACircleAndAQuadratic) {
     const double k = 3.0;
     const double a = 0.2;
     const double b = 0.9;
-    const CurveArg q = whole(bspline(2, {P(0, k * a * b, 0), P(0.5, k * (a * b - (a + b) / 2), 0),
-                                         P(1, k * (1 - a) * (1 - b), 0)},
-                                     {0, 0, 0, 1, 1, 1}));
+    const CurveArg q = whole(
+        bspline(2, {P(0, k * a * b, 0), P(0.5, k * (a * b - (a + b) / 2), 0), P(1, k * (1 - a) * (1 - b), 0)},
+                {0, 0, 0, 1, 1, 1}));
     for (const double t : {0.0, 0.125, 0.5, 0.77, 1.0}) {
         const double u = t * kTwoPi;
         const CurveJet jc = c.derivatives(u, 2);

@@ -112,22 +112,20 @@ TEST(CurveSurfaceSpansTest, PowerOfTwoScalesGiveTheSameHitsBitForBit) {
     const auto scaled_curve = [](const BSplineCurve3D& c, double k) {
         std::vector<Point3D> poles;
         for (const Point3D& p : c.poles()) poles.push_back({k * p.x, k * p.y, k * p.z});
-        return BSplineCurve3D::from_parts(c.knot_vector(), poles,
-                                          c.weights() ? std::optional<std::span<const double>>(*c.weights())
-                                                      : std::nullopt);
+        return BSplineCurve3D::from_parts(
+            c.knot_vector(), poles, c.weights() ? std::optional<std::span<const double>>(*c.weights()) : std::nullopt);
     };
     const auto surfaces = [&](double k) {
         std::vector<std::vector<Point3D>> poles = sheet_poles;
         for (std::vector<Point3D>& row : poles) {
             for (Point3D& p : row) p = {k * p.x, k * p.y, k * p.z};
         }
-        return std::vector<Surface>{
-            Surface{BSplineSurface::make(2, 2, poles, {0.0, 0.4, 0.7, 1.0}, {3, 1, 1, 3}, {0.0, 0.5, 1.0}, {3, 2, 3},
-                                         false, false)
-                        .value()},
-            Surface{*Sphere::make({0.2 * k, -0.1 * k, 0.3 * k}, 1.7 * k)},
-            Surface{*Torus::make({0.0, 0.0, 0.2 * k}, {0.1, 0.2, 1.0}, 2.0 * k, 0.6 * k)},
-            Surface{*Plane::make({0.0, 0.0, 0.1 * k}, {0.2, -0.1, 1.0})}};
+        return std::vector<Surface>{Surface{BSplineSurface::make(2, 2, poles, {0.0, 0.4, 0.7, 1.0}, {3, 1, 1, 3},
+                                                                 {0.0, 0.5, 1.0}, {3, 2, 3}, false, false)
+                                                .value()},
+                                    Surface{*Sphere::make({0.2 * k, -0.1 * k, 0.3 * k}, 1.7 * k)},
+                                    Surface{*Torus::make({0.0, 0.0, 0.2 * k}, {0.1, 0.2, 1.0}, 2.0 * k, 0.6 * k)},
+                                    Surface{*Plane::make({0.0, 0.0, 0.1 * k}, {0.2, -0.1, 1.0})}};
     };
     std::size_t seen = 0;
     for (int round = 0; round < 12; ++round) {

@@ -173,10 +173,9 @@ TEST(CurveSurfaceTest, ClosedCurvesReportParametersWithinTheirPeriod) {
 // Curves weaving through surfaces: as many hits as the signed distance has
 // sign changes over dense samples.
 TEST(CurveSurfaceTest, SplinesAndConicsThroughQuadricsAndTori) {
-    const BSplineCurve3D weave = bspline(3,
-                                         {P(-3, -1, 2), P(-2, 0, -2), P(-1, 1, 2), P(0, 0, -2), P(1, -1, 2),
-                                          P(2, 0, -2), P(3, 1, 2)},
-                                         clamped_uniform(7, 3), std::vector<double>{1, 1.2, 0.8, 1, 1.3, 0.9, 1});
+    const BSplineCurve3D weave = bspline(
+        3, {P(-3, -1, 2), P(-2, 0, -2), P(-1, 1, 2), P(0, 0, -2), P(1, -1, 2), P(2, 0, -2), P(3, 1, 2)},
+        clamped_uniform(7, 3), std::vector<double>{1, 1.2, 0.8, 1, 1.3, 0.9, 1});
     const CurveArg w = whole(weave);
     const Plane ground = plane(P(0, 0, 0.1), V(0.05, 0.02, 1));
     const Sphere ball = sphere(P(0, 0, 0), 2.2);

@@ -36,8 +36,8 @@ TEST(GridMinimaTest, PlateausWrapsAndNaN) {
     EXPECT_EQ(ring[0].row, 4u);
 
     // NaN never disqualifies a neighbour; NaN and infinity are never minima.
-    const std::vector<double> holes{testing_support::kNaN, 3.0, testing_support::kNaN, 4.0,
-                                    testing_support::kInf, 2.0, 6.0};
+    const std::vector<double> holes{
+        testing_support::kNaN, 3.0, testing_support::kNaN, 4.0, testing_support::kInf, 2.0, 6.0};
     const std::vector<GridCell> found = grid_minima(holes, 7, 1, false, false);
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].row, 5u);
@@ -80,8 +80,8 @@ TEST(GridMinimaTest, SquaresGiveTheMinimaOfTheirRoots) {
         std::vector<double> roots;
         for (double q : squares) roots.push_back(std::sqrt(q));
         const std::vector<GridCell> want = grid_minima(roots, rows, cols, rows_periodic, cols_periodic);
-        const InlineList<GridCell, GRID_MINIMA_LIMIT> got =
-            grid_minima_of_squares(squares, rows, cols, rows_periodic, cols_periodic);
+        const InlineList<GridCell, GRID_MINIMA_LIMIT> got = grid_minima_of_squares(squares, rows, cols, rows_periodic,
+                                                                                   cols_periodic);
         ASSERT_EQ(got.size(), want.size()) << "trial " << trial;
         for (std::size_t k = 0; k < want.size(); ++k) {
             EXPECT_EQ(got[k].row, want[k].row) << "trial " << trial;
@@ -163,7 +163,8 @@ TEST(GridMinimaTest, PeriodicRowsAndColumnsJoinAcrossTheSeam) {
     std::vector<double> by_rows(n * n);
     for (std::size_t r = 0; r < n; ++r) {
         for (std::size_t c = 0; c < n; ++c) {
-            by_rows[r * n + c] = 10.0 + std::abs(static_cast<double>(c) - 3.0) + static_cast<double>(std::min(r, n - 1 - r));
+            by_rows[r * n + c] = 10.0 + std::abs(static_cast<double>(c) - 3.0) +
+                                 static_cast<double>(std::min(r, n - 1 - r));
         }
     }
     by_rows[0 * n + 3] = 1.0;
@@ -178,7 +179,8 @@ TEST(GridMinimaTest, PeriodicRowsAndColumnsJoinAcrossTheSeam) {
     std::vector<double> by_cols(n * n);
     for (std::size_t r = 0; r < n; ++r) {
         for (std::size_t c = 0; c < n; ++c) {
-            by_cols[r * n + c] = 10.0 + std::abs(static_cast<double>(r) - 2.0) + static_cast<double>(std::min(c, n - 1 - c));
+            by_cols[r * n + c] = 10.0 + std::abs(static_cast<double>(r) - 2.0) +
+                                 static_cast<double>(std::min(c, n - 1 - c));
         }
     }
     by_cols[2 * n + 0] = 1.0;

@@ -77,7 +77,8 @@ void expect_sound_and_complete(const CurveArg& curve, const BSplineCurve3D& spli
         const bool below_left = i == 0 || ds[i] < ds[i - 1];
         const bool below_right = i + 1 == ts.size() || ds[i] <= ds[i + 1];
         if (!below_left || !below_right) continue;
-        const double reach = 2.0 * std::max(i > 0 ? ts[i] - ts[i - 1] : 0.0, i + 1 < ts.size() ? ts[i + 1] - ts[i] : 0.0);
+        const double reach = 2.0 *
+                             std::max(i > 0 ? ts[i] - ts[i - 1] : 0.0, i + 1 < ts.size() ? ts[i + 1] - ts[i] : 0.0);
         const bool matched = std::any_of(found.begin(), found.end(), [&](const CurveCurveExtremum& e) {
             return std::abs(e.second_param - ts[i]) <= reach && e.distance <= ds[i] + 1e-9;
         });
@@ -168,8 +169,8 @@ TEST(LineCurveMinimaTest, ACrossingNextToACorner) {
         std::vector<double>{0.784986147966471, 1.8467532218627944, 1.7265640113735856, 1.7233464370468268,
                             1.8002106322930858, 0.9141972292933971, 0.9367945742866814, 1.8009663950962318,
                             0.8887549895303544, 1.8297107577088596});
-    const CurveArg l = whole(line(P(1.5590913543446168, -0.8244609109635861, 0),
-                                  V(-0.7296761770689647, -0.6837928609001566, 0)));
+    const CurveArg l = whole(
+        line(P(1.5590913543446168, -0.8244609109635861, 0), V(-0.7296761770689647, -0.6837928609001566, 0)));
     const CurveArg curve = whole(spline);
     const std::vector<CurveCurveExtremum> found = curve_curve_near_minima(l, curve, kTol).minima();
     // Crossings where the signed offset from the line changes sign.
@@ -186,18 +187,20 @@ TEST(LineCurveMinimaTest, ACrossingNextToACorner) {
     EXPECT_LT(expected[0], corner);
     EXPECT_GT(expected[0], corner - 0.01);
     for (const double t : expected) {
-        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const CurveCurveExtremum& e) {
-            return e.distance <= kConf && std::abs(e.second_param - t) <= 2e-5;
-        })) << "crossing near " << t;
+        EXPECT_TRUE(std::any_of(
+            found.begin(), found.end(),
+            [&](const CurveCurveExtremum& e) { return e.distance <= kConf && std::abs(e.second_param - t) <= 2e-5; }))
+            << "crossing near " << t;
     }
 }
 
 // Ends that are minima (the curve leaves the line from there), on a whole and
 // on a trimmed curve, a wave crossing the line, and random cubics.
 TEST(LineCurveMinimaTest, EndsAndCrossingsAgainstDenseSampling) {
-    const BSplineCurve3D leaving = bspline(3, {F(0, 0.5, 0.5), F(1, 1, 1), F(2, 2, 1), F(3, 4, 2)}, {0, 0, 0, 0, 1, 1, 1, 1});
-    const BSplineCurve3D wave = bspline(3, {F(-3, 1, 0), F(-2, -1, 0), F(-1, 1, 0), F(0, -1, 0), F(1, 1, 0), F(2, -1, 0)},
-                                        clamped_uniform(6, 3));
+    const BSplineCurve3D leaving = bspline(3, {F(0, 0.5, 0.5), F(1, 1, 1), F(2, 2, 1), F(3, 4, 2)},
+                                           {0, 0, 0, 0, 1, 1, 1, 1});
+    const BSplineCurve3D wave = bspline(
+        3, {F(-3, 1, 0), F(-2, -1, 0), F(-1, 1, 0), F(0, -1, 0), F(1, 1, 0), F(2, -1, 0)}, clamped_uniform(6, 3));
     const CurveArg whole_leaving = whole(leaving);
     const std::vector<CurveCurveExtremum> at_end = minima_against(whole_leaving);
     ASSERT_FALSE(at_end.empty());

@@ -40,7 +40,8 @@ TEST(MeetingStepTest, OneStepSolvesStraightCurves) {
             const Point3D b = c.pb + start[1] * c.db;
             const std::optional<std::array<double, 2>> step = meeting_step(c.da, -1.0 * c.db, a - b);
             ASSERT_TRUE(step.has_value());
-            const double scale = 1e-12 * (1.0 + std::abs(start[0]) + std::abs(start[1]) + std::abs(c.s) + std::abs(c.t));
+            const double scale = 1e-12 *
+                                 (1.0 + std::abs(start[0]) + std::abs(start[1]) + std::abs(c.s) + std::abs(c.t));
             EXPECT_NEAR(start[0] - (*step)[0], c.s, scale * 1e3);
             EXPECT_NEAR(start[1] - (*step)[1], c.t, scale * 1e3);
         }
@@ -59,8 +60,8 @@ TEST(MeetingStepTest, ConvergesQuadraticallyOnACurvedCrossing) {
     while (previous > 1e-15 && steps < 8) {
         const Point3D a{std::cos(s), std::sin(s), 0.0};
         const Point3D b{t, 0.5, 0.0};
-        const std::optional<std::array<double, 2>> step =
-            meeting_step(V(-std::sin(s), std::cos(s), 0.0), V(-1.0, 0.0, 0.0), a - b);
+        const std::optional<std::array<double, 2>> step = meeting_step(V(-std::sin(s), std::cos(s), 0.0),
+                                                                       V(-1.0, 0.0, 0.0), a - b);
         ASSERT_TRUE(step.has_value());
         s -= (*step)[0];
         t -= (*step)[1];
@@ -88,8 +89,7 @@ TEST(MeetingStepTest, NothingForParallelZeroOrNonFiniteTangents) {
         {V(1, 0, 0), V(-2, 0, 0), V(0, 1, 0)},    // parallel
         {V(1, 2, 3), V(1, 2, 3), V(0, 0, 0)},     // equal
         {V(0, 0, 0), V(0, 1, 0), V(1, 1, 0)},     // a zero tangent
-        {V(1, 0, 0), V(0, 0, 0), V(1, 1, 0)},
-        {V(inf, 0, 0), V(0, 1, 0), V(1, 1, 0)},   // infinite
+        {V(1, 0, 0), V(0, 0, 0), V(1, 1, 0)},   {V(inf, 0, 0), V(0, 1, 0), V(1, 1, 0)},   // infinite
         {V(nan, 0, 0), V(0, 1, 0), V(1, 1, 0)},   // NaN tangent
         {V(1, 0, 0), V(0, 1, 0), V(nan, 0, 0)},   // NaN residual
         {V(1, 0, 0), V(0, 1, 0), V(inf, 0, 0)},   // infinite residual

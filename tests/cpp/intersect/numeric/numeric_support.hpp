@@ -34,8 +34,7 @@ inline BSplineCurve3D bspline(std::size_t degree, std::vector<Point3D> poles, st
             mults.push_back(1);
         }
     }
-    return BSplineCurve3D::make(degree, std::move(poles), std::move(weights), std::move(knots), std::move(mults),
-                                 false)
+    return BSplineCurve3D::make(degree, std::move(poles), std::move(weights), std::move(knots), std::move(mults), false)
         .value();
 }
 

@@ -157,11 +157,8 @@ TEST(ParamDomainTest, DifferencesAcrossTheSeamTakeTheShortWayRound) {
     };
     const Case cases[] = {
         {-0.9, 1.9, 0.2},        // just after the start, just before the end
-        {1.9, -0.9, -0.2},
-        {0.5, 0.5, 0.0},
-        {0.5, -1.0, 1.5},        // exactly half a period: the upper bound
-        {-1.0, 0.5, 1.5},
-        {10.0, -2.0, 0.0},       // four periods apart
+        {1.9, -0.9, -0.2}, {0.5, 0.5, 0.0},   {0.5, -1.0, 1.5},        // exactly half a period: the upper bound
+        {-1.0, 0.5, 1.5},  {10.0, -2.0, 0.0},       // four periods apart
         {0.0, 7.1, -1.1},
     };
     for (const Case& c : cases) {

@@ -28,8 +28,8 @@ std::vector<CurveCurveExtremum> refine(const CurveArg& a, const CurveArg& b, con
 TEST(RefineMinimaTest, SaddlesAndMaximaLeadOnlyToTheTrueMinimum) {
     const CurveArg a = whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0));
     const CurveArg b = whole(circle(P(3, 0, 0), V(0, 0, 1), 1.0));
-    for (const SeedPair seed : {SeedPair{kPi, 0.0}, SeedPair{0.0, 0.0}, SeedPair{kPi, kPi}, SeedPair{0.4, 2.5},
-                                SeedPair{6.0, 3.5}}) {
+    for (const SeedPair seed :
+         {SeedPair{kPi, 0.0}, SeedPair{0.0, 0.0}, SeedPair{kPi, kPi}, SeedPair{0.4, 2.5}, SeedPair{6.0, 3.5}}) {
         for (const CurveCurveExtremum& e : refine(a, b, {seed})) {
             EXPECT_NEAR(e.distance, 1.0, 1e-12) << seed[0] << ", " << seed[1];
             EXPECT_NEAR(std::remainder(e.first_param, kTwoPi), 0.0, 1e-7) << seed[0] << ", " << seed[1];
@@ -81,8 +81,8 @@ TEST(RefineMinimaTest, AbsorbKeepsOnlyNewMinima) {
     const ParamDomain db = ParamDomain::of(b);
     const std::vector<CurveCurveExtremum> kept = refine_minima(a, da, b, db, std::vector<SeedPair>{{0.2, 0.2}}, kTol);
     ASSERT_EQ(kept.size(), 1u);
-    const std::vector<RefinedMinimum> extra =
-        refine_candidates(a, da, b, db, std::vector<SeedPair>{{0.26, 0.26}, {0.7, 0.7}}, kTol);
+    const std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db,
+                                                                std::vector<SeedPair>{{0.26, 0.26}, {0.7, 0.7}}, kTol);
     ASSERT_EQ(extra.size(), 2u);
     const std::vector<CurveCurveExtremum> all = absorb_minima(a, da, b, db, kept, extra, kTol);
     ASSERT_EQ(all.size(), 2u);
@@ -122,8 +122,8 @@ TEST(RefineMinimaTest, BoxesGiveOnlyTrueMinima) {
     }
     // A box around the touch gives it, whatever its kind.
     for (const SeedKind kind : {SeedKind::Leaf, SeedKind::Far, SeedKind::Unique}) {
-        const std::vector<RefinedMinimum> r =
-            refine_candidates(a, da, b, db, std::vector<SeedBox>{box_of(0.4, 0.55, 0.45, 0.6, kind)}, kTol, true);
+        const std::vector<RefinedMinimum> r = refine_candidates(
+            a, da, b, db, std::vector<SeedBox>{box_of(0.4, 0.55, 0.45, 0.6, kind)}, kTol, true);
         ASSERT_EQ(r.size(), 1u);
         EXPECT_NEAR(r[0].extremum.first_param, 0.5, 1e-4);
         EXPECT_LE(r[0].extremum.distance, 1e-9);
@@ -151,14 +151,14 @@ TEST(RefineMinimaTest, AbsorbMergesFamiliesAndContactsButNotDistinctMinima) {
     // Two distinct minima 1e-8 apart in distance, in a valley flat within
     // confusion between them: both stay.
     const CurveArg a = trimmed(line(P(0, 0, 0), V(1, 0, 0)), 0.0, 2.0);
-    const CurveArg b = whole(bspline(3, {P(0, 1, 0), P(0.5, 1 - 4e-8, 0), P(1, 1 + 4e-8, 0), P(1.5, 1 - 4e-8, 0),
-                                         P(2, 1, 0)},
-                                     clamped_uniform(5, 3)));
+    const CurveArg b = whole(
+        bspline(3, {P(0, 1, 0), P(0.5, 1 - 4e-8, 0), P(1, 1 + 4e-8, 0), P(1.5, 1 - 4e-8, 0), P(2, 1, 0)},
+                clamped_uniform(5, 3)));
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
     const std::vector<RefinedMinimum> wiggles = refine_candidates(
-        a, da, b, db, std::vector<SeedBox>{box_of(0.0, 1.0, 0.0, 0.5, SeedKind::Far),
-                                           box_of(1.0, 2.0, 0.5, 1.0, SeedKind::Far)},
+        a, da, b, db,
+        std::vector<SeedBox>{box_of(0.0, 1.0, 0.0, 0.5, SeedKind::Far), box_of(1.0, 2.0, 0.5, 1.0, SeedKind::Far)},
         kTol, true);
     ASSERT_EQ(wiggles.size(), 2u);
     EXPECT_NEAR(wiggles[0].extremum.first_param, 0.4259, 1e-3);

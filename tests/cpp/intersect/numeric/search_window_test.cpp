@@ -45,8 +45,8 @@ TEST(SearchWindowTest, TheWindowAroundABoxHoldsEveryFootOfItsPoints) {
         ASSERT_TRUE(w.has_value()) << trial;
         std::vector<Point3D> qs;
         for (int k = 0; k < 8; ++k) {
-            qs.push_back({(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
-                          (k & 4) ? box.max.z : box.min.z});
+            qs.push_back(
+                {(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y, (k & 4) ? box.max.z : box.min.z});
         }
         for (int k = 0; k < 40; ++k) {
             qs.push_back({rng.uniform(box.min.x, box.max.x), rng.uniform(box.min.y, box.max.y),
@@ -95,8 +95,8 @@ TEST(SearchWindowTest, TheWindowAgainstAnUnboundedSurfaceHoldsEveryCrossing) {
             const bool angle = c.get_if<Hyperbola3D>() != nullptr;
             const double unit = angle ? 1e-2 : 1e-2 * scale;
             const double reach = angle ? 40.0 : 1e8 * scale;
-            for (const double t : far_sign_changes([&](double x) { return signed_distance_to(c.eval_point(x)); },
-                                                   unit, reach)) {
+            for (const double t :
+                 far_sign_changes([&](double x) { return signed_distance_to(c.eval_point(x)); }, unit, reach)) {
                 EXPECT_GT(t, w->lo) << trial;
                 EXPECT_LT(t, w->hi) << trial;
                 ++crossings;

@@ -72,7 +72,8 @@ TEST(PieceMeetingTest, CyclesEndWhereSteppingEnds) {
         const bool wave = rng.index(2) == 0;
         const std::size_t degree = 1 + rng.index(5);
         BezierPiece pa = random_piece(rng, degree, offset, rng.index(3) == 0, false, false);
-        const BezierPiece pb = random_piece(rng, wave ? degree : 1 + rng.index(5), offset, rng.index(3) == 0, !wave, wave);
+        const BezierPiece pb = random_piece(rng, wave ? degree : 1 + rng.index(5), offset, rng.index(3) == 0, !wave,
+                                            wave);
         if (wave) {
             // The wave's poles evenly spaced along x too, without weights.
             for (std::size_t i = 0; i <= degree; ++i) pa.h[i] = {pb.h[i][0], pa.h[i][1] / pa.h[i][3], 0.0, 1.0};

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "curves/bspline/bspline_editing.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/param_domain.hpp"
-#include "curves/bspline/bspline_editing.hpp"
 #include "intersect/numeric/span_seeds.hpp"
 #include "numeric_support.hpp"
 
@@ -47,16 +47,20 @@ std::vector<Shape> hard_shapes() {
     };
     // Depths between the roots: 0.04, 2.5e-7 and 1.6e-7 (above confusion), and
     // roots at the curve's ends.
-    for (const Roots r : {Roots{0.3, 0.7, 1.0}, Roots{0.5, 0.501, 1.0}, Roots{0.25, 0.2504, 4.0},
-                          Roots{0.0, 0.6, 1.0}, Roots{0.2, 1.0, 1.0}}) {
-        shapes.push_back({"parabola " + std::to_string(r.a) + " " + std::to_string(r.b), axis,
-                          whole(parabola_through(r.a, r.b, r.k)), {{r.a, r.a}, {r.b, r.b}}});
+    for (const Roots r : {Roots{0.3, 0.7, 1.0}, Roots{0.5, 0.501, 1.0}, Roots{0.25, 0.2504, 4.0}, Roots{0.0, 0.6, 1.0},
+                          Roots{0.2, 1.0, 1.0}}) {
+        shapes.push_back({"parabola " + std::to_string(r.a) + " " + std::to_string(r.b),
+                          axis,
+                          whole(parabola_through(r.a, r.b, r.k)),
+                          {{r.a, r.a}, {r.b, r.b}}});
     }
     // Through the line at a corner, and touching it with a corner.
-    shapes.push_back({"polyline through", axis,
+    shapes.push_back({"polyline through",
+                      axis,
                       whole(bspline(1, {P(-0.5, 1, 0), P(0.25, 0, 0), P(1, -1, 0)}, {0, 0, 0.5, 1, 1})),
                       {{0.25, 0.5}}});
-    shapes.push_back({"polyline touching", axis,
+    shapes.push_back({"polyline touching",
+                      axis,
                       whole(bspline(1, {P(-0.5, 1, 0), P(0.25, 0, 0), P(1, 1, 0)}, {0, 0, 0.5, 1, 1})),
                       {{0.25, 0.5}}});
     // The narrow piece (poles (−0.1, 1), (0, −1.2), (0.1, 1)) crosses at the
@@ -73,9 +77,12 @@ std::vector<Shape> hard_shapes() {
         shapes.push_back({"narrow span", axis, whole(narrow), at});
     }
     // Segments at 1e-4 radians, and the same in space, off the coordinate planes.
-    shapes.push_back({"shallow", trimmed(line(P(0, 0, 0), V(1, 0, 0)), -1.0, 1.0),
-                      whole(bspline(1, {P(-1, -1e-4, 0), P(1, 1e-4, 0)}, {0, 0, 1, 1})), {{0.0, 0.5}}});
-    shapes.push_back({"shallow in space", trimmed(line(P(1, 2, 3), V(0.6, 0, 0.8)), -1.0, 1.0),
+    shapes.push_back({"shallow",
+                      trimmed(line(P(0, 0, 0), V(1, 0, 0)), -1.0, 1.0),
+                      whole(bspline(1, {P(-1, -1e-4, 0), P(1, 1e-4, 0)}, {0, 0, 1, 1})),
+                      {{0.0, 0.5}}});
+    shapes.push_back({"shallow in space",
+                      trimmed(line(P(1, 2, 3), V(0.6, 0, 0.8)), -1.0, 1.0),
                       whole(bspline(1, {P(1 - 0.6, 2 - 1e-4, 3 - 0.8), P(1 + 0.6, 2 + 1e-4, 3 + 0.8)}, {0, 0, 1, 1})),
                       {{0.0, 0.5}}});
     return shapes;
@@ -109,8 +116,8 @@ TEST(SpanSeedsTest, EveryIsolatedCrossingOfTheHardShapesLiesInASeedBox) {
             for (const auto& [s0, t0] : shape.crossings) {
                 const double s = swapped ? t0 : s0;
                 const double t = swapped ? s0 : t0;
-                const bool kept =
-                    std::any_of(boxes.begin(), boxes.end(), [&](const SeedBox& box) { return holds(box, s, t); });
+                const bool kept = std::any_of(boxes.begin(), boxes.end(),
+                                              [&](const SeedBox& box) { return holds(box, s, t); });
                 EXPECT_TRUE(kept) << shape.name << (swapped ? " swapped" : "") << ": crossing at " << s << ", " << t
                                   << " in none of " << boxes.size() << " boxes";
             }

@@ -64,8 +64,8 @@ TEST(StraightTest, JudgesOnlyTheDomainAndScalesWithTheCurve) {
     EXPECT_FALSE(Straight::of(both_legs, ParamDomain::of(both_legs)).has_value());
     // The same leg as a half-open range of a line: straight from its finite end.
     const CurveArg l = whole(line(P(4, 0, 0), V(0, 0, 2)));
-    for (const ParamDomain& d : {ParamDomain::range(2.0, testing_support::kInf),
-                                 ParamDomain::range(-testing_support::kInf, -3.0)}) {
+    for (const ParamDomain& d :
+         {ParamDomain::range(2.0, testing_support::kInf), ParamDomain::range(-testing_support::kInf, -3.0)}) {
         const std::optional<Straight> s = Straight::of(l, d);
         ASSERT_TRUE(s.has_value());
         EXPECT_EQ(s->base, d.base());

@@ -64,11 +64,10 @@ TEST(ValleyMergeTest, AParallelPairBecomesOneMinimumAtTheAnchor) {
 
 TEST(ValleyMergeTest, MinimaSeparatedByARiseStaySeparate) {
     // Equal distances at s = 0 and s = π, a ridge of 1.5 between them.
-    const FunctionValleys bumps{[](double s, double t) {
-        return 1.0 + 0.5 * std::sin(s) * std::sin(s) + (t - s) * (t - s);
-    }};
-    const std::vector<CurveCurveExtremum> merged =
-        merge_valleys(bumps, {on(bumps.d, kPi, kPi), on(bumps.d, 0.0, 0.0)}, kTol);
+    const FunctionValleys bumps{
+        [](double s, double t) { return 1.0 + 0.5 * std::sin(s) * std::sin(s) + (t - s) * (t - s); }};
+    const std::vector<CurveCurveExtremum> merged = merge_valleys(bumps, {on(bumps.d, kPi, kPi), on(bumps.d, 0.0, 0.0)},
+                                                                 kTol);
     ASSERT_EQ(merged.size(), 2u);
     // Equal distances keep their order.
     EXPECT_EQ(merged[0].first_param, kPi);
@@ -85,8 +84,8 @@ TEST(ValleyMergeTest, ARisingValleyMergesOnlyWithinConfusion) {
     };
     for (const Case c : {Case{0.0, 1}, Case{1e-8, 1}, Case{1e-7, 2}, Case{1e-3, 2}}) {
         const FunctionValleys flavour{parallel_pair(c.rise), 2.0, 2.0};
-        const std::vector<CurveCurveExtremum> merged =
-            merge_valleys(flavour, {on(flavour.d, 7, 7), on(flavour.d, 2, 2)}, kTol);
+        const std::vector<CurveCurveExtremum> merged = merge_valleys(flavour,
+                                                                     {on(flavour.d, 7, 7), on(flavour.d, 2, 2)}, kTol);
         ASSERT_EQ(merged.size(), c.count) << "rise " << c.rise;
         // Ascending by distance: the lower end of the valley first.
         EXPECT_EQ(merged[0].first_param, 2.0) << "rise " << c.rise;
@@ -95,21 +94,20 @@ TEST(ValleyMergeTest, ARisingValleyMergesOnlyWithinConfusion) {
 
 TEST(ValleyMergeTest, RepeatsAtOneParameterPairAreNoValley) {
     const FunctionValleys flavour{parallel_pair(0.0)};
-    const std::vector<CurveCurveExtremum> merged =
-        merge_valleys(flavour, {on(flavour.d, 2, 2), {2.0 + 1e-12, 2.0, 1.0}, on(flavour.d, 2, 2)}, kTol);
+    const std::vector<CurveCurveExtremum> merged = merge_valleys(
+        flavour, {on(flavour.d, 2, 2), {2.0 + 1e-12, 2.0, 1.0}, on(flavour.d, 2, 2)}, kTol);
     ASSERT_EQ(merged.size(), 1u);
     EXPECT_EQ(merged[0], (CurveCurveExtremum{2.0, 2.0, 1.0}));
 }
 
 TEST(ValleyMergeTest, AValleyThatDoesNotReachItsAnchorStaysAtItsLowestMember) {
     // The anchor sits across a ridge (d = 1 + 0.5 there), or off the valley.
-    const FunctionValleys ridge{[](double s, double t) {
-        return std::hypot(s - t, 1.0) + (s < 1.0 ? 0.5 * (1.0 - s) : 0.0);
-    }};
+    const FunctionValleys ridge{
+        [](double s, double t) { return std::hypot(s - t, 1.0) + (s < 1.0 ? 0.5 * (1.0 - s) : 0.0); }};
     const FunctionValleys off{parallel_pair(0.0), 0.0, 3.0};
     for (const FunctionValleys& flavour : {ridge, off}) {
-        const std::vector<CurveCurveExtremum> merged =
-            merge_valleys(flavour, {on(flavour.d, 5, 5), on(flavour.d, 2, 2)}, kTol);
+        const std::vector<CurveCurveExtremum> merged = merge_valleys(flavour,
+                                                                     {on(flavour.d, 5, 5), on(flavour.d, 2, 2)}, kTol);
         ASSERT_EQ(merged.size(), 1u);
         EXPECT_EQ(merged[0], (CurveCurveExtremum{5.0, 5.0, 1.0}));
     }

@@ -25,7 +25,8 @@ TEST(Cylinder, PointsAtTheRadiusAndPartialsOfThePoints) {
         for (double u : {0.0, 1.0, 3.5, 6.0}) {
             for (double v : {-7.0, 0.0, 0.25, 12.0}) {
                 EXPECT_NEAR(axis_distance(kFrame, c.eval_point(u, v)), r, 1e-14 * (r + std::fabs(v) + 3)) << r;
-                EXPECT_NEAR(dot(c.eval_point(u, v) - kFrame.origin, kFrame.z_direction), v, 1e-14 * (r + std::fabs(v) + 3));
+                EXPECT_NEAR(dot(c.eval_point(u, v) - kFrame.origin, kFrame.z_direction), v,
+                            1e-14 * (r + std::fabs(v) + 3));
                 EXPECT_TRUE(partials_match_differences(c, u, v, 1e-6 * (1 + r)));
             }
         }

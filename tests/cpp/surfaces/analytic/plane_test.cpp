@@ -46,8 +46,8 @@ TEST(Plane, ProjectionAndPartialsAgainstOracles) {
     for (int i = 0; i < 20; ++i) {
         const Point3D q = Point3D{1, 2, 3} + rnd.vector(3.0);
         EXPECT_TRUE(projection_is_nearest(p, q, -6, 6, -6, 6, 1e-3)) << q;
-        EXPECT_NEAR(p.project_point(q, Tolerance{}).distance, std::fabs(dot(q - Point3D{1, 2, 3}, p.frame().z_direction)),
-                    1e-14);
+        EXPECT_NEAR(p.project_point(q, Tolerance{}).distance,
+                    std::fabs(dot(q - Point3D{1, 2, 3}, p.frame().z_direction)), 1e-14);
         EXPECT_TRUE(partials_match_differences(p, rnd.uniform(-5, 5), rnd.uniform(-5, 5)));
     }
 }

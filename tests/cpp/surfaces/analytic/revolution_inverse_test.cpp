@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "surfaces/analytic/revolution_inverse.hpp"
 #include "sample_source.hpp"
+#include "surfaces/analytic/revolution_inverse.hpp"
 #include "test_support.hpp"
 
 namespace tavrilon {
@@ -77,7 +77,8 @@ TEST(TorusParameters, TubeAngleWithinRoundingOfAnExtendedPrecisionFoot) {
         const double small = scale * rng.uniform(0.05, 1.0) * (rng.chance(0.2) ? 4.0 : 1.0);
         const double a = rng.uniform(0.0, 2.0 * kPi);
         const double b = rng.uniform(0.0, 2.0 * kPi);
-        const double off = rng.chance(0.3) ? 0.0 : small * std::pow(10.0, rng.uniform(-12.0, 0.5)) * rng.uniform(-1.0, 1.0);
+        const double off = rng.chance(0.3) ? 0.0
+                                           : small * std::pow(10.0, rng.uniform(-12.0, 0.5)) * rng.uniform(-1.0, 1.0);
         const double ring = big + (small + off) * std::cos(b);
         const Point3D p{ring * std::cos(a), ring * std::sin(a), (small + off) * std::sin(b)};
         const auto [u, v] = torus_parameters(f, p, big, small);

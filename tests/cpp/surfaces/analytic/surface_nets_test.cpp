@@ -31,8 +31,8 @@ struct Direction {
     std::vector<double> flat;
     std::vector<std::size_t> pole_index;  // clamped pole k -> net pole
 
-    Direction(std::size_t p, std::span<const double> knots, std::span<const std::uint32_t> mults,
-              std::size_t count, bool periodic)
+    Direction(std::size_t p, std::span<const double> knots, std::span<const std::uint32_t> mults, std::size_t count,
+              bool periodic)
         : degree(p) {
         for (std::size_t i = 0; i < knots.size(); ++i) {
             std::uint32_t m = mults[i];
@@ -83,8 +83,7 @@ double net_size(const SurfaceNet& net) {
 // Evaluates the net on a 41 x 41 grid: every point within 1e-14 of the net's
 // size from the surface (by `deviation`), and at every knot pair the surface
 // point there.
-void check_on_surface(const SurfaceNet& net, const std::function<double(Point3D)>& deviation,
-                      const Surface& surface) {
+void check_on_surface(const SurfaceNet& net, const std::function<double(Point3D)>& deviation, const Surface& surface) {
     const double scale = net_size(net);
     const double u0 = net.u_knots().front(), u1 = net.u_knots().back();
     const double v0 = net.v_knots().front(), v1 = net.v_knots().back();

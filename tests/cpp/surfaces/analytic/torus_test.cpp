@@ -44,7 +44,8 @@ TEST(Torus, ProjectionIsTheNearestPoint) {
         Random rnd(14);
         for (int i = 0; i < 20; ++i) {
             const Point3D p = kFrame.origin + rnd.vector(6.0);
-            EXPECT_TRUE(projection_is_nearest(t, p, 0.0, kTwoPi, 0.0, kTwoPi, 1e-4)) << major << ", " << minor << ": " << p;
+            EXPECT_TRUE(projection_is_nearest(t, p, 0.0, kTwoPi, 0.0, kTwoPi, 1e-4))
+                << major << ", " << minor << ": " << p;
         }
         EXPECT_TRUE(t.contains(t.eval_point(2.0, 4.0), Tolerance{}));
     }

@@ -98,8 +98,8 @@ protected:
                                                              std::span<const double> ks) const {
         return refine_knots(s, dir(), ks);
     }
-    std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove(const BSplineSurface& s,
-                                                                                     double t, std::uint32_t times,
+    std::expected<std::pair<BSplineSurface, std::uint32_t>, KnotRemovalError> remove(const BSplineSurface& s, double t,
+                                                                                     std::uint32_t times,
                                                                                      double tol) const {
         return remove_knot(s, dir(), t, times, tol);
     }
@@ -113,9 +113,7 @@ protected:
     std::expected<BSplineSurface, BSplineSplitError> extract_in(const BSplineSurface& s, double a, double b) const {
         return extract(s, dir(), a, b);
     }
-    BSplineSurface reverse(const BSplineSurface& s) const {
-        return reversed(s, dir());
-    }
+    BSplineSurface reverse(const BSplineSurface& s) const { return reversed(s, dir()); }
     // The rectangle of s with d's range replaced.
     std::pair<Range, Range> with_range(const BSplineSurface& s, Range r) const {
         return dir() == D::U ? std::pair(r, s.v_bounds()) : std::pair(s.u_bounds(), r);
@@ -250,8 +248,8 @@ TEST_P(SurfaceEditing, ReversalMirrorsTheParameter) {
     EXPECT_EQ(knots_of(r, dir()).is_periodic(), knots_of(s, dir()).is_periodic());
     EXPECT_EQ(knots_of(r, dir()).domain(), d);
     expect_other_kept(s, r);
-    EXPECT_TRUE(same_surface_shape(r, Mirrored{s, dir(), d.start + d.end}, r.u_bounds(), r.v_bounds(),
-                                   tolerance_of(s), 40));
+    EXPECT_TRUE(
+        same_surface_shape(r, Mirrored{s, dir(), d.start + d.end}, r.u_bounds(), r.v_bounds(), tolerance_of(s), 40));
 
     const BSplineSurface twice = reverse(r);
     ASSERT_EQ(twice.poles().size(), s.poles().size());
@@ -315,15 +313,15 @@ TEST(SurfacePatchWalk, VisitsStripByStripThenAlongU) {
     for (bool rational : {false, true}) {
         const BSplineSurface s = three_by_two(rational);
         std::vector<std::pair<std::size_t, std::size_t>> order;
-        editing::surface_patches(s.u_knot_vector(), s.v_knot_vector(), s.poles(), s.weights() ? std::span<const double>(*s.weights()) : std::span<const double>(),
+        editing::surface_patches(s.u_knot_vector(), s.v_knot_vector(), s.poles(),
+                                 s.weights() ? std::span<const double>(*s.weights()) : std::span<const double>(),
                                  [&](editing::BezierPatch&& p) {
                                      EXPECT_EQ(p.poles.size(), 16u);
                                      EXPECT_EQ(p.weights.has_value(), rational);
                                      EXPECT_EQ(p.u_start, double(p.u_span));
                                      order.emplace_back(p.u_span, p.v_start == 0.0 ? 0 : 1);
                                  });
-        const std::vector<std::pair<std::size_t, std::size_t>> expected{{0, 0}, {1, 0}, {2, 0},
-                                                                         {0, 1}, {1, 1}, {2, 1}};
+        const std::vector<std::pair<std::size_t, std::size_t>> expected{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
         EXPECT_EQ(order, expected);
         const auto patches = to_bezier_patches(s);
         ASSERT_EQ(patches.size(), 3u);

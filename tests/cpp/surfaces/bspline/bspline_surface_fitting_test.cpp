@@ -65,7 +65,8 @@ double worst_deviation(const BSplineSurface& s, const Rows& g, Parametrization m
     const auto v = grid_parameters(g, true, mode);
     double worst = 0.0;
     for (std::size_t i = 0; i < g.size(); ++i) {
-        for (std::size_t j = 0; j < g[i].size(); ++j) worst = std::fmax(worst, distance(s.eval_point(u[i], v[j]), g[i][j]));
+        for (std::size_t j = 0; j < g[i].size(); ++j)
+            worst = std::fmax(worst, distance(s.eval_point(u[i], v[j]), g[i][j]));
     }
     return worst;
 }

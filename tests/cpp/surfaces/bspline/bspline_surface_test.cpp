@@ -11,10 +11,10 @@
 
 #include "allocation_count.hpp"
 #include "bspline_surface_oracle.hpp"
-#include "values/internal_failure.hpp"
 #include "param_name.hpp"
 #include "surfaces/bspline/bspline_surface.hpp"
 #include "surfaces/surface.hpp"
+#include "values/internal_failure.hpp"
 
 namespace tavrilon {
 namespace {
@@ -112,55 +112,154 @@ INSTANTIATE_TEST_SUITE_P(
                          kPoles},
         ConstructionCase{"ragged_before_weights", 1, 1, ragged(), weights_of(5, 5, 0.0), k01, m22, k01, m22, false,
                          false, kPoles},
-        ConstructionCase{"degree_zero", 0, 1, grid_of(2, 2), std::nullopt, k01, m22, k01, m22, false, false,
-                         kDegree},
+        ConstructionCase{"degree_zero", 0, 1, grid_of(2, 2), std::nullopt, k01, m22, k01, m22, false, false, kDegree},
         ConstructionCase{"degree_26", 1, 26, grid_of(2, 2), std::nullopt, k01, m22, k01, m22, false, false, kDegree},
-        ConstructionCase{"weight_rows", 2, 1, grid_of(3, 2), weights_of(2, 2), {0, 1}, {3, 3}, k01, m22, false,
-                         false, kWeightCount},
-        ConstructionCase{"weight_row_length_after_negative", 1, 1, grid_of(2, 2),
-                         Weights{{-1.0, 1.0}, {1.0}}, k01, m22, k01, m22, false, false, kWeightCount},
+        ConstructionCase{
+            "weight_rows", 2, 1, grid_of(3, 2), weights_of(2, 2), {0, 1}, {3, 3}, k01, m22, false, false, kWeightCount},
+        ConstructionCase{"weight_row_length_after_negative", 1, 1, grid_of(2, 2), Weights{{-1.0, 1.0}, {1.0}}, k01, m22,
+                         k01, m22, false, false, kWeightCount},
         ConstructionCase{"weights_before_degree", 0, 0, grid_of(2, 2), weights_of(2, 3), k01, m22, k01, m22, false,
                          false, kWeightCount},
-        ConstructionCase{"zero_weight", 1, 1, grid_of(2, 2), weights_with(2, 2, 1, 0, 0.0), k01, m22, k01, m22,
-                         false, false, kWeightSign},
+        ConstructionCase{"zero_weight", 1, 1, grid_of(2, 2), weights_with(2, 2, 1, 0, 0.0), k01, m22, k01, m22, false,
+                         false, kWeightSign},
         ConstructionCase{"negative_zero_weight", 1, 1, grid_of(2, 2), weights_with(2, 2, 0, 1, -0.0), k01, m22, k01,
                          m22, false, false, kWeightSign},
-        ConstructionCase{"weight_sign_before_knots", 1, 1, grid_of(2, 2), weights_with(2, 2, 1, 1, -2.0),
-                         {0, kNaN}, m22, k01, m22, false, false, kWeightSign},
-        ConstructionCase{"smallest_weight", 1, 1, grid_of(2, 2), weights_with(2, 2, 1, 1, 4.9e-324), k01, m22, k01,
-                         m22, false, false, {}},
-        ConstructionCase{"nan_and_infinite_weights", 1, 1, grid_of(2, 2),
-                         Weights{{kNaN, kInf}, {1.0, 1.0}}, k01, m22, k01, m22, false, false, {}},
-        ConstructionCase{"u_before_v", 1, 0, grid_of(2, 2), std::nullopt, {0, kNaN}, m22, k01, m22, false, false,
+        ConstructionCase{"weight_sign_before_knots",
+                         1,
+                         1,
+                         grid_of(2, 2),
+                         weights_with(2, 2, 1, 1, -2.0),
+                         {0, kNaN},
+                         m22,
+                         k01,
+                         m22,
+                         false,
+                         false,
+                         kWeightSign},
+        ConstructionCase{"smallest_weight",
+                         1,
+                         1,
+                         grid_of(2, 2),
+                         weights_with(2, 2, 1, 1, 4.9e-324),
+                         k01,
+                         m22,
+                         k01,
+                         m22,
+                         false,
+                         false,
+                         {}},
+        ConstructionCase{"nan_and_infinite_weights",
+                         1,
+                         1,
+                         grid_of(2, 2),
+                         Weights{{kNaN, kInf}, {1.0, 1.0}},
+                         k01,
+                         m22,
+                         k01,
+                         m22,
+                         false,
+                         false,
+                         {}},
+        ConstructionCase{
+            "u_before_v", 1, 0, grid_of(2, 2), std::nullopt, {0, kNaN}, m22, k01, m22, false, false, kIncreasing},
+        ConstructionCase{"v_checked",
+                         1,
+                         1,
+                         grid_of(2, 2),
+                         std::nullopt,
+                         k01,
+                         m22,
+                         {1, 0},
+                         m22,
+                         false,
+                         false,
                          kIncreasing},
-        ConstructionCase{"v_checked", 1, 1, grid_of(2, 2), std::nullopt, k01, m22, {1, 0}, m22, false, false,
+        ConstructionCase{"nan_knot",
+                         1,
+                         1,
+                         grid_of(2, 3),
+                         std::nullopt,
+                         k01,
+                         m22,
+                         {0, kNaN, 2},
+                         {2, 1, 2},
+                         false,
+                         false,
                          kIncreasing},
-        ConstructionCase{"nan_knot", 1, 1, grid_of(2, 3), std::nullopt, k01, m22, {0, kNaN, 2}, {2, 1, 2}, false,
-                         false, kIncreasing},
         ConstructionCase{"one_knot", 1, 1, grid_of(2, 2), std::nullopt, {0}, {4}, k01, m22, false, false, kFewKnots},
-        ConstructionCase{"multiplicity_zero", 1, 1, grid_of(2, 2), std::nullopt, {0, 0.5, 1}, {2, 0, 2}, k01, m22,
-                         false, false, kPoles},
-        ConstructionCase{"too_few_poles", 2, 1, grid_of(1, 2), std::nullopt, k01, {3, 1}, k01, m22, false, false,
+        ConstructionCase{"multiplicity_zero",
+                         1,
+                         1,
+                         grid_of(2, 2),
+                         std::nullopt,
+                         {0, 0.5, 1},
+                         {2, 0, 2},
+                         k01,
+                         m22,
+                         false,
+                         false,
                          kPoles},
-        ConstructionCase{"interior_multiplicity", 1, 1, grid_of(2, 2), std::nullopt, k01, m22, {0, 0.5, 1},
-                         {2, 2, 2}, false, false, kMultiplicity},
-        ConstructionCase{"periodic_ends", 1, 2, grid_of(2, 4), std::nullopt, k01, m22, {0, 1, 2}, {1, 2, 2}, false,
-                         true, kEnds},
-        ConstructionCase{"periodic_rows", 2, 1, grid_of(3, 2), std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, k01, m22,
-                         true, false, {}},
-        ConstructionCase{"periodic_rows_wrong", 2, 1, grid_of(4, 2), std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, k01,
-                         m22, true, false, kPoles},
-        ConstructionCase{"open_rows", 2, 1, grid_of(5, 2), std::nullopt, {0, 1, 2, 3}, {3, 1, 1, 3}, k01, m22, false,
-                         false, {}},
-        ConstructionCase{"open_rows_wrong", 2, 1, grid_of(3, 2), std::nullopt, {0, 1, 2, 3}, {3, 1, 1, 3}, k01, m22,
-                         false, false, kPoles},
+        ConstructionCase{
+            "too_few_poles", 2, 1, grid_of(1, 2), std::nullopt, k01, {3, 1}, k01, m22, false, false, kPoles},
+        ConstructionCase{"interior_multiplicity",
+                         1,
+                         1,
+                         grid_of(2, 2),
+                         std::nullopt,
+                         k01,
+                         m22,
+                         {0, 0.5, 1},
+                         {2, 2, 2},
+                         false,
+                         false,
+                         kMultiplicity},
+        ConstructionCase{
+            "periodic_ends", 1, 2, grid_of(2, 4), std::nullopt, k01, m22, {0, 1, 2}, {1, 2, 2}, false, true, kEnds},
+        ConstructionCase{
+            "periodic_rows", 2, 1, grid_of(3, 2), std::nullopt, {0, 1, 2, 3}, {1, 1, 1, 1}, k01, m22, true, false, {}},
+        ConstructionCase{"periodic_rows_wrong",
+                         2,
+                         1,
+                         grid_of(4, 2),
+                         std::nullopt,
+                         {0, 1, 2, 3},
+                         {1, 1, 1, 1},
+                         k01,
+                         m22,
+                         true,
+                         false,
+                         kPoles},
+        ConstructionCase{"open_rows",
+                         2,
+                         1,
+                         grid_of(5, 2),
+                         std::nullopt,
+                         {0, 1, 2, 3},
+                         {3, 1, 1, 3},
+                         k01,
+                         m22,
+                         false,
+                         false,
+                         {}},
+        ConstructionCase{"open_rows_wrong",
+                         2,
+                         1,
+                         grid_of(3, 2),
+                         std::nullopt,
+                         {0, 1, 2, 3},
+                         {3, 1, 1, 3},
+                         k01,
+                         m22,
+                         false,
+                         false,
+                         kPoles},
         ConstructionCase{"columns_checked_against_v", 1, 1, grid_of(2, 3), std::nullopt, k01, m22, k01, m22, false,
                          false, kPoles}),
     ParamName{});
 
 TEST(BSplineSurfaceModel, LayoutAndAccessors) {
-    auto s = BSplineSurface::make(2, 1, grid_of(3, 2), Weights{{1, 2}, {3, 4}, {5, 6}}, {0, 1}, {3, 3},
-                                  {0, 1}, {2, 2}, false, false);
+    auto s = BSplineSurface::make(2, 1, grid_of(3, 2), Weights{{1, 2}, {3, 4}, {5, 6}}, {0, 1}, {3, 3}, {0, 1}, {2, 2},
+                                  false, false);
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->u_pole_count(), 3u);
     EXPECT_EQ(s->v_pole_count(), 2u);
@@ -182,8 +281,8 @@ TEST(BSplineSurfaceModel, Bounds) {
     ASSERT_TRUE(cubic.has_value());
     EXPECT_EQ(cubic->v_bounds(), (Domain{0, 2}));
 
-    auto unclamped =
-        BSplineSurface::make(2, 1, grid_of(3, 2), {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, k01, m22, false, false);
+    auto unclamped = BSplineSurface::make(2, 1, grid_of(3, 2), {0, 1, 2, 3, 4, 5}, {1, 1, 1, 1, 1, 1}, k01, m22, false,
+                                          false);
     ASSERT_TRUE(unclamped.has_value());
     EXPECT_EQ(unclamped->u_bounds(), (Domain{2, 3}));
 }
@@ -308,8 +407,8 @@ TEST_P(SurfaceCatalogue, PeriodicDirectionsRepeat) {
 INSTANTIATE_TEST_SUITE_P(Surfaces, SurfaceCatalogue, ::testing::ValuesIn(surface_catalogue()), ParamName{});
 
 TEST(BSplineSurfaceEval, BilinearPatchAndClamping) {
-    auto s = BSplineSurface::make(1, 1, Grid{{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, k01, m22, k01, m22,
-                                  false, false);
+    auto s = BSplineSurface::make(1, 1, Grid{{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, k01, m22, k01, m22, false,
+                                  false);
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->eval_point(0.5, 0.5), (Point3D{0.5, 0.5, 0.25}));
     EXPECT_EQ(s->eval_point(-3.0, 0.25), s->eval_point(0.0, 0.25));
@@ -423,8 +522,8 @@ TEST(BSplineSurfaceDerivatives, LinearDirections) {
 }
 
 TEST(BSplineSurfaceDerivatives, PointOfFirstDerivativesHasNoNegativeZero) {
-    auto s = BSplineSurface::make(1, 1, Grid{{{-0.0, 0, 0}, {-0.0, 1, 0}}, {{-0.0, 0, 0}, {-0.0, 1, 1}}}, k01, m22,
-                                  k01, m22, false, false);
+    auto s = BSplineSurface::make(1, 1, Grid{{{-0.0, 0, 0}, {-0.0, 1, 0}}, {{-0.0, 0, 0}, {-0.0, 1, 1}}}, k01, m22, k01,
+                                  m22, false, false);
     ASSERT_TRUE(s.has_value());
     const SurfaceD1 d = s->eval_d1(0.0, 0.0);
     EXPECT_FALSE(std::signbit(d.point.x));
@@ -453,9 +552,8 @@ TEST(BSplineSurfaceEval, EvaluationAllocatesNothing) {
 
 TEST(BSplineSurfaceVariant, DispatchesToTheSurfaceItHolds) {
     // Periodic in u (period 3), open degree 2 in v with knots 0..5 (domain [2, 3]).
-    auto s = BSplineSurface::make(1, 2, grid_of(3, 4), Weights{{1, 2, 1, 1}, {1, 1, 3, 1}, {2, 1, 1, 1}},
-                                  {0, 1, 2, 3}, {1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1},
-                                  true, false);
+    auto s = BSplineSurface::make(1, 2, grid_of(3, 4), Weights{{1, 2, 1, 1}, {1, 1, 3, 1}, {2, 1, 1, 1}}, {0, 1, 2, 3},
+                                  {1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1}, true, false);
     ASSERT_TRUE(s.has_value());
     const Surface any(*s);
     ASSERT_EQ(any.variant().index(), 5u);

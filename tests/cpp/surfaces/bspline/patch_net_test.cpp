@@ -77,13 +77,12 @@ TEST_P(PatchCatalogue, NetsReproduceTheSurface) {
         EXPECT_TRUE(near(points[0], s.eval_point(d.u_start, d.v_start), 1e-11));
         EXPECT_TRUE(near(points[cols - 1], s.eval_point(d.u_start, std::nextafter(d.v_end, d.v_start)), 1e-11));
         EXPECT_TRUE(near(points[rows * cols - 1],
-                         s.eval_point(std::nextafter(d.u_end, d.u_start), std::nextafter(d.v_end, d.v_start)),
-                         1e-11));
+                         s.eval_point(std::nextafter(d.u_end, d.u_start), std::nextafter(d.v_end, d.v_start)), 1e-11));
         for (int m = 0; m < 6; ++m) {
             const double a = rng.uniform(0, 1);
             const double b = rng.uniform(0, 1);
-            const Point3D want =
-                s.eval_point(d.u_start + (d.u_end - d.u_start) * a, d.v_start + (d.v_end - d.v_start) * b);
+            const Point3D want = s.eval_point(d.u_start + (d.u_end - d.u_start) * a,
+                                              d.v_start + (d.v_end - d.v_start) * b);
             EXPECT_TRUE(near(eval_net(net, rows, cols, coords_of(s), a, b), want, 1e-11)) << "patch " << k;
         }
         // Every patch lies in its box.
@@ -229,8 +228,8 @@ TEST(PatchNets, EveryPathEqualsTheTwoPassesBitForBit) {
                     ASSERT_EQ(got.size(), want.size());
                     for (std::size_t i = 0; i < got.size(); ++i) {
                         ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(want[i]))
-                            << p << "x" << q << " rational " << rational << " periodic " << periodic << " patch "
-                            << k << " entry " << i;
+                            << p << "x" << q << " rational " << rational << " periodic " << periodic << " patch " << k
+                            << " entry " << i;
                     }
                 }
             }
@@ -287,12 +286,12 @@ TEST(PatchNets, HalvesShareTheirSeamExactly) {
             for (double b : {0.0, 0.6, 1.0}) {
                 const double fa = split_u ? a * 0.5 : a;
                 const double fb = split_u ? b : b * 0.5;
-                EXPECT_TRUE(near(eval_net(first, rows, cols, coords, a, b), eval_net(net, rows, cols, coords, fa, fb),
-                                 1e-13));
+                EXPECT_TRUE(
+                    near(eval_net(first, rows, cols, coords, a, b), eval_net(net, rows, cols, coords, fa, fb), 1e-13));
                 const double sa = split_u ? 0.5 + a * 0.5 : a;
                 const double sb = split_u ? b : 0.5 + b * 0.5;
-                EXPECT_TRUE(near(eval_net(second, rows, cols, coords, a, b),
-                                 eval_net(net, rows, cols, coords, sa, sb), 1e-13));
+                EXPECT_TRUE(
+                    near(eval_net(second, rows, cols, coords, a, b), eval_net(net, rows, cols, coords, sa, sb), 1e-13));
             }
         }
     }

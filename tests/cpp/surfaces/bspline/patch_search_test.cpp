@@ -25,7 +25,8 @@ TEST(PatchSearchHeap, EqualKeysLeaveInTheArrayHeapOrder) {
     for (std::size_t i = 0; i < 10; ++i) heap.push(Subpatch{std::nullopt, 0.0, keys[i], i, {}, 0});
     std::vector<double> popped;
     while (!heap.empty()) popped.push_back(heap.pop().key);
-    EXPECT_TRUE(std::is_sorted(popped.begin(), popped.end(), [](double a, double b) { return total_order_less(a, b); }));
+    EXPECT_TRUE(
+        std::is_sorted(popped.begin(), popped.end(), [](double a, double b) { return total_order_less(a, b); }));
     EXPECT_TRUE(std::signbit(popped.front()));
 }
 
@@ -40,7 +41,8 @@ TEST(PatchSearch, ReusedSlotsHoldOnlyTheirNewNet) {
         const PatchTree& tree = s.patch_tree();
         if (tree.patch_count() < 2) continue;
         const BoundingBox3D& box = tree.box_tree.nodes()[0].box;
-        const Point3D p{rng.uniform(box.min.x, box.max.x), rng.uniform(box.min.y, box.max.y), rng.uniform(box.min.z, box.max.z)};
+        const Point3D p{rng.uniform(box.min.x, box.max.x), rng.uniform(box.min.y, box.max.y),
+                        rng.uniform(box.min.z, box.max.z)};
         // A search frees every slot it used, so each later root takes one of
         // them again.
         PatchSearch shared(s.grid(), tree, p, 0.0, true);

@@ -29,8 +29,8 @@ using testing_support::net_of;
 using testing_support::of_degrees;
 
 TEST(PatchTreeTest, SinglePatchNumberingAndCreases) {
-    auto bilinear = BSplineSurface::make(1, 1, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, {0, 1}, {2, 2},
-                                         {0, 1}, {2, 2}, false, false);
+    auto bilinear = BSplineSurface::make(1, 1, {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 1}}}, {0, 1}, {2, 2}, {0, 1},
+                                         {2, 2}, false, false);
     ASSERT_TRUE(bilinear.has_value());
     const PatchTree& one = bilinear->patch_tree();
     EXPECT_EQ(one.patch_count(), 1u);
@@ -76,8 +76,8 @@ TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
 
     std::vector<Point3D> poles(plain.poles().begin(), plain.poles().end());
     poles[0].x = kNaN;
-    const BSplineSurface holed =
-        BSplineSurface::from_parts(plain.u_knot_vector(), plain.v_knot_vector(), poles, std::nullopt);
+    const BSplineSurface holed = BSplineSurface::from_parts(plain.u_knot_vector(), plain.v_knot_vector(), poles,
+                                                            std::nullopt);
     const BoundingBox3D& root = holed.patch_tree().box_tree.nodes()[0].box;
     EXPECT_FALSE(std::isnan(root.min.x));
     EXPECT_FALSE(std::isnan(root.max.x));

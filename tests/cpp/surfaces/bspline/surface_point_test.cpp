@@ -34,7 +34,8 @@ TEST(SurfacePoint, MatchesTheTensorEvaluatorInsideAndOutsideTheDomain) {
             const double v = rng.uniform(v0 - 0.5 * (v1 - v0), v1 + 0.5 * (v1 - v0));
             const Point3D got = surface_point(grid, u, v);
             const Point3D want = reference_surface(s, u, v).point;
-            EXPECT_TRUE(near(got, want, 1e-12 * scale_of(want - Point3D{}))) << c.name << " at (" << u << ", " << v << ")";
+            EXPECT_TRUE(near(got, want, 1e-12 * scale_of(want - Point3D{})))
+                << c.name << " at (" << u << ", " << v << ")";
             if (!c.u.periodic) {
                 const double clamped = u < u0 ? u0 : (u > u1 ? u1 : u);
                 EXPECT_EQ(got, surface_point(grid, clamped, v)) << c.name;

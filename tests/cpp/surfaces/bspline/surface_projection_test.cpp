@@ -46,8 +46,8 @@ BSplineSurface sphere(double r, Point3D c, bool periodic = false) {
     std::vector<std::vector<double>> weights(9);
     for (int i = 0; i < 9; ++i) {
         for (int j = 0; j < 5; ++j) {
-            poles[i].push_back({c.x + r * ring[i][0] * prof[j][0], c.y + r * ring[i][1] * prof[j][0],
-                                c.z + r * prof[j][1]});
+            poles[i].push_back(
+                {c.x + r * ring[i][0] * prof[j][0], c.y + r * ring[i][1] * prof[j][0], c.z + r * prof[j][1]});
             weights[i].push_back(ring_w[i] * prof_w[j]);
         }
     }
