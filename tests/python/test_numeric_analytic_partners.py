@@ -350,6 +350,16 @@ def test_extrema_with_analytic_partners(seed):
     assert_minima(spline, oracle, swapped, (seed, kind, "swapped"), ends_b=ends)
 
 
+# Seeds whose case is hard beyond the CI seed count:
+# 2451: a whole parabola at scale 1e3 against a spline whose minimum with it
+#   lies in a narrow basin beside a knot, inside a piece pair that holds one
+#   stationary point; Newton from the pair's seed and its quarters' centres
+#   runs off to a side of the pair.
+@pytest.mark.parametrize("seed", [2451])
+def test_extrema_with_analytic_partners_fixed_cases(seed):
+    test_extrema_with_analytic_partners(seed)
+
+
 def wavy_along(oracle, waves, amp, rng, samples_per_wave=8):
     """A cubic interpolating the analytic curve pushed off along its normal in
     the plane by amp·sin(2π·waves·f(u)), f a slightly chirped fraction of the

@@ -37,6 +37,9 @@ constexpr double ROOT_CLOSE = 1e-9;
 // halvings of each.
 constexpr std::uint32_t BOX_STEPS = 40;
 constexpr int BOX_TRIALS = 20;
+// How far inside a box's side, as a fraction of its width, a start is
+// pulled so that the curves' derivatives there are those of the box's spans.
+constexpr double INSIDE_SIDE = 0x1p-20;
 // Samples of the valley across a far pair's box, and Newton steps for the
 // nearest point at each.
 constexpr int VALLEY_SAMPLES = 8;
@@ -288,23 +291,6 @@ std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBo
     return std::nullopt;
 }
 
-// The stationary point of a box that holds at most one: Newton on the
-// gradient from the seed, else from the centres of the box's quarters (over
-// a box where the distance is far from convex, as for uneven weights, the
-// gradient's length can stall on the way from one start but not from all).
-template <class Objective>
-std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& box) {
-    if (const std::optional<SeedPair> root = stationary_root(objective, box)) return root;
-    for (const double fs : {0.25, 0.75}) {
-        for (const double ft : {0.25, 0.75}) {
-            SeedBox quarter = box;
-            quarter.seed = {box.s_lo + fs * (box.s_hi - box.s_lo), box.t_lo + ft * (box.t_hi - box.t_lo)};
-            if (const std::optional<SeedPair> root = stationary_root(objective, quarter)) return root;
-        }
-    }
-    return std::nullopt;
-}
-
 // The least value over the box of the quadratic model of the objective at
 // (s, t): the model's own minimum when it is convex and that lies inside,
 // else the least of its minima along the four sides.
@@ -381,6 +367,31 @@ SeedPair box_minimum(const Objective& objective, const SeedBox& box) {
         if (!moved) break;
     }
     return {s, t};
+}
+
+// The stationary point of a box that holds at most one: Newton on the
+// gradient from the seed, else from the centres of the box's quarters (over
+// a box where the distance is far from convex, as for uneven weights, the
+// gradient's length can stall on the way from one start but not from all),
+// else from where the minimisation over the box ends, which reaches a narrow
+// basin the others miss. That end is pulled just inside the box: on a side at
+// a knot the curve's derivatives are those of the span beyond.
+template <class Objective>
+std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& box) {
+    if (const std::optional<SeedPair> root = stationary_root(objective, box)) return root;
+    for (const double fs : {0.25, 0.75}) {
+        for (const double ft : {0.25, 0.75}) {
+            SeedBox quarter = box;
+            quarter.seed = {box.s_lo + fs * (box.s_hi - box.s_lo), box.t_lo + ft * (box.t_hi - box.t_lo)};
+            if (const std::optional<SeedPair> root = stationary_root(objective, quarter)) return root;
+        }
+    }
+    const SeedPair end = box_minimum(objective, box);
+    const double ms = INSIDE_SIDE * (box.s_hi - box.s_lo);
+    const double mt = INSIDE_SIDE * (box.t_hi - box.t_lo);
+    SeedBox settled = box;
+    settled.seed = {std::clamp(end[0], box.s_lo + ms, box.s_hi - ms), std::clamp(end[1], box.t_lo + mt, box.t_hi - mt)};
+    return stationary_root(objective, settled);
 }
 
 // The stretches of a box's first parameter over which the distance along
