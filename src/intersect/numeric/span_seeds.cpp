@@ -637,11 +637,8 @@ double first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D q, 
 // minimum, zero slope and not concave, or one against a corner or an end).
 class PointMinima {
 public:
-    // `measure`, when given, is the curve whose speed scales the first-order
-    // margins (the searched curve by default).
-    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf,
-                const CurveEvaluator* measure = nullptr)
-        : ey_(ey), py_(py), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf), measure_(measure) {}
+    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf)
+        : ey_(ey), py_(py), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf) {}
 
     void run(Point3D p, std::vector<PointMinimum>& out) {
         const double c = c_;
@@ -662,7 +659,7 @@ public:
                     return dot(j.first, j.point - p);
                 };
                 const CurveJet j = ey_.point_tangent(t);
-                const double speed = measure_ ? magnitude(measure_->point_tangent(t).first) : magnitude(j.first);
+                const double speed = magnitude(j.first);
                 const Vector3D off = j.point - p;
                 const double g = std::abs(dot(j.first, off));
                 if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)) * speed)) {
@@ -676,10 +673,9 @@ public:
             const Sides sy = sides_at(ey_, py_, t);
             const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
             const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
-            const Sides sm = measure_ ? sides_at(*measure_, py_, t) : sy;
             const double level = margin(p, jy.point, dist);
-            const double ml = sy.has_left ? level * magnitude(sm.left) : 0.0;
-            const double mr = sy.has_right ? level * magnitude(sm.right) : 0.0;
+            const double ml = sy.has_left ? level * magnitude(sy.left) : 0.0;
+            const double mr = sy.has_right ? level * magnitude(sy.right) : 0.0;
             if (sy.has_left && !(gl <= ml)) continue;
             if (sy.has_right && !(gr >= -mr)) continue;
             const bool free_y = (!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr);
@@ -700,7 +696,6 @@ private:
     SeedMode mode_;
     double c_;
     PointSearch search_;
-    const CurveEvaluator* measure_;
 };
 
 // Whether the minimum m along y of the distance from p = x(k), k a corner or
@@ -763,24 +758,6 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     };
     sweep(ea, domain_a, pa, eb, domain_b, pb, false);
     sweep(eb, domain_b, pb, ea, domain_a, pa, true);
-    return out;
-}
-
-std::vector<double> point_minima(const CurveArg& y, const ParamDomain& domain, const CurvePieces& pieces, Point3D p,
-                                 const Tolerance& tol, const CurveArg* measure) {
-    std::vector<double> out;
-    if (pieces.size() == 0) return out;
-    const CurveEvaluator ey(y);
-    const std::optional<CurveEvaluator> em = measure ? std::optional<CurveEvaluator>(std::in_place, *measure)
-                                                     : std::nullopt;
-    BoundingBox3D all = pieces.levels().back()[0].box;
-    all.add_else_keep(p);
-    const double size = magnitude(all.diagonal());
-    PointMinima minima(ey, pieces, SeedMode::Extrema, tol.confusion, LEAF_FRACTION * size, em ? &*em : nullptr);
-    std::vector<PointMinimum> found;
-    minima.run(p, found);
-    out.reserve(found.size());
-    for (const PointMinimum& m : found) out.push_back(domain.wrap(m.t));
     return out;
 }
 

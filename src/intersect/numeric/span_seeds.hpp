@@ -78,14 +78,4 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
                                               const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
                                               SeedMode mode, const Tolerance& tol);
 
-// The local minima of the distance from a point p to the curve y over its
-// pieces (a zero slope that is not concave, or the distance falling into a
-// corner or an end from each side it has), as parameters wrapped into the
-// domain. With `measure`, a curve over the same parameter, the first-order
-// test scales its margin by that curve's speed instead of y's (y the offsets
-// of `measure` from a line, whose speed vanishes where `measure` runs along
-// the line).
-std::vector<double> point_minima(const CurveArg& y, const ParamDomain& domain, const CurvePieces& pieces, Point3D p,
-                                 const Tolerance& tol, const CurveArg* measure = nullptr);
-
 }  // namespace tavrilon

@@ -106,11 +106,9 @@ TEST(LineCurveMinimaTest, FindsAMinimumInsideASpanOneThousandthWide) {
 // their own minimum and rise to the knots, so the samples next to the narrow
 // span between them are no minima; its Bezier piece dips lower, to its lowest
 // at its middle (y = 0.1, z = 0.5, x = 0), which 256 even samples step over.
-// Disabled: the search returns only the two outer minima. The curve's offsets
-// from the line fold back on themselves across the narrow span (their velocity
-// is zero at the dip, where the curve moves along the line), and the piece
-// search over the offsets returns only the first outer minimum; sampling finds
-// the second. point_minima on the curve itself, from a point, finds the dip.
+// The curve's offsets from the line fold back on themselves across the narrow
+// span (their velocity is zero at the dip, where the curve moves along the
+// line), so a search over the offsets alone can stop at the first outer minimum.
 TEST(LineCurveMinimaTest, FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
     const BSplineCurve3D spline = bspline(2,
                                           {F(-3, 2, 0.5), F(-1.5, 0.3, 0.5), F(-0.1, 1, 0.5), F(0, -0.8, 0.5),
