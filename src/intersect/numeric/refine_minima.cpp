@@ -450,6 +450,23 @@ RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
     return r;
 }
 
+// The box pulled INSIDE_SIDE of its width inside each side that is no end of
+// the domains: on a side at a knot the curves' derivatives are those of the
+// span beyond, which at a corner can point the search out of a box whose
+// minimum lies just inside.
+SeedBox pulled_inside(const SeedBox& box, const std::optional<Bounds1D>& bounds_a,
+                      const std::optional<Bounds1D>& bounds_b) noexcept {
+    const double ms = INSIDE_SIDE * (box.s_hi - box.s_lo);
+    const double mt = INSIDE_SIDE * (box.t_hi - box.t_lo);
+    SeedBox inner = box;
+    if (!at_end(box.s_lo, bounds_a)) inner.s_lo += ms;
+    if (!at_end(box.s_hi, bounds_a)) inner.s_hi -= ms;
+    if (!at_end(box.t_lo, bounds_b)) inner.t_lo += mt;
+    if (!at_end(box.t_hi, bounds_b)) inner.t_hi -= mt;
+    inner.seed = {std::clamp(box.seed[0], inner.s_lo, inner.s_hi), std::clamp(box.seed[1], inner.t_lo, inner.t_hi)};
+    return inner;
+}
+
 // Gauss–Newton on a(s) − b(t) = 0 from a seed; the point it ends at when that
 // lies in the box (else the seed).
 SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box) {
@@ -525,16 +542,25 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // A minimum of the box held on a side inside the domains is none of
         // the curves': the distance falls on beyond it, and the minimisation
         // goes on over the whole domains from there.
-        const auto on_side = [&](const RefinedMinimum& r) {
-            const double s = r.extremum.first_param;
-            const double t = r.extremum.second_param;
-            return ((s <= box.s_lo || s >= box.s_hi) && !at_end(s, bounds_a)) ||
-                   ((t <= box.t_lo || t >= box.t_hi) && !at_end(t, bounds_b));
+        const auto on_side_of = [&](const SeedBox& edges, double s, double t) {
+            return ((s <= edges.s_lo || s >= edges.s_hi) && !at_end(s, bounds_a)) ||
+                   ((t <= edges.t_lo || t >= edges.t_hi) && !at_end(t, bounds_b));
         };
+        const auto on_side = [&](const RefinedMinimum& r) {
+            return on_side_of(box, r.extremum.first_param, r.extremum.second_param);
+        };
+        // A leaf is minimised over the box pulled inside its sides, a far
+        // pair's valley sampled there.
+        const SeedBox inner = pulled_inside(box, bounds_a, bounds_b);
+        const std::optional<Bounds2D> inner_bounds(
+            Bounds2D{Bounds1D{inner.s_lo, inner.s_hi}, Bounds1D{inner.t_lo, inner.t_hi}});
         const auto settle = [&](const SeedPair& start) -> std::optional<RefinedMinimum> {
-            const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a,
-                                                               bounds_b, bounds, tol.confusion);
-            if (!r || !on_side(*r)) return r;
+            const Point2D m = newton_min_2d(
+                objective, {std::clamp(start[0], inner.s_lo, inner.s_hi), std::clamp(start[1], inner.t_lo, inner.t_hi)},
+                inner_bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+            const std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b,
+                                                          tol.confusion);
+            if (!r || !on_side_of(inner, r->extremum.first_param, r->extremum.second_param)) return r;
             return refine_one({r->extremum.first_param, r->extremum.second_param}, objective, ea, domain_a, eb,
                               domain_b, bounds_a, bounds_b, whole, tol.confusion);
         };
@@ -559,9 +585,10 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         }
         // Most of these hold no minimum and reach a side in a few steps.
         if (box.kind == SeedKind::Far) {
-            for_valley_minima(ea, eb, box, [&](const SeedBox& part) {
+            // Sampled inside the sides, where the derivatives are the box's.
+            for_valley_minima(ea, eb, inner, [&](const SeedBox& part) {
                 const SeedPair end = box_minimum(objective, part);
-                if (on_side({{end[0], end[1], 0.0}, false})) return;
+                if (on_side_of(inner, end[0], end[1])) return;
                 // The model steps stop where the distance no longer falls
                 // by more than its rounding; the minimiser takes the last
                 // steps by the gradient.
