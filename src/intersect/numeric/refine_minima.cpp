@@ -554,10 +554,26 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         const SeedBox inner = pulled_inside(box, bounds_a, bounds_b);
         const std::optional<Bounds2D> inner_bounds(
             Bounds2D{Bounds1D{inner.s_lo, inner.s_hi}, Bounds1D{inner.t_lo, inner.t_hi}});
+        // Whether the distance at (s, t), on a side of the inner box, falls
+        // into the box across every side it lies on: Newton's steps stalled
+        // there (over an indefinite Hessian), no side holds the minimum.
+        const auto stalled = [&](double s, double t) {
+            const Jet2D j = objective(s, t);
+            const bool out_s = (s <= inner.s_lo && j.gx > 0.0) || (s >= inner.s_hi && j.gx < 0.0);
+            const bool out_t = (t <= inner.t_lo && j.gy > 0.0) || (t >= inner.t_hi && j.gy < 0.0);
+            return !out_s && !out_t;
+        };
         const auto settle = [&](const SeedPair& start) -> std::optional<RefinedMinimum> {
-            const Point2D m = newton_min_2d(
+            Point2D m = newton_min_2d(
                 objective, {std::clamp(start[0], inner.s_lo, inner.s_hi), std::clamp(start[1], inner.t_lo, inner.t_hi)},
                 inner_bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+            // The model steps over the box go on where Newton's stalled.
+            if (on_side_of(inner, m.x, m.y) && stalled(m.x, m.y)) {
+                SeedBox from = inner;
+                from.seed = {m.x, m.y};
+                const SeedPair end = box_minimum(objective, from);
+                m = newton_min_2d(objective, {end[0], end[1]}, inner_bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+            }
             const std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b,
                                                           tol.confusion);
             if (!r || !on_side_of(inner, r->extremum.first_param, r->extremum.second_param)) return r;
