@@ -362,7 +362,9 @@ def test_extrema_with_analytic_partners(seed):
 #   the leaf box's seed on its side is indefinite and Newton's steps stall.
 # 5322: a minimum with a whole parabola beside a C0 corner inside a far pair's
 #   box, whose valley sampled on the corner takes the slope of the span beyond.
-@pytest.mark.parametrize("seed", [2451, 2962, 3536, 5018, 5312, 5322])
+# 1101: a minimum with a whole parabola inside a narrow span, the spline
+#   second, inside a far pair's box.
+@pytest.mark.parametrize("seed", [1101, 2451, 2962, 3536, 5018, 5312, 5322])
 def test_extrema_with_analytic_partners_fixed_cases(seed):
     test_extrema_with_analytic_partners(seed)
 

@@ -615,11 +615,13 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         }
         // Most of these hold no minimum and reach a side in a few steps.
         if (box.kind == SeedKind::Far) {
-            // Sampled inside the sides, where the derivatives are the box's.
-            const SeedBox inner = pulled_inside(box, bounds_a, bounds_b);
-            for_valley_minima(ea, eb, inner, [&](const SeedBox& part) {
+            // The last sample is taken inside the box's upper side: on that
+            // side, at a knot, the derivatives are those of the span beyond.
+            SeedBox sampled = box;
+            sampled.s_hi = pulled_inside(box, bounds_a, bounds_b).s_hi;
+            for_valley_minima(ea, eb, sampled, [&](const SeedBox& part) {
                 const SeedPair end = box_minimum(objective, part);
-                if (on_side_of(inner, end[0], end[1], bounds_a, bounds_b)) return;
+                if (on_side({{end[0], end[1], 0.0}, false})) return;
                 // The model steps stop where the distance no longer falls
                 // by more than its rounding; the minimiser takes the last
                 // steps by the gradient.
