@@ -355,7 +355,16 @@ def test_extrema_with_analytic_partners(seed):
 #   lies in a narrow basin beside a knot, inside a piece pair that holds one
 #   stationary point; Newton from the pair's seed and its quarters' centres
 #   runs off to a side of the pair.
-@pytest.mark.parametrize("seed", [2451])
+# 2962, 3536, 5018: a minimum with a circle, a hyperbola or a circle's arc
+#   just inside a span that ends at a C0 corner; Newton's steps over the leaf
+#   box run to the corner, where the derivatives of the span beyond point out.
+# 5312: a minimum with an ellipse beside a narrow span, where the Hessian at
+#   the leaf box's seed on its side is indefinite and Newton's steps stall.
+# 5322: a minimum with a whole parabola beside a C0 corner inside a far pair's
+#   box, whose valley sampled on the corner takes the slope of the span beyond.
+# 1101: a minimum with a whole parabola inside a narrow span, the spline
+#   second, inside a far pair's box.
+@pytest.mark.parametrize("seed", [1101, 2451, 2962, 3536, 5018, 5312, 5322])
 def test_extrema_with_analytic_partners_fixed_cases(seed):
     test_extrema_with_analytic_partners(seed)
 

@@ -223,14 +223,65 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
 }
 
+// Whether (s, t) lies on a side of the box inside the domains.
+bool on_side_of(const SeedBox& box, double s, double t, const std::optional<Bounds1D>& bounds_a,
+                const std::optional<Bounds1D>& bounds_b) noexcept {
+    return ((s <= box.s_lo || s >= box.s_hi) && !at_end(s, bounds_a)) ||
+           ((t <= box.t_lo || t >= box.t_hi) && !at_end(t, bounds_b));
+}
+
+// The box pulled INSIDE_SIDE of its width inside each side that is no end of
+// the domains (its seed as it is): on a side at a knot the curves'
+// derivatives are those of the span beyond, which at a corner can point the
+// search out of a box whose minimum lies just inside.
+SeedBox pulled_inside(const SeedBox& box, const std::optional<Bounds1D>& bounds_a,
+                      const std::optional<Bounds1D>& bounds_b) noexcept {
+    const double ms = INSIDE_SIDE * (box.s_hi - box.s_lo);
+    const double mt = INSIDE_SIDE * (box.t_hi - box.t_lo);
+    SeedBox inner = box;
+    if (!at_end(box.s_lo, bounds_a)) inner.s_lo += ms;
+    if (!at_end(box.s_hi, bounds_a)) inner.s_hi -= ms;
+    if (!at_end(box.t_lo, bounds_b)) inner.t_lo += mt;
+    if (!at_end(box.t_hi, bounds_b)) inner.t_hi -= mt;
+    return inner;
+}
+
+template <class Objective>
+SeedPair box_minimum(const Objective& objective, const SeedBox& box);
+
+// Where Newton's steps over a box end at m on a side inside the domains: they
+// go on within the box pulled inside its sides, and where they stall there,
+// the distance falling into the box across every side the point lies on (an
+// indefinite Hessian), the model steps over the box go on.
+template <class Objective>
+Point2D inside_box(const Objective& objective, const SeedBox& box, Point2D m, const std::optional<Bounds1D>& bounds_a,
+                   const std::optional<Bounds1D>& bounds_b) {
+    const SeedBox inner = pulled_inside(box, bounds_a, bounds_b);
+    const std::optional<Bounds2D> within(Bounds2D{Bounds1D{inner.s_lo, inner.s_hi}, Bounds1D{inner.t_lo, inner.t_hi}});
+    m = newton_min_2d(objective, m, within, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+    if (!on_side_of(inner, m.x, m.y, bounds_a, bounds_b)) return m;
+    const Jet2D j = objective(m.x, m.y);
+    const bool out_s = (m.x <= inner.s_lo && j.gx > 0.0) || (m.x >= inner.s_hi && j.gx < 0.0);
+    const bool out_t = (m.y <= inner.t_lo && j.gy > 0.0) || (m.y >= inner.t_hi && j.gy < 0.0);
+    if (out_s || out_t) return m;
+    SeedBox from = inner;
+    from.seed = {m.x, m.y};
+    const SeedPair end = box_minimum(objective, from);
+    return newton_min_2d(objective, {end[0], end[1]}, within, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+}
+
 // One seed minimised within `bounds` and tested; nothing when it fails a test.
+// With `box` (whose sides are the bounds), an end on a side goes on inside it.
 template <class Objective>
 std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
                                          const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
                                          const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds,
-                                         double c) {
-    const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+                                         double c, const SeedBox* box = nullptr) {
+    Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+    if (box != nullptr && on_side_of(*box, m.x, m.y, bounds_a, bounds_b)) {
+        m = inside_box(objective, *box, m, bounds_a, bounds_b);
+    }
     return judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
 }
 
@@ -526,15 +577,20 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // the curves': the distance falls on beyond it, and the minimisation
         // goes on over the whole domains from there.
         const auto on_side = [&](const RefinedMinimum& r) {
-            const double s = r.extremum.first_param;
-            const double t = r.extremum.second_param;
-            return ((s <= box.s_lo || s >= box.s_hi) && !at_end(s, bounds_a)) ||
-                   ((t <= box.t_lo || t >= box.t_hi) && !at_end(t, bounds_b));
+            return on_side_of(box, r.extremum.first_param, r.extremum.second_param, bounds_a, bounds_b);
+        };
+        // A leaf's minimisation goes on inside its sides (refine_one), and a
+        // point on or beyond the pulled sides counts as held there.
+        const auto held = [&](double s, double t) {
+            const double ms = INSIDE_SIDE * (box.s_hi - box.s_lo);
+            const double mt = INSIDE_SIDE * (box.t_hi - box.t_lo);
+            return ((s <= box.s_lo + ms || s >= box.s_hi - ms) && !at_end(s, bounds_a)) ||
+                   ((t <= box.t_lo + mt || t >= box.t_hi - mt) && !at_end(t, bounds_b));
         };
         const auto settle = [&](const SeedPair& start) -> std::optional<RefinedMinimum> {
             const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a,
-                                                               bounds_b, bounds, tol.confusion);
-            if (!r || !on_side(*r)) return r;
+                                                               bounds_b, bounds, tol.confusion, &box);
+            if (!r || !held(r->extremum.first_param, r->extremum.second_param)) return r;
             return refine_one({r->extremum.first_param, r->extremum.second_param}, objective, ea, domain_a, eb,
                               domain_b, bounds_a, bounds_b, whole, tol.confusion);
         };
@@ -559,7 +615,11 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         }
         // Most of these hold no minimum and reach a side in a few steps.
         if (box.kind == SeedKind::Far) {
-            for_valley_minima(ea, eb, box, [&](const SeedBox& part) {
+            // The last sample is taken inside the box's upper side: on that
+            // side, at a knot, the derivatives are those of the span beyond.
+            SeedBox sampled = box;
+            sampled.s_hi = pulled_inside(box, bounds_a, bounds_b).s_hi;
+            for_valley_minima(ea, eb, sampled, [&](const SeedBox& part) {
                 const SeedPair end = box_minimum(objective, part);
                 if (on_side({{end[0], end[1], 0.0}, false})) return;
                 // The model steps stop where the distance no longer falls

@@ -3,8 +3,9 @@
 // minimum against the ends, a parallel pair's valley becomes one minimum at
 // the first curve's base, and extra minima are absorbed only when new. Seed
 // boxes give only true minima: a box whose minimum is held on a side goes on
-// past it (or leaves it to the box beyond), a box with one stationary point
-// keeps it only when it is a minimum; and absorbed minima stay distinct above
+// past it (or leaves it to the box beyond), a box ending at a corner keeps
+// the minimum just inside it, a box with one stationary point keeps it only
+// when it is a minimum; and absorbed minima stay distinct above
 // confusion unless they are one family of equal minima.
 
 #include <gtest/gtest.h>
@@ -145,6 +146,27 @@ TEST(RefineMinimaTest, AUniqueStationaryPointIsKeptOnlyWhenItIsAMinimum) {
         a, da, b, db, std::vector<SeedBox>{box_of(-0.3, 0.2, kPi - 0.2, kPi + 0.3, SeedKind::Unique)}, kTol, true);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_NEAR(r[0].extremum.distance, 1.0, 1e-12);
+}
+
+// A polyline along y = 2 turning down at a corner just past x = 0, against
+// the unit circle: the minimum (0, 2)–(0, 1) lies just inside the first span,
+// and beyond the corner the distance falls on to the polyline's end. A box
+// whose side is the corner, seeded there, keeps the minimum inside it: on
+// the corner the derivatives of the span beyond point out of the box.
+TEST(RefineMinimaTest, ABoxEndingAtACornerKeepsTheMinimumJustInsideIt) {
+    const CurveArg a = whole(bspline(1, {P(-10, 2, 0), P(0.1, 2, 0), P(0.2, 1.5, 0)}, {0, 0, 1, 2, 2}));
+    const CurveArg b = whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0));
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    for (const SeedKind kind : {SeedKind::Leaf, SeedKind::Far}) {
+        SeedBox box = box_of(0.5, 1.0, kPi / 2 - 0.3, kPi / 2 + 0.3, kind);
+        box.seed = {1.0, kPi / 2};
+        const std::vector<RefinedMinimum> r = refine_candidates(a, da, b, db, std::vector<SeedBox>{box}, kTol, true);
+        ASSERT_EQ(r.size(), 1u) << static_cast<int>(kind);
+        EXPECT_NEAR(r[0].extremum.first_param, 10.0 / 10.1, 1e-9) << static_cast<int>(kind);
+        EXPECT_NEAR(r[0].extremum.second_param, kPi / 2, 1e-9) << static_cast<int>(kind);
+        EXPECT_NEAR(r[0].extremum.distance, 1.0, 1e-12) << static_cast<int>(kind);
+    }
 }
 
 TEST(RefineMinimaTest, AbsorbMergesFamiliesAndContactsButNotDistinctMinima) {
