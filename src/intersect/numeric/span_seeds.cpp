@@ -208,6 +208,12 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether a piece reaches an end of its curve's pieces; a whole periodic
+// curve has none.
+bool at_end(const CurvePieces& c, const BezierPiece& p) noexcept {
+    return !c.periodic() && (p.lo <= c.piece(0).lo || p.hi >= c.piece(c.size() - 1).hi);
+}
+
 class PairSearch {
 public:
     PairSearch(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
@@ -337,6 +343,13 @@ private:
             const StationaryCount count = stationary_count(pa, pb);
             if (count == StationaryCount::None) return;
             if (count == StationaryCount::AtMostOne) {
+                // Its one stationary point is no minimum when the distance is
+                // concave along a parameter that stays off its curve's ends
+                // (a minimum at a corner is corner_minima's).
+                const Concavity concave = concave_along(pa, pb);
+                if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) {
+                    return;
+                }
                 seeds_.push_back(
                     {{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi, SeedKind::Unique});
                 return;

@@ -12,9 +12,11 @@
 // - Extrema: a pair is dropped when the derivative of ½|a(s) − b(t)|² along s
 //   or along t keeps one sign over the pair (the legs dotted with the
 //   difference box, then the Bernstein bounds of stationary_bounds.hpp), so
-//   that no stationary point lies in it; a pair with at most one stationary
-//   point, a far pair convex along each parameter, and pairs of small or
-//   straight pieces stop with one seed box each, and such a leaf within
+//   that no stationary point lies in it. A pair with at most one stationary
+//   point is dropped when the distance is concave along a parameter whose
+//   piece stays off its curve's ends (that point is then no minimum);
+//   otherwise it, a far pair convex along each parameter, and pairs of small
+//   or straight pieces stop with one seed box each, and such a leaf within
 //   confusion of itself is also searched for crossings as above (touching
 //   curves can cross closer together than a leaf). Minima on the sides of
 //   the parameter rectangle are the business of corner_minima.

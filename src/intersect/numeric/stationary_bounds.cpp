@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "bspline/de_casteljau.hpp"
 #include "values/fp.hpp"
@@ -328,6 +329,82 @@ bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
     return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
 }
 
+// The weights of hxx = |X′|² + X″·(X − Y) over a polynomial piece X of
+// degree P, in Bernstein form of degree 2P − 2 along x: `legs[k][l]` of
+// X′_k·X′_l and `bends[k][i]` of X″_k·X_i in coefficient k + l or k + i
+// (X′_k the legs, X″_k the differences of consecutive legs).
+template <std::size_t P>
+struct BendWeights {
+    static constexpr std::size_t XX = 2 * P - 2;
+    std::array<std::array<double, P>, P> legs{};
+    std::array<std::array<double, P + 1>, P - 1> bends{};
+
+    constexpr BendWeights() {
+        const double p = static_cast<double>(P);
+        for (std::size_t k = 0; k < P; ++k) {
+            for (std::size_t l = 0; l < P; ++l) legs[k][l] = p * p * C[P - 1][k] * C[P - 1][l] / C[XX][k + l];
+        }
+        for (std::size_t k = 0; k + 1 < P; ++k) {
+            for (std::size_t i = 0; i <= P; ++i) bends[k][i] = p * (p - 1.0) * C[P - 2][k] * C[P][i] / C[XX][k + i];
+        }
+    }
+};
+
+// The highest Bernstein coefficient of hxx over the pair, from X's points
+// and Y's (both relative to one origin near them): coefficient (m, j) is
+// c_m − u_m·Y_j, the part of X alone less its bends dotted with Y_j. NaN
+// when a coefficient is not finite. `scale` receives the size of the terms
+// each coefficient sums, for its rounding margin.
+template <std::size_t P>
+double highest_bend(std::span<const Vector3D> x, std::span<const Vector3D> y, double& scale) noexcept {
+    static constexpr BendWeights<P> W{};
+    constexpr std::size_t XX = 2 * P - 2;
+    std::array<Vector3D, P> legs;
+    std::array<Vector3D, P - 1> second;
+    for (std::size_t k = 0; k < P; ++k) legs[k] = x[k + 1] - x[k];
+    for (std::size_t k = 0; k + 1 < P; ++k) second[k] = legs[k + 1] - legs[k];
+    const double leg = largest(legs.data(), P);
+    const double bend = largest(second.data(), P - 1);
+    std::array<double, XX + 1> c{};
+    std::array<Vector3D, XX + 1> u{};
+    for (std::size_t k = 0; k < P; ++k) {
+        for (std::size_t l = 0; l < P; ++l) c[k + l] += W.legs[k][l] * dot(legs[k], legs[l]);
+    }
+    for (std::size_t k = 0; k + 1 < P; ++k) {
+        for (std::size_t i = 0; i <= P; ++i) {
+            c[k + i] += W.bends[k][i] * dot(second[k], x[i]);
+            u[k + i] = u[k + i] + W.bends[k][i] * second[k];
+        }
+    }
+    double reach = largest(x.data(), x.size());
+    for (const Vector3D& v : y) reach = std::max({reach, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    const double p = static_cast<double>(P);
+    scale = 3.0 * p * p * leg * leg + 6.0 * p * (p - 1.0) * bend * reach;
+    double high = -std::numeric_limits<double>::infinity();
+    bool finite = true;
+    for (std::size_t m = 0; m <= XX; ++m) {
+        for (const Vector3D& v : y) {
+            const double h = c[m] - dot(u[m], v);
+            finite &= is_finite(h);
+            high = std::max(high, h);
+        }
+    }
+    return finite ? high : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Whether hxx is below zero all over the pair, less the rounding of its
+// coefficients and of the points' differences from their origin.
+bool concave_along_x(std::span<const Vector3D> x, std::span<const Vector3D> y, double offset) noexcept {
+    double scale = 0.0;
+    double high = 0.0;
+    switch (x.size() - 1) {
+        case 2: high = highest_bend<2>(x, y, scale); break;
+        case 3: high = highest_bend<3>(x, y, scale); break;
+        default: return false;  // a straight piece: hxx = |X′|² is never negative
+    }
+    return high < -ROUNDING * (scale + offset);
+}
+
 // The piece raised to degree 5 (its curve unchanged), so that quartics and
 // quintics take the bounds of two quintics.
 BezierPiece raised_to_quintic(const BezierPiece& p) noexcept {
@@ -410,4 +487,26 @@ bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept {
     return with_cubic_degrees(a.degree, b.degree,
                               [&]<std::size_t P, std::size_t Q>() { return convex_along_both<P, Q>(a, b); });
 }
+
+Concavity concave_along(const BezierPiece& a, const BezierPiece& b) noexcept {
+    if (a.degree == 0 || b.degree == 0 || a.degree > 3 || b.degree > 3 || !even_weights(a) || !even_weights(b)) {
+        return {};
+    }
+    // Both pieces relative to a point of one of them, so that the bounds
+    // stay at the pieces' own size far from the origin; the differences'
+    // rounding is relative to the points' distance from the origin.
+    const Point3D o = de_casteljau::cartesian(a.h[0]);
+    std::array<Vector3D, 4> qa;
+    std::array<Vector3D, 4> qb;
+    for (std::size_t i = 0; i <= a.degree; ++i) qa[i] = de_casteljau::cartesian(a.h[i]) - o;
+    for (std::size_t j = 0; j <= b.degree; ++j) qb[j] = de_casteljau::cartesian(b.h[j]) - o;
+    const std::span<const Vector3D> sa(qa.data(), a.degree + 1);
+    const std::span<const Vector3D> sb(qb.data(), b.degree + 1);
+    const Vector3D origin = o - Point3D{};
+    const double far = largest(&origin, 1);
+    const double bend_a = static_cast<double>(a.degree * a.degree) * largest(qa.data(), a.degree + 1);
+    const double bend_b = static_cast<double>(b.degree * b.degree) * largest(qb.data(), b.degree + 1);
+    return {concave_along_x(sa, sb, 24.0 * bend_a * far), concave_along_x(sb, sa, 24.0 * bend_b * far)};
+}
+
 }  // namespace tavrilon

@@ -42,4 +42,17 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
 // pair's minimum. Bounded by Bernstein coefficients as above.
 bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept;
 
+// Whether the distance, squared, is strictly concave along the first
+// piece's parameter, and along the second's, over the whole pair (polynomial
+// pieces up to cubics; neither for any other pair). Along a parameter over
+// which it is concave the distance has no local minimum inside the pair, nor
+// on a side of it across which the curve runs on smoothly: only where that
+// parameter is an end of its curve or a corner. Bounded by Bernstein
+// coefficients as above, less their rounding.
+struct Concavity {
+    bool along_first = false;
+    bool along_second = false;
+};
+Concavity concave_along(const BezierPiece& a, const BezierPiece& b) noexcept;
+
 }  // namespace tavrilon

@@ -4,7 +4,9 @@
 // evaluation, the cells of a fine grid where both partial derivatives change
 // sign, Newton on the gradient from each) over random pairs of every kind:
 // crossing, touching, running alongside, far apart, rational, of degrees 1 to
-// 5, and pieces that run very fast.
+// 5, and pieces that run very fast. The concavity bounds never call a pair
+// concave along a parameter where the distance, sampled densely, curves up
+// along it, wherever the pair lies.
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,108 @@ TEST(StationaryBoundsTest, ScaledWeightsSayTheSame) {
         }
         EXPECT_EQ(stationary_count(a, b), stationary_count(a3, b)) << seed;
     }
+}
+
+// The second derivatives of ½|a(x) − b(y)|² along x and along y, from the
+// Bernstein evaluation above.
+std::array<double, 2> curvatures_at(const BezierPiece& a, double x, const BezierPiece& b, double y) {
+    const Jet p = jet_of(a, x);
+    const Jet q = jet_of(b, y);
+    const Vector3D d = p.p - q.p;
+    return {dot(p.d1, p.d1) + dot(p.d2, d), dot(q.d1, q.d1) - dot(q.d2, d)};
+}
+
+// The largest of each over a 33 × 33 grid of the pair.
+std::array<double, 2> highest_curvatures(const BezierPiece& a, const BezierPiece& b) {
+    constexpr int N = 32;
+    std::array<double, 2> high{-INFINITY, -INFINITY};
+    for (int i = 0; i <= N; ++i) {
+        for (int j = 0; j <= N; ++j) {
+            const std::array<double, 2> h = curvatures_at(a, static_cast<double>(i) / N, b, static_cast<double>(j) / N);
+            high = {std::max(high[0], h[0]), std::max(high[1], h[1])};
+        }
+    }
+    return high;
+}
+
+BezierPiece moved(BezierPiece p, double scale, Vector3D shift) {
+    for (std::size_t i = 0; i <= p.degree; ++i) {
+        const double w = p.h[i][3];
+        p.h[i] = {scale * p.h[i][0] + w * shift.x, scale * p.h[i][1] + w * shift.y, scale * p.h[i][2] + w * shift.z, w};
+    }
+    return p;
+}
+
+// Polynomial pairs of degrees 1 to 3, bent towards or away from each other,
+// as they are, scaled by 1e-6 and 1e8, and moved far from the origin: every
+// concave verdict is one the sampled curvature bears out.
+TEST(StationaryBoundsTest, ConcaveOnlyWhereTheDistanceCurvesDown) {
+    Random rng(20261216);
+    int concave = 0;
+    int moved_concave = 0;
+    const std::array<std::array<double, 4>, 4> placements{{
+        {1.0, 0.0, 0.0, 0.0},
+        {1e-6, 0.0, 0.0, 0.0},
+        {1e8, 0.0, 0.0, 0.0},
+        {1.0, 5e5, 5e6, 100.0},
+    }};
+    for (int seed = 0; seed < 1200; ++seed) {
+        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(3));
+        const std::size_t q = 1 + static_cast<std::size_t>(rng.index(3));
+        const Point3D origin = rng.point(1.0);
+        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.6, false);
+        // Near (crossing, touching), or a few sizes away on the side a bends
+        // towards (where the distance along a curves down), or anywhere.
+        const Point3D a0 = P(a.h[0][0], a.h[0][1], a.h[0][2]);
+        const Point3D a1 = P(a.h[1][0], a.h[1][1], a.h[1][2]);
+        const Point3D a2 = P(a.h[std::min<std::size_t>(2, p)][0], a.h[std::min<std::size_t>(2, p)][1],
+                             a.h[std::min<std::size_t>(2, p)][2]);
+        const Vector3D bend = (a2 - a1) - (a1 - a0);
+        const double size = magnitude(bend);
+        Vector3D toward = rng.direction();
+        if (seed % 3 == 1 && size > 0.0) toward = (1.0 / size) * bend + 0.3 * rng.vector(1.0);
+        const double away = seed % 3 == 0 ? 0.2 : rng.uniform(0.5, 6.0);
+        const BezierPiece b = random_piece(rng, q, a1 + away * toward, rng.direction(), 0.6, false);
+        for (const auto& [scale, x, y, z] : placements) {
+            const BezierPiece ma = moved(a, scale, {x, y, z});
+            const BezierPiece mb = moved(b, scale, {x, y, z});
+            const Concavity c = concave_along(ma, mb);
+            if (!c.along_first && !c.along_second) continue;
+            // The verdict rests on the curve's shape, not on where it lies:
+            // the curvatures are judged on the pieces as first made.
+            const std::array<double, 2> high = highest_curvatures(a, b);
+            if (c.along_first) {
+                EXPECT_LT(high[0], 0.0) << "seed " << seed << " scale " << scale << " x " << x;
+            }
+            if (c.along_second) {
+                EXPECT_LT(high[1], 0.0) << "seed " << seed << " scale " << scale << " x " << x;
+            }
+            ++(x == 0.0 ? concave : moved_concave);
+        }
+    }
+    // The verdict is reached often enough to be tested, far from the origin too.
+    EXPECT_GT(concave, 200);
+    EXPECT_GT(moved_concave, 60);
+}
+
+TEST(StationaryBoundsTest, ConcaveKnownPairs) {
+    // A cup (y = x², over [−1, 1]) below a segment high above it: along the
+    // cup the distance is greatest at its bottom, along the segment it is
+    // least above the bottom.
+    const BezierPiece cup = piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {});
+    const BezierPiece high = piece_of({P(-1, 10, 0), P(1, 10, 0)}, {});
+    const Concavity c = concave_along(cup, high);
+    EXPECT_TRUE(c.along_first);
+    EXPECT_FALSE(c.along_second);
+    const Concavity swapped = concave_along(high, cup);
+    EXPECT_FALSE(swapped.along_first);
+    EXPECT_TRUE(swapped.along_second);
+    // A segment through the bottom, inside the cup: convex along the cup.
+    EXPECT_FALSE(concave_along(cup, piece_of({P(-1, 0, 0), P(1, 0, 0)}, {})).along_first);
+    // Rational pieces and pieces above cubics are left to the other bounds.
+    EXPECT_FALSE(concave_along(piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {1.0, 2.0, 1.0}), high).along_first);
+    const BezierPiece quartic = piece_of({P(-1, 1, 0), P(-0.5, -1, 0), P(0, -1, 0), P(0.5, -1, 0), P(1, 1, 0)}, {});
+    EXPECT_FALSE(concave_along(quartic, high).along_first);
 }
 
 TEST(StationaryBoundsTest, KnownPairs) {
