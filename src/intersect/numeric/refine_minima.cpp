@@ -33,6 +33,8 @@ constexpr double STEP_SLACK = 1e-12;
 constexpr std::uint32_t ROOT_ITERATIONS = 50;
 constexpr int ROOT_TRIALS = 30;
 constexpr double ROOT_CLOSE = 1e-9;
+// Rounds of the slope bisection along each parameter in turn.
+constexpr int SETTLE_ROUNDS = 4;
 // Steps of the minimisation over a box by its quadratic models, and the
 // halvings of each.
 constexpr std::uint32_t BOX_STEPS = 40;
@@ -223,6 +225,61 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
 }
 
+// Newton can stop short of the zero slope along a parameter: its step falls
+// below its threshold where that curve runs fast, or the rounding of the
+// value (a distance small beside the coordinates it comes from) hides the
+// last decrease. Where the first-order test fails at (s, t), the slope's sign
+// change along each parameter with positive curvature, the other held, is
+// bisected within twice its Newton step (inside `bounds`), a few rounds as
+// the two couple; the point is tested after each round and kept only where
+// the distance is clearly convex (on a flat valley, beside a contact, the
+// slack of the test would pass points on its slope). A point held on a side
+// of `bounds` inside a domain is left alone. Kept out of line: it runs on
+// failures only.
+TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double t, const CurveEvaluator& ea,
+                                                                const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                                                const ParamDomain& domain_b,
+                                                                const std::optional<Bounds1D>& bounds_a,
+                                                                const std::optional<Bounds1D>& bounds_b,
+                                                                const std::optional<Bounds2D>& bounds, double c) {
+    const auto range = [](const std::optional<Bounds1D>& b) { return b.value_or(Bounds1D{-INFINITY, INFINITY}); };
+    const Bounds1D rs = range(bounds ? bounds->x : std::nullopt);
+    const Bounds1D rt = range(bounds ? bounds->y : std::nullopt);
+    // A point held on a side of `bounds` inside a domain is no minimum here.
+    const auto held = [](double x, Bounds1D r, const std::optional<Bounds1D>& domain) {
+        return (x <= r.lo || x >= r.hi) && !at_end(x, domain);
+    };
+    if (held(s, rs, bounds_a) || held(t, rt, bounds_b)) return std::nullopt;
+    const auto settle = [](const auto& slope, double x, double curvature, Bounds1D r) {
+        if (!(curvature > 0.0) || !(x > r.lo && x < r.hi)) return x;
+        return settle_slope(slope, x, r.lo, r.hi, 2.0 * std::abs(slope(x)) / curvature / (std::abs(x) + 1.0));
+    };
+    for (int round = 0; round < SETTLE_ROUNDS; ++round) {
+        const CurveJet jb = eb.point_tangent(t);
+        const auto slope_s = [&](double x) {
+            const CurveJet ja = ea.point_tangent(x);
+            return dot(ja.first, ja.point - jb.point);
+        };
+        const CurveJet ja0 = ea.jet(s);
+        const double hss = squared_magnitude(ja0.first) + dot(ja0.second, ja0.point - jb.point);
+        const double ns = settle(slope_s, s, hss, rs);
+        const CurveJet ja = ea.point_tangent(ns);
+        const auto slope_t = [&](double x) {
+            const CurveJet j = eb.point_tangent(x);
+            return -dot(j.first, ja.point - j.point);
+        };
+        const CurveJet jb0 = eb.jet(t);
+        const double htt = squared_magnitude(jb0.first) - dot(jb0.second, ja.point - jb0.point);
+        const double nt = settle(slope_t, t, htt, rt);
+        if (ns == s && nt == t) return std::nullopt;
+        s = ns;
+        t = nt;
+        const std::optional<RefinedMinimum> r = judge(s, t, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+        if (r) return r->isolated ? r : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // One seed minimised within `bounds` and tested; nothing when it fails a test.
 template <class Objective>
 std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
@@ -231,7 +288,8 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
                                          const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds,
                                          double c) {
     const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
-    return judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c)) return r;
+    return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
 }
 
 // Newton on the gradient of the objective from the seed of a box that holds at
@@ -450,6 +508,22 @@ RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
     return r;
 }
 
+// The box with each upper side inside its domain moved one double inside,
+// the seed with it: on a knot the curves are evaluated on the span that
+// starts there, whose derivatives would hold a search on a side towards which
+// the box's own span rises.
+SeedBox inside_upper_sides(const SeedBox& box, const std::optional<Bounds1D>& bounds_a,
+                           const std::optional<Bounds1D>& bounds_b) noexcept {
+    const auto inside = [](double lo, double hi, const std::optional<Bounds1D>& bounds) {
+        return hi > lo && !at_end(hi, bounds) ? std::nextafter(hi, lo) : hi;
+    };
+    SeedBox inner = box;
+    inner.s_hi = inside(box.s_lo, box.s_hi, bounds_a);
+    inner.t_hi = inside(box.t_lo, box.t_hi, bounds_b);
+    inner.seed = {std::min(box.seed[0], inner.s_hi), std::min(box.seed[1], inner.t_hi)};
+    return inner;
+}
+
 // Gauss–Newton on a(s) − b(t) = 0 from a seed; the point it ends at when that
 // lies in the box (else the seed).
 SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box) {
@@ -520,7 +594,8 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                                                                : std::nullopt;
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
-    for (const SeedBox& box : seeds) {
+    for (const SeedBox& given : seeds) {
+        const SeedBox box = inside_upper_sides(given, bounds_a, bounds_b);
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
         // A minimum of the box held on a side inside the domains is none of
         // the curves': the distance falls on beyond it, and the minimisation
@@ -546,10 +621,13 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // minimisation within the box still reaches a minimum inside it.
         if (box.kind == SeedKind::Unique) {
             if (const std::optional<SeedPair> root = unique_root(objective, box)) {
-                if (const std::optional<RefinedMinimum> r = judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b,
-                                                                  bounds_a, bounds_b, tol.confusion)) {
-                    found.push_back(reach(*r, box));
+                std::optional<RefinedMinimum> r = judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a,
+                                                        bounds_b, tol.confusion);
+                if (!r) {
+                    r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds,
+                                        tol.confusion);
                 }
+                if (r) found.push_back(reach(*r, box));
                 continue;
             }
             const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
