@@ -168,12 +168,44 @@ struct PairObjective {
     }
 };
 
+// The Hessian of half the squared distance in parameters scaled to unit
+// speed (va, vb: the curves' speeds), so that the tests do not depend on how
+// fast either curve runs through its parameter: hss, htt and the mixed term.
+struct UnitHessian {
+    double hss;
+    double htt;
+    double x;
+};
+
+TAVRILON_FORCE_INLINE UnitHessian unit_hessian(const CurveJet& ja, const CurveJet& jb, Vector3D d, double va,
+                                               double vb) noexcept {
+    const double fa = va > 0.0 ? 1.0 / va : 1.0;
+    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
+    return {(squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa,
+            (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb, dot(ja.first, jb.first) * fa * fb};
+}
+
+TAVRILON_FORCE_INLINE double lower_eigenvalue(const UnitHessian& h) noexcept {
+    const double half_gap = (h.hss - h.htt) / 2.0;
+    return (h.hss + h.htt) / 2.0 - std::sqrt(h.x * h.x + half_gap * half_gap);
+}
+
+// The least eigenvalue above which a minimum with both parameters free is
+// isolated.
+TAVRILON_FORCE_INLINE double isolation_floor(const UnitHessian& h) noexcept {
+    return ISOLATION * ((std::abs(h.hss) + std::abs(h.htt)) + 2.0 * std::abs(h.x));
+}
+
 // The first- and second-order tests at (s0, t0); nothing when one fails.
+// With `stalled`, a failure of the first-order test tells there whether the
+// distance is clearly convex (both parameters free): the minimisation may
+// have stopped short of an isolated minimum.
 TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
                                                           const ParamDomain& domain_a, const CurveEvaluator& eb,
                                                           const ParamDomain& domain_b,
                                                           const std::optional<Bounds1D>& bounds_a,
-                                                          const std::optional<Bounds1D>& bounds_b, double c) {
+                                                          const std::optional<Bounds1D>& bounds_b, double c,
+                                                          bool* stalled = nullptr) {
     const double s = domain_a.wrap(s0);
     const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
@@ -197,23 +229,23 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     }
     const FirstOrder fs = first_order(n, va, s, bounds_a, slack_s);
     const FirstOrder ft = first_order(-o, vb, t, bounds_b, slack_t);
-    if (!fs.passes || !ft.passes) return std::nullopt;
+    if (!fs.passes || !ft.passes) {
+        if (stalled != nullptr) {
+            const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
+            *stalled = lower_eigenvalue(h) > isolation_floor(h);
+        }
+        return std::nullopt;
+    }
 
-    // The Hessian in parameters scaled to unit speed, so that the tests do not
-    // depend on how fast either curve runs through its parameter.
-    const double fa = va > 0.0 ? 1.0 / va : 1.0;
-    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
-    const double hss = (squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa;
-    const double htt = (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb;
-    const double x = dot(ja.first, jb.first) * fa * fb;
+    const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
+    const auto [hss, htt, x] = h;
     const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
     bool convex = true;
     bool isolated = true;
     if (fs.free && ft.free) {
-        const double half_gap = (hss - htt) / 2.0;
-        const double low = (hss + htt) / 2.0 - std::sqrt(x * x + half_gap * half_gap);
+        const double low = lower_eigenvalue(h);
         convex = low >= -slack;
-        isolated = low > ISOLATION * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
+        isolated = low > isolation_floor(h);
     } else if (fs.free) {
         convex = hss >= -slack;
         isolated = hss > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
@@ -225,17 +257,23 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
 }
 
+// Whether (s, t) lies strictly inside `bounds` (anywhere when there are none).
+bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) noexcept {
+    const auto in = [](double x, const std::optional<Bounds1D>& r) { return !r || (x > r->lo && x < r->hi); };
+    return !bounds || (in(s, bounds->x) && in(t, bounds->y));
+}
+
 // Newton can stop short of the zero slope along a parameter: its step falls
 // below its threshold where that curve runs fast, or the rounding of the
 // value (a distance small beside the coordinates it comes from) hides the
 // last decrease. Where the first-order test fails at (s, t), the slope's sign
 // change along each parameter with positive curvature, the other held, is
 // bisected within twice its Newton step (inside `bounds`), a few rounds as
-// the two couple; the point is tested after each round and kept only where
-// the distance is clearly convex (on a flat valley, beside a contact, the
-// slack of the test would pass points on its slope). A point held on a side
-// of `bounds` inside a domain is left alone. Kept out of line: it runs on
-// failures only.
+// the two couple; the point is tested after each round. Called only where the
+// distance is clearly convex at (s, t), and the point is kept only where it is
+// there too: on a flat valley, beside a contact, the slack of the test would
+// pass points on its slope. Called for points strictly inside `bounds`. Kept
+// out of line: it runs on failures only.
 TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double t, const CurveEvaluator& ea,
                                                                 const ParamDomain& domain_a, const CurveEvaluator& eb,
                                                                 const ParamDomain& domain_b,
@@ -245,11 +283,6 @@ TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double
     const auto range = [](const std::optional<Bounds1D>& b) { return b.value_or(Bounds1D{-INFINITY, INFINITY}); };
     const Bounds1D rs = range(bounds ? bounds->x : std::nullopt);
     const Bounds1D rt = range(bounds ? bounds->y : std::nullopt);
-    // A point held on a side of `bounds` inside a domain is no minimum here.
-    const auto held = [](double x, Bounds1D r, const std::optional<Bounds1D>& domain) {
-        return (x <= r.lo || x >= r.hi) && !at_end(x, domain);
-    };
-    if (held(s, rs, bounds_a) || held(t, rt, bounds_b)) return std::nullopt;
     const auto settle = [](const auto& slope, double x, double curvature, Bounds1D r) {
         if (!(curvature > 0.0) || !(x > r.lo && x < r.hi)) return x;
         return settle_slope(slope, x, r.lo, r.hi, 2.0 * std::abs(slope(x)) / curvature / (std::abs(x) + 1.0));
@@ -288,7 +321,12 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
                                          const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds,
                                          double c) {
     const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
-    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c)) return r;
+    bool stalled = false;
+    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
+                                                strictly_inside(m.x, m.y, bounds) ? &stalled : nullptr)) {
+        return r;
+    }
+    if (!stalled) return std::nullopt;
     return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
 }
 
@@ -515,7 +553,7 @@ RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
 SeedBox inside_upper_sides(const SeedBox& box, const std::optional<Bounds1D>& bounds_a,
                            const std::optional<Bounds1D>& bounds_b) noexcept {
     const auto inside = [](double lo, double hi, const std::optional<Bounds1D>& bounds) {
-        return hi > lo && !at_end(hi, bounds) ? std::nextafter(hi, lo) : hi;
+        return hi > lo && !at_end(hi, bounds) ? next_below(hi) : hi;
     };
     SeedBox inner = box;
     inner.s_hi = inside(box.s_lo, box.s_hi, bounds_a);
@@ -621,9 +659,11 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // minimisation within the box still reaches a minimum inside it.
         if (box.kind == SeedKind::Unique) {
             if (const std::optional<SeedPair> root = unique_root(objective, box)) {
-                std::optional<RefinedMinimum> r = judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a,
-                                                        bounds_b, tol.confusion);
-                if (!r) {
+                bool stalled = false;
+                std::optional<RefinedMinimum> r = judge(
+                    (*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion,
+                    strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr);
+                if (!r && stalled) {
                     r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds,
                                         tol.confusion);
                 }
