@@ -633,7 +633,11 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
     for (const SeedBox& given : seeds) {
-        const SeedBox box = inside_upper_sides(given, bounds_a, bounds_b);
+        // A minimum held on a side of a leaf is minimised on over the whole
+        // domains; the other kinds drop it, so their upper sides are moved in.
+        SeedBox inner;
+        const SeedBox& box = given.kind == SeedKind::Leaf ? given
+                                                          : (inner = inside_upper_sides(given, bounds_a, bounds_b));
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
         // A minimum of the box held on a side inside the domains is none of
         // the curves': the distance falls on beyond it, and the minimisation
