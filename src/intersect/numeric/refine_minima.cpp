@@ -323,10 +323,10 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     const Point2D m = newton_min_2d(objective, {seed[0], seed[1]}, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
     bool stalled = false;
     if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
-                                                strictly_inside(m.x, m.y, bounds) ? &stalled : nullptr)) {
+                                                &stalled)) {
         return r;
     }
-    if (!stalled) return std::nullopt;
+    if (!stalled || !strictly_inside(m.x, m.y, bounds)) return std::nullopt;
     return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
 }
 
