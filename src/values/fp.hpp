@@ -1,7 +1,8 @@
 #pragma once
 // Floating-point rules shared by the whole library: finiteness on the bit
-// pattern, the positive-finite test, NaN-ignoring minimum and maximum, the
-// zero-vector threshold and the IEEE total order used for sorting.
+// pattern, the positive-finite test, the next double below, NaN-ignoring
+// minimum and maximum, the zero-vector threshold and the IEEE total order used
+// for sorting.
 
 #include <bit>
 #include <compare>
@@ -20,6 +21,15 @@ constexpr bool is_finite(double x) noexcept { return ((std::bit_cast<std::uint64
 // pattern minus one (unsigned) is below the pattern of the largest double.
 constexpr bool is_positive_finite(double x) noexcept {
     return std::bit_cast<std::uint64_t>(x) - 1u < 0x7fefffffffffffffu;
+}
+
+// The double next below a finite x, on the bit pattern (std::nextafter(x,
+// -inf) without the library call); below ±0 it is the negative subnormal.
+constexpr double next_below(double x) noexcept {
+    const std::uint64_t b = std::bit_cast<std::uint64_t>(x);
+    if (x > 0.0) return std::bit_cast<double>(b - 1u);
+    if (x == 0.0) return -std::bit_cast<double>(std::uint64_t{1});
+    return std::bit_cast<double>(b + 1u);
 }
 
 // b when a is NaN, a when b is NaN, otherwise the smaller (larger) operand.

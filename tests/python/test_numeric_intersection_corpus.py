@@ -439,6 +439,61 @@ def test_line_extrema_past_newton_stops(seed):
     test_line_extrema_corpus(seed)
 
 
+# A bounded straight partner over the same line, long enough to hold the feet
+# of the whole curve, so that its minima are the whole line's: a B-spline of
+# two poles or a trimmed line, `factor` times that stretch long (at least 1.1
+# times), its middle moved by `shift` of its slack. The general pair search
+# finds them, not the line's own.
+
+def straight_partner(curve, origin, axis, factor, trimmed, shift=0.0):
+    feet = (curve.point(curve.samples(48)) - origin) @ axis
+    lo, hi = float(feet.min()), float(feet.max())
+    stretch = (hi - lo) + 0.01 * curve.size()
+    length = max(factor, 1.1) * stretch
+    middle = 0.5 * (lo + hi) + shift * 0.5 * (length - stretch)
+    if trimmed:
+        line = Line3D(P(*(origin + middle * axis)), tavrilon.Vector3D(*axis))
+        return TrimmedCurve3D(line, -0.5 * length, 0.5 * length), length
+    ends = [P(*(origin + (middle + f * length) * axis)) for f in (-0.5, 0.5)]
+    return B(1, ends, [0.0, 1.0], [2, 2], False), length
+
+
+def assert_straight_partner_minima(seed, factor, trimmed, shift=0.0):
+    curve, origin, axis = line_case(seed)
+    partner, length = straight_partner(curve, origin, axis, factor, trimmed, shift)
+    size = curve.size() + float(line_gap(curve, origin, axis, curve.lo)[0])
+    # The partner's points carry the rounding of its far ends' coordinates.
+    rounding = 64 * np.finfo(float).eps * (float(np.max(np.abs(origin))) + length)
+    span = curve.hi - curve.lo
+    where = (seed, factor, trimmed, shift)
+    for swap in (False, True):
+        got = tavrilon.curve_curve_extrema(kernel_curve(curve), partner) if swap else \
+            tavrilon.curve_curve_extrema(partner, kernel_curve(curve))
+        minima = [(m[1], m[0], m[2]) for m in got] if swap else list(got)
+        for s, t, d in minima:
+            assert abs(d - line_gap(curve, origin, axis, t)[0]) <= 1e-12 * size + rounding, (where, swap, s, t, d)
+            assert line_ring_minimum(curve, origin, axis, t, 1e-7, 1e-9 * size + rounding), \
+                (where, swap, "not a minimum", t, d)
+        for i, (_, t, d) in enumerate(minima):
+            assert not any(abs(t - t2) <= 1e-5 * span and abs(d - d2) <= 1e-9 * size + rounding
+                           for _, t2, d2 in minima[:i]), (where, swap, "reported twice", t, d, minima)
+        for t, d in line_minima(curve, origin, axis):
+            if not line_ring_minimum(curve, origin, axis, t, 1e-7, 1e-12 * size):
+                continue
+            assert [m for m in minima if abs(m[1] - t) <= 1e-5 * span + 1e-8 and
+                    abs(m[2] - d) <= 1e-9 * size + 1e-12 + rounding], (where, swap, "missed", t, d, minima)
+
+
+# Minima inside a 0.001-wide span on scale-1e3 curves (a rational one for
+# 386): Newton's steps there fall below its threshold, and against a long
+# partner the rounding of the distance hides its last decrease.
+@pytest.mark.parametrize("trimmed", [False, True])
+@pytest.mark.parametrize("factor", [1.0, 10.0, 1e3, 1e5])
+@pytest.mark.parametrize("seed", [323, 386])
+def test_straight_partner_past_newton_stops(seed, factor, trimmed):
+    assert_straight_partner_minima(seed, factor, trimmed)
+
+
 # Three fixed cases: a minimum at a corner, an isolated crossing, a curve across a patch.
 
 def test_fixed_corner_minimum():

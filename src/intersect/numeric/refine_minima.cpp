@@ -33,6 +33,8 @@ constexpr double STEP_SLACK = 1e-12;
 constexpr std::uint32_t ROOT_ITERATIONS = 50;
 constexpr int ROOT_TRIALS = 30;
 constexpr double ROOT_CLOSE = 1e-9;
+// Rounds of the slope bisection along each parameter in turn.
+constexpr int SETTLE_ROUNDS = 4;
 // Steps of the minimisation over a box by its quadratic models, and the
 // halvings of each.
 constexpr std::uint32_t BOX_STEPS = 40;
@@ -166,12 +168,44 @@ struct PairObjective {
     }
 };
 
+// The Hessian of half the squared distance in parameters scaled to unit
+// speed (va, vb: the curves' speeds), so that the tests do not depend on how
+// fast either curve runs through its parameter: hss, htt and the mixed term.
+struct UnitHessian {
+    double hss;
+    double htt;
+    double x;
+};
+
+TAVRILON_FORCE_INLINE UnitHessian unit_hessian(const CurveJet& ja, const CurveJet& jb, Vector3D d, double va,
+                                               double vb) noexcept {
+    const double fa = va > 0.0 ? 1.0 / va : 1.0;
+    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
+    return {(squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa,
+            (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb, dot(ja.first, jb.first) * fa * fb};
+}
+
+TAVRILON_FORCE_INLINE double lower_eigenvalue(const UnitHessian& h) noexcept {
+    const double half_gap = (h.hss - h.htt) / 2.0;
+    return (h.hss + h.htt) / 2.0 - std::sqrt(h.x * h.x + half_gap * half_gap);
+}
+
+// The least eigenvalue above which a minimum with both parameters free is
+// isolated.
+TAVRILON_FORCE_INLINE double isolation_floor(const UnitHessian& h) noexcept {
+    return ISOLATION * ((std::abs(h.hss) + std::abs(h.htt)) + 2.0 * std::abs(h.x));
+}
+
 // The first- and second-order tests at (s0, t0); nothing when one fails.
+// With `stalled`, a failure of the first-order test tells there whether the
+// distance is clearly convex (both parameters free): the minimisation may
+// have stopped short of an isolated minimum.
 TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
                                                           const ParamDomain& domain_a, const CurveEvaluator& eb,
                                                           const ParamDomain& domain_b,
                                                           const std::optional<Bounds1D>& bounds_a,
-                                                          const std::optional<Bounds1D>& bounds_b, double c) {
+                                                          const std::optional<Bounds1D>& bounds_b, double c,
+                                                          bool* stalled = nullptr) {
     const double s = domain_a.wrap(s0);
     const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
@@ -195,23 +229,23 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     }
     const FirstOrder fs = first_order(n, va, s, bounds_a, slack_s);
     const FirstOrder ft = first_order(-o, vb, t, bounds_b, slack_t);
-    if (!fs.passes || !ft.passes) return std::nullopt;
+    if (!fs.passes || !ft.passes) {
+        if (stalled != nullptr) {
+            const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
+            *stalled = lower_eigenvalue(h) > isolation_floor(h);
+        }
+        return std::nullopt;
+    }
 
-    // The Hessian in parameters scaled to unit speed, so that the tests do not
-    // depend on how fast either curve runs through its parameter.
-    const double fa = va > 0.0 ? 1.0 / va : 1.0;
-    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
-    const double hss = (squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa;
-    const double htt = (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb;
-    const double x = dot(ja.first, jb.first) * fa * fb;
+    const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
+    const auto [hss, htt, x] = h;
     const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
     bool convex = true;
     bool isolated = true;
     if (fs.free && ft.free) {
-        const double half_gap = (hss - htt) / 2.0;
-        const double low = (hss + htt) / 2.0 - std::sqrt(x * x + half_gap * half_gap);
+        const double low = lower_eigenvalue(h);
         convex = low >= -slack;
-        isolated = low > ISOLATION * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
+        isolated = low > isolation_floor(h);
     } else if (fs.free) {
         convex = hss >= -slack;
         isolated = hss > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
@@ -270,6 +304,62 @@ Point2D inside_box(const Objective& objective, const SeedBox& box, Point2D m, co
     return newton_min_2d(objective, {end[0], end[1]}, within, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
 }
 
+// Whether (s, t) lies strictly inside `bounds` (anywhere when there are none).
+bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) noexcept {
+    const auto in = [](double x, const std::optional<Bounds1D>& r) { return !r || (x > r->lo && x < r->hi); };
+    return !bounds || (in(s, bounds->x) && in(t, bounds->y));
+}
+
+// Newton can stop short of the zero slope along a parameter: its step falls
+// below its threshold where that curve runs fast, or the rounding of the
+// value (a distance small beside the coordinates it comes from) hides the
+// last decrease. Where the first-order test fails at (s, t), the slope's sign
+// change along each parameter with positive curvature, the other held, is
+// bisected within twice its Newton step (inside `bounds`), a few rounds as
+// the two couple; the point is tested after each round. Called only where the
+// distance is clearly convex at (s, t), and the point is kept only where it is
+// there too: on a flat valley, beside a contact, the slack of the test would
+// pass points on its slope. Called for points strictly inside `bounds`. Kept
+// out of line: it runs on failures only.
+TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double t, const CurveEvaluator& ea,
+                                                                const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                                                const ParamDomain& domain_b,
+                                                                const std::optional<Bounds1D>& bounds_a,
+                                                                const std::optional<Bounds1D>& bounds_b,
+                                                                const std::optional<Bounds2D>& bounds, double c) {
+    const auto range = [](const std::optional<Bounds1D>& b) { return b.value_or(Bounds1D{-INFINITY, INFINITY}); };
+    const Bounds1D rs = range(bounds ? bounds->x : std::nullopt);
+    const Bounds1D rt = range(bounds ? bounds->y : std::nullopt);
+    const auto settle = [](const auto& slope, double x, double curvature, Bounds1D r) {
+        if (!(curvature > 0.0) || !(x > r.lo && x < r.hi)) return x;
+        return settle_slope(slope, x, r.lo, r.hi, 2.0 * std::abs(slope(x)) / curvature / (std::abs(x) + 1.0));
+    };
+    for (int round = 0; round < SETTLE_ROUNDS; ++round) {
+        const CurveJet jb = eb.point_tangent(t);
+        const auto slope_s = [&](double x) {
+            const CurveJet ja = ea.point_tangent(x);
+            return dot(ja.first, ja.point - jb.point);
+        };
+        const CurveJet ja0 = ea.jet(s);
+        const double hss = squared_magnitude(ja0.first) + dot(ja0.second, ja0.point - jb.point);
+        const double ns = settle(slope_s, s, hss, rs);
+        const CurveJet ja = ea.point_tangent(ns);
+        const auto slope_t = [&](double x) {
+            const CurveJet j = eb.point_tangent(x);
+            return -dot(j.first, ja.point - j.point);
+        };
+        const CurveJet jb0 = eb.jet(t);
+        const double htt = squared_magnitude(jb0.first) - dot(jb0.second, ja.point - jb0.point);
+        const double nt = settle(slope_t, t, htt, rt);
+        if (ns == s && nt == t) return std::nullopt;
+        s = ns;
+        t = nt;
+        const std::optional<RefinedMinimum> r = judge(s, t, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+        if (r) return r->isolated ? r : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // One seed minimised within `bounds` and tested; nothing when it fails a test.
 // With `box` (whose sides are the bounds), an end on a side goes on inside it.
 template <class Objective>
@@ -282,7 +372,13 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     if (box != nullptr && on_side_of(*box, m.x, m.y, bounds_a, bounds_b)) {
         m = inside_box(objective, *box, m, bounds_a, bounds_b);
     }
-    return judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+    bool stalled = false;
+    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
+                                                &stalled)) {
+        return r;
+    }
+    if (!stalled || !strictly_inside(m.x, m.y, bounds)) return std::nullopt;
+    return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
 }
 
 // Newton on the gradient of the objective from the seed of a box that holds at
@@ -501,6 +597,22 @@ RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
     return r;
 }
 
+// The box with each upper side inside its domain moved one double inside,
+// the seed with it: on a knot the curves are evaluated on the span that
+// starts there, whose derivatives would hold a search on a side towards which
+// the box's own span rises.
+SeedBox inside_upper_sides(const SeedBox& box, const std::optional<Bounds1D>& bounds_a,
+                           const std::optional<Bounds1D>& bounds_b) noexcept {
+    const auto inside = [](double lo, double hi, const std::optional<Bounds1D>& bounds) {
+        return hi > lo && !at_end(hi, bounds) ? next_below(hi) : hi;
+    };
+    SeedBox inner = box;
+    inner.s_hi = inside(box.s_lo, box.s_hi, bounds_a);
+    inner.t_hi = inside(box.t_lo, box.t_hi, bounds_b);
+    inner.seed = {std::min(box.seed[0], inner.s_hi), std::min(box.seed[1], inner.t_hi)};
+    return inner;
+}
+
 // Gauss–Newton on a(s) − b(t) = 0 from a seed; the point it ends at when that
 // lies in the box (else the seed).
 SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box) {
@@ -571,7 +683,12 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                                                                : std::nullopt;
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
-    for (const SeedBox& box : seeds) {
+    for (const SeedBox& given : seeds) {
+        // A minimum held on a side of a leaf is minimised on over the whole
+        // domains; the other kinds drop it, so their upper sides are moved in.
+        SeedBox inner;
+        const SeedBox& box = given.kind == SeedKind::Leaf ? given
+                                                          : (inner = inside_upper_sides(given, bounds_a, bounds_b));
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
         // A minimum of the box held on a side inside the domains is none of
         // the curves': the distance falls on beyond it, and the minimisation
@@ -602,10 +719,15 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         // minimisation within the box still reaches a minimum inside it.
         if (box.kind == SeedKind::Unique) {
             if (const std::optional<SeedPair> root = unique_root(objective, box)) {
-                if (const std::optional<RefinedMinimum> r = judge((*root)[0], (*root)[1], ea, domain_a, eb, domain_b,
-                                                                  bounds_a, bounds_b, tol.confusion)) {
-                    found.push_back(reach(*r, box));
+                bool stalled = false;
+                std::optional<RefinedMinimum> r = judge(
+                    (*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion,
+                    strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr);
+                if (!r && stalled) {
+                    r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds,
+                                        tol.confusion);
                 }
+                if (r) found.push_back(reach(*r, box));
                 continue;
             }
             const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,

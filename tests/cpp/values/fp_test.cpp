@@ -93,5 +93,18 @@ TEST(Fp, TotalOrderSort) {
     EXPECT_TRUE(std::isnan(v[7]) && !std::signbit(v[7]));
 }
 
+// The bit-pattern step agrees with the library's nextafter towards -inf
+// across signs, zeros, subnormals, the normal boundary and the largest doubles.
+TEST(Fp, NextBelowMatchesNextafter) {
+    constexpr double DMAX = std::numeric_limits<double>::max();
+    constexpr double DTRUE_MIN = std::numeric_limits<double>::denorm_min();
+    for (const double x : {1.0, -1.0, 0.0, -0.0, DTRUE_MIN, -DTRUE_MIN, MIN_NORMAL, -MIN_NORMAL, DMAX, -DMAX, 0.5,
+                           0.9248252150232321, -3.5e200, 1e-310}) {
+        const double want = std::nextafter(x, -std::numeric_limits<double>::infinity());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(next_below(x)), std::bit_cast<std::uint64_t>(want)) << x;
+    }
+    static_assert(next_below(1.0) < 1.0);
+}
+
 }  // namespace
 }  // namespace tavrilon
