@@ -25,10 +25,10 @@ constexpr int MAX_DEPTH = 48;
 // Leg cones narrower than this (radians) count as straight enough for one
 // Newton start per pair once they are apart.
 constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
-// Pieces below this fraction of the curves' size, and of twice their own
-// curve's, are leaves of the extrema searches.
+// Pieces below the first fraction of the two curves' size, and below the
+// second of their own curve's, are leaves of the extrema searches.
 constexpr double LEAF_FRACTION = 1e-3;
-constexpr double LEAF_OWN_FACTOR = 2.0;
+constexpr double LEAF_OWN_FRACTION = 0.1;
 constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
@@ -40,8 +40,8 @@ constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
 constexpr double WEIGHT_RATIO = 1e-12;
 
 // The leaf sizes of two curves' pieces: a fraction of the pair's size, each
-// capped by its own curve's, so that a partner far longer than a curve leaves
-// minima along that curve apart.
+// capped by a fraction of its own curve's, so that against a partner over a
+// hundred times longer a curve's leaves still keep its minima apart.
 struct Leaves {
     double a;
     double b;
@@ -53,8 +53,8 @@ Leaves leaves_of(const CurvePieces& a, const CurvePieces& b) noexcept {
     BoundingBox3D all = box_a;
     all.merge_else_keep(box_b);
     const double pair = magnitude(all.diagonal());
-    return {LEAF_FRACTION * std::min(pair, LEAF_OWN_FACTOR * magnitude(box_a.diagonal())),
-            LEAF_FRACTION * std::min(pair, LEAF_OWN_FACTOR * magnitude(box_b.diagonal()))};
+    return {std::min(LEAF_FRACTION * pair, LEAF_OWN_FRACTION * magnitude(box_a.diagonal())),
+            std::min(LEAF_FRACTION * pair, LEAF_OWN_FRACTION * magnitude(box_b.diagonal()))};
 }
 
 // Whether a dot product bound keeps one strict sign.
