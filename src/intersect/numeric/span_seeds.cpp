@@ -28,7 +28,7 @@ constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
 // Pieces below the first fraction of the two curves' size, and below the
 // second of their own curve's, are leaves of the extrema searches.
 constexpr double LEAF_FRACTION = 1e-3;
-constexpr double LEAF_OWN_FRACTION = 0.1;
+constexpr double LEAF_OWN_FRACTION = 0.01;
 constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
@@ -40,8 +40,8 @@ constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
 constexpr double WEIGHT_RATIO = 1e-12;
 
 // The leaf sizes of two curves' pieces: a fraction of the pair's size, each
-// capped by a fraction of its own curve's, so that against a partner over a
-// hundred times longer a curve's leaves still keep its minima apart.
+// capped by a fraction of its own curve's, so that against a partner over ten
+// times longer a curve's leaves still keep its minima apart.
 struct Leaves {
     double a;
     double b;
