@@ -502,24 +502,17 @@ def long_partner_case(seed):
     return 10.0 ** rng.uniform(0.0, 5.0), rng.random() < 0.5, rng.uniform(-1.0, 1.0)
 
 
-# Known misses against trimmed lines. 398 (16,250 times the feet, minimum at
-# t = 0.99636) and 701 (264 times, t = 0.65230): the minimum lies in a valley
-# along both parameters; the minimisation stops short of it (2.4e-4 along the
-# line for 398) where rounding hides the last decrease, and the slope
-# settling, one parameter at a time, closes the gap by a third a round and
-# needs about seven rounds where it has four. 1439 (31,153 times): the minimum
-# at t = 0.94773 lies inside a span 0.001 wide.
-SHORT_OF_MINIMUM = {398: "settling stops short in a valley", 701: "settling stops short in a valley",
-                    1439: "minimum inside a narrow span is not reached"}
-
-
-def long_partner_seeds(seeds):
-    return [pytest.param(s, marks=pytest.mark.xfail(strict=True, reason=SHORT_OF_MINIMUM[s]))
-            if s in SHORT_OF_MINIMUM else s for s in seeds]
-
-
-@pytest.mark.parametrize("seed", long_partner_seeds(range(SEEDS)))
+@pytest.mark.parametrize("seed", range(SEEDS))
 def test_long_straight_partner_corpus(seed):
+    assert_straight_partner_minima(seed, *long_partner_case(seed))
+
+
+# Minima in a valley along both parameters, against partners 264 to 31,153
+# times the feet (t = 0.99636, 0.65230, and 0.94773 inside a span 0.001
+# wide): the rounding of the distance hides its last decrease, and the
+# minimisation stops short of them by 4e-4 to 6 along the partner.
+@pytest.mark.parametrize("seed", [398, 701, 1439])
+def test_long_straight_partner_valley_minima(seed):
     assert_straight_partner_minima(seed, *long_partner_case(seed))
 
 
