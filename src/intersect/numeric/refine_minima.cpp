@@ -316,22 +316,15 @@ bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) 
 
 // Newton on the gradient from (s, t), the Hessian positive definite at each
 // point, each step shortened until the gradient in unit-speed parameters
-// falls and kept inside (rs, rt): the first point that passes the tests,
-// else where the gradient stops falling. The gradient comes from the
-// difference of the points, which keeps its precision where the distance's
-// rounding hides its decrease.
-struct GradientEnd {
-    double s;
-    double t;
-    std::optional<RefinedMinimum> found;
-};
-template <class Judge>
-GradientEnd gradient_newton(double s, double t, const CurveEvaluator& ea, const CurveEvaluator& eb, Bounds1D rs,
-                            Bounds1D rt, const Judge& judge_at) {
+// falls and kept inside (rs, rt): where the gradient stops falling. The
+// gradient comes from the difference of the points, which keeps its
+// precision where the rounding of the distance hides its decrease.
+Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const CurveEvaluator& eb, Bounds1D rs,
+                        Bounds1D rt) {
     const PairObjective objective{ea, eb};
     const double va = magnitude(ea.point_tangent(s).first);
     const double vb = magnitude(eb.point_tangent(t).first);
-    if (!(va > 0.0) || !(vb > 0.0)) return {s, t, std::nullopt};
+    if (!(va > 0.0) || !(vb > 0.0)) return {s, t};
     const auto merit_of = [&](const Jet2D& j) {
         const double gs = j.gx / va;
         const double gt = j.gy / vb;
@@ -361,9 +354,8 @@ GradientEnd gradient_newton(double s, double t, const CurveEvaluator& ea, const 
             moved = true;
         }
         if (!moved) break;
-        if (std::optional<RefinedMinimum> r = judge_at(s, t)) return {s, t, r};
     }
-    return {s, t, std::nullopt};
+    return {s, t};
 }
 
 // Newton can stop short of the zero slope along a parameter: its step falls
@@ -391,13 +383,12 @@ TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double
         if (!(curvature > 0.0) || !(x > r.lo && x < r.hi)) return x;
         return settle_slope(slope, x, r.lo, r.hi, 2.0 * std::abs(slope(x)) / curvature / (std::abs(x) + 1.0));
     };
-    const auto judge_at = [&](double x, double y) {
-        return judge(x, y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
-    };
-    const GradientEnd end = gradient_newton(s, t, ea, eb, rs, rt, judge_at);
-    if (end.found) return end.found->isolated ? end.found : std::nullopt;
-    s = end.s;
-    t = end.t;
+    const Point2D end = gradient_newton(s, t, ea, eb, rs, rt);
+    s = end.x;
+    t = end.y;
+    if (const std::optional<RefinedMinimum> r = judge(s, t, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c)) {
+        return r->isolated ? r : std::nullopt;
+    }
     for (int round = 0; round < SETTLE_ROUNDS; ++round) {
         const CurveJet jb = eb.point_tangent(t);
         const auto slope_s = [&](double x) {
