@@ -494,6 +494,37 @@ def test_straight_partner_past_newton_stops(seed, factor, trimmed):
     assert_straight_partner_minima(seed, factor, trimmed)
 
 
+# Straight partners 1 to 1e5 times the stretch of the curve's feet, either
+# kind, anywhere along the line that still covers the feet: no minimum of the
+# whole line may be lost however long the partner is beside the curve.
+def long_partner_case(seed):
+    rng = random.Random(31000 + seed)
+    return 10.0 ** rng.uniform(0.0, 5.0), rng.random() < 0.5, rng.uniform(-1.0, 1.0)
+
+
+@pytest.mark.parametrize("seed", range(SEEDS))
+def test_long_straight_partner_corpus(seed):
+    assert_straight_partner_minima(seed, *long_partner_case(seed))
+
+
+# Minima in a valley along both parameters, against partners 264 to 31,153
+# times the feet (t = 0.99636, 0.65230, and 0.94773 inside a span 0.001
+# wide): the rounding of the distance hides its last decrease, and the
+# minimisation stops short of them by 4e-4 to 6 along the partner.
+@pytest.mark.parametrize("seed", [398, 701, 1439])
+def test_long_straight_partner_valley_minima(seed):
+    assert_straight_partner_minima(seed, *long_partner_case(seed))
+
+
+# Minima a quarter to two thirds of the curve's size apart, against partners
+# 1.3e3 to 9.1e4 times the feet, whose thousandth is longer than the curve:
+# each pair of pieces there must still be searched down to a fraction of the
+# curve's own size.
+@pytest.mark.parametrize("seed", [214, 66, 545, 49, 327, 128, 294, 1, 457, 518])
+def test_long_straight_partner_close_minima(seed):
+    assert_straight_partner_minima(seed, *long_partner_case(seed))
+
+
 # Three fixed cases: a minimum at a corner, an isolated crossing, a curve across a patch.
 
 def test_fixed_corner_minimum():

@@ -35,6 +35,10 @@ constexpr int ROOT_TRIALS = 30;
 constexpr double ROOT_CLOSE = 1e-9;
 // Rounds of the slope bisection along each parameter in turn.
 constexpr int SETTLE_ROUNDS = 4;
+// Newton steps on the gradient before that bisection, and the halvings of
+// each.
+constexpr int GRADIENT_STEPS = 8;
+constexpr int GRADIENT_TRIALS = 8;
 // Steps of the minimisation over a box by its quadratic models, and the
 // halvings of each.
 constexpr std::uint32_t BOX_STEPS = 40;
@@ -310,10 +314,55 @@ bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) 
     return !bounds || (in(s, bounds->x) && in(t, bounds->y));
 }
 
+// Newton on the gradient from (s, t), the Hessian positive definite at each
+// point, each step shortened until the gradient in unit-speed parameters
+// falls and kept inside (rs, rt): where the gradient stops falling. The
+// gradient comes from the difference of the points, which keeps its
+// precision where the rounding of the distance hides its decrease.
+Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const CurveEvaluator& eb, Bounds1D rs,
+                        Bounds1D rt) {
+    const PairObjective objective{ea, eb};
+    const double va = magnitude(ea.point_tangent(s).first);
+    const double vb = magnitude(eb.point_tangent(t).first);
+    if (!(va > 0.0) || !(vb > 0.0)) return {s, t};
+    const auto merit_of = [&](const Jet2D& j) {
+        const double gs = j.gx / va;
+        const double gt = j.gy / vb;
+        return gs * gs + gt * gt;
+    };
+    Jet2D j = objective(s, t);
+    double merit = merit_of(j);
+    for (int step = 0; step < GRADIENT_STEPS; ++step) {
+        const double hxy = 0.5 * (j.hxy + j.hyx);
+        const double det = j.hxx * j.hyy - hxy * hxy;
+        if (!(j.hxx > 0.0) || !(det > 0.0) || !is_finite(det)) break;
+        const double ds = -(j.hyy * j.gx - hxy * j.gy) / det;
+        const double dt = -(j.hxx * j.gy - hxy * j.gx) / det;
+        bool moved = false;
+        double lambda = 1.0;
+        for (int trial = 0; trial < GRADIENT_TRIALS && !moved; ++trial, lambda *= 0.5) {
+            const double ns = s + lambda * ds;
+            const double nt = t + lambda * dt;
+            if (!(ns > rs.lo && ns < rs.hi && nt > rt.lo && nt < rt.hi)) continue;
+            const Jet2D next = objective(ns, nt);
+            const double m = merit_of(next);
+            if (!(m < merit)) continue;
+            s = ns;
+            t = nt;
+            j = next;
+            merit = m;
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return {s, t};
+}
+
 // Newton can stop short of the zero slope along a parameter: its step falls
 // below its threshold where that curve runs fast, or the rounding of the
 // value (a distance small beside the coordinates it comes from) hides the
-// last decrease. Where the first-order test fails at (s, t), the slope's sign
+// last decrease. Where the first-order test fails at (s, t), Newton on the
+// gradient goes on from there; where that stops short, the slope's sign
 // change along each parameter with positive curvature, the other held, is
 // bisected within twice its Newton step (inside `bounds`), a few rounds as
 // the two couple; the point is tested after each round. Called only where the
@@ -334,6 +383,12 @@ TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double
         if (!(curvature > 0.0) || !(x > r.lo && x < r.hi)) return x;
         return settle_slope(slope, x, r.lo, r.hi, 2.0 * std::abs(slope(x)) / curvature / (std::abs(x) + 1.0));
     };
+    const Point2D end = gradient_newton(s, t, ea, eb, rs, rt);
+    s = end.x;
+    t = end.y;
+    if (const std::optional<RefinedMinimum> r = judge(s, t, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c)) {
+        return r->isolated ? r : std::nullopt;
+    }
     for (int round = 0; round < SETTLE_ROUNDS; ++round) {
         const CurveJet jb = eb.point_tangent(t);
         const auto slope_s = [&](double x) {

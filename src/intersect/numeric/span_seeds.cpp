@@ -25,9 +25,10 @@ constexpr int MAX_DEPTH = 48;
 // Leg cones narrower than this (radians) count as straight enough for one
 // Newton start per pair once they are apart.
 constexpr double NARROW_COS = 0.8775825618903728;  // cos 0.5
-// Pieces below this fraction of the curves' size are leaves of the extrema
-// searches.
+// Pieces below the first fraction of the two curves' size, and below the
+// second of their own curve's, are leaves of the extrema searches.
 constexpr double LEAF_FRACTION = 1e-3;
+constexpr double LEAF_OWN_FRACTION = 0.01;
 constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
@@ -37,6 +38,24 @@ constexpr std::size_t HALVING_BUDGET = 1 << 15;
 constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
 // Weights in proportion within this relative difference.
 constexpr double WEIGHT_RATIO = 1e-12;
+
+// The leaf sizes of two curves' pieces: a fraction of the pair's size, each
+// capped by a fraction of its own curve's, so that against a partner over ten
+// times longer a curve's leaves still keep its minima apart.
+struct Leaves {
+    double a;
+    double b;
+};
+
+Leaves leaves_of(const CurvePieces& a, const CurvePieces& b) noexcept {
+    const BoundingBox3D& box_a = a.levels().back()[0].box;
+    const BoundingBox3D& box_b = b.levels().back()[0].box;
+    BoundingBox3D all = box_a;
+    all.merge_else_keep(box_b);
+    const double pair = magnitude(all.diagonal());
+    return {std::min(LEAF_FRACTION * pair, LEAF_OWN_FRACTION * magnitude(box_a.diagonal())),
+            std::min(LEAF_FRACTION * pair, LEAF_OWN_FRACTION * magnitude(box_b.diagonal()))};
+}
 
 // Whether a dot product bound keeps one strict sign.
 bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[1] < 0.0; }
@@ -224,11 +243,9 @@ public:
           c_(tol.confusion >= 0.0 ? tol.confusion : 0.0),
           directions_(mode == SeedMode::Extrema),
           known_(known),
-          budget_(HALVING_BUDGET + HALVINGS_PER_PIECE * (a.size() + b.size())) {
-        BoundingBox3D all = a.levels().back()[0].box;
-        all.merge_else_keep(b.levels().back()[0].box);
-        leaf_ = LEAF_FRACTION * magnitude(all.diagonal());
-    }
+          budget_(HALVING_BUDGET + HALVINGS_PER_PIECE * (a.size() + b.size())),
+          leaves_(leaves_of(a, b)),
+          uneven_(leaves_.a != leaves_.b) {}
 
     std::vector<SeedBox> run() {
         cache_a_ = std::make_unique_for_overwrite<BlockCache>();
@@ -354,7 +371,7 @@ private:
                     {{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi, SeedKind::Unique});
                 return;
             }
-            const bool small = da <= leaf_ && db <= leaf_;
+            const bool small = da <= leaves_.a && db <= leaves_.b;
             const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
             // Narrow pieces no longer than the gap between them, over which
             // the distance is convex along each parameter.
@@ -382,9 +399,11 @@ private:
             seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
             return;
         }
-        // The longer piece is halved.
+        // The longer piece is halved; in the extrema search with leaves of
+        // two sizes, the one not yet a leaf when the other is.
         ++halvings_;
-        const bool halve_a = da >= db;
+        bool halve_a = da >= db;
+        if (uneven_ && mode == SeedMode::Extrema && (da <= leaves_.a) != (db <= leaves_.b)) halve_a = db <= leaves_.b;
         if (halve_a) {
             if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
                 for (std::int32_t h = k; h < k + 2; ++h) {
@@ -475,7 +494,8 @@ private:
     std::span<const SeedPair> known_;
     std::size_t budget_;
     std::size_t halvings_ = 0;
-    double leaf_ = 0.0;
+    Leaves leaves_;
+    bool uneven_;
     std::vector<SeedBox> seeds_;
     std::unique_ptr<BlockCache> cache_a_;
     std::unique_ptr<BlockCache> cache_b_;
@@ -738,14 +758,13 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const double c = tol.confusion >= 0.0 ? tol.confusion : 0.0;
-    BoundingBox3D all = pa.levels().back()[0].box;
-    all.merge_else_keep(pb.levels().back()[0].box);
-    const double size = magnitude(all.diagonal());
-    const double leaf = LEAF_FRACTION * size;
+
+    const Leaves leaves = leaves_of(pa, pb);
 
     // For each corner or finite end k of `x`, the minima along `y`.
     const auto sweep = [&](const CurveEvaluator& ex, const ParamDomain& dx, const CurvePieces& px,
-                           const CurveEvaluator& ey, const ParamDomain& dy, const CurvePieces& py, bool swapped) {
+                           const CurveEvaluator& ey, const ParamDomain& dy, const CurvePieces& py, double leaf,
+                           bool swapped) {
         std::vector<double> ks;
         if (!dx.is_periodic()) {
             ks.push_back(px.piece(0).lo);
@@ -769,8 +788,8 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
             }
         }
     };
-    sweep(ea, domain_a, pa, eb, domain_b, pb, false);
-    sweep(eb, domain_b, pb, ea, domain_a, pa, true);
+    sweep(ea, domain_a, pa, eb, domain_b, pb, leaves.b, false);
+    sweep(eb, domain_b, pb, ea, domain_a, pa, leaves.a, true);
     return out;
 }
 

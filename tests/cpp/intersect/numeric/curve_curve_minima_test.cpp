@@ -214,6 +214,35 @@ TEST(GeneralTest, ParabolaOverACircle) {
     expect_consistent(p, c, m);
 }
 
+// A cubic on a span 0.001 wide, 2,589 from a segment 1.1e8 long whose
+// middle lies 8e6 from the origin: the rounding of the distance hides its
+// last decrease along the valley of the minimum, which runs along both
+// parameters, and the minimisation stops short of it. The minimum (t, s,
+// distance) comes from the exact foot on the line, Newton in 50 digits.
+TEST(GeneralTest, AMinimumInAValleyBesideAFarLongSegmentIsReached) {
+    const CurveArg cubic = whole(
+        bspline(3,
+                {P(-2820.851043, 1510.187637, 371.775753), P(1698.239125, 716.635527, 904.821094),
+                 P(1716.922915, 698.419662, 875.814566), P(1734.859599, 681.140675, 847.669277)},
+                {0, 0, 0, 0, 0.001, 0.001, 0.001, 0.001}));
+    const CurveArg segment = trimmed(
+        line(P(-6580301.0, -3305899.0, -3673988.0), V(-0.7995414120971691, -0.40151060567889785, -0.44667971060820477)),
+        -5.6e7, 5.6e7);
+    const double t = 0.0007361151610724235;
+    const double s = -8231650.883403123645;
+    const double d = 2588.946098681115488;
+    for (const bool swap : {false, true}) {
+        const std::vector<CurveCurveExtremum> m = swap ? minima(cubic, segment) : minima(segment, cubic);
+        ASSERT_EQ(m.size(), 1u) << swap;
+        // t within a confusion's move along the cubic, which runs 4.6e6 per
+        // unit of t; the segment's points carry rounding of 1e-9.
+        EXPECT_NEAR(swap ? m[0].first_param : m[0].second_param, t, 3e-14) << swap;
+        EXPECT_NEAR(swap ? m[0].second_param : m[0].first_param, s, 1e-6) << swap;
+        EXPECT_NEAR(m[0].distance, d, 1e-8) << swap;
+        expect_consistent(swap ? cubic : segment, swap ? segment : cubic, m);
+    }
+}
+
 // Corners and ends are extremum candidates, however the spans lie.
 TEST(CurvePiecesTest, CornerAndNarrowSpanMinima) {
     const CurveArg a = whole(bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 0, 0.5, 1, 1}));
