@@ -121,31 +121,34 @@ StationaryCount count_of(const G& g, double m1, double m2) noexcept {
     if (strict_sign(g, h1, mh1) != 0 || strict_sign(g, h2, mh2) != 0) return StationaryCount::None;
 
     // The Jacobian of H over the pair: its entries are nx or ny times the
-    // coefficient differences along x or y.
+    // coefficient differences along x or y. The diagonal ones first: a pair
+    // whose diagonal is not positive needs no others.
     Range h1x;
-    Range h1y;
-    Range h2x;
     Range h2y;
-    for (std::size_t i = 0; i <= nx; ++i) {
-        for (std::size_t j = 0; j <= ny; ++j) {
-            const std::size_t k = G::at(i, j);
-            if (i < nx) {
-                h1x.add(h1[G::at(i + 1, j)] - h1[k]);
-                h2x.add(h2[G::at(i + 1, j)] - h2[k]);
-            }
-            if (j < ny) {
-                h1y.add(h1[k + 1] - h1[k]);
-                h2y.add(h2[k + 1] - h2[k]);
-            }
-        }
+    for (std::size_t i = 0; i < nx; ++i) {
+        for (std::size_t j = 0; j <= ny; ++j) h1x.add(h1[G::at(i + 1, j)] - h1[G::at(i, j)]);
     }
     const double sx = static_cast<double>(nx);
     const double sy = static_cast<double>(ny);
     const double d11 = sx * (h1x.lo - 2.0 * mh1);
+    if (!(d11 > 0.0)) return StationaryCount::Unknown;
+    for (std::size_t i = 0; i <= nx; ++i) {
+        for (std::size_t j = 0; j < ny; ++j) h2y.add(h2[G::at(i, j) + 1] - h2[G::at(i, j)]);
+    }
     const double d22 = sy * (h2y.lo - 2.0 * mh2);
+    if (!(d22 > 0.0)) return StationaryCount::Unknown;
+    Range h1y;
+    Range h2x;
+    for (std::size_t i = 0; i <= nx; ++i) {
+        for (std::size_t j = 0; j <= ny; ++j) {
+            const std::size_t k = G::at(i, j);
+            if (i < nx) h2x.add(h2[G::at(i + 1, j)] - h2[k]);
+            if (j < ny) h1y.add(h1[k + 1] - h1[k]);
+        }
+    }
     const double o12 = sy * (h1y.magnitude() + 2.0 * mh1);
     const double o21 = sx * (h2x.magnitude() + 2.0 * mh2);
-    if (d11 > 0.0 && d22 > 0.0 && d11 * d22 > o12 * o21) return StationaryCount::AtMostOne;
+    if (d11 * d22 > o12 * o21) return StationaryCount::AtMostOne;
     return StationaryCount::Unknown;
 }
 
