@@ -19,6 +19,10 @@ constexpr std::size_t SIDE = 16;
 // Rounding of a coefficient relative to the largest products it sums.
 constexpr double ROUNDING = 0x1p-40;
 constexpr double EVEN_WEIGHTS = 0x1p-44;
+// A coefficient is at most 3·|E|·|F|, its margin 2^-40·|E|·|F| (largest
+// components): within this factor of the margins every coefficient and every
+// term of its sum is finite.
+constexpr double GRID_REACH = 0x1p42;
 
 constexpr std::array<std::array<double, SIDE>, SIDE> binomials() {
     std::array<std::array<double, SIDE>, SIDE> c{};
@@ -77,7 +81,7 @@ template <class G>
 StationaryCount count_of(const G& g, double m1, double m2) noexcept {
     const std::size_t nx = g.nx();
     const std::size_t ny = g.ny();
-    if (!(m1 == m1) || !(m2 == m2) || !is_finite(m1) || !is_finite(m2)) return StationaryCount::Unknown;
+    if (!is_finite(m1 * GRID_REACH) || !is_finite(m2 * GRID_REACH)) return StationaryCount::Unknown;
     if (strict_sign(g, g.g1, m1) != 0 || strict_sign(g, g.g2, m2) != 0) return StationaryCount::None;
 
     // The mean Jacobian over the pair, from the differences of the last and
@@ -246,7 +250,8 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
     }
 
     G g;
-    // G1 over (NX, Q), then raised along y.
+    // G1 over (NX, Q), then raised along y: coefficient j of degree Q goes
+    // into those of degree NY from j to j + EB.
     std::array<std::array<double, Q + 1>, NX + 1> low{};
     for (std::size_t k = 0; k <= EA; ++k) {
         for (std::size_t i = 0; i <= P; ++i) {
@@ -254,11 +259,11 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
         }
     }
     for (std::size_t m = 0; m <= NX; ++m) {
-        for (std::size_t n = 0; n <= NY; ++n) {
-            double v = 0.0;
-            for (std::size_t j = 0; j <= Q; ++j) v += W.raise_y[n][j] * low[m][j];
-            g.g1[G::at(m, n)] = v;
+        std::array<double, NY + 1> v{};
+        for (std::size_t j = 0; j <= Q; ++j) {
+            for (std::size_t l = 0; l <= EB; ++l) v[j + l] += W.raise_y[j + l][j] * low[m][j];
         }
+        for (std::size_t n = 0; n <= NY; ++n) g.g1[G::at(m, n)] = v[n];
     }
     // G2 over (P, NY), then raised along x.
     std::array<std::array<double, NY + 1>, P + 1> side{};
@@ -267,12 +272,12 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
             for (std::size_t i = 0; i <= P; ++i) side[i][l + j] -= W.product_y[l][j] * dot(eb[l], f[i][j]);
         }
     }
-    for (std::size_t m = 0; m <= NX; ++m) {
-        for (std::size_t n = 0; n <= NY; ++n) {
-            double v = 0.0;
-            for (std::size_t i = 0; i <= P; ++i) v += W.raise_x[m][i] * side[i][n];
-            g.g2[G::at(m, n)] = v;
+    for (std::size_t n = 0; n <= NY; ++n) {
+        std::array<double, NX + 1> v{};
+        for (std::size_t i = 0; i <= P; ++i) {
+            for (std::size_t k = 0; k <= EA; ++k) v[i + k] += W.raise_x[i + k][i] * side[i][n];
         }
+        for (std::size_t m = 0; m <= NX; ++m) g.g2[G::at(m, n)] = v[m];
     }
     const double m1 = ROUNDING * largest(ea.data(), ea.size()) * big_f;
     const double m2 = ROUNDING * largest(eb.data(), eb.size()) * big_f;
