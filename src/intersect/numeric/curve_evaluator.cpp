@@ -1,5 +1,6 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 
+#include <array>
 #include <type_traits>
 
 #include "bspline/de_casteljau.hpp"
@@ -91,6 +92,36 @@ inline double CurveEvaluator::locate(double t) const {
 template <unsigned Order>
 CurveJet CurveEvaluator::evaluate(double t) const {
     const double x = locate(t);
+    // Without weights the steps need no weight coordinate: the same
+    // operations on the other three.
+    if (!rational_) {
+        using Coordinates = std::array<double, 3>;
+        std::array<Coordinates, Order + 1> s;
+        with_degree(degree_, [&](auto degree) {
+            std::array<Coordinates, SLOTS<decltype(degree)>> q;
+            const std::size_t p = degree;
+            TAVRILON_UNROLL(4)
+            for (std::size_t i = 0; i <= p; ++i) q[i] = {net_[i][0], net_[i][1], net_[i][2]};
+            if constexpr (Order == 0) {
+                s[0] = de_casteljau::value(q, degree, x);
+            } else if constexpr (Order == 1) {
+                Coordinates unused;
+                de_casteljau::jet(q, degree, x, Order, s[0], s[1], unused);
+            } else {
+                de_casteljau::jet(q, degree, x, Order, s[0], s[1], s[2]);
+            }
+        });
+        CurveJet j{};
+        j.point = {s[0][0], s[0][1], s[0][2]};
+        if constexpr (Order >= 1) {
+            j.first = {s[1][0] * inverse_width_, s[1][1] * inverse_width_, s[1][2] * inverse_width_};
+        }
+        if constexpr (Order >= 2) {
+            const double inv2 = inverse_width_ * inverse_width_;
+            j.second = {s[2][0] * inv2, s[2][1] * inv2, s[2][2] * inv2};
+        }
+        return j;
+    }
     HomogeneousSums<Order + 1> s;
     with_degree(degree_, [&](auto degree) {
         std::array<H, SLOTS<decltype(degree)>> q;
