@@ -50,17 +50,21 @@ struct Grids {
 // +1 when every coefficient exceeds `margin`, −1 when every one is below
 // −margin, else 0 (a NaN gives 0).
 template <class G, class Values>
-TAVRILON_FORCE_INLINE int strict_sign(const G& g, const Values& t, double margin) noexcept {
-    bool positive = true;
-    bool negative = true;
-    for (std::size_t i = 0; i <= g.nx(); ++i) {
-        for (std::size_t j = 0; j <= g.ny(); ++j) {
-            const double v = t[G::at(i, j)];
-            positive &= v > margin;
-            negative &= v < -margin;
+TAVRILON_FORCE_INLINE int strict_sign(const G&, const Values& t, double margin) noexcept {
+    // Most grids change sign within their first few coefficients.
+    if (t[0] > margin) {
+        for (std::size_t k = 1; k < G::COUNT; ++k) {
+            if (!(t[k] > margin)) return 0;
         }
+        return 1;
     }
-    return positive ? 1 : negative ? -1 : 0;
+    if (t[0] < -margin) {
+        for (std::size_t k = 1; k < G::COUNT; ++k) {
+            if (!(t[k] < -margin)) return 0;
+        }
+        return -1;
+    }
+    return 0;
 }
 
 struct Range {
