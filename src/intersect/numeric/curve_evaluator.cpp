@@ -37,6 +37,31 @@ decltype(auto) with_degree(std::size_t degree, F&& f) {
     }
 }
 
+// The point of a span's Bezier points at x and its derivatives up to Order
+// (per unit of x), by de Casteljau's steps on their first K coordinates.
+template <unsigned Order, std::size_t K>
+TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H* net, std::size_t degree, double x) {
+    using Coordinates = std::array<double, K>;
+    std::array<Coordinates, Order + 1> s;
+    with_degree(degree, [&](auto d) {
+        std::array<Coordinates, SLOTS<decltype(d)>> q;
+        const std::size_t p = d;
+        TAVRILON_UNROLL(4)
+        for (std::size_t i = 0; i <= p; ++i) {
+            for (std::size_t c = 0; c < K; ++c) q[i][c] = net[i][c];
+        }
+        if constexpr (Order == 0) {
+            s[0] = de_casteljau::value(q, d, x);
+        } else if constexpr (Order == 1) {
+            Coordinates unused;
+            de_casteljau::jet(q, d, x, Order, s[0], s[1], unused);
+        } else {
+            de_casteljau::jet(q, d, x, Order, s[0], s[1], s[2]);
+        }
+    });
+    return s;
+}
+
 }  // namespace
 
 CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
@@ -95,22 +120,7 @@ CurveJet CurveEvaluator::evaluate(double t) const {
     // Without weights the steps need no weight coordinate: the same
     // operations on the other three.
     if (!rational_) {
-        using Coordinates = std::array<double, 3>;
-        std::array<Coordinates, Order + 1> s;
-        with_degree(degree_, [&](auto degree) {
-            std::array<Coordinates, SLOTS<decltype(degree)>> q;
-            const std::size_t p = degree;
-            TAVRILON_UNROLL(4)
-            for (std::size_t i = 0; i <= p; ++i) q[i] = {net_[i][0], net_[i][1], net_[i][2]};
-            if constexpr (Order == 0) {
-                s[0] = de_casteljau::value(q, degree, x);
-            } else if constexpr (Order == 1) {
-                Coordinates unused;
-                de_casteljau::jet(q, degree, x, Order, s[0], s[1], unused);
-            } else {
-                de_casteljau::jet(q, degree, x, Order, s[0], s[1], s[2]);
-            }
-        });
+        const std::array<std::array<double, 3>, Order + 1> s = steps<Order, 3>(net_, degree_, x);
         CurveJet j{};
         j.point = {s[0][0], s[0][1], s[0][2]};
         if constexpr (Order >= 1) {
@@ -122,21 +132,7 @@ CurveJet CurveEvaluator::evaluate(double t) const {
         }
         return j;
     }
-    HomogeneousSums<Order + 1> s;
-    with_degree(degree_, [&](auto degree) {
-        std::array<H, SLOTS<decltype(degree)>> q;
-        const std::size_t p = degree;
-        TAVRILON_UNROLL(4)
-        for (std::size_t i = 0; i <= p; ++i) q[i] = net_[i];
-        if constexpr (Order == 0) {
-            s[0] = de_casteljau::value(q, degree, x);
-        } else if constexpr (Order == 1) {
-            H unused;
-            de_casteljau::jet(q, degree, x, Order, s[0], s[1], unused);
-        } else {
-            de_casteljau::jet(q, degree, x, Order, s[0], s[1], s[2]);
-        }
-    });
+    HomogeneousSums<Order + 1> s = steps<Order, 4>(net_, degree_, x);
     // Per unit of t.
     if constexpr (Order >= 1) {
         for (double& c : s[1]) c *= inverse_width_;
