@@ -115,7 +115,7 @@ inline double CurveEvaluator::locate(double t) const {
 }
 
 template <unsigned Order>
-CurveJet CurveEvaluator::evaluate(double t) const {
+TAVRILON_FORCE_INLINE CurveJet CurveEvaluator::evaluate(double t) const {
     const double x = locate(t);
     // Without weights the steps need no weight coordinate: the same
     // operations on the other three.
@@ -141,7 +141,7 @@ CurveJet CurveEvaluator::evaluate(double t) const {
         const double inv2 = inverse_width_ * inverse_width_;
         for (double& c : s[2]) c *= inv2;
     }
-    return quotient_rule<Order + 1>(s, rational_);
+    return quotient_rule<Order + 1>(s, true);
 }
 
 Point3D CurveEvaluator::point(double t) const {
