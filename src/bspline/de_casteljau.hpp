@@ -63,23 +63,26 @@ TAVRILON_FORCE_INLINE auto value(Points& q, Degree degree, T t) noexcept {
 //
 //   first  = p·(q1 - q0)                      on the last two points
 //   second = p·(p - 1)·((q2 - q1) - (q1 - q0)) on the last three (zero for p = 1)
-template <class Degree, class Points>
-TAVRILON_FORCE_INLINE void jet(Points& q, Degree degree, double t, unsigned order, HomogeneousPoint& point,
-                               HomogeneousPoint& first, HomogeneousPoint& second) noexcept {
+// The points are homogeneous ones, or Cartesian coordinates alone (any
+// std::array of coordinates, as for level).
+template <class Degree, class Points, class Point>
+TAVRILON_FORCE_INLINE void jet(Points& q, Degree degree, double t, unsigned order, Point& point, Point& first,
+                               Point& second) noexcept {
+    constexpr std::size_t K = std::tuple_size_v<Point>;
     const std::size_t p = degree;
     const double dp = static_cast<double>(p);
     levels_down_to<3>(q, degree, t);
     if (p >= 2) {
         if (order >= 2) {
             const double scale = dp * (dp - 1.0);
-            for (std::size_t c = 0; c < 4; ++c) second[c] = ((q[2][c] - q[1][c]) - (q[1][c] - q[0][c])) * scale;
+            for (std::size_t c = 0; c < K; ++c) second[c] = ((q[2][c] - q[1][c]) - (q[1][c] - q[0][c])) * scale;
         }
         level(q, std::integral_constant<std::size_t, 2>{}, t);
     } else if (order >= 2) {
-        second = HomogeneousPoint{};
+        second = Point{};
     }
     if (order >= 1) {
-        for (std::size_t c = 0; c < 4; ++c) first[c] = (q[1][c] - q[0][c]) * dp;
+        for (std::size_t c = 0; c < K; ++c) first[c] = (q[1][c] - q[0][c]) * dp;
     }
     level(q, std::integral_constant<std::size_t, 1>{}, t);
     point = q[0];

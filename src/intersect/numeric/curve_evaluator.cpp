@@ -1,5 +1,6 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 
+#include <array>
 #include <type_traits>
 
 #include "bspline/de_casteljau.hpp"
@@ -34,6 +35,31 @@ decltype(auto) with_degree(std::size_t degree, F&& f) {
         case 3: return f(Fixed<3>{});
         default: return f(degree);
     }
+}
+
+// The point of a span's Bezier points at x and its derivatives up to Order
+// (per unit of x), by de Casteljau's steps on their first K coordinates.
+template <unsigned Order, std::size_t K>
+TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H* net, std::size_t degree, double x) {
+    using Coordinates = std::array<double, K>;
+    std::array<Coordinates, Order + 1> s;
+    with_degree(degree, [&](auto d) {
+        std::array<Coordinates, SLOTS<decltype(d)>> q;
+        const std::size_t p = d;
+        TAVRILON_UNROLL(4)
+        for (std::size_t i = 0; i <= p; ++i) {
+            for (std::size_t c = 0; c < K; ++c) q[i][c] = net[i][c];
+        }
+        if constexpr (Order == 0) {
+            s[0] = de_casteljau::value(q, d, x);
+        } else if constexpr (Order == 1) {
+            Coordinates unused;
+            de_casteljau::jet(q, d, x, Order, s[0], s[1], unused);
+        } else {
+            de_casteljau::jet(q, d, x, Order, s[0], s[1], s[2]);
+        }
+    });
+    return s;
 }
 
 }  // namespace
@@ -89,23 +115,24 @@ inline double CurveEvaluator::locate(double t) const {
 }
 
 template <unsigned Order>
-CurveJet CurveEvaluator::evaluate(double t) const {
+TAVRILON_FORCE_INLINE CurveJet CurveEvaluator::evaluate(double t) const {
     const double x = locate(t);
-    HomogeneousSums<Order + 1> s;
-    with_degree(degree_, [&](auto degree) {
-        std::array<H, SLOTS<decltype(degree)>> q;
-        const std::size_t p = degree;
-        TAVRILON_UNROLL(4)
-        for (std::size_t i = 0; i <= p; ++i) q[i] = net_[i];
-        if constexpr (Order == 0) {
-            s[0] = de_casteljau::value(q, degree, x);
-        } else if constexpr (Order == 1) {
-            H unused;
-            de_casteljau::jet(q, degree, x, Order, s[0], s[1], unused);
-        } else {
-            de_casteljau::jet(q, degree, x, Order, s[0], s[1], s[2]);
+    // Without weights the steps need no weight coordinate: the same
+    // operations on the other three.
+    if (!rational_) {
+        const std::array<std::array<double, 3>, Order + 1> s = steps<Order, 3>(net_, degree_, x);
+        CurveJet j{};
+        j.point = {s[0][0], s[0][1], s[0][2]};
+        if constexpr (Order >= 1) {
+            j.first = {s[1][0] * inverse_width_, s[1][1] * inverse_width_, s[1][2] * inverse_width_};
         }
-    });
+        if constexpr (Order >= 2) {
+            const double inv2 = inverse_width_ * inverse_width_;
+            j.second = {s[2][0] * inv2, s[2][1] * inv2, s[2][2] * inv2};
+        }
+        return j;
+    }
+    HomogeneousSums<Order + 1> s = steps<Order, 4>(net_, degree_, x);
     // Per unit of t.
     if constexpr (Order >= 1) {
         for (double& c : s[1]) c *= inverse_width_;
@@ -114,7 +141,7 @@ CurveJet CurveEvaluator::evaluate(double t) const {
         const double inv2 = inverse_width_ * inverse_width_;
         for (double& c : s[2]) c *= inv2;
     }
-    return quotient_rule<Order + 1>(s, rational_);
+    return quotient_rule<Order + 1>(s, true);
 }
 
 Point3D CurveEvaluator::point(double t) const {

@@ -19,6 +19,10 @@ constexpr std::size_t SIDE = 16;
 // Rounding of a coefficient relative to the largest products it sums.
 constexpr double ROUNDING = 0x1p-40;
 constexpr double EVEN_WEIGHTS = 0x1p-44;
+// A coefficient is at most 3·|E|·|F|, its margin 2^-40·|E|·|F| (largest
+// components): within this factor of the margins every coefficient and every
+// term of its sum is finite.
+constexpr double GRID_REACH = 0x1p42;
 
 constexpr std::array<std::array<double, SIDE>, SIDE> binomials() {
     std::array<std::array<double, SIDE>, SIDE> c{};
@@ -46,17 +50,21 @@ struct Grids {
 // +1 when every coefficient exceeds `margin`, −1 when every one is below
 // −margin, else 0 (a NaN gives 0).
 template <class G, class Values>
-TAVRILON_FORCE_INLINE int strict_sign(const G& g, const Values& t, double margin) noexcept {
-    bool positive = true;
-    bool negative = true;
-    for (std::size_t i = 0; i <= g.nx(); ++i) {
-        for (std::size_t j = 0; j <= g.ny(); ++j) {
-            const double v = t[G::at(i, j)];
-            positive &= v > margin;
-            negative &= v < -margin;
+TAVRILON_FORCE_INLINE int strict_sign(const G&, const Values& t, double margin) noexcept {
+    // Most grids change sign within their first few coefficients.
+    if (t[0] > margin) {
+        for (std::size_t k = 1; k < G::COUNT; ++k) {
+            if (!(t[k] > margin)) return 0;
         }
+        return 1;
     }
-    return positive ? 1 : negative ? -1 : 0;
+    if (t[0] < -margin) {
+        for (std::size_t k = 1; k < G::COUNT; ++k) {
+            if (!(t[k] < -margin)) return 0;
+        }
+        return -1;
+    }
+    return 0;
 }
 
 struct Range {
@@ -77,7 +85,7 @@ template <class G>
 StationaryCount count_of(const G& g, double m1, double m2) noexcept {
     const std::size_t nx = g.nx();
     const std::size_t ny = g.ny();
-    if (!(m1 == m1) || !(m2 == m2) || !is_finite(m1) || !is_finite(m2)) return StationaryCount::Unknown;
+    if (!is_finite(m1 * GRID_REACH) || !is_finite(m2 * GRID_REACH)) return StationaryCount::Unknown;
     if (strict_sign(g, g.g1, m1) != 0 || strict_sign(g, g.g2, m2) != 0) return StationaryCount::None;
 
     // The mean Jacobian over the pair, from the differences of the last and
@@ -121,31 +129,34 @@ StationaryCount count_of(const G& g, double m1, double m2) noexcept {
     if (strict_sign(g, h1, mh1) != 0 || strict_sign(g, h2, mh2) != 0) return StationaryCount::None;
 
     // The Jacobian of H over the pair: its entries are nx or ny times the
-    // coefficient differences along x or y.
+    // coefficient differences along x or y. The diagonal ones first: a pair
+    // whose diagonal is not positive needs no others.
     Range h1x;
-    Range h1y;
-    Range h2x;
     Range h2y;
-    for (std::size_t i = 0; i <= nx; ++i) {
-        for (std::size_t j = 0; j <= ny; ++j) {
-            const std::size_t k = G::at(i, j);
-            if (i < nx) {
-                h1x.add(h1[G::at(i + 1, j)] - h1[k]);
-                h2x.add(h2[G::at(i + 1, j)] - h2[k]);
-            }
-            if (j < ny) {
-                h1y.add(h1[k + 1] - h1[k]);
-                h2y.add(h2[k + 1] - h2[k]);
-            }
-        }
+    for (std::size_t i = 0; i < nx; ++i) {
+        for (std::size_t j = 0; j <= ny; ++j) h1x.add(h1[G::at(i + 1, j)] - h1[G::at(i, j)]);
     }
     const double sx = static_cast<double>(nx);
     const double sy = static_cast<double>(ny);
     const double d11 = sx * (h1x.lo - 2.0 * mh1);
+    if (!(d11 > 0.0)) return StationaryCount::Unknown;
+    for (std::size_t i = 0; i <= nx; ++i) {
+        for (std::size_t j = 0; j < ny; ++j) h2y.add(h2[G::at(i, j) + 1] - h2[G::at(i, j)]);
+    }
     const double d22 = sy * (h2y.lo - 2.0 * mh2);
+    if (!(d22 > 0.0)) return StationaryCount::Unknown;
+    Range h1y;
+    Range h2x;
+    for (std::size_t i = 0; i <= nx; ++i) {
+        for (std::size_t j = 0; j <= ny; ++j) {
+            const std::size_t k = G::at(i, j);
+            if (i < nx) h2x.add(h2[G::at(i + 1, j)] - h2[k]);
+            if (j < ny) h1y.add(h1[k + 1] - h1[k]);
+        }
+    }
     const double o12 = sy * (h1y.magnitude() + 2.0 * mh1);
     const double o21 = sx * (h2x.magnitude() + 2.0 * mh2);
-    if (d11 > 0.0 && d22 > 0.0 && d11 * d22 > o12 * o21) return StationaryCount::AtMostOne;
+    if (d11 * d22 > o12 * o21) return StationaryCount::AtMostOne;
     return StationaryCount::Unknown;
 }
 
@@ -243,7 +254,8 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
     }
 
     G g;
-    // G1 over (NX, Q), then raised along y.
+    // G1 over (NX, Q), then raised along y: coefficient j of degree Q goes
+    // into those of degree NY from j to j + EB.
     std::array<std::array<double, Q + 1>, NX + 1> low{};
     for (std::size_t k = 0; k <= EA; ++k) {
         for (std::size_t i = 0; i <= P; ++i) {
@@ -251,11 +263,11 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
         }
     }
     for (std::size_t m = 0; m <= NX; ++m) {
-        for (std::size_t n = 0; n <= NY; ++n) {
-            double v = 0.0;
-            for (std::size_t j = 0; j <= Q; ++j) v += W.raise_y[n][j] * low[m][j];
-            g.g1[G::at(m, n)] = v;
+        std::array<double, NY + 1> v{};
+        for (std::size_t j = 0; j <= Q; ++j) {
+            for (std::size_t l = 0; l <= EB; ++l) v[j + l] += W.raise_y[j + l][j] * low[m][j];
         }
+        for (std::size_t n = 0; n <= NY; ++n) g.g1[G::at(m, n)] = v[n];
     }
     // G2 over (P, NY), then raised along x.
     std::array<std::array<double, NY + 1>, P + 1> side{};
@@ -264,12 +276,12 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
             for (std::size_t i = 0; i <= P; ++i) side[i][l + j] -= W.product_y[l][j] * dot(eb[l], f[i][j]);
         }
     }
-    for (std::size_t m = 0; m <= NX; ++m) {
-        for (std::size_t n = 0; n <= NY; ++n) {
-            double v = 0.0;
-            for (std::size_t i = 0; i <= P; ++i) v += W.raise_x[m][i] * side[i][n];
-            g.g2[G::at(m, n)] = v;
+    for (std::size_t n = 0; n <= NY; ++n) {
+        std::array<double, NX + 1> v{};
+        for (std::size_t i = 0; i <= P; ++i) {
+            for (std::size_t k = 0; k <= EA; ++k) v[i + k] += W.raise_x[i + k][i] * side[i][n];
         }
+        for (std::size_t m = 0; m <= NX; ++m) g.g2[G::at(m, n)] = v[m];
     }
     const double m1 = ROUNDING * largest(ea.data(), ea.size()) * big_f;
     const double m2 = ROUNDING * largest(eb.data(), eb.size()) * big_f;

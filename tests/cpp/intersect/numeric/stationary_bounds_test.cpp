@@ -227,6 +227,42 @@ TEST(StationaryBoundsTest, ScaledWeightsSayTheSame) {
     }
 }
 
+// Scaling both pieces by a power of two scales the bounds exactly, so the
+// verdict stays the same while their products stay well inside the range of
+// doubles; near its ends it may only weaken to Unknown, never turn into
+// another.
+TEST(StationaryBoundsTest, HugePiecesSayTheSameOrUnknown) {
+    Random rng(11);
+    int unknown_at_top = 0;
+    for (int seed = 0; seed < 300; ++seed) {
+        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(5));
+        const std::size_t q = 1 + static_cast<std::size_t>(rng.index(5));
+        const Point3D origin = rng.point(1.0);
+        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.5, seed % 3 == 0);
+        const BezierPiece b = random_piece(rng, q, origin + 0.6 * rng.direction(), rng.direction(), 0.5, seed % 4 == 0);
+        const StationaryCount at_one = stationary_count(a, b);
+        for (const int e : {-600, -100, 100, 300, 505, 508, 509, 510, 511, 512, 520}) {
+            const double k = std::ldexp(1.0, e);
+            BezierPiece ka = a;
+            BezierPiece kb = b;
+            for (std::size_t i = 0; i <= p; ++i) {
+                for (std::size_t c = 0; c < 3; ++c) ka.h[i][c] *= k;
+            }
+            for (std::size_t j = 0; j <= q; ++j) {
+                for (std::size_t c = 0; c < 3; ++c) kb.h[j][c] *= k;
+            }
+            const StationaryCount scaled = stationary_count(ka, kb);
+            if (std::abs(e) <= 100) {
+                EXPECT_EQ(scaled, at_one) << "seed " << seed << " scale 2^" << e;
+            } else if (scaled != at_one) {
+                EXPECT_EQ(scaled, StationaryCount::Unknown) << "seed " << seed << " scale 2^" << e;
+            }
+            if (e == 520) unknown_at_top += scaled == StationaryCount::Unknown;
+        }
+    }
+    EXPECT_EQ(unknown_at_top, 300);
+}
+
 // The second derivatives of ½|a(x) − b(y)|² along x and along y, from the
 // Bernstein evaluation above.
 std::array<double, 2> curvatures_at(const BezierPiece& a, double x, const BezierPiece& b, double y) {
