@@ -905,8 +905,12 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
     for (std::size_t k = 0; k < m; ++k) order[k] = k;
+    // Ties in s (minima on one end or corner of the first curve) in the
+    // order of t, so that one minimum found twice there lies next to itself.
     std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        return members[x].at.first_param < members[y].at.first_param;
+        const CurveCurveExtremum& p = members[x].at;
+        const CurveCurveExtremum& q = members[y].at;
+        return p.first_param < q.first_param || (p.first_param == q.first_param && p.second_param < q.second_param);
     });
     std::vector<std::size_t> root(m);
     for (std::size_t k = 0; k < m; ++k) root[k] = k;
