@@ -147,7 +147,8 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     if (mode == SeedMode::Crossings) {
         std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
     }
-    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), tol);
+    const BoundingBox3D both = pa->levels().back()[0].box.union_with(pb->levels().back()[0].box);
+    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), both.center(), tol);
 }
 
 // The searched forms of two curves, each unbounded one with its window: from

@@ -5,6 +5,7 @@
 
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/newton_min_1d.hpp"
 #include "values/platform.hpp"
@@ -60,7 +61,7 @@ struct LineValleys {
         const Point3D q = curve.point(tb);
         const double sb = straight.parameter_of(q);
         const double db = magnitude(q - line.eval_point(sb));
-        return {{sb, tb, db}, sb - k.first_param, domain.difference(tb, k.second_param)};
+        return {{sb, tb, db}, sb - k.first_param, domain.difference(tb, k.second_param), rounding_of(reach_of(q), db)};
     }
 };
 

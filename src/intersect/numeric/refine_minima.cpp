@@ -50,9 +50,6 @@ constexpr double INSIDE_SIDE = 0x1p-20;
 // nearest point at each.
 constexpr int VALLEY_SAMPLES = 8;
 constexpr int VALLEY_NEWTON = 8;
-// Distances equal within rounding: this fraction of the distance and the
-// points' magnitude.
-constexpr double EQUAL_DISTANCE = 0x1p-30;
 // Minima next to each other along the first curve that may be one valley:
 // each is compared with this many that follow it.
 constexpr std::size_t NEIGHBOURS = 3;
@@ -99,8 +96,11 @@ struct GeneralValleys {
         };
         const double tb = domain_b.wrap(newton_min_1d(objective, k.second_param, domain_b.search_bounds(),
                                                       NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE));
-        const double db = magnitude(b.point(tb) - a.point(sb));
-        return {{sb, tb, db}, domain_a.difference(sb, k.first_param), domain_b.difference(tb, k.second_param)};
+        const double db = magnitude(b.point(tb) - p);
+        return {{sb, tb, db},
+                domain_a.difference(sb, k.first_param),
+                domain_b.difference(tb, k.second_param),
+                rounding_of(reach_of(p), db)};
     }
 };
 
@@ -834,11 +834,20 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
-                                              std::vector<RefinedMinimum> extra, const Tolerance& tol) {
+                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
     if (extra.empty()) return kept;
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const GeneralValleys valleys{ea, domain_a, eb, domain_b};
+    // Distances equal within what the minimiser resolves at a minimum of
+    // distance d on the first curve at s, or within what doubles resolve
+    // there, never beyond confusion.
+    const auto equal_within = [&](double d, double s) {
+        const Point3D p = ea.point(s);
+        const Vector3D off = p - centre;
+        const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
+        return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
+    };
     const auto same = [&](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
         return std::abs(domain_a.difference(x.first_param, y.first_param)) <=
                    (std::abs(x.first_param) + 1.0) * tol.parametric &&
@@ -988,7 +997,16 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             return distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
                    distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
         };
-        if (strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt) && (contact || !close())) return;
+        // Far from the origin a minimum whose distance is flat along the
+        // valley is known only to where the distance stays within what
+        // doubles resolve of it: two strict minima found apart on that
+        // stretch, equal and flat between within that rounding, are one.
+        const auto found_twice = [&] {
+            const double reach = std::max(reach_of(ea.point(p.at.first_param)), reach_of(eb.point(p.at.second_param)));
+            return flat_between(valleys, p.at, ds, dt, q.at.distance, rounding_of(reach, top));
+        };
+        const bool twice = strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt);
+        if (twice && (contact || !(close() || found_twice()))) return;
         const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
         const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
         if (contact) {
@@ -1003,14 +1021,14 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
                 }
             }
         } else {
-            const double rounding = std::min(tol.confusion,
-                                             EQUAL_DISTANCE * (top + reach_of(ea.point(p.at.first_param))));
+            const double rounding = equal_within(top, p.at.first_param);
             if (!(std::abs(p.at.distance - q.at.distance) <= rounding)) return;
             if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding)) return;
             if (!flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1)) return;
         }
-        // A family of equal minima (not a contact) moves to its anchor below.
-        const bool family = !contact;
+        // A family of equal minima (not a contact, nor one minimum found
+        // twice) moves to its anchor below.
+        const bool family = !contact && !twice;
         if (lower(rq, rp)) {
             root[rp] = rq;
             grew[rq] = grew[rq] || grew[rp] || family;
@@ -1038,8 +1056,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         CurveCurveExtremum at = members[k].at;
         if (grew[k]) {
             const ValleyAnchor anchor = valleys.anchor(at);
-            const double rounding = std::min(tol.confusion,
-                                             EQUAL_DISTANCE * (at.distance + reach_of(ea.point(at.first_param))));
+            const double rounding = equal_within(at.distance, at.first_param);
             if (flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding)) at = anchor.at;
         }
         kept.push_back(at);

@@ -51,9 +51,11 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 // stays flat between them, within confusion where both lie within confusion
 // of the other curve (a contact), else within rounding of their distance (a
 // family of equal minima); each keeps its lowest member. Ascending by
-// distance.
+// distance. `centre` is the middle of both curves' box: what the minimiser
+// resolves of a distance grows with the points' reach from it, so that
+// moving both curves changes nothing.
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
-                                              std::vector<RefinedMinimum> extra, const Tolerance& tol);
+                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol);
 
 }  // namespace tavrilon

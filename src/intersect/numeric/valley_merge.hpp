@@ -9,6 +9,7 @@
 //   double second_difference(double t, double t_kept) const;
 //   ValleyAnchor anchor(const CurveCurveExtremum& kept) const;
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -18,12 +19,26 @@
 namespace tavrilon {
 
 // Where a valley would be represented, with the parameter differences from the
-// kept minimum to it.
+// kept minimum to it and what doubles resolve of the distance there.
 struct ValleyAnchor {
     CurveCurveExtremum at;
     double ds;
     double dt;
+    double rounding;
 };
+
+// Distances equal within what the minimiser resolves: this fraction of the
+// distance and of the shapes' size.
+inline constexpr double EQUAL_DISTANCE = 0x1p-30;
+
+// Whether a valley above confusion may be represented at its anchor: only a
+// family of equal minima, the anchor as low as the kept minimum within what
+// the minimiser or doubles resolve; else the kept minimum is the valley's
+// lowest point.
+inline bool equal_at_anchor(const CurveCurveExtremum& kept, const ValleyAnchor& anchor, double confusion) noexcept {
+    return kept.distance <= confusion ||
+           anchor.at.distance - kept.distance <= std::max(EQUAL_DISTANCE * kept.distance, anchor.rounding);
+}
 
 // Whether the distance stays within `confusion` of the kept minimum's at
 // `probes` evenly spaced probes (seven by default) towards a target at
@@ -82,7 +97,8 @@ std::vector<CurveCurveExtremum> merge_valleys(const Flavour& flavour, std::vecto
     for (Kept& k : kept) {
         if (k.valley) {
             const ValleyAnchor anchor = flavour.anchor(k.extremum);
-            if (flat_between(flavour, k.extremum, anchor.ds, anchor.dt, anchor.at.distance, c)) {
+            if (equal_at_anchor(k.extremum, anchor, c) &&
+                flat_between(flavour, k.extremum, anchor.ds, anchor.dt, anchor.at.distance, c)) {
                 k.extremum = anchor.at;
             }
         }

@@ -85,7 +85,7 @@ TEST(RefineMinimaTest, AbsorbKeepsOnlyNewMinima) {
     const std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db,
                                                                 std::vector<SeedPair>{{0.26, 0.26}, {0.7, 0.7}}, kTol);
     ASSERT_EQ(extra.size(), 2u);
-    const std::vector<CurveCurveExtremum> all = absorb_minima(a, da, b, db, kept, extra, kTol);
+    const std::vector<CurveCurveExtremum> all = absorb_minima(a, da, b, db, kept, extra, Point3D{0.0, 0.0, 0.0}, kTol);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], kept[0]);
     EXPECT_NEAR(all[0].first_param, 0.25, 1e-12);
@@ -185,7 +185,7 @@ TEST(RefineMinimaTest, AbsorbMergesFamiliesAndContactsButNotDistinctMinima) {
     ASSERT_EQ(wiggles.size(), 2u);
     EXPECT_NEAR(wiggles[0].extremum.first_param, 0.4259, 1e-3);
     EXPECT_NEAR(wiggles[1].extremum.first_param, 1.5741, 1e-3);
-    EXPECT_EQ(absorb_minima(a, da, b, db, {}, wiggles, kTol).size(), 2u);
+    EXPECT_EQ(absorb_minima(a, da, b, db, {}, wiggles, Point3D{0.0, 0.0, 0.0}, kTol).size(), 2u);
 
     // A segment along another at distance 1: one family of equal minima.
     const CurveArg c = trimmed(line(P(0, 1, 0), V(1, 0, 0)), 0.0, 2.0);
@@ -195,14 +195,14 @@ TEST(RefineMinimaTest, AbsorbMergesFamiliesAndContactsButNotDistinctMinima) {
         const double x = 0.25 * k;
         family.push_back({{x, x, 1.0}, false, 0.5, 0.5});
     }
-    const std::vector<CurveCurveExtremum> one = absorb_minima(a, da, c, dc, {}, family, kTol);
+    const std::vector<CurveCurveExtremum> one = absorb_minima(a, da, c, dc, {}, family, Point3D{0.0, 0.0, 0.0}, kTol);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].distance, 1.0);
 
     // The segment against itself: one contact, however many points of it.
     std::vector<RefinedMinimum> run;
     for (int k = 0; k <= 8; ++k) run.push_back({{0.25 * k, 0.25 * k, 0.0}, true, 0.5, 0.5});
-    EXPECT_EQ(absorb_minima(a, da, a, da, {}, run, kTol).size(), 1u);
+    EXPECT_EQ(absorb_minima(a, da, a, da, {}, run, Point3D{0.0, 0.0, 0.0}, kTol).size(), 1u);
 }
 
 }  // namespace
