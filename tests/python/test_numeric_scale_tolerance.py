@@ -30,6 +30,7 @@ import textwrap
 import numpy as np
 import pytest
 
+import corpus_checks as C
 import numeric_oracle as O
 import tavrilon
 from tavrilon import Point3D as P
@@ -308,6 +309,22 @@ def assert_extrema_at_any_scale_and_place(a, b, where):
             if key not in checked:
                 checked[key] = O.is_local_minimum(a, b, s, t, 1e-5, 1e-9 * size + allowed)
             assert checked[key], ((where, move), "not a minimum", s, t)
+
+
+# Far from the origin the foot of a minimum whose distance is flat to within
+# rounding lands anywhere on that stretch, and a coarse confusion makes valleys
+# flat within it: still one result per minimum, each at its lowest point.
+# Seeds 23 and 249 find one minimum twice at a curve's end.
+@pytest.mark.parametrize("seed", sorted(set(range(max(SEEDS // 3, 1))) | {23, 249}))
+def test_curve_curve_extrema_far_away_once_per_minimum(seed):
+    rng = random.Random(44000 + seed)
+    a = random_curve(rng)
+    b = random_curve(rng)
+    k = 10 ** rng.uniform(-5, 6)
+    move = (k, (5e5 * k, 5e6 * k, 100.0 * k), (1e-7 if rng.random() < 0.7 else 1e-3) * k)
+    found = tavrilon.curve_curve_extrema(kernel_curve(a, move), kernel_curve(b, move), Tolerance(move[2]))
+    minima = [(s, t, d / k) for s, t, d in found]
+    C.check_minima(a, b, minima, C.truth_minima(a, b), (seed, move), slack=slack(move), conf=move[2] / k)
 
 
 def nearest_on(c, q, per_span=400):
