@@ -314,8 +314,10 @@ def assert_extrema_at_any_scale_and_place(a, b, where):
 # Far from the origin the foot of a minimum whose distance is flat to within
 # rounding lands anywhere on that stretch, and a coarse confusion makes valleys
 # flat within it: still one result per minimum, each at its lowest point.
-# Seeds 23 and 249 find one minimum twice at a curve's end.
-@pytest.mark.parametrize("seed", sorted(set(range(max(SEEDS // 3, 1))) | {23, 249}))
+# Seeds 23 and 249 find one minimum twice at a curve's end; 1909 and 2298 have
+# a minimum at a corner or end of one curve whose foot on the other lies on a
+# straight rational piece ending in a corner.
+@pytest.mark.parametrize("seed", sorted(set(range(max(SEEDS // 3, 1))) | {23, 249, 1909, 2298}))
 def test_curve_curve_extrema_far_away_once_per_minimum(seed):
     rng = random.Random(44000 + seed)
     a = random_curve(rng)

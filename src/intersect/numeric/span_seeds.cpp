@@ -695,8 +695,11 @@ public:
                 const double speed = magnitude(j.first);
                 const Vector3D off = j.point - p;
                 const double g = std::abs(dot(j.first, off));
+                // The bracket closes just below the piece's upper end: at a
+                // corner there the derivative is the next piece's.
                 if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)) * speed)) {
-                    t = settle_slope(slope, t, st.lo, st.hi, NEWTON_STEP_TOLERANCE);
+                    t = settle_slope(slope, t, st.lo, std::max(st.lo, std::nextafter(st.hi, st.lo)),
+                                     NEWTON_STEP_TOLERANCE);
                 }
             }
             const CurveJet jy = ey_.jet(t);
