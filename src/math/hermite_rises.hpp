@@ -13,10 +13,10 @@ namespace tavrilon {
 
 // The stretches of [0, 1] over which the cubic Hermite interpolant p (p(0) =
 // v0, p'(0) = r0, p(1) = v1, p'(1) = r1, rates per unit of the stretch) rises
-// from below zero to zero or above: between consecutive critical points and
-// ends, at most three. Each comes as the midpoint of that monotone stretch,
-// from either side of which a descent of the sampled function's integral
-// reaches the same minimum.
+// from below zero to zero or above, at most three: each as a point from which
+// a descent of the integral of p reaches that rise's root and no other (the
+// midpoint of the monotone stretch around the root, or of the whole stretch
+// when p has one root only).
 struct HermiteRises {
     std::array<double, 3> at{};
     std::size_t count = 0;
