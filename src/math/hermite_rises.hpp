@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "values/platform.hpp"
+
 namespace tavrilon {
 
 // The stretches of [0, 1] over which the cubic Hermite interpolant p (p(0) =
@@ -22,17 +24,9 @@ struct HermiteRises {
     std::size_t count = 0;
 };
 
-inline HermiteRises hermite_rises(double v0, double r0, double v1, double r1) noexcept {
+// The analysis of a cubic with several roots: rare, kept out of callers' loops.
+TAVRILON_NOINLINE inline HermiteRises hermite_rises_of_cubic(double v0, double r0, double v1, double r1) noexcept {
     HermiteRises rises;
-    // The Bernstein coefficients of p: with at most one sign change among
-    // them p has at most one root, so only its ends tell.
-    const double b1 = v0 + r0 / 3.0;
-    const double b2 = v1 - r1 / 3.0;
-    const int changes = ((v0 < 0.0) != (b1 < 0.0)) + ((b1 < 0.0) != (b2 < 0.0)) + ((b2 < 0.0) != (v1 < 0.0));
-    if (changes <= 1) {
-        if (v0 < 0.0 && v1 >= 0.0) rises.at[rises.count++] = 0.5;
-        return rises;
-    }
     // p(x) = v0 + r0·x + c2·x² + c3·x³.
     const double c2 = 3.0 * (v1 - v0) - 2.0 * r0 - r1;
     const double c3 = 2.0 * (v0 - v1) + r0 + r1;
@@ -66,6 +60,18 @@ inline HermiteRises hermite_rises(double v0, double r0, double v1, double r1) no
         if (previous < 0.0 && value >= 0.0) rises.at[rises.count++] = 0.5 * (x[k - 1] + x[k]);
         previous = value;
     }
+    return rises;
+}
+
+inline HermiteRises hermite_rises(double v0, double r0, double v1, double r1) noexcept {
+    // The Bernstein coefficients of p: with at most one sign change among
+    // them p has at most one root, so only its ends tell.
+    const double b1 = v0 + r0 / 3.0;
+    const double b2 = v1 - r1 / 3.0;
+    const int changes = ((v0 < 0.0) != (b1 < 0.0)) + ((b1 < 0.0) != (b2 < 0.0)) + ((b2 < 0.0) != (v1 < 0.0));
+    if (changes > 1) return hermite_rises_of_cubic(v0, r0, v1, r1);
+    HermiteRises rises;
+    if (v0 < 0.0 && v1 >= 0.0) rises.at[rises.count++] = 0.5;
     return rises;
 }
 

@@ -608,9 +608,10 @@ std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& b
 // Hessian, |a′|² + a″·D − (a′·b′)²/(|b′|² − b″·D) (no last term where t is
 // held on a side), with a″ over a stretch from the difference of a′ across
 // it: within a piece the curve is a polynomial, and the samples need only
-// first derivatives.
+// first derivatives. Out of line: the other seed kinds need none of its state.
 template <class Visit>
-void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box, Visit&& visit) {
+TAVRILON_NOINLINE void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box,
+                                         Visit&& visit) {
     double t = box.seed[1];
     double previous_s = box.s_lo;
     double previous_slope = 0.0;
