@@ -9,6 +9,7 @@
 #include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
+#include "math/hermite_rises.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
 #include "values/platform.hpp"
@@ -48,7 +49,7 @@ constexpr int BOX_TRIALS = 20;
 constexpr double INSIDE_SIDE = 0x1p-20;
 // Samples of the valley across a far pair's box, and Newton steps for the
 // nearest point at each.
-constexpr int VALLEY_SAMPLES = 8;
+constexpr int VALLEY_SAMPLES = 6;
 constexpr int VALLEY_NEWTON = 8;
 // Minima next to each other along the first curve that may be one valley:
 // each is compared with this many that follow it.
@@ -599,46 +600,112 @@ std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& b
 // The stretches of a box's first parameter over which the distance along
 // its valley has a minimum. Over a box where ½|a(s) − b(t)|² is convex in t
 // for each s, the nearest t(s) in the box is unique and the distance along
-// that valley, h(s), has slope ∂/∂s of it at (s, t(s)); `visit` gets, as a
+// that valley, h(s), has slope g = ∂/∂s of it at (s, t(s)); `visit` gets, as a
 // box with its start, each stretch between samples where that slope turns
-// from falling to rising.
+// from falling to rising: at the samples, or between them by the Hermite
+// interpolant of the slope (a dip narrower than the samples' spacing beside a
+// saddle of the valley). The slope's rate is the Schur complement of the
+// Hessian, |a′|² + a″·D − (a′·b′)²/(|b′|² − b″·D) (no last term where t is
+// held on a side), with a″ over a stretch from the difference of a′ across
+// it: within a piece the curve is a polynomial, and the samples need only
+// first derivatives. Out of line: the other seed kinds need none of its state.
 template <class Visit>
-void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box, Visit&& visit) {
+TAVRILON_NOINLINE void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box,
+                                         Visit&& visit) {
     double t = box.seed[1];
     double previous_s = box.s_lo;
     double previous_slope = 0.0;
     double previous_t = t;
     double earlier_t = t;  // the valley point two samples back
+    // At the last sample: a′, a − b, and |a′|² less the coupling term.
+    Vector3D previous_first{};
+    Vector3D previous_d{};
+    double previous_base = 0.0;
+    bool previous_inside = false;
+    double previous_turn = 0.0;
+    double earlier_s = box.s_lo;
     for (int k = 0; k <= VALLEY_SAMPLES; ++k) {
         const double f = static_cast<double>(k) / VALLEY_SAMPLES;
         const double s = k == VALLEY_SAMPLES ? box.s_hi : box.s_lo + f * (box.s_hi - box.s_lo);
         const CurveJet ja = ea.point_tangent(s);
-        // The valley runs smoothly across the box: from the third sample on,
-        // the line through the last two valley points is the closer start.
-        if (k >= 2) t = std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
+        // The valley runs smoothly across the box: from the last valley
+        // point along its direction there, bent through the one before it.
+        if (k >= 1 && previous_inside) {
+            const double w = s - previous_s;
+            double next = t + previous_turn * w;
+            if (k >= 2) {
+                const double back = previous_s - earlier_s;
+                next += (earlier_t - t + previous_turn * back) / (back * back) * (w * w);
+            }
+            t = std::clamp(next, box.t_lo, box.t_hi);
+        } else if (k >= 2) {
+            t = std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
+        }
         // Newton on the slope along t, kept in the box (the slope rises
         // along t, so a clamped step is the nearest end).
+        // A step too small to matter ends it: the point there is the last
+        // one's moved along its tangent.
+        Vector3D tangent_b{};
+        double curvature_t = 0.0;
+        std::optional<Point3D> foot;
         for (int i = 0; i < VALLEY_NEWTON; ++i) {
             const CurveJet jb = eb.jet(t);
             const Vector3D d = jb.point - ja.point;
             const double g = dot(jb.first, d);
             const double h = squared_magnitude(jb.first) + dot(jb.second, d);
             if (!(h > 0.0)) break;
+            tangent_b = jb.first;
+            curvature_t = h;
             const double next = std::clamp(t - g / h, box.t_lo, box.t_hi);
-            const bool still = std::abs(next - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            if (std::abs(next - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE) {
+                foot = jb.point + (next - t) * jb.first;
+                t = next;
+                break;
+            }
             t = next;
-            if (still) break;
         }
-        const double slope = dot(ja.first, ja.point - eb.point(t));
-        if (k > 0 && previous_slope < 0.0 && slope >= 0.0) {
-            SeedBox part = box;
-            part.s_lo = previous_s;
-            part.s_hi = s;
-            part.seed = {previous_s + 0.5 * (s - previous_s), previous_t + 0.5 * (t - previous_t)};
-            visit(part);
+        const Vector3D d = ja.point - (foot ? *foot : eb.point(t));
+        const double slope = dot(ja.first, d);
+        // A valley point held on a side of the box is its neighbour's: only
+        // where both ends of a stretch lie inside is a hidden turn sought.
+        const bool inside = t > box.t_lo && t < box.t_hi && curvature_t > 0.0;
+        double base = squared_magnitude(ja.first);
+        double turn = 0.0;  // dt/ds along the valley
+        if (inside) {
+            const double coupling = dot(ja.first, tangent_b);
+            turn = coupling / curvature_t;
+            base -= coupling * turn;
         }
+        if (k > 0) {
+            const double width = s - previous_s;
+            const auto visit_at = [&](double x) {
+                SeedBox part = box;
+                part.s_lo = previous_s;
+                part.s_hi = s;
+                part.seed = {previous_s + x * width, previous_t + x * (t - previous_t)};
+                visit(part);
+            };
+            const bool turns = previous_slope < 0.0 && slope >= 0.0;
+            if (turns) visit_at(0.5);
+            if (inside && previous_inside) {
+                // The rates times the width: a″·width is the change of a′.
+                const Vector3D bend = ja.first - previous_first;
+                const HermiteRises rises = hermite_rises(previous_slope, previous_base * width + dot(bend, previous_d),
+                                                         slope, base * width + dot(bend, d));
+                // With a turn at the samples a single rise is that turn.
+                if (!turns || rises.count > 1) {
+                    for (std::size_t i = 0; i < rises.count; ++i) visit_at(rises.at[i]);
+                }
+            }
+        }
+        earlier_s = previous_s;
         previous_s = s;
         previous_slope = slope;
+        previous_first = ja.first;
+        previous_d = d;
+        previous_base = base;
+        previous_inside = inside;
+        previous_turn = turn;
         earlier_t = previous_t;
         previous_t = t;
     }
