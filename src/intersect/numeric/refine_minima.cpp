@@ -49,7 +49,7 @@ constexpr int BOX_TRIALS = 20;
 constexpr double INSIDE_SIDE = 0x1p-20;
 // Samples of the valley across a far pair's box, and Newton steps for the
 // nearest point at each.
-constexpr int VALLEY_SAMPLES = 6;
+constexpr int VALLEY_SAMPLES = 8;
 constexpr int VALLEY_NEWTON = 8;
 // Minima next to each other along the first curve that may be one valley:
 // each is compared with this many that follow it.
