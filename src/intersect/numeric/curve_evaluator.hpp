@@ -33,6 +33,9 @@ public:
     CurveJet point_tangent(double t) const;
     // Point, first and second derivatives.
     CurveJet jet(double t) const;
+    // Whether the point of jet(t) and of point_tangent(t) is point(t) bit for
+    // bit (a B-spline: the same de Casteljau steps give all three).
+    bool jet_points_exact() const noexcept { return tree_ != nullptr || light_ != nullptr; }
 
 private:
     // Brings t into the domain and onto the cached span (found afresh when t

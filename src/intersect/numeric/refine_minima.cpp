@@ -617,19 +617,24 @@ void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const
         // the line through the last two valley points is the closer start.
         if (k >= 2) t = std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
         // Newton on the slope along t, kept in the box (the slope rises
-        // along t, so a clamped step is the nearest end).
+        // along t, so a clamped step is the nearest end). Most samples end
+        // on a step too small to move t: the last jet then holds b(t).
+        std::optional<Point3D> at_t;
         for (int i = 0; i < VALLEY_NEWTON; ++i) {
             const CurveJet jb = eb.jet(t);
+            at_t = jb.point;
             const Vector3D d = jb.point - ja.point;
             const double g = dot(jb.first, d);
             const double h = squared_magnitude(jb.first) + dot(jb.second, d);
             if (!(h > 0.0)) break;
             const double next = std::clamp(t - g / h, box.t_lo, box.t_hi);
             const bool still = std::abs(next - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE;
+            if (next != t) at_t.reset();
             t = next;
             if (still) break;
         }
-        const double slope = dot(ja.first, ja.point - eb.point(t));
+        const Point3D bt = at_t && eb.jet_points_exact() ? *at_t : eb.point(t);
+        const double slope = dot(ja.first, ja.point - bt);
         if (k > 0 && previous_slope < 0.0 && slope >= 0.0) {
             SeedBox part = box;
             part.s_lo = previous_s;
