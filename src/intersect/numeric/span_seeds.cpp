@@ -277,13 +277,6 @@ private:
             // In the extrema search a piece whose legs keep one sign against
             // the other block's box (which holds each of its pieces) meets
             // none of them: each pair would be dropped on its own.
-            std::array<bool, CurvePieces::BLOCK> off_b{};
-            if (mode_ == SeedMode::Extrema) {
-                for (std::size_t j = 0; j < by.count; ++j) {
-                    const PieceBounds& bj = ready(b_, by, j, directions_);
-                    off_b[j] = bj.legs && one_sign(dot_bounds(bj.dirs, nx.box, bj.box));
-                }
-            }
             for (std::size_t i = 0; i < bx.count; ++i) {
                 if (mode_ == SeedMode::Crossings && bx.coarse[i].gap(ny.box) > c_) continue;
                 const PieceBounds& bi = ready(a_, bx, i, directions_);
@@ -291,7 +284,6 @@ private:
                 if (mode_ == SeedMode::Extrema && bi.legs && one_sign(dot_bounds(bi.dirs, bi.box, ny.box))) continue;
                 for (std::size_t j = 0; j < by.count; ++j) {
                     if (mode_ == SeedMode::Crossings && bi.box.gap(by.coarse[j]) > c_) continue;
-                    if (off_b[j]) continue;
                     const PieceBounds& bj = ready(b_, by, j, directions_);
                     if (mode_ == SeedMode::Extrema) {
                         const std::int32_t ra = root(bx, i, roots_a_, subs_a_);
