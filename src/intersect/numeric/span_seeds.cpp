@@ -274,13 +274,13 @@ private:
         if (x.level == 0 && y.level == 0) {
             Block& bx = block(a_, x.index, cache_a_);
             Block& by = block(b_, y.index, cache_b_);
-            // In the extrema search a piece whose legs keep one sign against
-            // the other block's box (which holds each of its pieces) meets
-            // none of them: each pair would be dropped on its own.
             for (std::size_t i = 0; i < bx.count; ++i) {
                 if (mode_ == SeedMode::Crossings && bx.coarse[i].gap(ny.box) > c_) continue;
                 const PieceBounds& bi = ready(a_, bx, i, directions_);
                 if (mode_ == SeedMode::Crossings && bi.box.gap(ny.box) > c_) continue;
+                // In the extrema search a piece whose legs keep one sign against
+                // the other block's box (which holds each of its pieces) meets
+                // none of them: each pair would be dropped on its own.
                 if (mode_ == SeedMode::Extrema && bi.legs && one_sign(dot_bounds(bi.dirs, bi.box, ny.box))) continue;
                 for (std::size_t j = 0; j < by.count; ++j) {
                     if (mode_ == SeedMode::Crossings && bi.box.gap(by.coarse[j]) > c_) continue;
