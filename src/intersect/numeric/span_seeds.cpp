@@ -248,10 +248,8 @@ public:
           uneven_(leaves_.a != leaves_.b) {}
 
     std::vector<SeedBox> run() {
-        cache_a_ = std::make_unique_for_overwrite<BlockCache>();
-        cache_b_ = std::make_unique_for_overwrite<BlockCache>();
-        for (Block& b : *cache_a_) b.index = static_cast<std::size_t>(-1);
-        for (Block& b : *cache_b_) b.index = static_cast<std::size_t>(-1);
+        cache_a_ = block_cache(a_, store_a_);
+        cache_b_ = block_cache(b_, store_b_);
         if (mode_ == SeedMode::Extrema) {
             roots_a_.assign(a_.size(), NO_SPLIT);
             roots_b_.assign(b_.size(), NO_SPLIT);
@@ -274,12 +272,16 @@ private:
         const Node& ny = b_.levels()[y.level][y.index];
         if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs, mode_)) return;
         if (x.level == 0 && y.level == 0) {
-            Block& bx = block(a_, x.index, *cache_a_);
-            Block& by = block(b_, y.index, *cache_b_);
+            Block& bx = block(a_, x.index, cache_a_);
+            Block& by = block(b_, y.index, cache_b_);
             for (std::size_t i = 0; i < bx.count; ++i) {
                 if (mode_ == SeedMode::Crossings && bx.coarse[i].gap(ny.box) > c_) continue;
                 const PieceBounds& bi = ready(a_, bx, i, directions_);
                 if (mode_ == SeedMode::Crossings && bi.box.gap(ny.box) > c_) continue;
+                // In the extrema search a piece whose legs keep one sign against
+                // the other block's box (which holds each of its pieces) meets
+                // none of them: each pair would be dropped on its own.
+                if (mode_ == SeedMode::Extrema && bi.legs && one_sign(dot_bounds(bi.dirs, bi.box, ny.box))) continue;
                 for (std::size_t j = 0; j < by.count; ++j) {
                     if (mode_ == SeedMode::Crossings && bi.box.gap(by.coarse[j]) > c_) continue;
                     const PieceBounds& bj = ready(b_, by, j, directions_);
@@ -446,7 +448,18 @@ private:
         std::array<BezierPiece, CurvePieces::BLOCK> pieces;
         std::array<PieceBounds, CurvePieces::BLOCK> bounds;
     };
-    using BlockCache = std::array<Block, 4>;
+    // Converted blocks of each curve, block k in slot k modulo their
+    // number: enough that a descent sweeping one curve's blocks against a
+    // block of the other converts each again only after many others.
+    static constexpr std::size_t CACHED_BLOCKS = 16;
+    using BlockCache = std::span<Block>;
+
+    static BlockCache block_cache(const CurvePieces& c, std::unique_ptr<Block[]>& store) {
+        const std::size_t n = std::min(CACHED_BLOCKS, c.levels().front().size());
+        store = std::make_unique_for_overwrite<Block[]>(n);
+        for (std::size_t k = 0; k < n; ++k) store[k].index = static_cast<std::size_t>(-1);
+        return {store.get(), n};
+    }
 
     // The memo entry of a piece of a block, made on first use.
     static std::int32_t root(const Block& b, std::size_t k, std::vector<std::int32_t>& roots, Splits& subs) {
@@ -457,11 +470,9 @@ private:
 
     // A block whose pieces are converted when first needed; until then each
     // has a coarse box (its supporting poles', or its own when converted).
-    static Block& block(const CurvePieces& c, std::size_t index, BlockCache& cache) {
-        for (Block& b : cache) {
-            if (b.index == index) return b;
-        }
+    static Block& block(const CurvePieces& c, std::size_t index, BlockCache cache) {
         Block& b = cache[index % cache.size()];
+        if (b.index == index) return b;
         b.index = index;
         const std::size_t first = index * CurvePieces::BLOCK;
         b.count = std::min(c.size(), first + CurvePieces::BLOCK) - first;
@@ -497,8 +508,10 @@ private:
     Leaves leaves_;
     bool uneven_;
     std::vector<SeedBox> seeds_;
-    std::unique_ptr<BlockCache> cache_a_;
-    std::unique_ptr<BlockCache> cache_b_;
+    std::unique_ptr<Block[]> store_a_;
+    std::unique_ptr<Block[]> store_b_;
+    BlockCache cache_a_;
+    BlockCache cache_b_;
     std::vector<std::int32_t> roots_a_;
     std::vector<std::int32_t> roots_b_;
     Splits subs_a_;

@@ -171,5 +171,131 @@ TEST(SpanSeedsTest, OverlapsEndAtAnyConfusion) {
     }
 }
 
+// Long curves of several blocks of pieces each, where the extrema search
+// drops whole blocks of the other curve against one piece: every interior
+// local minimum of the distance found by dense sampling and Newton lies in
+// some extrema seed box, at scales 1, 1e-6 and 1e8 (confusion with them) and
+// far from the origin.
+struct LongPair {
+    std::string name;
+    std::vector<Point3D> a;
+    std::vector<Point3D> b;
+};
+
+std::vector<LongPair> long_pairs() {
+    std::vector<LongPair> pairs;
+    // Waves a quarter period apart and half a unit apart in z: valleys of
+    // nearly parallel tangents along the whole length.
+    {
+        LongPair p{"waves", {}, {}};
+        for (int i = 0; i < 34; ++i) {
+            p.a.push_back({0.01 * i, std::sin(0.3 * i), 0.0});
+            p.b.push_back({0.01 * i, std::sin(0.3 * i + 0.1), 0.5});
+        }
+        pairs.push_back(std::move(p));
+    }
+    Random rng(7409);
+    for (int k = 0; k < 3; ++k) {
+        LongPair p{"random " + std::to_string(k), {}, {}};
+        for (int i = 0; i < 30; ++i) {
+            p.a.push_back({0.2 * i + rng.uniform(-0.3, 0.3), rng.uniform(-1, 1), rng.uniform(-0.2, 0.2)});
+            p.b.push_back({0.2 * i + rng.uniform(-0.3, 0.3), rng.uniform(-1, 1), 0.4 + rng.uniform(-0.2, 0.2)});
+        }
+        pairs.push_back(std::move(p));
+    }
+    return pairs;
+}
+
+// Interior local minima of |a(s) − b(t)|: grid minima over n × n samples,
+// each polished by Newton on ½|a − b|² and kept when the gradient vanishes
+// (relative to the speeds and the distance) and the Hessian is positive
+// definite, at least two grid steps inside both domains.
+std::vector<std::array<double, 2>> sampled_minima(const CurveArg& a, const CurveArg& b, int n) {
+    const auto [a0, a1] = a.bounds();
+    const auto [b0, b1] = b.bounds();
+    std::vector<Point3D> pa(n + 1);
+    std::vector<Point3D> pb(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        pa[i] = a.eval_point(a0 + (a1 - a0) * i / n);
+        pb[i] = b.eval_point(b0 + (b1 - b0) * i / n);
+    }
+    const auto d = [&](int i, int j) { return squared_magnitude(pa[i] - pb[j]); };
+    std::vector<std::array<double, 2>> out;
+    for (int i = 1; i < n; ++i) {
+        for (int j = 1; j < n; ++j) {
+            const double v = d(i, j);
+            bool low = true;
+            for (int di = -1; di <= 1 && low; ++di) {
+                for (int dj = -1; dj <= 1 && low; ++dj) low = (di == 0 && dj == 0) || v < d(i + di, j + dj);
+            }
+            if (!low) continue;
+            double s = a0 + (a1 - a0) * i / n;
+            double t = b0 + (b1 - b0) * j / n;
+            bool ok = false;
+            for (int k = 0; k < 60 && !ok; ++k) {
+                const CurveJet ja = a.derivatives(s, 2);
+                const CurveJet jb = b.derivatives(t, 2);
+                const Vector3D r = ja.point - jb.point;
+                const double gs = dot(ja.first, r);
+                const double gt = -dot(jb.first, r);
+                const double hss = squared_magnitude(ja.first) + dot(ja.second, r);
+                const double htt = squared_magnitude(jb.first) - dot(jb.second, r);
+                const double hst = -dot(ja.first, jb.first);
+                const double det = hss * htt - hst * hst;
+                const double scale = magnitude(ja.first) * magnitude(jb.first);
+                if (!(hss > 0.0 && det > 1e-9 * scale * scale)) break;
+                const double ds = (htt * gs - hst * gt) / det;
+                const double dt = (hss * gt - hst * gs) / det;
+                s -= ds;
+                t -= dt;
+                ok = std::abs(ds) <= 1e-13 * (a1 - a0) && std::abs(dt) <= 1e-13 * (b1 - b0);
+            }
+            const double margin_a = 2.0 * (a1 - a0) / n;
+            const double margin_b = 2.0 * (b1 - b0) / n;
+            if (ok && s > a0 + margin_a && s < a1 - margin_a && t > b0 + margin_b && t < b1 - margin_b) {
+                out.push_back({s, t});
+            }
+        }
+    }
+    return out;
+}
+
+TEST(SpanSeedsTest, EveryInteriorMinimumOfLongCurvesLiesInAnExtremaSeedBox) {
+    struct Placement {
+        double scale;
+        Vector3D shift;
+    };
+    for (const LongPair& pair : long_pairs()) {
+        std::size_t minima = 0;
+        for (const Placement place : {Placement{1.0, V(0, 0, 0)}, Placement{1e-6, V(0, 0, 0)},
+                                      Placement{1e8, V(0, 0, 0)}, Placement{1.0, V(5e5, 5e6, 100)}}) {
+            const auto placed = [&](const std::vector<Point3D>& poles) {
+                std::vector<Point3D> out;
+                for (const Point3D& q : poles) out.push_back(Point3D{} + place.scale * (q - Point3D{}) + place.shift);
+                return whole(bspline(3, out, clamped_uniform(poles.size(), 3)));
+            };
+            const CurveArg a = placed(pair.a);
+            const CurveArg b = placed(pair.b);
+            Tolerance tol = kTol;
+            tol.confusion *= place.scale;
+            const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a), true);
+            const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b), true);
+            ASSERT_TRUE(pa && pb) << pair.name;
+            ASSERT_GT(pa->levels().front().size(), 2u) << pair.name;
+            const std::vector<SeedBox> boxes = piece_seeds(*pa, *pb, SeedMode::Extrema, tol);
+            const std::vector<std::array<double, 2>> found = sampled_minima(a, b, 1200);
+            minima += found.size();
+            for (const auto& [s, t] : found) {
+                const bool kept = std::any_of(boxes.begin(), boxes.end(),
+                                              [&](const SeedBox& box) { return holds(box, s, t); });
+                EXPECT_TRUE(kept) << pair.name << " at scale " << place.scale << ": minimum at " << s << ", " << t
+                                  << " in none of " << boxes.size() << " boxes";
+            }
+        }
+        // The oracle found minima to check.
+        EXPECT_GT(minima, 0u) << pair.name;
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest
