@@ -980,14 +980,21 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
-    for (std::size_t k = 0; k < m; ++k) order[k] = k;
-    // Ties in s (minima on one end or corner of the first curve) in the
-    // order of t, so that one minimum found twice there lies next to itself.
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-        const CurveCurveExtremum& p = members[x].at;
-        const CurveCurveExtremum& q = members[y].at;
-        return p.first_param < q.first_param || (p.first_param == q.first_param && p.second_param < q.second_param);
-    });
+    {
+        // Ties in s (minima on one end or corner of the first curve) in the
+        // order of t, so that one minimum found twice there lies next to
+        // itself. The keys sit together, for a sort without indirection.
+        struct Key {
+            double s;
+            double t;
+            std::size_t k;
+        };
+        std::vector<Key> keys(m);
+        for (std::size_t k = 0; k < m; ++k) keys[k] = {members[k].at.first_param, members[k].at.second_param, k};
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+        for (std::size_t k = 0; k < m; ++k) order[k] = keys[k].k;
+    }
     std::vector<std::size_t> root(m);
     for (std::size_t k = 0; k < m; ++k) root[k] = k;
     std::vector<bool> grew(m, false);
