@@ -112,17 +112,6 @@ struct FirstOrder {
     bool free;
 };
 
-// Whether both feet of the perpendicular at a minimum lie within a small
-// fraction of its distance: a stationary point beyond doubt.
-bool resolved(const CurveEvaluator& ea, const CurveEvaluator& eb, const CurveCurveExtremum& at) {
-    const CurveJet ja = ea.jet(at.first_param);
-    const CurveJet jb = eb.jet(at.second_param);
-    const Vector3D d = ja.point - jb.point;
-    const double slack = STATIONARY * magnitude(d);
-    return std::abs(dot(ja.first, d)) <= slack * magnitude(ja.first) &&
-           std::abs(dot(jb.first, d)) <= slack * magnitude(jb.first);
-}
-
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
     return bounds && (x <= bounds->lo || x >= bounds->hi);
@@ -148,6 +137,20 @@ FirstOrder first_order(double g, double speed, double x, const std::optional<Bou
     if (free) return {true, true};
     if (bounds && ((x <= bounds->lo && g > 0.0) || (x >= bounds->hi && g < 0.0))) return {true, false};
     return {false, false};
+}
+
+// Whether both feet of the perpendicular at a minimum lie within a small
+// fraction of its distance, or the distance clearly rises into the domain
+// from the end it sits on: a minimum beyond doubt.
+bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
+              const ParamDomain& domain_b, const CurveCurveExtremum& at) {
+    const CurveJet ja = ea.jet(at.first_param);
+    const CurveJet jb = eb.jet(at.second_param);
+    const Vector3D d = ja.point - jb.point;
+    const double slack = STATIONARY * magnitude(d);
+    // Along t the distance changes as −B′·D.
+    return first_order(dot(ja.first, d), magnitude(ja.first), at.first_param, domain_a.search_bounds(), slack).passes &&
+           first_order(-dot(jb.first, d), magnitude(jb.first), at.second_param, domain_b.search_bounds(), slack).passes;
 }
 
 }  // namespace
@@ -971,12 +974,14 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     };
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
-    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0, !resolved(ea, eb, k)});
+    for (const CurveCurveExtremum& k : kept)
+        members.push_back({k, true, true, 0.0, 0.0, !resolved(ea, domain_a, eb, domain_b, k)});
     for (const RefinedMinimum& r : distinct) {
         if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
             continue;
         }
-        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach, !resolved(ea, eb, r.extremum)});
+        members.push_back(
+            {r.extremum, r.isolated, false, r.s_reach, r.t_reach, !resolved(ea, domain_a, eb, domain_b, r.extremum)});
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);

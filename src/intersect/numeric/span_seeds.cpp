@@ -690,6 +690,7 @@ public:
         const double c = c_;
         for (const PointSearch::Start& st : search_.run(p)) {
             double t = st.t;
+            bool turns = false;
             if (!st.fixed) {
                 const auto objective = [&](double x) {
                     const CurveJet j = ey_.jet(x);
@@ -713,6 +714,17 @@ public:
                 if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)) * speed)) {
                     t = settle_slope(slope, t, st.lo, std::max(st.lo, std::nextafter(st.hi, st.lo)),
                                      NEWTON_STEP_TOLERANCE);
+                    // Far out on a short piece the tangent's direction is
+                    // known only to the coordinates' rounding over the
+                    // piece's length, and the slope with it: where it turns
+                    // from falling to rising between neighbouring doubles
+                    // inside the piece, the distance is as stationary as
+                    // doubles tell.
+                    if (t > st.lo && t < st.hi) {
+                        const double here = slope(t);
+                        turns = (here <= 0.0 && slope(std::nextafter(t, st.hi)) >= 0.0) ||
+                                (here >= 0.0 && slope(std::nextafter(t, st.lo)) <= 0.0);
+                    }
                 }
             }
             const CurveJet jy = ey_.jet(t);
@@ -725,9 +737,10 @@ public:
             const double level = margin(p, jy.point, dist);
             const double ml = sy.has_left ? level * magnitude(sy.left) : 0.0;
             const double mr = sy.has_right ? level * magnitude(sy.right) : 0.0;
-            if (sy.has_left && !(gl <= ml)) continue;
-            if (sy.has_right && !(gr >= -mr)) continue;
-            const bool free_y = (!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr);
+            if (!turns && sy.has_left && !(gl <= ml)) continue;
+            if (!turns && sy.has_right && !(gr >= -mr)) continue;
+            const bool free_y = turns ||
+                                ((!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr));
             if (free_y && mode_ == SeedMode::Extrema) {
                 const double htt = squared_magnitude(jy.first) - dot(jy.second, d);
                 const double slack = SECOND_ORDER_SLACK * (std::abs(htt) + squared_magnitude(jy.first));
