@@ -329,6 +329,26 @@ def test_curve_curve_extrema_far_away_once_per_minimum(seed):
     C.check_minima(a, b, minima, C.truth_minima(a, b), (seed, move), slack=slack(move), conf=move[2] / k)
 
 
+# Every confusion from fine to coarse, at every scale, here and far out. A
+# coarse confusion must not take an end minimum for the slope of a deeper one
+# (5171 lost one from 1e-2 of the size); far out the direction of a short
+# span's tangent is known only to rounding, which may exceed a fine confusion
+# (3791 lost an end minimum at 1e-7, moved far at scales 1e-6 and 1e-3).
+@pytest.mark.parametrize("seed", sorted(set(range(max(SEEDS // 3, 1))) | {3791, 5171}))
+def test_curve_curve_extrema_at_any_confusion(seed):
+    rng = random.Random(77000 + seed)
+    a = random_curve(rng)
+    b = random_curve(rng)
+    truth = C.truth_minima(a, b)
+    for k in (1e-6, 1e-3, 1.0, 1e8):
+        for off in ((0.0, 0.0, 0.0), (5e5 * k, 5e6 * k, 100.0 * k)):
+            for rel in (1e-7, 1e-3, 1e-2):
+                move = (k, off, rel * k)
+                found = tavrilon.curve_curve_extrema(kernel_curve(a, move), kernel_curve(b, move), Tolerance(move[2]))
+                minima = [(s, t, d / k) for s, t, d in found]
+                C.check_minima(a, b, minima, truth, (seed, move), slack=slack(move), conf=rel)
+
+
 def nearest_on(c, q, per_span=400):
     """The oracle's distance from q to the curve: dense samples, then golden
     sections around the best."""
