@@ -75,9 +75,11 @@ void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed>
 constexpr double RUN_REACH = 4.0;
 
 // Whether the curves stay within `c` of each other between (s0, t0) and
-// (s1, t1): at probes along the first curve, each point against the second
-// near the straight parameter path (within the t between them), the middle
-// first.
+// (s1, t1): at probes along the straight parameter path, the middle first,
+// each curve's point against the other near the path (within the parameters
+// between them). Both ways: a curve crossing both legs of the other's narrow
+// wedge stays near the other all the way, but the wedge's tip does not stay
+// near it, and the crossings are two.
 bool contact_between(const CurveEvaluator& a, const CurveEvaluator& b, double s0, double t0, double s1, double t1,
                      double c) {
     for (const int k : {4, 2, 6, 1, 3, 5, 7}) {
@@ -85,7 +87,7 @@ bool contact_between(const CurveEvaluator& a, const CurveEvaluator& b, double s0
         const double s = s0 + f * (s1 - s0);
         const double t = t0 + f * (t1 - t0);
         if (distance(a.point(s), b.point(t)) <= c) continue;
-        if (!(valley_gap(a, b, s, t, t0, t1) <= c)) return false;
+        if (!(valley_gap(a, b, s, t, t0, t1) <= c) || !(valley_gap(b, a, t, s, s0, s1) <= c)) return false;
     }
     return true;
 }

@@ -29,6 +29,8 @@ constexpr double BOX_SLACK = 1e-9;
 // How far apart the curve's parameter range over a piece and the net's may
 // be before Newton takes the curve's in a power of two.
 constexpr double PARAMETER_RATIO = 0x1p8;
+// The relative tolerance of Newton taking a hit on to the meeting point.
+constexpr double POLISH_TOLERANCE = 0x1p-40;
 
 // The power of two the searches measure lengths in: 1 while `largest` (the
 // largest length they meet) lies where its fourth power stays a normal
@@ -660,9 +662,10 @@ private:
         return newton_from<false>(piece, v, size, 0.0, 1.0);
     }
 
-    // The same with the curve's parameter at lo + x·step (RESCALED) or x.
+    // Newton's method on C(t) = S(u, v) in the unit from `start`, the curve's
+    // parameter at lo + x·step (RESCALED) or x, with `tol` relative.
     template <bool RESCALED>
-    bool newton_from(const BezierPiece& piece, const NetView& v, double size, double lo, double step) {
+    std::optional<std::array<double, 3>> meet(std::array<double, 3> start, double lo, double step, double tol) {
         const double unit = unit_;
         const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
         const auto residual = [&](double x, double u, double w) {
@@ -679,43 +682,81 @@ private:
             return std::array<std::array<double, 3>, 3>{
                 {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
         };
-        const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
-        const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
-                                          v.v0 + 0.5 * (v.v1 - v.v0)};
-        const std::optional<std::array<double, 3>> r = newton_3d(residual, jacobian, start, confusion_ / size,
-                                                                 NEWTON_ITERATIONS);
-        if (!r) return false;
+        return newton_3d(residual, jacobian, start, tol, NEWTON_ITERATIONS);
+    }
+
+    // A hit within confusion at (t, u, w) taken on to where the curve meets
+    // the surface: a coarse confusion stops Newton anywhere within it of the
+    // meeting point, and one contact then keeps its hit nearest the surface.
+    // Kept only where Newton lands inside the pair and nearer the surface.
+    template <bool RESCALED>
+    void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const NetView& v, double& t,
+                double& u, double& w, Point3D& p, double& gap) {
+        const std::optional<std::array<double, 3>> r = meet<RESCALED>(x, lo, step, POLISH_TOLERANCE);
+        if (!r) return;
+        const double t1 = RESCALED ? lo + (*r)[0] * step : (*r)[0];
+        if (!inside(t1, (*r)[1], (*r)[2], piece, v)) return;
+        const Point3D p1 = curve_.curve().eval_point(t1);
+        const double g1 = distance_in_unit(p1, surface_.eval_point((*r)[1], (*r)[2]), unit_);
+        if (!(g1 < gap)) return;
+        t = t1;
+        u = (*r)[1];
+        w = (*r)[2];
+        p = p1;
+        gap = g1;
+    }
+
+    static bool inside(double t, double u, double w, const BezierPiece& piece, const NetView& v) {
         const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
         const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
         const double sv = BOX_SLACK * (std::abs(v.v1) + 1.0);
+        return t >= piece.lo - st && t <= piece.hi + st && u >= v.u0 - su && u <= v.u1 + su && w >= v.v0 - sv &&
+               w <= v.v1 + sv;
+    }
+
+    // The same with the curve's parameter at lo + x·step (RESCALED) or x.
+    template <bool RESCALED>
+    bool newton_from(const BezierPiece& piece, const NetView& v, double size, double lo, double step) {
+        const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
+        const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
+        const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
+                                          v.v0 + 0.5 * (v.v1 - v.v0)};
+        const std::optional<std::array<double, 3>> r = meet<RESCALED>(start, lo, step, confusion_ / size);
+        if (!r) return false;
         const double t0 = curve_at((*r)[0]);
         const double u0 = (*r)[1];
         const double w0 = (*r)[2];
-        const bool inside = t0 >= piece.lo - st && t0 <= piece.hi + st && u0 >= v.u0 - su && u0 <= v.u1 + su &&
-                            w0 >= v.v0 - sv && w0 <= v.v1 + sv;
+        const bool in = inside(t0, u0, w0, piece, v);
         // Where the two meet on a side of the pair at an end of the curve or
         // an edge of the surface, Newton may step past it onto parameters the
         // evaluation clamps back: the meeting point is then the nearest one
         // in the pair, which must meet on its own. A point past a side inside
         // the domains is another pair's.
-        if (!inside && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start && u0 <= u_domain_.end &&
+        if (!in && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start && u0 <= u_domain_.end &&
             w0 >= v_domain_.start && w0 <= v_domain_.end) {
             return false;
         }
-        const double t = inside ? t0 : std::clamp(t0, piece.lo, piece.hi);
-        const double u = inside ? u0 : std::clamp(u0, v.u0, v.u1);
-        const double w = inside ? w0 : std::clamp(w0, v.v0, v.v1);
-        const Point3D p = curve_.curve().eval_point(t);
-        if (!(distance_in_unit(p, surface_.eval_point(u, w), unit_) <= tol_.confusion)) return false;
+        double t = in ? t0 : std::clamp(t0, piece.lo, piece.hi);
+        double u = in ? u0 : std::clamp(u0, v.u0, v.u1);
+        double w = in ? w0 : std::clamp(w0, v.v0, v.v1);
+        Point3D p = curve_.curve().eval_point(t);
+        double gap = distance_in_unit(p, surface_.eval_point(u, w), unit_);
+        if (!(gap <= tol_.confusion)) return false;
+        if (in) polish<RESCALED>(*r, lo, step, piece, v, t, u, w, p, gap);
         out_.push_back({u, w, t, p});
         return true;
     }
 
-    void touching(const BezierPiece& piece) {
-        const double t = piece.lo + 0.5 * (piece.hi - piece.lo);
-        const Point3D p = curve_.curve().eval_point(t);
+    void touching(const BezierPiece& piece, const NetView& v) {
+        double t = piece.lo + 0.5 * (piece.hi - piece.lo);
+        Point3D p = curve_.curve().eval_point(t);
         SurfaceProjection q;
-        if (off_surface(surface_, p, tol_, unit_, q) <= tol_.confusion) out_.push_back({q.u, q.v, t, p});
+        double gap = off_surface(surface_, p, tol_, unit_, q);
+        if (!(gap <= tol_.confusion)) return;
+        double u = q.u;
+        double w = q.v;
+        polish<false>({t, u, w}, 0.0, 1.0, piece, v, t, u, w, p, gap);
+        out_.push_back({u, w, t, p});
     }
 
     void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
@@ -724,7 +765,7 @@ private:
         const double piece_diagonal = pb.diagonal();
         if (transversal(pb, nb) && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
         if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
-            touching(piece);
+            touching(piece, view);
             return;
         }
         if (piece_diagonal >= nb.diagonal) {
@@ -813,30 +854,38 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                      [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
     // One hit per crossing or contact run: a hit is the one before it when
     // their parameters agree within `parametric` or when the curve stays
-    // within confusion of the surface half way between them. Only hits
-    // nearer each other than the geometric mean of confusion and the curve's
-    // size are compared that way.
+    // within confusion of the surface half way between them; of the two the
+    // one nearer the surface stays. Only hits nearer each other than the
+    // geometric mean of confusion and the curve's size are compared that
+    // way.
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
     const double radius = std::sqrt(tol.confusion) * std::sqrt(magnitude(scaled(curve_box, unit).diagonal()) / unit);
+    const auto gap = [&](const CurveSurfaceHit& h) {
+        return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
+    };
     for (const CurveSurfaceHit& h : hits) {
-        bool same = false;
+        std::optional<std::size_t> same;
         // Only the hits just before can be the same: they are sorted by t.
         for (std::size_t k = kept.size(); k-- > 0;) {
             const CurveSurfaceHit& o = kept[k];
             if (std::abs(h.t - o.t) <= (std::abs(h.t) + 1.0) * tol.parametric) {
-                same = true;
+                same = k;
                 break;
             }
             if (!(distance_in_unit(h.point, o.point, unit) <= radius)) break;
             const double tm = o.t + 0.5 * (h.t - o.t);
             SurfaceProjection q;
             if (off_surface(surface, curve.eval_point(tm), tol, unit, q) <= tol.confusion) {
-                same = true;
+                same = k;
                 break;
             }
         }
-        if (!same) kept.push_back(h);
+        if (!same) {
+            kept.push_back(h);
+        } else if (gap(h) < gap(kept[*same])) {
+            kept[*same] = h;
+        }
     }
     return kept;
 }
