@@ -29,8 +29,10 @@ constexpr double BOX_SLACK = 1e-9;
 // How far apart the curve's parameter range over a piece and the net's may
 // be before Newton takes the curve's in a power of two.
 constexpr double PARAMETER_RATIO = 0x1p8;
-// The relative tolerance of Newton taking a hit on to the meeting point.
+// The relative tolerance and the steps of Newton taking a hit on to the
+// meeting point (from within confusion of it, a few steps reach it).
 constexpr double POLISH_TOLERANCE = 0x1p-40;
+constexpr std::uint32_t POLISH_ITERATIONS = 8;
 
 // The power of two the searches measure lengths in: 1 while `largest` (the
 // largest length they meet) lies where its fourth power stays a normal
@@ -665,7 +667,8 @@ private:
     // Newton's method on C(t) = S(u, v) in the unit from `start`, the curve's
     // parameter at lo + x·step (RESCALED) or x, with `tol` relative.
     template <bool RESCALED>
-    std::optional<std::array<double, 3>> meet(std::array<double, 3> start, double lo, double step, double tol) {
+    std::optional<std::array<double, 3>> meet(std::array<double, 3> start, double lo, double step, double tol,
+                                              std::uint32_t iterations) {
         const double unit = unit_;
         const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
         const auto residual = [&](double x, double u, double w) {
@@ -682,7 +685,7 @@ private:
             return std::array<std::array<double, 3>, 3>{
                 {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
         };
-        return newton_3d(residual, jacobian, start, tol, NEWTON_ITERATIONS);
+        return newton_3d(residual, jacobian, start, tol, iterations);
     }
 
     // A hit within confusion at (t, u, w) taken on to where the curve meets
@@ -692,7 +695,7 @@ private:
     template <bool RESCALED>
     void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const NetView& v, double& t,
                 double& u, double& w, Point3D& p, double& gap) {
-        const std::optional<std::array<double, 3>> r = meet<RESCALED>(x, lo, step, POLISH_TOLERANCE);
+        const std::optional<std::array<double, 3>> r = meet<RESCALED>(x, lo, step, POLISH_TOLERANCE, POLISH_ITERATIONS);
         if (!r) return;
         const double t1 = RESCALED ? lo + (*r)[0] * step : (*r)[0];
         if (!inside(t1, (*r)[1], (*r)[2], piece, v)) return;
@@ -721,7 +724,8 @@ private:
         const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
         const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
-        const std::optional<std::array<double, 3>> r = meet<RESCALED>(start, lo, step, confusion_ / size);
+        const std::optional<std::array<double, 3>> r = meet<RESCALED>(start, lo, step, confusion_ / size,
+                                                                      NEWTON_ITERATIONS);
         if (!r) return false;
         const double t0 = curve_at((*r)[0]);
         const double u0 = (*r)[1];
@@ -742,7 +746,10 @@ private:
         Point3D p = curve_.curve().eval_point(t);
         double gap = distance_in_unit(p, surface_.eval_point(u, w), unit_);
         if (!(gap <= tol_.confusion)) return false;
-        if (in) polish<RESCALED>(*r, lo, step, piece, v, t, u, w, p, gap);
+        // From a point clamped onto an end or edge too: the meeting point
+        // may lie just inside.
+        const std::array<double, 3> from = in ? *r : std::array<double, 3>{RESCALED ? (t - lo) / step : t, u, w};
+        polish<RESCALED>(from, lo, step, piece, v, t, u, w, p, gap);
         out_.push_back({u, w, t, p});
         return true;
     }
@@ -854,15 +861,21 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                      [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
     // One hit per crossing or contact run: a hit is the one before it when
     // their parameters agree within `parametric` or when the curve stays
-    // within confusion of the surface half way between them; of the two the
-    // one nearer the surface stays. Only hits nearer each other than the
-    // geometric mean of confusion and the curve's size are compared that
-    // way.
+    // within confusion of the surface between them; of the two the one
+    // nearer the surface stays. Hits nearer each other than the geometric
+    // mean of confusion and the curve's size are one when the curve is that
+    // near half way; the last hit kept and a farther one, only when it is at
+    // probes all the way (a curve bending along the surface stays within a
+    // coarse confusion of it longer than its angle with it tells).
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
     const double radius = std::sqrt(tol.confusion) * std::sqrt(magnitude(scaled(curve_box, unit).diagonal()) / unit);
     const auto gap = [&](const CurveSurfaceHit& h) {
         return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
+    };
+    const auto near_at = [&](double t) {
+        SurfaceProjection q;
+        return off_surface(surface, curve.eval_point(t), tol, unit, q) <= tol.confusion;
     };
     for (const CurveSurfaceHit& h : hits) {
         std::optional<std::size_t> same;
@@ -873,10 +886,20 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                 same = k;
                 break;
             }
-            if (!(distance_in_unit(h.point, o.point, unit) <= radius)) break;
-            const double tm = o.t + 0.5 * (h.t - o.t);
-            SurfaceProjection q;
-            if (off_surface(surface, curve.eval_point(tm), tol, unit, q) <= tol.confusion) {
+            if (!(distance_in_unit(h.point, o.point, unit) <= radius)) {
+                if (k + 1 == kept.size()) {
+                    bool all = true;
+                    for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
+                        if (!near_at(o.t + (h.t - o.t) * (static_cast<double>(i) / 8.0))) {
+                            all = false;
+                            break;
+                        }
+                    }
+                    if (all) same = k;
+                }
+                break;
+            }
+            if (near_at(o.t + 0.5 * (h.t - o.t))) {
                 same = k;
                 break;
             }
