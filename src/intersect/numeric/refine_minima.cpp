@@ -84,6 +84,11 @@ struct GeneralValleys {
     double valley(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param, k.second_param + dt);
     }
+    // The same from the second curve: its point near the path against the
+    // first curve within the s between the two minima.
+    double valley_back(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return valley_gap(b, a, k.second_param + f * dt, k.first_param + f * ds, k.first_param, k.first_param + ds);
+    }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
 
@@ -1090,12 +1095,15 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
         if (contact) {
             // One contact while the curves stay within confusion of each
-            // other along the valley between them.
+            // other along the valley between them, each near the other (a
+            // curve crossing both legs of the other's narrow wedge stays near
+            // it, but the wedge's tip does not: two crossings).
             const int probes = 8 * rounds - 1;
             for (int i = 1; i <= probes; ++i) {
                 const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
                 if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion) &&
-                    !(valleys.valley(p.at, f, ds, dt) <= tol.confusion)) {
+                    !(valleys.valley(p.at, f, ds, dt) <= tol.confusion &&
+                      valleys.valley_back(p.at, f, ds, dt) <= tol.confusion)) {
                     return;
                 }
             }
