@@ -27,6 +27,49 @@ inline double squared_norm(const Vec3& f) noexcept { return f[0] * f[0] + f[1] *
 
 }  // namespace detail
 
+namespace detail {
+
+// How a run of damped Newton steps ended.
+enum class NewtonEnd { converged, stalled, singular, exhausted };
+
+template <class Residual, class Jacobian>
+std::pair<Vec3, NewtonEnd> newton_3d_run(Residual&& residual, Jacobian&& jacobian, Vec3 start, double tol,
+                                         std::uint32_t max_iterations) {
+    Vec3 cur = start;
+    Vec3 f = residual(cur[0], cur[1], cur[2]);
+    double r0 = squared_norm(f);
+    for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
+        const Mat3 j = jacobian(cur[0], cur[1], cur[2]);
+        const std::optional<Vec3> delta = tavrilon::solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
+        if (!delta) return {cur, NewtonEnd::singular};
+
+        Vec3 step = *delta;
+        bool accepted = false;
+        double r = 0.0;
+        for (int trial = 0; trial < TRIAL_LIMIT; ++trial) {
+            const Vec3 next{cur[0] + step[0], cur[1] + step[1], cur[2] + step[2]};
+            const Vec3 f_next = residual(next[0], next[1], next[2]);
+            r = squared_norm(f_next);
+            if (r < r0) {
+                cur = next;
+                f = f_next;
+                accepted = true;
+                break;
+            }
+            for (double& s : step) s *= 0.5;
+        }
+        if (!accepted) return {cur, NewtonEnd::stalled};
+
+        const double moved = std::abs(step[0]) + std::abs(step[1]) + std::abs(step[2]);
+        const double scale = std::abs(cur[0]) + 3.0 + std::abs(cur[1]) + std::abs(cur[2]);
+        if (moved <= scale * tol) return {cur, NewtonEnd::converged};
+        r0 = r;
+    }
+    return {cur, NewtonEnd::exhausted};
+}
+
+}  // namespace detail
+
 // Refines `start` = (t, u, v) towards a zero of `residual` ((t, u, v) -> 3
 // doubles) with `jacobian` ((t, u, v) -> 3x3 row-major, columns for t, u, v).
 // Each iteration solves J·step = -F (singular against the relative pivot
@@ -38,39 +81,19 @@ inline double squared_norm(const Vec3& f) noexcept { return f[0] * f[0] + f[1] *
 template <class Residual, class Jacobian>
 std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& jacobian, std::array<double, 3> start,
                                                double tol, std::uint32_t max_iterations) {
-    detail::Vec3 cur = start;
-    detail::Vec3 f = residual(cur[0], cur[1], cur[2]);
-    double r0 = detail::squared_norm(f);
     if (max_iterations == 0) return std::nullopt;
+    const auto [at, end] = detail::newton_3d_run(residual, jacobian, start, tol, max_iterations);
+    if (end == detail::NewtonEnd::singular || end == detail::NewtonEnd::exhausted) return std::nullopt;
+    return at;
+}
 
-    for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
-        const detail::Mat3 j = jacobian(cur[0], cur[1], cur[2]);
-        const std::optional<detail::Vec3> delta = tavrilon::solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
-        if (!delta) return std::nullopt;
-
-        detail::Vec3 step = *delta;
-        bool accepted = false;
-        double r = 0.0;
-        for (int trial = 0; trial < detail::TRIAL_LIMIT; ++trial) {
-            const detail::Vec3 next{cur[0] + step[0], cur[1] + step[1], cur[2] + step[2]};
-            const detail::Vec3 f_next = residual(next[0], next[1], next[2]);
-            r = detail::squared_norm(f_next);
-            if (r < r0) {
-                cur = next;
-                f = f_next;
-                accepted = true;
-                break;
-            }
-            for (double& s : step) s *= 0.5;
-        }
-        if (!accepted) return cur;
-
-        const double moved = std::abs(step[0]) + std::abs(step[1]) + std::abs(step[2]);
-        const double scale = std::abs(cur[0]) + 3.0 + std::abs(cur[1]) + std::abs(cur[2]);
-        if (moved <= scale * tol) return cur;
-        r0 = r;
-    }
-    return std::nullopt;
+// The same steps, at most `max_iterations`, for a point already near a zero:
+// the lowest |F| they reach, wherever they stop (where rounding hides the
+// last decrease, steps never shrink below the tolerance).
+template <class Residual, class Jacobian>
+std::array<double, 3> descend_3d(Residual&& residual, Jacobian&& jacobian, std::array<double, 3> start, double tol,
+                                 std::uint32_t max_iterations) {
+    return detail::newton_3d_run(residual, jacobian, start, tol, max_iterations).first;
 }
 
 }  // namespace tavrilon

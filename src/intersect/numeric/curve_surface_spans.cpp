@@ -664,11 +664,10 @@ private:
         return newton_from<false>(piece, v, size, 0.0, 1.0);
     }
 
-    // Newton's method on C(t) = S(u, v) in the unit from `start`, the curve's
-    // parameter at lo + x·step (RESCALED) or x, with `tol` relative.
-    template <bool RESCALED>
-    std::optional<std::array<double, 3>> meet(std::array<double, 3> start, double lo, double step, double tol,
-                                              std::uint32_t iterations) {
+    // `solve` (Newton's method) on C(t) = S(u, v) in the unit from `start`,
+    // the curve's parameter at lo + x·step (RESCALED) or x.
+    template <bool RESCALED, class Solve>
+    auto meet(std::array<double, 3> start, double lo, double step, Solve&& solve) {
         const double unit = unit_;
         const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
         const auto residual = [&](double x, double u, double w) {
@@ -685,7 +684,7 @@ private:
             return std::array<std::array<double, 3>, 3>{
                 {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
         };
-        return newton_3d(residual, jacobian, start, tol, iterations);
+        return solve(residual, jacobian, start);
     }
 
     // A hit within confusion at (t, u, w) taken on to where the curve meets
@@ -695,16 +694,17 @@ private:
     template <bool RESCALED>
     void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const NetView& v, double& t,
                 double& u, double& w, Point3D& p, double& gap) {
-        const std::optional<std::array<double, 3>> r = meet<RESCALED>(x, lo, step, POLISH_TOLERANCE, POLISH_ITERATIONS);
-        if (!r) return;
-        const double t1 = RESCALED ? lo + (*r)[0] * step : (*r)[0];
-        if (!inside(t1, (*r)[1], (*r)[2], piece, v)) return;
+        const std::array<double, 3> r = meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
+            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS);
+        });
+        const double t1 = RESCALED ? lo + r[0] * step : r[0];
+        if (!inside(t1, r[1], r[2], piece, v)) return;
         const Point3D p1 = curve_.curve().eval_point(t1);
-        const double g1 = distance_in_unit(p1, surface_.eval_point((*r)[1], (*r)[2]), unit_);
+        const double g1 = distance_in_unit(p1, surface_.eval_point(r[1], r[2]), unit_);
         if (!(g1 < gap)) return;
         t = t1;
-        u = (*r)[1];
-        w = (*r)[2];
+        u = r[1];
+        w = r[2];
         p = p1;
         gap = g1;
     }
@@ -724,8 +724,10 @@ private:
         const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
         const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
-        const std::optional<std::array<double, 3>> r = meet<RESCALED>(start, lo, step, confusion_ / size,
-                                                                      NEWTON_ITERATIONS);
+        const double tol = confusion_ / size;
+        const std::optional<std::array<double, 3>> r = meet<RESCALED>(
+            start, lo, step,
+            [tol](auto& f, auto& j, std::array<double, 3> s) { return newton_3d(f, j, s, tol, NEWTON_ITERATIONS); });
         if (!r) return false;
         const double t0 = curve_at((*r)[0]);
         const double u0 = (*r)[1];
