@@ -349,6 +349,111 @@ def test_curve_curve_extrema_at_any_confusion(seed):
                 C.check_minima(a, b, minima, truth, (seed, move), slack=slack(move), conf=rel)
 
 
+def patch_gaps(s, points, per_span=12, steps=30):
+    """The distance from each point to the patch: the nearest of a grid of
+    samples, then Gauss-Newton on the foot, clamped to the domain."""
+    points = np.asarray(points, dtype=float)
+    gu, gv = s.grid(per_span)
+    grid = s.ders(gu, gv)[0]
+    near = np.argmin(np.linalg.norm(grid[None, :, :] - points[:, None, :], axis=2), axis=1)
+    u, v = gu[near], gv[near]
+    best = np.linalg.norm(grid[near] - points, axis=1)
+    for _ in range(steps):
+        q, su, sv = s.ders(u, v)
+        r = q - points
+        best = np.minimum(best, np.linalg.norm(r, axis=1))
+        a, b, c = (np.einsum("ij,ij->i", su, su), np.einsum("ij,ij->i", su, sv), np.einsum("ij,ij->i", sv, sv))
+        gu_, gv_ = np.einsum("ij,ij->i", su, r), np.einsum("ij,ij->i", sv, r)
+        det = a * c - b * b
+        ok = det > 1e-300
+        du = np.where(ok, -(c * gu_ - b * gv_) / np.where(ok, det, 1.0), 0.0)
+        dv = np.where(ok, -(a * gv_ - b * gu_) / np.where(ok, det, 1.0), 0.0)
+        u = np.clip(u + du, s.u.lo, s.u.hi)
+        v = np.clip(v + dv, s.v.lo, s.v.hi)
+    return np.minimum(best, np.linalg.norm(s.ders(u, v)[0] - points, axis=1))
+
+
+def assert_patch_contacts(c, s, hits, truth, conf, slack, where):
+    """At any confusion: every hit (t, u, v) within confusion of the surface;
+    every transversal crossing in the contact of a hit (the curve within
+    confusion of the surface all the way between), no two hits in one
+    contact, and a hit whose contact holds a crossing lies on the surface
+    (one result per contact, at its best point)."""
+    size = c.size()
+    allowed = conf * (1 + 1e-6) + slack + 1e-12 * size
+    for t, u, v in hits:
+        g = float(np.linalg.norm(c.point([t])[0] - s.ders([u], [v])[0][0]))
+        assert g <= allowed, (where, "off the surface", t, g)
+
+    def one(t1, t2):
+        return float(np.max(patch_gaps(s, c.point(np.linspace(t1, t2, 65))))) <= allowed
+
+    for i in range(len(hits) - 1):
+        assert not one(hits[i][0], hits[i + 1][0]), (where, "one contact twice", hits[i], hits[i + 1])
+    for t, sine in truth:
+        if sine < C.TRANSVERSAL:
+            continue
+        mine = [h for h in hits if one(h[0], t)]
+        assert mine, (where, "missed", t, sine, hits)
+        for h in mine:
+            g = float(np.linalg.norm(c.point([h[0]])[0] - s.ders([h[1]], [h[2]])[0][0]))
+            assert g <= 1e-6 * conf + slack + 1e-12 * size, (where, "not at its best point", h, g, t)
+
+
+def assert_curve_contacts(a, b, hits, truth, conf, slack, where):
+    """The same for two curves, hits (s, t): a contact holds the pairs the
+    curves stay within confusion of each other between, each curve near the
+    other (a curve through both legs of the other's narrow wedge meets it
+    twice)."""
+    size = C.size_of(a, b)
+    allowed = conf * (1 + 1e-6) + slack + 1e-12 * size
+    C.check_in_range(a, [h[0] for h in hits], (where, "first"))
+    C.check_in_range(b, [h[1] for h in hits], (where, "second"))
+    for s, t in hits:
+        assert C.gap(a, b, s, t) <= allowed, (where, "spurious", s, t)
+
+    def one(x, y):
+        return C.one_contact(a, b, x, y, allowed) and C.one_contact(b, a, x[::-1], y[::-1], allowed)
+
+    for i, x in enumerate(hits):
+        for y in hits[i + 1:]:
+            assert not one(x, y), (where, "one contact twice", x, y)
+    for r in truth:
+        if r[2] < C.TRANSVERSAL or r[3] > allowed:
+            continue
+        mine = [h for h in hits if one(h, r[:2])]
+        assert mine, (where, "missed", r[:3], hits)
+        for h in mine:
+            assert C.gap(a, b, *h) <= 1e-6 * conf + slack + 1e-12 * size, (where, "not at its best point", h, r[:3])
+
+
+# Crossings at every confusion from fine to coarse, at every scale, here and
+# far out: a coarse confusion makes a crossing a contact run, which gives one
+# result at the crossing (the curve and patch of 477, 17 and 32 gave two or
+# a point of the run off the crossing, 167 one at the curve's end), and two
+# crossings in a narrow wedge of the other curve stay two (729, 838).
+@pytest.mark.parametrize("seed", sorted(set(range(max(SEEDS // 3, 1))) | {17, 32, 167, 477, 729, 838}))
+def test_crossings_at_any_confusion(seed):
+    rng = random.Random(88000 + seed)
+    a = random_curve(rng, flat=True)
+    b = random_curve(rng, flat=True)
+    c = random_curve(rng)
+    s = random_patch(rng)
+    truth = O.curve_crossings(a, b)
+    surface_truth = [(t, sine) for t, u, v, sine in O.curve_surface_crossings(c, s)]
+    for k in (1e-6, 1.0, 1e8):
+        for off in ((0.0, 0.0, 0.0), (5e5 * k, 5e6 * k, 100.0 * k)):
+            rounding = 64 * 2.0 ** -52 * (max(map(abs, off)) / k + 8.0)
+            for rel in (1e-7, 1e-3, 1e-2):
+                move = (k, off, rel * k)
+                where = (seed, move)
+                hits = tavrilon.intersect_curve_curve(kernel_curve(a, move), kernel_curve(b, move), Tolerance(move[2]))
+                assert_curve_contacts(a, b, [(h[0], h[2]) for h in hits], truth, rel, rounding, where)
+                found = tavrilon.intersect_curve_surface(kernel_curve(c, move), kernel_patch(s, move), Tolerance(move[2]))
+                assert_patch_contacts(c, s, [(h[0], h[1][0], h[1][1]) for h in found], surface_truth, rel, rounding,
+                                      where)
+
+
 def nearest_on(c, q, per_span=400):
     """The oracle's distance from q to the curve: dense samples, then golden
     sections around the best."""
