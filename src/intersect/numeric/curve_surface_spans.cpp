@@ -863,21 +863,26 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                      [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
     // One hit per crossing or contact run: a hit is the one before it when
     // their parameters agree within `parametric` or when the curve stays
-    // within confusion of the surface between them; of the two the one
-    // nearer the surface stays. Hits nearer each other than the geometric
-    // mean of confusion and the curve's size are one when the curve is that
-    // near half way; the last hit kept and a farther one, only when it is at
-    // probes all the way (a curve bending along the surface stays within a
-    // coarse confusion of it longer than its angle with it tells).
+    // within confusion of the surface at probes all the way between them
+    // (the middle first, where a curve that leaves the surface is mostly
+    // farthest from it); of the two the one nearer the surface stays. The
+    // hits before the last kept one are compared only when nearer than the
+    // geometric mean of confusion and the curve's size; the last one kept
+    // always (a curve bending along the surface stays within a coarse
+    // confusion of it longer than its angle with it tells).
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
     const double radius = std::sqrt(tol.confusion) * std::sqrt(magnitude(scaled(curve_box, unit).diagonal()) / unit);
     const auto gap = [&](const CurveSurfaceHit& h) {
         return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
     };
-    const auto near_at = [&](double t) {
-        SurfaceProjection q;
-        return off_surface(surface, curve.eval_point(t), tol, unit, q) <= tol.confusion;
+    const auto near_between = [&](double t0, double t1) {
+        for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
+            SurfaceProjection q;
+            const double t = t0 + (t1 - t0) * (static_cast<double>(i) / 8.0);
+            if (!(off_surface(surface, curve.eval_point(t), tol, unit, q) <= tol.confusion)) return false;
+        }
+        return true;
     };
     for (const CurveSurfaceHit& h : hits) {
         std::optional<std::size_t> same;
@@ -888,20 +893,9 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                 same = k;
                 break;
             }
-            if (!(distance_in_unit(h.point, o.point, unit) <= radius)) {
-                if (k + 1 == kept.size()) {
-                    bool all = true;
-                    for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
-                        if (!near_at(o.t + (h.t - o.t) * (static_cast<double>(i) / 8.0))) {
-                            all = false;
-                            break;
-                        }
-                    }
-                    if (all) same = k;
-                }
-                break;
-            }
-            if (near_at(o.t + 0.5 * (h.t - o.t))) {
+            const bool last = k + 1 == kept.size();
+            if (!last && !(distance_in_unit(h.point, o.point, unit) <= radius)) break;
+            if (near_between(o.t, h.t)) {
                 same = k;
                 break;
             }
