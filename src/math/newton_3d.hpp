@@ -34,7 +34,7 @@ enum class NewtonEnd { converged, stalled, singular, exhausted };
 
 template <class Residual, class Jacobian>
 std::pair<Vec3, NewtonEnd> newton_3d_run(Residual&& residual, Jacobian&& jacobian, Vec3 start, double tol,
-                                         std::uint32_t max_iterations) {
+                                         std::uint32_t max_iterations, int trials) {
     Vec3 cur = start;
     Vec3 f = residual(cur[0], cur[1], cur[2]);
     double r0 = squared_norm(f);
@@ -46,7 +46,7 @@ std::pair<Vec3, NewtonEnd> newton_3d_run(Residual&& residual, Jacobian&& jacobia
         Vec3 step = *delta;
         bool accepted = false;
         double r = 0.0;
-        for (int trial = 0; trial < TRIAL_LIMIT; ++trial) {
+        for (int trial = 0; trial < trials; ++trial) {
             const Vec3 next{cur[0] + step[0], cur[1] + step[1], cur[2] + step[2]};
             const Vec3 f_next = residual(next[0], next[1], next[2]);
             r = squared_norm(f_next);
@@ -82,18 +82,19 @@ template <class Residual, class Jacobian>
 std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& jacobian, std::array<double, 3> start,
                                                double tol, std::uint32_t max_iterations) {
     if (max_iterations == 0) return std::nullopt;
-    const auto [at, end] = detail::newton_3d_run(residual, jacobian, start, tol, max_iterations);
+    const auto [at, end] = detail::newton_3d_run(residual, jacobian, start, tol, max_iterations, detail::TRIAL_LIMIT);
     if (end == detail::NewtonEnd::singular || end == detail::NewtonEnd::exhausted) return std::nullopt;
     return at;
 }
 
-// The same steps, at most `max_iterations`, for a point already near a zero:
-// the lowest |F| they reach, wherever they stop (where rounding hides the
-// last decrease, steps never shrink below the tolerance).
+// Full Newton steps, at most `max_iterations`, from a point already near a
+// zero, each kept while it lowers |F|: the lowest |F| they reach, wherever
+// they stop (where rounding hides the last decrease, steps never shrink
+// below the tolerance).
 template <class Residual, class Jacobian>
 std::array<double, 3> descend_3d(Residual&& residual, Jacobian&& jacobian, std::array<double, 3> start, double tol,
                                  std::uint32_t max_iterations) {
-    return detail::newton_3d_run(residual, jacobian, start, tol, max_iterations).first;
+    return detail::newton_3d_run(residual, jacobian, start, tol, max_iterations, 1).first;
 }
 
 }  // namespace tavrilon

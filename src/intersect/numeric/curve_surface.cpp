@@ -119,14 +119,6 @@ bool contact_between(const CurveEvaluator& curve, const Surface& surface, double
     return true;
 }
 
-// The sine of the angle between the curve and the surface at a hit.
-double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
-    const SurfaceD1 d = surface.eval_d1(h.u, h.v);
-    const Vector3D normal = cross(d.su, d.sv);
-    const Vector3D tangent = curve.point_tangent(h.t).first;
-    return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
-}
-
 // One hit per contact run: the hits (ascending by t) joined where the curve
 // stays within confusion of the surface between neighbours, across the seam
 // of a closed curve too; each run keeps its hit nearest the surface.

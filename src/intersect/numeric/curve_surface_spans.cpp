@@ -33,6 +33,11 @@ constexpr double PARAMETER_RATIO = 0x1p8;
 // meeting point (from within confusion of it, a few steps reach it).
 constexpr double POLISH_TOLERANCE = 0x1p-40;
 constexpr std::uint32_t POLISH_ITERATIONS = 8;
+// A hit farther from the surface than this share of confusion is polished.
+constexpr double POLISH_ABOVE = 0x1p-20;
+// The sine, in units of confusion over the comparison radius, below which a
+// hit may share a contact run with a farther one.
+constexpr double RUN_SINE = 16.0;
 
 // The power of two the searches measure lengths in: 1 while `largest` (the
 // largest length they meet) lies where its fourth power stays a normal
@@ -750,8 +755,10 @@ private:
         if (!(gap <= tol_.confusion)) return false;
         // From a point clamped onto an end or edge too: the meeting point
         // may lie just inside.
-        const std::array<double, 3> from = in ? *r : std::array<double, 3>{RESCALED ? (t - lo) / step : t, u, w};
-        polish<RESCALED>(from, lo, step, piece, v, t, u, w, p, gap);
+        if (gap > POLISH_ABOVE * tol_.confusion) {
+            const std::array<double, 3> from = in ? *r : std::array<double, 3>{RESCALED ? (t - lo) / step : t, u, w};
+            polish<RESCALED>(from, lo, step, piece, v, t, u, w, p, gap);
+        }
         out_.push_back({u, w, t, p});
         return true;
     }
@@ -764,7 +771,7 @@ private:
         if (!(gap <= tol_.confusion)) return;
         double u = q.u;
         double w = q.v;
-        polish<false>({t, u, w}, 0.0, 1.0, piece, v, t, u, w, p, gap);
+        if (gap > POLISH_ABOVE * tol_.confusion) polish<false>({t, u, w}, 0.0, 1.0, piece, v, t, u, w, p, gap);
         out_.push_back({u, w, t, p});
     }
 
@@ -820,6 +827,13 @@ private:
 
 }  // namespace
 
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
+    const SurfaceD1 d = surface.eval_d1(h.u, h.v);
+    const Vector3D normal = cross(d.su, d.sv);
+    const Vector3D tangent = curve.point_tangent(h.t).first;
+    return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
+}
+
 std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& curve, const Surface& surface,
                                                                 const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
@@ -865,14 +879,20 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     // their parameters agree within `parametric` or when the curve stays
     // within confusion of the surface at probes all the way between them
     // (the middle first, where a curve that leaves the surface is mostly
-    // farthest from it); of the two the one nearer the surface stays. The
-    // hits before the last kept one are compared only when nearer than the
-    // geometric mean of confusion and the curve's size; the last one kept
-    // always (a curve bending along the surface stays within a coarse
-    // confusion of it longer than its angle with it tells).
+    // farthest from it); of the two the one nearer the surface stays. Hits
+    // are compared when nearer than the geometric mean r of confusion and
+    // the curve's size. Beyond r the curve stays within confusion of the
+    // surface from a hit at an angle of sine σ only by bending back towards
+    // it, within about 4·confusion / σ: the last hit kept and a farther one
+    // are compared when either has a sine below 16·confusion / r.
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
     const double radius = std::sqrt(tol.confusion) * std::sqrt(magnitude(scaled(curve_box, unit).diagonal()) / unit);
+    const double run_sine = RUN_SINE * tol.confusion / radius;
+    // The sines of the kept hits, each found when first asked for (below 0
+    // until then).
+    std::vector<double> sines;
+    sines.reserve(hits.size());
     const auto gap = [&](const CurveSurfaceHit& h) {
         return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
     };
@@ -886,6 +906,7 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     };
     for (const CurveSurfaceHit& h : hits) {
         std::optional<std::size_t> same;
+        double sine = -1.0;
         // Only the hits just before can be the same: they are sorted by t.
         for (std::size_t k = kept.size(); k-- > 0;) {
             const CurveSurfaceHit& o = kept[k];
@@ -893,8 +914,12 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                 same = k;
                 break;
             }
-            const bool last = k + 1 == kept.size();
-            if (!last && !(distance_in_unit(h.point, o.point, unit) <= radius)) break;
+            if (!(distance_in_unit(h.point, o.point, unit) <= radius)) {
+                if (k + 1 != kept.size()) break;
+                if (sines[k] < 0.0) sines[k] = hit_sine(eval, surface, o);
+                if (sine < 0.0) sine = hit_sine(eval, surface, h);
+                if (!(sines[k] <= run_sine) && !(sine <= run_sine)) break;
+            }
             if (near_between(o.t, h.t)) {
                 same = k;
                 break;
@@ -902,8 +927,10 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
         }
         if (!same) {
             kept.push_back(h);
+            sines.push_back(sine);
         } else if (gap(h) < gap(kept[*same])) {
             kept[*same] = h;
+            sines[*same] = sine;
         }
     }
     return kept;

@@ -17,18 +17,24 @@
 //   the pair's middle converges inside the pair.
 //
 // Hits on one crossing (parameters within `parametric`) or along one contact
-// run (the curve within confusion of the surface half way between them) are
-// reported once; all others separately.
+// run (the curve within confusion of the surface at probes all the way
+// between them) are reported once, at the hit nearest the surface; all
+// others separately. A hit is taken on to where the curve meets the surface
+// when Newton reaches it.
 
 #include <optional>
 #include <vector>
 
 #include "curves/curve_arg.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_surface.hpp"
 #include "surfaces/surface.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
+
+// The sine of the angle between the curve and the surface at a hit.
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h);
 
 // Nothing when the curve has no Bezier pieces; then the curve is sampled.
 // Hits ascending by curve parameter.
