@@ -896,11 +896,17 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     const auto gap = [&](const CurveSurfaceHit& h) {
         return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
     };
-    const auto near_between = [&](double t0, double t1) {
+    // Whether the curve stays within confusion of the surface at probes
+    // between hits x and y. The surface point between their feet bounds the
+    // distance from above; only where it is too far is the probe projected.
+    const auto near_between = [&](const CurveSurfaceHit& x, const CurveSurfaceHit& y) {
         for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
+            const double f = static_cast<double>(i) / 8.0;
+            const Point3D p = curve.eval_point(x.t + (y.t - x.t) * f);
+            const Point3D between = surface.eval_point(x.u + (y.u - x.u) * f, x.v + (y.v - x.v) * f);
+            if (distance_in_unit(p, between, unit) <= tol.confusion) continue;
             SurfaceProjection q;
-            const double t = t0 + (t1 - t0) * (static_cast<double>(i) / 8.0);
-            if (!(off_surface(surface, curve.eval_point(t), tol, unit, q) <= tol.confusion)) return false;
+            if (!(off_surface(surface, p, tol, unit, q) <= tol.confusion)) return false;
         }
         return true;
     };
@@ -920,7 +926,7 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
                 if (sine < 0.0) sine = hit_sine(eval, surface, h);
                 if (!(sines[k] <= run_sine) && !(sine <= run_sine)) break;
             }
-            if (near_between(o.t, h.t)) {
+            if (near_between(o, h)) {
                 same = k;
                 break;
             }
