@@ -10,6 +10,10 @@ formulas), never by the kernel's search:
   `project_point` and `extrema` find what the oracle finds on the unmoved
   inputs (parameters do not change when the shapes are scaled or moved), and
   report nothing it does not;
+- a second sweep runs every confusion from 1e-7 to 1e-2 of the size at each
+  scale, here and far out: one extremum per minimum, and one crossing per
+  contact (the curves, or the curve and a patch, within confusion all the
+  way between), reported where the two meet;
 - odd tolerances (NaN, negative, zero, a confusion below what doubles resolve)
   end promptly, each call in a subprocess with a watchdog, and answer as a
   confusion of zero raised to the rounding floor does;
