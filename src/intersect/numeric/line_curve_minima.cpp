@@ -198,7 +198,14 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
         Vector3D r = offset.of_point(j.point);
         if (mode == SeedMode::Crossings && !(magnitude(r) <= c)) continue;
         double m = dot(j.first, r);
-        if (!(std::abs(m) <= c * magnitude(j.first)) && t > range.lo && t < range.hi) {
+        // In the extrema search the first-order test's slack is a share of
+        // the distance, never beyond confusion.
+        const auto slack = [&] {
+            if (mode != SeedMode::Extrema) return c;
+            const Point3D foot = j.point - offset.of_point(j.point);
+            return first_order_margin(c, std::max(reach_of(j.point), reach_of(foot)), magnitude(r));
+        };
+        if (!(std::abs(m) <= slack() * magnitude(j.first)) && t > range.lo && t < range.hi) {
             const double q = dot(j.second, r) + squared_magnitude(offset.of_vector(j.first));
             if (q > 0.0) {
                 t = domain.wrap(settle_offset_slope(eq, offset, t, range, 2.0 * std::abs(m) / q));
@@ -207,7 +214,7 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
                 m = dot(j.first, r);
             }
         }
-        const bool free = std::abs(m) <= c * magnitude(j.first);
+        const bool free = std::abs(m) <= slack() * magnitude(j.first);
         if (!free && !(bounds && ((t <= bounds->lo && m > 0.0) || (t >= bounds->hi && m < 0.0)))) continue;
         const double bend = dot(j.second, r);
         const double sideways = squared_magnitude(offset.of_vector(j.first));
@@ -227,18 +234,21 @@ std::optional<std::vector<CurveCurveExtremum>> line_curve_minima(const CurveArg&
     // the offset may not fall on either side.
     if (mode == SeedMode::Extrema) {
         const auto corner = [&](double t, bool left, bool right) {
-            const Vector3D r = offset.of_point(eq.point(t));
+            const Point3D p = eq.point(t);
+            const Vector3D r = offset.of_point(p);
+            const double slack = first_order_margin(tol.confusion, std::max(reach_of(p), reach_of(p - r)),
+                                                    magnitude(r));
             bool minimum = true;
             if (left) {
                 const double below = domain.is_periodic() && t == domain.start()
                                          ? std::nextafter(domain.start() + domain.period(), t)
                                          : std::nextafter(t, -INFINITY);
                 const Vector3D d = eq.point_tangent(below).first;
-                minimum = minimum && dot(d, r) <= c * magnitude(d);
+                minimum = minimum && dot(d, r) <= slack * magnitude(d);
             }
             if (right) {
                 const Vector3D d = eq.point_tangent(t).first;
-                minimum = minimum && dot(d, r) >= -c * magnitude(d);
+                minimum = minimum && dot(d, r) >= -slack * magnitude(d);
             }
             if (minimum) add(t, true);
         };

@@ -673,9 +673,7 @@ struct PointMinimum {
 // beyond confusion; confusion in the crossings search.
 double first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D q, double d) noexcept {
     if (mode != SeedMode::Extrema) return confusion;
-    const double fraction = STATIONARY * d;
-    if (fraction >= confusion) return confusion;
-    return std::max(fraction, std::min(confusion, rounding_of(std::max(reach_of(p), reach_of(q)), d)));
+    return first_order_margin(confusion, std::max(reach_of(p), reach_of(q)), d);
 }
 
 // The local minima along y of the distance from a point: the point search's

@@ -24,4 +24,14 @@ inline double rounding_of(double reach, double d) noexcept {
     return ROUNDING_ULPS * std::numeric_limits<double>::epsilon() * (reach + d);
 }
 
+// The slack of the first-order test of a minimum at distance d between points
+// with coordinates up to `reach`: a small fraction of the distance, or what
+// doubles resolve there, never beyond confusion (a coarse confusion is no
+// licence to call a slope stationary).
+inline double first_order_margin(double confusion, double reach, double d) noexcept {
+    const double fraction = STATIONARY * d;
+    if (fraction >= confusion) return confusion;
+    return std::max(fraction, std::min(confusion, rounding_of(reach, d)));
+}
+
 }  // namespace tavrilon
