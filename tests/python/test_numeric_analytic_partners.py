@@ -18,6 +18,7 @@ import random
 import numpy as np
 import pytest
 
+import corpus_checks as C
 import numeric_oracle as O
 import tavrilon
 from tavrilon import Frame3D, Tolerance
@@ -85,6 +86,18 @@ class Analytic:
 
     def clamp(self, u):
         return np.clip(u, self.lo, self.hi)
+
+    @property
+    def period(self):
+        return self.hi - self.lo if self.periodic else None
+
+    def pdiff(self, a, b):
+        """a - b, the shorter way round a whole closed curve."""
+        d = a - b
+        if self.periodic:
+            p = self.hi - self.lo
+            d = (d + p / 2) % p - p / 2
+        return d
 
     def kernel(self, frame, whole):
         """The kernel's curve: the whole curve, or trimmed to [lo, hi]."""
@@ -348,6 +361,37 @@ def test_extrema_with_analytic_partners(seed):
     assert_minima(spline, oracle, tavrilon.curve_curve_extrema(ks, curve), (seed, kind), ends_b=ends)
     swapped = [(t, s, d) for s, t, d in tavrilon.curve_curve_extrema(curve, ks)]
     assert_minima(spline, oracle, swapped, (seed, kind, "swapped"), ends_b=ends)
+
+
+# Every confusion from fine to coarse, each curve first: with the whole
+# confusion as the first-order test's slack, an end of the spline whose
+# distance to a line falls slowly into the domain passed for a minimum (522,
+# 864, 1575 at 1e-3 and 1e-2 of the size). A whole curve's seam or cut end is
+# no end.
+@pytest.mark.parametrize("seed", sorted(set(range(SEEDS * len(EXTREMA_KINDS) // 3)) | {522, 864, 1575}))
+def test_extrema_with_analytic_partners_at_any_confusion(seed):
+    rng = random.Random(19000 + seed)
+    kind = EXTREMA_KINDS[seed % len(EXTREMA_KINDS)]
+    scale = [1.0, 1e-2, 1e3][(seed // len(EXTREMA_KINDS)) % 3]
+    spline = random_spline(rng, flat=False, scale=scale)
+    oracle, curve, whole = analytic_partner(rng, kind, spline, scale, flat=False)
+    if kind in ("parabola", "hyperbola"):
+        lo, hi = feet_range(oracle, spline)
+        oracle.lo, oracle.hi = lo, hi
+        oracle.breaks = np.linspace(lo, hi, 97)
+    ks = kernel_spline(spline)
+    truth = C.truth_minima(spline, oracle)
+    if whole:
+        truth = [r for r in truth if oracle.lo < r[1] < oracle.hi]
+    size = C.size_of(spline, oracle)
+    for rel in (1e-7, 1e-3, 1e-2):
+        conf = rel * size
+        first = list(tavrilon.curve_curve_extrema(ks, curve, Tolerance(conf)))
+        second = [(t, s, d) for s, t, d in tavrilon.curve_curve_extrema(curve, ks, Tolerance(conf))]
+        for minima, order in ((first, "spline first"), (second, "spline second")):
+            if whole and not oracle.periodic:
+                minima = [m for m in minima if oracle.lo <= m[1] <= oracle.hi]
+            C.check_minima(spline, oracle, minima, truth, (seed, kind, scale, rel, order), conf=conf)
 
 
 # Seeds whose case is hard beyond the CI seed count:
