@@ -366,9 +366,10 @@ def test_extrema_with_analytic_partners(seed):
 # Every confusion from fine to coarse, each curve first: with the whole
 # confusion as the first-order test's slack, an end of the spline whose
 # distance to a line falls slowly into the domain passed for a minimum (522,
-# 864, 1575 at 1e-3 and 1e-2 of the size). A whole curve's seam or cut end is
-# no end.
-@pytest.mark.parametrize("seed", sorted(set(range(SEEDS * len(EXTREMA_KINDS) // 3)) | {522, 864, 1575}))
+# 864, 1575 at 1e-3 and 1e-2 of the size), and a minimum held at a corner of
+# the spline, within 256 confusions, was taken for the slope of a deeper one
+# (2127, the parabola first). A whole curve's seam or cut end is no end.
+@pytest.mark.parametrize("seed", sorted(set(range(SEEDS * len(EXTREMA_KINDS) // 3)) | {522, 864, 1575, 2127}))
 def test_extrema_with_analytic_partners_at_any_confusion(seed):
     rng = random.Random(19000 + seed)
     kind = EXTREMA_KINDS[seed % len(EXTREMA_KINDS)]

@@ -144,18 +144,34 @@ FirstOrder first_order(double g, double speed, double x, const std::optional<Bou
     return {false, false};
 }
 
-// Whether both feet of the perpendicular at a minimum lie within a small
-// fraction of its distance, or the distance clearly rises into the domain
-// from the end it sits on: a minimum beyond doubt.
+// Whether the distance, changing along one parameter at x as `sign`·C′·D
+// (C the curve, D the difference of the points), does not fall on either
+// side of x beyond `slack` (a share of it): on the side below, the derivative
+// just below x (another span's at a corner), none below a lower end of a
+// bounded domain, and likewise above.
+bool rises_both_ways(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds, Vector3D d, double sign,
+                     double slack) {
+    if (!(bounds && x <= bounds->lo)) {
+        const Vector3D left = e.point_tangent(std::nextafter(x, -INFINITY)).first;
+        if (!(sign * dot(left, d) <= slack * magnitude(left))) return false;
+    }
+    if (!(bounds && x >= bounds->hi)) {
+        const Vector3D right = e.point_tangent(x).first;
+        if (!(sign * dot(right, d) >= -slack * magnitude(right))) return false;
+    }
+    return true;
+}
+
+// Whether a minimum is one beyond doubt: along each curve the distance does
+// not fall on either side beyond a small fraction of it (the foot of the
+// perpendicular there, or the minimum held at an end or a corner).
 bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
               const ParamDomain& domain_b, const CurveCurveExtremum& at) {
-    const CurveJet ja = ea.jet(at.first_param);
-    const CurveJet jb = eb.jet(at.second_param);
-    const Vector3D d = ja.point - jb.point;
+    const Vector3D d = ea.point(at.first_param) - eb.point(at.second_param);
     const double slack = STATIONARY * magnitude(d);
     // Along t the distance changes as −B′·D.
-    return first_order(dot(ja.first, d), magnitude(ja.first), at.first_param, domain_a.search_bounds(), slack).passes &&
-           first_order(-dot(jb.first, d), magnitude(jb.first), at.second_param, domain_b.search_bounds(), slack).passes;
+    return rises_both_ways(ea, at.first_param, domain_a.search_bounds(), d, 1.0, slack) &&
+           rises_both_ways(eb, at.second_param, domain_b.search_bounds(), d, -1.0, slack);
 }
 
 }  // namespace
