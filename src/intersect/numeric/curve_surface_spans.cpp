@@ -827,9 +827,34 @@ private:
 
 }  // namespace
 
-double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
+namespace {
+
+// The surface's normal direction (not unit) at a hit: on a plane, a sphere, a
+// cylinder or a torus from the hit's point (within confusion of the surface),
+// without the parametrisation's trigonometry; else from the partial
+// derivatives at the hit's parameters.
+Vector3D normal_at(const Surface& surface, const CurveSurfaceHit& h) {
+    const Point3D p = h.point;
+    if (const Plane* s = surface.get_if<Plane>()) return s->frame().z_direction;
+    if (const Sphere* s = surface.get_if<Sphere>()) return p - s->center();
+    const auto off_axis = [&](const Frame3D& f) {
+        const Vector3D w = p - f.origin;
+        return w - dot(w, f.z_direction) * f.z_direction;
+    };
+    if (const Cylinder* s = surface.get_if<Cylinder>()) return off_axis(s->frame());
+    if (const Torus* s = surface.get_if<Torus>()) {
+        const Vector3D radial = off_axis(s->frame());
+        const double r = magnitude(radial);
+        return (p - s->frame().origin) - (s->major_radius() / r) * radial;
+    }
     const SurfaceD1 d = surface.eval_d1(h.u, h.v);
-    const Vector3D normal = cross(d.su, d.sv);
+    return cross(d.su, d.sv);
+}
+
+}  // namespace
+
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
+    const Vector3D normal = normal_at(surface, h);
     const Vector3D tangent = curve.point_tangent(h.t).first;
     return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
 }
@@ -882,17 +907,16 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     // farthest from it); of the two the one nearer the surface stays. Hits
     // are compared when nearer than the geometric mean r of confusion and
     // the curve's size. Beyond r the curve stays within confusion of the
-    // surface from a hit at an angle of sine σ only by bending back towards
-    // it, within about 4·confusion / σ: the last hit kept and a farther one
-    // are compared when either has a sine below 16·confusion / r.
+    // surface only by bending back towards it: with its distance from the
+    // surface quadratic along the way, a run of length L from a hit at an
+    // angle of sine σ needs σ·L within 5·confusion, at either end. The last
+    // hit kept and a farther one are compared when both have a sine below
+    // 16·confusion / r.
     std::vector<CurveSurfaceHit> kept;
     kept.reserve(hits.size());
     const double radius = std::sqrt(tol.confusion) * std::sqrt(magnitude(scaled(curve_box, unit).diagonal()) / unit);
     const double run_sine = RUN_SINE * tol.confusion / radius;
-    // The sines of the kept hits, each found when first asked for (below 0
-    // until then).
-    std::vector<double> sines;
-    sines.reserve(hits.size());
+    double last_sine = -1.0;  // the last kept hit's, found when first asked for
     const auto gap = [&](const CurveSurfaceHit& h) {
         return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
     };
@@ -922,9 +946,10 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
             }
             if (!(distance_in_unit(h.point, o.point, unit) <= radius)) {
                 if (k + 1 != kept.size()) break;
-                if (sines[k] < 0.0) sines[k] = hit_sine(eval, surface, o);
+                if (last_sine < 0.0) last_sine = hit_sine(eval, surface, o);
+                if (!(last_sine <= run_sine)) break;
                 if (sine < 0.0) sine = hit_sine(eval, surface, h);
-                if (!(sines[k] <= run_sine) && !(sine <= run_sine)) break;
+                if (!(sine <= run_sine)) break;
             }
             if (near_between(o, h)) {
                 same = k;
@@ -933,10 +958,10 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
         }
         if (!same) {
             kept.push_back(h);
-            sines.push_back(sine);
+            last_sine = sine;
         } else if (gap(h) < gap(kept[*same])) {
             kept[*same] = h;
-            sines[*same] = sine;
+            if (*same + 1 == kept.size()) last_sine = sine;
         }
     }
     return kept;
