@@ -342,20 +342,27 @@ def feet_range(oracle, spline):
     return lo - pad, hi + pad
 
 
-@pytest.mark.parametrize("seed", range(SEEDS * len(EXTREMA_KINDS)))
-def test_extrema_with_analytic_partners(seed):
-    rng = random.Random(9000 + seed)
+def extrema_case(seed, base):
+    """A spline and an analytic partner of kind seed mod the kinds, at a
+    scale of 1, 1e-2 or 1e3: (spline, oracle, kernel curve, whether whole,
+    kind, scale). A whole line's oracle covers the projection of the spline's
+    box, where every foot lies, a whole parabola's or hyperbola's the feet of
+    the spline's points; a whole closed curve's seam is no end."""
+    rng = random.Random(base + seed)
     kind = EXTREMA_KINDS[seed % len(EXTREMA_KINDS)]
     scale = [1.0, 1e-2, 1e3][(seed // len(EXTREMA_KINDS)) % 3]
     spline = random_spline(rng, flat=False, scale=scale)
-    # A whole line's oracle covers the projection of the spline's box, where
-    # every foot lies, a whole parabola's or hyperbola's the feet of the
-    # spline's points; a whole closed curve's seam is no end.
     oracle, curve, whole = analytic_partner(rng, kind, spline, scale, flat=False)
     if kind in ("parabola", "hyperbola"):
         lo, hi = feet_range(oracle, spline)
         oracle.lo, oracle.hi = lo, hi
         oracle.breaks = np.linspace(lo, hi, 97)
+    return spline, oracle, curve, whole, kind, scale
+
+
+@pytest.mark.parametrize("seed", range(SEEDS * len(EXTREMA_KINDS)))
+def test_extrema_with_analytic_partners(seed):
+    spline, oracle, curve, whole, kind, _ = extrema_case(seed, 9000)
     ks = kernel_spline(spline)
     ends = not whole
     assert_minima(spline, oracle, tavrilon.curve_curve_extrema(ks, curve), (seed, kind), ends_b=ends)
@@ -371,15 +378,7 @@ def test_extrema_with_analytic_partners(seed):
 # (2127, the parabola first). A whole curve's seam or cut end is no end.
 @pytest.mark.parametrize("seed", sorted(set(range(SEEDS * len(EXTREMA_KINDS) // 3)) | {522, 864, 1575, 2127}))
 def test_extrema_with_analytic_partners_at_any_confusion(seed):
-    rng = random.Random(19000 + seed)
-    kind = EXTREMA_KINDS[seed % len(EXTREMA_KINDS)]
-    scale = [1.0, 1e-2, 1e3][(seed // len(EXTREMA_KINDS)) % 3]
-    spline = random_spline(rng, flat=False, scale=scale)
-    oracle, curve, whole = analytic_partner(rng, kind, spline, scale, flat=False)
-    if kind in ("parabola", "hyperbola"):
-        lo, hi = feet_range(oracle, spline)
-        oracle.lo, oracle.hi = lo, hi
-        oracle.breaks = np.linspace(lo, hi, 97)
+    spline, oracle, curve, whole, kind, scale = extrema_case(seed, 19000)
     ks = kernel_spline(spline)
     truth = C.truth_minima(spline, oracle)
     if whole:
