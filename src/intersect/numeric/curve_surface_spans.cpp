@@ -695,10 +695,12 @@ private:
     // A hit within confusion at (t, u, w) taken on to where the curve meets
     // the surface: a coarse confusion stops Newton anywhere within it of the
     // meeting point, and one contact then keeps its hit nearest the surface.
-    // Kept only where Newton lands inside the pair and nearer the surface.
+    // Kept only where Newton lands inside the pair and nearer the surface;
+    // a hit already on the surface within a small share of confusion stays.
     template <bool RESCALED>
     void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const NetView& v, double& t,
                 double& u, double& w, Point3D& p, double& gap) {
+        if (!(gap > POLISH_ABOVE * tol_.confusion)) return;
         const std::array<double, 3> r = meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
             return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS);
         });
@@ -755,10 +757,8 @@ private:
         if (!(gap <= tol_.confusion)) return false;
         // From a point clamped onto an end or edge too: the meeting point
         // may lie just inside.
-        if (gap > POLISH_ABOVE * tol_.confusion) {
-            const std::array<double, 3> from = in ? *r : std::array<double, 3>{RESCALED ? (t - lo) / step : t, u, w};
-            polish<RESCALED>(from, lo, step, piece, v, t, u, w, p, gap);
-        }
+        const std::array<double, 3> from = in ? *r : std::array<double, 3>{RESCALED ? (t - lo) / step : t, u, w};
+        polish<RESCALED>(from, lo, step, piece, v, t, u, w, p, gap);
         out_.push_back({u, w, t, p});
         return true;
     }
@@ -771,7 +771,7 @@ private:
         if (!(gap <= tol_.confusion)) return;
         double u = q.u;
         double w = q.v;
-        if (gap > POLISH_ABOVE * tol_.confusion) polish<false>({t, u, w}, 0.0, 1.0, piece, v, t, u, w, p, gap);
+        polish<false>({t, u, w}, 0.0, 1.0, piece, v, t, u, w, p, gap);
         out_.push_back({u, w, t, p});
     }
 

@@ -991,18 +991,15 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         bool old;
         double s_reach;
         double t_reach;
-        bool unresolved;
     };
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
-    for (const CurveCurveExtremum& k : kept)
-        members.push_back({k, true, true, 0.0, 0.0, !resolved(ea, domain_a, eb, domain_b, k)});
+    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0});
     for (const RefinedMinimum& r : distinct) {
         if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
             continue;
         }
-        members.push_back(
-            {r.extremum, r.isolated, false, r.s_reach, r.t_reach, !resolved(ea, domain_a, eb, domain_b, r.extremum)});
+        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
@@ -1043,7 +1040,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     // stationarity doubles leave unresolved, on the flanks of a contact, is
     // probed.
     const auto on_slope = [&](const Member& p, const Member& q, double ds, double dt) {
-        if (!p.unresolved || !(p.at.distance > q.at.distance) || !(p.at.distance <= SLOPE_REACH * tol.confusion)) {
+        if (!(p.at.distance > q.at.distance) || !(p.at.distance <= SLOPE_REACH * tol.confusion) ||
+            resolved(ea, domain_a, eb, domain_b, p.at)) {
             return false;
         }
         const double rounding = rounding_of(reach_of(ea.point(p.at.first_param)), p.at.distance);
