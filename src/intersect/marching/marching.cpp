@@ -37,9 +37,11 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
                    [&](const ParamQuad& s) { follow({s[2], s[3], s[0], s[1]}); });
     }
 
+    // The chains are gathered one at a time, so that the points of only one
+    // are copied beside the store's.
     std::vector<BSplineCurve3D> curves;
-    for (Chain& chain : traced.chains()) {
-        if (std::optional<BSplineCurve3D> c = fit_chain(std::move(chain), a, b, limits))
+    for (const ChainPlan& plan : traced.chain_plans()) {
+        if (std::optional<BSplineCurve3D> c = fit_chain(traced.gather(plan), a, b, limits))
             curves.push_back(std::move(*c));
     }
     return curves;

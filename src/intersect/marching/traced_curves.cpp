@@ -13,17 +13,77 @@ namespace tavrilon {
 
 namespace {
 
-// The points of a fragment in the direction of a chain entering it at `end`.
-void append_run(const Fragment& f, std::size_t end, std::vector<TracedPoint>& out) {
-    if (end == 0) {
-        out.insert(out.end(), f.points.begin(), f.points.end());
-        return;
-    }
-    for (auto it = f.points.rbegin(); it != f.points.rend(); ++it) {
-        out.push_back(*it);
-        out.back().tangent = -it->tangent;
+std::size_t run_size(const ChainRun& r) noexcept { return r.hi - r.lo; }
+
+std::size_t plan_size(const ChainPlan& plan) noexcept {
+    std::size_t n = 0;
+    for (const ChainRun& r : plan.runs) n += run_size(r);
+    return n;
+}
+
+// The plan run the other way.
+void reverse_plan(ChainPlan& plan) {
+    std::reverse(plan.runs.begin(), plan.runs.end());
+    for (ChainRun& r : plan.runs) r.reversed = !r.reversed;
+}
+
+// The plan cut to its first `count` points.
+void keep_first(ChainPlan& plan, std::size_t count) {
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < plan.runs.size(); ++k) {
+        ChainRun& r = plan.runs[k];
+        if (kept + run_size(r) >= count) {
+            const std::size_t take = count - kept;
+            if (r.reversed) {
+                r.lo = r.hi - take;
+            } else {
+                r.hi = r.lo + take;
+            }
+            plan.runs.resize(take > 0 ? k + 1 : k);
+            return;
+        }
+        kept += run_size(r);
     }
 }
+
+// The points of planned chains, read from the fragments they are made of.
+class PlanPoints {
+public:
+    explicit PlanPoints(std::span<const Fragment> fragments) noexcept : fragments_(fragments) {}
+
+    // Point i of the plan, its tangent running the way the chain goes.
+    TracedPoint at(const ChainPlan& plan, std::size_t i) const {
+        for (const ChainRun& r : plan.runs) {
+            if (i < run_size(r)) return point(r, i);
+            i -= run_size(r);
+        }
+        throw InternalFailure("a point beyond the end of a planned chain");
+    }
+    TracedPoint front(const ChainPlan& plan) const { return at(plan, 0); }
+    TracedPoint back(const ChainPlan& plan) const { return at(plan, plan_size(plan) - 1); }
+
+    // Whether f holds for every point of the plan, asked in order.
+    template <class F>
+    bool all_of(const ChainPlan& plan, F&& f) const {
+        for (const ChainRun& r : plan.runs) {
+            for (std::size_t i = 0; i < run_size(r); ++i) {
+                if (!f(point(r, i))) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    TracedPoint point(const ChainRun& r, std::size_t i) const {
+        const std::vector<TracedPoint>& points = fragments_[r.fragment].points;
+        if (!r.reversed) return points[r.lo + i];
+        TracedPoint p = points[r.hi - 1 - i];
+        p.tangent = -p.tangent;
+        return p;
+    }
+
+    std::span<const Fragment> fragments_;
+};
 
 // An offset along the band where the surfaces stay close counts for this
 // share of its length: a curve may wander across the band by ten times what
@@ -36,11 +96,6 @@ constexpr int ARC_NEWTON_STEPS = 3;
 
 // Two stretches of one branch run the same way within this cosine.
 constexpr double SAME_WAY = 0.5;
-
-void reverse_chain(Chain& chain) {
-    std::reverse(chain.points.begin(), chain.points.end());
-    for (TracedPoint& p : chain.points) p.tangent = -p.tangent;
-}
 
 }  // namespace
 
@@ -128,6 +183,8 @@ double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noex
 
 std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
     const std::size_t id = fragments_.size();
+    // A walk's points grow by doubling: the store keeps only what they fill.
+    points.shrink_to_fit();
     fragments_.push_back({std::move(points), {}});
     const std::vector<TracedPoint>& pts = fragments_.back().points;
     for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
@@ -172,8 +229,8 @@ bool TracedCurves::crosses_line(Point3D lo, Point3D hi, std::size_t k, double va
     return found;
 }
 
-std::vector<Chain> TracedCurves::chains() const {
-    std::vector<Chain> out;
+std::vector<ChainPlan> TracedCurves::chain_plans() const {
+    std::vector<ChainPlan> out;
     std::vector<bool> used(fragments_.size(), false);
     std::vector<std::size_t> chain_of(fragments_.size(), 0);
     for (std::size_t first = 0; first < fragments_.size(); ++first) {
@@ -193,20 +250,38 @@ std::vector<Chain> TracedCurves::chains() const {
             }
             start = entry;
         }
-        Chain chain;
-        chain.closed = closed;
+        ChainPlan plan;
+        plan.closed = closed;
         FragmentEnd at = start;
         for (;;) {
             used[at.fragment] = true;
             chain_of[at.fragment] = out.size();
-            append_run(fragments_[at.fragment], at.end, chain.points);
+            plan.runs.push_back({at.fragment, 0, fragments_[at.fragment].points.size(), at.end == 1});
             const std::optional<FragmentEnd>& next = fragments_[at.fragment].links[1 - at.end];
             if (!next || used[next->fragment]) break;
             at = *next;
         }
-        out.push_back(std::move(chain));
+        out.push_back(std::move(plan));
     }
     return without_repeats(std::move(out), chain_of);
+}
+
+Chain TracedCurves::gather(const ChainPlan& plan) const {
+    Chain chain;
+    chain.closed = plan.closed;
+    chain.points.reserve(plan_size(plan));
+    const PlanPoints points(fragments_);
+    points.all_of(plan, [&](const TracedPoint& p) {
+        chain.points.push_back(p);
+        return true;
+    });
+    return chain;
+}
+
+std::vector<Chain> TracedCurves::chains() const {
+    std::vector<Chain> out;
+    for (const ChainPlan& plan : chain_plans()) out.push_back(gather(plan));
+    return out;
 }
 
 // A walk stopped short next to a branch that another seed's walk then traced
@@ -216,15 +291,17 @@ std::vector<Chain> TracedCurves::chains() const {
 // walk stopped on the other's stretch) is the same branch traced twice there:
 // the two are spliced where the other's end lies, so that the stretch comes
 // back once.
-std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
-                                                 std::span<const std::size_t> chain_of) const {
-    std::vector<std::size_t> order(chains.size());
+std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plans,
+                                                     std::span<const std::size_t> chain_of) const {
+    const PlanPoints points(fragments_);
+    std::vector<std::size_t> order(plans.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t x, std::size_t y) { return chains[x].points.size() < chains[y].points.size(); });
-    std::vector<bool> dropped(chains.size(), false);
+    std::vector<std::size_t> sizes(plans.size());
+    for (std::size_t k = 0; k < plans.size(); ++k) sizes[k] = plan_size(plans[k]);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return sizes[x] < sizes[y]; });
+    std::vector<bool> dropped(plans.size(), false);
     // The chain a dropped one was spliced into, if any.
-    std::vector<std::size_t> into(chains.size());
+    std::vector<std::size_t> into(plans.size());
     for (std::size_t k = 0; k < into.size(); ++k) into[k] = k;
     const auto owner = [&](std::size_t c) {
         while (into[c] != c) c = into[c];
@@ -241,12 +318,13 @@ std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
     // y ends inside that stretch and runs on from there the way k goes: k up
     // to the segment holding y's end, then y from that end. Returns y.
     const auto splice_tail = [&](std::size_t k) -> std::optional<std::size_t> {
-        const std::vector<TracedPoint>& x = chains[k].points;
-        const std::size_t n = x.size();
+        const ChainPlan& x = plans[k];
+        const std::size_t n = plan_size(x);
         if (n < 2) return std::nullopt;
+        const TracedPoint last = points.back(x);
         std::vector<std::size_t> candidates;
-        chains_at(x.back().point, k, [&](std::size_t c) {
-            if (!chains[c].closed && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
+        chains_at(last.point, k, [&](std::size_t c) {
+            if (!plans[c].closed && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
                 candidates.push_back(c);
             }
         });
@@ -257,42 +335,48 @@ std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
                 return found;
             };
             std::size_t t = n - 1;
-            while (t > 0 && on_y(x[t - 1].point)) --t;
-            const std::vector<TracedPoint>& other = chains[y].points;
+            while (t > 0 && on_y(points.at(x, t - 1).point)) --t;
             for (const bool front : {true, false}) {
-                const TracedPoint& e = front ? other.front() : other.back();
+                const TracedPoint e = front ? points.front(plans[y]) : points.back(plans[y]);
                 const Vector3D runs = front ? e.tangent : -e.tangent;
                 // An end merely touching k's last point is a branch meeting it.
-                if (distance(e.point, x.back().point) <= reach_) continue;
+                if (distance(e.point, last.point) <= reach_) continue;
                 std::optional<std::size_t> at;
                 double best = 0.0;
-                for (std::size_t j = t > 0 ? t - 1 : 0; j + 1 < n; ++j) {
-                    const double d = distance_to_segment(e.point, x[j].point, x[j + 1].point);
-                    if (d > bulge_allowance(x[j], x[j + 1]) + reach_ || (at && d >= best)) continue;
-                    const Vector3D along = x[j].tangent + x[j + 1].tangent;
-                    if (!(dot(along, runs) > SAME_WAY * magnitude(along) * magnitude(runs))) continue;
+                const std::size_t from = t > 0 ? t - 1 : 0;
+                TracedPoint x0 = points.at(x, from);
+                for (std::size_t j = from; j + 1 < n; ++j) {
+                    const TracedPoint x1 = points.at(x, j + 1);
+                    const double d = distance_to_segment(e.point, x0.point, x1.point);
+                    const Vector3D along = x0.tangent + x1.tangent;
+                    const bool fits = !(d > bulge_allowance(x0, x1) + reach_ || (at && d >= best)) &&
+                                      dot(along, runs) > SAME_WAY * magnitude(along) * magnitude(runs);
+                    x0 = x1;
+                    if (!fits) continue;
                     at = j;
                     best = d;
                 }
                 if (!at) continue;
-                std::vector<TracedPoint> joined(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(*at + 1));
-                Chain rest = chains[y];
-                if (!front) reverse_chain(rest);
-                joined.insert(joined.end(), rest.points.begin(), rest.points.end());
-                chains[y].points = std::move(joined);
+                ChainPlan joined = x;
+                keep_first(joined, *at + 1);
+                ChainPlan rest = plans[y];
+                if (!front) reverse_plan(rest);
+                joined.runs.insert(joined.runs.end(), rest.runs.begin(), rest.runs.end());
+                joined.closed = plans[y].closed;
+                plans[y] = std::move(joined);
                 return y;
             }
         }
         return std::nullopt;
     };
     for (const std::size_t k : order) {
-        if (chains[k].closed) continue;
+        if (plans[k].closed) continue;
         const auto on_another = [&](const TracedPoint& p) {
             bool found = false;
             chains_at(p.point, k, [&](std::size_t) { found = true; });
             return found;
         };
-        if (std::all_of(chains[k].points.begin(), chains[k].points.end(), on_another)) {
+        if (points.all_of(plans[k], on_another)) {
             dropped[k] = true;
             continue;
         }
@@ -301,13 +385,13 @@ std::vector<Chain> TracedCurves::without_repeats(std::vector<Chain> chains,
                 dropped[k] = true;
                 into[k] = *y;
             } else {
-                reverse_chain(chains[k]);
+                reverse_plan(plans[k]);
             }
         }
     }
-    std::vector<Chain> kept;
-    for (std::size_t k = 0; k < chains.size(); ++k) {
-        if (!dropped[k]) kept.push_back(std::move(chains[k]));
+    std::vector<ChainPlan> kept;
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        if (!dropped[k]) kept.push_back(std::move(plans[k]));
     }
     return kept;
 }

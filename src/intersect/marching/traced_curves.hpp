@@ -72,6 +72,23 @@ struct Chain {
     bool closed = false;
 };
 
+// A stretch of a stored fragment taken into a chain: its points from index
+// `lo` up to `hi` (excluded), in that order or, `reversed`, from hi - 1 down
+// to lo with their tangents turned.
+struct ChainRun {
+    std::size_t fragment = 0;
+    std::size_t lo = 0;
+    std::size_t hi = 0;
+    bool reversed = false;
+};
+
+// A chain as the stretches of fragments it is made of, so that the points
+// are copied only when the chain is fitted.
+struct ChainPlan {
+    std::vector<ChainRun> runs;
+    bool closed = false;
+};
+
 // A segment of a stored fragment: segment k joins points k and k + 1.
 struct TracedSegment {
     std::size_t fragment = 0;
@@ -120,6 +137,10 @@ public:
     // stretch lies on another open run that ends inside it is spliced into
     // that run there (it takes the other's place in the order). Consecutive
     // fragments keep their own points: a shared point appears twice.
+    std::vector<ChainPlan> chain_plans() const;
+    // The points of a planned chain.
+    Chain gather(const ChainPlan& plan) const;
+    // chain_plans(), gathered.
     std::vector<Chain> chains() const;
 
     // Distance from p to the segment p0 → p1.
@@ -129,7 +150,7 @@ public:
     bool passes_near(Point3D p, double radius) const;
 
 private:
-    std::vector<Chain> without_repeats(std::vector<Chain> chains, std::span<const std::size_t> chain_of) const;
+    std::vector<ChainPlan> without_repeats(std::vector<ChainPlan> plans, std::span<const std::size_t> chain_of) const;
 
     struct Filed {
         std::size_t fragment;

@@ -1,6 +1,7 @@
 // The store of traced fragments: arc length and bulge of a step, segments
-// found near a point, fragments linked into chains, runs lying on others
-// left out or spliced in, crossings of a parameter line.
+// found near a point, fragments linked into chains (planned without copying
+// their points), runs lying on others left out or spliced in, crossings of a
+// parameter line.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "intersect/marching/traced_curves.hpp"
 #include "marching_support.hpp"
 #include "values/internal_failure.hpp"
@@ -130,6 +132,38 @@ TEST(TracedCurves, LinkedFragmentsBecomeOneChainEachWay) {
     EXPECT_EQ(loop[0].points.size(), 16u);
     EXPECT_THROW(store.link({f3, 0}, {f0, 0}), InternalFailure);
     EXPECT_THROW(store.link({f3, 0}, {f3, 0}), InternalFailure);
+}
+
+TEST(TracedCurves, ChainsArePlannedWithoutCopyingTheirPoints) {
+    // Two walks of 2000 points from one seed and a loop of one: the plans
+    // take memory for their runs only; each chain, gathered when it is
+    // fitted, holds its points and no more.
+    TracedCurves store(1.0, 1e-6);
+    const std::size_t count = 2000;
+    const std::size_t f0 = store.add(arc(1.0, 0.0, 1e-3, count));
+    const std::size_t f1 = store.add(arc(1.0, 0.0, -1e-3, count));
+    const std::size_t f2 = store.add(arc(5.0, 0.0, kTwoPi / static_cast<double>(count), count));
+    store.link({f0, 0}, {f1, 0});
+    store.link({f2, 0}, {f2, 1});
+    reset_peak_bytes();
+    const long long before = bytes_in_use();
+    const std::vector<ChainPlan> plans = store.chain_plans();
+    EXPECT_LT(peak_bytes() - before, static_cast<long long>(count * sizeof(TracedPoint) / 10));
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(plans.size(), 2u);
+    ASSERT_EQ(chains.size(), 2u);
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        const Chain gathered = store.gather(plans[k]);
+        EXPECT_EQ(gathered.closed, chains[k].closed);
+        EXPECT_EQ(gathered.points.capacity(), gathered.points.size());
+        ASSERT_EQ(gathered.points.size(), chains[k].points.size());
+        for (std::size_t i = 0; i < gathered.points.size(); ++i) {
+            EXPECT_EQ(gathered.points[i].point, chains[k].points[i].point);
+            EXPECT_EQ(gathered.points[i].tangent, chains[k].points[i].tangent);
+        }
+    }
+    EXPECT_EQ(chains[0].points.size(), 2 * count);
+    EXPECT_TRUE(chains[1].closed);
 }
 
 TEST(TracedCurves, ALoopOfOneFragment) {
