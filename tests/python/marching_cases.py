@@ -26,7 +26,7 @@ import numpy as np
 from tavrilon import Point3D
 from tavrilon.surfaces import BSplineSurface
 
-from marching_oracle import Sampled, _knots, analytic, xyz
+from marching_oracle import Sampled, _knots, analytic, curve_samples, distance_to_curves, nearest_of, xyz
 
 
 # ---- branches --------------------------------------------------------------------------
@@ -271,6 +271,52 @@ def height_gap(a, b):
         q = eb(np.clip(b.params_of(p), 0.0, 1.0))
         return q[:, axis_b] - p[:, axis_b], p
     return evaluate
+
+
+# ---- checks ----------------------------------------------------------------------------
+
+def is_closed(curve, confusion):
+    if curve.is_periodic():
+        return True
+    lo, hi = curve.bounds()
+    return float(np.linalg.norm(np.diff(xyz([curve.eval_point(lo), curve.eval_point(hi)]), axis=0))) <= 2 * confusion
+
+
+def polyline_length(curve, per_span=4):
+    knots = curve.knots()
+    ts = np.concatenate([np.linspace(knots[i], knots[i + 1], per_span, endpoint=False)
+                         for i in range(len(knots) - 1)] + [np.array([knots[-1]])])
+    return float(np.sum(np.linalg.norm(np.diff(xyz(curve.eval_points(ts.tolist())), axis=0), axis=1)))
+
+
+def assert_curves(curves, case, confusion, k=1.0, offset=(0.0, 0.0, 0.0)):
+    """The curves answer the case placed by scaling with k and moving by
+    `offset`: one curve near each branch (a curve belongs to the branch its
+    samples lie nearest to), closed for a loop, within 2 x confusion of both
+    surfaces, their total length within 2 % of the branches', and every
+    branch within 2 % of its length (plus 10 x confusion) of its curve."""
+    offset = np.asarray(offset, dtype=float)
+    branches = case.branches
+    where = f"{case.label} (confusion {confusion:g}, scale {k:g}, moved by {tuple(map(float, offset))})"
+    samples = [(curve_samples(c, 400) - offset) / k for c in curves]
+    owner = [int(np.argmin([np.median(nearest_of(pts, br.points)[1]) for br in branches])) for pts in samples]
+    per_branch = [owner.count(i) for i in range(len(branches))]
+    assert per_branch == [1] * len(branches), (
+        f"{where}: {len(curves)} curves for {len(branches)} branches, curves per branch {per_branch}")
+    for pts in samples:
+        for surface in (case.a, case.b):
+            worst = k * float(np.max(surface.distance(pts)))
+            assert worst <= 2 * confusion, f"{where}: a curve strays {worst:.3g} from a surface"
+    for c, i in zip(curves, owner):
+        assert is_closed(c, confusion) or not branches[i].closed, f"{where}: loop {i} comes back open"
+    got = sum(polyline_length(c) for c in curves) / k
+    want = sum(br.length for br in branches)
+    assert abs(got - want) <= 0.02 * want, f"{where}: total length {got:.7g} for {want:.7g}"
+    for i, br in enumerate(branches):
+        reach = 0.02 * br.length + 10 * confusion / k
+        pts = br.points[np.linspace(0, len(br.points) - 1, 256).astype(int)]
+        worst = float(np.max(distance_to_curves(k * pts + offset, [curves[owner.index(i)]], k * reach))) / k
+        assert worst <= reach, f"{where}: branch {i} has points {worst:.3g} from its curve"
 
 
 # ---- cases -----------------------------------------------------------------------------

@@ -30,7 +30,7 @@ from tavrilon.surfaces import BSplineSurface, Plane, Sphere
 
 import marching_cases as mc
 from marching_oracle import (Analytic, analytic, corpus_case, curve_samples, distance_to, distance_to_curves,
-                             nearest_of, oracle_points, shape, xyz)
+                             oracle_points, shape)
 
 SEEDS = int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24"))
 O = Point3D(0, 0, 0)
@@ -74,13 +74,14 @@ UNBOUNDED = ("plane", "cylinder", "cone")
 def within_searched_window(points, a, b):
     """The points inside the cube that the README says two unbounded
     surfaces are searched in: about the midpoint of their origins (a plane's
-    point, an axis point), of half-side ten times the larger of their radii
-    and the distance between the origins; all points for any other pair."""
+    point, an axis point), of half-side ten times the distance between the
+    origins and 64 times the larger of their radii; all points for any other
+    pair."""
     if not all(isinstance(s, Analytic) and s.kind in UNBOUNDED for s in (a, b)):
         return points
     radius = [0.0 if s.kind == "plane" else abs(s.sizes[-1]) for s in (a, b)]
     centre = 0.5 * (a.centre + b.centre)
-    half = 10.0 * max(max(radius), float(np.linalg.norm(a.centre - b.centre)))
+    half = 10.0 * float(np.linalg.norm(a.centre - b.centre)) + 64.0 * max(radius)
     return points[np.max(np.abs(points - centre), axis=1) <= half]
 
 
@@ -116,8 +117,8 @@ def test_small_loop_near_the_pole_of_a_sphere():
 
 @pytest.mark.parametrize("confusion, within", [
     (1e-11, 1e-10), (1e-13, 1e-12), (1e-15, 1e-14),
-    # Below what doubles resolve at this size: raised to that.
-    (1e-300, 1e-14), (0.0, 1e-14),
+    # Below what the walk and the fit work to at this size: raised to that.
+    (1e-300, 1e-14),
 ])
 def test_small_confusion_gives_one_circle_within_it(confusion, within):
     c = circle_of(tavrilon.intersect_marching(Sphere(O, 1.0), Plane(Point3D(0, 0, 0.5), Z), Tolerance(confusion)))
@@ -175,50 +176,6 @@ def test_large_wavy_pair_traces_each_stretch_once():
 
 O3, Z3, X3 = (0.0, 0.0, 0.0), (0.0, 0.0, 1.0), (1.0, 0.0, 0.0)
 SHARE = {"shallow": max(2, SEEDS // 6), "sweep": max(3, SEEDS // 8), "placed": max(1, SEEDS // 24)}
-
-
-def is_closed(curve, confusion):
-    if curve.is_periodic():
-        return True
-    lo, hi = curve.bounds()
-    return float(np.linalg.norm(np.diff(xyz([curve.eval_point(lo), curve.eval_point(hi)]), axis=0))) <= 2 * confusion
-
-
-def polyline_length(curve, per_span=4):
-    knots = curve.knots()
-    ts = np.concatenate([np.linspace(knots[i], knots[i + 1], per_span, endpoint=False)
-                         for i in range(len(knots) - 1)] + [np.array([knots[-1]])])
-    return float(np.sum(np.linalg.norm(np.diff(xyz(curve.eval_points(ts.tolist())), axis=0), axis=1)))
-
-
-def assert_curves(curves, case, confusion, k=1.0, offset=O3):
-    """The curves answer the case placed by scaling with k and moving by
-    `offset`: one curve near each branch (a curve belongs to the branch its
-    samples lie nearest to), closed for a loop, within 2 x confusion of both
-    surfaces, their total length within 2 % of the branches', and every
-    branch within 2 % of its length (plus 10 x confusion) of its curve."""
-    offset = np.asarray(offset, dtype=float)
-    branches = case.branches
-    where = f"{case.label} (confusion {confusion:g}, scale {k:g}, moved by {tuple(map(float, offset))})"
-    samples = [(curve_samples(c, 400) - offset) / k for c in curves]
-    owner = [int(np.argmin([np.median(nearest_of(pts, br.points)[1]) for br in branches])) for pts in samples]
-    per_branch = [owner.count(i) for i in range(len(branches))]
-    assert per_branch == [1] * len(branches), (
-        f"{where}: {len(curves)} curves for {len(branches)} branches, curves per branch {per_branch}")
-    for pts in samples:
-        for surface in (case.a, case.b):
-            worst = k * float(np.max(surface.distance(pts)))
-            assert worst <= 2 * confusion, f"{where}: a curve strays {worst:.3g} from a surface"
-    for c, i in zip(curves, owner):
-        assert is_closed(c, confusion) or not branches[i].closed, f"{where}: loop {i} comes back open"
-    got = sum(polyline_length(c) for c in curves) / k
-    want = sum(br.length for br in branches)
-    assert abs(got - want) <= 0.02 * want, f"{where}: total length {got:.7g} for {want:.7g}"
-    for i, br in enumerate(branches):
-        reach = 0.02 * br.length + 10 * confusion / k
-        pts = br.points[np.linspace(0, len(br.points) - 1, 256).astype(int)]
-        worst = float(np.max(distance_to_curves(k * pts + offset, [curves[owner.index(i)]], k * reach))) / k
-        assert worst <= reach, f"{where}: branch {i} has points {worst:.3g} from its curve"
 
 
 def sphere_through_cylinder():
@@ -374,14 +331,14 @@ SHALLOW = names("sphere x plane z = 0.9999", "paraboloid", "flat squares at", "s
 @pytest.mark.parametrize("name", SHALLOW)
 def test_shallow_intersections(name):
     case = named_case(name)
-    assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
+    mc.assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
 
 
 @pytest.mark.parametrize("seed", range(SHARE["shallow"]))
 def test_random_shallow_pairs(seed):
     # Random graphs that part by 15 to 1000 x confusion beside their branch.
     case = mc.random_shallow_case(seed)
-    assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
+    mc.assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
 
 
 # The tolerance sweep: (case, scale k, largest confusion relative to the
@@ -407,7 +364,7 @@ def test_tolerance_sweep(name, k, rel, angular):
     case = named_case(name)
     confusion = rel * case.size * k
     curves = tavrilon.intersect_marching(*case.placed(k), Tolerance(confusion, angular))
-    assert_curves(curves, case, confusion, k)
+    mc.assert_curves(curves, case, confusion, k)
 
 
 PLACEMENTS = [(k, O3, 1e-7 * k) for k in (1e-6, 1e-3, 1e3, 1e6, 1e8)] + [(1.0, (5e5, 5e6, 100.0), 1e-6)]
@@ -421,7 +378,7 @@ def test_scale_and_placement(name, k, offset, confusion):
     # Inputs and confusion scaled together, or inputs moved far from the
     # origin: the same curves, scaled and moved.
     case = named_case(name)
-    assert_curves(tavrilon.intersect_marching(*case.placed(k, offset), Tolerance(confusion)), case, confusion, k, offset)
+    mc.assert_curves(tavrilon.intersect_marching(*case.placed(k, offset), Tolerance(confusion)), case, confusion, k, offset)
 
 
 @pytest.mark.parametrize("name", names("sphere of radius 150", "plane through (1000", "sphere of radius 50 at",
@@ -429,7 +386,7 @@ def test_scale_and_placement(name, k, offset, confusion):
 def test_unbounded_against_bounded(name):
     # The bounded surface is searched wherever it lies.
     case = named_case(name)
-    assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
+    mc.assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
 
 
 @pytest.mark.parametrize("name", names("great circle", "circle through the north pole", "cone x plane"))
@@ -437,7 +394,7 @@ def test_through_singular_points(name):
     # Curves through the poles of a sphere's parametrization or around the
     # apex of a cone: whole loops, no gap.
     case = named_case(name)
-    assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
+    mc.assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
 
 
 # Tangential contacts: (label, surface a, surface b, distance to the contact,
@@ -475,7 +432,7 @@ def test_tangential_contact_gives_at_most_one_curve(label, a, b, contact, radius
 def test_patches_of_very_different_sizes(name):
     # No assertion on time; a call that does not return shows as a hang.
     case = named_case(name)
-    assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
+    mc.assert_curves(tavrilon.intersect_marching(*case.placed()), case, 1e-7)
 
 
 def test_huge_rational_patch_against_a_small_one():

@@ -14,9 +14,6 @@ namespace tavrilon {
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
-// Units in the last place of the extent that a confusion distance must cover:
-// below that, points of two surfaces cannot be told to coincide.
-constexpr double RESOLVED_ULPS = 4.0;
 constexpr double EPSILON = 0x1p-52;
 // The longest step as a share of a radius or of a patch width.
 constexpr double STEP_SHARE = 0.25;
@@ -25,6 +22,8 @@ constexpr double STEP_SHARE = 0.25;
 constexpr double SHORTEST_SHARE = 0x1p-30;
 // The longest step is never below this many confusions.
 constexpr double LEAST_STEP_CONFUSIONS = 8.0;
+// The steps that hold a cubic within a confusion grow with this power of it.
+constexpr double STEP_POWER = 0.25;
 // A sine of the angle between the normals that rounding cannot tell from 0.
 constexpr double PARALLEL_SINE = 1e-12;
 // Samples along a domain edge that tell whether it collapses to a point.
@@ -147,43 +146,62 @@ double MarchLimits::longest_step_at(const ParamQuad& q) const noexcept {
     return step;
 }
 
-MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& tol) {
-    const std::array<const Surface*, 2> both{&a, &b};
+double MarchLimits::query_cell() const noexcept {
+    const double cell = 2.0 * longest_step;
+    const double share = confusion / (UNSET_CONFUSION_SHARE * size);
+    return share < 1.0 ? cell * std::pow(share, STEP_POWER) : cell;
+}
+
+namespace {
+
+// Where the surfaces can meet: within a bounded one's box, grown so that an
+// unbounded partner is searched a little beyond it; two unbounded ones within
+// the window about their origins (`window` its half-side before the least
+// count of confusions, +∞ for a bounded pair). `extent` is the largest
+// coordinate there.
+struct Reach {
+    std::optional<BoundingBox3D> region;
+    Point3D centre{};
+    double window = INF;
+    double extent = 0.0;
+};
+
+Reach reach_of(const Surface& a, const Surface& b) {
     const std::optional<BoundingBox3D> box_a = bounding_box(a);
     const std::optional<BoundingBox3D> box_b = bounding_box(b);
-    // Where the surfaces can meet: within a bounded one's box, grown so that
-    // an unbounded partner is searched a little beyond it; two unbounded
-    // ones within the window about their origins.
-    std::optional<BoundingBox3D> region;
-    double extent = 0.0;
-    double window = INF;
-    Point3D centre{};
+    Reach r;
     if (box_a || box_b) {
         const BoundingBox3D& box = box_a ? *box_a : *box_b;
-        extent = box_a && box_b ? min_ignoring_nan(box_a->largest_coordinate(), box_b->largest_coordinate())
-                                : box.largest_coordinate();
-        region = box.enlarged(BOX_MARGIN * magnitude(box.diagonal()));
-    } else {
-        const Placement pa = *placement(a);
-        const Placement pb = *placement(b);
-        centre = pa.origin + (pb.origin - pa.origin) * 0.5;
-        window = WINDOW_SPREAD *
-                 max_ignoring_nan(max_ignoring_nan(pa.radius, pb.radius), distance(pa.origin, pb.origin));
-        extent = largest_coordinate(centre) + window;
+        r.extent = box_a && box_b ? min_ignoring_nan(box_a->largest_coordinate(), box_b->largest_coordinate())
+                                  : box.largest_coordinate();
+        r.region = box.enlarged(BOX_MARGIN * magnitude(box.diagonal()));
+        return r;
     }
+    const Placement pa = *placement(a);
+    const Placement pb = *placement(b);
+    r.centre = pa.origin + (pb.origin - pa.origin) * 0.5;
+    r.window = WINDOW_SPREAD * distance(pa.origin, pb.origin) + WINDOW_RADII * max_ignoring_nan(pa.radius, pb.radius);
+    r.extent = largest_coordinate(r.centre) + r.window;
+    return r;
+}
 
+// The limits of the pair at a working confusion.
+MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, double confusion, double resolution) {
+    const std::array<const Surface*, 2> both{&a, &b};
     MarchLimits limits;
-    const double floor = RESOLVED_ULPS * EPSILON * max_ignoring_nan(extent, MIN_NORMAL);
-    limits.confusion = tol.confusion >= floor ? tol.confusion : floor;
-    limits.resolution = floor;
+    limits.confusion = confusion;
+    limits.resolution = resolution;
+    double window = reach.window;
+    std::optional<BoundingBox3D> region = reach.region;
     if (!region) {
         // Two planes (or surfaces without size through one point) have no
         // loops to lose in a wide window.
         const bool flat = a.get_if<Plane>() != nullptr && b.get_if<Plane>() != nullptr;
-        if (flat || !(window > 0.0)) window = max_ignoring_nan(window, WINDOW_CONFUSIONS * limits.confusion);
-        region = BoundingBox3D{centre - Vector3D{window, window, window}, centre + Vector3D{window, window, window}};
+        if (flat || !(window > 0.0)) window = max_ignoring_nan(window, WINDOW_CONFUSIONS * confusion);
+        const Vector3D half{window, window, window};
+        region = BoundingBox3D{reach.centre - half, reach.centre + half};
     }
-    region = region->enlarged(limits.confusion);
+    region = region->enlarged(confusion);
     limits.angular = PARALLEL_SINE;
 
     double feature = INF;
@@ -198,9 +216,9 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
     limits.size = is_finite(feature) ? feature : window;
     // Steps of a few confusions at least: a coarse confusion or a degenerate
     // shape (a radius of 0) still lets a trace step.
-    const double longest = max_ignoring_nan(STEP_SHARE * limits.size, LEAST_STEP_CONFUSIONS * limits.confusion);
+    const double longest = max_ignoring_nan(STEP_SHARE * limits.size, LEAST_STEP_CONFUSIONS * confusion);
     limits.longest_step = longest;
-    limits.shortest_step = max_ignoring_nan(limits.confusion, SHORTEST_SHARE * longest);
+    limits.shortest_step = max_ignoring_nan(confusion, SHORTEST_SHARE * longest);
     for (std::size_t k = 0; k < 2; ++k) {
         if (const Cone* cone = both[k]->get_if<Cone>()) {
             limits.cones[k] = {true, cone->ref_radius(), std::sin(cone->semi_angle())};
@@ -216,10 +234,26 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
         if (limits.period[k] > 0.0) continue;
         const Surface& s = *both[k / 2];
         const Range other = limits.domain[k ^ 1];
-        limits.collapsed[k] = {collapses(s, k % 2, limits.domain[k].first, other, limits.confusion),
-                               collapses(s, k % 2, limits.domain[k].second, other, limits.confusion)};
+        limits.collapsed[k] = {collapses(s, k % 2, limits.domain[k].first, other, confusion),
+                               collapses(s, k % 2, limits.domain[k].second, other, confusion)};
     }
     return limits;
+}
+
+}  // namespace
+
+MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& tol) {
+    const Reach reach = reach_of(a, b);
+    const double extent = max_ignoring_nan(reach.extent, MIN_NORMAL);
+    const double finest = WORKABLE_ULPS * EPSILON * extent;
+    const double resolution = resolved_confusion(0.0, extent);
+    if (tol.confusion > 0.0) {
+        return limits_at(a, b, reach, tol.confusion >= finest ? tol.confusion : finest, resolution);
+    }
+    // No confusion named: the default's share of the size the pair has at
+    // the finest one.
+    const double size = limits_at(a, b, reach, finest, resolution).size;
+    return limits_at(a, b, reach, max_ignoring_nan(UNSET_CONFUSION_SHARE * size, finest), resolution);
 }
 
 }  // namespace tavrilon

@@ -1,7 +1,8 @@
 #pragma once
-// The working distances of one marching call: the confusion distance raised
-// to what doubles resolve at the size of the surfaces, the size of the pair,
-// the longest and shortest tracing steps, and the parameter ranges that are
+// The working distances of one marching call: the confusion distance (raised
+// to what the walk and the fit work to at the size of the surfaces, or taken
+// from the pair's size where none is named), the size of the pair, the
+// longest and shortest tracing steps, and the parameter ranges that are
 // seeded and traced.
 
 #include <array>
@@ -11,17 +12,21 @@
 #include "intersect/marching/surface_meet.hpp"
 #include "surfaces/surface.hpp"
 #include "values/fp.hpp"
+#include "values/resolved_tolerance.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
 
 // Two surfaces that are both unbounded are searched within a cube about the
 // midpoint of their origins (a plane's point, an axis point): its half-side
-// is WINDOW_SPREAD times the larger of their radii and the distance between
-// their origins; for two planes, or where that is 0, at least
-// WINDOW_CONFUSIONS confusion distances. A wider one would leave loops of
-// curved surfaces between the samples of the seeding grids.
+// is WINDOW_SPREAD times the distance between their origins and
+// WINDOW_RADII times the larger of their radii; for two planes, or where that
+// is 0, at least WINDOW_CONFUSIONS confusion distances. Their curves run out
+// to infinity, so any window cuts them: this one reaches about ten units
+// from surfaces of about unit size, and keeps a thin cylinder far from a
+// plane's point from being traced over a length thousands of its radii.
 inline constexpr double WINDOW_SPREAD = 10.0;
+inline constexpr double WINDOW_RADII = 64.0;
 inline constexpr double WINDOW_CONFUSIONS = 1e9;
 // A bounded surface's box grown by this share of its diagonal is where an
 // unbounded partner is searched.
@@ -31,6 +36,13 @@ inline constexpr double BOX_MARGIN = 0.1;
 inline constexpr double ON_CURVE_CONFUSIONS = 4.0;
 // A confusion above this share of the pair's size leaves nothing to trace.
 inline constexpr double LARGEST_CONFUSION_SHARE = 0.1;
+// Units in the last place of the largest coordinate where the surfaces can
+// meet below which the walk's meeting points and the fit's checks drown in
+// the rounding of surface evaluation: a confusion is never finer.
+inline constexpr double WORKABLE_ULPS = 32.0;
+// A confusion of 0, NaN or below 0 names none: the default's share of the
+// pair's size is taken (the default itself for a pair of size 1).
+inline constexpr double UNSET_CONFUSION_SHARE = Tolerance::default_tolerance().confusion;
 
 struct MarchLimits {
     // The radius of a cone at its parameter v: |ref_radius + v·sin(semi-angle)|.
@@ -40,9 +52,9 @@ struct MarchLimits {
         double sin_semi_angle = 0.0;
     };
 
-    // The caller's confusion, raised to a few units in the last place of the
-    // largest coordinate where the surfaces can meet (0, NaN or 1e-300 are
-    // raised the same way).
+    // The caller's confusion, raised to WORKABLE_ULPS units in the last place
+    // of the largest coordinate where the surfaces can meet (1e-300 is raised
+    // so); one of 0, NaN or below 0 is UNSET_CONFUSION_SHARE of the size.
     double confusion = 0.0;
     // A few units in the last place of that coordinate: the closest two
     // points can be told apart there.
@@ -51,7 +63,7 @@ struct MarchLimits {
     // the curve has no direction: what rounding leaves of a crossing.
     double angular = 0.0;
     // The size of the pair: its smaller feature (a radius, a patch width),
-    // or the searched window of two planes.
+    // or the searched window's half-side for two planes.
     double size = 0.0;
     // The longest step of a trace: a share of the size. On a cone (of the
     // first or the second surface) the radius shrinks towards the apex:
@@ -74,6 +86,15 @@ struct MarchLimits {
     // differentiable. A trace ends a smooth run there (turning a corner
     // where the surface has one).
     std::array<std::vector<double>, 4> creases{};
+
+    // Whether every parameter of q but the periodic ones lies in its traced
+    // range: a walk from a meeting point beyond one takes no step.
+    bool traces(const ParamQuad& q) const noexcept {
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (!(period[k] > 0.0) && !(q[k] >= domain[k].first && q[k] <= domain[k].second)) return false;
+        }
+        return true;
+    }
 
     // The longest step at a quadruple.
     double longest_step_at(const ParamQuad& q) const noexcept;
@@ -110,8 +131,19 @@ struct MarchLimits {
     // Whether the confusion is too coarse for the pair to have curves.
     bool too_coarse() const noexcept { return !(confusion <= LARGEST_CONFUSION_SHARE * size); }
 
-    // The caller's tolerance with the working confusion.
-    Tolerance tolerance(const Tolerance& tol) const noexcept { return {confusion, tol.angular, tol.parametric}; }
+    // The edge of the cubes that traced segments are filed in for finding
+    // those near a point: twice the longest step at the default's share of
+    // the size, shrinking with the fourth root of a finer confusion as the
+    // steps that hold a cubic to it do.
+    double query_cell() const noexcept;
+
+    // The caller's tolerance with the working confusion, and an angular or
+    // parametric tolerance that is NaN or below 0 read as 0.
+    Tolerance tolerance(const Tolerance& tol) const noexcept {
+        Tolerance working = resolved_tolerance(tol, 0.0);
+        working.confusion = confusion;
+        return working;
+    }
 };
 
 MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& tol);

@@ -14,8 +14,13 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
     const MarchLimits limits = march_limits(a, b, tol);
     if (limits.too_coarse()) return {};
     const Tolerance working = limits.tolerance(tol);
-    TracedCurves traced(2.0 * limits.longest_step, limits.same_curve(), limits.band());
-    const auto follow = [&](const ParamQuad& seed) { follow_intersection(traced, a, b, seed, limits); };
+    TracedCurves traced(2.0 * limits.longest_step, limits.same_curve(), limits.band(), limits.query_cell());
+    // A seed beyond a traced range (an unbounded surface's point met from a
+    // sample of its partner outside the window) starts no walk: it would
+    // only leave a stray point beside the curves.
+    const auto follow = [&](const ParamQuad& seed) {
+        if (limits.traces(seed)) follow_intersection(traced, a, b, seed, limits);
+    };
 
     bool seeded = false;
     const BSplineSurface* spline_a = a.get_if<BSplineSurface>();

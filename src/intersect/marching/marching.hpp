@@ -23,8 +23,9 @@ namespace tavrilon {
 // is, two unbounded ones within the window of march_limits.hpp. Surfaces that
 // touch or coincide within the confusion distance where they meet give
 // nothing; so does a confusion above a tenth of the pair's size (its smaller
-// radius or patch width). A confusion below what doubles resolve at the
-// surfaces' size (0 included) is raised to that.
+// radius or patch width). A confusion finer than the walk and the fit work
+// to is raised to that; one of 0, NaN or below 0 is a share of the pair's
+// size (march_limits.hpp).
 std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surface& b, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -192,7 +192,14 @@ std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
         const double across = max_ignoring_nan(reach_, min_ignoring_nan(band_ / crossing, 0.5 * cell_));
         const double allowance = bulge_allowance(pts[k], pts[k + 1]) + across;
         segments_.push_back({id, k, allowance});
-        grid_.add(static_cast<std::uint32_t>(segments_.size() - 1), pts[k].point, pts[k + 1].point, allowance);
+        const auto filed = static_cast<std::uint32_t>(segments_.size() - 1);
+        grid_.add(filed, pts[k].point, pts[k + 1].point, allowance);
+        if (fine_cell_ > 0.0) {
+            const Vector3D d = pts[k + 1].point - pts[k].point;
+            const double wide = max_ignoring_nan(max_ignoring_nan(std::abs(d.x), std::abs(d.y)), std::abs(d.z));
+            (wide + 2.0 * allowance <= fine_cell_ ? fine_ : wide_)
+                .add(filed, pts[k].point, pts[k + 1].point, allowance);
+        }
     }
     return id;
 }

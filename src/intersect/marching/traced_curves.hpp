@@ -101,9 +101,19 @@ public:
     // every segment's own allowance for the curve bulging off its chord, or
     // `band` over the smaller crossing sine of its ends where that is more
     // (at most half a cell): across the band where surfaces crossing at a
-    // small angle stay within the confusion, meeting points scatter.
-    TracedCurves(double cell, double reach, double band = 0.0) noexcept
-        : grid_(cell), cell_(cell), reach_(reach), band_(band) {}
+    // small angle stay within the confusion, meeting points scatter. A
+    // `query_cell` of at most a quarter of the cell (segments far shorter
+    // than the longest, at a fine confusion) sizes a second grid that finds
+    // the segments near a point among a few: those whose grown box fits in
+    // one of its cubes are filed there, the rest in a third grid of `cell`.
+    TracedCurves(double cell, double reach, double band = 0.0, double query_cell = 0.0) noexcept
+        : grid_(cell),
+          fine_(query_cell > 0.0 && query_cell <= FINE_SHARE * cell ? query_cell : cell),
+          wide_(cell),
+          cell_(cell),
+          fine_cell_(query_cell > 0.0 && query_cell <= FINE_SHARE * cell ? query_cell : 0.0),
+          reach_(reach),
+          band_(band) {}
 
     // Stores a fragment and files its segments; returns its number.
     std::size_t add(std::vector<TracedPoint> points);
@@ -114,13 +124,19 @@ public:
     // the segment's bulge allowance plus the reach, each segment once.
     template <class F>
     void near(Point3D p, F&& f) const {
-        grid_.near(p, [&](std::uint32_t id) {
+        const auto test = [&](std::uint32_t id) {
             const Filed& s = segments_[id];
             const Fragment& fr = fragments_[s.fragment];
             if (distance_to_segment(p, fr.points[s.index].point, fr.points[s.index + 1].point) <= s.allowance) {
                 f(TracedSegment{s.fragment, s.index});
             }
-        });
+        };
+        if (fine_cell_ > 0.0) {
+            fine_.near(p, test);
+            wide_.near(p, test);
+        } else {
+            grid_.near(p, test);
+        }
     }
 
     // Whether a stored segment filed near the box from lo to hi crosses the
@@ -158,8 +174,14 @@ private:
         double allowance;
     };
 
+    // A second grid pays once its cubes are at most this share of the first's.
+    static constexpr double FINE_SHARE = 0.25;
+
     SegmentGrid grid_;
+    SegmentGrid fine_;
+    SegmentGrid wide_;
     double cell_;
+    double fine_cell_;
     double reach_;
     double band_;
     std::vector<Fragment> fragments_;

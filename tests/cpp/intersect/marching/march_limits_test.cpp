@@ -16,18 +16,36 @@
 namespace tavrilon::itest {
 namespace {
 
-TEST(MarchLimits, ConfusionRaisedToWhatDoublesResolve) {
-    // The unit sphere and a plane: coordinates about 1 where they meet.
-    for (const double c : {0.0, 1e-300, -1.0, std::nan("")}) {
-        const MarchLimits raised = march_limits(kUnitSphere, kPlaneZ0, Tolerance{c, 1e-12, 1e-9});
-        EXPECT_GT(raised.confusion, 1e-16) << c;
-        EXPECT_LT(raised.confusion, 1e-15) << c;
+TEST(MarchLimits, ConfusionRaisedToWhatTheWalkWorksTo) {
+    // The unit sphere and a plane: coordinates up to 1 where they meet, where
+    // the walk and the fit work to 32 units in the last place.
+    const double finest = WORKABLE_ULPS * 0x1p-52;
+    for (const double c : {1e-300, 1e-15, 7e-15}) {
+        EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, Tolerance{c, 1e-12, 1e-9}).confusion, finest) << c;
     }
-    EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, Tolerance{1e-15, 1e-12, 1e-9}).confusion, 1e-15);
+    EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, Tolerance{1e-14, 1e-12, 1e-9}).confusion, 1e-14);
     EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, kTol).confusion, kConf);
+    EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, kTol).resolution, RESOLVED_ULPS * 0x1p-52);
     // A sphere a million units out resolves a million times less.
     const Surface far{sphere(P(1e6, 0, 0), 1.0)};
-    EXPECT_GT(march_limits(far, far, Tolerance{1e-15, 1e-12, 1e-9}).confusion, 1e-10);
+    EXPECT_EQ(march_limits(far, far, Tolerance{1e-15, 1e-12, 1e-9}).confusion, 1e6 * finest + finest);
+}
+
+TEST(MarchLimits, NoConfusionNamedIsTheDefaultsShareOfTheSize) {
+    // 0, NaN and below 0 name no confusion: the default at size 1, scaled
+    // with the pair (its smaller radius here), but never below the finest.
+    for (const double c : {0.0, -1.0, -0.0, std::nan("")}) {
+        EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, Tolerance{c, 1e-12, 1e-9}).confusion, kConf) << c;
+        for (const double k : {1e-6, 1e3, 1e8}) {
+            const Surface big{sphere(P(0, 0, 0), k)};
+            EXPECT_NEAR(march_limits(big, kPlaneZ0, Tolerance{c, 1e-12, 1e-9}).confusion, kConf * k, 1e-15 * kConf * k)
+                << c << " " << k;
+        }
+        const Surface far{sphere(P(1e12, 0, 0), 1.0)};
+        EXPECT_EQ(march_limits(far, far, Tolerance{c, 1e-12, 1e-9}).confusion,
+                  march_limits(far, far, Tolerance{1e-300, 1e-12, 1e-9}).confusion)
+            << c;
+    }
 }
 
 TEST(MarchLimits, StepsFollowTheSizeOfFeatures) {
@@ -47,6 +65,27 @@ TEST(MarchLimits, StepsFollowTheSizeOfFeatures) {
     const double apex_v = -1.0 / std::sin(0.5);
     EXPECT_LT(with_cone.longest_step_at({0.0, apex_v + 1e-3, 0.0, 0.0}), 1e-3);
     EXPECT_GT(with_cone.longest_step_at({0.0, 0.0, 0.0, 0.0}), 0.2);
+}
+
+TEST(MarchLimits, QueryCellsShrinkWithTheFourthRootOfAFineConfusion) {
+    // At or above the default's share of the size: twice the longest step.
+    const MarchLimits at_default = march_limits(kUnitSphere, kPlaneZ0, kTol);
+    EXPECT_EQ(at_default.query_cell(), 2.0 * at_default.longest_step);
+    EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, {1e-3, 1e-12, 1e-9}).query_cell(), 2.0 * at_default.longest_step);
+    // 1e-4 of it: a tenth.
+    const MarchLimits fine = march_limits(kUnitSphere, kPlaneZ0, {1e-11, 1e-12, 1e-9});
+    EXPECT_NEAR(fine.query_cell(), 0.2 * fine.longest_step, 1e-15);
+}
+
+TEST(MarchLimits, SeedsBeyondATracedRangeAreNotTraced) {
+    // The sphere's longitude is periodic: any value is traced; its latitude
+    // and the plane's parameters only within their ranges.
+    const MarchLimits limits = march_limits(kUnitSphere, kPlaneZ0, kTol);
+    const double reach = limits.domain[2].second;
+    EXPECT_TRUE(limits.traces({12.0, 0.5, 0.0, reach}));
+    EXPECT_FALSE(limits.traces({0.0, 0.5, 0.0, std::nextafter(reach, 2.0 * reach)}));
+    EXPECT_FALSE(limits.traces({0.0, 2.0, 0.0, 0.0}));
+    EXPECT_FALSE(limits.traces({0.0, std::nan(""), 0.0, 0.0}));
 }
 
 // The parameters (u, v) of a point on a plane, in the plane's frame.
@@ -83,13 +122,13 @@ TEST(MarchLimits, UnboundedSurfacesAreSearchedOverTheBoundedPartnersBox) {
 }
 
 TEST(MarchLimits, TwoUnboundedSurfacesShareAWindowAboutTheirOrigins) {
-    // The window's half-side: ten times the larger of the radii and the
-    // distance between the origins, and at least 1e9 confusions.
+    // The window's half-side: ten times the distance between the origins
+    // and 64 times the larger radius, and at least 1e9 confusions.
     const Surface along_x{cylinder(P(0, 0, 0), V(1, 0, 0), 1.0)};
     const Surface cut{plane(P(9.5, 30, 30), V(1, 0, 0))};
     const double apart = std::sqrt(9.5 * 9.5 + 1800.0);
     const MarchLimits limits = march_limits(along_x, cut, kTol);
-    const double half = WINDOW_SPREAD * apart + kConf;
+    const double half = WINDOW_SPREAD * apart + WINDOW_RADII * 1.0 + kConf;
     EXPECT_NEAR(limits.domain[1].first, 4.75 - half, 1e-9);
     EXPECT_NEAR(limits.domain[1].second, 4.75 + half, 1e-9);
     // Two planes through one point: 1e9 confusions.
@@ -143,7 +182,7 @@ TEST(MarchLimits, ConfusionAboveATenthOfThePairsSizeIsTooCoarse) {
     const Surface ring{torus(P(0, 0, 0), V(0, 0, 1), 100.0, 30.0)};
     EXPECT_FALSE(march_limits(ring, kPlaneZ0, {3.0, 1e-12, 1e-9}).too_coarse());
     EXPECT_TRUE(march_limits(ring, kPlaneZ0, {3.3, 1e-12, 1e-9}).too_coarse());
-    // A NaN confusion is raised like 0, to what doubles resolve.
+    // A NaN confusion names none: the default's share of the size.
     EXPECT_FALSE(march_limits(ring, kPlaneZ0, {std::nan(""), 1e-12, 1e-9}).too_coarse());
 }
 

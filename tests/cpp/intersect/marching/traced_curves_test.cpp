@@ -97,6 +97,39 @@ TEST(TracedCurves, PointsNearASegmentFindItWithinItsBulge) {
     EXPECT_TRUE(found.empty());
 }
 
+TEST(TracedCurves, AFinerQueryGridFindsTheSameSegments) {
+    // Short steps round circles of radius 1 and 1.001, and a few long ones
+    // crossing at a small angle (a wide band, filed coarsely): near every
+    // probe, the store with a query grid of a hundredth of its cells finds
+    // what the store without one finds.
+    std::vector<std::vector<TracedPoint>> walks{arc(1.0, 0.0, 1e-3, 3000), arc(1.001, 1.0, -1e-3, 2000),
+                                                arc(1.0005, 0.0, 0.3, 10)};
+    for (TracedPoint& p : walks[2]) p.crossing = 1e-4;
+    TracedCurves coarse(1.0, 1e-6, 1e-5);
+    TracedCurves fine(1.0, 1e-6, 1e-5, 0.01);
+    for (const std::vector<TracedPoint>& w : walks) {
+        coarse.add(w);
+        fine.add(w);
+    }
+    const auto found = [](const TracedCurves& store, Point3D p) {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        store.near(p, [&](TracedSegment s) { out.emplace_back(s.fragment, s.index); });
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::size_t hits = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const double t = 3.2 * k / 2000.0;
+        for (const double r : {0.9999, 1.0, 1.0004, 1.0006, 1.001, 1.002}) {
+            const Point3D p{r * std::cos(t), r * std::sin(t), 0.0};
+            const auto want = found(coarse, p);
+            EXPECT_EQ(found(fine, p), want) << t << " " << r;
+            hits += want.size();
+        }
+    }
+    EXPECT_GT(hits, 10000u);
+}
+
 TEST(TracedCurves, LinkedFragmentsBecomeOneChainEachWay) {
     TracedCurves store(1.0, 1e-6);
     // A loop of four fragments given in a muddled order: 0 runs forward
