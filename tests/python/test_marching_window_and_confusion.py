@@ -8,8 +8,10 @@ or along each other's axes, whose curves are circles, ellipses, lines and
 hyperbola branches in closed form, the lines and branches running out to the
 window's edge; and a plane cutting a cone in two hyperbola branches, whose
 points with parameters within ten of the origins the contour oracle of
-marching_oracle.py finds. Each in both argument orders, at confusions up to
-1e-2 of the pair's size, scaled and moved far from the origin.
+marching_oracle.py finds; and two cones whose small loop by their origins the
+window's own grids would step over. Each in both argument orders, at
+confusions up to 1e-2 of the pair's size, scaled and moved far from the
+origin.
 
 No confusion named: the default's share of the pair's size, so a unit pair
 answers as the default does and a scaled one as the default scaled; a random
@@ -28,7 +30,7 @@ import pytest
 import marching_cases as mc
 import watchdog as W
 import tavrilon
-from marching_oracle import Sampled, analytic, curve_samples, distance_to_curves, oracle_points
+from marching_oracle import Sampled, analytic, corpus_case, curve_samples, distance_to_curves, oracle_points
 from tavrilon import Point3D as P
 from tavrilon import Tolerance, Transform
 from tavrilon import Vector3D as V
@@ -201,6 +203,19 @@ def test_the_window_holds_what_the_grids_reach_about_unit_shapes(order):
     mid = 0.5 * (a.centre + b.centre)
     ends = np.array([[getattr(c.eval_point(t), x) for x in "xyz"] for c in curves for t in c.bounds()])
     assert float(np.min(np.max(np.abs(ends - mid), axis=1))) > 24.0
+
+
+@pytest.mark.parametrize("order", [0, 1])
+def test_a_loop_about_the_origins_is_seeded_as_densely_as_before(order):
+    # Two cones of the corpus (seed 154) meet in a loop about 1 across near
+    # their origins and in two branches out to a window 130 wide, whose grids
+    # step 10 or more: the cube ten times their radii wide is seeded too.
+    a, b, tol, scale, label = corpus_case(154)
+    x, y = (a, b) if order == 0 else (b, a)
+    curves = tavrilon.intersect_marching(x.surface, y.surface, tol)
+    assert sorted(c.is_periodic() for c in curves) == [False, False, True]
+    found = oracle_points(x.surface, y.surface, 64)
+    assert len(found) and float(np.max(distance_to_curves(found, curves, 1e-3))) <= 1e-3
 
 
 # ---- no confusion named, or one finer than the walk works to -------------------------

@@ -163,6 +163,8 @@ struct Reach {
     std::optional<BoundingBox3D> region;
     Point3D centre{};
     double window = INF;
+    // The half-side of the cube inside the window seeded by grids of its own.
+    double inner = 0.0;
     double extent = 0.0;
 };
 
@@ -180,7 +182,10 @@ Reach reach_of(const Surface& a, const Surface& b) {
     const Placement pa = *placement(a);
     const Placement pb = *placement(b);
     r.centre = pa.origin + (pb.origin - pa.origin) * 0.5;
-    r.window = WINDOW_SPREAD * distance(pa.origin, pb.origin) + WINDOW_RADII * max_ignoring_nan(pa.radius, pb.radius);
+    const double apart = distance(pa.origin, pb.origin);
+    const double radius = max_ignoring_nan(pa.radius, pb.radius);
+    r.window = WINDOW_SPREAD * apart + WINDOW_RADII * radius;
+    r.inner = WINDOW_SPREAD * max_ignoring_nan(apart, radius);
     r.extent = largest_coordinate(r.centre) + r.window;
     return r;
 }
@@ -212,6 +217,18 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
         limits.domain[2 * k + 1] = r[1];
         feature = min_ignoring_nan(feature,
                                    std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant()));
+    }
+    if (reach.inner > 0.0 && reach.inner < window) {
+        const Vector3D half{reach.inner, reach.inner, reach.inner};
+        const BoundingBox3D cube = BoundingBox3D{reach.centre - half, reach.centre + half}.enlarged(confusion);
+        std::array<Range, 4> inner{};
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, cube); },
+                                                      both[k]->variant());
+            inner[2 * k] = r[0];
+            inner[2 * k + 1] = r[1];
+        }
+        limits.inner = inner;
     }
     limits.size = is_finite(feature) ? feature : window;
     // Steps of a few confusions at least: a coarse confusion or a degenerate

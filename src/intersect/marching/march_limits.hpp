@@ -6,6 +6,7 @@
 // seeded and traced.
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ namespace tavrilon {
 // to infinity, so any window cuts them: this one reaches about ten units
 // from surfaces of about unit size, and keeps a thin cylinder far from a
 // plane's point from being traced over a length thousands of its radii.
+// Seeding grids over so wide a window leave loops of the size of the radii
+// between their samples: the cube whose half-side is WINDOW_SPREAD times the
+// larger of the radii and that distance is seeded by grids of its own too.
 inline constexpr double WINDOW_SPREAD = 10.0;
 inline constexpr double WINDOW_RADII = 64.0;
 inline constexpr double WINDOW_CONFUSIONS = 1e9;
@@ -76,6 +80,9 @@ struct MarchLimits {
     // the domain, an unbounded side cut where the partner's box (or the
     // window of two unbounded surfaces) ends; and its period (0 when none).
     std::array<std::pair<double, double>, 4> domain{};
+    // The ranges of the cube seeded by grids of its own inside the window of
+    // two unbounded surfaces; none where the window is no wider.
+    std::optional<std::array<std::pair<double, double>, 4>> inner;
     std::array<double, 4> period{};
     // Whether the edge of each parameter's domain at its lower and upper end
     // collapses to a point (the pole of a sphere): a curve passes through

@@ -36,10 +36,16 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
     }
     if (!seeded) {
         // Each seed is traced as soon as it is met, so that samples beside
-        // its curve need no meeting point of their own.
-        grid_seeds(a, b, limits.domain[0], limits.domain[1], working, &traced, 0, follow);
-        grid_seeds(b, a, limits.domain[2], limits.domain[3], working, &traced, 2,
-                   [&](const ParamQuad& s) { follow({s[2], s[3], s[0], s[1]}); });
+        // its curve need no meeting point of their own. Inside the wide
+        // window of two unbounded surfaces the cube about their origins is
+        // seeded first, as densely as alone.
+        const auto seed_over = [&](const std::array<std::pair<double, double>, 4>& ranges) {
+            grid_seeds(a, b, ranges[0], ranges[1], working, &traced, 0, follow);
+            grid_seeds(b, a, ranges[2], ranges[3], working, &traced, 2,
+                       [&](const ParamQuad& s) { follow({s[2], s[3], s[0], s[1]}); });
+        };
+        if (limits.inner) seed_over(*limits.inner);
+        seed_over(limits.domain);
     }
 
     // The chains are gathered one at a time, so that the points of only one

@@ -131,11 +131,25 @@ TEST(MarchLimits, TwoUnboundedSurfacesShareAWindowAboutTheirOrigins) {
     const double half = WINDOW_SPREAD * apart + WINDOW_RADII * 1.0 + kConf;
     EXPECT_NEAR(limits.domain[1].first, 4.75 - half, 1e-9);
     EXPECT_NEAR(limits.domain[1].second, 4.75 + half, 1e-9);
-    // Two planes through one point: 1e9 confusions.
+    // Seeded by grids of its own too: the cube of half-side ten times the
+    // larger of the radius and that distance.
+    ASSERT_TRUE(limits.inner.has_value());
+    const double inner = WINDOW_SPREAD * apart + kConf;
+    EXPECT_NEAR((*limits.inner)[1].first, 4.75 - inner, 1e-9);
+    EXPECT_NEAR((*limits.inner)[1].second, 4.75 + inner, 1e-9);
+    EXPECT_EQ((*limits.inner)[0], limits.domain[0]);
+    // Two cylinders whose radius is the larger: 64 and 10 radii.
+    const MarchLimits wide = march_limits(along_x, Surface{cylinder(P(0, 0, 0.5), V(0, 0, 1), 2.0)}, kTol);
+    EXPECT_NEAR(wide.domain[1].second, 5.0 + WINDOW_RADII * 2.0 + kConf, 1e-9);
+    EXPECT_NEAR((*wide.inner)[1].second, WINDOW_SPREAD * 2.0 + kConf, 1e-9);
+    // Two planes through one point: 1e9 confusions, no cube inside.
     const Surface tilted{plane(P(0, 0, 0), V(0, 1, 1))};
     const MarchLimits planes = march_limits(kPlaneZ0, tilted, kTol);
     EXPECT_NEAR(planes.domain[0].second, WINDOW_CONFUSIONS * kConf + kConf, 1e-9);
     EXPECT_NEAR(planes.size, WINDOW_CONFUSIONS * kConf, 1e-9);
+    EXPECT_FALSE(planes.inner.has_value());
+    // A bounded partner: its box alone.
+    EXPECT_FALSE(march_limits(kUnitSphere, kPlaneZ0, kTol).inner.has_value());
 }
 
 TEST(MarchLimits, EveryLengthScalesWithTheInputs) {
