@@ -251,8 +251,8 @@ def tangled_sheet():
 SHEET = tangled_sheet()
 SHEET_SIZE = math.sqrt(300.0) / 5.0  # the pole box's diagonal over the span count
 CUT = analytic("plane", (0.0, 0.0, 0.1), (-0.25, 0.066, 0.96))
-# Below 32 units in the last place of the coordinates (up to 5) it is raised.
-FINEST = 32.0 * 2.0 ** -52 * 5.0
+# Below 128 units in the last place of the coordinates (up to 5) it is raised.
+FINEST = 128.0 * 2.0 ** -52 * 5.0
 
 
 def off_sheet(points):
@@ -282,15 +282,16 @@ def sheet_reference():
     return measured(curves)
 
 
-TINY = [1e-14, 1e-300] + [1e-12, 3e-14][:EXTRA]
+TINY = [1e-12, 1e-14, 1e-300] + [3e-12, 3e-13][:EXTRA]
 
 
 @pytest.mark.parametrize("order", ["plane first", "sheet first"])
 @pytest.mark.parametrize("confusion", UNSET + TINY, ids=repr)
 def test_a_tangled_sheet_comes_back_whole_at_any_confusion_it_names(sheet_reference, confusion, order):
-    # 0, NaN and -1 take 1e-7 of the size (3.5e-7); 1e-14 is kept, 1e-300
-    # raised to the finest confusion. Either way: as many curves as at the
-    # default, as long, within 10 x the working confusion of both surfaces.
+    # 0, NaN and -1 take 1e-7 of the size (3.5e-7); 1e-12 is kept, 1e-14
+    # and 1e-300 raised to the finest confusion (1.4e-13). Either way: as
+    # many curves as at the default, as long, within 10 x the working
+    # confusion of both surfaces.
     a, b = (CUT.surface, SHEET) if order == "plane first" else (SHEET, CUT.surface)
     status, got = W.guarded(lambda: poles_of(tavrilon.intersect_marching(a, b, Tolerance(confusion))), WATCH)
     assert status == "ok", (status, got)

@@ -42,8 +42,11 @@ inline constexpr double ON_CURVE_CONFUSIONS = 4.0;
 inline constexpr double LARGEST_CONFUSION_SHARE = 0.1;
 // Units in the last place of the largest coordinate where the surfaces can
 // meet below which the walk's meeting points and the fit's checks drown in
-// the rounding of surface evaluation: a confusion is never finer.
-inline constexpr double WORKABLE_ULPS = 32.0;
+// the rounding of surface evaluation (where the surfaces cross at a small
+// angle, a meeting point must lie far closer to both than the confusion): a
+// confusion is never finer. Below it walks stall or break up; a few pairs of
+// patches crossing at small angles still do so up to a few hundred units.
+inline constexpr double WORKABLE_ULPS = 128.0;
 // A confusion of 0, NaN or below 0 names none: the default's share of the
 // pair's size is taken (the default itself for a pair of size 1).
 inline constexpr double UNSET_CONFUSION_SHARE = Tolerance::default_tolerance().confusion;

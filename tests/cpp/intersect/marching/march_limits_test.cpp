@@ -18,12 +18,12 @@ namespace {
 
 TEST(MarchLimits, ConfusionRaisedToWhatTheWalkWorksTo) {
     // The unit sphere and a plane: coordinates up to 1 where they meet, where
-    // the walk and the fit work to 32 units in the last place.
+    // the walk and the fit work to 128 units in the last place.
     const double finest = WORKABLE_ULPS * 0x1p-52;
-    for (const double c : {1e-300, 1e-15, 7e-15}) {
+    for (const double c : {1e-300, 1e-15, 2e-14}) {
         EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, Tolerance{c, 1e-12, 1e-9}).confusion, finest) << c;
     }
-    EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, Tolerance{1e-14, 1e-12, 1e-9}).confusion, 1e-14);
+    EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, Tolerance{3e-14, 1e-12, 1e-9}).confusion, 3e-14);
     EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, kTol).confusion, kConf);
     EXPECT_EQ(march_limits(kUnitSphere, kPlaneZ0, kTol).resolution, RESOLVED_ULPS * 0x1p-52);
     // A sphere a million units out resolves a million times less.
