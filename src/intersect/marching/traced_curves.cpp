@@ -194,14 +194,23 @@ std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
         segments_.push_back({id, k, allowance});
         const auto filed = static_cast<std::uint32_t>(segments_.size() - 1);
         grid_.add(filed, pts[k].point, pts[k + 1].point, allowance);
-        if (fine_cell_ > 0.0) {
-            const Vector3D d = pts[k + 1].point - pts[k].point;
-            const double wide = max_ignoring_nan(max_ignoring_nan(std::abs(d.x), std::abs(d.y)), std::abs(d.z));
-            (wide + 2.0 * allowance <= fine_cell_ ? fine_ : wide_)
-                .add(filed, pts[k].point, pts[k + 1].point, allowance);
-        }
+        if (refined_) refine(filed);
     }
     return id;
+}
+
+void TracedCurves::refine(std::uint32_t filed) const {
+    const Filed& s = segments_[filed];
+    const Point3D p0 = fragments_[s.fragment].points[s.index].point;
+    const Point3D p1 = fragments_[s.fragment].points[s.index + 1].point;
+    const Vector3D d = p1 - p0;
+    const double wide = max_ignoring_nan(max_ignoring_nan(std::abs(d.x), std::abs(d.y)), std::abs(d.z));
+    (wide + 2.0 * s.allowance <= fine_cell_ ? fine_ : wide_).add(filed, p0, p1, s.allowance);
+}
+
+void TracedCurves::refine_all() const {
+    refined_ = true;
+    for (std::size_t k = 0; k < segments_.size(); ++k) refine(static_cast<std::uint32_t>(k));
 }
 
 void TracedCurves::link(FragmentEnd x, FragmentEnd y) {
@@ -277,11 +286,20 @@ Chain TracedCurves::gather(const ChainPlan& plan) const {
     Chain chain;
     chain.closed = plan.closed;
     chain.points.reserve(plan_size(plan));
-    const PlanPoints points(fragments_);
-    points.all_of(plan, [&](const TracedPoint& p) {
-        chain.points.push_back(p);
-        return true;
-    });
+    for (const ChainRun& r : plan.runs) {
+        const auto first = fragments_[r.fragment].points.begin();
+        const auto lo = first + static_cast<std::ptrdiff_t>(r.lo);
+        const auto hi = first + static_cast<std::ptrdiff_t>(r.hi);
+        if (!r.reversed) {
+            chain.points.insert(chain.points.end(), lo, hi);
+            continue;
+        }
+        for (auto it = hi; it != lo;) {
+            --it;
+            chain.points.push_back(*it);
+            chain.points.back().tangent = -it->tangent;
+        }
+    }
     return chain;
 }
 

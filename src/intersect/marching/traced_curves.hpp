@@ -104,8 +104,9 @@ public:
     // small angle stay within the confusion, meeting points scatter. A
     // `query_cell` of at most a quarter of the cell (segments far shorter
     // than the longest, at a fine confusion) sizes a second grid that finds
-    // the segments near a point among a few: those whose grown box fits in
-    // one of its cubes are filed there, the rest in a third grid of `cell`.
+    // the segments near a point among a few, once points are found among
+    // many: those whose grown box fits in one of its cubes are filed there,
+    // the rest in a third grid of `cell`.
     TracedCurves(double cell, double reach, double band = 0.0, double query_cell = 0.0) noexcept
         : grid_(cell),
           fine_(query_cell > 0.0 && query_cell <= FINE_SHARE * cell ? query_cell : cell),
@@ -124,6 +125,7 @@ public:
     // the segment's bulge allowance plus the reach, each segment once.
     template <class F>
     void near(Point3D p, F&& f) const {
+        refine_if_crowded();
         const auto test = [&](std::uint32_t id) {
             const Filed& s = segments_[id];
             const Fragment& fr = fragments_[s.fragment];
@@ -131,9 +133,15 @@ public:
                 f(TracedSegment{s.fragment, s.index});
             }
         };
-        if (fine_cell_ > 0.0) {
+        if (refined_) {
             fine_.near(p, test);
             wide_.near(p, test);
+        } else if (fine_cell_ > 0.0) {
+            ++queries_;
+            grid_.near(p, [&](std::uint32_t id) {
+                ++visited_;
+                test(id);
+            });
         } else {
             grid_.near(p, test);
         }
@@ -174,12 +182,28 @@ private:
         double allowance;
     };
 
+    // Files segment `filed` in the finer grid or beside it.
+    void refine(std::uint32_t filed) const;
+    // Files every segment in the finer grids once points have been found
+    // among CROWDED segments each on average (over MIN_QUERIES or more).
+    void refine_if_crowded() const {
+        if (!refined_ && fine_cell_ > 0.0 && queries_ >= MIN_QUERIES && visited_ >= CROWDED * queries_) refine_all();
+    }
+    void refine_all() const;
+
     // A second grid pays once its cubes are at most this share of the first's.
     static constexpr double FINE_SHARE = 0.25;
+    static constexpr std::uint64_t CROWDED = 16;
+    static constexpr std::uint64_t MIN_QUERIES = 64;
 
     SegmentGrid grid_;
-    SegmentGrid fine_;
-    SegmentGrid wide_;
+    // The finer grids, filled once queries find the cubes of the first one
+    // crowded: kept beside it, as a cache of the same segments.
+    mutable SegmentGrid fine_;
+    mutable SegmentGrid wide_;
+    mutable bool refined_ = false;
+    mutable std::uint64_t queries_ = 0;
+    mutable std::uint64_t visited_ = 0;
     double cell_;
     double fine_cell_;
     double reach_;
