@@ -240,6 +240,20 @@ def test_no_confusion_named_is_the_default_at_the_pairs_size(k, confusion):
         tavrilon.intersect_marching(p, s, Tolerance(1e-7 * k)))
 
 
+@pytest.mark.parametrize("confusion", UNSET, ids=repr)
+@pytest.mark.parametrize("at", [(0.0, 0.0, 0.0), (1.0, 2.0, 3.0)])
+def test_no_confusion_named_for_two_planes_through_one_point_is_the_default(at, confusion):
+    # They have no size to take a share of, and their window follows the
+    # confusion: the default's line, 100 each way.
+    a, b = Plane(P(*at), V(0, 0, 1)), Plane(P(*at), V(0, 1, 0))
+    for x, y in ((a, b), (b, a)):
+        want = poles_of(tavrilon.intersect_marching(x, y))
+        assert len(want) == 1
+        assert poles_of(tavrilon.intersect_marching(x, y, Tolerance(confusion))) == want
+        ends = sorted(p[0] for p in want[0][0][::len(want[0][0]) - 1])
+        assert ends == pytest.approx([at[0] - 100.0, at[0] + 100.0], abs=1e-6)
+
+
 def tangled_sheet():
     """A biquadratic-by-cubic sheet whose poles jump about a 10-wide box."""
     poles = [[P(float((i * 37 + j * 17) % 11 - 5), float((i * 13 + j * 29) % 11 - 5),

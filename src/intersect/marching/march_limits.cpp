@@ -268,7 +268,11 @@ MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& to
         return limits_at(a, b, reach, tol.confusion >= finest ? tol.confusion : finest, resolution);
     }
     // No confusion named: the default's share of the size the pair has at
-    // the finest one.
+    // the finest one; the default itself for a pair with no size of its own
+    // (two planes through one point), whose window follows the confusion.
+    if (!reach.region && !(reach.window > 0.0)) {
+        return limits_at(a, b, reach, max_ignoring_nan(UNSET_CONFUSION_SHARE, finest), resolution);
+    }
     const double size = limits_at(a, b, reach, finest, resolution).size;
     return limits_at(a, b, reach, max_ignoring_nan(UNSET_CONFUSION_SHARE * size, finest), resolution);
 }

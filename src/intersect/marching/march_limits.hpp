@@ -48,7 +48,8 @@ inline constexpr double LARGEST_CONFUSION_SHARE = 0.1;
 // patches crossing at small angles still do so up to a few hundred units.
 inline constexpr double WORKABLE_ULPS = 128.0;
 // A confusion of 0, NaN or below 0 names none: the default's share of the
-// pair's size is taken (the default itself for a pair of size 1).
+// pair's size is taken (the default itself for a pair of size 1, and for two
+// planes through one point, which have no size).
 inline constexpr double UNSET_CONFUSION_SHARE = Tolerance::default_tolerance().confusion;
 
 struct MarchLimits {

@@ -41,6 +41,14 @@ TEST(MarchLimits, NoConfusionNamedIsTheDefaultsShareOfTheSize) {
             EXPECT_NEAR(march_limits(big, kPlaneZ0, Tolerance{c, 1e-12, 1e-9}).confusion, kConf * k, 1e-15 * kConf * k)
                 << c << " " << k;
         }
+        // Two planes through one point have no size: the default, and its
+        // window, 1e9 of it.
+        for (const Point3D at : {P(0, 0, 0), P(1, 2, 3)}) {
+            const MarchLimits planes = march_limits(Surface{plane(at, V(0, 0, 1))}, Surface{plane(at, V(0, 1, 0))},
+                                                    {c, 1e-12, 1e-9});
+            EXPECT_EQ(planes.confusion, kConf) << c;
+            EXPECT_NEAR(planes.size, WINDOW_CONFUSIONS * kConf, 1e-9) << c;
+        }
         const Surface far{sphere(P(1e12, 0, 0), 1.0)};
         EXPECT_EQ(march_limits(far, far, Tolerance{c, 1e-12, 1e-9}).confusion,
                   march_limits(far, far, Tolerance{1e-300, 1e-12, 1e-9}).confusion)
