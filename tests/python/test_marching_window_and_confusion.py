@@ -176,9 +176,9 @@ def test_the_window_scales_and_moves_with_the_surfaces(name, k, offset):
 
 
 # A plane cutting both nappes of a cone, each in a hyperbola branch.
-ISSUE_PLANE = analytic("plane", (0.3040925533566259, 0.32350473925875045, -0.32407669612557266),
+NAPPES_PLANE = analytic("plane", (0.3040925533566259, 0.32350473925875045, -0.32407669612557266),
                        (-0.3080464615675808, -0.9507233565872368, -0.03510664830471004))
-ISSUE_CONE = analytic("cone", (-0.136379716291542, 0.15384854272981685, -0.4768063242005809),
+NAPPES_CONE = analytic("cone", (-0.136379716291542, 0.15384854272981685, -0.4768063242005809),
                       (0.8770005318842751, -0.1393694028903257, 0.45983283550948467),
                       0.8885879554279736, 0.30807006812684945)
 
@@ -189,7 +189,7 @@ def test_the_window_holds_what_the_grids_reach_about_unit_shapes(order):
     # parameters within ten of their origins (the oracle's reach) lies on the
     # answer: the branches run on past (7.26, -1.80, -3.97), where they once
     # ended short.
-    a, b = (ISSUE_PLANE, ISSUE_CONE) if order == "plane first" else (ISSUE_CONE, ISSUE_PLANE)
+    a, b = (NAPPES_PLANE, NAPPES_CONE) if order == "plane first" else (NAPPES_CONE, NAPPES_PLANE)
     curves = tavrilon.intersect_marching(a.surface, b.surface)
     assert len(curves) == 2
     for c in curves:
