@@ -54,6 +54,12 @@ constexpr double LOPSIDED = 1e-6;
 constexpr double ALONG_BOUND = 0x1p-30;
 // Newton's method meets the curve to this share of its tolerance.
 constexpr double MEETING_SHARE = 0.1;
+// Across the band of a shallow crossing, the curve's direction keeps within
+// this cosine of the traced curve's.
+constexpr double BAND_ALIGNED = 0.7;
+// Across a node the sine of the surfaces' angle along a step strays from
+// linear by at most this share of its change.
+constexpr double NODE_SHARE = 0.25;
 
 // A traced point where the curve runs along `tangent`, at p on the first
 // surface and on_b on the second, with the crossing and normals of `d`.
@@ -183,6 +189,45 @@ double step_factor(double error, double tolerance) noexcept {
     return STEP_MARGIN * std::sqrt(std::sqrt(STEP_AIM * tolerance / error));
 }
 
+// Whether p (at parameters `at`), met across a traced curve at x, lies in the
+// band where the surfaces stay within the confusion of each other across
+// that curve, running along it: the curve's direction at p keeps near the
+// traced one (`along`), and the surfaces do not part halfway between. Two
+// branches crossing at a node (where the surfaces are tangent) each lie in
+// the other's band as reckoned from the sine alone; the branch through p
+// runs off at the angle between them, and across a small angle the
+// surfaces part between the branches by the curvature times the square of
+// their distance.
+bool across_band(const Surface& a, const Surface& b, const ParamQuad& at, const MeetingPoint& x, Vector3D along,
+                 Point3D p, const MarchLimits& limits) {
+    const std::optional<CurveDirection> here = curve_direction(a.eval_d1(at[0], at[1]), b.eval_d1(at[2], at[3]),
+                                                               limits.angular);
+    if (here && !(std::abs(dot(here->tangent, along)) >= BAND_ALIGNED)) return false;
+    return close_between(a, b, x, p, limits);
+}
+
+// +1 where a traced point's tangent runs along N_A × N_B, -1 where against
+// it, 0 where its normals are unknown.
+double turn_sense(const TracedPoint& p) noexcept {
+    const double along = dot(cross(p.normal_a, p.normal_b), p.tangent);
+    return along > 0.0 ? 1.0 : (along < 0.0 ? -1.0 : 0.0);
+}
+
+// Whether a step from p to q over which N_A × N_B turns over passes a node,
+// a point where the surfaces are tangent and two branches cross: there
+// N_A × N_B shrinks to nothing and grows again reversed along the same line,
+// so that its component along the step changes about linearly through zero
+// and is at the middle point about the average of the ends'. Where its
+// direction swings round instead (a jump to another branch, the one-sided
+// derivatives of a crease) it is not.
+bool through_node(const TracedPoint& p, const TracedPoint& middle, const TracedPoint& q) noexcept {
+    const auto along = [&](const TracedPoint& x) { return dot(cross(x.normal_a, x.normal_b), p.tangent); };
+    const double s0 = along(p);
+    const double s1 = along(q);
+    if (!((s0 > 0.0 && s1 < 0.0) || (s0 < 0.0 && s1 > 0.0))) return false;
+    return std::abs(along(middle) - 0.5 * (s0 + s1)) <= NODE_SHARE * std::abs(s0 - s1);
+}
+
 struct WalkEnd {
     enum class Kind { Stopped, Boundary, Closed, Joined };
     Kind kind = Kind::Stopped;
@@ -219,6 +264,8 @@ public:
         // it closes on the start only after leaving it.
         double reach = 0.0;
         double turned = 0.0;
+        // Whether the walk's last point lies on a traced curve.
+        bool beside = false;
         // Where the walk last turned back from a crease it only touched.
         bool stayed = false;
         Point3D stayed_at{};
@@ -247,19 +294,19 @@ public:
                     // Where a domain edge is one point the curve passes over
                     // it, its parameters jumping: the step is aimed where its
                     // end projects, and its end must lie inside again.
-                    next = normal_step(sign, at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
+                    next = normal_step(at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
                     exit.reset();
                     if (next && first_exit(limits_, regions, at.at, next->point.at, da, db, h)) next.reset();
                 } else if (!exit) {
                     ParamQuad aimed = predicted;
                     for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
-                    next = normal_step(sign, at, h, kappa, aimed);
+                    next = normal_step(at, h, kappa, aimed);
                     // Beside a pole one partial derivative nearly vanishes and
                     // the first-order prediction of its parameter is lost:
                     // aimed where the step's end projects instead.
                     for (std::size_t side = 0; side < 4 && !next; side += 2) {
                         if (lopsided(side == 0 ? da : db)) {
-                            next = normal_step(sign, at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
+                            next = normal_step(at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
                         }
                     }
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
@@ -362,6 +409,7 @@ public:
                                      NearStart{hermite_middle(at, rate, next->point, *next_rate), da, db});
                 }
                 if (middle && !inside(regions, middle->at, 4)) middle.reset();
+                if (middle && next->turned_over && !through_node(at, *middle, next->point)) middle.reset();
                 if (!middle) {
                     // The second-order term comes from the last step's rates,
                     // which beside a pole mean nothing: shorter steps go
@@ -375,9 +423,8 @@ public:
                     h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
                     continue;
                 }
-                kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
-                turned += next->theta;
-                if (!sibling && points.size() >= 7 && closes(start.point, at, next->point, reach, turned)) {
+                if (!sibling && points.size() >= 7 &&
+                    closes(start.point, at, next->point, reach, turned + next->theta)) {
                     const TracedPoint home = homecoming(start, sign, at, regions);
                     if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
                         points.pop_back();
@@ -387,8 +434,20 @@ public:
                     points.push_back(home);
                     return {WalkEnd::Kind::Closed, {}};
                 }
-                if (const std::optional<WalkEnd> ran_into = runs_into(at, next->point, h, sibling, start.point))
-                    return *ran_into;
+                const Contact contact = runs_into(at, next->point, h, sibling, start.point);
+                if (contact.end) {
+                    // Running from aside into a traced curve away from its
+                    // free ends (another branch, where the two cross at a
+                    // node), the walk goes up to it by shorter steps.
+                    if (contact.end->kind == WalkEnd::Kind::Stopped && !beside && h > limits_.on_curve()) {
+                        h *= 0.5;
+                        continue;
+                    }
+                    return *contact.end;
+                }
+                beside = contact.on_traced;
+                kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
+                turned += next->theta;
                 points.push_back(*middle);
                 points.push_back(next->point);
                 reach = max_ignoring_nan(reach, distance(next->point.point, start.point));
@@ -475,12 +534,16 @@ private:
         return guess;
     }
 
+    // A step's end, with both surfaces' derivatives there, the chord and
+    // the turn from the step's start, and whether N_A × N_B turned over on
+    // the way (the curve's direction there is taken against it).
     struct Accepted {
         TracedPoint point;
         SurfaceD1 da;
         SurfaceD1 db;
         double chord;
         double theta;
+        bool turned_over = false;
     };
 
     // The turn from `at` to a new point with tangent tn, when the step is
@@ -502,7 +565,7 @@ private:
         return theta;
     }
 
-    std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
+    std::optional<Accepted> normal_step(const TracedPoint& at, double h, double kappa,
                                         const ParamQuad& predicted) const {
         const std::optional<MeetingPoint> x = meet_at(
             a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, limits_.meeting(at.crossing));
@@ -514,11 +577,20 @@ private:
         // rather than cross.
         if (!(t->crossing * TOUCH_STEPS * limits_.longest_step_at(x->at) >= c_)) return std::nullopt;
         const Point3D pn = x->a.point;
-        const Vector3D tn = t->tangent * sign;
+        // The curve runs along N_A × N_B as at the step's start; where that
+        // points back, the step has passed a node (checked at its middle).
+        const double sense = turn_sense(at);
+        Vector3D tn = sense != 0.0 ? t->tangent * sense : t->tangent;
+        const bool turned_over = dot(tn, at.tangent) < 0.0;
+        if (turned_over) tn = -tn;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
         if (!theta) return std::nullopt;
-        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false), x->a, x->b, distance(pn, at.point),
-                        *theta};
+        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false),
+                        x->a,
+                        x->b,
+                        distance(pn, at.point),
+                        *theta,
+                        turned_over && sense != 0.0};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
@@ -570,18 +642,26 @@ private:
         return TracedCurves::distance_to_segment(start, at.point, next.point) <= allowance;
     }
 
-    // The end of the walk where pn lies on a stored fragment (but for the
+    // What the end pn of a step meets: no traced curve, or a traced curve
+    // beside which the walk goes on, or one that ends the walk.
+    struct Contact {
+        bool on_traced = false;
+        std::optional<WalkEnd> end;
+    };
+
+    // Where pn lies on a stored fragment, the end of the walk (but for the
     // sibling's stretch beside the start): joined to the fragment's free end
     // when pn is near it and the end lies ahead of `at` within the step, the
     // fragment running on from it the way the walk goes; stopped otherwise.
-    std::optional<WalkEnd> runs_into(const TracedPoint& at, const TracedPoint& pn, double h,
-                                     std::optional<std::size_t> sibling, Point3D start) const {
-        const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, limits_, limits_.on_curve());
-        if (!hit) return std::nullopt;
+    Contact runs_into(const TracedPoint& at, const TracedPoint& pn, double h, std::optional<std::size_t> sibling,
+                      Point3D start) const {
+        const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, pn.at, limits_,
+                                                                limits_.on_curve());
+        if (!hit) return {};
         // Beside the start the walk lies on its sibling's first stretch.
         if (sibling && hit->fragment == *sibling &&
             (hit->index == 0 || !(distance(pn.point, start) > 2.0 * limits_.same_curve_at(pn.crossing)))) {
-            return std::nullopt;
+            return {true, std::nullopt};
         }
         const Fragment& f = traced_.fragments()[hit->fragment];
         const std::size_t segments = f.points.size() - 1;
@@ -617,15 +697,15 @@ private:
                    magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing) &&
                    (end == 0 ? along > 0.0 : along < 0.0);
         };
-        if (!first && !last && (ahead(0) || ahead(1))) return std::nullopt;
+        if (!first && !last && (ahead(0) || ahead(1))) return {true, std::nullopt};
         if (first && last) {
             const bool nearer_first = distance(pn.point, f.points.front().point) <=
                                       distance(pn.point, f.points.back().point);
-            return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}};
+            return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}}};
         }
-        if (first) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}};
-        if (last) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}};
-        return WalkEnd{};
+        if (first) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}}};
+        if (last) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}}};
+        return {true, WalkEnd{}};
     }
 
     // Whether p lies on one of the JOIN_SEGMENTS segments at the end `end`
@@ -769,20 +849,26 @@ private:
 }  // namespace
 
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
-                                            const MarchLimits& limits, double least) {
+                                            const ParamQuad& at, const MarchLimits& limits, double least) {
     std::optional<TracedSegment> found;
     traced.near(p, [&](TracedSegment s) {
         if (found) return;
         const TracedPoint& p0 = traced.fragments()[s.fragment].points[s.index];
         const TracedPoint& p1 = traced.fragments()[s.fragment].points[s.index + 1];
         // The walk held the Hermite arc between the two points to the curve:
-        // near it, p is on the curve; otherwise the curve is met across.
+        // near it, p is on the curve; across the band of a shallow crossing
+        // (or off the arc) the curve is met across, and the surfaces must
+        // stay within the confusion between it and p.
         const double crossing = min_ignoring_nan(p0.crossing, p1.crossing);
         const double radius = limits.within_band(crossing, least);
-        if (distance_to_arc(p, p0, p1) <= radius) {
+        const double off_arc = distance_to_arc(p, p0, p1);
+        if (off_arc <= least) {
             found = s;
             return;
         }
+        const bool by_arc = off_arc <= radius;
+        if (!by_arc && !(TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius))
+            return;
         const Vector3D d = p1.point - p0.point;
         const double len_sq = squared_magnitude(d);
         double w = len_sq > 0.0 ? dot(p - p0.point, d) / len_sq : 0.0;
@@ -791,15 +877,18 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         for (std::size_t k = 0; k < 4; ++k) guess[k] = p0.at[k] + w * (p1.at[k] - p0.at[k]);
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
         const double len = magnitude(across);
-        if (!(len > 0.0)) return;
+        if (!(len > 0.0)) {
+            if (by_arc) found = s;
+            return;
+        }
         const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)},
                                                       limits.confusion);
+        const double apart = x ? distance(x->a.point, p) : 0.0;
         // Met at p itself, the curve may be another branch passing near:
         // p must lie by the segment as well.
-        if ((!x || distance(x->a.point, p) <= radius) &&
-            TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius) {
-            found = s;
-        }
+        if (!by_arc && !(apart <= radius)) return;
+        if (apart > least && apart <= radius && !across_band(a, b, at, *x, across * (1.0 / len), p, limits)) return;
+        found = s;
     });
     return found;
 }
@@ -808,7 +897,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
                          const MarchLimits& limits) {
     // Most seeds lie on a curve traced already: that is tested first, on the
     // point alone.
-    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), limits, limits.same_curve())) return;
+    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), given, limits, limits.same_curve())) return;
     // Where the surfaces cross at a small angle a seed within the confusion
     // of both may lie well across the band they stay that close in: it is
     // taken nearer the curve, so that the walk starts on it.

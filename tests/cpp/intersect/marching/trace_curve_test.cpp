@@ -24,6 +24,19 @@ ParamQuad seed_on(const Surface& a, const Surface& b, Point3D near) {
     return meet(a, b, {pa.u, pa.v, pb.u, pb.v}, std::nullopt, kConf).value();
 }
 
+// The parameters of p's projections onto a and b.
+ParamQuad projected_on(const Surface& a, const Surface& b, Point3D p) {
+    const SurfaceProjection pa = a.project_point(p, kTol);
+    const SurfaceProjection pb = b.project_point(p, kTol);
+    return {pa.u, pa.v, pb.u, pb.v};
+}
+
+// Whether p (at its projections' parameters) lies on a curve of the store.
+bool on_traced(const TracedCurves& store, const Surface& a, const Surface& b, Point3D p, const MarchLimits& limits,
+               double least) {
+    return traced_through(store, a, b, p, projected_on(a, b, p), limits, least).has_value();
+}
+
 TracedCurves store_for(const MarchLimits& limits) {
     return TracedCurves(2.0 * limits.longest_step, limits.same_curve(), limits.band());
 }
@@ -359,10 +372,10 @@ TEST(TracedThrough, TellsBranchesAFewConfusionsApartFromAWalksOwnCurve) {
     const Point3D upper{4.0 * c, 0.0, 4.0 * c / lean};
     const Point3D lower{4.0 * c, 0.0, -4.0 * c / lean};
     // A walk's meeting point is on the traced upper branch only there.
-    EXPECT_TRUE(traced_through(store, cone_z, side, upper, limits, limits.on_curve()));
-    EXPECT_FALSE(traced_through(store, cone_z, side, lower, limits, limits.on_curve()));
+    EXPECT_TRUE(on_traced(store, cone_z, side, upper, limits, limits.on_curve()));
+    EXPECT_FALSE(on_traced(store, cone_z, side, lower, limits, limits.on_curve()));
     // A seed within the same-curve distance is taken as traced.
-    EXPECT_TRUE(traced_through(store, cone_z, side, lower, limits, limits.same_curve()));
+    EXPECT_TRUE(on_traced(store, cone_z, side, lower, limits, limits.same_curve()));
 }
 
 TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
@@ -373,15 +386,16 @@ TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
     ASSERT_EQ(store.fragments().size(), 1u);
     for (const Point3D near : {P(1.8, 0.8, 0.0), P(1.7, -1.0, -0.3), P(2.0, 0.0, -1.0)}) {
         const ParamQuad q = seed_on(kThin, kThick, near);
-        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), limits, limits.same_curve());
+        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), q, limits,
+                                      limits.same_curve());
         ASSERT_TRUE(s) << near.x << " " << near.y << " " << near.z;
         EXPECT_EQ(s->fragment, 0u);
     }
     const ParamQuad other = seed_on(kThin, kThick, P(-1.9, 0.0, 1.0));
     EXPECT_FALSE(
-        traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), limits, limits.same_curve()));
+        traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), other, limits, limits.same_curve()));
     // Off both surfaces, beside the traced loop: no curve passes there.
-    EXPECT_FALSE(traced_through(store, kThin, kThick, P(1.9, 0.0, 1.3), limits, limits.same_curve()));
+    EXPECT_FALSE(on_traced(store, kThin, kThick, P(1.9, 0.0, 1.3), limits, limits.same_curve()));
 }
 
 }  // namespace
