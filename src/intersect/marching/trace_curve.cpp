@@ -87,6 +87,18 @@ std::pair<double, double> region_of(const MarchLimits& limits, std::size_t k, do
     return {lo, hi};
 }
 
+// The partial derivative of parameter k of (u_a, v_a, u_b, v_b).
+const Vector3D& partial_of(std::size_t k, const SurfaceD1& da, const SurfaceD1& db) noexcept {
+    return k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
+}
+
+// Whether parameter k at x lies beyond `bound` by more than rounding next to
+// a step of length h (derivatives da, db near x): a curve running along the
+// bound (a knot line, a shared edge) strays over it by no more.
+bool passes(std::size_t k, double x, double bound, const SurfaceD1& da, const SurfaceD1& db, double h) noexcept {
+    return !(std::abs(x - bound) * magnitude(partial_of(k, da, db)) <= ALONG_BOUND * h);
+}
+
 // The parameter that leaves its smooth stretch first on the way from q to p,
 // with its exit value, and whether that is a crease inside the domain.
 struct Exit {
@@ -110,10 +122,7 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
         } else {
             continue;
         }
-        // Beyond the bound by no more than rounding next to the step: the
-        // curve runs along the bound (a shared edge), it does not leave.
-        const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
-        if (std::abs(p[k] - value) * magnitude(partial) <= ALONG_BOUND * h) continue;
+        if (!passes(k, p[k], value, da, db, h)) continue;
         const double fraction = (value - q[k]) / (p[k] - q[k]);
         if (!exit || fraction < best) {
             const auto [dlo, dhi] = limits.domain[k];
@@ -319,7 +328,7 @@ public:
                     // step's parameters still inside their stretches.
                     if (end && !inside_but_crease(regions, end->at, exit->index, da, db)) end.reset();
                     std::optional<TracedPoint> middle = end ? halfway(at, *end) : std::nullopt;
-                    if (middle && !inside(regions, middle->at, 4)) middle.reset();
+                    if (middle && !inside(regions, middle->at, da, db, h)) middle.reset();
                     if (!middle && !(end && distance(end->point, at.point) <= c_)) {
                         h *= 0.5;
                         continue;
@@ -329,11 +338,9 @@ public:
                         // A loop from a seed on a crease comes round to it
                         // over that crease.
                         if (!sibling && points.size() >= 7 && closes(start.point, at, *end, reach, turned)) {
-                            const Vector3D& partial = exit->index == 0   ? da.su
-                                                      : exit->index == 1 ? da.sv
-                                                      : exit->index == 2 ? db.su
-                                                                         : db.sv;
-                            if (std::abs(start.at[exit->index] - exit->value) * magnitude(partial) <= c_) {
+                            if (std::abs(start.at[exit->index] - exit->value) *
+                                    magnitude(partial_of(exit->index, da, db)) <=
+                                c_) {
                                 // The start is on the crease, a corner: the
                                 // arrival, then the way on over the crease.
                                 TracedPoint arrival = *end;
@@ -408,7 +415,7 @@ public:
                     middle = halfway(at, next->point,
                                      NearStart{hermite_middle(at, rate, next->point, *next_rate), da, db});
                 }
-                if (middle && !inside(regions, middle->at, 4)) middle.reset();
+                if (middle && !inside(regions, middle->at, da, db, h)) middle.reset();
                 if (middle && next->turned_over && !through_node(at, *middle, next->point)) middle.reset();
                 if (!middle) {
                     // The second-order term comes from the last step's rates,
@@ -481,7 +488,7 @@ public:
     };
     std::optional<Launch> launch(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign,
                                  bool upward) const {
-        const std::optional<std::size_t> k = on_crease(origin.at);
+        const std::optional<std::size_t> k = crossed_crease(origin, da, db);
         if (!k) return Launch{sign, origin, da, db};
         const std::optional<Departure> out = departure(origin, *k, upward);
         if (!out) return std::nullopt;
@@ -493,11 +500,17 @@ public:
     }
 
 private:
-    // The first parameter of x that lies on a crease, if any.
-    std::optional<std::size_t> on_crease(const ParamQuad& x) const noexcept {
+    // The first parameter of p that lies on a crease which the curve
+    // crosses there (derivatives da, db at p), if any. A curve along a knot
+    // line, which moves that parameter by no more than rounding, runs on
+    // along it without a corner.
+    std::optional<std::size_t> crossed_crease(const TracedPoint& p, const SurfaceD1& da,
+                                              const SurfaceD1& db) const noexcept {
+        const std::array<double, 4> rate = rates(da, db, p.tangent);
         for (std::size_t k = 0; k < 4; ++k) {
+            if (!(std::abs(rate[k]) * magnitude(partial_of(k, da, db)) > ALONG_BOUND)) continue;
             for (const double c : limits_.creases[k]) {
-                if (x[k] == c) return k;
+                if (p.at[k] == c) return k;
             }
         }
         return std::nullopt;
@@ -724,12 +737,17 @@ private:
         return false;
     }
 
-    // Whether every non-periodic parameter of x but `skip` lies in its
-    // stretch.
-    bool inside(const Regions& regions, const ParamQuad& x, std::size_t skip) const noexcept {
+    // Whether every non-periodic parameter of x lies in its stretch, or
+    // beyond it by no more than rounding next to a step of length h
+    // (derivatives da, db near x).
+    bool inside(const Regions& regions, const ParamQuad& x, const SurfaceD1& da, const SurfaceD1& db,
+                double h) const noexcept {
         for (std::size_t k = 0; k < 4; ++k) {
-            if (k == skip || limits_.period[k] > 0.0) continue;
-            if (x[k] < regions[k].first || x[k] > regions[k].second) return false;
+            if (limits_.period[k] > 0.0) continue;
+            const auto [lo, hi] = regions[k];
+            if ((x[k] < lo && passes(k, x[k], lo, da, db, h)) || (x[k] > hi && passes(k, x[k], hi, da, db, h))) {
+                return false;
+            }
         }
         return true;
     }
@@ -743,8 +761,7 @@ private:
             if (k == skip || limits_.period[k] > 0.0) continue;
             const double beyond = max_ignoring_nan(regions[k].first - x[k], x[k] - regions[k].second);
             if (!(beyond > 0.0)) continue;
-            const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
-            if (!(beyond * magnitude(partial) <= c_)) return false;
+            if (!(beyond * magnitude(partial_of(k, da, db)) <= c_)) return false;
         }
         return true;
     }
@@ -755,7 +772,8 @@ private:
         TracedPoint home = start;
         home.tangent = start.tangent * sign;
         home.node = true;
-        const std::optional<std::size_t> k = on_crease(start.at);
+        const std::optional<std::size_t> k = crossed_crease(home, a_.eval_d1(start.at[0], start.at[1]),
+                                                            b_.eval_d1(start.at[2], start.at[3]));
         if (!k) return home;
         const auto [da, db] = one_sided(start.at, *k, regions[*k].first == start.at[*k]);
         if (const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular)) {
