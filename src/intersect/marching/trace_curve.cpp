@@ -198,19 +198,17 @@ double step_factor(double error, double tolerance) noexcept {
     return STEP_MARGIN * std::sqrt(std::sqrt(STEP_AIM * tolerance / error));
 }
 
-// Whether p (at parameters `at`), met across a traced curve at x, lies in the
-// band where the surfaces stay within the confusion of each other across
-// that curve, running along it: the curve's direction at p keeps near the
-// traced one (`along`), and the surfaces do not part halfway between. Two
-// branches crossing at a node (where the surfaces are tangent) each lie in
-// the other's band as reckoned from the sine alone; the branch through p
-// runs off at the angle between them, and across a small angle the
-// surfaces part between the branches by the curvature times the square of
-// their distance.
-bool across_band(const Surface& a, const Surface& b, const ParamQuad& at, const MeetingPoint& x, Vector3D along,
-                 Point3D p, const MarchLimits& limits) {
-    const std::optional<CurveDirection> here = curve_direction(a.eval_d1(at[0], at[1]), b.eval_d1(at[2], at[3]),
-                                                               limits.angular);
+// Whether p, where the curve runs along `here` (if known), met across a
+// traced curve at x, lies in the band where the surfaces stay within the
+// confusion of each other across that curve, running along it: its
+// direction keeps near the traced one (`along`), and the surfaces do not
+// part halfway between. Two branches crossing at a node (where the surfaces
+// are tangent) each lie in the other's band as reckoned from the sines
+// alone; the branch through p runs off at the angle between them, and
+// across a small angle the surfaces part between the branches by the
+// curvature times the square of their distance.
+bool across_band(const Surface& a, const Surface& b, const std::optional<CurveDirection>& here, const MeetingPoint& x,
+                 Vector3D along, Point3D p, const MarchLimits& limits) {
     if (here && !(std::abs(dot(here->tangent, along)) >= BAND_ALIGNED)) return false;
     return close_between(a, b, x, p, limits);
 }
@@ -869,6 +867,12 @@ private:
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
                                             const ParamQuad& at, const MarchLimits& limits, double least) {
     std::optional<TracedSegment> found;
+    // The curve's direction at p, found when first needed.
+    std::optional<std::optional<CurveDirection>> here;
+    const auto direction = [&]() -> const std::optional<CurveDirection>& {
+        if (!here) here = curve_direction(a.eval_d1(at[0], at[1]), b.eval_d1(at[2], at[3]), limits.angular);
+        return *here;
+    };
     traced.near(p, [&](TracedSegment s) {
         if (found) return;
         const TracedPoint& p0 = traced.fragments()[s.fragment].points[s.index];
@@ -876,8 +880,13 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         // The walk held the Hermite arc between the two points to the curve:
         // near it, p is on the curve; across the band of a shallow crossing
         // (or off the arc) the curve is met across, and the surfaces must
-        // stay within the confusion between it and p.
-        const double crossing = min_ignoring_nan(p0.crossing, p1.crossing);
+        // stay within the confusion between it and p. Meeting points of one
+        // curve scatter across the band by the confusion over the sine of
+        // the surfaces' angle where each lies: at the segment and at p.
+        double crossing = min_ignoring_nan(p0.crossing, p1.crossing);
+        if (limits.within_band(crossing, least) > least && direction()) {
+            crossing = max_ignoring_nan(crossing, direction()->crossing);
+        }
         const double radius = limits.within_band(crossing, least);
         const double off_arc = distance_to_arc(p, p0, p1);
         if (off_arc <= least) {
@@ -905,7 +914,9 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         // Met at p itself, the curve may be another branch passing near:
         // p must lie by the segment as well.
         if (!by_arc && !(apart <= radius)) return;
-        if (apart > least && apart <= radius && !across_band(a, b, at, *x, across * (1.0 / len), p, limits)) return;
+        if (apart > least && apart <= radius && !across_band(a, b, direction(), *x, across * (1.0 / len), p, limits)) {
+            return;
+        }
         found = s;
     });
     return found;
