@@ -93,10 +93,13 @@ const Vector3D& partial_of(std::size_t k, const SurfaceD1& da, const SurfaceD1& 
 }
 
 // Whether parameter k at x lies beyond `bound` by more than rounding next to
-// a step of length h (derivatives da, db near x): a curve running along the
-// bound (a knot line, a shared edge) strays over it by no more.
-bool passes(std::size_t k, double x, double bound, const SurfaceD1& da, const SurfaceD1& db, double h) noexcept {
-    return !(std::abs(x - bound) * magnitude(partial_of(k, da, db)) <= ALONG_BOUND * h);
+// a step of length h (derivatives da, db near x), or in the coordinates
+// there: a curve running along the bound (a knot line, a shared edge)
+// strays over it by no more.
+bool passes(const MarchLimits& limits, std::size_t k, double x, double bound, const SurfaceD1& da, const SurfaceD1& db,
+            double h) noexcept {
+    const double rounding = max_ignoring_nan(ALONG_BOUND * h, limits.resolution);
+    return !(std::abs(x - bound) * magnitude(partial_of(k, da, db)) <= rounding);
 }
 
 // The parameter that leaves its smooth stretch first on the way from q to p,
@@ -122,7 +125,7 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
         } else {
             continue;
         }
-        if (!passes(k, p[k], value, da, db, h)) continue;
+        if (!passes(limits, k, p[k], value, da, db, h)) continue;
         const double fraction = (value - q[k]) / (p[k] - q[k]);
         if (!exit || fraction < best) {
             const auto [dlo, dhi] = limits.domain[k];
@@ -149,6 +152,22 @@ std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at
         }
     }
     return std::nullopt;
+}
+
+// Whether the point at q (derivatives da, db there) lies within a few
+// confusions of a domain edge that is one point (the pole of a sphere),
+// where a partial derivative is no more than rounding.
+bool beside_pole(const MarchLimits& limits, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db) noexcept {
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (limits.period[k] > 0.0) continue;
+        const auto [lo, hi] = limits.domain[k];
+        const double speed = magnitude(partial_of(k, da, db));
+        if ((limits.collapsed[k][0] && std::abs(q[k] - lo) * speed <= limits.same_curve()) ||
+            (limits.collapsed[k][1] && std::abs(q[k] - hi) * speed <= limits.same_curve())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The rates of (u_a, v_a, u_b, v_b) along the unit tangent t.
@@ -448,6 +467,7 @@ public:
                         h *= 0.5;
                         continue;
                     }
+                    if (contact.end->kind == WalkEnd::Kind::Joined) reach_end(contact.end->joined, at, points);
                     return *contact.end;
                 }
                 beside = contact.on_traced;
@@ -500,13 +520,14 @@ public:
 private:
     // The first parameter of p that lies on a crease which the curve
     // crosses there (derivatives da, db at p), if any. A curve along a knot
-    // line, which moves that parameter by no more than rounding, runs on
+    // line, which a step moves off it by no more than rounding, runs on
     // along it without a corner.
     std::optional<std::size_t> crossed_crease(const TracedPoint& p, const SurfaceD1& da,
                                               const SurfaceD1& db) const noexcept {
         const std::array<double, 4> rate = rates(da, db, p.tangent);
+        const double h = limits_.longest_step_at(p.at);
         for (std::size_t k = 0; k < 4; ++k) {
-            if (!(std::abs(rate[k]) * magnitude(partial_of(k, da, db)) > ALONG_BOUND)) continue;
+            if (!passes(limits_, k, p.at[k] + rate[k] * h, p.at[k], da, db, h)) continue;
             for (const double c : limits_.creases[k]) {
                 if (p.at[k] == c) return k;
             }
@@ -719,6 +740,19 @@ private:
         return {true, WalkEnd{}};
     }
 
+    // The walk's last stretch, from `at` to the end of the fragment it joins:
+    // stored with the walk, so that a seed there finds it traced.
+    void reach_end(FragmentEnd joined, const TracedPoint& at, std::vector<TracedPoint>& points) const {
+        const Fragment& f = traced_.fragments()[joined.fragment];
+        TracedPoint end = joined.end == 0 ? f.points.front() : f.points.back();
+        if (joined.end == 1) end.tangent = -end.tangent;
+        end.node = true;
+        end.corner = false;
+        if (!(distance(end.point, at.point) > c_)) return;
+        if (std::optional<TracedPoint> middle = halfway(at, end)) points.push_back(*middle);
+        points.push_back(end);
+    }
+
     // Whether p lies on one of the JOIN_SEGMENTS segments at the end `end`
     // of f. Across a shallow crossing the band around a fragment is wide
     // and the segment a point is first found on may be any of several.
@@ -743,7 +777,8 @@ private:
         for (std::size_t k = 0; k < 4; ++k) {
             if (limits_.period[k] > 0.0) continue;
             const auto [lo, hi] = regions[k];
-            if ((x[k] < lo && passes(k, x[k], lo, da, db, h)) || (x[k] > hi && passes(k, x[k], hi, da, db, h))) {
+            if ((x[k] < lo && passes(limits_, k, x[k], lo, da, db, h)) ||
+                (x[k] > hi && passes(limits_, k, x[k], hi, da, db, h))) {
                 return false;
             }
         }
@@ -954,6 +989,10 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const ParamQuad seed = polished ? polished->at : given;
     const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
+    // Beside the pole of a parametrisation the normal is lost (a partial
+    // derivative is rounding): the curve through it is met from seeds
+    // farther off.
+    if (beside_pole(limits, seed, da, db)) return;
     const Point3D start = da.point;
     const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
     if (!t0 || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
