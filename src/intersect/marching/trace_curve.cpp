@@ -232,13 +232,6 @@ bool across_band(const Surface& a, const Surface& b, const std::optional<CurveDi
     return close_between(a, b, x, p, limits);
 }
 
-// +1 where a traced point's tangent runs along N_A × N_B, -1 where against
-// it, 0 where its normals are unknown.
-double turn_sense(const TracedPoint& p) noexcept {
-    const double along = dot(cross(p.normal_a, p.normal_b), p.tangent);
-    return along > 0.0 ? 1.0 : (along < 0.0 ? -1.0 : 0.0);
-}
-
 // Whether a step from p to q over which N_A × N_B turns over passes a node,
 // a point where the surfaces are tangent and two branches cross: there
 // N_A × N_B shrinks to nothing and grows again reversed along the same line,
@@ -292,6 +285,9 @@ public:
         double turned = 0.0;
         // Whether the walk's last point lies on a traced curve.
         bool beside = false;
+        // The walk runs along N_A × N_B times this: `sign`, turned over at
+        // each node the walk passes.
+        double sense = sign;
         // Where the walk last turned back from a crease it only touched.
         bool stayed = false;
         Point3D stayed_at{};
@@ -320,19 +316,19 @@ public:
                     // Where a domain edge is one point the curve passes over
                     // it, its parameters jumping: the step is aimed where its
                     // end projects, and its end must lie inside again.
-                    next = normal_step(at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
+                    next = normal_step(sense, at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
                     exit.reset();
                     if (next && first_exit(limits_, regions, at.at, next->point.at, da, db, h)) next.reset();
                 } else if (!exit) {
                     ParamQuad aimed = predicted;
                     for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
-                    next = normal_step(at, h, kappa, aimed);
+                    next = normal_step(sense, at, h, kappa, aimed);
                     // Beside a pole one partial derivative nearly vanishes and
                     // the first-order prediction of its parameter is lost:
                     // aimed where the step's end projects instead.
                     for (std::size_t side = 0; side < 4 && !next; side += 2) {
                         if (lopsided(side == 0 ? da : db)) {
-                            next = normal_step(at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
+                            next = normal_step(sense, at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
                         }
                     }
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
@@ -473,6 +469,7 @@ public:
                 beside = contact.on_traced;
                 kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
                 turned += next->theta;
+                if (next->turned_over) sense = -sense;
                 points.push_back(*middle);
                 points.push_back(next->point);
                 reach = max_ignoring_nan(reach, distance(next->point.point, start.point));
@@ -597,7 +594,9 @@ private:
         return theta;
     }
 
-    std::optional<Accepted> normal_step(const TracedPoint& at, double h, double kappa,
+    // The step of length h from `at`, where the walk runs along N_A × N_B
+    // times `sense`.
+    std::optional<Accepted> normal_step(double sense, const TracedPoint& at, double h, double kappa,
                                         const ParamQuad& predicted) const {
         const std::optional<MeetingPoint> x = meet_at(
             a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, limits_.meeting(at.crossing));
@@ -609,10 +608,9 @@ private:
         // rather than cross.
         if (!(t->crossing * TOUCH_STEPS * limits_.longest_step_at(x->at) >= c_)) return std::nullopt;
         const Point3D pn = x->a.point;
-        // The curve runs along N_A × N_B as at the step's start; where that
-        // points back, the step has passed a node (checked at its middle).
-        const double sense = turn_sense(at);
-        Vector3D tn = sense != 0.0 ? t->tangent * sense : t->tangent;
+        // The walk runs along N_A × N_B times `sense`; where that points
+        // back, the step has passed a node (checked at its middle).
+        Vector3D tn = t->tangent * sense;
         const bool turned_over = dot(tn, at.tangent) < 0.0;
         if (turned_over) tn = -tn;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
@@ -622,7 +620,7 @@ private:
                         x->b,
                         distance(pn, at.point),
                         *theta,
-                        turned_over && sense != 0.0};
+                        turned_over};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
