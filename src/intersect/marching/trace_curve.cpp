@@ -154,20 +154,40 @@ std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at
     return std::nullopt;
 }
 
-// Whether the point at q (derivatives da, db there) lies within a few
-// confusions of a domain edge that is one point (the pole of a sphere),
-// where a partial derivative is no more than rounding.
-bool beside_pole(const MarchLimits& limits, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db) noexcept {
+// The direction of the curve at q (derivatives da, db there). Beside a
+// domain edge that is one point (the pole of a sphere) a partial derivative
+// is rounding and the normal lost: there both surfaces' derivatives are
+// taken a little way off that edge, where the rounding over the distance
+// off and the turn of the curve over it are alike small (the distance the
+// geometric mean of the resolution and the pair's size).
+std::optional<CurveDirection> direction_at(const Surface& a, const Surface& b, const MarchLimits& limits,
+                                           const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db) {
+    const double off = std::sqrt(limits.resolution * limits.size);
+    ParamQuad x = q;
+    bool moved = false;
     for (std::size_t k = 0; k < 4; ++k) {
         if (limits.period[k] > 0.0) continue;
         const auto [lo, hi] = limits.domain[k];
         const double speed = magnitude(partial_of(k, da, db));
-        if ((limits.collapsed[k][0] && std::abs(q[k] - lo) * speed <= limits.same_curve()) ||
-            (limits.collapsed[k][1] && std::abs(q[k] - hi) * speed <= limits.same_curve())) {
-            return true;
+        if (!(speed > 0.0)) continue;
+        if (limits.collapsed[k][0] && (q[k] - lo) * speed < off) {
+            x[k] = lo + off / speed;
+            moved = true;
+        } else if (limits.collapsed[k][1] && (hi - q[k]) * speed < off) {
+            x[k] = hi - off / speed;
+            moved = true;
         }
     }
-    return false;
+    if (!moved) return curve_direction(da, db, limits.angular);
+    return curve_direction(a.eval_d1(x[0], x[1]), b.eval_d1(x[2], x[3]), limits.angular);
+}
+
+// Whether surfaces crossing at q as t says part by the confusion within a
+// few of the longest steps across the curve (the size of the pair): where
+// not, they touch rather than cross, or q lies by a node where the branches
+// cross and the curve's direction is lost.
+bool parts(const CurveDirection& t, const ParamQuad& q, const MarchLimits& limits) noexcept {
+    return t.crossing * TOUCH_STEPS * limits.longest_step_at(q) >= limits.confusion;
 }
 
 // The rates of (u_a, v_a, u_b, v_b) along the unit tangent t.
@@ -603,10 +623,7 @@ private:
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
-        // Where even a few of the longest steps across the curve (the size of
-        // the pair) would not part the surfaces by the confusion, they touch
-        // rather than cross.
-        if (!(t->crossing * TOUCH_STEPS * limits_.longest_step_at(x->at) >= c_)) return std::nullopt;
+        if (!parts(*t, x->at, limits_)) return std::nullopt;
         const Point3D pn = x->a.point;
         // The walk runs along N_A × N_B times `sense`; where that points
         // back, the step has passed a node (checked at its middle).
@@ -987,13 +1004,9 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const ParamQuad seed = polished ? polished->at : given;
     const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
-    // Beside the pole of a parametrisation the normal is lost (a partial
-    // derivative is rounding): the curve through it is met from seeds
-    // farther off.
-    if (beside_pole(limits, seed, da, db)) return;
     const Point3D start = da.point;
-    const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
-    if (!t0 || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
+    const std::optional<CurveDirection> t0 = direction_at(a, b, limits, seed, da, db);
+    if (!t0 || !parts(*t0, seed, limits) || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
 
     const TracedPoint origin = traced_point(start, db.point, seed, t0->tangent, *t0, true, false);
     const Walker walker(traced, a, b, limits);
