@@ -128,4 +128,9 @@ bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const Su
     return true;
 }
 
+bool close_between(const Surface& a, const Surface& b, const MeetingPoint& q, Point3D p, const MarchLimits& limits) {
+    const std::optional<double> gap = gap_across(a, b, q.at, 0, q.a, q.b, (p - q.a.point) * 0.5, limits);
+    return !gap || std::abs(*gap) <= limits.confusion;
+}
+
 }  // namespace tavrilon

@@ -1,7 +1,8 @@
 #pragma once
 // Whether two surfaces cross at a meeting point rather than touch: a little
 // way across the curve on either side, one surface lies on opposite sides of
-// the other, by about the confusion distance.
+// the other, by about the confusion distance. And whether they stay within
+// the confusion of each other between a meeting point and a point beside it.
 
 #include "intersect/marching/curve_direction.hpp"
 #include "intersect/marching/march_limits.hpp"
@@ -20,5 +21,13 @@ namespace tavrilon {
 // on the second; one that leaves both domains (a corner) passes.
 bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
                 const CurveDirection& t, const MarchLimits& limits);
+
+// Whether the surfaces stay within the confusion of each other halfway from
+// the meeting point q to p, a point of the first surface: so they do between
+// two points of one curve across the band where the surfaces cross at a small
+// angle, while two branches crossing where the surfaces are tangent (a node)
+// part by about the curvature times the square of their distance. True where
+// the halfway point leaves a surface's range and cannot be probed.
+bool close_between(const Surface& a, const Surface& b, const MeetingPoint& q, Point3D p, const MarchLimits& limits);
 
 }  // namespace tavrilon

@@ -54,6 +54,12 @@ constexpr double LOPSIDED = 1e-6;
 constexpr double ALONG_BOUND = 0x1p-30;
 // Newton's method meets the curve to this share of its tolerance.
 constexpr double MEETING_SHARE = 0.1;
+// Across the band of a shallow crossing, the curve's direction keeps within
+// this cosine of the traced curve's.
+constexpr double BAND_ALIGNED = 0.7;
+// Across a node the sine of the surfaces' angle along a step strays from
+// linear by at most this share of its change.
+constexpr double NODE_SHARE = 0.25;
 
 // A traced point where the curve runs along `tangent`, at p on the first
 // surface and on_b on the second, with the crossing and normals of `d`.
@@ -81,6 +87,21 @@ std::pair<double, double> region_of(const MarchLimits& limits, std::size_t k, do
     return {lo, hi};
 }
 
+// The partial derivative of parameter k of (u_a, v_a, u_b, v_b).
+const Vector3D& partial_of(std::size_t k, const SurfaceD1& da, const SurfaceD1& db) noexcept {
+    return k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
+}
+
+// Whether parameter k at x lies beyond `bound` by more than rounding next to
+// a step of length h (derivatives da, db near x), or in the coordinates
+// there: a curve running along the bound (a knot line, a shared edge)
+// strays over it by no more.
+bool passes(const MarchLimits& limits, std::size_t k, double x, double bound, const SurfaceD1& da, const SurfaceD1& db,
+            double h) noexcept {
+    const double rounding = max_ignoring_nan(ALONG_BOUND * h, limits.resolution);
+    return !(std::abs(x - bound) * magnitude(partial_of(k, da, db)) <= rounding);
+}
+
 // The parameter that leaves its smooth stretch first on the way from q to p,
 // with its exit value, and whether that is a crease inside the domain.
 struct Exit {
@@ -104,10 +125,7 @@ std::optional<Exit> first_exit(const MarchLimits& limits, const Regions& regions
         } else {
             continue;
         }
-        // Beyond the bound by no more than rounding next to the step: the
-        // curve runs along the bound (a shared edge), it does not leave.
-        const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
-        if (std::abs(p[k] - value) * magnitude(partial) <= ALONG_BOUND * h) continue;
+        if (!passes(limits, k, p[k], value, da, db, h)) continue;
         const double fraction = (value - q[k]) / (p[k] - q[k]);
         if (!exit || fraction < best) {
             const auto [dlo, dhi] = limits.domain[k];
@@ -134,6 +152,42 @@ std::optional<Exit> held_at_bound(const MarchLimits& limits, const ParamQuad& at
         }
     }
     return std::nullopt;
+}
+
+// The direction of the curve at q (derivatives da, db there). Beside a
+// domain edge that is one point (the pole of a sphere) a partial derivative
+// is rounding and the normal lost: there both surfaces' derivatives are
+// taken a little way off that edge, where the rounding over the distance
+// off and the turn of the curve over it are alike small (the distance the
+// geometric mean of the resolution and the pair's size).
+std::optional<CurveDirection> direction_at(const Surface& a, const Surface& b, const MarchLimits& limits,
+                                           const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db) {
+    const double off = std::sqrt(limits.resolution * limits.size);
+    ParamQuad x = q;
+    bool moved = false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (limits.period[k] > 0.0) continue;
+        const auto [lo, hi] = limits.domain[k];
+        const double speed = magnitude(partial_of(k, da, db));
+        if (!(speed > 0.0)) continue;
+        if (limits.collapsed[k][0] && (q[k] - lo) * speed < off) {
+            x[k] = lo + off / speed;
+            moved = true;
+        } else if (limits.collapsed[k][1] && (hi - q[k]) * speed < off) {
+            x[k] = hi - off / speed;
+            moved = true;
+        }
+    }
+    if (!moved) return curve_direction(da, db, limits.angular);
+    return curve_direction(a.eval_d1(x[0], x[1]), b.eval_d1(x[2], x[3]), limits.angular);
+}
+
+// Whether surfaces crossing at q as t says part by the confusion within a
+// few of the longest steps across the curve (the size of the pair): where
+// not, they touch rather than cross, or q lies by a node where the branches
+// cross and the curve's direction is lost.
+bool parts(const CurveDirection& t, const ParamQuad& q, const MarchLimits& limits) noexcept {
+    return t.crossing * TOUCH_STEPS * limits.longest_step_at(q) >= limits.confusion;
 }
 
 // The rates of (u_a, v_a, u_b, v_b) along the unit tangent t.
@@ -183,6 +237,36 @@ double step_factor(double error, double tolerance) noexcept {
     return STEP_MARGIN * std::sqrt(std::sqrt(STEP_AIM * tolerance / error));
 }
 
+// Whether p, where the curve runs along `here` (if known), met across a
+// traced curve at x, lies in the band where the surfaces stay within the
+// confusion of each other across that curve, running along it: its
+// direction keeps near the traced one (`along`), and the surfaces do not
+// part halfway between. Two branches crossing at a node (where the surfaces
+// are tangent) each lie in the other's band as reckoned from the sines
+// alone; the branch through p runs off at the angle between them, and
+// across a small angle the surfaces part between the branches by the
+// curvature times the square of their distance.
+bool across_band(const Surface& a, const Surface& b, const std::optional<CurveDirection>& here, const MeetingPoint& x,
+                 Vector3D along, Point3D p, const MarchLimits& limits) {
+    if (here && !(std::abs(dot(here->tangent, along)) >= BAND_ALIGNED)) return false;
+    return close_between(a, b, x, p, limits);
+}
+
+// Whether a step from p to q over which N_A × N_B turns over passes a node,
+// a point where the surfaces are tangent and two branches cross: there
+// N_A × N_B shrinks to nothing and grows again reversed along the same line,
+// so that its component along the step changes about linearly through zero
+// and is at the middle point about the average of the ends'. Where its
+// direction swings round instead (a jump to another branch, the one-sided
+// derivatives of a crease) it is not.
+bool through_node(const TracedPoint& p, const TracedPoint& middle, const TracedPoint& q) noexcept {
+    const auto along = [&](const TracedPoint& x) { return dot(cross(x.normal_a, x.normal_b), p.tangent); };
+    const double s0 = along(p);
+    const double s1 = along(q);
+    if (!((s0 > 0.0 && s1 < 0.0) || (s0 < 0.0 && s1 > 0.0))) return false;
+    return std::abs(along(middle) - 0.5 * (s0 + s1)) <= NODE_SHARE * std::abs(s0 - s1);
+}
+
 struct WalkEnd {
     enum class Kind { Stopped, Boundary, Closed, Joined };
     Kind kind = Kind::Stopped;
@@ -219,6 +303,11 @@ public:
         // it closes on the start only after leaving it.
         double reach = 0.0;
         double turned = 0.0;
+        // Whether the walk's last point lies on a traced curve.
+        bool beside = false;
+        // The walk runs along N_A × N_B times this: `sign`, turned over at
+        // each node the walk passes.
+        double sense = sign;
         // Where the walk last turned back from a crease it only touched.
         bool stayed = false;
         Point3D stayed_at{};
@@ -247,19 +336,19 @@ public:
                     // Where a domain edge is one point the curve passes over
                     // it, its parameters jumping: the step is aimed where its
                     // end projects, and its end must lie inside again.
-                    next = normal_step(sign, at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
+                    next = normal_step(sense, at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
                     exit.reset();
                     if (next && first_exit(limits_, regions, at.at, next->point.at, da, db, h)) next.reset();
                 } else if (!exit) {
                     ParamQuad aimed = predicted;
                     for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
-                    next = normal_step(sign, at, h, kappa, aimed);
+                    next = normal_step(sense, at, h, kappa, aimed);
                     // Beside a pole one partial derivative nearly vanishes and
                     // the first-order prediction of its parameter is lost:
                     // aimed where the step's end projects instead.
                     for (std::size_t side = 0; side < 4 && !next; side += 2) {
                         if (lopsided(side == 0 ? da : db)) {
-                            next = normal_step(sign, at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
+                            next = normal_step(sense, at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
                         }
                     }
                     if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
@@ -272,7 +361,7 @@ public:
                     // step's parameters still inside their stretches.
                     if (end && !inside_but_crease(regions, end->at, exit->index, da, db)) end.reset();
                     std::optional<TracedPoint> middle = end ? halfway(at, *end) : std::nullopt;
-                    if (middle && !inside(regions, middle->at, 4)) middle.reset();
+                    if (middle && !inside(regions, middle->at, da, db, h)) middle.reset();
                     if (!middle && !(end && distance(end->point, at.point) <= c_)) {
                         h *= 0.5;
                         continue;
@@ -282,11 +371,9 @@ public:
                         // A loop from a seed on a crease comes round to it
                         // over that crease.
                         if (!sibling && points.size() >= 7 && closes(start.point, at, *end, reach, turned)) {
-                            const Vector3D& partial = exit->index == 0   ? da.su
-                                                      : exit->index == 1 ? da.sv
-                                                      : exit->index == 2 ? db.su
-                                                                         : db.sv;
-                            if (std::abs(start.at[exit->index] - exit->value) * magnitude(partial) <= c_) {
+                            if (std::abs(start.at[exit->index] - exit->value) *
+                                    magnitude(partial_of(exit->index, da, db)) <=
+                                c_) {
                                 // The start is on the crease, a corner: the
                                 // arrival, then the way on over the crease.
                                 TracedPoint arrival = *end;
@@ -361,7 +448,8 @@ public:
                     middle = halfway(at, next->point,
                                      NearStart{hermite_middle(at, rate, next->point, *next_rate), da, db});
                 }
-                if (middle && !inside(regions, middle->at, 4)) middle.reset();
+                if (middle && !inside(regions, middle->at, da, db, h)) middle.reset();
+                if (middle && next->turned_over && !through_node(at, *middle, next->point)) middle.reset();
                 if (!middle) {
                     // The second-order term comes from the last step's rates,
                     // which beside a pole mean nothing: shorter steps go
@@ -375,9 +463,8 @@ public:
                     h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
                     continue;
                 }
-                kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
-                turned += next->theta;
-                if (!sibling && points.size() >= 7 && closes(start.point, at, next->point, reach, turned)) {
+                if (!sibling && points.size() >= 7 &&
+                    closes(start.point, at, next->point, reach, turned + next->theta)) {
                     const TracedPoint home = homecoming(start, sign, at, regions);
                     if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
                         points.pop_back();
@@ -387,8 +474,22 @@ public:
                     points.push_back(home);
                     return {WalkEnd::Kind::Closed, {}};
                 }
-                if (const std::optional<WalkEnd> ran_into = runs_into(at, next->point, h, sibling, start.point))
-                    return *ran_into;
+                const Contact contact = runs_into(at, next->point, h, sibling, start.point);
+                if (contact.end) {
+                    // Running from aside into a traced curve away from its
+                    // free ends (another branch, where the two cross at a
+                    // node), the walk goes up to it by shorter steps.
+                    if (contact.end->kind == WalkEnd::Kind::Stopped && !beside && h > limits_.on_curve()) {
+                        h *= 0.5;
+                        continue;
+                    }
+                    if (contact.end->kind == WalkEnd::Kind::Joined) reach_end(contact.end->joined, at, points);
+                    return *contact.end;
+                }
+                beside = contact.on_traced;
+                kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
+                turned += next->theta;
+                if (next->turned_over) sense = -sense;
                 points.push_back(*middle);
                 points.push_back(next->point);
                 reach = max_ignoring_nan(reach, distance(next->point.point, start.point));
@@ -422,7 +523,7 @@ public:
     };
     std::optional<Launch> launch(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign,
                                  bool upward) const {
-        const std::optional<std::size_t> k = on_crease(origin.at);
+        const std::optional<std::size_t> k = crossed_crease(origin, da, db);
         if (!k) return Launch{sign, origin, da, db};
         const std::optional<Departure> out = departure(origin, *k, upward);
         if (!out) return std::nullopt;
@@ -434,11 +535,18 @@ public:
     }
 
 private:
-    // The first parameter of x that lies on a crease, if any.
-    std::optional<std::size_t> on_crease(const ParamQuad& x) const noexcept {
+    // The first parameter of p that lies on a crease which the curve
+    // crosses there (derivatives da, db at p), if any. A curve along a knot
+    // line, which a step moves off it by no more than rounding, runs on
+    // along it without a corner.
+    std::optional<std::size_t> crossed_crease(const TracedPoint& p, const SurfaceD1& da,
+                                              const SurfaceD1& db) const noexcept {
+        const std::array<double, 4> rate = rates(da, db, p.tangent);
+        const double h = limits_.longest_step_at(p.at);
         for (std::size_t k = 0; k < 4; ++k) {
+            if (!passes(limits_, k, p.at[k] + rate[k] * h, p.at[k], da, db, h)) continue;
             for (const double c : limits_.creases[k]) {
-                if (x[k] == c) return k;
+                if (p.at[k] == c) return k;
             }
         }
         return std::nullopt;
@@ -475,12 +583,16 @@ private:
         return guess;
     }
 
+    // A step's end, with both surfaces' derivatives there, the chord and
+    // the turn from the step's start, and whether N_A × N_B turned over on
+    // the way (the curve's direction there is taken against it).
     struct Accepted {
         TracedPoint point;
         SurfaceD1 da;
         SurfaceD1 db;
         double chord;
         double theta;
+        bool turned_over = false;
     };
 
     // The turn from `at` to a new point with tangent tn, when the step is
@@ -502,23 +614,30 @@ private:
         return theta;
     }
 
-    std::optional<Accepted> normal_step(double sign, const TracedPoint& at, double h, double kappa,
+    // The step of length h from `at`, where the walk runs along N_A × N_B
+    // times `sense`.
+    std::optional<Accepted> normal_step(double sense, const TracedPoint& at, double h, double kappa,
                                         const ParamQuad& predicted) const {
         const std::optional<MeetingPoint> x = meet_at(
             a_, b_, predicted, StepPlane{at.point + at.tangent * h, at.tangent}, limits_.meeting(at.crossing));
         if (!x) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(x->a, x->b, limits_.angular);
         if (!t) return std::nullopt;
-        // Where even a few of the longest steps across the curve (the size of
-        // the pair) would not part the surfaces by the confusion, they touch
-        // rather than cross.
-        if (!(t->crossing * TOUCH_STEPS * limits_.longest_step_at(x->at) >= c_)) return std::nullopt;
+        if (!parts(*t, x->at, limits_)) return std::nullopt;
         const Point3D pn = x->a.point;
-        const Vector3D tn = t->tangent * sign;
+        // The walk runs along N_A × N_B times `sense`; where that points
+        // back, the step has passed a node (checked at its middle).
+        Vector3D tn = t->tangent * sense;
+        const bool turned_over = dot(tn, at.tangent) < 0.0;
+        if (turned_over) tn = -tn;
         const std::optional<double> theta = turn_of(at, pn, tn, h, kappa);
         if (!theta) return std::nullopt;
-        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false), x->a, x->b, distance(pn, at.point),
-                        *theta};
+        return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false),
+                        x->a,
+                        x->b,
+                        distance(pn, at.point),
+                        *theta,
+                        turned_over};
     }
 
     // The point of the curve halfway along the chord from p to q (met in the
@@ -570,18 +689,26 @@ private:
         return TracedCurves::distance_to_segment(start, at.point, next.point) <= allowance;
     }
 
-    // The end of the walk where pn lies on a stored fragment (but for the
+    // What the end pn of a step meets: no traced curve, or a traced curve
+    // beside which the walk goes on, or one that ends the walk.
+    struct Contact {
+        bool on_traced = false;
+        std::optional<WalkEnd> end;
+    };
+
+    // Where pn lies on a stored fragment, the end of the walk (but for the
     // sibling's stretch beside the start): joined to the fragment's free end
     // when pn is near it and the end lies ahead of `at` within the step, the
     // fragment running on from it the way the walk goes; stopped otherwise.
-    std::optional<WalkEnd> runs_into(const TracedPoint& at, const TracedPoint& pn, double h,
-                                     std::optional<std::size_t> sibling, Point3D start) const {
-        const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, limits_, limits_.on_curve());
-        if (!hit) return std::nullopt;
+    Contact runs_into(const TracedPoint& at, const TracedPoint& pn, double h, std::optional<std::size_t> sibling,
+                      Point3D start) const {
+        const std::optional<TracedSegment> hit = traced_through(traced_, a_, b_, pn.point, pn.at, limits_,
+                                                                limits_.on_curve());
+        if (!hit) return {};
         // Beside the start the walk lies on its sibling's first stretch.
         if (sibling && hit->fragment == *sibling &&
             (hit->index == 0 || !(distance(pn.point, start) > 2.0 * limits_.same_curve_at(pn.crossing)))) {
-            return std::nullopt;
+            return {true, std::nullopt};
         }
         const Fragment& f = traced_.fragments()[hit->fragment];
         const std::size_t segments = f.points.size() - 1;
@@ -617,15 +744,28 @@ private:
                    magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing) &&
                    (end == 0 ? along > 0.0 : along < 0.0);
         };
-        if (!first && !last && (ahead(0) || ahead(1))) return std::nullopt;
+        if (!first && !last && (ahead(0) || ahead(1))) return {true, std::nullopt};
         if (first && last) {
             const bool nearer_first = distance(pn.point, f.points.front().point) <=
                                       distance(pn.point, f.points.back().point);
-            return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}};
+            return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}}};
         }
-        if (first) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}};
-        if (last) return WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}};
-        return WalkEnd{};
+        if (first) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}}};
+        if (last) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}}};
+        return {true, WalkEnd{}};
+    }
+
+    // The walk's last stretch, from `at` to the end of the fragment it joins:
+    // stored with the walk, so that a seed there finds it traced.
+    void reach_end(FragmentEnd joined, const TracedPoint& at, std::vector<TracedPoint>& points) const {
+        const Fragment& f = traced_.fragments()[joined.fragment];
+        TracedPoint end = joined.end == 0 ? f.points.front() : f.points.back();
+        if (joined.end == 1) end.tangent = -end.tangent;
+        end.node = true;
+        end.corner = false;
+        if (!(distance(end.point, at.point) > c_)) return;
+        if (std::optional<TracedPoint> middle = halfway(at, end)) points.push_back(*middle);
+        points.push_back(end);
     }
 
     // Whether p lies on one of the JOIN_SEGMENTS segments at the end `end`
@@ -644,12 +784,18 @@ private:
         return false;
     }
 
-    // Whether every non-periodic parameter of x but `skip` lies in its
-    // stretch.
-    bool inside(const Regions& regions, const ParamQuad& x, std::size_t skip) const noexcept {
+    // Whether every non-periodic parameter of x lies in its stretch, or
+    // beyond it by no more than rounding next to a step of length h
+    // (derivatives da, db near x).
+    bool inside(const Regions& regions, const ParamQuad& x, const SurfaceD1& da, const SurfaceD1& db,
+                double h) const noexcept {
         for (std::size_t k = 0; k < 4; ++k) {
-            if (k == skip || limits_.period[k] > 0.0) continue;
-            if (x[k] < regions[k].first || x[k] > regions[k].second) return false;
+            if (limits_.period[k] > 0.0) continue;
+            const auto [lo, hi] = regions[k];
+            if ((x[k] < lo && passes(limits_, k, x[k], lo, da, db, h)) ||
+                (x[k] > hi && passes(limits_, k, x[k], hi, da, db, h))) {
+                return false;
+            }
         }
         return true;
     }
@@ -663,8 +809,7 @@ private:
             if (k == skip || limits_.period[k] > 0.0) continue;
             const double beyond = max_ignoring_nan(regions[k].first - x[k], x[k] - regions[k].second);
             if (!(beyond > 0.0)) continue;
-            const Vector3D& partial = k == 0 ? da.su : (k == 1 ? da.sv : (k == 2 ? db.su : db.sv));
-            if (!(beyond * magnitude(partial) <= c_)) return false;
+            if (!(beyond * magnitude(partial_of(k, da, db)) <= c_)) return false;
         }
         return true;
     }
@@ -675,7 +820,8 @@ private:
         TracedPoint home = start;
         home.tangent = start.tangent * sign;
         home.node = true;
-        const std::optional<std::size_t> k = on_crease(start.at);
+        const std::optional<std::size_t> k = crossed_crease(home, a_.eval_d1(start.at[0], start.at[1]),
+                                                            b_.eval_d1(start.at[2], start.at[3]));
         if (!k) return home;
         const auto [da, db] = one_sided(start.at, *k, regions[*k].first == start.at[*k]);
         if (const std::optional<CurveDirection> t = curve_direction(da, db, limits_.angular)) {
@@ -769,20 +915,37 @@ private:
 }  // namespace
 
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
-                                            const MarchLimits& limits, double least) {
+                                            const ParamQuad& at, const MarchLimits& limits, double least) {
     std::optional<TracedSegment> found;
+    // The curve's direction at p, found when first needed.
+    std::optional<std::optional<CurveDirection>> here;
+    const auto direction = [&]() -> const std::optional<CurveDirection>& {
+        if (!here) here = curve_direction(a.eval_d1(at[0], at[1]), b.eval_d1(at[2], at[3]), limits.angular);
+        return *here;
+    };
     traced.near(p, [&](TracedSegment s) {
         if (found) return;
         const TracedPoint& p0 = traced.fragments()[s.fragment].points[s.index];
         const TracedPoint& p1 = traced.fragments()[s.fragment].points[s.index + 1];
         // The walk held the Hermite arc between the two points to the curve:
-        // near it, p is on the curve; otherwise the curve is met across.
-        const double crossing = min_ignoring_nan(p0.crossing, p1.crossing);
+        // near it, p is on the curve; across the band of a shallow crossing
+        // (or off the arc) the curve is met across, and the surfaces must
+        // stay within the confusion between it and p. Meeting points of one
+        // curve scatter across the band by the confusion over the sine of
+        // the surfaces' angle where each lies: at the segment and at p.
+        double crossing = min_ignoring_nan(p0.crossing, p1.crossing);
+        if (limits.within_band(crossing, least) > least && direction()) {
+            crossing = max_ignoring_nan(crossing, direction()->crossing);
+        }
         const double radius = limits.within_band(crossing, least);
-        if (distance_to_arc(p, p0, p1) <= radius) {
+        const double off_arc = distance_to_arc(p, p0, p1);
+        if (off_arc <= least) {
             found = s;
             return;
         }
+        const bool by_arc = off_arc <= radius;
+        if (!by_arc && !(TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius))
+            return;
         const Vector3D d = p1.point - p0.point;
         const double len_sq = squared_magnitude(d);
         double w = len_sq > 0.0 ? dot(p - p0.point, d) / len_sq : 0.0;
@@ -791,15 +954,20 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         for (std::size_t k = 0; k < 4; ++k) guess[k] = p0.at[k] + w * (p1.at[k] - p0.at[k]);
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
         const double len = magnitude(across);
-        if (!(len > 0.0)) return;
+        if (!(len > 0.0)) {
+            if (by_arc) found = s;
+            return;
+        }
         const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)},
                                                       limits.confusion);
+        const double apart = x ? distance(x->a.point, p) : 0.0;
         // Met at p itself, the curve may be another branch passing near:
         // p must lie by the segment as well.
-        if ((!x || distance(x->a.point, p) <= radius) &&
-            TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius) {
-            found = s;
+        if (!by_arc && !(apart <= radius)) return;
+        if (apart > least && apart <= radius && !across_band(a, b, direction(), *x, across * (1.0 / len), p, limits)) {
+            return;
         }
+        found = s;
     });
     return found;
 }
@@ -808,7 +976,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
                          const MarchLimits& limits) {
     // Most seeds lie on a curve traced already: that is tested first, on the
     // point alone.
-    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), limits, limits.same_curve())) return;
+    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), given, limits, limits.same_curve())) return;
     // Where the surfaces cross at a small angle a seed within the confusion
     // of both may lie well across the band they stay that close in: it is
     // taken nearer the curve, so that the walk starts on it.
@@ -837,8 +1005,8 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
     const Point3D start = da.point;
-    const std::optional<CurveDirection> t0 = curve_direction(da, db, limits.angular);
-    if (!t0 || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
+    const std::optional<CurveDirection> t0 = direction_at(a, b, limits, seed, da, db);
+    if (!t0 || !parts(*t0, seed, limits) || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
 
     const TracedPoint origin = traced_point(start, db.point, seed, t0->tangent, *t0, true, false);
     const Walker walker(traced, a, b, limits);

@@ -12,12 +12,15 @@
 
 namespace tavrilon {
 
-// The stored segment whose curve passes through p, a meeting point: a segment
-// near p whose curve, met in the plane through p across the segment, comes
-// back within `least` of p (or the band's half-width at a shallow crossing).
-// Where that meeting fails, being within the segment's bulge allowance counts.
+// The stored segment whose curve passes through p, a meeting point at
+// parameters `at`: a segment near p whose curve, met in the plane through p
+// across the segment, comes back within `least` of p, or within the band's
+// half-width at a shallow crossing where p lies in that band (the curve's
+// direction at p keeps near the segment's, and the surfaces stay within the
+// confusion between). Where that meeting fails, being within the segment's
+// bulge allowance counts.
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
-                                            const MarchLimits& limits, double least);
+                                            const ParamQuad& at, const MarchLimits& limits, double least);
 
 // Walks from `seed` (a meeting point) along N_A × N_B, then against it unless
 // the first walk closed a loop, and stores each walk as a fragment linked to

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "intersect/marching/march_limits.hpp"
@@ -14,6 +15,8 @@
 #include "intersect/marching/trace_curve.hpp"
 #include "intersect/marching/traced_curves.hpp"
 #include "marching_support.hpp"
+#include "surfaces/surface_conversion.hpp"
+#include "values/transform.hpp"
 
 namespace tavrilon::itest {
 namespace {
@@ -22,6 +25,19 @@ ParamQuad seed_on(const Surface& a, const Surface& b, Point3D near) {
     const SurfaceProjection pa = a.project_point(near, kTol);
     const SurfaceProjection pb = b.project_point(a.eval_point(pa.u, pa.v), kTol);
     return meet(a, b, {pa.u, pa.v, pb.u, pb.v}, std::nullopt, kConf).value();
+}
+
+// The parameters of p's projections onto a and b.
+ParamQuad projected_on(const Surface& a, const Surface& b, Point3D p) {
+    const SurfaceProjection pa = a.project_point(p, kTol);
+    const SurfaceProjection pb = b.project_point(p, kTol);
+    return {pa.u, pa.v, pb.u, pb.v};
+}
+
+// Whether p (at its projections' parameters) lies on a curve of the store.
+bool on_traced(const TracedCurves& store, const Surface& a, const Surface& b, Point3D p, const MarchLimits& limits,
+               double least) {
+    return traced_through(store, a, b, p, projected_on(a, b, p), limits, least).has_value();
 }
 
 TracedCurves store_for(const MarchLimits& limits) {
@@ -359,10 +375,10 @@ TEST(TracedThrough, TellsBranchesAFewConfusionsApartFromAWalksOwnCurve) {
     const Point3D upper{4.0 * c, 0.0, 4.0 * c / lean};
     const Point3D lower{4.0 * c, 0.0, -4.0 * c / lean};
     // A walk's meeting point is on the traced upper branch only there.
-    EXPECT_TRUE(traced_through(store, cone_z, side, upper, limits, limits.on_curve()));
-    EXPECT_FALSE(traced_through(store, cone_z, side, lower, limits, limits.on_curve()));
+    EXPECT_TRUE(on_traced(store, cone_z, side, upper, limits, limits.on_curve()));
+    EXPECT_FALSE(on_traced(store, cone_z, side, lower, limits, limits.on_curve()));
     // A seed within the same-curve distance is taken as traced.
-    EXPECT_TRUE(traced_through(store, cone_z, side, lower, limits, limits.same_curve()));
+    EXPECT_TRUE(on_traced(store, cone_z, side, lower, limits, limits.same_curve()));
 }
 
 TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
@@ -373,15 +389,241 @@ TEST(TracedThrough, FindsTheTracedCurveThroughAMeetingPointAndNoOther) {
     ASSERT_EQ(store.fragments().size(), 1u);
     for (const Point3D near : {P(1.8, 0.8, 0.0), P(1.7, -1.0, -0.3), P(2.0, 0.0, -1.0)}) {
         const ParamQuad q = seed_on(kThin, kThick, near);
-        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), limits, limits.same_curve());
+        const auto s = traced_through(store, kThin, kThick, kThin.eval_point(q[0], q[1]), q, limits,
+                                      limits.same_curve());
         ASSERT_TRUE(s) << near.x << " " << near.y << " " << near.z;
         EXPECT_EQ(s->fragment, 0u);
     }
     const ParamQuad other = seed_on(kThin, kThick, P(-1.9, 0.0, 1.0));
     EXPECT_FALSE(
-        traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), limits, limits.same_curve()));
+        traced_through(store, kThin, kThick, kThin.eval_point(other[0], other[1]), other, limits, limits.same_curve()));
     // Off both surfaces, beside the traced loop: no curve passes there.
-    EXPECT_FALSE(traced_through(store, kThin, kThick, P(1.9, 0.0, 1.3), limits, limits.same_curve()));
+    EXPECT_FALSE(on_traced(store, kThin, kThick, P(1.9, 0.0, 1.3), limits, limits.same_curve()));
+}
+
+// ---- nodes, where two branches cross and the surfaces are tangent ------------------
+
+// The length of a closed chain's polyline.
+double loop_length(const Chain& chain) {
+    double length = 0.0;
+    for (std::size_t k = 0; k < chain.points.size(); ++k) {
+        length += distance(chain.points[k].point, chain.points[(k + 1) % chain.points.size()].point);
+    }
+    return length;
+}
+
+// The length of the figure eight where the plane x = R - r, tangent to the
+// torus about z at its inner equator, cuts it: both lobes, from the tube's
+// angle v (radius R + r cos v from the axis, height r sin v).
+double torus_lobes_length(double big, double small) {
+    const int n = 200000;
+    double length = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const auto at = [&](int i) {
+            const double v = kTwoPi * i / n;
+            const double rho = big + small * std::cos(v);
+            const double d = big - small;
+            return P(d, std::sqrt(std::max(rho * rho - d * d, 0.0)), small * std::sin(v));
+        };
+        length += 2.0 * distance(at(k), at(k + 1));
+    }
+    return length;
+}
+
+struct NodeCase {
+    const char* name;
+    Surface a;
+    Surface b;
+    Point3D near;
+    double length;
+};
+
+class ThroughANode : public ::testing::TestWithParam<NodeCase> {};
+
+TEST_P(ThroughANode, OneWalkGoesOnOverTheNodeAndComesRound) {
+    // N_A x N_B shrinks to nothing at the node and grows again reversed: the
+    // walk steps over it on its own branch (not onto the one crossing it),
+    // taking the reversed direction as its own, and comes round to its seed
+    // over every node on the way: one loop, the whole branch long.
+    const NodeCase& c = GetParam();
+    const MarchLimits limits = march_limits(c.a, c.b, kTol);
+    const TracedCurves store = traced_from(c.a, c.b, c.near, limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    EXPECT_TRUE(chains[0].closed);
+    EXPECT_NEAR(loop_length(chains[0]), c.length, 1e-3 * c.length);
+    expect_traced_on_both(store, c.a, c.b, limits.confusion);
+}
+
+// The perimeter of the ellipse with semi-axes 1 and sqrt(2) (a plane x = +-z
+// through the unit cylinder about z), which Viviani's curve of a sphere of
+// radius 2 and a cylinder of radius 1 through its centre matches twice over.
+constexpr double kEllipse = 7.640395578055424;
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, ThroughANode,
+    ::testing::Values(NodeCase{"cylinders", cylinder(P(0, 0, 0), V(0, 0, 1), 1.0),
+                               cylinder(P(0, 0, 0), V(1, 0, 0), 1.0), P(1, 0, 1), kEllipse},
+                      NodeCase{"Viviani", sphere(P(0, 0, 0), 2.0), cylinder(P(1, 0, 0), V(0, 0, 1), 1.0),
+                               P(1, 1, std::sqrt(2.0)), 2.0 * kEllipse},
+                      NodeCase{"torus lobes", torus(P(0, 0, 0), V(0, 0, 1), 1.0, 0.3), plane(P(0.7, 0, 0), V(1, 0, 0)),
+                               P(0.7, 1.0954451150103321, 0.0), torus_lobes_length(1.0, 0.3)}),
+    [](const ::testing::TestParamInfo<NodeCase>& param) {
+        std::string name = param.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(TracedThrough, TellsTheBranchCrossingAtANodeFromTheTracedOne) {
+    // The unit cylinders about z and x meet in the ellipses x = z and x = -z,
+    // which cross at (0, +-1, 0) where the cylinders are tangent. With x = z
+    // traced, the band c / sin across it widens without bound towards the
+    // nodes and takes in the other ellipse: points of x = -z are still not on
+    // it outside the node's waist (the surfaces part between the branches by
+    // about the square of the distance to the node), while points of x = z
+    // beside the node are.
+    const Surface about_z{cylinder(P(0, 0, 0), V(0, 0, 1), 1.0)};
+    const Surface about_x{cylinder(P(0, 0, 0), V(1, 0, 0), 1.0)};
+    for (const double c : {1e-7, 1e-5, 1e-3}) {
+        const MarchLimits limits = march_limits(about_z, about_x, {c, kTol.angular, kTol.parametric});
+        TracedCurves store = store_for(limits);
+        follow_intersection(store, about_z, about_x, seed_on(about_z, about_x, P(1, 0, 1)), limits);
+        for (const double d : {0.3, 0.1, 0.03, 0.01}) {
+            // The waist: where the surfaces part by less than the confusion
+            // between the branches.
+            if (d < 4.0 * std::sqrt(c)) continue;
+            for (const double side : {1.0, -1.0}) {
+                const double s = d / std::sqrt(2.0);
+                const Point3D crossing{s, side * std::sqrt(1.0 - s * s), -s};
+                const Point3D along{s, side * std::sqrt(1.0 - s * s), s};
+                const ParamQuad q = seed_on(about_z, about_x, crossing);
+                const ParamQuad r = seed_on(about_z, about_x, along);
+                EXPECT_FALSE(traced_through(store, about_z, about_x, crossing, q, limits, limits.on_curve()))
+                    << c << " " << d << " " << side;
+                EXPECT_TRUE(traced_through(store, about_z, about_x, along, r, limits, limits.on_curve()))
+                    << c << " " << d << " " << side;
+            }
+        }
+    }
+}
+
+// ---- knot lines --------------------------------------------------------------------
+
+// z = 0 over [-1, 1]² as a biquadratic patch whose knot lines (creases for
+// marching) run along x = 0 and y = 0.
+BSplineSurface knotted_square() {
+    const std::vector<double> s{-1.0, -0.5, 0.5, 1.0};
+    std::vector<std::vector<Point3D>> poles;
+    for (const double x : s) {
+        poles.emplace_back();
+        for (const double y : s) poles.back().push_back(P(x, y, 0.0));
+    }
+    return BSplineSurface::make(2, 2, std::move(poles), std::nullopt, {0.0, 0.5, 1.0}, {3, 1, 3}, {0.0, 0.5, 1.0},
+                                {3, 1, 3}, false, false)
+        .value();
+}
+
+struct KnotLineCase {
+    const char* name;
+    Surface a;
+    Surface b;
+    Point3D near;
+    Point3D from;
+    Point3D to;
+};
+
+class AlongAKnotLine : public ::testing::TestWithParam<KnotLineCase> {};
+
+TEST_P(AlongAKnotLine, OneArcFromEdgeToEdge) {
+    // The curve runs along a knot line, where the parameter across it moves
+    // by rounding only: no corner there, one walk each way to the edges.
+    const KnotLineCase& c = GetParam();
+    const MarchLimits limits = march_limits(c.a, c.b, kTol);
+    const TracedCurves store = traced_from(c.a, c.b, c.near, limits);
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    const std::vector<TracedPoint>& points = chains[0].points;
+    const bool reversed = distance(points.front().point, c.to) < distance(points.front().point, c.from);
+    EXPECT_LE(distance(reversed ? points.back().point : points.front().point, c.from), kConf);
+    EXPECT_LE(distance(reversed ? points.front().point : points.back().point, c.to), kConf);
+    for (const TracedPoint& p : points) EXPECT_LE(TracedCurves::distance_to_segment(p.point, c.from, c.to), kConf);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KnotLines, AlongAKnotLine,
+    ::testing::Values(KnotLineCase{"square_and_wall", knotted_square(),
+                                   bilinear(P(0, -1, -1), P(0, -1, 1), P(0, 1, -1), P(0, 1, 1)), P(0, 0.3, 0),
+                                   P(0, -1, 0), P(0, 1, 0)},
+                      KnotLineCase{"square_and_plane_x", knotted_square(), plane(P(0, 0, 0), V(1, 0, 0)), P(0, -0.7, 0),
+                                   P(0, -1, 0), P(0, 1, 0)},
+                      KnotLineCase{"square_and_plane_y", knotted_square(), plane(P(0, 0, 0), V(0, 1, 0)), P(0.6, 0, 0),
+                                   P(-1, 0, 0), P(1, 0, 0)},
+                      KnotLineCase{"square_far_out",
+                                   transformed(Surface{knotted_square()}, Transform::translation(V(1e7, -1e7, 5e6))),
+                                   plane(P(1e7, 0, 0), V(1, 0, 0)), P(1e7, -1e7 + 0.2, 5e6), P(1e7, -1e7 - 1, 5e6),
+                                   P(1e7, -1e7 + 1, 5e6)},
+                      KnotLineCase{"roof_ridge", roof_surface(), plane(P(1, 0, 0), V(1, 0, 0)), P(1, 0.5, 0.5),
+                                   P(1, 0, 0.5), P(1, 1, 0.5)}),
+    [](const ::testing::TestParamInfo<KnotLineCase>& param) { return std::string(param.param.name); });
+
+TEST(FollowIntersection, ASeedAtThePoleOfAnExactSphereSetsOffAlongTheCurve) {
+    // At the poles of the exact rational sphere the u derivative is pure
+    // rounding, the more so far from the origin: the curve's direction at a
+    // seed there is taken from derivatives a little way off the pole. The
+    // walks go round the great circle of the plane x = 0 through both poles
+    // and meet: one loop, each traced point with the circle's tangent.
+    for (const double far : {0.0, 1e7}) {
+        const Transform move = Transform::translation(V(far, -far, 0.5 * far));
+        const Surface exact = transformed(Surface{to_bspline(sphere(P(0, 0, 0), 1.0)).value()}, move);
+        const Surface meridian = transformed(Surface{plane(P(0, 0, 0), V(1, 0, 0))}, move);
+        const MarchLimits limits = march_limits(exact, meridian, kTol);
+        ASSERT_TRUE(limits.collapsed[1][0] && limits.collapsed[1][1]);
+        TracedCurves store = store_for(limits);
+        const SurfaceProjection on = meridian.project_point(move.apply_point(P(0, 0, -1)), kTol);
+        follow_intersection(store, exact, meridian, {0.3, -kPi / 2, on.u, on.v}, limits);
+        const std::vector<Chain> chains = store.chains();
+        ASSERT_EQ(chains.size(), 1u) << far;
+        const Point3D centre = move.apply_point(P(0, 0, 0));
+        for (const TracedPoint& p : chains[0].points) {
+            const Vector3D r = p.point - centre;
+            EXPECT_NEAR(magnitude(r), 1.0, kConf) << far;
+            // Along the circle: across the radius, in the plane x = 0 (to
+            // what the rounding of the far pole's derivatives leaves).
+            EXPECT_NEAR(dot(p.tangent, r), 0.0, 1e-4) << far;
+            EXPECT_NEAR(p.tangent.x, 0.0, 1e-4) << far;
+        }
+    }
+}
+
+TEST(FollowIntersection, AJoiningWalkEndsAtTheEndItJoins) {
+    // Seeds on the segment where the squares z = 0 and y = 0 meet, one after
+    // the other: each walk that runs into a traced stretch ends at the end
+    // of the fragment it joins, so that every linked end meets its partner
+    // and a seed between them finds the curve traced.
+    const Surface flat{square_z0()};
+    const Surface wall{square_y0()};
+    const MarchLimits limits = march_limits(flat, wall, kTol);
+    TracedCurves store = store_for(limits);
+    for (const double x : {0.5, 0.1, 0.9, 0.3}) {
+        follow_intersection(store, flat, wall, seed_on(flat, wall, P(x, 0, 0)), limits);
+    }
+    for (std::size_t f = 0; f < store.fragments().size(); ++f) {
+        for (std::size_t end = 0; end < 2; ++end) {
+            const std::optional<FragmentEnd>& link = store.fragments()[f].links[end];
+            if (!link) continue;
+            const Fragment& other = store.fragments()[link->fragment];
+            const Point3D here = end == 0 ? store.fragments()[f].points.front().point
+                                          : store.fragments()[f].points.back().point;
+            const Point3D there = link->end == 0 ? other.points.front().point : other.points.back().point;
+            EXPECT_LE(distance(here, there), kConf) << f << " " << end;
+        }
+    }
+    const std::vector<Chain> chains = store.chains();
+    ASSERT_EQ(chains.size(), 1u);
+    for (const double x : {0.05, 0.2, 0.4, 0.7, 0.95}) {
+        const ParamQuad q = seed_on(flat, wall, P(x, 0, 0));
+        EXPECT_TRUE(traced_through(store, flat, wall, P(x, 0, 0), q, limits, limits.same_curve())) << x;
+    }
 }
 
 }  // namespace
