@@ -136,12 +136,15 @@ public:
         runs_ = 0;
         counted_ = 0;
     }
-    // Clears the collector and makes it store `segments` segments (at most
-    // MAX_SEGMENTS), with room for exactly that many.
+    // Empties the collector, releasing its room, and makes it store
+    // `segments` segments (at most MAX_SEGMENTS), with room for exactly that
+    // many.
     void store(std::uint64_t segments) {
-        clear();
+        result_ = Discretization<P>{};
+        runs_ = 0;
+        counted_ = 0;
         store_limit_ = segments;
-        make_room(static_cast<std::size_t>(segments) + 1);
+        reserve_points(static_cast<std::size_t>(segments) + 1);
     }
     Discretization<P>& result() noexcept { return result_; }
 
@@ -149,11 +152,14 @@ private:
     // Room for `points` points, growing geometrically.
     void make_room(std::size_t points) {
         if (result_.points.capacity() >= points) return;
-        const std::size_t want = std::max(points, 2 * result_.points.capacity());
-        result_.parameters.reserve(want);
-        result_.points.reserve(want);
-        result_.chord_deviations.reserve(want - 1);
-        result_.angle_deviations.reserve(want - 1);
+        reserve_points(std::max(points, 2 * result_.points.capacity()));
+    }
+
+    void reserve_points(std::size_t points) {
+        result_.parameters.reserve(points);
+        result_.points.reserve(points);
+        result_.chord_deviations.reserve(points - 1);
+        result_.angle_deviations.reserve(points - 1);
     }
 
     Discretization<P> result_;

@@ -59,6 +59,7 @@ TEST(Collect, ALargeResultIsCutAgainAtItsCountedSize) {
         const Discretization3D d = collect_equal_runs(rule);
         EXPECT_EQ(calls, 2u) << runs;
         ASSERT_EQ(d.chord_deviations.size(), runs * each);
+        EXPECT_EQ(d.points.capacity(), runs * each + 1) << "room made once, at the counted size";
 
         std::size_t direct_calls = 0;
         RunCollector<Point3D> direct;
