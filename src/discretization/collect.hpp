@@ -89,7 +89,11 @@ public:
         if (n > MAX_SEGMENTS - counted_) throw OversizedRequest(TOO_MANY_SEGMENTS);
         const std::uint64_t held = counted_;
         counted_ += n;
-        if (held != result_.chord_deviations.size() || counted_ > store_limit_) return {};
+        if (n > storable_) {
+            storable_ = 0;
+            return {};
+        }
+        storable_ -= n;
         make_room(static_cast<std::size_t>(held + n) + 1);
         const auto count = static_cast<std::size_t>(n);
         const std::size_t start = result_.points.size();
@@ -119,7 +123,7 @@ public:
     // when the step rule knows them ahead of its runs. A total beyond what the
     // collector stores is left for `append` to count.
     void reserve(std::uint64_t segments) {
-        if (!complete() || segments > store_limit_ - counted_) return;
+        if (segments > storable_ || !complete()) return;
         make_room(static_cast<std::size_t>(counted_ + segments) + 1);
     }
 
@@ -135,6 +139,7 @@ public:
         result_.angle_deviations.clear();
         runs_ = 0;
         counted_ = 0;
+        storable_ = SEGMENTS_BEFORE_COUNTING;
     }
     // Empties the collector, releasing its room, and makes it store
     // `segments` segments (at most MAX_SEGMENTS), with room for exactly that
@@ -143,7 +148,7 @@ public:
         result_ = Discretization<P>{};
         runs_ = 0;
         counted_ = 0;
-        store_limit_ = segments;
+        storable_ = segments;
         reserve_points(static_cast<std::size_t>(segments) + 1);
     }
     Discretization<P>& result() noexcept { return result_; }
@@ -165,7 +170,8 @@ private:
     Discretization<P> result_;
     std::uint64_t runs_ = 0;
     std::uint64_t counted_ = 0;
-    std::uint64_t store_limit_ = SEGMENTS_BEFORE_COUNTING;
+    // Segments that may still be stored; 0 once the collector only counts.
+    std::uint64_t storable_ = SEGMENTS_BEFORE_COUNTING;
 };
 
 // The polyline of a curve over [first, last] (first < last): runs(criteria,
