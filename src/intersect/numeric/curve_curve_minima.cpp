@@ -8,7 +8,6 @@
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_image.hpp"
-#include "intersect/numeric/line_curve_minima.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
@@ -22,8 +21,6 @@ namespace {
 // The sine of the angle between two curves' tangents below which a minimum
 // within confusion at a corner or an end counts as a contact along them.
 constexpr double CONTACT_SINE = 1e-4;
-
-bool whole_line(const ParamDomain& d) noexcept { return !d.is_periodic() && !is_finite(d.lo()) && !is_finite(d.hi()); }
 
 CurveCurveExtremum at(const CurveArg& a, double s, const CurveArg& b, double t) {
     return {s, t, magnitude(a.eval_point(s) - b.eval_point(t))};
@@ -186,23 +183,6 @@ bool cut_artefact(const CurveArg& c, double x, Point3D other, const Tolerance& t
     return !(std::abs(dot(j.first, j.point - other)) <= tol.confusion * magnitude(j.first));
 }
 
-// The minima of a whole line and another curve (an unbounded one over the
-// reach of the pair), first on the line; nothing when the other curve has no
-// searched form.
-std::optional<std::vector<CurveCurveExtremum>> line_minima(const CurveArg& line, const Straight& straight,
-                                                           const CurveArg& other, const Tolerance& tol, SeedMode mode) {
-    std::optional<Bounds1D> window;
-    if (!std::holds_alternative<TrimmedCurve3D>(other.variant()) && unbounded_curve(other.curve())) {
-        const double reach = WINDOW_REACH *
-                             std::max(window_size(other.curve()),
-                                      distance(window_reference(line.curve()), window_reference(other.curve())));
-        window = window_of_reach(other.curve(), reach);
-    }
-    const std::optional<SearchedCurve> form = SearchedCurve::of(other, window);
-    if (!form) return std::nullopt;
-    return line_curve_minima(line, straight, other, *form, tol, mode);
-}
-
 CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& given, SeedMode mode) {
     const Tolerance tol = search_tolerance(a, b, given);
     const ParamDomain da = ParamDomain::of(a);
@@ -210,19 +190,6 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
     if (la && lb) return CurveCurveExtrema::sampled({straight_pair(a, da, *la, b, db, *lb, tol)});
-    // A whole line: the search along the other curve.
-    const bool line_first = la && whole_line(da);
-    if (line_first || (lb && whole_line(db))) {
-        const CurveArg& line = line_first ? a : b;
-        const CurveArg& other = line_first ? b : a;
-        if (std::optional<std::vector<CurveCurveExtremum>> m = line_minima(line, line_first ? *la : *lb, other, tol,
-                                                                           mode)) {
-            if (!line_first) {
-                for (CurveCurveExtremum& e : *m) std::swap(e.first_param, e.second_param);
-            }
-            return CurveCurveExtrema::sampled(std::move(*m));
-        }
-    }
     // Curves with Bezier pieces of their own need no searched forms.
     if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
         return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, true));
