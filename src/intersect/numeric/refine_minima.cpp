@@ -92,20 +92,32 @@ struct GeneralValleys {
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
 
-    ValleyAnchor anchor(const CurveCurveExtremum& k) const {
-        const double sb = domain_a.base();
-        const Point3D p = a.point(sb);
+    // Side 0: the first curve's base parameter against its nearest point on
+    // the second curve from k; side 1 the other way round.
+    ValleyAnchor anchor(const CurveCurveExtremum& k, int side) const {
+        if (side == 0) return anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param);
+        const ValleyAnchor r = anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
+        return {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds, r.rounding};
+    }
+
+private:
+    // x's base parameter and its nearest point on y from y_from, with the
+    // differences from (x_from, y_from), first on x.
+    static ValleyAnchor anchor_on(const CurveEvaluator& x, const ParamDomain& domain_x, const CurveEvaluator& y,
+                                  const ParamDomain& domain_y, double x_from, double y_from) {
+        const double xb = domain_x.base();
+        const Point3D p = x.point(xb);
         const auto objective = [&](double t) {
-            const CurveJet j = b.jet(t);
+            const CurveJet j = y.jet(t);
             const Vector3D d = j.point - p;
             return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
         };
-        const double tb = domain_b.wrap(newton_min_1d(objective, k.second_param, domain_b.search_bounds(),
-                                                      NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE));
-        const double db = magnitude(b.point(tb) - p);
-        return {{sb, tb, db},
-                domain_a.difference(sb, k.first_param),
-                domain_b.difference(tb, k.second_param),
+        const double yb = domain_y.wrap(
+            newton_min_1d(objective, y_from, domain_y.search_bounds(), NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE));
+        const double db = magnitude(y.point(yb) - p);
+        return {{xb, yb, db},
+                domain_x.difference(xb, x_from),
+                domain_y.difference(yb, y_from),
                 rounding_of(reach_of(p), db)};
     }
 };
@@ -1156,9 +1168,11 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         if (find(k) != k) continue;
         CurveCurveExtremum at = members[k].at;
         if (grew[k]) {
-            const ValleyAnchor anchor = valleys.anchor(at);
             const double rounding = equal_within(at.distance, at.first_param);
-            if (flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding)) at = anchor.at;
+            const std::optional<CurveCurveExtremum> moved = family_anchor(valleys, at, [&](const ValleyAnchor& anchor) {
+                return flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding);
+            });
+            if (moved) at = *moved;
         }
         kept.push_back(at);
     }
