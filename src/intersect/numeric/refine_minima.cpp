@@ -39,6 +39,10 @@ constexpr int SETTLE_ROUNDS = 4;
 // Newton steps on the gradient before that bisection, and the halvings of
 // each.
 constexpr int GRADIENT_STEPS = 8;
+// Newton steps on the gradient that polish a contact where the curves touch:
+// along its valley the distance is quartic, and each step takes a third of
+// the way that is left.
+constexpr int CONTACT_STEPS = 96;
 constexpr int GRADIENT_TRIALS = 8;
 // Steps of the minimisation over a box by its quadratic models, and the
 // halvings of each.
@@ -357,7 +361,7 @@ bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) 
 // gradient comes from the difference of the points, which keeps its
 // precision where the rounding of the distance hides its decrease.
 Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const CurveEvaluator& eb, Bounds1D rs,
-                        Bounds1D rt) {
+                        Bounds1D rt, int steps = GRADIENT_STEPS) {
     const PairObjective objective{ea, eb};
     const double va = magnitude(ea.point_tangent(s).first);
     const double vb = magnitude(eb.point_tangent(t).first);
@@ -369,12 +373,14 @@ Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const Curv
     };
     Jet2D j = objective(s, t);
     double merit = merit_of(j);
-    for (int step = 0; step < GRADIENT_STEPS; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const double hxy = 0.5 * (j.hxy + j.hyx);
         const double det = j.hxx * j.hyy - hxy * hxy;
         if (!(j.hxx > 0.0) || !(det > 0.0) || !is_finite(det)) break;
         const double ds = -(j.hyy * j.gx - hxy * j.gy) / det;
         const double dt = -(j.hxx * j.gy - hxy * j.gx) / det;
+        // A step that moves neither parameter: at the root as doubles tell.
+        if (s + ds == s && t + dt == t) break;
         bool moved = false;
         double lambda = 1.0;
         for (int trial = 0; trial < GRADIENT_TRIALS && !moved; ++trial, lambda *= 0.5) {
@@ -452,6 +458,33 @@ TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double
     return std::nullopt;
 }
 
+// A minimum with both parameters inside the domains and `bounds`, isolated or
+// where the curves touch within confusion, taken on by Newton on the
+// gradient: the minimisation stops where the value stops falling, which a
+// distance small beside the coordinates it comes from hides long before the
+// gradient, taken from the difference of the points, is zero (and along the
+// quartic valley of a touching contact far sooner); the parameters then come
+// out to full precision. Where the point it reaches fails the tests, the
+// minimum stays as it was.
+RefinedMinimum polished(const RefinedMinimum& r, const CurveEvaluator& ea, const ParamDomain& domain_a,
+                        const CurveEvaluator& eb, const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
+                        const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds, double c) {
+    const double s = r.extremum.first_param;
+    const double t = r.extremum.second_param;
+    const bool touching = !r.isolated && r.extremum.distance <= c;
+    if (!(r.isolated || touching) || at_end(s, bounds_a) || at_end(t, bounds_b) || !strictly_inside(s, t, bounds)) {
+        return r;
+    }
+    const auto range = [](const std::optional<Bounds1D>& b) { return b.value_or(Bounds1D{-INFINITY, INFINITY}); };
+    const Point2D p = gradient_newton(s, t, ea, eb, range(bounds ? bounds->x : std::nullopt),
+                                      range(bounds ? bounds->y : std::nullopt),
+                                      touching ? CONTACT_STEPS : GRADIENT_STEPS);
+    if (p.x == s && p.y == t) return r;
+    const std::optional<RefinedMinimum> q = judge(p.x, p.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+    if (!q || q->isolated != r.isolated || !(q->extremum.distance <= r.extremum.distance)) return r;
+    return *q;
+}
+
 // One seed minimised within `bounds` and tested; nothing when it fails a test.
 // With `box` (whose sides are the bounds), an end on a side goes on inside it.
 template <class Objective>
@@ -467,7 +500,7 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     bool stalled = false;
     if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
                                                 &stalled)) {
-        return r;
+        return polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
     }
     if (!stalled || !strictly_inside(m.x, m.y, bounds)) return std::nullopt;
     return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
@@ -1006,12 +1039,27 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     };
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
-    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0});
+    // A kept minimum is as isolated as the tests say where it lies (one moved
+    // to its family's anchor lies in a flat valley: none).
+    const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
+    const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
+    for (const CurveCurveExtremum& k : kept) {
+        const std::optional<RefinedMinimum> r = judge(k.first_param, k.second_param, ea, domain_a, eb, domain_b,
+                                                      bounds_a, bounds_b, tol.confusion);
+        members.push_back({k, r && r->isolated, true, 0.0, 0.0});
+    }
+    // An extra minimum coinciding with a kept one is that one, found where
+    // its distance is lower when it is.
+    const std::size_t old_count = members.size();
     for (const RefinedMinimum& r : distinct) {
-        if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
-            continue;
+        const auto twin = std::find_if(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(old_count),
+                                       [&](const Member& k) { return same(k.at, r.extremum); });
+        if (twin == members.begin() + static_cast<std::ptrdiff_t>(old_count)) {
+            members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
+        } else if (total_order_less(r.extremum.distance, twin->at.distance)) {
+            twin->at = r.extremum;
+            twin->isolated = r.isolated;
         }
-        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
@@ -1119,29 +1167,38 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         if (twice && (contact || !(close() || found_twice()))) return;
         const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
         const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
-        if (contact) {
-            // One contact while the curves stay within confusion of each
-            // other along the valley between them, each near the other (a
-            // curve crossing both legs of the other's narrow wedge stays near
-            // it, but the wedge's tip does not: two crossings).
+        // One contact while the curves stay within confusion of each other
+        // along the valley between them, each near the other (a curve
+        // crossing both legs of the other's narrow wedge stays near it, but
+        // the wedge's tip does not: two crossings).
+        const auto stays_near = [&] {
             const int probes = 8 * rounds - 1;
             for (int i = 1; i <= probes; ++i) {
                 const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
                 if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion) &&
                     !(valleys.valley(p.at, f, ds, dt) <= tol.confusion &&
                       valleys.valley_back(p.at, f, ds, dt) <= tol.confusion)) {
-                    return;
+                    return false;
                 }
             }
-        } else {
+            return true;
+        };
+        const auto stays_equal = [&] {
             const double rounding = equal_within(top, p.at.first_param);
-            if (!(std::abs(p.at.distance - q.at.distance) <= rounding)) return;
-            if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding)) return;
-            if (!flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1)) return;
-        }
-        // A family of equal minima (not a contact, nor one minimum found
-        // twice) moves to its anchor below.
-        const bool family = !contact && !twice;
+            return std::abs(p.at.distance - q.at.distance) <= rounding &&
+                   std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding &&
+                   flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1);
+        };
+        // Minima of a flat valley lying at about the confusion distance
+        // (rounding puts some within it and the valley between them beyond
+        // it) are a family of equal minima all the same.
+        const bool near = contact && stays_near();
+        const bool in_valley = !contact || !(p.isolated || q.isolated);
+        if (!near && !(in_valley && stays_equal())) return;
+        // A run of minima with distinct parameters (not one minimum found
+        // twice) moves to its anchor below where it is a family of equal
+        // minima, a contact along flat overlapping curves too.
+        const bool family = !twice;
         if (lower(rq, rp)) {
             root[rp] = rq;
             grew[rq] = grew[rq] || grew[rp] || family;

@@ -46,7 +46,8 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 
 // `kept` (the result of refine_minima) with the extra minima that are new, one
 // per contact and one per family of equal minima: an extra minimum
-// coinciding with one kept (parameters within `parametric`) is dropped;
+// coinciding with one kept (parameters within `parametric`) is that one, at
+// the lower of the two;
 // minima next to each other along the first curve are one when the distance
 // stays flat between them, within confusion where both lie within confusion
 // of the other curve (a contact), else within rounding of their distance (a
