@@ -149,7 +149,8 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
 }
 
 // The searched forms of two curves, each unbounded one with its window: from
-// the box of a bounded partner, else the reach of the pair.
+// the box of a bounded partner, else the reach of the pair (a line against a
+// parabola or a hyperbola: the feet of that curve's stretch out to the reach).
 std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const CurveArg& a, const CurveArg& b,
                                                                      const Tolerance& tol) {
     const bool ua = !std::holds_alternative<TrimmedCurve3D>(a.variant()) && unbounded_curve(a.curve());
@@ -158,17 +159,26 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
     const auto around = [&](const CurveArg& c, const SearchedCurve& partner) {
         return SearchedCurve::of(c, window_around_box(c.curve(), partner.box().enlarged(tol.confusion)));
     };
-    std::optional<SearchedCurve> sa = ua ? std::nullopt : SearchedCurve::of(a);
-    std::optional<SearchedCurve> sb = ub ? std::nullopt : SearchedCurve::of(b);
+    // Which curve takes its window from the other's stretch.
+    const bool line_a = ua && a.curve().get_if<Line3D>() != nullptr;
+    const bool line_b = ub && b.curve().get_if<Line3D>() != nullptr;
+    const bool from_b = ua && (!ub || line_a);
+    const bool from_a = ub && !from_b && (!ua || line_b);
+    std::optional<SearchedCurve> sa;
+    std::optional<SearchedCurve> sb;
     if (ua && ub) {
         const double reach = WINDOW_REACH *
                              std::max({window_size(a.curve()), window_size(b.curve()),
                                        distance(window_reference(a.curve()), window_reference(b.curve()))});
-        sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
-        sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
-    } else if (ua && sb) {
+        if (!from_b) sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
+        if (!from_a) sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
+    } else {
+        if (!ua) sa = SearchedCurve::of(a);
+        if (!ub) sb = SearchedCurve::of(b);
+    }
+    if (from_b && sb) {
         sa = around(a, *sb);
-    } else if (ub && sa) {
+    } else if (from_a && sa) {
         sb = around(b, *sa);
     }
     if (!sa || !sb) return std::nullopt;
