@@ -68,63 +68,13 @@ constexpr double SLOPE_RATIO = 16.0;
 constexpr double SLOPE_LAST = 0x1p-4;
 // Probes of the valley on the rest of the way, evenly spaced.
 constexpr int SLOPE_PROBES = 8;
-// Minima within this multiple of confusion are probed for a slope.
+// Minima within this multiple of confusion are probed for a slope unless
+// the distance rises both ways from them along each curve.
 constexpr double SLOPE_REACH = 256.0;
-
-// Valleys of two general curves, anchored on the first curve's base parameter.
-struct GeneralValleys {
-    const CurveEvaluator& a;
-    const ParamDomain& domain_a;
-    const CurveEvaluator& b;
-    const ParamDomain& domain_b;
-
-    // The distance at a point of the straight parameter path between two
-    // minima: at least the valley's there.
-    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
-        return distance(a.point(k.first_param + f * ds), b.point(k.second_param + f * dt));
-    }
-    // The valley there: the point of the first curve against the second near
-    // the path, within the t between the two minima.
-    double valley(const CurveCurveExtremum& k, double f, double ds, double dt) const {
-        return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param, k.second_param + dt);
-    }
-    // The same from the second curve: its point near the path against the
-    // first curve within the s between the two minima.
-    double valley_back(const CurveCurveExtremum& k, double f, double ds, double dt) const {
-        return valley_gap(b, a, k.second_param + f * dt, k.first_param + f * ds, k.first_param, k.first_param + ds);
-    }
-    double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
-    double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
-
-    // Side 0: the first curve's base parameter against its nearest point on
-    // the second curve from k; side 1 the other way round.
-    ValleyAnchor anchor(const CurveCurveExtremum& k, int side) const {
-        if (side == 0) return anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param);
-        const ValleyAnchor r = anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
-        return {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds, r.rounding};
-    }
-
-private:
-    // x's base parameter and its nearest point on y from y_from, with the
-    // differences from (x_from, y_from), first on x.
-    static ValleyAnchor anchor_on(const CurveEvaluator& x, const ParamDomain& domain_x, const CurveEvaluator& y,
-                                  const ParamDomain& domain_y, double x_from, double y_from) {
-        const double xb = domain_x.base();
-        const Point3D p = x.point(xb);
-        const auto objective = [&](double t) {
-            const CurveJet j = y.jet(t);
-            const Vector3D d = j.point - p;
-            return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
-        };
-        const double yb = domain_y.wrap(
-            newton_min_1d(objective, y_from, domain_y.search_bounds(), NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE));
-        const double db = magnitude(y.point(yb) - p);
-        return {{xb, yb, db},
-                domain_x.difference(xb, x_from),
-                domain_y.difference(yb, y_from),
-                rounding_of(reach_of(p), db)};
-    }
-};
+// Newton steps for the foot at each of them, from the one before.
+constexpr int WALK_STEPS = 8;
+// Samples of a closed curve from which a family's anchor is sought.
+constexpr int ANCHOR_SAMPLES = 8;
 
 // What the first-order test says of one parameter: whether it passes, and
 // whether the parameter is free (not held at an end).
@@ -301,6 +251,129 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     if (!convex) return std::nullopt;
     return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
 }
+
+// Valleys of two general curves, anchored on the first curve's base
+// parameter, else the second's.
+struct GeneralValleys {
+    const CurveEvaluator& a;
+    const ParamDomain& domain_a;
+    const CurveEvaluator& b;
+    const ParamDomain& domain_b;
+    double confusion;
+
+    // The distance at a point of the straight parameter path between two
+    // minima: at least the valley's there.
+    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return distance(a.point(k.first_param + f * ds), b.point(k.second_param + f * dt));
+    }
+    // The valley there: the point of the first curve against the second near
+    // the path, within the t between the two minima.
+    double valley(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param, k.second_param + dt);
+    }
+    // The same from the second curve: its point near the path against the
+    // first curve within the s between the two minima.
+    double valley_back(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return valley_gap(b, a, k.second_param + f * dt, k.first_param + f * ds, k.first_param, k.first_param + ds);
+    }
+    // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
+    // nothing when it lies above `top` at one of them: each foot sought from
+    // the straight way and from the one before, as the valley's course in t
+    // can stray far from the straight way on a long one. Else the lowest of
+    // the feet followed from k's own, one from the next (a foot sought from
+    // the straight way can jump to another valley).
+    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+        double t = k.second_param;
+        double lowest = INFINITY;
+        for (int i = 1; i < n; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(n);
+            const Point3D p = a.point(k.first_param + f * ds);
+            const double hi = k.second_param + dt;
+            const ValleyFoot along = valley_foot(p, b, k.second_param + f * dt, k.second_param, hi);
+            const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
+            if (!(std::min(on.gap, along.gap) <= top)) return std::nullopt;
+            t = on.t;
+            lowest = std::min(lowest, on.gap);
+        }
+        return lowest;
+    }
+    double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
+    double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
+
+    // Side 0: the first curve's base parameter against its nearest point on
+    // the second curve from k; side 1 the other way round. Nothing where the
+    // point there is no minimum: a family of equal minima can end on a
+    // corner beyond which the distance falls, and the nearest point on the
+    // flat side of it comes out a double short of the corner, so the doubles
+    // on either side of the anchor must pass the tests too.
+    std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
+        ValleyAnchor r = side == 0 ? anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param)
+                                   : anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
+        if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds, r.rounding};
+        const double s = r.at.first_param;
+        const double t = r.at.second_param;
+        const auto minimum = [&](double x, double y) {
+            return judge(x, y, a, domain_a, b, domain_b, domain_a.search_bounds(), domain_b.search_bounds(), confusion)
+                .has_value();
+        };
+        if (!minimum(s, t) || !minimum(std::nextafter(s, INFINITY), std::nextafter(t, INFINITY)) ||
+            !minimum(std::nextafter(s, -INFINITY), std::nextafter(t, -INFINITY))) {
+            return std::nullopt;
+        }
+        return r;
+    }
+
+private:
+    // x's base parameter and its nearest point on y from y_from, with the
+    // differences from (x_from, y_from), first on x.
+    static ValleyAnchor anchor_on(const CurveEvaluator& x, const ParamDomain& domain_x, const CurveEvaluator& y,
+                                  const ParamDomain& domain_y, double x_from, double y_from) {
+        const double xb = domain_x.base();
+        const Point3D p = x.point(xb);
+        const auto objective = [&](double t) {
+            const CurveJet j = y.jet(t);
+            const Vector3D d = j.point - p;
+            return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
+        };
+        // On a closed curve the search starts from the nearest of a few samples
+        // and keeps within half a period of it: unbounded, the steps can
+        // wander off to parameters too large to hold the foot's precision.
+        double start = y_from;
+        std::optional<Bounds1D> bounds = domain_y.search_bounds();
+        if (domain_y.is_periodic()) {
+            double nearest = distance(y.point(start), p);
+            for (int k = 0; k < ANCHOR_SAMPLES; ++k) {
+                const double u = domain_y.start() + domain_y.period() * k / ANCHOR_SAMPLES;
+                const double d = distance(y.point(u), p);
+                if (d < nearest) {
+                    nearest = d;
+                    start = u;
+                }
+            }
+            bounds = Bounds1D{start - 0.5 * domain_y.period(), start + 0.5 * domain_y.period()};
+        }
+        double yb = newton_min_1d(objective, start, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+        // The minimisation stops where the value stops falling; the slope,
+        // from the difference of the points, takes the foot on to where the
+        // tests of a minimum can tell it.
+        Jet1D j = objective(yb);
+        for (int k = 0; k < GRADIENT_STEPS && j.curvature > 0.0; ++k) {
+            double next = yb - j.slope / j.curvature;
+            if (bounds) next = std::clamp(next, bounds->lo, bounds->hi);
+            if (next == yb) break;
+            const Jet1D there = objective(next);
+            if (!(std::abs(there.slope) < std::abs(j.slope))) break;
+            yb = next;
+            j = there;
+        }
+        yb = domain_y.wrap(yb);
+        const double db = magnitude(y.point(yb) - p);
+        return {{xb, yb, db},
+                domain_x.difference(xb, x_from),
+                domain_y.difference(yb, y_from),
+                rounding_of(reach_of(p), db)};
+    }
+};
 
 // Whether (s, t) lies on a side of the box inside the domains.
 bool on_side_of(const SeedBox& box, double s, double t, const std::optional<Bounds1D>& bounds_a,
@@ -838,7 +911,7 @@ std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDoma
     std::vector<CurveCurveExtremum> found;
     found.reserve(seeds.size());
     for (const RefinedMinimum& r : refine_candidates(a, domain_a, b, domain_b, seeds, tol)) found.push_back(r.extremum);
-    return merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b}, std::move(found), tol);
+    return merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b, tol.confusion}, std::move(found), tol);
 }
 
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
@@ -974,7 +1047,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     if (extra.empty()) return kept;
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
-    const GeneralValleys valleys{ea, domain_a, eb, domain_b};
+    const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
     // Distances equal within what the minimiser resolves at a minimum of
     // distance d on the first curve at s, or within what doubles resolve
     // there, never beyond confusion.
@@ -1063,6 +1136,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
+    std::vector<std::size_t> by_second(m);
     {
         // Ties in s (minima on one end or corner of the first curve) in the
         // order of t, so that one minimum found twice there lies next to
@@ -1077,6 +1151,10 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         std::stable_sort(keys.begin(), keys.end(),
                          [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
         for (std::size_t k = 0; k < m; ++k) order[k] = keys[k].k;
+        for (Key& key : keys) std::swap(key.s, key.t);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+        for (std::size_t k = 0; k < m; ++k) by_second[k] = keys[k].k;
     }
     std::vector<std::size_t> root(m);
     for (std::size_t k = 0; k < m; ++k) root[k] = k;
@@ -1092,18 +1170,20 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         if (total_order_less(q.distance, p.distance)) return false;
         return members[x].old && !members[y].old ? true : (members[x].old == members[y].old && x < y);
     };
-    // Whether the valley falls from the higher minimum p towards q right
-    // beside p, beyond what doubles resolve there, and never rises above p on
-    // the way: p then lies on the slope of q's valley (near-parallel curves
-    // leave the first-order test unresolved there), no minimum of its own.
-    // Beside p the first probe out of rounding tells. Only a p whose
-    // stationarity doubles leave unresolved, on the flanks of a contact, is
-    // probed.
+    // Whether the valley falls from the higher minimum p towards q, beyond
+    // what doubles resolve there, and never rises above p on the way: p then
+    // lies on the slope of q's valley (near-parallel curves leave the
+    // first-order test unresolved there), no minimum of its own. Beside p the
+    // first probe out of rounding tells; where the valley there is too flat
+    // for doubles to tell, a fall further on. Probed: a p on the flanks of a
+    // contact whose stationarity doubles leave unresolved, and a p in a flat
+    // valley (not isolated), which may lie on a slope too shallow for the
+    // first-order test's share of the distance, far out where two curves
+    // approach each other without end.
     const auto on_slope = [&](const Member& p, const Member& q, double ds, double dt) {
-        if (!(p.at.distance > q.at.distance) || !(p.at.distance <= SLOPE_REACH * tol.confusion) ||
-            resolved(ea, domain_a, eb, domain_b, p.at)) {
-            return false;
-        }
+        if (!(p.at.distance > q.at.distance)) return false;
+        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion && !resolved(ea, domain_a, eb, domain_b, p.at);
+        if (!flank && p.isolated) return false;
         const double rounding = rounding_of(reach_of(ea.point(p.at.first_param)), p.at.distance);
         const double top = p.at.distance + rounding;
         // The valley at p itself: p's distance settled along the second curve.
@@ -1114,11 +1194,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             if (!(v <= top)) return false;
             falls = v < bottom;
         }
-        if (!falls) return false;
-        for (int i = 1; i < SLOPE_PROBES; ++i) {
-            if (!(valleys.valley(p.at, static_cast<double>(i) / SLOPE_PROBES, ds, dt) <= top)) return false;
-        }
-        return true;
+        const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
+        return lowest && (falls || *lowest < bottom);
     };
     const auto join = [&](std::size_t x, std::size_t y) {
         const Member& p = members[x];
@@ -1131,7 +1208,9 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         const double rs = std::max(p.s_reach, q.s_reach);
         const double rt = std::max(p.t_reach, q.t_reach);
         const double top = std::max(p.at.distance, q.at.distance);
-        if (on_slope(p, q, ds, dt) || on_slope(q, p, -ds, -dt)) {
+        // Only a minimum that stands for its run can be on a slope: one taken
+        // in by another says nothing of the run's lowest.
+        if ((rp == x && on_slope(p, q, ds, dt)) || (rq == y && on_slope(q, p, -ds, -dt))) {
             if (lower(rq, rp)) {
                 root[rp] = rq;
                 grew[rq] = grew[rq] || grew[rp];
@@ -1210,14 +1289,22 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     for (std::size_t x = 0; x < m; ++x) {
         for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(order[x], order[y]);
     }
-    // Across the seam of a periodic first curve.
-    if (domain_a.is_periodic()) {
+    // Next to each other along the second curve too: minima at other points
+    // of the second curve over the same stretch of the first can lie between
+    // two members of one family in the first order.
+    for (std::size_t x = 0; x < m; ++x) {
+        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(by_second[x], by_second[y]);
+    }
+    // Across the seam of a periodic curve.
+    const auto across_seam = [&](const std::vector<std::size_t>& along) {
         for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
             for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
-                join(order[y], order[x]);
+                join(along[y], along[x]);
             }
         }
-    }
+    };
+    if (domain_a.is_periodic()) across_seam(order);
+    if (domain_b.is_periodic()) across_seam(by_second);
     // A family of equal minima reported at the first curve's base point
     // when the family reaches it, as merge_valleys does.
     kept.clear();

@@ -3,12 +3,13 @@
 // concentric curves, overlapping pieces) to one representative. A flavour
 // supplies the probe distance between a kept minimum and a target, the
 // parameter differences, and the anchors a valley may move to (side 0: at the
-// first curve's base parameter, side 1: at the second's):
+// first curve's base parameter, side 1: at the second's; nothing where that
+// point is no minimum):
 //
 //   double probe(const CurveCurveExtremum& kept, double f, double ds, double dt) const;
 //   double first_difference(double s, double s_kept) const;
 //   double second_difference(double t, double t_kept) const;
-//   ValleyAnchor anchor(const CurveCurveExtremum& kept, int side) const;
+//   std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& kept, int side) const;
 
 #include <algorithm>
 #include <cmath>
@@ -69,8 +70,8 @@ template <class Flavour, class Reaches>
 std::optional<CurveCurveExtremum> family_anchor(const Flavour& flavour, const CurveCurveExtremum& kept,
                                                 Reaches&& reaches) {
     for (const int side : {0, 1}) {
-        const ValleyAnchor anchor = flavour.anchor(kept, side);
-        if (reaches(anchor)) return anchor.at;
+        const std::optional<ValleyAnchor> anchor = flavour.anchor(kept, side);
+        if (anchor && reaches(*anchor)) return anchor->at;
     }
     return std::nullopt;
 }

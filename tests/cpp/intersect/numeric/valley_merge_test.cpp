@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "intersect/numeric/valley_merge.hpp"
@@ -28,9 +29,9 @@ struct FunctionValleys {
     }
     double first_difference(double s, double sk) const { return s - sk; }
     double second_difference(double t, double tk) const { return t - tk; }
-    ValleyAnchor anchor(const CurveCurveExtremum& k, int side) const {
+    std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
         const auto [s, t] = anchors[static_cast<std::size_t>(side)];
-        return {{s, t, d(s, t)}, s - k.first_param, t - k.second_param};
+        return ValleyAnchor{{s, t, d(s, t)}, s - k.first_param, t - k.second_param};
     }
 };
 
