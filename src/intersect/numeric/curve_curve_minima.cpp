@@ -7,12 +7,15 @@
 
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/box_seeds.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
 #include "intersect/numeric/span_seeds.hpp"
+#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/straight_curve.hpp"
+#include "intersect/numeric/valley_gap.hpp"
 
 namespace tavrilon {
 
@@ -21,6 +24,10 @@ namespace {
 // The sine of the angle between two curves' tangents below which a minimum
 // within confusion at a corner or an end counts as a contact along them.
 constexpr double CONTACT_SINE = 1e-4;
+// How far into a window, as a fraction of it, the valley beside a minimum on
+// a cut end is probed, and the Newton steps for the foot there.
+constexpr double CUT_PROBE = 1.0 / 16.0;
+constexpr int CUT_PROBE_STEPS = 8;
 
 CurveCurveExtremum at(const CurveArg& a, double s, const CurveArg& b, double t) {
     return {s, t, magnitude(a.eval_point(s) - b.eval_point(t))};
@@ -185,12 +192,26 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
     return std::pair{std::move(*sa), std::move(*sb)};
 }
 
-// Whether a minimum on a cut end x of a window is made by the cut: unless the
-// distance is stationary along that curve there (a flat valley running into
-// the cut), the whole curve goes on falling beyond it.
-bool cut_artefact(const CurveArg& c, double x, Point3D other, const Tolerance& tol) {
+// Whether a minimum on a cut end x of the window of curve c, y on the other
+// curve, is made by the cut: unless the distance is stationary along c there
+// and does not fall into the window (a flat valley running into the cut),
+// the whole curve goes on falling beyond it, or the valley falls on inside,
+// far out where two curves approach each other without end.
+bool cut_artefact(const CurveArg& c, const ParamDomain& window, double x, const CurveArg& other,
+                  const ParamDomain& other_domain, double y, const Tolerance& tol) {
     const CurveJet j = c.derivatives(x, 1);
-    return !(std::abs(dot(j.first, j.point - other)) <= tol.confusion * magnitude(j.first));
+    const Point3D q = other.eval_point(y);
+    const Vector3D d = j.point - q;
+    if (!(std::abs(dot(j.first, d)) <= tol.confusion * magnitude(j.first))) return true;
+    const double inside = x <= window.lo() ? x + CUT_PROBE * (window.hi() - window.lo())
+                                           : x - CUT_PROBE * (window.hi() - window.lo());
+    const Bounds1D range = other_domain.is_periodic()
+                               ? Bounds1D{y - 0.5 * other_domain.period(), y + 0.5 * other_domain.period()}
+                               : Bounds1D{other_domain.lo(), other_domain.hi()};
+    const ValleyFoot foot = valley_foot(c.eval_point(inside), CurveEvaluator(other), y, range.lo, range.hi,
+                                        CUT_PROBE_STEPS);
+    const double rounding = rounding_of(std::max(reach_of(j.point), reach_of(q)), magnitude(d));
+    return foot.gap < magnitude(d) - rounding;
 }
 
 CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& given, SeedMode mode) {
@@ -210,8 +231,10 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const SearchedCurve& sb = pair->second;
     std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {
-        return (sa.at_cut(e.first_param) && cut_artefact(a, e.first_param, b.eval_point(e.second_param), tol)) ||
-               (sb.at_cut(e.second_param) && cut_artefact(b, e.second_param, a.eval_point(e.first_param), tol));
+        return (sa.at_cut(e.first_param) &&
+                cut_artefact(a, sa.domain(), e.first_param, b, sb.domain(), e.second_param, tol)) ||
+               (sb.at_cut(e.second_param) &&
+                cut_artefact(b, sb.domain(), e.second_param, a, sa.domain(), e.first_param, tol));
     });
     return CurveCurveExtrema::sampled(std::move(found));
 }

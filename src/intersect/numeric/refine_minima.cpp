@@ -279,12 +279,12 @@ struct GeneralValleys {
     // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
     // nothing when it lies above `top` at one of them: each foot sought from
     // the straight way and from the one before, as the valley's course in t
-    // can stray far from the straight way on a long one. Else the lowest of
-    // the feet followed from k's own, one from the next (a foot sought from
-    // the straight way can jump to another valley).
-    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+    // can stray far from the straight way on a long one. Else the valley at
+    // the first fraction, its foot followed from k's own (one sought from the
+    // straight way can jump to another valley).
+    std::optional<double> first_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
         double t = k.second_param;
-        double lowest = INFINITY;
+        double first = INFINITY;
         for (int i = 1; i < n; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(n);
             const Point3D p = a.point(k.first_param + f * ds);
@@ -293,9 +293,9 @@ struct GeneralValleys {
             const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
             if (!(std::min(on.gap, along.gap) <= top)) return std::nullopt;
             t = on.t;
-            lowest = std::min(lowest, on.gap);
+            if (i == 1) first = on.gap;
         }
-        return lowest;
+        return first;
     }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
@@ -554,7 +554,10 @@ RefinedMinimum polished(const RefinedMinimum& r, const CurveEvaluator& ea, const
                                       touching ? CONTACT_STEPS : GRADIENT_STEPS);
     if (p.x == s && p.y == t) return r;
     const std::optional<RefinedMinimum> q = judge(p.x, p.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
-    if (!q || q->isolated != r.isolated || !(q->extremum.distance <= r.extremum.distance)) return r;
+    // No farther than the rounding of the distance: at a minimum it is flat.
+    const double rounding = rounding_of(std::max(reach_of(ea.point(p.x)), reach_of(eb.point(p.y))),
+                                        r.extremum.distance);
+    if (!q || q->isolated != r.isolated || !(q->extremum.distance <= r.extremum.distance + rounding)) return r;
     return *q;
 }
 
@@ -1175,11 +1178,11 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     // lies on the slope of q's valley (near-parallel curves leave the
     // first-order test unresolved there), no minimum of its own. Beside p the
     // first probe out of rounding tells; where the valley there is too flat
-    // for doubles to tell, a fall further on. Probed: a p on the flanks of a
-    // contact whose stationarity doubles leave unresolved, and a p in a flat
-    // valley (not isolated), which may lie on a slope too shallow for the
-    // first-order test's share of the distance, far out where two curves
-    // approach each other without end.
+    // for doubles to tell (far out where two curves approach each other
+    // without end, far from the origin), the probe an eighth of the way on.
+    // Probed: a p on the flanks of a contact whose stationarity doubles leave
+    // unresolved, and a p in a flat valley (not isolated), which may lie on a
+    // slope too shallow for the first-order test's share of the distance.
     const auto on_slope = [&](const Member& p, const Member& q, double ds, double dt) {
         if (!(p.at.distance > q.at.distance)) return false;
         const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion && !resolved(ea, domain_a, eb, domain_b, p.at);
@@ -1194,8 +1197,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             if (!(v <= top)) return false;
             falls = v < bottom;
         }
-        const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
-        return lowest && (falls || *lowest < bottom);
+        const std::optional<double> first = valleys.first_below(p.at, ds, dt, SLOPE_PROBES, top);
+        return first && (falls || *first < bottom);
     };
     const auto join = [&](std::size_t x, std::size_t y) {
         const Member& p = members[x];
