@@ -78,8 +78,8 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
                                                const Tolerance& tol, SeedMode mode, bool pieces) {
     const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
-    std::vector<CurveCurveExtremum> minima = refine_minima(a, da, b, db, seeds, tol);
-    if (!pieces) return minima;
+    std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol);
+    if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
     // the Bezier pieces cannot.
     const bool image_a = sa != nullptr && sa->is_image();
@@ -94,13 +94,14 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     const bool directions = mode == SeedMode::Extrema;
     const std::optional<CurvePieces> pa = CurvePieces::of(ia, ida, directions);
     const std::optional<CurvePieces> pb = pa ? CurvePieces::of(ib, idb, directions) : std::nullopt;
-    if (!pa || !pb) return minima;
+    if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // A pair of pieces meets at most once, or along a contact run: one
     // already found inside its box needs no second search.
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;
     if (mode == SeedMode::Crossings) {
-        for (const CurveCurveExtremum& m : minima) {
+        for (const RefinedMinimum& r : minima) {
+            const CurveCurveExtremum& m = r.extremum;
             if (m.distance <= tol.confusion) {
                 near.push_back(m);
                 known.push_back({sa != nullptr ? sa->to_image(m.first_param) : m.first_param,
@@ -132,7 +133,9 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     // confusion, tangents parallel): then it may end a flat valley of
     // overlapping curves.
     if (mode == SeedMode::Extrema) {
-        for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol)) {
+        const bool ends_a = sa == nullptr || !sa->cuts_hold_nothing();
+        const bool ends_b = sb == nullptr || !sb->cuts_hold_nothing();
+        for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol, ends_a, ends_b)) {
             CurveCurveExtremum m = e;
             if (image_a || image_b) {
                 const double s = da.wrap(curve_a(e.first_param));
@@ -185,8 +188,10 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
     }
     if (from_b && sb) {
         sa = around(a, *sb);
+        if (sa && !ub) sa->set_around_box();
     } else if (from_a && sa) {
         sb = around(b, *sa);
+        if (sb && !ua) sb->set_around_box();
     }
     if (!sa || !sb) return std::nullopt;
     return std::pair{std::move(*sa), std::move(*sb)};

@@ -148,9 +148,9 @@ namespace {
 struct PairObjective {
     const CurveEvaluator& ea;
     const CurveEvaluator& eb;
-    Jet2D operator()(double s, double t) const {
-        const CurveJet ja = ea.jet(s);
-        const CurveJet jb = eb.jet(t);
+    Jet2D operator()(double s, double t) const { return of(ea.jet(s), eb.jet(t)); }
+    // The same from the curves' jets.
+    static Jet2D of(const CurveJet& ja, const CurveJet& jb) noexcept {
         const Vector3D d = ja.point - jb.point;
         const double x = -dot(ja.first, jb.first);
         return Jet2D{0.5 * squared_magnitude(d),
@@ -194,13 +194,16 @@ TAVRILON_FORCE_INLINE double isolation_floor(const UnitHessian& h) noexcept {
 // The first- and second-order tests at (s0, t0); nothing when one fails.
 // With `stalled`, a failure of the first-order test tells there whether the
 // distance is clearly convex (both parameters free): the minimisation may
-// have stopped short of an isolated minimum.
+// have stopped short of an isolated minimum. With `settled`, a pass tells
+// whether the gradient is zero as doubles tell (an isolated minimum's
+// polishing has nothing left; along the quartic valley of a touching
+// contact the gradient is that small far from the contact's point).
 TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
                                                           const ParamDomain& domain_a, const CurveEvaluator& eb,
                                                           const ParamDomain& domain_b,
                                                           const std::optional<Bounds1D>& bounds_a,
                                                           const std::optional<Bounds1D>& bounds_b, double c,
-                                                          bool* stalled = nullptr) {
+                                                          bool* stalled = nullptr, bool* settled = nullptr) {
     const double s = domain_a.wrap(s0);
     const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
@@ -232,6 +235,10 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
         return std::nullopt;
     }
 
+    if (settled != nullptr) {
+        const double r = rounding_of(std::max(reach_of(ja.point), reach_of(jb.point)), dist);
+        *settled = std::abs(n) <= r * va && std::abs(o) <= r * vb;
+    }
     const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
     const auto [hss, htt, x] = h;
     const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
@@ -436,15 +443,17 @@ bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) 
 Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const CurveEvaluator& eb, Bounds1D rs,
                         Bounds1D rt, int steps = GRADIENT_STEPS) {
     const PairObjective objective{ea, eb};
-    const double va = magnitude(ea.point_tangent(s).first);
-    const double vb = magnitude(eb.point_tangent(t).first);
+    const CurveJet ja = ea.jet(s);
+    const CurveJet jb = eb.jet(t);
+    const double va = magnitude(ja.first);
+    const double vb = magnitude(jb.first);
     if (!(va > 0.0) || !(vb > 0.0)) return {s, t};
     const auto merit_of = [&](const Jet2D& j) {
         const double gs = j.gx / va;
         const double gt = j.gy / vb;
         return gs * gs + gt * gt;
     };
-    Jet2D j = objective(s, t);
+    Jet2D j = PairObjective::of(ja, jb);
     double merit = merit_of(j);
     for (int step = 0; step < steps; ++step) {
         const double hxy = 0.5 * (j.hxy + j.hyx);
@@ -574,9 +583,10 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
         m = inside_box(objective, *box, m, bounds_a, bounds_b);
     }
     bool stalled = false;
-    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
-                                                &stalled)) {
-        return polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
+    bool settled = false;
+    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, &stalled,
+                                                &settled)) {
+        return settled && r->isolated ? *r : polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
     }
     if (!stalled || !strictly_inside(m.x, m.y, bounds)) return std::nullopt;
     return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
@@ -906,15 +916,25 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
 
 }  // namespace
 
-std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                              const Tolerance& tol) {
+std::vector<RefinedMinimum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                          const ParamDomain& domain_b, std::span<const SeedPair> seeds,
+                                          const Tolerance& tol) {
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
+    const std::vector<RefinedMinimum> candidates = refine_candidates(a, domain_a, b, domain_b, seeds, tol);
     std::vector<CurveCurveExtremum> found;
-    found.reserve(seeds.size());
-    for (const RefinedMinimum& r : refine_candidates(a, domain_a, b, domain_b, seeds, tol)) found.push_back(r.extremum);
-    return merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b, tol.confusion}, std::move(found), tol);
+    found.reserve(candidates.size());
+    for (const RefinedMinimum& r : candidates) found.push_back(r.extremum);
+    // A minimum kept as it was found keeps its mark; one moved to its
+    // family's anchor lies in a flat valley.
+    std::vector<RefinedMinimum> out;
+    for (const CurveCurveExtremum& e :
+         merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b, tol.confusion}, std::move(found), tol)) {
+        const auto same = std::find_if(candidates.begin(), candidates.end(),
+                                       [&](const RefinedMinimum& r) { return r.extremum == e; });
+        out.push_back({e, same != candidates.end() && same->isolated, 0.0, 0.0});
+    }
+    return out;
 }
 
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
@@ -987,12 +1007,15 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         if (box.kind == SeedKind::Unique) {
             if (const std::optional<SeedPair> root = unique_root(objective, box)) {
                 bool stalled = false;
+                bool settled = false;
                 std::optional<RefinedMinimum> r = judge(
                     (*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion,
-                    strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr);
+                    strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr, &settled);
                 if (!r && stalled) {
                     r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds,
                                         tol.confusion);
+                } else if (r && !(settled && r->isolated)) {
+                    r = polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
                 }
                 if (r) found.push_back(reach(*r, box));
                 continue;
@@ -1045,9 +1068,14 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 }
 
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
+                                              const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
                                               std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
-    if (extra.empty()) return kept;
+    if (extra.empty()) {
+        std::vector<CurveCurveExtremum> out;
+        out.reserve(kept.size());
+        for (const RefinedMinimum& k : kept) out.push_back(k.extremum);
+        return out;
+    }
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
@@ -1115,15 +1143,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     };
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
-    // A kept minimum is as isolated as the tests say where it lies (one moved
-    // to its family's anchor lies in a flat valley: none).
-    const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
-    const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
-    for (const CurveCurveExtremum& k : kept) {
-        const std::optional<RefinedMinimum> r = judge(k.first_param, k.second_param, ea, domain_a, eb, domain_b,
-                                                      bounds_a, bounds_b, tol.confusion);
-        members.push_back({k, r && r->isolated, true, 0.0, 0.0});
-    }
+    for (const RefinedMinimum& k : kept) members.push_back({k.extremum, k.isolated, true, 0.0, 0.0});
     // An extra minimum coinciding with a kept one is that one, found where
     // its distance is lower when it is.
     const std::size_t old_count = members.size();
@@ -1294,9 +1314,17 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     }
     // Next to each other along the second curve too: minima at other points
     // of the second curve over the same stretch of the first can lie between
-    // two members of one family in the first order.
+    // two members of one family in the first order. Pairs compared in that
+    // order already are not compared again.
+    std::vector<std::size_t> position(m);
+    for (std::size_t k = 0; k < m; ++k) position[order[k]] = k;
     for (std::size_t x = 0; x < m; ++x) {
-        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(by_second[x], by_second[y]);
+        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
+            const std::size_t px = position[by_second[x]];
+            const std::size_t py = position[by_second[y]];
+            if ((px > py ? px - py : py - px) <= NEIGHBOURS) continue;
+            join(by_second[x], by_second[y]);
+        }
     }
     // Across the seam of a periodic curve.
     const auto across_seam = [&](const std::vector<std::size_t>& along) {
@@ -1309,8 +1337,9 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     if (domain_a.is_periodic()) across_seam(order);
     if (domain_b.is_periodic()) across_seam(by_second);
     // A family of equal minima reported at the first curve's base point
-    // when the family reaches it, as merge_valleys does.
-    kept.clear();
+    // when the family reaches it, else at the second's, as merge_valleys
+    // does.
+    std::vector<CurveCurveExtremum> out;
     for (std::size_t k = 0; k < m; ++k) {
         if (find(k) != k) continue;
         CurveCurveExtremum at = members[k].at;
@@ -1321,10 +1350,10 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             });
             if (moved) at = *moved;
         }
-        kept.push_back(at);
+        out.push_back(at);
     }
-    sort_by_distance(kept);
-    return kept;
+    sort_by_distance(out);
+    return out;
 }
 
 }  // namespace tavrilon
