@@ -29,11 +29,12 @@ ParamDomain ParamDomain::of(const CurveArg& curve) noexcept {
     return range(lo, hi);
 }
 
-double ParamDomain::base() const noexcept {
-    if (periodic_) return a_;
-    if (is_finite(a_)) return a_;
-    if (b_ < 0.0) return b_;
-    return 0.0;
+ParamDomain::ParamDomain(bool periodic, double a, double b) noexcept : periodic_(periodic), a_(a), b_(b) {
+    if (periodic_ || is_finite(a_)) {
+        base_ = a_;
+    } else {
+        base_ = b_ < 0.0 ? b_ : 0.0;
+    }
 }
 
 InlineList<double, 2> ParamDomain::finite_ends() const noexcept {

@@ -19,6 +19,13 @@ public:
     static ParamDomain periodic(double start, double period) noexcept { return {true, start, period}; }
     // [lo, hi]; either end may be infinite.
     static ParamDomain range(double lo, double hi) noexcept { return {false, lo, hi}; }
+    // The bounded stretch [lo, hi] of a curve searched there, measured from
+    // the curve's own base (which may lie outside it).
+    static ParamDomain window(double lo, double hi, double base) noexcept {
+        ParamDomain out{false, lo, hi};
+        out.base_ = base;
+        return out;
+    }
 
     // Periodic for a whole curve with a period, a finite lower bound and bounds
     // spanning the period (to 1e-12 relative); a trimmed curve is always a range.
@@ -31,9 +38,9 @@ public:
     double lo() const noexcept { return a_; }
     double hi() const noexcept { return b_; }
 
-    // The parameter the search measures from: the start, a finite lo, a
-    // negative hi, else 0.
-    double base() const noexcept;
+    // The parameter the search measures from: a window's base, else the
+    // start, a finite lo, a negative hi, else 0.
+    double base() const noexcept { return base_; }
     // The finite ends of a range, lo first; none for a periodic domain.
     InlineList<double, 2> finite_ends() const noexcept;
     // [lo, hi] for a range with at least one finite end.
@@ -53,11 +60,12 @@ public:
     void even_seeds(std::size_t n, std::span<double> out) const noexcept;
 
 private:
-    ParamDomain(bool periodic, double a, double b) noexcept : periodic_(periodic), a_(a), b_(b) {}
+    ParamDomain(bool periodic, double a, double b) noexcept;
 
     bool periodic_;
     double a_;
     double b_;
+    double base_;
 };
 
 // A step or scale that is not a positive finite number becomes 1.

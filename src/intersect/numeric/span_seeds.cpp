@@ -779,7 +779,7 @@ std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, See
 
 std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurvePieces& pa,
                                               const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
-                                              SeedMode mode, const Tolerance& tol) {
+                                              SeedMode mode, const Tolerance& tol, bool ends_a, bool ends_b) {
     std::vector<CurveCurveExtremum> out;
     if (pa.size() == 0 || pb.size() == 0) return out;
     const CurveEvaluator ea(a);
@@ -791,9 +791,9 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     // For each corner or finite end k of `x`, the minima along `y`.
     const auto sweep = [&](const CurveEvaluator& ex, const ParamDomain& dx, const CurvePieces& px,
                            const CurveEvaluator& ey, const ParamDomain& dy, const CurvePieces& py, double leaf,
-                           bool swapped) {
+                           bool swapped, bool ends) {
         std::vector<double> ks;
-        if (!dx.is_periodic()) {
+        if (ends && !dx.is_periodic()) {
             ks.push_back(px.piece(0).lo);
             ks.push_back(px.piece(px.size() - 1).hi);
         }
@@ -815,8 +815,8 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
             }
         }
     };
-    sweep(ea, domain_a, pa, eb, domain_b, pb, leaves.b, false);
-    sweep(eb, domain_b, pb, ea, domain_a, pa, leaves.a, true);
+    sweep(ea, domain_a, pa, eb, domain_b, pb, leaves.b, false, ends_a);
+    sweep(eb, domain_b, pb, ea, domain_a, pa, leaves.a, true, ends_b);
     return out;
 }
 
