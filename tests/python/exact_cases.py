@@ -7,7 +7,9 @@ the closed form of the geometry, in unit lengths.
 `Min(s, t, d)` is an isolated local minimum of the distance (a crossing or a
 tangential contact when d = 0) at the parameters s on the first curve and t
 on the second; `exact_s` / `exact_t` mark a parameter at a seam, an apex or
-vertex, a knot or an end, which must come out exactly. `Family(d, rep)` is a
+vertex, a knot or an end, which must come out exactly. A smooth tangential
+contact is never marked: the distance is flat there, so its place is fixed
+only to about the square root of the rounding (a contact at a C0 corner is). `Family(d, rep)` is a
 continuous family of equal minima (an overlap when d = 0) with a pair on it.
 `Hit(t, u, v)` is a crossing of a curve and a surface; `Lying(t)` a curve
 lying on the surface. `doubt` says why a case's expectation may be argued.
@@ -128,7 +130,7 @@ CURVE_PAIRS = [
     CurvePair("line at 45 degrees through the seam", line((0, -1, 0), (1, 1, 0)), C,
               [Min(0, 1.5 * PI), Min(SQRT2, 0, exact_t=True)]),
     CurvePair("line tangent at a quarter point", line((-5, 1, 0), X), C, [Min(5, HALF_PI)]),
-    CurvePair("line tangent at the seam", line((1, -5, 0), Y), C, [Min(5, 0, exact_t=True)]),
+    CurvePair("line tangent at the seam", line((1, -5, 0), Y), C, [Min(5, 0)]),
     CurvePair("line along the circle's axis", line((0, 0, -5), Z), C, [Family(1, (5, 0))]),
     CurvePair("line beside the seam", line((2, -5, 0), Y), C, [Min(5, 0, 1, exact_t=True)]),
     CurvePair("line under a quarter point", line((-5, -2, 0), X), C, [Min(5, 1.5 * PI, 1)]),
@@ -142,7 +144,7 @@ CURVE_PAIRS = [
     CurvePair("segment along the circle's axis", line((0, 0, -5), Z, (0, 10)), C, [Family(1, (5, 0))]),
     # Circles and arcs.
     CurvePair("circles a unit apart", C, circle((3, 0, 0)), [Min(0, PI, 1, exact_s=True)]),
-    CurvePair("circles touching at the seam", C, circle((2, 0, 0)), [Min(0, PI, exact_s=True)]),
+    CurvePair("circles touching at the seam", C, circle((2, 0, 0)), [Min(0, PI)]),
     CurvePair("circles crossing at 60 degrees", C, circle((1, 0, 0)),
               [Min(PI / 3, 2 * PI / 3), Min(5 * PI / 3, 4 * PI / 3)]),
     CurvePair("concentric circles", C, circle(O3, 2.0), [Family(1, (0, 0))]),
@@ -176,24 +178,24 @@ CURVE_PAIRS = [
               [Min(0, 0, 1, exact_s=True, exact_t=True), Min(PI, PI, 1)]),
     CurvePair("upper half ellipse across the y axis", ELL.trimmed(0, PI), line((0, -5, 0), Y), [Min(HALF_PI, 6)]),
     # Parabolas.
-    CurvePair("parabola on the x axis at its apex", PAR, XAXIS, [Min(0, 0, exact_s=True)]),
+    CurvePair("parabola on the x axis at its apex", PAR, XAXIS, [Min(0, 0)]),
     CurvePair("parabola across a line just over its apex", PAR, line((0, 0.001, 0), X), [Min(-R4, R4), Min(R4, -R4)]),
     CurvePair("parabola over a line", PAR, line((0, -1, 0), X), [Min(0, 0, 1, exact_s=True)]),
     CurvePair("parabola across a line", PAR, line((-5, 1, 0), X), [Min(-2, 7), Min(2, 3)]),
     CurvePair("parabola across its axis", PAR, line((0, -5, 0), Y), [Min(0, 5, exact_s=True)]),
-    CurvePair("parabola on a circle under its apex", PAR, circle((0, -1, 0)), [Min(0, HALF_PI, exact_s=True)]),
+    CurvePair("parabola on a circle under its apex", PAR, circle((0, -1, 0)), [Min(0, HALF_PI)]),
     CurvePair("parabola arc under a line", PAR.trimmed(-2, 2), line((-5, 2, 0), X),
               [Min(-2, 7, 1, exact_s=True), Min(2, 3, 1, exact_s=True)]),
-    CurvePair("parabola arc from its apex on the x axis", PAR.trimmed(0, 2), XAXIS, [Min(0, 0, exact_s=True)]),
+    CurvePair("parabola arc from its apex on the x axis", PAR.trimmed(0, 2), XAXIS, [Min(0, 0)]),
     CurvePair("parabola arc and its own B-spline", PAR.trimmed(-2, 2), Converted(PAR.trimmed(-2, 2)),
               [Family(0, (0, 0))]),
     # Hyperbolas.
-    CurvePair("hyperbola touching a line at its vertex", HYP, line((1, -5, 0), Y), [Min(0, 5, exact_s=True)]),
+    CurvePair("hyperbola touching a line at its vertex", HYP, line((1, -5, 0), Y), [Min(0, 5)]),
     CurvePair("hyperbola across a line", HYP, line((2, -5, 0), Y),
               [Min(-ACOSH2, 5 - math.sqrt(3)), Min(ACOSH2, 5 + math.sqrt(3))]),
     CurvePair("hyperbola beside its conjugate axis", HYP, line((0, -5, 0), Y), [Min(0, 5, 1, exact_s=True)]),
     CurvePair("hyperbola across its transverse axis", HYP, XAXIS, [Min(0, 1, exact_s=True)]),
-    CurvePair("hyperbola touching a circle at the seam", HYP, C, [Min(0, 0, exact_s=True, exact_t=True)]),
+    CurvePair("hyperbola touching a circle at the seam", HYP, C, [Min(0, 0)]),
     CurvePair("hyperbola arc beside its conjugate axis", HYP.trimmed(-1, 1), line((0, -5, 0), Y),
               [Min(0, 5, 1, exact_s=True)]),
     # B-splines: a symmetric arch, a smooth double knot, C0 corners, a rational half circle.
@@ -204,7 +206,7 @@ CURVE_PAIRS = [
               [Min(0, 4, exact_s=True), Min(1, 6, exact_s=True)]),
     CurvePair("arch over a mirrored arch", ARCH, bezier([(-1, -1, 0), (0, 0.5, 0), (1, -1, 0)]),
               [Min(0.5, 0.5, 0.5)]),
-    CurvePair("smooth double knot touching a line", DOUBLE, line((-5, 2, 0), X), [Min(0.5, 5, exact_s=True)]),
+    CurvePair("smooth double knot touching a line", DOUBLE, line((-5, 2, 0), X), [Min(0.5, 5)]),
     CurvePair("smooth double knot under a line", DOUBLE, line((-5, 3, 0), X), [Min(0.5, 5, 1, exact_s=True)]),
     CurvePair("double-knot spline on the x axis at its ends", DOUBLE, XAXIS,
               [Min(0, -2, exact_s=True), Min(1, 2, exact_s=True)]),
