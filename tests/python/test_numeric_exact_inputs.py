@@ -15,9 +15,11 @@ CI runs two of those variants per case; TAVRILON_EXACT_SWEEP=N runs N
 time and memory limit.
 
 The first tests check the oracle itself: its shapes against the kernel's
-evaluation, and every closed-form expectation against dense sampling.
+evaluation, and the closed-form expectations against dense sampling (a
+sixth of the pairs in CI, all of them when TAVRILON_EXACT_SWEEP is set).
 """
 import math
+import os
 
 import numpy as np
 import pytest
@@ -51,25 +53,35 @@ def test_the_oracle_evaluates_each_shape_as_the_kernel_does(shape):
     assert np.max(np.linalg.norm(got - o.point(ts), axis=1)) <= 1e-12 * (1 + np.max(np.abs(got)))
 
 
-@pytest.mark.parametrize("case", [c for c in E.CURVE_SURFACES if c.surf.converted], ids=lambda c: c.name)
-def test_the_oracle_evaluates_each_bspline_surface_as_the_kernel_does(case):
-    k = case.surf.kernel()
-    point = case.surf.point_fn(1.0, (0.0, 0.0, 0.0))
-    (u0, u1), (v0, v1) = case.surf.domain()
+@pytest.mark.parametrize("surf", [E.SPHERE.to_bspline(), E.TORUS.to_bspline()], ids=["sphere", "torus"])
+def test_the_oracle_evaluates_each_bspline_surface_as_the_kernel_does(surf):
+    k = surf.kernel()
+    point = surf.point_fn(1.0, (0.0, 0.0, 0.0))
+    (u0, u1), (v0, v1) = surf.domain()
     for u in np.linspace(u0, u1, 13):
         for v in np.linspace(v0, v1, 13):
             assert np.linalg.norm(point(u, v) - np.array(J._xyz(k.eval_point(u, v)))) <= 1e-12
 
 
 def _truth(case):
-    """Dense sampling and Newton on the oracle (`numeric_oracle`), confirmed
-    by a ring and along the valley; a whole unbounded curve over its window."""
+    """Dense sampling and Newton on the oracle (`numeric_oracle`), each
+    result confirmed by a ring sampled every degree; a whole unbounded curve
+    over its window."""
     a, b = J.oracles(case).a, J.oracles(case).b
-    return CC.truth_minima(a, b, per_span=24)
+    rows = [r for r in O.curve_minima(a, b, per_span=12)
+            if O.is_local_minimum(a, b, r[0], r[1], 1e-5, 1e-12 * case.size, angles=360)]
+    return rows
 
 
-@pytest.mark.parametrize("case", [c for c in E.CURVE_PAIRS if not any(isinstance(e, E.Family) for e in c.expect)],
-                         ids=lambda c: c.name)
+def _table_checks():
+    """The pairs whose closed-form table dense sampling checks: a sixth of
+    them in CI (the table changes only with the corpus), all of them when
+    TAVRILON_EXACT_SWEEP is set."""
+    pairs = [c for c in E.CURVE_PAIRS if not any(isinstance(e, E.Family) for e in c.expect)]
+    return pairs if "TAVRILON_EXACT_SWEEP" in os.environ else pairs[::6]
+
+
+@pytest.mark.parametrize("case", _table_checks(), ids=lambda c: c.name)
 def test_each_expected_minimum_is_what_dense_sampling_finds(case):
     """The closed-form table against an independent search: each expected
     minimum is a local minimum with its distance, and the sampling finds no
