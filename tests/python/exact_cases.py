@@ -84,6 +84,15 @@ class OnSurface:
         self.name, self.curve, self.surf, self.n, self.exact, self.size = name, curve, surf, n, exact, size
 
 
+class NearestOnCurve:
+    """The method `extrema` of a closed curve towards a point: every local
+    minimum of the distance as (parameter, distance)."""
+    kind = "point"
+
+    def __init__(self, name, curve, point, expect, size=2.0):
+        self.name, self.curve, self.point, self.expect, self.size = name, curve, point, expect, size
+
+
 class OddTolerance:
     """A call with a degenerate tolerance: it must end, and either raise
     ValueError or give the expected hits."""
@@ -134,6 +143,7 @@ CURVE_PAIRS = [
     CurvePair("line along the circle's axis", line((0, 0, -5), Z), C, [Family(1, (5, 0))]),
     CurvePair("line beside the seam", line((2, -5, 0), Y), C, [Min(5, 0, 1, exact_t=True)]),
     CurvePair("line under a quarter point", line((-5, -2, 0), X), C, [Min(5, 1.5 * PI, 1)]),
+    CurvePair("circle over the x axis", circle((0, 2, 0)), XAXIS, [Min(1.5 * PI, 0, 1)]),
     CurvePair("segment over a quarter point", line((-5, 3, 0), X, (0, 10)), C, [Min(5, HALF_PI, 2)]),
     CurvePair("segment ending short of its foot", line((-5, 3, 0), X, (0, 4)), C,
               [Min(4, PI - ATAN3, math.sqrt(10) - 1, exact_s=True)]),
@@ -305,13 +315,21 @@ ON_SURFACES = [
               TORUS.to_bspline(), 9, exact=[(i, "u", 0.0) for i in range(9)], size=6.0),
 ]
 
+# Min(u, 0, d): the parameter u on the curve and the distance d.
+NEAREST = [
+    NearestOnCurve("periodic circle towards a point beyond its seam", CB, (3, 0, 0), [Min(0, 0, 2, exact_s=True)]),
+    NearestOnCurve("periodic ellipse towards a point beyond its seam", EB, (3, 0, 0), [Min(0, 0, 1, exact_s=True)]),
+    NearestOnCurve("periodic circle towards a point over a quarter point", CB, (0, 3, 0),
+                   [Min(HALF_PI, 0, 2, exact_s=True)]),
+]
+
 # A line through the origin across the plane x = 0 meets it at t = 0.
 ODD_TOLERANCES = [
     OddTolerance(f"confusion {c!r}", XAXIS, surface("plane", axis=X), c, [Hit(0)])
     for c in (0.0, 5e-324, 1e-310, -1.0, float("nan"), -math.inf)
 ] + [OddTolerance("confusion -10.0, line lying in the plane", XAXIS, surface("plane"), -10.0, [Lying(0)])]
 
-ALL = CURVE_PAIRS + CURVE_SURFACES + ON_SURFACES + ODD_TOLERANCES
+ALL = CURVE_PAIRS + CURVE_SURFACES + ON_SURFACES + NEAREST + ODD_TOLERANCES
 
 
 def by_name(name):

@@ -38,7 +38,7 @@ import corpus_checks as CC
 import numeric_oracle as O
 import tavrilon
 from exact_cases import Family, Hit, Lying, Min
-from exact_shapes import Analytic
+from exact_shapes import Analytic, moved
 from tavrilon import Tolerance
 
 FAR = (5e5, 5e6, 100.0)
@@ -48,7 +48,7 @@ CONFUSIONS = [1e-7, 1e-5, 1e-3, 1e-2]
 VARIANTS = [(k, far, rel) for rel in CONFUSIONS for k, far in PLACEMENTS]
 SUBNORMAL = 2.2250738585072014e-308
 FUNCTIONS = {"curves": ("extrema", "intersect"), "surface": ("intersect",), "parametrize": ("parametrize",),
-             "odd": ("intersect",)}
+             "point": ("extrema",), "odd": ("intersect",)}
 
 
 def sweep_size():
@@ -74,7 +74,7 @@ def variants_of(index, count=None):
 def jobs_of(case, index, count=None):
     """(function, swapped, variant) of every call the case makes."""
     orders = (False, True) if case.kind == "curves" else (False,)
-    variants = variants_of(index, count) if case.kind in ("curves", "surface") else [VARIANTS[0]]
+    variants = variants_of(index, count) if case.kind in ("curves", "surface", "point") else [VARIANTS[0]]
     return [(fn, swap, v) for fn in FUNCTIONS[case.kind] for swap in orders for v in variants]
 
 
@@ -102,6 +102,8 @@ def run(case, job):
     if case.kind == "parametrize":
         return [tuple(uv) for uv in tavrilon.parametrize_numeric(case.curve.kernel(k, d), case.surf.kernel(k, d),
                                                                  case.n, tol)]
+    if case.kind == "point":
+        return [tuple(r) for r in case.curve.kernel(k, d).extrema(moved(case.point, k, d), tol)]
     if case.kind == "surface":
         got = tavrilon.intersect_curve_surface(case.curve.kernel(k, d), case.surf.kernel(k, d), tol)
         return [(t, u, v) for t, (u, v), _ in got]
@@ -298,6 +300,8 @@ def _judge_at(case, job, rows, conf, true_conf):
         return judge_curves(case, job, rows, conf, true_conf)
     if case.kind == "surface":
         return judge_surface(case, job, rows, conf, true_conf)
+    if case.kind == "point":
+        return judge_nearest(case, job, rows)
     return judge_parametrize(case, job, rows, true_conf)
 
 
@@ -451,6 +455,32 @@ def judge_surface(case, job, rows, conf, true_conf):
                 faults += exact_faults("u", u, it.u, dom_u, per_u)
             if it.exact_v:
                 faults += exact_faults("v", v, it.v, dom_v, per_v)
+    return faults
+
+
+def judge_nearest(case, job, rows):
+    """Each expected minimum once (parameter within 1e-6 of the range, distance
+    within rounding), nothing else."""
+    _, _, (k, far, rel) = job
+    A = oracles(case).a
+    slack = slack_of(k, far, case.size)
+    m = case.curve.pscale(k)
+    dom = raw_domain(case.curve, A, k)
+    faults, owned = [], {i: [] for i in range(len(case.expect))}
+    for u_raw, d_raw in rows:
+        faults += param_faults("u", u_raw, dom)
+        u, d = u_raw / m, d_raw / k
+        home = [i for i, e in enumerate(case.expect)
+                if abs(A.pdiff(u, e.s)) <= 1e-6 * (A.hi - A.lo) and abs(d - e.d) <= 1e-9 * case.size + slack]
+        if home:
+            owned[home[0]].append(u_raw)
+        else:
+            faults.append(f"extra result: ({u}, {d})")
+    for i, e in enumerate(case.expect):
+        if len(owned[i]) != 1:
+            faults.append(f"{'missed' if not owned[i] else 'repeated'}: ({e.s}, {e.d})")
+        elif e.exact_s and exactness_applies(job):
+            faults += exact_faults("u", owned[i][0], e.s * m, dom, A.period is not None)
     return faults
 
 

@@ -145,6 +145,13 @@ def test_curves_parametrized_on_surfaces(case, index):
     assert not faults, "\n".join(faults)
 
 
+@pytest.mark.parametrize("case, index", _indexed(E.NEAREST))
+def test_nearest_points_of_curves(case, index):
+    """The method `extrema` towards a point: minima only (a farthest point is none)."""
+    faults = _run_and_judge(case, index)
+    assert not faults, "\n".join(faults)
+
+
 @pytest.mark.parametrize("case, index", _indexed(E.ODD_TOLERANCES))
 def test_degenerate_tolerances_end_with_an_answer_or_an_error(case, index):
     """A zero, subnormal, negative or NaN confusion: a ValueError, or the
