@@ -340,19 +340,9 @@ def judge_curves(case, job, rows, conf, true_conf):
                                                                      conf + slack))
     if fn == "intersect":
         groups = [g for g in groups if all(item_distance(items[i]) <= conf for i in g)]
-    owned = {gi: [] for gi in range(len(groups))}
     reach = 1e-4 * size
-    for r in results:
-        s, t, d = r[:3]
-        home = None
-        for gi, g in enumerate(groups):
-            if _curve_result_in(A, B, items, g, s, t, d, conf, slack, dtol, reach):
-                home = gi
-                break
-        if home is None:
-            faults.append(f"extra result: ({s}, {t}, {d})")
-        else:
-            owned[home].append(r)
+    owned = assign(results, groups, faults,
+                   lambda r, g: _curve_result_in(A, B, items, g, r[0], r[1], r[2], conf, slack, dtol, reach))
     for gi, g in enumerate(groups):
         mine = owned[gi]
         what = [(items[i].pair(), item_distance(items[i])) for i in g]
@@ -368,6 +358,19 @@ def judge_curves(case, job, rows, conf, true_conf):
             if it.exact_t:
                 faults += exact_faults("t", t_raw, it.t * mb, dom_b, B.period is not None)
     return faults
+
+
+def assign(results, groups, faults, fits):
+    """Each result to the first group it fits ({group index: results}); one
+    that fits none is an extra result."""
+    owned = {gi: [] for gi in range(len(groups))}
+    for r in results:
+        home = next((gi for gi, g in enumerate(groups) if fits(r, g)), None)
+        if home is None:
+            faults.append(f"extra result: {tuple(r[:3])}")
+        else:
+            owned[home].append(r)
+    return owned
 
 
 def _curve_result_in(A, B, items, group, s, t, d, conf, slack, dtol, reach):
@@ -426,18 +429,9 @@ def judge_surface(case, job, rows, conf, true_conf):
         return float(np.max(case.surf.distance(A.point(ts)))) <= conf + slack
 
     groups = contact_groups(items, conf, lambda i, j: stays(items[i].t, items[j].t))
-    owned = {gi: [] for gi in range(len(groups))}
-    for r in results:
-        home = None
-        for gi, g in enumerate(groups):
-            if any(isinstance(items[i], Lying) or abs(r[0] - items[i].t) <= 1e-6 * size or stays(r[0], items[i].t)
-                   for i in g):
-                home = gi
-                break
-        if home is None:
-            faults.append(f"extra result: t = {r[0]}, (u, v) = ({r[1]}, {r[2]})")
-        else:
-            owned[home].append(r)
+    owned = assign(results, groups, faults,
+                   lambda r, g: any(isinstance(items[i], Lying) or abs(r[0] - items[i].t) <= 1e-6 * size
+                                    or stays(r[0], items[i].t) for i in g))
     for gi, g in enumerate(groups):
         mine = owned[gi]
         optional = all(isinstance(items[i], Hit) and items[i].optional for i in g)

@@ -17,10 +17,9 @@ import numpy as np
 import numeric_oracle as O
 from analytic_oracle import TWO_PI, Conic
 from de_boor_oracle import Direction, flat_knots
-from tavrilon import Frame3D
 from tavrilon import Point3D as P
 from tavrilon import Vector3D as V
-from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D
+from tavrilon.curves import BSplineCurve3D, Circle3D, Line3D, TrimmedCurve3D
 from tavrilon.surfaces import Cone, Cylinder, Plane, Sphere, Torus
 
 # The oracle's stretch of a whole line or parabola, in unit lengths, and of
@@ -64,7 +63,7 @@ class Analytic:
         return Analytic(self.kind, self.origin, self.normal, self.x, self.r1, self.r2, (lo, hi), self.plain)
 
     def pscale(self, k):
-        return k if self.kind in ("line", "parabola") else 1.0
+        return self.oracle().param_scale(k)
 
     def oracle(self):
         normal = any_normal(self.x) if self.kind == "line" else self.normal
@@ -72,19 +71,13 @@ class Analytic:
         return Conic(self.kind, self.origin, normal, self.x, self.r1, self.r2, trim=self.trim, window=window)
 
     def basis(self, k, d):
-        o = moved(self.origin, k, d)
+        """The whole curve; a line and a circle about Z as given, others
+        through their frame."""
         if self.kind == "line":
-            return Line3D(o, V(*self.x))
+            return Line3D(moved(self.origin, k, d), V(*self.x))
         if self.kind == "circle" and self.plain:
-            return Circle3D(o, V(*self.normal), k * self.r1)
-        frame = Frame3D(o, V(*self.normal), V(*self.x))
-        if self.kind == "circle":
-            return Circle3D.from_frame(frame, k * self.r1)
-        if self.kind == "ellipse":
-            return Ellipse3D.from_frame(frame, k * self.r1, k * self.r2)
-        if self.kind == "parabola":
-            return Parabola3D.from_frame(frame, k * self.r1)
-        return Hyperbola3D.from_frame(frame, k * self.r1, k * self.r2)
+            return Circle3D(moved(self.origin, k, d), V(*self.normal), k * self.r1)
+        return self.oracle()._basis(k, d)
 
     def kernel(self, k=1.0, d=(0.0, 0.0, 0.0)):
         c = self.basis(k, d)

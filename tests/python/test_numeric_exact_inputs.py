@@ -111,7 +111,14 @@ def test_each_expected_hit_lies_on_both(case):
             assert np.linalg.norm(point(e.u, e.v) - p) <= 1e-12, (case.name, e.t, e.u, e.v)
 
 
-def _run_and_judge(case, index):
+@pytest.mark.parametrize("case, index", [pytest.param(c, i, id=f"{c.kind}: {c.name}") for i, c in enumerate(E.ALL)])
+def test_exact_inputs(case, index):
+    """Every case of the corpus: curve pairs through curve_curve_extrema and
+    intersect_curve_curve in both orders, curves and surfaces through
+    intersect_curve_surface, curves on surfaces through parametrize_numeric,
+    closed B-splines towards a point through their method `extrema` (a
+    farthest point is no minimum), and degenerate tolerances (a ValueError
+    or the answer, never a call that runs out of memory or never ends)."""
     jobs = J.jobs_of(case, index)
     faults = []
     for job, answer in zip(jobs, J.answers(case, jobs)):
@@ -119,44 +126,6 @@ def _run_and_judge(case, index):
             fn, swap, (k, far, rel) = job
             faults.append(f"{fn} {'b, a' if swap else 'a, b'} scale {k:g}{' far' if far else ''} "
                           f"confusion {rel:g}: {f}")
-    return faults
-
-
-def _indexed(cases):
-    return [pytest.param(c, i, id=c.name) for i, c in enumerate(cases)]
-
-
-@pytest.mark.parametrize("case, index", _indexed(E.CURVE_PAIRS))
-def test_curve_pairs(case, index):
-    """curve_curve_extrema and intersect_curve_curve, both orders."""
-    faults = _run_and_judge(case, index)
-    assert not faults, "\n".join(faults)
-
-
-@pytest.mark.parametrize("case, index", _indexed(E.CURVE_SURFACES))
-def test_curves_and_surfaces(case, index):
-    faults = _run_and_judge(case, index)
-    assert not faults, "\n".join(faults)
-
-
-@pytest.mark.parametrize("case, index", _indexed(E.ON_SURFACES))
-def test_curves_parametrized_on_surfaces(case, index):
-    faults = _run_and_judge(case, index)
-    assert not faults, "\n".join(faults)
-
-
-@pytest.mark.parametrize("case, index", _indexed(E.NEAREST))
-def test_nearest_points_of_curves(case, index):
-    """The method `extrema` towards a point: minima only (a farthest point is none)."""
-    faults = _run_and_judge(case, index)
-    assert not faults, "\n".join(faults)
-
-
-@pytest.mark.parametrize("case, index", _indexed(E.ODD_TOLERANCES))
-def test_degenerate_tolerances_end_with_an_answer_or_an_error(case, index):
-    """A zero, subnormal, negative or NaN confusion: a ValueError, or the
-    answer (never a call that runs out of memory or never ends)."""
-    faults = _run_and_judge(case, index)
     assert not faults, "\n".join(faults)
 
 
