@@ -63,8 +63,11 @@ class Lying:
 class CurvePair:
     kind = "curves"
 
-    def __init__(self, name, a, b, expect, size=2.0, doubt=None):
+    def __init__(self, name, a, b, expect, size=2.0, doubt=None, deciding=()):
         self.name, self.a, self.b, self.expect, self.size, self.doubt = name, a, b, expect, size, doubt
+        # Gaps between the curves that decide whether answers merge at a
+        # confusion equal to them.
+        self.deciding = deciding
 
 
 class CurveSurface:
@@ -164,6 +167,10 @@ CURVE_PAIRS = [
               [Min(HALF_PI, 0, exact_t=True), Min(1.5 * PI, PI)]),
     CurvePair("circles whose gap equals the confusion", C, circle((2 + 1e-7, 0, 0)),
               [Min(0, PI, 1e-7, exact_s=True)], size=1.0),
+    CurvePair("circles a confusion apart", C, circle((1e-7, 0, 0)),
+              [Min(math.atan2(math.sqrt(1 - 0.25e-14), 0.5e-7), math.atan2(math.sqrt(1 - 0.25e-14), -0.5e-7)),
+               Min(TWO_PI - math.atan2(math.sqrt(1 - 0.25e-14), 0.5e-7),
+                   TWO_PI - math.atan2(math.sqrt(1 - 0.25e-14), -0.5e-7))], size=1.0, deciding=(1e-7,)),
     CurvePair("circle and the near half of another", C, circle((3, 0, 0), trim=(HALF_PI, 1.5 * PI)),
               [Min(0, PI, 1, exact_s=True)]),
     CurvePair("upper half circle over a circle", C.trimmed(0, PI), circle((0, -3, 0)),

@@ -284,7 +284,7 @@ def judge(case, job, answer):
     fn, swap, (k, far, rel) = job
     conf = rel * case.size
     readings = [conf]
-    gaps = [item_distance(e) for e in getattr(case, "expect", [])]
+    gaps = [item_distance(e) for e in getattr(case, "expect", [])] + list(getattr(case, "deciding", ()))
     if any(g > 0 and abs(g - conf) <= 1e-3 * conf for g in gaps):
         readings = [conf * (1 - 2e-3), conf * (1 + 2e-3)]
     best = None
@@ -336,8 +336,8 @@ def judge_curves(case, job, rows, conf, true_conf):
                 continue
         results.append((s, t, d, s_raw, t_raw))
     items = case.expect
-    groups = contact_groups(items, conf, lambda i, j: CC.one_contact(A, B, items[i].pair(), items[j].pair(),
-                                                                     conf + slack))
+    groups = contact_groups(items, conf, lambda i, j: one_contact(A, B, items[i].pair(), items[j].pair(),
+                                                                  conf + slack))
     if fn == "intersect":
         groups = [g for g in groups if all(item_distance(items[i]) <= conf for i in g)]
     reach = 1e-4 * size
@@ -373,6 +373,38 @@ def assign(results, groups, faults, fits):
     return owned
 
 
+def _near_all_along(a, b, s0, s1, conf):
+    """Whether every point of a between the parameters s0 and s1 (either way
+    round a whole closed curve) lies within conf of b: dense samples of b,
+    each nearest refined by Newton's method."""
+    ways = [a.pdiff(s1, s0)]
+    if a.period is not None:
+        ways.append(ways[0] - math.copysign(a.period, ways[0]))
+    tb = b.samples(64)
+    pb = b.point(tb)
+    for way in ways:
+        pa = a.point(s0 + way * np.linspace(0.0, 1.0, 129))
+        t = tb[np.argmin(np.linalg.norm(pa[:, None, :] - pb[None, :, :], axis=2), axis=1)]
+        for _ in range(8):
+            d = b.ders(t, 2)
+            r = d[0] - pa
+            g = np.einsum("ij,ij->i", r, d[1])
+            h = np.einsum("ij,ij->i", d[1], d[1]) + np.einsum("ij,ij->i", r, d[2])
+            t = b.clamp(t - np.where(h > 0, g / np.where(h > 0, h, 1.0), 0.0))
+        if float(np.max(np.linalg.norm(b.point(t) - pa, axis=1))) <= conf:
+            return True
+    return False
+
+
+def one_contact(a, b, x, y, conf):
+    """Whether the curves stay within conf of each other from the pair x to
+    the pair y: along their valley, or with every point of each between
+    them within conf of the other (the valley's straight path in both
+    parameters can go opposite ways round two closed curves)."""
+    return CC.one_contact(a, b, x, y, conf) or (_near_all_along(a, b, x[0], y[0], conf)
+                                                 and _near_all_along(b, a, x[1], y[1], conf))
+
+
 def _curve_result_in(A, B, items, group, s, t, d, conf, slack, dtol, reach):
     contact = all(item_distance(items[i]) <= conf for i in group)
     for i in group:
@@ -384,7 +416,7 @@ def _curve_result_in(A, B, items, group, s, t, d, conf, slack, dtol, reach):
         near = (np.linalg.norm(A.point([s])[0] - A.point([it.s])[0]) <= reach
                 and np.linalg.norm(B.point([t])[0] - B.point([it.t])[0]) <= reach)
         if contact:
-            if d <= conf + slack and (near or CC.one_contact(A, B, (s, t), it.pair(), conf + slack)):
+            if d <= conf + slack and (near or one_contact(A, B, (s, t), it.pair(), conf + slack)):
                 return True
         elif near and abs(d - it.d) <= dtol:
             return True
