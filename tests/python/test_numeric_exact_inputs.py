@@ -76,8 +76,10 @@ def _truth(case):
 def _table_checks():
     """The pairs whose closed-form table dense sampling checks: a sixth of
     them in CI (the table changes only with the corpus), all of them when
-    TAVRILON_EXACT_SWEEP is set."""
-    pairs = [c for c in E.CURVE_PAIRS if not any(isinstance(e, E.Family) for e in c.expect)]
+    TAVRILON_EXACT_SWEEP is set. Families are left out, and so are curves
+    that stay a deciding gap apart along a whole valley: the distance
+    changes there by less than a ring of samples resolves."""
+    pairs = [c for c in E.CURVE_PAIRS if not any(isinstance(e, E.Family) for e in c.expect) and not c.deciding]
     return pairs if "TAVRILON_EXACT_SWEEP" in os.environ else pairs[::6]
 
 
