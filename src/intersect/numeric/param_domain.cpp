@@ -58,7 +58,12 @@ double ParamDomain::difference(double a, double b) const noexcept {
 }
 
 double ParamDomain::wrap(double x) const noexcept {
-    if (periodic_) return periodic_reduce(a_, b_, x);
+    if (periodic_) {
+        const double r = periodic_reduce(a_, b_, x);
+        const double end = a_ + b_;
+        if (r - a_ <= (std::abs(a_) + 1.0) * END_SNAP || end - r <= (std::abs(end) + 1.0) * END_SNAP) return a_;
+        return r;
+    }
     if (is_finite(a_) && std::abs(x - a_) <= (std::abs(a_) + 1.0) * END_SNAP) return a_;
     if (is_finite(b_) && std::abs(x - b_) <= (std::abs(b_) + 1.0) * END_SNAP) return b_;
     if (x < a_) return a_;

@@ -870,10 +870,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
     };
     const auto same = [&](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
-        return std::abs(domain_a.difference(x.first_param, y.first_param)) <=
-                   (std::abs(x.first_param) + 1.0) * tol.parametric &&
-               std::abs(domain_b.difference(x.second_param, y.second_param)) <=
-                   (std::abs(x.second_param) + 1.0) * tol.parametric;
+        return same_parameters(domain_a, domain_b, y.first_param, y.second_param, x.first_param, x.second_param,
+                               tol.parametric);
     };
     // Coinciding extras: keep the one of smallest distance of each run along s.
     std::stable_sort(extra.begin(), extra.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
