@@ -28,7 +28,8 @@ public:
     static ParamDomain range(double lo, double hi) noexcept { return {false, lo, hi}; }
 
     // Periodic for a whole curve with a period, a finite lower bound and bounds
-    // spanning the period (to 1e-12 relative); a trimmed curve is always a range.
+    // spanning the period (to 1e-12 relative); a trimmed curve is always a
+    // range, which knows the seams of a periodic basis inside it.
     static ParamDomain of(const CurveArg& curve) noexcept;
 
     bool is_periodic() const noexcept { return periodic_; }
@@ -57,8 +58,9 @@ public:
         return within_parametric(difference(x, y), x, parametric);
     }
     // x snapped to a finite end within (|end| + 1)·2e-14 and clamped into a
-    // range, or reduced into [start, start + period) and snapped to the start
-    // (the seam) within that of the start or the period's end.
+    // range (and snapped to a seam of a periodic basis within that of it), or
+    // reduced into [start, start + period) and snapped to the start (the
+    // seam) within that of the start or the period's end.
     double wrap(double x) const noexcept;
     // Samples of the domain: n evenly spaced values (a periodic domain does not
     // repeat its end; a finite range hits both ends exactly); on an unbounded
@@ -75,6 +77,10 @@ private:
     bool periodic_;
     double a_;
     double b_;
+    // A range of a periodic basis: a seam of the basis and its period (0:
+    // none).
+    double seam_ = 0.0;
+    double seam_period_ = 0.0;
 };
 
 // Whether (s0, t0) and (s1, t1) on two curves are one pair of parameters:
