@@ -101,21 +101,19 @@ const std::vector<Case>& cases() {
         // The same end with the line's point a hair off the foot: the slope
         // along the circle shows only that offset, which the valley of the
         // line takes away.
-        pair("SaddleEndWithItsFootOffByAHair", from_zero(arc(O, 1.0, 0.0)),
-             smooth(straight({0, -1e-8, 0}, Y)), false),
+        pair("SaddleEndWithItsFootOffByAHair", from_zero(arc(O, 1.0, 0.0)), smooth(straight({0, -1e-8, 0}, Y)), false),
         pair("SegmentEndLeavingThePoint", from_zero(straight(O, X)), smooth(straight({-1, 1, 0}, Z)), true),
         pair("SegmentEndRunningTowardsThePoint", from_zero(straight(O, X)), smooth(straight({1, 1, 0}, Z)), false),
         pair("CrossingAtAnEnd", from_zero(straight(O, X)), smooth(straight(O, Y)), true),
         // Two segment ends, each leaving the other.
-        pair("TwoEndsLeavingEachOther", from_zero(straight(O, X)), up_to_zero(straight({-1, 1, 0}, {0, -1, 1})),
-             true),
+        pair("TwoEndsLeavingEachOther", from_zero(straight(O, X)), up_to_zero(straight({-1, 1, 0}, {0, -1, 1})), true),
         // y = |s| − 5s² with its corner under (0, −1): the distance rises
         // both ways at first order, however the arms bend.
         pair("CornerRisingBothWays", {bent(O, {1, -1, 0}, {0, -5, 0}), bent(O, {1, 1, 0}, {0, -5, 0})},
              smooth(straight({0, -1, 0}, Z)), true),
         // y = |s| with (1, −1) on the normal of its right arm at the corner.
-        pair("CornerFlatOnOneSide", {straight(O, {1, -1, 0}), straight(O, {1, 1, 0})},
-             smooth(straight({1, -1, 0}, Z)), true),
+        pair("CornerFlatOnOneSide", {straight(O, {1, -1, 0}), straight(O, {1, 1, 0})}, smooth(straight({1, -1, 0}, Z)),
+             true),
         pair("CornerFallingOnOneSide", {straight(O, {1, -1, 0}), straight(O, {1, 1, 0})},
              smooth(straight({2, -1, 0}, Z)), false),
         // A knot where the curve is tangent-continuous but bends towards the
@@ -134,8 +132,7 @@ const std::vector<Case>& cases() {
         point("CircleFarthestPointFromAPoint", smooth(arc(O, 1.0, kPi)), {3, 0, 0}, false),
         point("CornerUnderAPoint", {straight(O, {1, -1, 0}), straight(O, {1, 1, 0})}, {0, 1, 0}, false),
         point("CornerAboveAPoint", {straight(O, {1, -1, 0}), straight(O, {1, 1, 0})}, {0, -1, 0}, true),
-        point("KnotBendingTowardsAPointOnOneSide", {bent(O, X, {0, -1, 0}), bent(O, X, {0, 1, 0})}, {0, -1, 0},
-              false),
+        point("KnotBendingTowardsAPointOnOneSide", {bent(O, X, {0, -1, 0}), bent(O, X, {0, 1, 0})}, {0, -1, 0}, false),
     };
     return all;
 }
