@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "bspline/periodic_wrap.hpp"
-#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -28,11 +27,6 @@ ParamDomain ParamDomain::of(const CurveArg& curve) noexcept {
         if (is_finite(lo) && hi - lo >= PERIOD_SPAN * *p) return periodic(lo, *p);
     }
     ParamDomain out = range(lo, hi);
-    if (is_finite(lo) && is_finite(hi)) {
-        const Point3D first = curve.eval_point(lo);
-        const Point3D last = curve.eval_point(hi);
-        out.closed_ = distance(first, last) <= rounding_of(std::max(reach_of(first), reach_of(last)), 0.0);
-    }
     if (std::holds_alternative<TrimmedCurve3D>(curve.variant())) {
         const std::optional<double> p = curve.curve().period();
         const double start = curve.curve().bounds().start;
@@ -65,11 +59,10 @@ std::optional<Bounds1D> ParamDomain::search_bounds() const noexcept {
 }
 
 double ParamDomain::difference(double a, double b) const noexcept {
-    if (!periodic_ && !closed_) return a - b;
-    const double period = periodic_ ? b_ : b_ - a_;
-    double r = std::fmod(a - b, period);
-    if (r < 0.0) r += std::abs(period);
-    if (r > period * 0.5) r -= period;
+    if (!periodic_) return a - b;
+    double r = std::fmod(a - b, b_);
+    if (r < 0.0) r += std::abs(b_);
+    if (r > b_ * 0.5) r -= b_;
     return r;
 }
 

@@ -29,14 +29,10 @@ public:
 
     // Periodic for a whole curve with a period, a finite lower bound and bounds
     // spanning the period (to 1e-12 relative); a trimmed curve is always a
-    // range, which knows the seams of a periodic basis inside it. A range
-    // whose ends are one point (a clamped closed B-spline, a whole turn of a
-    // circle trimmed) is closed.
+    // range, which knows the seams of a periodic basis inside it.
     static ParamDomain of(const CurveArg& curve) noexcept;
 
     bool is_periodic() const noexcept { return periodic_; }
-    // Whether a range's two ends are one point of the curve.
-    bool is_closed() const noexcept { return closed_; }
     // Periodic: the start and the period. Range: lo and hi.
     double start() const noexcept { return a_; }
     double period() const noexcept { return b_; }
@@ -50,15 +46,12 @@ public:
     InlineList<double, 2> finite_ends() const noexcept;
     // [lo, hi] for a range with at least one finite end.
     std::optional<Bounds1D> search_bounds() const noexcept;
-    // a − b, reduced into (−period/2, period/2] on a periodic domain, and
-    // likewise by hi − lo on a closed range (its ends are one point).
+    // a − b, reduced into (−period/2, period/2] on a periodic domain.
     double difference(double a, double b) const noexcept;
     // x moved by whole periods to within half a period of `from` on a
-    // periodic domain or a closed range (so that the straight way between
-    // them is the short way round), x itself on a range.
-    double towards(double x, double from) const noexcept {
-        return periodic_ || closed_ ? from + difference(x, from) : x;
-    }
+    // periodic domain (so that the straight way between them is the short
+    // way round), x itself on a range.
+    double towards(double x, double from) const noexcept { return periodic_ ? from + difference(x, from) : x; }
     // Whether x and y are one parameter: their difference (across the seam
     // of a periodic domain) within (|x| + 1)·parametric.
     bool agree(double x, double y, double parametric) const noexcept {
@@ -82,7 +75,6 @@ private:
     ParamDomain(bool periodic, double a, double b) noexcept : periodic_(periodic), a_(a), b_(b) {}
 
     bool periodic_;
-    bool closed_ = false;
     double a_;
     double b_;
     // A range of a periodic basis: a seam of the basis and its period (0:

@@ -123,18 +123,10 @@ SlopeSlack stationary_slack(double d, double reach, double x, double speed, doub
     return slope_slack(confusion, reach, d, STEP_SLACK * (std::abs(x) + 1.0) * speed);
 }
 
-// The sides of a parameter x of a smooth stretch of a domain, `at` its
-// derivatives: none below a lower end of `bounds`, none above an upper one,
-// but where the ends of a closed range meet the curve goes on from the other
-// end.
-ParamSides sides_within(const CurveEvaluator& e, const SideDerivatives& at, double x, const ParamDomain& domain,
-                        const std::optional<Bounds1D>& bounds) {
-    const bool below = !(bounds && x <= bounds->lo);
-    const bool above = !(bounds && x >= bounds->hi);
-    if ((below && above) || !domain.is_closed()) return ParamSides::smooth_at(at, below, above);
-    const CurveJet other = e.jet(below ? bounds->lo : std::nextafter(bounds->hi, bounds->lo));
-    const SideDerivatives o = side_derivatives(other.first, other.second);
-    return below ? ParamSides::two_sided(at, o, true, true) : ParamSides::two_sided(o, at, true, true);
+// The sides of a parameter x of a smooth stretch within `bounds`: none below
+// a lower end, none above an upper one.
+ParamSides sides_within(const SideDerivatives& at, double x, const std::optional<Bounds1D>& bounds) noexcept {
+    return ParamSides::smooth_at(at, !(bounds && x <= bounds->lo), !(bounds && x >= bounds->hi));
 }
 
 // The first derivatives on each side of x (the one below from just below
@@ -215,8 +207,8 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
         slack_s = stationary_slack(dist, reach, s, sa.speed, c);
         slack_t = stationary_slack(dist, reach, t, sb.speed, c);
     }
-    const SideVerdict v = one_sided_minimum(sides_within(ea, sa, s, domain_a, bounds_a),
-                                            sides_within(eb, sb, t, domain_b, bounds_b), d, slack_s, slack_t);
+    const SideVerdict v = one_sided_minimum(sides_within(sa, s, bounds_a), sides_within(sb, t, bounds_b), d, slack_s,
+                                            slack_t);
     if (!v.first_order && stalled != nullptr) {
         *stalled = clearly_convex(sa, sb, d);
     }
@@ -1077,9 +1069,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     for (std::size_t x = 0; x < m; ++x) {
         for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(order[x], order[y]);
     }
-    // Across the seam of a periodic first curve (or the meeting ends of a
-    // closed one).
-    if (domain_a.is_periodic() || domain_a.is_closed()) {
+    // Across the seam of a periodic first curve.
+    if (domain_a.is_periodic()) {
         for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
             for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
                 join(order[y], order[x]);

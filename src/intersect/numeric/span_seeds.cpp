@@ -624,22 +624,21 @@ private:
 };
 
 // The derivatives of a curve on each side of t: from the left (none at the
-// lower domain end) and from the right (none at the upper end); the seam of
-// a periodic curve, or where the ends of a closed range meet, has both. At a
-// corner, or where t is a break of the pieces (`at_break`), the left ones are
-// the span's that ends there (evaluated a hair below t: the evaluator takes
-// the span that starts at t); elsewhere one set serves both sides.
-ParamSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, const ParamDomain& domain, double t,
-                    bool at_break) {
+// lower domain end) and from the right (none at the upper end); a periodic
+// curve's seam has both. At a corner, or where t is a break of the pieces
+// (`at_break`), the left ones are the span's that ends there (evaluated a
+// hair below t: the evaluator takes the span that starts at t); elsewhere
+// one set serves both sides.
+ParamSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
     const double lo = pieces.piece(0).lo;
     const double hi = pieces.piece(pieces.size() - 1).hi;
     const auto at = [&](double x) {
         const CurveJet j = e.jet(x);
         return side_derivatives(j.first, j.second);
     };
-    if ((pieces.periodic() || domain.is_closed()) && (t == lo || t == hi)) {
-        // The seam: the curve goes on across it, from the period's (or the
-        // range's) end to its start.
+    if (pieces.periodic() && (t == lo || t == hi)) {
+        // The seam: the curve goes on across it, from the period's end to
+        // its start.
         const bool corner = !pieces.corners().empty() && pieces.corners().front() == lo;
         const SideDerivatives right = at(lo);
         return ParamSides::two_sided(corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true);
@@ -675,9 +674,8 @@ SlopeSlack first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D
 // order only).
 class PointMinima {
 public:
-    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, const ParamDomain& dy, SeedMode mode, double confusion,
-                double leaf)
-        : ey_(ey), py_(py), dy_(dy), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf) {}
+    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf)
+        : ey_(ey), py_(py), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf) {}
 
     void run(Point3D p, std::vector<PointMinimum>& out) {
         const double c = c_;
@@ -724,7 +722,7 @@ public:
             const Vector3D d = p - q;  // p − y(t)
             const double dist = magnitude(d);
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
-            const ParamSides sy = sides_at(ey_, py_, dy_, t, t <= st.lo || t >= st.hi);
+            const ParamSides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
             // Where the slope turns between neighbouring doubles it is as
             // flat as doubles tell: the second order decides.
             const SlopeSlack slack = turns ? even_slack(std::numeric_limits<double>::max()) : margin(p, q, dist);
@@ -740,7 +738,6 @@ private:
 
     const CurveEvaluator& ey_;
     const CurvePieces& py_;
-    const ParamDomain& dy_;
     SeedMode mode_;
     double c_;
     PointSearch search_;
@@ -780,11 +777,11 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
             ks.push_back(px.piece(px.size() - 1).hi);
         }
         ks.insert(ks.end(), px.corners().begin(), px.corners().end());
-        PointMinima minima(ey, py, dy, mode, c, leaf);
+        PointMinima minima(ey, py, mode, c, leaf);
         std::vector<PointMinimum> found;
         for (double k : ks) {
             const Point3D p = ex.point(k);
-            const ParamSides sx = sides_at(ex, px, dx, k, true);
+            const ParamSides sx = sides_at(ex, px, k, true);
             found.clear();
             minima.run(p, found);
             for (const PointMinimum& m : found) {

@@ -138,8 +138,8 @@ TEST(HitsAtMinimaTest, ConfusionBoundDeduplicationAndMultiplicity) {
 
 // One contact found on both sides of a periodic curve's seam is one hit:
 // the parameters agree, or the curves stay together, the short way round
-// (the long way round the circle they part). So are the two ends of a whole
-// turn trimmed, which meet; a half turn's ends are two points.
+// (the long way round the circle they part). A trimmed arc's two ends at the
+// same point are two parameters, two hits.
 TEST(HitsAtMinimaTest, OneContactAcrossASeamIsOneHit) {
     const Tolerance tol;
     const Circle3D unit = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
@@ -170,12 +170,11 @@ TEST(HitsAtMinimaTest, OneContactAcrossASeamIsOneHit) {
          {{1e-12, 6.0, 0.0}, {kTwoPi - 1e-12, 6.0, 1e-16}},
          1},
         {"two crossings half a turn apart", whole(unit), through, {{0.0, 6.0, 0.0}, {kPi, 4.0, 0.0}}, 2},
-        {"the two ends of a half turn", trimmed(unit, 0.0, kPi), through, {{0.0, 6.0, 0.0}, {kPi, 4.0, 0.0}}, 2},
         {"the two ends of a whole trimmed turn",
          trimmed(unit, 0.0, kTwoPi),
          through,
          {{0.0, 6.0, 0.0}, {kTwoPi, 6.0, 0.0}},
-         1},
+         2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hits_at_minima(c.a, c.b, c.minima, tol).size(), c.hits) << c.name;

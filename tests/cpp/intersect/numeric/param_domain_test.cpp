@@ -257,30 +257,6 @@ TEST(ParamDomainTest, ParametersAgreeAcrossTheSeam) {
     EXPECT_FALSE(same_parameters(range, turn, 1e-13, 2.0, kTwoPi - 1e-13, 2.0, 1e-9));
 }
 
-// A range whose ends are one point (a whole turn trimmed, a clamped closed
-// B-spline) is closed: differences go the short way round across the meeting
-// ends, as on a period, and its two ends agree; its answers stay in [lo, hi].
-TEST(ParamDomainTest, RangesWhoseEndsMeetAreClosed) {
-    const ParamDomain whole_turn = ParamDomain::of(trimmed(kUnitCircle, 0.0, kTwoPi));
-    const ParamDomain later_turn = ParamDomain::of(trimmed(kUnitCircle, kPi, 3.0 * kPi));
-    const ParamDomain half_turn = ParamDomain::of(trimmed(kUnitCircle, 0.0, kPi));
-    const BSplineCurve3D loop = bspline(1, {P(0, 0, 0), P(1, 0, 0), P(1, 1, 0), P(0, 0, 0)}, {0, 0, 1, 2, 3, 3});
-    const ParamDomain clamped_loop = ParamDomain::of(whole(loop));
-    EXPECT_TRUE(whole_turn.is_closed());
-    EXPECT_TRUE(later_turn.is_closed());
-    EXPECT_TRUE(clamped_loop.is_closed());
-    EXPECT_FALSE(half_turn.is_closed());
-    EXPECT_FALSE(ParamDomain::of(whole(kUnitCircle)).is_closed());
-    EXPECT_EQ(whole_turn.difference(kTwoPi, 0.0), 0.0);
-    EXPECT_NEAR(whole_turn.difference(0.1, kTwoPi - 0.1), 0.2, 1e-15);
-    EXPECT_NEAR(later_turn.towards(3.0 * kPi - 0.1, kPi + 0.1), kPi - 0.1, 1e-15);
-    EXPECT_TRUE(clamped_loop.agree(3.0, 0.0, 1e-9));
-    EXPECT_FALSE(half_turn.agree(kPi, 0.0, 1e-9));
-    EXPECT_EQ(half_turn.difference(kPi, 0.0), kPi);
-    EXPECT_EQ(whole_turn.wrap(kTwoPi), kTwoPi);
-    EXPECT_FALSE(whole_turn.is_periodic());
-}
-
 // Few samples: none, the start alone, or both ends; a period starting off
 // zero never repeats its end; even_seeds writes the same values.
 TEST(ParamDomainTest, FewSeedsAndSeedsOfAShiftedPeriod) {
