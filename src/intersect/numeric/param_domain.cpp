@@ -26,7 +26,16 @@ ParamDomain ParamDomain::of(const CurveArg& curve) noexcept {
     if (const std::optional<double> p = curve.period()) {
         if (is_finite(lo) && hi - lo >= PERIOD_SPAN * *p) return periodic(lo, *p);
     }
-    return range(lo, hi);
+    ParamDomain out = range(lo, hi);
+    if (std::holds_alternative<TrimmedCurve3D>(curve.variant())) {
+        const std::optional<double> p = curve.curve().period();
+        const double start = curve.curve().bounds().start;
+        if (p && is_positive_finite(*p) && is_finite(start)) {
+            out.seam_ = start;
+            out.seam_period_ = *p;
+        }
+    }
+    return out;
 }
 
 ParamDomain::ParamDomain(bool periodic, double a, double b) noexcept : periodic_(periodic), a_(a), b_(b) {
@@ -59,11 +68,20 @@ double ParamDomain::difference(double a, double b) const noexcept {
 }
 
 double ParamDomain::wrap(double x) const noexcept {
-    if (periodic_) return periodic_reduce(a_, b_, x);
+    if (periodic_) {
+        const double r = periodic_reduce(a_, b_, x);
+        const double end = a_ + b_;
+        if (r - a_ <= (std::abs(a_) + 1.0) * END_SNAP || end - r <= (std::abs(end) + 1.0) * END_SNAP) return a_;
+        return r;
+    }
     if (is_finite(a_) && std::abs(x - a_) <= (std::abs(a_) + 1.0) * END_SNAP) return a_;
     if (is_finite(b_) && std::abs(x - b_) <= (std::abs(b_) + 1.0) * END_SNAP) return b_;
     if (x < a_) return a_;
     if (x > b_) return b_;
+    if (seam_period_ > 0.0) {
+        const double seam = seam_ + std::round((x - seam_) / seam_period_) * seam_period_;
+        if (std::abs(x - seam) <= (std::abs(seam) + 1.0) * END_SNAP && seam >= a_ && seam <= b_) return seam;
+    }
     return x;
 }
 

@@ -3,6 +3,7 @@
 // sees it: a closed curve traced once (parameters taken modulo the period) or
 // an interval whose ends may be infinite.
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "math/newton_step.hpp"
 
 namespace tavrilon {
+
+// Whether a parameter difference is none within `parametric`, relative to
+// |x| + 1 (x one of the two parameters).
+inline bool within_parametric(double difference, double x, double parametric) noexcept {
+    return std::abs(difference) <= (std::abs(x) + 1.0) * parametric;
+}
 
 class ParamDomain {
 public:
@@ -28,7 +35,8 @@ public:
     }
 
     // Periodic for a whole curve with a period, a finite lower bound and bounds
-    // spanning the period (to 1e-12 relative); a trimmed curve is always a range.
+    // spanning the period (to 1e-12 relative); a trimmed curve is always a
+    // range, which knows the seams of a periodic basis inside it.
     static ParamDomain of(const CurveArg& curve) noexcept;
 
     bool is_periodic() const noexcept { return periodic_; }
@@ -47,8 +55,19 @@ public:
     std::optional<Bounds1D> search_bounds() const noexcept;
     // a − b, reduced into (−period/2, period/2] on a periodic domain.
     double difference(double a, double b) const noexcept;
+    // x moved by whole periods to within half a period of `from` on a
+    // periodic domain (so that the straight way between them is the short
+    // way round), x itself on a range.
+    double towards(double x, double from) const noexcept { return periodic_ ? from + difference(x, from) : x; }
+    // Whether x and y are one parameter: their difference (across the seam
+    // of a periodic domain) within (|x| + 1)·parametric.
+    bool agree(double x, double y, double parametric) const noexcept {
+        return within_parametric(difference(x, y), x, parametric);
+    }
     // x snapped to a finite end within (|end| + 1)·2e-14 and clamped into a
-    // range, or reduced into [start, start + period).
+    // range (and snapped to a seam of a periodic basis within that of it), or
+    // reduced into [start, start + period) and snapped to the start (the
+    // seam) within that of the start or the period's end.
     double wrap(double x) const noexcept;
     // Samples of the domain: n evenly spaced values (a periodic domain does not
     // repeat its end; a finite range hits both ends exactly); on an unbounded
@@ -66,7 +85,18 @@ private:
     double a_;
     double b_;
     double base_;
+    // A range of a periodic basis: a seam of the basis and its period (0:
+    // none).
+    double seam_ = 0.0;
+    double seam_period_ = 0.0;
 };
+
+// Whether (s0, t0) and (s1, t1) on two curves are one pair of parameters:
+// each agrees within `parametric` (relative to the second pair's).
+inline bool same_parameters(const ParamDomain& da, const ParamDomain& db, double s0, double t0, double s1, double t1,
+                            double parametric) noexcept {
+    return da.agree(s1, s0, parametric) && db.agree(t1, t0, parametric);
+}
 
 // A step or scale that is not a positive finite number becomes 1.
 double positive_or_one(double x) noexcept;

@@ -6,12 +6,13 @@
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/meeting_step.hpp"
-#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/hermite_rises.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
+#include "math/one_sided_minimum.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/platform.hpp"
 
 namespace tavrilon {
@@ -22,10 +23,6 @@ constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr std::uint32_t GAUSS_NEWTON_ITERATIONS = 60;
 constexpr double GAUSS_NEWTON_BOX_SLACK = 1e-9;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
-constexpr double SECOND_ORDER_SLACK = 1e-6;
-// Relative size of the smallest Hessian eigenvalue above which a minimum is
-// isolated.
-constexpr double ISOLATION = 1e-6;
 // The first-order test (stationary_slack.hpp), also within this multiple of
 // the minimiser's step threshold.
 constexpr double STEP_SLACK = 1e-12;
@@ -76,56 +73,37 @@ constexpr int WALK_STEPS = 8;
 // Samples of a closed curve from which a family's anchor is sought.
 constexpr int ANCHOR_SAMPLES = 8;
 
-// What the first-order test says of one parameter: whether it passes, and
-// whether the parameter is free (not held at an end).
-struct FirstOrder {
-    bool passes;
-    bool free;
-};
-
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
     return bounds && (x <= bounds->lo || x >= bounds->hi);
 }
 
-// The slack of the first-order test at a point of distance d, the
+// The slacks of the first-order test at a point of distance d, the
 // parameter at x moving at `speed`, the points' coordinates at most `reach`
 // in magnitude: a point within confusion of the other curve can be far from
 // stationary, so the foot of the perpendicular must lie within a small
 // fraction of the distance, or within what doubles resolve of the points and
 // their difference and what the minimiser's last step allows, and never beyond
 // confusion.
-double stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
-    const double rounding = rounding_of(reach, d);
-    const double floor = std::max(rounding, STEP_SLACK * (std::abs(x) + 1.0) * speed);
-    return std::min(confusion, std::max(STATIONARY * d, floor));
+SlopeSlack stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
+    return slope_slack(confusion, reach, d, STEP_SLACK * (std::abs(x) + 1.0) * speed);
 }
 
-// The first-order test of one parameter with the derivative g of the distance
-// along it: zero within c·|velocity|, or pointing into the domain at an end.
-FirstOrder first_order(double g, double speed, double x, const std::optional<Bounds1D>& bounds, double c) {
-    const bool free = std::abs(g) <= c * speed;
-    if (free) return {true, true};
-    if (bounds && ((x <= bounds->lo && g > 0.0) || (x >= bounds->hi && g < 0.0))) return {true, false};
-    return {false, false};
+// The sides of a parameter x of a smooth stretch within `bounds`: none below
+// a lower end, none above an upper one.
+ParamSides sides_within(const SideDerivatives& at, double x, const std::optional<Bounds1D>& bounds) noexcept {
+    return ParamSides::smooth_at(at, !(bounds && x <= bounds->lo), !(bounds && x >= bounds->hi));
 }
 
-// Whether the distance, changing along one parameter at x as `sign`·C′·D
-// (C the curve, D the difference of the points), does not fall on either
-// side of x beyond `slack` (a share of it): on the side below, the derivative
-// just below x (another span's at a corner), none below a lower end of a
-// bounded domain, and likewise above.
-bool rises_both_ways(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds, Vector3D d, double sign,
-                     double slack) {
-    if (!(bounds && x <= bounds->lo)) {
-        const Vector3D left = e.point_tangent(std::nextafter(x, -INFINITY)).first;
-        if (!(sign * dot(left, d) <= slack * magnitude(left))) return false;
-    }
-    if (!(bounds && x >= bounds->hi)) {
-        const Vector3D right = e.point_tangent(x).first;
-        if (!(sign * dot(right, d) >= -slack * magnitude(right))) return false;
-    }
-    return true;
+// The first derivatives on each side of x (the one below from just below
+// it: another span's at a corner), none below a lower end of a bounded
+// domain and none above an upper one.
+ParamSides tangent_sides(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds) {
+    const bool below = !(bounds && x <= bounds->lo);
+    const bool above = !(bounds && x >= bounds->hi);
+    const Vector3D left = below ? e.point_tangent(std::nextafter(x, -INFINITY)).first : Vector3D{};
+    const Vector3D right = above ? e.point_tangent(x).first : Vector3D{};
+    return ParamSides::two_sided(side_derivatives(left, {}), side_derivatives(right, {}), below, above);
 }
 
 // Whether a minimum is one beyond doubt: along each curve the distance does
@@ -134,10 +112,10 @@ bool rises_both_ways(const CurveEvaluator& e, double x, const std::optional<Boun
 bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
               const ParamDomain& domain_b, const CurveCurveExtremum& at) {
     const Vector3D d = ea.point(at.first_param) - eb.point(at.second_param);
-    const double slack = STATIONARY * magnitude(d);
-    // Along t the distance changes as −B′·D.
-    return rises_both_ways(ea, at.first_param, domain_a.search_bounds(), d, 1.0, slack) &&
-           rises_both_ways(eb, at.second_param, domain_b.search_bounds(), d, -1.0, slack);
+    const SlopeSlack slack = even_slack(STATIONARY * magnitude(d));
+    return one_sided_minimum(tangent_sides(ea, at.first_param, domain_a.search_bounds()),
+                             tangent_sides(eb, at.second_param, domain_b.search_bounds()), d, slack, slack, false)
+        .first_order;
 }
 
 }  // namespace
@@ -163,35 +141,8 @@ struct PairObjective {
     }
 };
 
-// The Hessian of half the squared distance in parameters scaled to unit
-// speed (va, vb: the curves' speeds), so that the tests do not depend on how
-// fast either curve runs through its parameter: hss, htt and the mixed term.
-struct UnitHessian {
-    double hss;
-    double htt;
-    double x;
-};
-
-TAVRILON_FORCE_INLINE UnitHessian unit_hessian(const CurveJet& ja, const CurveJet& jb, Vector3D d, double va,
-                                               double vb) noexcept {
-    const double fa = va > 0.0 ? 1.0 / va : 1.0;
-    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
-    return {(squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa,
-            (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb, dot(ja.first, jb.first) * fa * fb};
-}
-
-TAVRILON_FORCE_INLINE double lower_eigenvalue(const UnitHessian& h) noexcept {
-    const double half_gap = (h.hss - h.htt) / 2.0;
-    return (h.hss + h.htt) / 2.0 - std::sqrt(h.x * h.x + half_gap * half_gap);
-}
-
-// The least eigenvalue above which a minimum with both parameters free is
-// isolated.
-TAVRILON_FORCE_INLINE double isolation_floor(const UnitHessian& h) noexcept {
-    return ISOLATION * ((std::abs(h.hss) + std::abs(h.htt)) + 2.0 * std::abs(h.x));
-}
-
-// The first- and second-order tests at (s0, t0); nothing when one fails.
+// The first- and second-order tests at (s0, t0) (one_sided_minimum.hpp: a
+// parameter on an end of its domain has one side); nothing when one fails.
 // With `stalled`, a failure of the first-order test tells there whether the
 // distance is clearly convex (both parameters free): the minimisation may
 // have stopped short of an isolated minimum. With `settled`, a pass tells
@@ -211,52 +162,31 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     const CurveJet ja = ea.jet(s);
     const CurveJet jb = eb.jet(t);
     const Vector3D d = ja.point - jb.point;
-    const double n = dot(ja.first, d);
-    const double o = dot(jb.first, d);
-    // Along t the distance changes as −B′·D: pass −o.
     const double dist = magnitude(d);
-    const double va = magnitude(ja.first);
-    const double vb = magnitude(jb.first);
-    // The slack without its rounding part settles nearly every point.
-    double slack_s = std::min(c, STATIONARY * dist);
-    double slack_t = slack_s;
-    if (!(std::abs(n) <= slack_s * va) || !(std::abs(o) <= slack_t * vb)) {
+    const SideDerivatives sa = side_derivatives(ja.first, ja.second);
+    const SideDerivatives sb = side_derivatives(jb.first, jb.second);
+    // The slack without its rounding part settles nearly every point inside
+    // both domains; on an end the rounding part tells a rising slope.
+    const double quick = std::min(c, STATIONARY * dist);
+    SlopeSlack slack_s = even_slack(quick);
+    SlopeSlack slack_t = slack_s;
+    if (at_end(s, bounds_a) || at_end(t, bounds_b) || !(std::abs(dot(ja.first, d)) <= quick * sa.speed) ||
+        !(std::abs(dot(jb.first, d)) <= quick * sb.speed)) {
         const double reach = std::max(reach_of(ja.point), reach_of(jb.point));
-        slack_s = stationary_slack(dist, reach, s, va, c);
-        slack_t = stationary_slack(dist, reach, t, vb, c);
+        slack_s = stationary_slack(dist, reach, s, sa.speed, c);
+        slack_t = stationary_slack(dist, reach, t, sb.speed, c);
     }
-    const FirstOrder fs = first_order(n, va, s, bounds_a, slack_s);
-    const FirstOrder ft = first_order(-o, vb, t, bounds_b, slack_t);
-    if (!fs.passes || !ft.passes) {
-        if (stalled != nullptr) {
-            const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
-            *stalled = lower_eigenvalue(h) > isolation_floor(h);
-        }
-        return std::nullopt;
+    const SideVerdict v = one_sided_minimum(sides_within(sa, s, bounds_a), sides_within(sb, t, bounds_b), d, slack_s,
+                                            slack_t);
+    if (!v.first_order && stalled != nullptr) {
+        *stalled = clearly_convex(sa, sb, d);
     }
-
+    if (!v.minimum) return std::nullopt;
     if (settled != nullptr) {
         const double r = rounding_of(std::max(reach_of(ja.point), reach_of(jb.point)), dist);
-        *settled = std::abs(n) <= r * va && std::abs(o) <= r * vb;
+        *settled = std::abs(dot(ja.first, d)) <= r * sa.speed && std::abs(dot(jb.first, d)) <= r * sb.speed;
     }
-    const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
-    const auto [hss, htt, x] = h;
-    const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
-    bool convex = true;
-    bool isolated = true;
-    if (fs.free && ft.free) {
-        const double low = lower_eigenvalue(h);
-        convex = low >= -slack;
-        isolated = low > isolation_floor(h);
-    } else if (fs.free) {
-        convex = hss >= -slack;
-        isolated = hss > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
-    } else if (ft.free) {
-        convex = htt >= -slack;
-        isolated = htt > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
-    }
-    if (!convex) return std::nullopt;
-    return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
+    return RefinedMinimum{{s, t, dist}, v.isolated, 0.0, 0.0};
 }
 
 // Valleys of two general curves, anchored on the first curve's base
@@ -1089,10 +1019,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
     };
     const auto same = [&](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
-        return std::abs(domain_a.difference(x.first_param, y.first_param)) <=
-                   (std::abs(x.first_param) + 1.0) * tol.parametric &&
-               std::abs(domain_b.difference(x.second_param, y.second_param)) <=
-                   (std::abs(x.second_param) + 1.0) * tol.parametric;
+        return same_parameters(domain_a, domain_b, y.first_param, y.second_param, x.first_param, x.second_param,
+                               tol.parametric);
     };
     // Coinciding extras: keep the one of smallest distance of each run along s.
     std::stable_sort(extra.begin(), extra.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "intersect/numeric/curve_curve_extrema.hpp"
+#include "intersect/numeric/param_domain.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
@@ -96,10 +97,10 @@ std::vector<CurveCurveExtremum> merge_valleys(const Flavour& flavour, std::vecto
             const double ds = flavour.first_difference(e.first_param, k.extremum.first_param);
             const double dt = flavour.second_difference(e.second_param, k.extremum.second_param);
             if (!flat_between(flavour, k.extremum, ds, dt, e.distance, c)) continue;
-            const double sk = k.extremum.first_param;
-            const double tk = k.extremum.second_param;
-            if (std::abs(sk - e.first_param) > (std::abs(sk) + 1.0) * tol.parametric ||
-                std::abs(tk - e.second_param) > (std::abs(tk) + 1.0) * tol.parametric) {
+            // A minimum with other parameters (the short way round a
+            // periodic curve) makes the kept one a valley.
+            if (!within_parametric(ds, k.extremum.first_param, tol.parametric) ||
+                !within_parametric(dt, k.extremum.second_param, tol.parametric)) {
                 k.valley = true;
             }
             taken = true;

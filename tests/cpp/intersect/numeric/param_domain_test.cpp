@@ -194,6 +194,69 @@ TEST(ParamDomainTest, RangeEndsSnapRelativeToTheirSizeAndClampOnlyWhenFinite) {
     EXPECT_FALSE(turn.search_bounds().has_value());
 }
 
+// A parameter at the seam comes out as the seam: on a whole periodic curve
+// its start, from a hair above the start or below the period's end (never a
+// denormal nor 2π − 4e-16); on a trimmed piece of a periodic basis each seam
+// the piece holds, whatever the piece's own ends. Away from a seam nothing
+// moves.
+TEST(ParamDomainTest, ParametersAtASeamComeOutAsTheSeam) {
+    struct Case {
+        const char* name;
+        ParamDomain domain;
+        double x;
+        double want;
+    };
+    const ParamDomain turn = ParamDomain::periodic(0.0, kTwoPi);
+    const ParamDomain shifted = ParamDomain::periodic(-1.0, 3.0);
+    const ParamDomain across = ParamDomain::of(trimmed(kUnitCircle, -1.0, 1.0));
+    const ParamDomain later = ParamDomain::of(trimmed(kUnitCircle, 5.0, 7.0));
+    const ParamDomain before = ParamDomain::of(trimmed(kUnitCircle, -7.0, -1.0));
+    const BSplineCurve3D closed =
+        BSplineCurve3D::make(2, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 1, 2, 3}, {1, 1, 1, 1}, true).value();
+    const ParamDomain spline_across = ParamDomain::of(trimmed(closed, 2.5, 3.5));
+    const Case cases[] = {
+        {"denormal above the start", turn, 0x1p-1074, 0.0},
+        {"a hair above the start", turn, 1e-17, 0.0},
+        {"a hair below the start", turn, -4e-16, 0.0},
+        {"a hair below the period's end", turn, kTwoPi - 4e-16, 0.0},
+        {"the period's end", turn, kTwoPi, 0.0},
+        {"off the seam", turn, 1e-12, 1e-12},
+        {"below the end, off the seam", turn, kTwoPi - 1e-12, kTwoPi - 1e-12},
+        {"shifted start", shifted, -1.0 + 1e-16, -1.0},
+        {"shifted period's end", shifted, 2.0 - 1e-15, -1.0},
+        {"trimmed across the seam", across, -5.8e-17, 0.0},
+        {"trimmed across the seam, denormal", across, 0x1p-1074, 0.0},
+        {"trimmed across the seam, off it", across, 1e-12, 1e-12},
+        {"trimmed past the period's end", later, kTwoPi + 3e-16, kTwoPi},
+        {"trimmed past the period's end, below", later, kTwoPi - 3e-16, kTwoPi},
+        {"trimmed a period back", before, -kTwoPi + 1e-15, -kTwoPi},
+        {"trimmed spline across its seam", spline_across, 3.0 - 1e-15, 3.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.domain.wrap(c.x), c.want) << c.name;
+    // A trimmed piece of a curve with no period has no seam.
+    const ParamDomain segment = ParamDomain::of(trimmed(line(P(0, 0, 0), V(1, 0, 0)), -1.0, 1.0));
+    EXPECT_EQ(segment.wrap(1e-17), 1e-17);
+}
+
+// Two parameters are one when they agree within the parametric tolerance,
+// across the seam of a periodic domain too; `towards` gives the other one
+// the short way round, so that the straight path between them stays short.
+TEST(ParamDomainTest, ParametersAgreeAcrossTheSeam) {
+    const ParamDomain turn = ParamDomain::periodic(0.0, kTwoPi);
+    const ParamDomain range = ParamDomain::range(0.0, kTwoPi);
+    EXPECT_TRUE(turn.agree(0.0, kTwoPi - 1e-12, 1e-9));
+    EXPECT_TRUE(turn.agree(kTwoPi - 1e-12, 1e-12, 1e-9));
+    EXPECT_FALSE(turn.agree(0.0, kTwoPi - 1e-6, 1e-9));
+    EXPECT_FALSE(range.agree(0.0, kTwoPi - 1e-12, 1e-9));
+    EXPECT_TRUE(range.agree(1.0, 1.0 + 1e-10, 1e-9));
+    EXPECT_NEAR(turn.towards(kTwoPi - 0.1, 0.1), -0.1, 1e-15);
+    EXPECT_NEAR(turn.towards(0.1, kTwoPi - 0.1), kTwoPi + 0.1, 1e-15);
+    EXPECT_EQ(range.towards(kTwoPi - 0.1, 0.1), kTwoPi - 0.1);
+    EXPECT_TRUE(same_parameters(turn, range, 1e-13, 2.0, kTwoPi - 1e-13, 2.0, 1e-9));
+    EXPECT_FALSE(same_parameters(turn, range, 1e-13, 2.0, kTwoPi - 1e-13, 2.1, 1e-9));
+    EXPECT_FALSE(same_parameters(range, turn, 1e-13, 2.0, kTwoPi - 1e-13, 2.0, 1e-9));
+}
+
 // Few samples: none, the start alone, or both ends; a period starting off
 // zero never repeats its end; even_seeds writes the same values.
 TEST(ParamDomainTest, FewSeedsAndSeedsOfAShiftedPeriod) {
