@@ -216,12 +216,12 @@ struct GeneralValleys {
     // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
     // nothing when it lies above `top` at one of them: each foot sought from
     // the straight way and from the one before, as the valley's course in t
-    // can stray far from the straight way on a long one. Else the valley at
-    // the first fraction, its foot followed from k's own (one sought from the
+    // can stray far from the straight way on a long one. Else the lowest of
+    // the valley along the feet followed from k's own (one sought from the
     // straight way can jump to another valley).
-    std::optional<double> first_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
         double t = k.second_param;
-        double first = INFINITY;
+        double lowest = INFINITY;
         for (int i = 1; i < n; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(n);
             const Point3D p = a.point(k.first_param + f * ds);
@@ -230,9 +230,9 @@ struct GeneralValleys {
             const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
             if (!(std::min(on.gap, along.gap) <= top)) return std::nullopt;
             t = on.t;
-            if (i == 1) first = on.gap;
+            lowest = std::min(lowest, on.gap);
         }
-        return first;
+        return lowest;
     }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
@@ -1127,7 +1127,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     // first-order test unresolved there), no minimum of its own. Beside p the
     // first probe out of rounding tells; where the valley there is too flat
     // for doubles to tell (far out where two curves approach each other
-    // without end, far from the origin), the probe an eighth of the way on.
+    // without end, far from the origin), the lowest of the probes on the way.
     // Probed: a p on the flanks of a contact whose stationarity doubles leave
     // unresolved, and a p in a flat valley (not isolated), which may lie on a
     // slope too shallow for the first-order test's share of the distance.
@@ -1145,8 +1145,20 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             if (!(v <= top)) return false;
             falls = v < bottom;
         }
-        const std::optional<double> first = valleys.first_below(p.at, ds, dt, SLOPE_PROBES, top);
-        return first && (falls || *first < bottom);
+        const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
+        return lowest && (falls || *lowest < bottom);
+    };
+    // Whether minimum x, which stands for its run, lies on the slope of y's
+    // valley: towards y, or towards the lowest of y's run (ry), as a neighbour
+    // on the same flank can lie within rounding of x's distance while the
+    // valley falls on beyond it.
+    const auto slope_of_run = [&](std::size_t x, std::size_t y, std::size_t ry) {
+        const Member& p = members[x];
+        const auto towards = [&](const Member& q) {
+            return on_slope(p, q, domain_a.difference(q.at.first_param, p.at.first_param),
+                            domain_b.difference(q.at.second_param, p.at.second_param));
+        };
+        return towards(members[y]) || (ry != y && towards(members[ry]));
     };
     const auto join = [&](std::size_t x, std::size_t y) {
         const Member& p = members[x];
@@ -1161,7 +1173,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         const double top = std::max(p.at.distance, q.at.distance);
         // Only a minimum that stands for its run can be on a slope: one taken
         // in by another says nothing of the run's lowest.
-        if ((rp == x && on_slope(p, q, ds, dt)) || (rq == y && on_slope(q, p, -ds, -dt))) {
+        if ((rp == x && slope_of_run(x, y, rq)) || (rq == y && slope_of_run(y, x, rp))) {
             if (lower(rq, rp)) {
                 root[rp] = rq;
                 grew[rq] = grew[rq] || grew[rp];
