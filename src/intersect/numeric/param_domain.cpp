@@ -24,15 +24,27 @@ double positive_or_one(double x) noexcept { return is_positive_finite(x) ? x : 1
 ParamDomain ParamDomain::of(const CurveArg& curve) noexcept {
     const auto [lo, hi] = curve.bounds();
     if (const std::optional<double> p = curve.period()) {
-        if (is_finite(lo) && hi - lo >= PERIOD_SPAN * *p) return periodic(lo, *p);
+        if (is_finite(lo) && hi - lo >= PERIOD_SPAN * *p) {
+            ParamDomain out = periodic(lo, *p);
+            if (const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>()) out.knots_ = spline->knots();
+            return out;
+        }
     }
     ParamDomain out = range(lo, hi);
-    if (std::holds_alternative<TrimmedCurve3D>(curve.variant())) {
-        const std::optional<double> p = curve.curve().period();
-        const double start = curve.curve().bounds().start;
+    const Curve3D& basis = curve.curve();
+    if (const BSplineCurve3D* spline = basis.get_if<BSplineCurve3D>()) out.knots_ = spline->knots();
+    if (const Parabola3D* parabola = basis.get_if<Parabola3D>()) {
+        out.marked_ = true;
+        out.mark_unit_ = std::abs(parabola->focal());
+    } else if (basis.get_if<Hyperbola3D>() != nullptr) {
+        out.marked_ = true;
+    } else if (std::holds_alternative<TrimmedCurve3D>(curve.variant())) {
+        const std::optional<double> p = basis.period();
+        const double start = basis.bounds().start;
         if (p && is_positive_finite(*p) && is_finite(start)) {
-            out.seam_ = start;
-            out.seam_period_ = *p;
+            out.marked_ = true;
+            out.mark_ = start;
+            out.mark_period_ = *p;
         }
     }
     return out;
@@ -72,15 +84,27 @@ double ParamDomain::wrap(double x) const noexcept {
         const double r = periodic_reduce(a_, b_, x);
         const double end = a_ + b_;
         if (r - a_ <= (std::abs(a_) + 1.0) * END_SNAP || end - r <= (std::abs(end) + 1.0) * END_SNAP) return a_;
-        return r;
+        return at_knot(r);
     }
     if (is_finite(a_) && std::abs(x - a_) <= (std::abs(a_) + 1.0) * END_SNAP) return a_;
     if (is_finite(b_) && std::abs(x - b_) <= (std::abs(b_) + 1.0) * END_SNAP) return b_;
     if (x < a_) return a_;
     if (x > b_) return b_;
-    if (seam_period_ > 0.0) {
-        const double seam = seam_ + std::round((x - seam_) / seam_period_) * seam_period_;
-        if (std::abs(x - seam) <= (std::abs(seam) + 1.0) * END_SNAP && seam >= a_ && seam <= b_) return seam;
+    if (marked_) {
+        const double mark = mark_period_ > 0.0 ? mark_ + std::round((x - mark_) / mark_period_) * mark_period_ : mark_;
+        if (std::abs(x - mark) <= (std::abs(mark) + mark_unit_) * END_SNAP && mark >= a_ && mark <= b_) return mark;
+    }
+    return at_knot(x);
+}
+
+double ParamDomain::at_knot(double x) const noexcept {
+    if (knots_.empty()) return x;
+    const std::size_t above = static_cast<std::size_t>(std::lower_bound(knots_.begin(), knots_.end(), x) -
+                                                       knots_.begin());
+    for (const std::size_t i : {above, above - 1}) {
+        // above − 1 wraps past the end when above is 0.
+        if (i >= knots_.size()) continue;
+        if (std::abs(x - knots_[i]) <= (std::abs(knots_[i]) + 1.0) * END_SNAP) return knots_[i];
     }
     return x;
 }

@@ -26,17 +26,22 @@ public:
     static ParamDomain periodic(double start, double period) noexcept { return {true, start, period}; }
     // [lo, hi]; either end may be infinite.
     static ParamDomain range(double lo, double hi) noexcept { return {false, lo, hi}; }
-    // The bounded stretch [lo, hi] of a curve searched there, measured from
-    // the curve's own base (which may lie outside it).
-    static ParamDomain window(double lo, double hi, double base) noexcept {
-        ParamDomain out{false, lo, hi};
-        out.base_ = base;
+    // The bounded stretch [lo, hi] of this whole curve's range searched
+    // there, measured from the curve's own base (which may lie outside it)
+    // and snapping to the same marked parameter.
+    ParamDomain window(double lo, double hi) const noexcept {
+        ParamDomain out = *this;
+        out.periodic_ = false;
+        out.a_ = lo;
+        out.b_ = hi;
         return out;
     }
 
     // Periodic for a whole curve with a period, a finite lower bound and bounds
     // spanning the period (to 1e-12 relative); a trimmed curve is always a
-    // range, which knows the seams of a periodic basis inside it.
+    // range, which knows the seams of a periodic basis inside it, and the
+    // apex of a parabola, the vertex of a hyperbola and the knots of a
+    // B-spline, whole or trimmed.
     static ParamDomain of(const CurveArg& curve) noexcept;
 
     bool is_periodic() const noexcept { return periodic_; }
@@ -65,9 +70,10 @@ public:
         return within_parametric(difference(x, y), x, parametric);
     }
     // x snapped to a finite end within (|end| + 1)·2e-14 and clamped into a
-    // range (and snapped to a seam of a periodic basis within that of it), or
-    // reduced into [start, start + period) and snapped to the start (the
-    // seam) within that of the start or the period's end.
+    // range (and snapped to a seam of a periodic basis, an apex, a vertex
+    // or a knot within that of it), or reduced into [start, start + period)
+    // and snapped to the start (the seam) within that of the start or the
+    // period's end, else to a knot.
     double wrap(double x) const noexcept;
     // Samples of the domain: n evenly spaced values (a periodic domain does not
     // repeat its end; a finite range hits both ends exactly); on an unbounded
@@ -85,10 +91,22 @@ private:
     double a_;
     double b_;
     double base_;
-    // A range of a periodic basis: a seam of the basis and its period (0:
-    // none).
-    double seam_ = 0.0;
-    double seam_period_ = 0.0;
+    // A parameter of the basis that answers land on exactly, repeated by
+    // `mark_period_` (0: once): a seam of a periodic basis under a range, the
+    // apex of a parabola, the vertex of a hyperbola.
+    bool marked_ = false;
+    double mark_ = 0.0;
+    double mark_period_ = 0.0;
+    // The parameter's unit near the mark: 1 for an angle, the focal length
+    // for a parabola, whose parameter is a length.
+    double mark_unit_ = 1.0;
+    // The distinct knots of a B-spline basis, which answers land on exactly
+    // too (a view of the curve's own knots: a domain lives no longer than
+    // its curve).
+    std::span<const double> knots_;
+
+    // x snapped to the nearest knot within (|knot| + 1)·2e-14 of it.
+    double at_knot(double x) const noexcept;
 };
 
 // Whether (s0, t0) and (s1, t1) on two curves are one pair of parameters:
