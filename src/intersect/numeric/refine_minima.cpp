@@ -172,7 +172,7 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     SlopeSlack slack_t = slack_s;
     if (at_end(s, bounds_a) || at_end(t, bounds_b) || !(std::abs(dot(ja.first, d)) <= quick * sa.speed) ||
         !(std::abs(dot(jb.first, d)) <= quick * sb.speed)) {
-        const double reach = std::max(reach_of(ja.point), reach_of(jb.point));
+        const double reach = std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()});
         slack_s = stationary_slack(dist, reach, s, sa.speed, c);
         slack_t = stationary_slack(dist, reach, t, sb.speed, c);
     }
@@ -183,7 +183,7 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     }
     if (!v.minimum) return std::nullopt;
     if (settled != nullptr) {
-        const double r = rounding_of(std::max(reach_of(ja.point), reach_of(jb.point)), dist);
+        const double r = rounding_of(std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()}), dist);
         *settled = std::abs(dot(ja.first, d)) <= r * sa.speed && std::abs(dot(jb.first, d)) <= r * sb.speed;
     }
     return RefinedMinimum{{s, t, dist}, v.isolated, 0.0, 0.0};
