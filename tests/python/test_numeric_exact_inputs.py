@@ -131,6 +131,38 @@ def test_exact_inputs(case, index):
     assert not faults, "\n".join(faults)
 
 
+# Variants that CI's two per case may not reach, each of which once gave a
+# wrong answer: one tangent contact reported twice far from the origin (a
+# point on its flank, where doubles cannot tell the slope, taken for a
+# second minimum), a contact at the origin between curves of scale 1e8 lost
+# (the rounding of a point summed from a far centre and a large radius
+# ignored), a parameter at a vertex or a knot one rounding off.
+PINNED = [
+    ("line tangent at a quarter point", (1e3, True, 1e-7)),
+    ("line tangent at the seam", (1e3, True, 1e-7)),
+    ("circles touching at the seam", (1.0, True, 1e-7)),
+    ("circles a confusion apart", (1e3, True, 1e-7)),
+    ("parabola on a circle under its apex", (1e3, True, 1e-7)),
+    ("parabola on a circle under its apex", (1e8, False, 1e-7)),
+    ("parabola on a circle under its apex", (1e8, False, 1e-2)),
+    ("hyperbola beside its conjugate axis", (1e-3, False, 1e-7)),
+    ("hyperbola arc beside its conjugate axis", (1e3, False, 1e-7)),
+    ("rational half circle over the x axis", (1e-6, False, 1e-7)),
+]
+
+
+@pytest.mark.parametrize("name, variant", PINNED, ids=[f"{n} {v}" for n, v in PINNED])
+def test_pinned_variants(name, variant):
+    """The variants above, in both orders through both curve functions,
+    judged as the sweep judges them."""
+    case = next(c for c in E.CURVE_PAIRS if c.name == name)
+    assert variant in J.VARIANTS
+    jobs = [(fn, swap, variant) for fn in J.FUNCTIONS[case.kind] for swap in (False, True)]
+    faults = [f"{fn} {'b, a' if swap else 'a, b'}: {f}"
+              for (fn, swap, _), answer in zip(jobs, J.answers(case, jobs)) for f in J.judge(case, (fn, swap, variant), answer)]
+    assert not faults, "\n".join(faults)
+
+
 def test_the_sweep_starts_plain_and_covers_the_grid():
     assert all(J.variants_of(i)[0] == J.VARIANTS[0] for i in range(10))
     seen = {v for i in range(len(E.CURVE_PAIRS)) for v in J.variants_of(i, 2)}

@@ -238,6 +238,55 @@ TEST(ParamDomainTest, ParametersAtASeamComeOutAsTheSeam) {
     EXPECT_EQ(segment.wrap(1e-17), 1e-17);
 }
 
+// A parameter at the apex of a parabola, the vertex of a hyperbola (whole,
+// trimmed, or a window of the whole) or a knot of a B-spline comes out as
+// that parameter, within 2e-14 of its unit: 1 for an angle or a knot, the
+// focal length for a parabola, whose parameter is a length. Away from them
+// nothing moves.
+TEST(ParamDomainTest, ParametersAtAnApexAVertexOrAKnotComeOutExact) {
+    struct Case {
+        const char* name;
+        ParamDomain domain;
+        double x;
+        double want;
+    };
+    const Frame3D frame = *Frame3D::make(P(3, -2, 1), V(0, 0, 1), V(1, 0, 0));
+    const CurveArg hyperbola = whole(*Hyperbola3D::from_frame(frame, 1.0, 1.5));
+    const CurveArg parabola = whole(*Parabola3D::from_frame(frame, 1.0));
+    const CurveArg tiny_parabola = whole(*Parabola3D::from_frame(frame, 1e-6));
+    const CurveArg huge_parabola = whole(*Parabola3D::from_frame(frame, 1e8));
+    const BSplineCurve3D open = bspline(2, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 1, 0)}, {0, 0, 0, 0.5, 1, 1, 1});
+    const BSplineCurve3D closed =
+        BSplineCurve3D::make(2, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 1, 2, 3}, {1, 1, 1, 1}, true).value();
+    // A domain views its B-spline's knots: the curves outlive the domains.
+    const CurveArg whole_open = whole(open);
+    const CurveArg trimmed_open = trimmed(open, 0.25, 0.75);
+    const CurveArg whole_closed = whole(closed);
+    const Case cases[] = {
+        {"hyperbola vertex", ParamDomain::of(hyperbola), -1.1e-23, 0.0},
+        {"hyperbola vertex, denormal", ParamDomain::of(hyperbola), 0x1p-1074, 0.0},
+        {"hyperbola vertex from a rounding", ParamDomain::of(hyperbola), -5.7e-15, 0.0},
+        {"hyperbola off its vertex", ParamDomain::of(hyperbola), 1e-12, 1e-12},
+        {"hyperbola window", ParamDomain::of(hyperbola).window(-2.0, 3.0), 5e-15, 0.0},
+        {"hyperbola arc", ParamDomain::of(trimmed(*Hyperbola3D::from_frame(frame, 1.0, 1.5), -1.0, 1.0)), -5.7e-15,
+         0.0},
+        {"hyperbola arc without its vertex",
+         ParamDomain::of(trimmed(*Hyperbola3D::from_frame(frame, 1.0, 1.5), 0.5, 1.0)), 1e-16, 0.5},
+        {"parabola apex", ParamDomain::of(parabola), 6e-15, 0.0},
+        {"parabola off its apex", ParamDomain::of(parabola), 1e-12, 1e-12},
+        {"small parabola, apex", ParamDomain::of(tiny_parabola), 6e-21, 0.0},
+        {"small parabola, a length off its apex", ParamDomain::of(tiny_parabola), 6.7e-15, 6.7e-15},
+        {"large parabola, apex", ParamDomain::of(huge_parabola), -1e-7, 0.0},
+        {"inner knot from below", ParamDomain::of(whole_open), 0.49999999999999994, 0.5},
+        {"inner knot from above", ParamDomain::of(whole_open), 0.5 + 1e-15, 0.5},
+        {"off the inner knot", ParamDomain::of(whole_open), 0.5 + 1e-12, 0.5 + 1e-12},
+        {"trimmed spline, inner knot", ParamDomain::of(trimmed_open), 0.5 - 1e-15, 0.5},
+        {"periodic spline, inner knot", ParamDomain::of(whole_closed), 2.0 - 1e-15, 2.0},
+        {"periodic spline, off its knots", ParamDomain::of(whole_closed), 1.5, 1.5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.domain.wrap(c.x), c.want) << c.name;
+}
+
 // Two parameters are one when they agree within the parametric tolerance,
 // across the seam of a periodic domain too; `towards` gives the other one
 // the short way round, so that the straight path between them stays short.
