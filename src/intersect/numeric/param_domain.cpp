@@ -98,12 +98,22 @@ double ParamDomain::wrap(double x) const noexcept {
 }
 
 double ParamDomain::at_knot(double x) const noexcept {
-    if (knots_.empty()) return x;
-    const std::size_t above = static_cast<std::size_t>(std::lower_bound(knots_.begin(), knots_.end(), x) -
-                                                       knots_.begin());
+    const std::size_t n = knots_.size();
+    if (n < 2 || !(x >= knots_[0] && x <= knots_[n - 1])) return x;
+    // The first knot at or above x: found at once where the knots are evenly
+    // spaced (x's place between the ends tells its span), else searched for.
+    const double place = (x - knots_[0]) / (knots_[n - 1] - knots_[0]) * static_cast<double>(n - 1);
+    const std::size_t guess = std::min(static_cast<std::size_t>(place), n - 2);
+    std::size_t above = guess + 1;
+    if (x <= knots_[guess]) {
+        above = guess;
+    }
+    if (!(x <= knots_[above] && (above == 0 || knots_[above - 1] < x))) {
+        above = static_cast<std::size_t>(std::lower_bound(knots_.begin(), knots_.end(), x) - knots_.begin());
+    }
     for (const std::size_t i : {above, above - 1}) {
         // above − 1 wraps past the end when above is 0.
-        if (i >= knots_.size()) continue;
+        if (i >= n) continue;
         if (std::abs(x - knots_[i]) <= (std::abs(knots_[i]) + 1.0) * END_SNAP) return knots_[i];
     }
     return x;
