@@ -136,7 +136,7 @@ void BM_CurveCurveExtremaSineWaves(benchmark::State& state) {
 BENCHMARK(BM_CurveCurveExtremaSineWaves)->Unit(benchmark::kMillisecond);
 
 // Every local minimum of the distance between a whole line and the weaving
-// curve: the samples along the curve and the point search over its offsets.
+// curve: the general search over the segment of the line's window.
 void BM_LineCurveMinima(benchmark::State& state) {
     const CurveArg line{Curve3D(*Line3D::make({-3.0, 0.3, 0.2}, {1.0, 0.05, 0.02}))};
     const CurveArg curve{Curve3D(weaving_curve())};

@@ -3,6 +3,12 @@
 // the range cut into equal parameter steps that share one deviation bound; the
 // collector appends the start of every step and the bounds of every segment,
 // and `collect_runs` closes the polyline at the exact ends of the range.
+//
+// A step rule that walks its curve learns the total count only at the end. So
+// that a total beyond MAX_SEGMENTS is refused before its points are built, the
+// collector stores at most SEGMENTS_BEFORE_COUNTING segments and only counts
+// the rest; `collect_runs` then walks again to build a larger result at its
+// known size.
 
 #include <algorithm>
 #include <bit>
@@ -23,9 +29,10 @@ namespace tavrilon::discretization {
 // 2^64 - 1 of a count search that found no count) cannot be held in memory and
 // is refused with OversizedRequest (a std::bad_alloc) before anything is
 // allocated for it.
-inline constexpr std::uint64_t MAX_SEGMENTS = std::uint64_t{1} << 26;
-inline constexpr const char* TOO_MANY_SEGMENTS = "the discretization needs more than 67108864 segments";
-static_assert(MAX_SEGMENTS == 67108864);
+inline constexpr std::uint64_t MAX_SEGMENTS = MAX_RESULT_ITEMS;
+
+// Segments a collector stores before it only counts (about 50 MB of result).
+inline constexpr std::uint64_t SEGMENTS_BEFORE_COUNTING = std::uint64_t{1} << 20;
 
 // The largest count of equal steps over [first, last] (first < last) whose
 // parameters still increase strictly once rounded: each step at least four
@@ -72,14 +79,21 @@ public:
     };
 
     // Counts the run and appends its bounds; returns the room for its count
-    // parameters and points (nothing for a run of count 0), valid until the
-    // next call, to be filled by write_steps.
+    // parameters and points (nothing for a run of count 0, or once the
+    // collector only counts), valid until the next call, to be filled by
+    // write_steps. A total beyond MAX_SEGMENTS is refused at once.
     Steps append(const SegmentRun& run) {
         ++runs_;
         const std::uint64_t n = run.count;
         if (n == 0) return {};
-        const std::uint64_t held = result_.chord_deviations.size();
-        if (n > MAX_SEGMENTS - held) throw OversizedRequest(TOO_MANY_SEGMENTS);
+        if (n > MAX_SEGMENTS - counted_) throw OversizedRequest(TOO_MANY_SEGMENTS);
+        const std::uint64_t held = counted_;
+        counted_ += n;
+        if (n > storable_) {
+            storable_ = 0;
+            return {};
+        }
+        storable_ -= n;
         make_room(static_cast<std::size_t>(held + n) + 1);
         const auto count = static_cast<std::size_t>(n);
         const std::size_t start = result_.points.size();
@@ -106,22 +120,36 @@ public:
     }
 
     // Room for `segments` more segments (and the closing point) in one step,
-    // when the step rule knows them ahead of its runs. A total beyond
-    // MAX_SEGMENTS is left for `add` to refuse.
+    // when the step rule knows them ahead of its runs. A total beyond what the
+    // collector stores is left for `append` to count.
     void reserve(std::uint64_t segments) {
-        const std::uint64_t held = result_.chord_deviations.size();
-        if (segments > MAX_SEGMENTS - held) return;
-        make_room(static_cast<std::size_t>(held + segments) + 1);
+        if (segments > storable_ || !complete()) return;
+        make_room(static_cast<std::size_t>(counted_ + segments) + 1);
     }
 
     std::uint64_t runs() const noexcept { return runs_; }
-    std::size_t segments() const noexcept { return result_.chord_deviations.size(); }
+    // Every segment appended, stored or only counted.
+    std::uint64_t segments() const noexcept { return counted_; }
+    // Whether every segment appended is stored.
+    bool complete() const noexcept { return counted_ == result_.chord_deviations.size(); }
     void clear() noexcept {
         result_.parameters.clear();
         result_.points.clear();
         result_.chord_deviations.clear();
         result_.angle_deviations.clear();
         runs_ = 0;
+        counted_ = 0;
+        storable_ = SEGMENTS_BEFORE_COUNTING;
+    }
+    // Empties the collector, releasing its room, and makes it store
+    // `segments` segments (at most MAX_SEGMENTS), with room for exactly that
+    // many.
+    void store(std::uint64_t segments) {
+        result_ = Discretization<P>{};
+        runs_ = 0;
+        counted_ = 0;
+        storable_ = segments;
+        reserve_points(static_cast<std::size_t>(segments) + 1);
     }
     Discretization<P>& result() noexcept { return result_; }
 
@@ -129,15 +157,21 @@ private:
     // Room for `points` points, growing geometrically.
     void make_room(std::size_t points) {
         if (result_.points.capacity() >= points) return;
-        const std::size_t want = std::max(points, 2 * result_.points.capacity());
-        result_.parameters.reserve(want);
-        result_.points.reserve(want);
-        result_.chord_deviations.reserve(want - 1);
-        result_.angle_deviations.reserve(want - 1);
+        reserve_points(std::max(points, 2 * result_.points.capacity()));
+    }
+
+    void reserve_points(std::size_t points) {
+        result_.parameters.reserve(points);
+        result_.points.reserve(points);
+        result_.chord_deviations.reserve(points - 1);
+        result_.angle_deviations.reserve(points - 1);
     }
 
     Discretization<P> result_;
     std::uint64_t runs_ = 0;
+    std::uint64_t counted_ = 0;
+    // Segments that may still be stored; 0 once the collector only counts.
+    std::uint64_t storable_ = SEGMENTS_BEFORE_COUNTING;
 };
 
 // The polyline of a curve over [first, last] (first < last): runs(criteria,
@@ -145,19 +179,26 @@ private:
 // `minimum` segments each, and point(t) evaluates the curve. A closed curve
 // whose first pass gave two segments or fewer is cut again with the minimum
 // raised to ⌈3 / runs⌉, so it has three segments at least; its last point is an
-// exact copy of its first. The parameters start and end exactly at the range
-// ends, and the end points are the curve's own.
+// exact copy of its first. A result larger than the collector stores at first
+// is cut again into room made for its counted size. The parameters start and
+// end exactly at the range ends, and the end points are the curve's own.
 template <class P, class Runs, class PointAtParameter>
 Discretization<P> collect_runs(Runs&& runs, PointAtParameter&& point, bool closed,
                                const DiscretizationCriteria& criteria, double first, double last) {
     RunCollector<P> sink;
-    runs(criteria, std::uint64_t{1}, sink);
+    std::uint64_t minimum = 1;
+    runs(criteria, minimum, sink);
     if (closed && sink.segments() <= 2) {
         const std::uint64_t r = sink.runs();
         if (r == 0) throw InternalFailure("discretization: a closed curve produced no run");
-        const std::uint64_t minimum = (3 + r - 1) / r;
+        minimum = (3 + r - 1) / r;
         sink.clear();
         runs(criteria, minimum, sink);
+    }
+    if (!sink.complete()) {
+        sink.store(sink.segments());
+        runs(criteria, minimum, sink);
+        if (!sink.complete()) throw InternalFailure("discretization: a second cut counted more segments");
     }
     if (sink.segments() == 0) throw InternalFailure("discretization: the curve produced no segment");
     Discretization<P>& d = sink.result();

@@ -1,8 +1,7 @@
 #include "parametrize/numeric.hpp"
 
-#include <new>
-
 #include "values/fp.hpp"
+#include "values/oversized_request.hpp"
 
 namespace tavrilon {
 
@@ -12,8 +11,8 @@ std::vector<Point2D> parametrize_numeric(const CurveArg& curve, const Surface& s
     if (!is_finite(a)) a = -10.0;
     if (!is_finite(b)) b = 10.0;
     const std::size_t m = n >= 3 ? n : 2;
+    if (m > MAX_RESULT_ITEMS) throw OversizedRequest(TOO_MANY_SAMPLES);
     std::vector<Point2D> out;
-    if (m > out.max_size()) throw std::bad_alloc();
     out.reserve(m);
     const Curve3D& c = curve.curve();
     const double last = static_cast<double>(m - 1);

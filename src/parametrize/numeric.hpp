@@ -16,8 +16,8 @@ namespace tavrilon {
 
 // max(n, 2) samples at t_i = (i·(b − a))/(m − 1) + a over the curve's range,
 // a non-finite start taken as −10 and a non-finite end as +10; one (u, v) per
-// sample, in order. A sample count that cannot be allocated throws
-// std::bad_alloc.
+// sample, in order. More than MAX_RESULT_ITEMS samples are refused with
+// OversizedRequest (a std::bad_alloc) before anything is allocated.
 std::vector<Point2D> parametrize_numeric(const CurveArg& curve, const Surface& surface, std::size_t n,
                                          const Tolerance& tol);
 

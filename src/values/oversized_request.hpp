@@ -4,9 +4,18 @@
 // std::bad_alloc, but says what was asked; the binding raises it as
 // MemoryError with that text.
 
+#include <cstdint>
 #include <new>
 
 namespace tavrilon {
+
+// The most items a result may hold: segments of a discretization, samples of
+// a parametrization. A larger count is refused with its text below before
+// anything is allocated for it.
+inline constexpr std::uint64_t MAX_RESULT_ITEMS = std::uint64_t{1} << 26;
+inline constexpr const char* TOO_MANY_SEGMENTS = "the discretization needs more than 67108864 segments";
+inline constexpr const char* TOO_MANY_SAMPLES = "the parametrization needs more than 67108864 samples";
+static_assert(MAX_RESULT_ITEMS == 67108864);
 
 class OversizedRequest : public std::bad_alloc {
 public:

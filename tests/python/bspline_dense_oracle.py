@@ -21,6 +21,15 @@ def approximation_knots(t, poles, degree):
     return knots + [1.0] * (degree + 1)
 
 
+def evenly_averaged_knots(t, poles, degree):
+    """Clamped flat knots averaged, degree at a time, over the parameters at
+    the indices k·(m - 1)/(n - 1) rounded to the nearest (halves up)."""
+    m = len(t)
+    chosen = [t[(2 * k * (m - 1) + poles - 1) // (2 * (poles - 1))] for k in range(poles)]
+    inner = [sum(chosen[j:j + degree]) / degree for j in range(1, poles - degree)]
+    return [0.0] * (degree + 1) + inner + [1.0] * (degree + 1)
+
+
 def library_parameters(points, mode):
     """The parameters as the library forms them: running sums times the
     reciprocal of the total."""

@@ -1,5 +1,6 @@
 """BSplineCurve3D.interpolate, approximate and approximate_within."""
 import math
+import os
 import random
 
 import pytest
@@ -317,7 +318,10 @@ def test_approximate_within_bezier_when_one_span_fits():
 
 np = pytest.importorskip("numpy")
 from bspline_dense_oracle import (  # noqa: E402
-    approximation_knots, assert_least_squares, design_matrix, library_parameters)
+    assert_least_squares, design_matrix, evenly_averaged_knots, flat_knots_of, library_parameters)
+
+
+FIT_SEEDS = int(os.environ.get("TAVRILON_FIT_SEEDS", "16"))
 
 
 def helix_turns(count):
@@ -376,16 +380,132 @@ def fit_corpus(seed):
             yield pts, degree, poles, mode
 
 
-@pytest.mark.parametrize("seed", range(16))
+@pytest.mark.parametrize("seed", range(FIT_SEEDS))
 def test_fits_near_the_point_count_are_least_squares_or_singular(seed):
     for pts, degree, poles, mode in fit_corpus(seed):
         try:
             curve = BSplineCurve3D.approximate(pts, degree, poles, mode)
         except ValueError as e:
-            # Refused only when the observation matrix is singular to
-            # working precision.
+            # Refused only when the observation matrix is singular to working
+            # precision even on the knots averaged over evenly chosen
+            # parameters, which are placed where spread knots fail.
             assert str(e) == BUILD.PoleCountMismatch
             t = library_parameters(pts, mode)
-            assert np.linalg.cond(design_matrix(approximation_knots(t, poles, degree), degree, t)) > 1e13
+            assert np.linalg.cond(design_matrix(evenly_averaged_knots(t, poles, degree), degree, t)) > 1e13
             continue
         assert_least_squares(curve, pts, mode)
+
+
+# ---- a pole per point, or nearly, over hundreds and thousands of points ----
+
+
+def slow_helix(count):
+    """0.1 rad and 0.02 along the axis per point."""
+    return [Point3D(math.cos(0.1 * i), math.sin(0.1 * i), 0.02 * i) for i in range(count)]
+
+
+def clustered(count):
+    """Steps of 0.01, 1 and 3 in turn along a wave."""
+    x, pts = 0.0, []
+    for i in range(count):
+        x += (0.01, 1.0, 3.0)[i % 3]
+        pts.append(Point3D(x, math.sin(x), math.cos(2 * x)))
+    return pts
+
+
+def seeded_cloud(count):
+    rng = random.Random(count)
+    return [Point3D(rng.uniform(-10, 10), rng.uniform(-10, 10), rng.uniform(-10, 10)) for _ in range(count)]
+
+
+def helix_distance(points):
+    """The largest distance of the points from the slow helix, measured as the
+    larger of the radial gap and the axial gap at the unwrapped angle."""
+    worst, turn, last = 0.0, 0.0, 0.0
+    for q in points:
+        a = math.atan2(q.y, q.x)
+        if a + turn < last - math.pi:
+            turn += 2 * math.pi
+        last = a + turn
+        worst = max(worst, abs(math.hypot(q.x, q.y) - 1.0), abs(q.z - 0.2 * last))
+    return worst
+
+
+def rms_residual(curve, points, mode):
+    t = library_parameters(points, mode)
+    return math.sqrt(sum(p.distance(q) ** 2 for p, q in zip(curve.eval_points(t), points)) / len(points))
+
+
+def assert_valid_knots(curve, degree, poles):
+    """Distinct increasing knots on [0, 1] that the validating constructor
+    accepts, giving back the same curve."""
+    assert_fit_shape(curve, degree, poles)
+    knots, mults = curve.knots(), curve.multiplicities()
+    assert knots[0] == 0.0 and knots[-1] == 1.0
+    assert all(a < b for a, b in zip(knots, knots[1:]))
+    assert all(1 <= m <= degree for m in mults[1:-1])
+    rebuilt = BSplineCurve3D(degree, curve.poles(), knots, mults, False)
+    t = [i / 97 for i in range(98)]
+    assert rebuilt.eval_points(t) == curve.eval_points(t)
+
+
+@pytest.mark.parametrize("shape, count, degree, poles", [
+    ("helix", 224, 3, 224),
+    ("helix", 224, 3, 223),
+    ("helix", 224, 3, 222),
+    ("helix", 224, 3, 200),
+    ("helix", 224, 3, 150),
+    ("helix", 500, 3, 500),
+    ("helix", 500, 5, 497),
+    ("helix", 500, 7, 500),
+    ("helix", 2000, 3, 2000),
+    ("helix", 2000, 3, 1999),
+    ("helix", 3000, 5, 2990),
+    ("cloud", 300, 3, 300),
+    ("cloud", 300, 3, 298),
+    ("zigzag", 400, 3, 400),
+    ("zigzag", 400, 2, 396),
+    ("clustered", 240, 3, 240),
+    ("clustered", 240, 3, 237),
+    ("line", 300, 3, 300),
+])
+@pytest.mark.parametrize("mode", ["chordal", "centripetal"])
+def test_many_poles_fit_whatever_their_count(shape, count, degree, poles, mode):
+    pts = {"helix": slow_helix, "cloud": seeded_cloud, "zigzag": zigzag, "clustered": clustered,
+           "line": lambda n: [Point3D(float(i), 0.0, 0.0) for i in range(n)]}[shape](count)
+    size = max(max(abs(q.x), abs(q.y), abs(q.z)) for q in pts)
+    curve = BSplineCurve3D.approximate(pts, degree, poles, mode)
+    assert_valid_knots(curve, degree, poles)
+    # No pole flies off: the system behind them is well conditioned.
+    assert max(max(abs(q.x), abs(q.y), abs(q.z)) for q in curve.poles()) <= 3 * size
+    if count <= 300:
+        assert_least_squares(curve, pts, mode)
+    # A known-good fit: the interpolating curve for a pole per point, else
+    # the fit with half as many poles, whose spread knots are well
+    # conditioned.
+    if poles == count:
+        known = BSplineCurve3D.interpolate(pts, degree, mode)
+        # The fit interpolates too, ends included.
+        t = library_parameters(pts, mode)
+        for p, q in zip(curve.eval_points(t), pts):
+            assert p.distance(q) <= 1e-9 * size
+    else:
+        known = BSplineCurve3D.approximate(pts, degree, (count + degree) // 2, mode)
+        assert rms_residual(curve, pts, mode) <= rms_residual(known, pts, mode) * (1 + 1e-9) + 1e-12 * size
+    if shape == "helix":
+        # Between the points the fit stays as close to the helix.
+        dense = [i / (8 * count) for i in range(8 * count + 1)]
+        assert helix_distance(curve.eval_points(dense)) <= 2 * helix_distance(known.eval_points(dense)) + 1e-9
+    if shape == "line":
+        assert all(q.y == 0.0 and q.z == 0.0 for q in curve.poles())
+
+
+def test_the_issue_helix_with_a_pole_per_point():
+    pts = slow_helix(224)
+    curve = BSplineCurve3D.approximate(pts, 3, 224)
+    reference = BSplineCurve3D.interpolate(pts, 3)
+    # The least-squares fit with a pole per point is the interpolating curve.
+    assert curve.knots() == reference.knots()
+    assert curve.multiplicities() == reference.multiplicities()
+    for p, q in zip(curve.poles(), reference.poles()):
+        assert p.distance(q) <= 1e-12

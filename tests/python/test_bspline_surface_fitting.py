@@ -186,7 +186,7 @@ def test_huge_finite_points_are_fitted_on_finite_parameters():
 
 
 np = pytest.importorskip("numpy")
-from bspline_dense_oracle import approximation_knots, separable_least_squares  # noqa: E402
+from bspline_dense_oracle import flat_knots_of, separable_least_squares  # noqa: E402
 
 
 @pytest.mark.parametrize("shape, degrees, poles", [
@@ -195,6 +195,11 @@ from bspline_dense_oracle import approximation_knots, separable_least_squares  #
     ((100, 5), (3, 3), (100, 5)),
     ((100, 5), (3, 2), (99, 4)),
     ((5, 100), (3, 3), (5, 100)),
+    # Hundreds of rows or columns with a pole each, or nearly.
+    ((224, 4), (3, 2), (224, 4)),
+    ((224, 4), (3, 2), (222, 3)),
+    ((4, 300), (2, 5), (4, 300)),
+    ((4, 300), (2, 3), (3, 297)),
 ])
 @pytest.mark.parametrize("mode", ["centripetal", "chordal"])
 def test_separable_least_squares_against_a_dense_solve(shape, degrees, poles, mode):
@@ -205,9 +210,10 @@ def test_separable_least_squares_against_a_dense_solve(shape, degrees, poles, mo
     s = BSplineSurface.approximate(g, degrees[0], degrees[1], poles[0], poles[1], mode)
     assert_plain(s, *degrees)
     assert (s.u_pole_count(), s.v_pole_count()) == poles
-    us, vs = grid_parameters(g, mode)
-    expected = separable_least_squares(g, approximation_knots(us, poles[0], degrees[0]), degrees[0],
-                                       approximation_knots(vs, poles[1], degrees[1]), degrees[1], mode)
+    # On the knots the surface has: with a pole per row or column the spread
+    # knots fail the pivot test of the normal equations, and others are placed.
+    expected = separable_least_squares(g, flat_knots_of(s.u_knots(), s.u_multiplicities()), degrees[0],
+                                       flat_knots_of(s.v_knots(), s.v_multiplicities()), degrees[1], mode)
     got = np.array([[[q.x, q.y, q.z] for q in row] for row in s.poles()])
     data = np.array([[[q.x, q.y, q.z] for q in row] for row in g])
     assert np.abs(got - expected).max() <= 1e-6 * np.abs(data).max()

@@ -19,6 +19,7 @@ from tavrilon.curves import (
     TrimmedCurve3D,
 )
 
+import watchdog
 from error_texts import ERRORS
 
 TOO_MANY = "the discretization needs more than 67108864 segments"
@@ -305,6 +306,51 @@ def test_absurd_counts_raise_memory_error(curve, chord):
     with pytest.raises(MemoryError) as e:
         curve.discretize(chord)
     assert str(e.value) == TOO_MANY
+
+
+def zigzag(count):
+    """A quadratic B-spline with a span per pole, swinging between y = 1 and -1."""
+    poles = [Point3D(float(i), (-1.0) ** i, 0.1 * (i % 3)) for i in range(count)]
+    return BSplineCurve3D(2, poles, [float(i) for i in range(count - 1)], [3] + [1] * (count - 3) + [3], False)
+
+
+def refusal_text(curve, chord, angle):
+    try:
+        curve.discretize(chord, angle)
+    except MemoryError as e:
+        return str(e)
+    return "no refusal"
+
+
+# A long wiggly B-spline whose spans each need a moderate count, adding up past
+# the cap, is refused like an analytic curve, within a few hundred megabytes
+# (the full count would take gigabytes).
+@pytest.mark.parametrize("count, chord, angle", [(1000, 1e-12, None), (1000, 1e-12, 0.1), (1000, 1e-3, 1e-7),
+                                                 (20, 1e-15, None)])
+def test_bspline_past_the_cap_is_refused_in_bounded_memory(count, chord, angle):
+    curve = zigzag(count)
+    assert watchdog.guarded(lambda: refusal_text(curve, chord, angle), 120, 400 << 20) == ("ok", TOO_MANY)
+
+
+def test_bspline_past_the_storage_budget_keeps_its_bounds():
+    # About 1.4 million segments: more than the collector stores before it
+    # only counts, so the curve is cut twice.
+    curve = zigzag(1000)
+    d = curve.discretize(1.5e-7)
+    t, points, chords = d.parameters, d.points, d.chord_deviations
+    n = len(chords)
+    assert n > 1 << 20
+    assert len(t) == len(points) == n + 1
+    assert t[0] == 0.0 and t[-1] == 998.0
+    assert all(a < b for a, b in zip(t, t[1:]))
+    assert max(chords) <= 1.5e-7
+    # Every 997th segment sampled against its stated bound.
+    for i in range(0, n, 997):
+        a, b = points[i], points[i + 1]
+        ab = Vector3D(b.x - a.x, b.y - a.y, b.z - a.z)
+        for p in curve.eval_points([t[i] + (t[i + 1] - t[i]) * k / 8 for k in range(9)]):
+            ap = Vector3D(p.x - a.x, p.y - a.y, p.z - a.z)
+            assert ap.cross(ab).magnitude() / ab.magnitude() <= chords[i] * (1 + 1e-9) + 1e-15
 
 
 def test_bspline_span_one_ulp_wide():

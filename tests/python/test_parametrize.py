@@ -332,11 +332,13 @@ def test_numeric_argument_errors_in_order():
         tavrilon.parametrize_numeric(Line3D(O, X))
 
 
-def test_numeric_sample_list_too_large_is_memory_error():
-    with pytest.raises(MemoryError):
-        tavrilon.parametrize_numeric(Line3D(O, X), Plane(O, Z), 2 ** 64 - 1)
-    with pytest.raises(MemoryError):
-        tavrilon.parametrize_numeric(Line3D(O, X), Plane(O, Z), 2 ** 60)
+@pytest.mark.parametrize("n", [2 ** 26 + 1, 2 ** 32 + 1, 2 ** 60, 2 ** 64 - 1])
+def test_numeric_sample_list_too_large_is_memory_error(n):
+    # Refused before anything is allocated, saying what was asked, as
+    # discretize does.
+    with pytest.raises(MemoryError) as e:
+        tavrilon.parametrize_numeric(Line3D(O, X), Plane(O, Z), n)
+    assert str(e.value) == "the parametrization needs more than 67108864 samples"
 
 
 def test_numeric_registration():

@@ -4,7 +4,8 @@ test instead of blocking or starving the run.
 
 `guarded(fn, timeout)` returns ("ok", value), ("raised", repr of the
 exception) or ("hung", None); the value must pickle (plain numbers and
-tuples: convert kernel objects inside `fn`).
+tuples: convert kernel objects inside `fn`). `extra_memory` sets the address
+space the child may add (EXTRA_MEMORY by default).
 """
 import multiprocessing
 import os
@@ -23,9 +24,9 @@ def _vm_size():
     return 0
 
 
-def _child(fn, conn):
+def _child(fn, conn, extra_memory):
     try:
-        limit = _vm_size() + EXTRA_MEMORY
+        limit = _vm_size() + extra_memory
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
         conn.send(("ok", fn()))
     except BaseException as e:  # noqa: BLE001 - reported to the parent as text
@@ -35,10 +36,10 @@ def _child(fn, conn):
         os._exit(0)
 
 
-def guarded(fn, timeout):
+def guarded(fn, timeout, extra_memory=EXTRA_MEMORY):
     ctx = multiprocessing.get_context("fork")
     recv, send = ctx.Pipe(duplex=False)
-    proc = ctx.Process(target=_child, args=(fn, send))
+    proc = ctx.Process(target=_child, args=(fn, send, extra_memory))
     proc.start()
     send.close()
     try:

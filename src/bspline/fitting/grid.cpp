@@ -86,6 +86,10 @@ std::optional<Fit> Grid::fit_rows_within(std::size_t degree, double bound) const
     return fit_within_fewest(FitSearch{v_, degree, fit, bound});
 }
 
+std::optional<Fit> Grid::least_squares_rows(std::size_t degree, std::size_t pole_count) const {
+    return least_squares_fit(v_, pole_count, degree, row_count(), row_sampler());
+}
+
 std::vector<Point3D> transposed(std::span<const Point3D> points, std::size_t outer, std::size_t inner) {
     std::vector<Point3D> out(outer * inner);
     for (std::size_t e = 0; e < inner; ++e) {
@@ -107,6 +111,16 @@ std::optional<std::vector<Point3D>> fit_columns(const BasisTable& u_table, std::
                                column_sampler(row_poles, poles_per_row));
     if (!lines) return std::nullopt;
     return transposed(*lines, poles_per_row, pole_count);
+}
+
+std::optional<Fit> least_squares_columns(std::span<const double> u_parameters, std::size_t degree,
+                                         std::size_t pole_count, std::span<const Point3D> row_poles,
+                                         std::size_t poles_per_row) {
+    auto lines = least_squares_fit(u_parameters, pole_count, degree, poles_per_row,
+                                   column_sampler(row_poles, poles_per_row));
+    if (!lines) return std::nullopt;
+    lines->poles = transposed(lines->poles, poles_per_row, pole_count);
+    return lines;
 }
 
 std::optional<Fit> fit_columns_within(const Grid& grid, std::size_t degree, const BasisTable& v_table,

@@ -65,6 +65,9 @@ public:
     std::optional<std::vector<Point3D>> fit_rows(const BasisTable& v_table, std::size_t pole_count,
                                                  IllConditioned ill_conditioned) const;
     std::optional<Fit> fit_rows_within(std::size_t degree, double bound) const;
+    // With `pole_count` poles per row on the knots least_squares_fit places
+    // over the v parameters.
+    std::optional<Fit> least_squares_rows(std::size_t degree, std::size_t pole_count) const;
 
 private:
     Grid(std::span<const std::vector<Point3D>> rows, std::vector<double> u, std::vector<double> v)
@@ -92,6 +95,11 @@ std::vector<Point3D> interpolate_columns(const BasisTable& u_table, std::span<co
 std::optional<std::vector<Point3D>> fit_columns(const BasisTable& u_table, std::size_t pole_count,
                                                 std::span<const Point3D> row_poles, std::size_t poles_per_row,
                                                 IllConditioned ill_conditioned);
+// With `pole_count` poles per column on the knots least_squares_fit places
+// over `u_parameters`.
+std::optional<Fit> least_squares_columns(std::span<const double> u_parameters, std::size_t degree,
+                                         std::size_t pole_count, std::span<const Point3D> row_poles,
+                                         std::size_t poles_per_row);
 // The fewest u poles keeping every grid point within `bound` of the surface.
 // `v_table` is the table the row pass was fitted on.
 std::optional<Fit> fit_columns_within(const Grid& grid, std::size_t degree, const BasisTable& v_table,

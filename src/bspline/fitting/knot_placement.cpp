@@ -43,6 +43,27 @@ std::vector<double> approximation_knots(std::span<const double> parameters, std:
     return knots;
 }
 
+std::vector<double> evenly_averaged_knots(std::span<const double> parameters, std::size_t pole_count,
+                                          std::size_t degree) {
+    const std::size_t gaps = pole_count - 1;
+    const std::size_t whole = (parameters.size() - 1) / gaps;
+    const std::size_t part = (parameters.size() - 1) % gaps;
+    std::vector<double> chosen(pole_count);
+    // k·(m - 1) = q·gaps + r, stepped without forming the product.
+    std::size_t q = 0;
+    std::size_t r = 0;
+    for (std::size_t k = 0; k < pole_count; ++k) {
+        chosen[k] = parameters[2 * r >= gaps ? q + 1 : q];
+        q += whole;
+        r += part;
+        if (r >= gaps) {
+            r -= gaps;
+            ++q;
+        }
+    }
+    return averaged_knots(chosen, degree);
+}
+
 std::vector<double> bezier_knots(std::size_t degree) {
     std::vector<double> knots(2 * degree + 2, 1.0);
     for (std::size_t i = 0; i <= degree; ++i) knots[i] = 0.0;

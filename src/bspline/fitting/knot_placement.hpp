@@ -1,7 +1,9 @@
 #pragma once
 // Knot vectors of fitting: averaged knots for interpolation, knots spread over
-// the parameters for a given pole count, and the split of flat knots into
-// distinct knots and multiplicities. Every fit is clamped on [0, 1].
+// the parameters for a given pole count, averaged knots of evenly chosen
+// parameters for a pole count the spread knots cannot carry, and the split of
+// flat knots into distinct knots and multiplicities. Every fit is clamped on
+// [0, 1].
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,16 @@ std::vector<double> averaged_knots(std::span<const double> parameters, std::size
 // (n >= p + 1): interior knot j interpolates linearly between the parameters
 // at index position j·(m - 1)/(n - p).
 std::vector<double> approximation_knots(std::span<const double> parameters, std::size_t pole_count, std::size_t degree);
+
+// n + p + 1 flat knots for n poles of degree p over m >= n parameters
+// (n >= p + 1): the averaged knots of the n parameters at the indices
+// k·(m - 1)/(n - 1) rounded to the nearest (halves up), k = 0 .. n - 1. Those
+// indices increase strictly, so the data at them alone can be interpolated on
+// these knots: the least-squares system over all the data is at least as well
+// conditioned as that interpolation, whatever n. With n = m they are the
+// interpolation knots.
+std::vector<double> evenly_averaged_knots(std::span<const double> parameters, std::size_t pole_count,
+                                          std::size_t degree);
 
 // Clamped knots of one Bezier span on [0, 1].
 std::vector<double> bezier_knots(std::size_t degree);

@@ -4,28 +4,32 @@
 // a point grid. One factorisation serves all lines: the normal equations by
 // Cholesky, or, when their pivot test fails and the caller asks for it, the
 // observation matrix by Givens rotations, which does not square its condition
-// number.
+// number. `least_squares_fit` also places the knots for a pole count asked for.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "bspline/fitting/band_cholesky.hpp"
 #include "bspline/fitting/band_qr.hpp"
 #include "bspline/fitting/basis_table.hpp"
+#include "bspline/fitting/interpolation.hpp"
+#include "bspline/fitting/knot_placement.hpp"
 #include "values/point.hpp"
 
 namespace tavrilon {
 
 // What a fit does when the normal equations fail their pivot test.
 enum class IllConditioned : std::uint8_t {
-    // Give nothing. The fewest-poles searches do: such a trial's poles are
-    // barely determined by the data, and other knots remain to be tried.
+    // Give nothing. The fewest-poles searches and the spread knots of
+    // least_squares_fit do: such poles are barely determined by the data,
+    // and other knots remain to be tried.
     Refuse,
     // Solve through the observation matrix; nothing only when it is
-    // rank-deficient. A fit with a pole count asked for does.
+    // rank-deficient. The last knots least_squares_fit tries do.
     SolveStably,
 };
 
@@ -68,6 +72,29 @@ std::optional<std::vector<Point3D>> least_squares(const BasisTable& table, std::
         if (!is_finite(q)) return std::nullopt;
     }
     return poles;
+}
+
+// The knots and the `line_count` x `pole_count` poles of a least-squares fit
+// of the lines' data at `parameters` (see least_squares). The knots are
+// spread over the parameters while their normal equations pass the pivot
+// test. Near one pole per data point spread knots drift against the data and
+// leave some pole barely determined, whatever the solver: there they are
+// averaged over evenly chosen parameters, which keep the system as well
+// conditioned as interpolating the data at those parameters. Nothing only
+// when that system is rank-deficient too, or a pole comes out non-finite.
+template <class Sampler>
+std::optional<Fit> least_squares_fit(std::span<const double> parameters, std::size_t pole_count, std::size_t degree,
+                                     std::size_t line_count, Sampler&& point) {
+    std::vector<double> knots = approximation_knots(parameters, pole_count, degree);
+    auto poles = least_squares(BasisTable(knots, degree, parameters), pole_count, line_count, IllConditioned::Refuse,
+                               point);
+    if (!poles) {
+        knots = evenly_averaged_knots(parameters, pole_count, degree);
+        poles = least_squares(BasisTable(knots, degree, parameters), pole_count, line_count,
+                              IllConditioned::SolveStably, point);
+    }
+    if (!poles) return std::nullopt;
+    return Fit{std::move(knots), std::move(*poles)};
 }
 
 }  // namespace tavrilon

@@ -55,12 +55,10 @@ std::expected<BSplineCurve3D, BSplineConstructionError> approximate_curve(std::s
     if (pole_count > points.size()) return std::unexpected(E::TooManyPoles);
     auto parameters = point_parameters(points, parametrization);
     if (!parameters) return std::unexpected(parameters.error());
-    std::vector<double> knots = approximation_knots(*parameters, pole_count, degree);
-    const BasisTable table(knots, degree, *parameters);
-    auto poles = least_squares(table, pole_count, 1, IllConditioned::SolveStably,
-                               [&](std::size_t, std::size_t i) { return points[i]; });
-    if (!poles) return std::unexpected(E::PoleCountMismatch);
-    return curve_of(degree, Fit{std::move(knots), std::move(*poles)});
+    auto fit = least_squares_fit(*parameters, pole_count, degree, 1,
+                                 [&](std::size_t, std::size_t i) { return points[i]; });
+    if (!fit) return std::unexpected(E::PoleCountMismatch);
+    return curve_of(degree, std::move(*fit));
 }
 
 std::expected<BSplineCurve3D, BSplineConstructionError> approximate_curve_within(std::span<const Point3D> points,

@@ -25,7 +25,9 @@
 #include "curves/bspline/projection_polynomial.hpp"
 #include "math/bernstein_bracket.hpp"
 #include "math/far_point.hpp"
+#include "math/one_sided_minimum.hpp"
 #include "math/safe_distance.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 
@@ -203,6 +205,23 @@ void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const 
     span_minima(curve, tree, data, i, point, [&](double t, Point3D c) { offer(distance(point, c), t); });
 }
 
+// Whether a break of the spans is a minimum of the distance from `point`,
+// the curve coming into it from the span that ends at `end` (the break
+// itself, or the period's end at a periodic curve's seam) and leaving it
+// from `t` (one_sided_minimum.hpp: a corner where the distance rises both
+// ways is one; where it is flat, a saddle or a maximum is none).
+bool break_minimum(const BSplineCurve3D& curve, double end, double t, Point3D point, double confusion) {
+    const CurveJet below = curve.derivatives(std::nextafter(end, -std::numeric_limits<double>::infinity()), 2);
+    const CurveJet above = curve.derivatives(t, 2);
+    const Vector3D d = point - above.point;
+    const double dist = magnitude(d);
+    const SlopeSlack slack = slope_slack(confusion >= 0.0 ? confusion : 0.0,
+                                         std::max(reach_of(point), reach_of(above.point)), dist);
+    const ParamSides sides = ParamSides::two_sided(side_derivatives(below.first, below.second),
+                                                   side_derivatives(above.first, above.second), true, true);
+    return one_sided_minimum(ParamSides::fixed(), sides, d, slack, slack).minimum;
+}
+
 }  // namespace
 
 const SpanTree& BSplineCurve3D::span_tree() const {
@@ -319,12 +338,19 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
     for (std::size_t i = 0; i < spans; ++i) {
         ends.push_back(span_minima(*this, tree, data, i, point, [&](double t, Point3D) { candidates.push_back(t); }));
     }
-    // A break where the distance stops falling and starts rising.
+    // A break where the distance does not fall on either side (the spans'
+    // polynomials tell, cheaply) and that the one-sided test keeps.
     for (std::size_t i = 1; i < spans; ++i) {
-        if (ends[i - 1].falling_at_end && ends[i].rising_at_start) candidates.push_back(tree.breaks[i]);
+        const double t = tree.breaks[i];
+        if (ends[i - 1].falling_at_end && ends[i].rising_at_start && break_minimum(*this, t, t, point, tol.confusion)) {
+            candidates.push_back(t);
+        }
     }
     if (basis_.is_periodic()) {
-        if (ends[spans - 1].falling_at_end && ends[0].rising_at_start) candidates.push_back(domain.start);
+        if (ends[spans - 1].falling_at_end && ends[0].rising_at_start &&
+            break_minimum(*this, domain.end, domain.start, point, tol.confusion)) {
+            candidates.push_back(domain.start);
+        }
     } else {
         candidates.push_back(domain.start);
         candidates.push_back(domain.end);

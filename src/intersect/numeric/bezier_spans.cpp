@@ -138,6 +138,18 @@ TAVRILON_FORCE_INLINE bool turns(const Vector3D& left, const Vector3D& right) no
     return !(magnitude(left - right) <= CORNER_RELATIVE * scale);
 }
 
+// Whether a curve without weights turns at a knot of multiplicity equal to
+// its degree p, where it passes through pole k: the one-sided derivatives
+// there are p·(P[k] − P[k−1]) / (t[k+p] − t[k]) and p·(P[k+1] − P[k]) /
+// (t[k+p+1] − t[k+1]) (the poles of the derivative curve on either side).
+TAVRILON_FORCE_INLINE bool turns_at_pole(std::span<const Point3D> poles, std::span<const double> flat,
+                                         std::size_t degree, std::size_t k) noexcept {
+    const double p = static_cast<double>(degree);
+    const Vector3D left = (p / (flat[k + degree] - flat[k])) * (poles[k] - poles[k - 1]);
+    const Vector3D right = (p / (flat[k + degree + 1] - flat[k + 1])) * (poles[k + 1] - poles[k]);
+    return turns(left, right);
+}
+
 // Span i's node added to its block of level 0.
 TAVRILON_FORCE_INLINE void add_to_level(std::vector<CurvePieces::Node>& level, std::size_t i,
                                         const CurvePieces::Node& node) {
@@ -238,7 +250,8 @@ TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_poles(std::vector<Node>& le
             const std::size_t s = starts_[first_span_ + i];
             std::size_t mult = 1;
             while (mult <= s && flat[s - mult] == flat[s]) ++mult;
-            if (mult >= degree_) corners_.push_back(flat[s]);
+            if (mult > degree_ || (mult == degree_ && turns_at_pole(poles_, flat, degree_, first)))
+                corners_.push_back(flat[s]);
         }
         add_to_level(level, i, node);
     }

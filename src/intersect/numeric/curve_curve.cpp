@@ -10,6 +10,7 @@
 
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "values/fp.hpp"
@@ -75,7 +76,8 @@ void evaluate_along(const CurveArg& a, const CurveArg& b, std::span<const Keyed>
 constexpr double RUN_REACH = 4.0;
 
 // Whether the curves stay within `c` of each other between (s0, t0) and
-// (s1, t1): at probes along the straight parameter path, the middle first,
+// (s1, t1) (on a periodic curve the short way round: ParamDomain::towards):
+// at probes along the straight parameter path, the middle first,
 // each curve's point against the other near the path (within the parameters
 // between them). Both ways: a curve crossing both legs of the other's narrow
 // wedge stays near the other all the way, but the wedge's tip does not stay
@@ -137,16 +139,15 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     std::vector<bool> kept(n, false);
     std::optional<CurveEvaluator> ea;
     std::optional<CurveEvaluator> eb;
+    const ParamDomain domain_a = ParamDomain::of(a);
+    const ParamDomain domain_b = ParamDomain::of(b);
     const auto one_contact = [&](double s0, double t0, double s1, double t1) {
-        if (std::abs(s1 - s0) <= (std::abs(s1) + 1.0) * tol.parametric &&
-            std::abs(t1 - t0) <= (std::abs(t1) + 1.0) * tol.parametric) {
-            return true;
-        }
+        if (same_parameters(domain_a, domain_b, s0, t0, s1, t1, tol.parametric)) return true;
         if (!ea) {
             ea.emplace(a);
             eb.emplace(b);
         }
-        return contact_between(*ea, *eb, s0, t0, s1, t1, tol.confusion);
+        return contact_between(*ea, *eb, s0, t0, domain_a.towards(s1, s0), domain_b.towards(t1, t0), tol.confusion);
     };
     const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point) {
         if (!(distance(point, h.point) <= radius)) return false;

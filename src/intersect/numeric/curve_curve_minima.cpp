@@ -7,13 +7,15 @@
 
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/box_seeds.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
-#include "intersect/numeric/line_curve_minima.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
 #include "intersect/numeric/span_seeds.hpp"
+#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/straight_curve.hpp"
+#include "intersect/numeric/valley_gap.hpp"
 
 namespace tavrilon {
 
@@ -22,8 +24,10 @@ namespace {
 // The sine of the angle between two curves' tangents below which a minimum
 // within confusion at a corner or an end counts as a contact along them.
 constexpr double CONTACT_SINE = 1e-4;
-
-bool whole_line(const ParamDomain& d) noexcept { return !d.is_periodic() && !is_finite(d.lo()) && !is_finite(d.hi()); }
+// How far into a window, as a fraction of it, the valley beside a minimum on
+// a cut end is probed, and the Newton steps for the foot there.
+constexpr double CUT_PROBE = 1.0 / 16.0;
+constexpr int CUT_PROBE_STEPS = 8;
 
 CurveCurveExtremum at(const CurveArg& a, double s, const CurveArg& b, double t) {
     return {s, t, magnitude(a.eval_point(s) - b.eval_point(t))};
@@ -74,8 +78,8 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
                                                const Tolerance& tol, SeedMode mode, bool pieces) {
     const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
-    std::vector<CurveCurveExtremum> minima = refine_minima(a, da, b, db, seeds, tol);
-    if (!pieces) return minima;
+    std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol);
+    if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
     // the Bezier pieces cannot.
     const bool image_a = sa != nullptr && sa->is_image();
@@ -90,13 +94,14 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     const bool directions = mode == SeedMode::Extrema;
     const std::optional<CurvePieces> pa = CurvePieces::of(ia, ida, directions);
     const std::optional<CurvePieces> pb = pa ? CurvePieces::of(ib, idb, directions) : std::nullopt;
-    if (!pa || !pb) return minima;
+    if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // A pair of pieces meets at most once, or along a contact run: one
     // already found inside its box needs no second search.
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;
     if (mode == SeedMode::Crossings) {
-        for (const CurveCurveExtremum& m : minima) {
+        for (const RefinedMinimum& r : minima) {
+            const CurveCurveExtremum& m = r.extremum;
             if (m.distance <= tol.confusion) {
                 near.push_back(m);
                 known.push_back({sa != nullptr ? sa->to_image(m.first_param) : m.first_param,
@@ -128,7 +133,9 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     // confusion, tangents parallel): then it may end a flat valley of
     // overlapping curves.
     if (mode == SeedMode::Extrema) {
-        for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol)) {
+        const bool ends_a = sa == nullptr || !sa->cuts_hold_nothing();
+        const bool ends_b = sb == nullptr || !sb->cuts_hold_nothing();
+        for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol, ends_a, ends_b)) {
             CurveCurveExtremum m = e;
             if (image_a || image_b) {
                 const double s = da.wrap(curve_a(e.first_param));
@@ -152,7 +159,8 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
 }
 
 // The searched forms of two curves, each unbounded one with its window: from
-// the box of a bounded partner, else the reach of the pair.
+// the box of a bounded partner, else the reach of the pair (a line against a
+// parabola or a hyperbola: the feet of that curve's stretch out to the reach).
 std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const CurveArg& a, const CurveArg& b,
                                                                      const Tolerance& tol) {
     const bool ua = !std::holds_alternative<TrimmedCurve3D>(a.variant()) && unbounded_curve(a.curve());
@@ -161,46 +169,54 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
     const auto around = [&](const CurveArg& c, const SearchedCurve& partner) {
         return SearchedCurve::of(c, window_around_box(c.curve(), partner.box().enlarged(tol.confusion)));
     };
-    std::optional<SearchedCurve> sa = ua ? std::nullopt : SearchedCurve::of(a);
-    std::optional<SearchedCurve> sb = ub ? std::nullopt : SearchedCurve::of(b);
+    // Which curve takes its window from the other's stretch.
+    const bool line_a = ua && a.curve().get_if<Line3D>() != nullptr;
+    const bool line_b = ub && b.curve().get_if<Line3D>() != nullptr;
+    const bool from_b = ua && (!ub || line_a);
+    const bool from_a = ub && !from_b && (!ua || line_b);
+    std::optional<SearchedCurve> sa;
+    std::optional<SearchedCurve> sb;
     if (ua && ub) {
         const double reach = WINDOW_REACH *
                              std::max({window_size(a.curve()), window_size(b.curve()),
                                        distance(window_reference(a.curve()), window_reference(b.curve()))});
-        sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
-        sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
-    } else if (ua && sb) {
+        if (!from_b) sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
+        if (!from_a) sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
+    } else {
+        if (!ua) sa = SearchedCurve::of(a);
+        if (!ub) sb = SearchedCurve::of(b);
+    }
+    if (from_b && sb) {
         sa = around(a, *sb);
-    } else if (ub && sa) {
+        if (sa && !ub) sa->set_around_box();
+    } else if (from_a && sa) {
         sb = around(b, *sa);
+        if (sb && !ua) sb->set_around_box();
     }
     if (!sa || !sb) return std::nullopt;
     return std::pair{std::move(*sa), std::move(*sb)};
 }
 
-// Whether a minimum on a cut end x of a window is made by the cut: unless the
-// distance is stationary along that curve there (a flat valley running into
-// the cut), the whole curve goes on falling beyond it.
-bool cut_artefact(const CurveArg& c, double x, Point3D other, const Tolerance& tol) {
+// Whether a minimum on a cut end x of the window of curve c, y on the other
+// curve, is made by the cut: unless the distance is stationary along c there
+// and does not fall into the window (a flat valley running into the cut),
+// the whole curve goes on falling beyond it, or the valley falls on inside,
+// far out where two curves approach each other without end.
+bool cut_artefact(const CurveArg& c, const ParamDomain& window, double x, const CurveArg& other,
+                  const ParamDomain& other_domain, double y, const Tolerance& tol) {
     const CurveJet j = c.derivatives(x, 1);
-    return !(std::abs(dot(j.first, j.point - other)) <= tol.confusion * magnitude(j.first));
-}
-
-// The minima of a whole line and another curve (an unbounded one over the
-// reach of the pair), first on the line; nothing when the other curve has no
-// searched form.
-std::optional<std::vector<CurveCurveExtremum>> line_minima(const CurveArg& line, const Straight& straight,
-                                                           const CurveArg& other, const Tolerance& tol, SeedMode mode) {
-    std::optional<Bounds1D> window;
-    if (!std::holds_alternative<TrimmedCurve3D>(other.variant()) && unbounded_curve(other.curve())) {
-        const double reach = WINDOW_REACH *
-                             std::max(window_size(other.curve()),
-                                      distance(window_reference(line.curve()), window_reference(other.curve())));
-        window = window_of_reach(other.curve(), reach);
-    }
-    const std::optional<SearchedCurve> form = SearchedCurve::of(other, window);
-    if (!form) return std::nullopt;
-    return line_curve_minima(line, straight, other, *form, tol, mode);
+    const Point3D q = other.eval_point(y);
+    const Vector3D d = j.point - q;
+    if (!(std::abs(dot(j.first, d)) <= tol.confusion * magnitude(j.first))) return true;
+    const double inside = x <= window.lo() ? x + CUT_PROBE * (window.hi() - window.lo())
+                                           : x - CUT_PROBE * (window.hi() - window.lo());
+    const Bounds1D range = other_domain.is_periodic()
+                               ? Bounds1D{y - 0.5 * other_domain.period(), y + 0.5 * other_domain.period()}
+                               : Bounds1D{other_domain.lo(), other_domain.hi()};
+    const ValleyFoot foot = valley_foot(c.eval_point(inside), CurveEvaluator(other), y, range.lo, range.hi,
+                                        CUT_PROBE_STEPS);
+    const double rounding = rounding_of(std::max(reach_of(j.point), reach_of(q)), magnitude(d));
+    return foot.gap < magnitude(d) - rounding;
 }
 
 CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Tolerance& given, SeedMode mode) {
@@ -210,19 +226,6 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
     if (la && lb) return CurveCurveExtrema::sampled({straight_pair(a, da, *la, b, db, *lb, tol)});
-    // A whole line: the search along the other curve.
-    const bool line_first = la && whole_line(da);
-    if (line_first || (lb && whole_line(db))) {
-        const CurveArg& line = line_first ? a : b;
-        const CurveArg& other = line_first ? b : a;
-        if (std::optional<std::vector<CurveCurveExtremum>> m = line_minima(line, line_first ? *la : *lb, other, tol,
-                                                                           mode)) {
-            if (!line_first) {
-                for (CurveCurveExtremum& e : *m) std::swap(e.first_param, e.second_param);
-            }
-            return CurveCurveExtrema::sampled(std::move(*m));
-        }
-    }
     // Curves with Bezier pieces of their own need no searched forms.
     if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
         return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, true));
@@ -233,8 +236,10 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const SearchedCurve& sb = pair->second;
     std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {
-        return (sa.at_cut(e.first_param) && cut_artefact(a, e.first_param, b.eval_point(e.second_param), tol)) ||
-               (sb.at_cut(e.second_param) && cut_artefact(b, e.second_param, a.eval_point(e.first_param), tol));
+        return (sa.at_cut(e.first_param) &&
+                cut_artefact(a, sa.domain(), e.first_param, b, sb.domain(), e.second_param, tol)) ||
+               (sb.at_cut(e.second_param) &&
+                cut_artefact(b, sb.domain(), e.second_param, a, sa.domain(), e.first_param, tol));
     });
     return CurveCurveExtrema::sampled(std::move(found));
 }

@@ -9,6 +9,7 @@
 #include "bspline/rational_jet.hpp"
 #include "bspline/span_search.hpp"
 #include "intersect/numeric/bezier_spans.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/platform.hpp"
 
 namespace tavrilon {
@@ -64,9 +65,29 @@ TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H
 
 }  // namespace
 
+namespace {
+
+// The largest coordinate of the terms an analytic curve's points are summed
+// from: its centre, origin or apex, and its radii or focal length.
+double analytic_reach(const Curve3D& c) noexcept {
+    if (const Circle3D* x = c.get_if<Circle3D>()) return reach_of(x->center()) + x->radius();
+    if (const Ellipse3D* x = c.get_if<Ellipse3D>()) return reach_of(x->center()) + x->major_radius();
+    if (const Hyperbola3D* x = c.get_if<Hyperbola3D>()) {
+        return reach_of(x->center()) + std::max(x->major_radius(), x->minor_radius());
+    }
+    if (const Parabola3D* x = c.get_if<Parabola3D>()) return reach_of(x->frame().origin) + std::abs(x->focal());
+    if (const Line3D* x = c.get_if<Line3D>()) return reach_of(x->origin());
+    return 0.0;
+}
+
+}  // namespace
+
 CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
     const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>();
-    if (spline == nullptr) return;
+    if (spline == nullptr) {
+        reach_ = analytic_reach(curve.curve());
+        return;
+    }
     degree_ = spline->degree();
     periodic_ = spline->is_periodic();
     rational_ = spline->weights().has_value();
@@ -79,6 +100,7 @@ CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
         if (degree_ + 1 <= PIECE_CAPACITY) light_ = spline;
     } else {
         tree_ = &spline->span_tree();
+        reach_ = tree_->boxes.nodes()[0].box.largest_magnitude();
     }
 }
 

@@ -22,6 +22,11 @@ public:
     explicit CurveEvaluator(const CurveArg& curve);
 
     const CurveArg& curve() const noexcept { return curve_; }
+    // The largest coordinate of the terms the curve's points are summed from
+    // (a centre, an origin or an apex with the radii or the focal length, a
+    // B-spline's poles), which bounds their rounding where a point lies
+    // nearer the origin than they do; 0 where unknown.
+    double reach() const noexcept { return reach_; }
 
     Point3D point(double t) const;
     // The points at many parameters, their coordinates written into xs, ys
@@ -57,6 +62,7 @@ private:
     bool rational_ = false;
     double start_ = 0.0;
     double end_ = 0.0;
+    double reach_ = 0.0;
 
     // The cached span: its knots, whether it is the last (closed at hi_), its
     // inverse width and its Bezier points. Nothing is cached before the

@@ -104,7 +104,7 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
         lo = window->lo;
         hi = window->hi;
         out.cut_ = true;
-        out.domain_ = ParamDomain::range(lo, hi);
+        out.domain_ = out.domain_.window(lo, hi);
     }
     out.lo_ = lo;
     out.hi_ = hi;

@@ -58,6 +58,11 @@ public:
     bool at_cut(double x) const noexcept { return cut_ && (x <= lo_ || x >= hi_); }
     // A box holding the searched curve.
     BoundingBox3D box() const;
+    // Whether the window's cut ends hold no minimum: it holds the foot of
+    // every point of a bounded partner, beyond which the distance to each
+    // rises. Said by whoever chose the window.
+    bool cuts_hold_nothing() const noexcept { return cut_ && around_box_; }
+    void set_around_box() noexcept { around_box_ = true; }
 
 private:
     SearchedCurve(const CurveArg& curve) noexcept : curve_(&curve), domain_(ParamDomain::of(curve)) {}
@@ -72,6 +77,7 @@ private:
     // The ends of the rational arcs, ascending.
     std::vector<double> breaks_;
     bool cut_ = false;
+    bool around_box_ = false;
     double lo_ = 0.0;
     double hi_ = 0.0;
 };

@@ -24,16 +24,38 @@ double positive_or_one(double x) noexcept { return is_positive_finite(x) ? x : 1
 ParamDomain ParamDomain::of(const CurveArg& curve) noexcept {
     const auto [lo, hi] = curve.bounds();
     if (const std::optional<double> p = curve.period()) {
-        if (is_finite(lo) && hi - lo >= PERIOD_SPAN * *p) return periodic(lo, *p);
+        if (is_finite(lo) && hi - lo >= PERIOD_SPAN * *p) {
+            ParamDomain out = periodic(lo, *p);
+            if (const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>()) out.knots_ = spline->knots();
+            return out;
+        }
     }
-    return range(lo, hi);
+    ParamDomain out = range(lo, hi);
+    const Curve3D& basis = curve.curve();
+    if (const BSplineCurve3D* spline = basis.get_if<BSplineCurve3D>()) out.knots_ = spline->knots();
+    if (const Parabola3D* parabola = basis.get_if<Parabola3D>()) {
+        out.marked_ = true;
+        out.mark_unit_ = std::abs(parabola->focal());
+    } else if (basis.get_if<Hyperbola3D>() != nullptr) {
+        out.marked_ = true;
+    } else if (std::holds_alternative<TrimmedCurve3D>(curve.variant())) {
+        const std::optional<double> p = basis.period();
+        const double start = basis.bounds().start;
+        if (p && is_positive_finite(*p) && is_finite(start)) {
+            out.marked_ = true;
+            out.mark_ = start;
+            out.mark_period_ = *p;
+        }
+    }
+    return out;
 }
 
-double ParamDomain::base() const noexcept {
-    if (periodic_) return a_;
-    if (is_finite(a_)) return a_;
-    if (b_ < 0.0) return b_;
-    return 0.0;
+ParamDomain::ParamDomain(bool periodic, double a, double b) noexcept : periodic_(periodic), a_(a), b_(b) {
+    if (periodic_ || is_finite(a_)) {
+        base_ = a_;
+    } else {
+        base_ = b_ < 0.0 ? b_ : 0.0;
+    }
 }
 
 InlineList<double, 2> ParamDomain::finite_ends() const noexcept {
@@ -58,11 +80,42 @@ double ParamDomain::difference(double a, double b) const noexcept {
 }
 
 double ParamDomain::wrap(double x) const noexcept {
-    if (periodic_) return periodic_reduce(a_, b_, x);
+    if (periodic_) {
+        const double r = periodic_reduce(a_, b_, x);
+        const double end = a_ + b_;
+        if (r - a_ <= (std::abs(a_) + 1.0) * END_SNAP || end - r <= (std::abs(end) + 1.0) * END_SNAP) return a_;
+        return at_knot(r);
+    }
     if (is_finite(a_) && std::abs(x - a_) <= (std::abs(a_) + 1.0) * END_SNAP) return a_;
     if (is_finite(b_) && std::abs(x - b_) <= (std::abs(b_) + 1.0) * END_SNAP) return b_;
     if (x < a_) return a_;
     if (x > b_) return b_;
+    if (marked_) {
+        const double mark = mark_period_ > 0.0 ? mark_ + std::round((x - mark_) / mark_period_) * mark_period_ : mark_;
+        if (std::abs(x - mark) <= (std::abs(mark) + mark_unit_) * END_SNAP && mark >= a_ && mark <= b_) return mark;
+    }
+    return at_knot(x);
+}
+
+double ParamDomain::at_knot(double x) const noexcept {
+    const std::size_t n = knots_.size();
+    if (n < 2 || !(x >= knots_[0] && x <= knots_[n - 1])) return x;
+    // The first knot at or above x: found at once where the knots are evenly
+    // spaced (x's place between the ends tells its span), else searched for.
+    const double place = (x - knots_[0]) / (knots_[n - 1] - knots_[0]) * static_cast<double>(n - 1);
+    const std::size_t guess = std::min(static_cast<std::size_t>(place), n - 2);
+    std::size_t above = guess + 1;
+    if (x <= knots_[guess]) {
+        above = guess;
+    }
+    if (!(x <= knots_[above] && (above == 0 || knots_[above - 1] < x))) {
+        above = static_cast<std::size_t>(std::lower_bound(knots_.begin(), knots_.end(), x) - knots_.begin());
+    }
+    for (const std::size_t i : {above, above - 1}) {
+        // above − 1 wraps past the end when above is 0.
+        if (i >= n) continue;
+        if (std::abs(x - knots_[i]) <= (std::abs(knots_[i]) + 1.0) * END_SNAP) return knots_[i];
+    }
     return x;
 }
 

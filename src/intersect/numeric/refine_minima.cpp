@@ -6,12 +6,13 @@
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/meeting_step.hpp"
-#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/hermite_rises.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
+#include "math/one_sided_minimum.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/platform.hpp"
 
 namespace tavrilon {
@@ -22,10 +23,6 @@ constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr std::uint32_t GAUSS_NEWTON_ITERATIONS = 60;
 constexpr double GAUSS_NEWTON_BOX_SLACK = 1e-9;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
-constexpr double SECOND_ORDER_SLACK = 1e-6;
-// Relative size of the smallest Hessian eigenvalue above which a minimum is
-// isolated.
-constexpr double ISOLATION = 1e-6;
 // The first-order test (stationary_slack.hpp), also within this multiple of
 // the minimiser's step threshold.
 constexpr double STEP_SLACK = 1e-12;
@@ -39,6 +36,10 @@ constexpr int SETTLE_ROUNDS = 4;
 // Newton steps on the gradient before that bisection, and the halvings of
 // each.
 constexpr int GRADIENT_STEPS = 8;
+// Newton steps on the gradient that polish a contact where the curves touch:
+// along its valley the distance is quartic, and each step takes a third of
+// the way that is left.
+constexpr int CONTACT_STEPS = 96;
 constexpr int GRADIENT_TRIALS = 8;
 // Steps of the minimisation over a box by its quadratic models, and the
 // halvings of each.
@@ -64,15 +65,138 @@ constexpr double SLOPE_RATIO = 16.0;
 constexpr double SLOPE_LAST = 0x1p-4;
 // Probes of the valley on the rest of the way, evenly spaced.
 constexpr int SLOPE_PROBES = 8;
-// Minima within this multiple of confusion are probed for a slope.
+// Minima within this multiple of confusion are probed for a slope unless
+// the distance rises both ways from them along each curve.
 constexpr double SLOPE_REACH = 256.0;
+// Newton steps for the foot at each of them, from the one before.
+constexpr int WALK_STEPS = 8;
+// Samples of a closed curve from which a family's anchor is sought.
+constexpr int ANCHOR_SAMPLES = 8;
 
-// Valleys of two general curves, anchored on the first curve's base parameter.
+// Whether x lies on an end of a bounded domain.
+bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
+    return bounds && (x <= bounds->lo || x >= bounds->hi);
+}
+
+// The slacks of the first-order test at a point of distance d, the
+// parameter at x moving at `speed`, the points' coordinates at most `reach`
+// in magnitude: a point within confusion of the other curve can be far from
+// stationary, so the foot of the perpendicular must lie within a small
+// fraction of the distance, or within what doubles resolve of the points and
+// their difference and what the minimiser's last step allows, and never beyond
+// confusion.
+SlopeSlack stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
+    return slope_slack(confusion, reach, d, STEP_SLACK * (std::abs(x) + 1.0) * speed);
+}
+
+// The sides of a parameter x of a smooth stretch within `bounds`: none below
+// a lower end, none above an upper one.
+ParamSides sides_within(const SideDerivatives& at, double x, const std::optional<Bounds1D>& bounds) noexcept {
+    return ParamSides::smooth_at(at, !(bounds && x <= bounds->lo), !(bounds && x >= bounds->hi));
+}
+
+// The first derivatives on each side of x (the one below from just below
+// it: another span's at a corner), none below a lower end of a bounded
+// domain and none above an upper one.
+ParamSides tangent_sides(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds) {
+    const bool below = !(bounds && x <= bounds->lo);
+    const bool above = !(bounds && x >= bounds->hi);
+    const Vector3D left = below ? e.point_tangent(std::nextafter(x, -INFINITY)).first : Vector3D{};
+    const Vector3D right = above ? e.point_tangent(x).first : Vector3D{};
+    return ParamSides::two_sided(side_derivatives(left, {}), side_derivatives(right, {}), below, above);
+}
+
+// Whether a minimum is one beyond doubt: along each curve the distance does
+// not fall on either side beyond a small fraction of it (the foot of the
+// perpendicular there, or the minimum held at an end or a corner).
+bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
+              const ParamDomain& domain_b, const CurveCurveExtremum& at) {
+    const Vector3D d = ea.point(at.first_param) - eb.point(at.second_param);
+    const SlopeSlack slack = even_slack(STATIONARY * magnitude(d));
+    return one_sided_minimum(tangent_sides(ea, at.first_param, domain_a.search_bounds()),
+                             tangent_sides(eb, at.second_param, domain_b.search_bounds()), d, slack, slack, false)
+        .first_order;
+}
+
+}  // namespace
+
+namespace {
+
+// Half the squared distance between the curves with its gradient and Hessian.
+struct PairObjective {
+    const CurveEvaluator& ea;
+    const CurveEvaluator& eb;
+    Jet2D operator()(double s, double t) const { return of(ea.jet(s), eb.jet(t)); }
+    // The same from the curves' jets.
+    static Jet2D of(const CurveJet& ja, const CurveJet& jb) noexcept {
+        const Vector3D d = ja.point - jb.point;
+        const double x = -dot(ja.first, jb.first);
+        return Jet2D{0.5 * squared_magnitude(d),
+                     dot(ja.first, d),
+                     -dot(jb.first, d),
+                     squared_magnitude(ja.first) + dot(ja.second, d),
+                     x,
+                     x,
+                     squared_magnitude(jb.first) - dot(jb.second, d)};
+    }
+};
+
+// The first- and second-order tests at (s0, t0) (one_sided_minimum.hpp: a
+// parameter on an end of its domain has one side); nothing when one fails.
+// With `stalled`, a failure of the first-order test tells there whether the
+// distance is clearly convex (both parameters free): the minimisation may
+// have stopped short of an isolated minimum. With `settled`, a pass tells
+// whether the gradient is zero as doubles tell (an isolated minimum's
+// polishing has nothing left; along the quartic valley of a touching
+// contact the gradient is that small far from the contact's point).
+TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
+                                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
+                                                          const ParamDomain& domain_b,
+                                                          const std::optional<Bounds1D>& bounds_a,
+                                                          const std::optional<Bounds1D>& bounds_b, double c,
+                                                          bool* stalled = nullptr, bool* settled = nullptr) {
+    const double s = domain_a.wrap(s0);
+    const double t = domain_b.wrap(t0);
+    if (!is_finite(s) || !is_finite(t)) return std::nullopt;
+
+    const CurveJet ja = ea.jet(s);
+    const CurveJet jb = eb.jet(t);
+    const Vector3D d = ja.point - jb.point;
+    const double dist = magnitude(d);
+    const SideDerivatives sa = side_derivatives(ja.first, ja.second);
+    const SideDerivatives sb = side_derivatives(jb.first, jb.second);
+    // The slack without its rounding part settles nearly every point inside
+    // both domains; on an end the rounding part tells a rising slope.
+    const double quick = std::min(c, STATIONARY * dist);
+    SlopeSlack slack_s = even_slack(quick);
+    SlopeSlack slack_t = slack_s;
+    if (at_end(s, bounds_a) || at_end(t, bounds_b) || !(std::abs(dot(ja.first, d)) <= quick * sa.speed) ||
+        !(std::abs(dot(jb.first, d)) <= quick * sb.speed)) {
+        const double reach = std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()});
+        slack_s = stationary_slack(dist, reach, s, sa.speed, c);
+        slack_t = stationary_slack(dist, reach, t, sb.speed, c);
+    }
+    const SideVerdict v = one_sided_minimum(sides_within(sa, s, bounds_a), sides_within(sb, t, bounds_b), d, slack_s,
+                                            slack_t);
+    if (!v.first_order && stalled != nullptr) {
+        *stalled = clearly_convex(sa, sb, d);
+    }
+    if (!v.minimum) return std::nullopt;
+    if (settled != nullptr) {
+        const double r = rounding_of(std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()}), dist);
+        *settled = std::abs(dot(ja.first, d)) <= r * sa.speed && std::abs(dot(jb.first, d)) <= r * sb.speed;
+    }
+    return RefinedMinimum{{s, t, dist}, v.isolated, 0.0, 0.0};
+}
+
+// Valleys of two general curves, anchored on the first curve's base
+// parameter, else the second's.
 struct GeneralValleys {
     const CurveEvaluator& a;
     const ParamDomain& domain_a;
     const CurveEvaluator& b;
     const ParamDomain& domain_b;
+    double confusion;
 
     // The distance at a point of the straight parameter path between two
     // minima: at least the valley's there.
@@ -89,202 +213,104 @@ struct GeneralValleys {
     double valley_back(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return valley_gap(b, a, k.second_param + f * dt, k.first_param + f * ds, k.first_param, k.first_param + ds);
     }
+    // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
+    // nothing when it lies above `top` at one of them: each foot sought from
+    // the straight way and from the one before, as the valley's course in t
+    // can stray far from the straight way on a long one. Else the lowest of
+    // the valley along the feet followed from k's own (one sought from the
+    // straight way can jump to another valley).
+    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+        double t = k.second_param;
+        double lowest = INFINITY;
+        for (int i = 1; i < n; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(n);
+            const Point3D p = a.point(k.first_param + f * ds);
+            const double hi = k.second_param + dt;
+            const ValleyFoot along = valley_foot(p, b, k.second_param + f * dt, k.second_param, hi);
+            const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
+            if (!(std::min(on.gap, along.gap) <= top)) return std::nullopt;
+            t = on.t;
+            lowest = std::min(lowest, on.gap);
+        }
+        return lowest;
+    }
     double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
     double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
 
-    ValleyAnchor anchor(const CurveCurveExtremum& k) const {
-        const double sb = domain_a.base();
-        const Point3D p = a.point(sb);
+    // Side 0: the first curve's base parameter against its nearest point on
+    // the second curve from k; side 1 the other way round. Nothing where the
+    // point there is no minimum: a family of equal minima can end on a
+    // corner beyond which the distance falls, and the nearest point on the
+    // flat side of it comes out a double short of the corner, so the doubles
+    // on either side of the anchor must pass the tests too.
+    std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
+        ValleyAnchor r = side == 0 ? anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param)
+                                   : anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
+        if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds, r.rounding};
+        const double s = r.at.first_param;
+        const double t = r.at.second_param;
+        const auto minimum = [&](double x, double y) {
+            return judge(x, y, a, domain_a, b, domain_b, domain_a.search_bounds(), domain_b.search_bounds(), confusion)
+                .has_value();
+        };
+        if (!minimum(s, t) || !minimum(std::nextafter(s, INFINITY), std::nextafter(t, INFINITY)) ||
+            !minimum(std::nextafter(s, -INFINITY), std::nextafter(t, -INFINITY))) {
+            return std::nullopt;
+        }
+        return r;
+    }
+
+private:
+    // x's base parameter and its nearest point on y from y_from, with the
+    // differences from (x_from, y_from), first on x.
+    static ValleyAnchor anchor_on(const CurveEvaluator& x, const ParamDomain& domain_x, const CurveEvaluator& y,
+                                  const ParamDomain& domain_y, double x_from, double y_from) {
+        const double xb = domain_x.base();
+        const Point3D p = x.point(xb);
         const auto objective = [&](double t) {
-            const CurveJet j = b.jet(t);
+            const CurveJet j = y.jet(t);
             const Vector3D d = j.point - p;
             return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
         };
-        const double tb = domain_b.wrap(newton_min_1d(objective, k.second_param, domain_b.search_bounds(),
-                                                      NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE));
-        const double db = magnitude(b.point(tb) - p);
-        return {{sb, tb, db},
-                domain_a.difference(sb, k.first_param),
-                domain_b.difference(tb, k.second_param),
+        // On a closed curve the search starts from the nearest of a few samples
+        // and keeps within half a period of it: unbounded, the steps can
+        // wander off to parameters too large to hold the foot's precision.
+        double start = y_from;
+        std::optional<Bounds1D> bounds = domain_y.search_bounds();
+        if (domain_y.is_periodic()) {
+            double nearest = distance(y.point(start), p);
+            for (int k = 0; k < ANCHOR_SAMPLES; ++k) {
+                const double u = domain_y.start() + domain_y.period() * k / ANCHOR_SAMPLES;
+                const double d = distance(y.point(u), p);
+                if (d < nearest) {
+                    nearest = d;
+                    start = u;
+                }
+            }
+            bounds = Bounds1D{start - 0.5 * domain_y.period(), start + 0.5 * domain_y.period()};
+        }
+        double yb = newton_min_1d(objective, start, bounds, NEWTON_ITERATIONS, NEWTON_STEP_TOLERANCE);
+        // The minimisation stops where the value stops falling; the slope,
+        // from the difference of the points, takes the foot on to where the
+        // tests of a minimum can tell it.
+        Jet1D j = objective(yb);
+        for (int k = 0; k < GRADIENT_STEPS && j.curvature > 0.0; ++k) {
+            double next = yb - j.slope / j.curvature;
+            if (bounds) next = std::clamp(next, bounds->lo, bounds->hi);
+            if (next == yb) break;
+            const Jet1D there = objective(next);
+            if (!(std::abs(there.slope) < std::abs(j.slope))) break;
+            yb = next;
+            j = there;
+        }
+        yb = domain_y.wrap(yb);
+        const double db = magnitude(y.point(yb) - p);
+        return {{xb, yb, db},
+                domain_x.difference(xb, x_from),
+                domain_y.difference(yb, y_from),
                 rounding_of(reach_of(p), db)};
     }
 };
-
-// What the first-order test says of one parameter: whether it passes, and
-// whether the parameter is free (not held at an end).
-struct FirstOrder {
-    bool passes;
-    bool free;
-};
-
-// Whether x lies on an end of a bounded domain.
-bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
-    return bounds && (x <= bounds->lo || x >= bounds->hi);
-}
-
-// The slack of the first-order test at a point of distance d, the
-// parameter at x moving at `speed`, the points' coordinates at most `reach`
-// in magnitude: a point within confusion of the other curve can be far from
-// stationary, so the foot of the perpendicular must lie within a small
-// fraction of the distance, or within what doubles resolve of the points and
-// their difference and what the minimiser's last step allows, and never beyond
-// confusion.
-double stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
-    const double rounding = rounding_of(reach, d);
-    const double floor = std::max(rounding, STEP_SLACK * (std::abs(x) + 1.0) * speed);
-    return std::min(confusion, std::max(STATIONARY * d, floor));
-}
-
-// The first-order test of one parameter with the derivative g of the distance
-// along it: zero within c·|velocity|, or pointing into the domain at an end.
-FirstOrder first_order(double g, double speed, double x, const std::optional<Bounds1D>& bounds, double c) {
-    const bool free = std::abs(g) <= c * speed;
-    if (free) return {true, true};
-    if (bounds && ((x <= bounds->lo && g > 0.0) || (x >= bounds->hi && g < 0.0))) return {true, false};
-    return {false, false};
-}
-
-// Whether the distance, changing along one parameter at x as `sign`·C′·D
-// (C the curve, D the difference of the points), does not fall on either
-// side of x beyond `slack` (a share of it): on the side below, the derivative
-// just below x (another span's at a corner), none below a lower end of a
-// bounded domain, and likewise above.
-bool rises_both_ways(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds, Vector3D d, double sign,
-                     double slack) {
-    if (!(bounds && x <= bounds->lo)) {
-        const Vector3D left = e.point_tangent(std::nextafter(x, -INFINITY)).first;
-        if (!(sign * dot(left, d) <= slack * magnitude(left))) return false;
-    }
-    if (!(bounds && x >= bounds->hi)) {
-        const Vector3D right = e.point_tangent(x).first;
-        if (!(sign * dot(right, d) >= -slack * magnitude(right))) return false;
-    }
-    return true;
-}
-
-// Whether a minimum is one beyond doubt: along each curve the distance does
-// not fall on either side beyond a small fraction of it (the foot of the
-// perpendicular there, or the minimum held at an end or a corner).
-bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
-              const ParamDomain& domain_b, const CurveCurveExtremum& at) {
-    const Vector3D d = ea.point(at.first_param) - eb.point(at.second_param);
-    const double slack = STATIONARY * magnitude(d);
-    // Along t the distance changes as −B′·D.
-    return rises_both_ways(ea, at.first_param, domain_a.search_bounds(), d, 1.0, slack) &&
-           rises_both_ways(eb, at.second_param, domain_b.search_bounds(), d, -1.0, slack);
-}
-
-}  // namespace
-
-namespace {
-
-// Half the squared distance between the curves with its gradient and Hessian.
-struct PairObjective {
-    const CurveEvaluator& ea;
-    const CurveEvaluator& eb;
-    Jet2D operator()(double s, double t) const {
-        const CurveJet ja = ea.jet(s);
-        const CurveJet jb = eb.jet(t);
-        const Vector3D d = ja.point - jb.point;
-        const double x = -dot(ja.first, jb.first);
-        return Jet2D{0.5 * squared_magnitude(d),
-                     dot(ja.first, d),
-                     -dot(jb.first, d),
-                     squared_magnitude(ja.first) + dot(ja.second, d),
-                     x,
-                     x,
-                     squared_magnitude(jb.first) - dot(jb.second, d)};
-    }
-};
-
-// The Hessian of half the squared distance in parameters scaled to unit
-// speed (va, vb: the curves' speeds), so that the tests do not depend on how
-// fast either curve runs through its parameter: hss, htt and the mixed term.
-struct UnitHessian {
-    double hss;
-    double htt;
-    double x;
-};
-
-TAVRILON_FORCE_INLINE UnitHessian unit_hessian(const CurveJet& ja, const CurveJet& jb, Vector3D d, double va,
-                                               double vb) noexcept {
-    const double fa = va > 0.0 ? 1.0 / va : 1.0;
-    const double fb = vb > 0.0 ? 1.0 / vb : 1.0;
-    return {(squared_magnitude(ja.first) + dot(ja.second, d)) * fa * fa,
-            (squared_magnitude(jb.first) - dot(jb.second, d)) * fb * fb, dot(ja.first, jb.first) * fa * fb};
-}
-
-TAVRILON_FORCE_INLINE double lower_eigenvalue(const UnitHessian& h) noexcept {
-    const double half_gap = (h.hss - h.htt) / 2.0;
-    return (h.hss + h.htt) / 2.0 - std::sqrt(h.x * h.x + half_gap * half_gap);
-}
-
-// The least eigenvalue above which a minimum with both parameters free is
-// isolated.
-TAVRILON_FORCE_INLINE double isolation_floor(const UnitHessian& h) noexcept {
-    return ISOLATION * ((std::abs(h.hss) + std::abs(h.htt)) + 2.0 * std::abs(h.x));
-}
-
-// The first- and second-order tests at (s0, t0); nothing when one fails.
-// With `stalled`, a failure of the first-order test tells there whether the
-// distance is clearly convex (both parameters free): the minimisation may
-// have stopped short of an isolated minimum.
-TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
-                                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
-                                                          const ParamDomain& domain_b,
-                                                          const std::optional<Bounds1D>& bounds_a,
-                                                          const std::optional<Bounds1D>& bounds_b, double c,
-                                                          bool* stalled = nullptr) {
-    const double s = domain_a.wrap(s0);
-    const double t = domain_b.wrap(t0);
-    if (!is_finite(s) || !is_finite(t)) return std::nullopt;
-
-    const CurveJet ja = ea.jet(s);
-    const CurveJet jb = eb.jet(t);
-    const Vector3D d = ja.point - jb.point;
-    const double n = dot(ja.first, d);
-    const double o = dot(jb.first, d);
-    // Along t the distance changes as −B′·D: pass −o.
-    const double dist = magnitude(d);
-    const double va = magnitude(ja.first);
-    const double vb = magnitude(jb.first);
-    // The slack without its rounding part settles nearly every point.
-    double slack_s = std::min(c, STATIONARY * dist);
-    double slack_t = slack_s;
-    if (!(std::abs(n) <= slack_s * va) || !(std::abs(o) <= slack_t * vb)) {
-        const double reach = std::max(reach_of(ja.point), reach_of(jb.point));
-        slack_s = stationary_slack(dist, reach, s, va, c);
-        slack_t = stationary_slack(dist, reach, t, vb, c);
-    }
-    const FirstOrder fs = first_order(n, va, s, bounds_a, slack_s);
-    const FirstOrder ft = first_order(-o, vb, t, bounds_b, slack_t);
-    if (!fs.passes || !ft.passes) {
-        if (stalled != nullptr) {
-            const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
-            *stalled = lower_eigenvalue(h) > isolation_floor(h);
-        }
-        return std::nullopt;
-    }
-
-    const UnitHessian h = unit_hessian(ja, jb, d, va, vb);
-    const auto [hss, htt, x] = h;
-    const double slack = SECOND_ORDER_SLACK * ((std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x));
-    bool convex = true;
-    bool isolated = true;
-    if (fs.free && ft.free) {
-        const double low = lower_eigenvalue(h);
-        convex = low >= -slack;
-        isolated = low > isolation_floor(h);
-    } else if (fs.free) {
-        convex = hss >= -slack;
-        isolated = hss > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
-    } else if (ft.free) {
-        convex = htt >= -slack;
-        isolated = htt > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
-    }
-    if (!convex) return std::nullopt;
-    return RefinedMinimum{{s, t, dist}, isolated, 0.0, 0.0};
-}
 
 // Whether (s, t) lies on a side of the box inside the domains.
 bool on_side_of(const SeedBox& box, double s, double t, const std::optional<Bounds1D>& bounds_a,
@@ -345,24 +371,28 @@ bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) 
 // gradient comes from the difference of the points, which keeps its
 // precision where the rounding of the distance hides its decrease.
 Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const CurveEvaluator& eb, Bounds1D rs,
-                        Bounds1D rt) {
+                        Bounds1D rt, int steps = GRADIENT_STEPS) {
     const PairObjective objective{ea, eb};
-    const double va = magnitude(ea.point_tangent(s).first);
-    const double vb = magnitude(eb.point_tangent(t).first);
+    const CurveJet ja = ea.jet(s);
+    const CurveJet jb = eb.jet(t);
+    const double va = magnitude(ja.first);
+    const double vb = magnitude(jb.first);
     if (!(va > 0.0) || !(vb > 0.0)) return {s, t};
     const auto merit_of = [&](const Jet2D& j) {
         const double gs = j.gx / va;
         const double gt = j.gy / vb;
         return gs * gs + gt * gt;
     };
-    Jet2D j = objective(s, t);
+    Jet2D j = PairObjective::of(ja, jb);
     double merit = merit_of(j);
-    for (int step = 0; step < GRADIENT_STEPS; ++step) {
+    for (int step = 0; step < steps; ++step) {
         const double hxy = 0.5 * (j.hxy + j.hyx);
         const double det = j.hxx * j.hyy - hxy * hxy;
         if (!(j.hxx > 0.0) || !(det > 0.0) || !is_finite(det)) break;
         const double ds = -(j.hyy * j.gx - hxy * j.gy) / det;
         const double dt = -(j.hxx * j.gy - hxy * j.gx) / det;
+        // A step that moves neither parameter: at the root as doubles tell.
+        if (s + ds == s && t + dt == t) break;
         bool moved = false;
         double lambda = 1.0;
         for (int trial = 0; trial < GRADIENT_TRIALS && !moved; ++trial, lambda *= 0.5) {
@@ -440,6 +470,36 @@ TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double
     return std::nullopt;
 }
 
+// A minimum with both parameters inside the domains and `bounds`, isolated or
+// where the curves touch within confusion, taken on by Newton on the
+// gradient: the minimisation stops where the value stops falling, which a
+// distance small beside the coordinates it comes from hides long before the
+// gradient, taken from the difference of the points, is zero (and along the
+// quartic valley of a touching contact far sooner); the parameters then come
+// out to full precision. Where the point it reaches fails the tests, the
+// minimum stays as it was.
+RefinedMinimum polished(const RefinedMinimum& r, const CurveEvaluator& ea, const ParamDomain& domain_a,
+                        const CurveEvaluator& eb, const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
+                        const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds, double c) {
+    const double s = r.extremum.first_param;
+    const double t = r.extremum.second_param;
+    const bool touching = !r.isolated && r.extremum.distance <= c;
+    if (!(r.isolated || touching) || at_end(s, bounds_a) || at_end(t, bounds_b) || !strictly_inside(s, t, bounds)) {
+        return r;
+    }
+    const auto range = [](const std::optional<Bounds1D>& b) { return b.value_or(Bounds1D{-INFINITY, INFINITY}); };
+    const Point2D p = gradient_newton(s, t, ea, eb, range(bounds ? bounds->x : std::nullopt),
+                                      range(bounds ? bounds->y : std::nullopt),
+                                      touching ? CONTACT_STEPS : GRADIENT_STEPS);
+    if (p.x == s && p.y == t) return r;
+    const std::optional<RefinedMinimum> q = judge(p.x, p.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+    // No farther than the rounding of the distance: at a minimum it is flat.
+    const double rounding = rounding_of(std::max(reach_of(ea.point(p.x)), reach_of(eb.point(p.y))),
+                                        r.extremum.distance);
+    if (!q || q->isolated != r.isolated || !(q->extremum.distance <= r.extremum.distance + rounding)) return r;
+    return *q;
+}
+
 // One seed minimised within `bounds` and tested; nothing when it fails a test.
 // With `box` (whose sides are the bounds), an end on a side goes on inside it.
 template <class Objective>
@@ -453,9 +513,10 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
         m = inside_box(objective, *box, m, bounds_a, bounds_b);
     }
     bool stalled = false;
-    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
-                                                &stalled)) {
-        return r;
+    bool settled = false;
+    if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, &stalled,
+                                                &settled)) {
+        return settled && r->isolated ? *r : polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
     }
     if (!stalled || !strictly_inside(m.x, m.y, bounds)) return std::nullopt;
     return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
@@ -785,15 +846,25 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
 
 }  // namespace
 
-std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                              const Tolerance& tol) {
+std::vector<RefinedMinimum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                          const ParamDomain& domain_b, std::span<const SeedPair> seeds,
+                                          const Tolerance& tol) {
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
+    const std::vector<RefinedMinimum> candidates = refine_candidates(a, domain_a, b, domain_b, seeds, tol);
     std::vector<CurveCurveExtremum> found;
-    found.reserve(seeds.size());
-    for (const RefinedMinimum& r : refine_candidates(a, domain_a, b, domain_b, seeds, tol)) found.push_back(r.extremum);
-    return merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b}, std::move(found), tol);
+    found.reserve(candidates.size());
+    for (const RefinedMinimum& r : candidates) found.push_back(r.extremum);
+    // A minimum kept as it was found keeps its mark; one moved to its
+    // family's anchor lies in a flat valley.
+    std::vector<RefinedMinimum> out;
+    for (const CurveCurveExtremum& e :
+         merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b, tol.confusion}, std::move(found), tol)) {
+        const auto same = std::find_if(candidates.begin(), candidates.end(),
+                                       [&](const RefinedMinimum& r) { return r.extremum == e; });
+        out.push_back({e, same != candidates.end() && same->isolated, 0.0, 0.0});
+    }
+    return out;
 }
 
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
@@ -866,12 +937,15 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         if (box.kind == SeedKind::Unique) {
             if (const std::optional<SeedPair> root = unique_root(objective, box)) {
                 bool stalled = false;
+                bool settled = false;
                 std::optional<RefinedMinimum> r = judge(
                     (*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion,
-                    strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr);
+                    strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr, &settled);
                 if (!r && stalled) {
                     r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds,
                                         tol.confusion);
+                } else if (r && !(settled && r->isolated)) {
+                    r = polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
                 }
                 if (r) found.push_back(reach(*r, box));
                 continue;
@@ -924,12 +998,17 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 }
 
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
+                                              const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
                                               std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
-    if (extra.empty()) return kept;
+    if (extra.empty()) {
+        std::vector<CurveCurveExtremum> out;
+        out.reserve(kept.size());
+        for (const RefinedMinimum& k : kept) out.push_back(k.extremum);
+        return out;
+    }
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
-    const GeneralValleys valleys{ea, domain_a, eb, domain_b};
+    const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
     // Distances equal within what the minimiser resolves at a minimum of
     // distance d on the first curve at s, or within what doubles resolve
     // there, never beyond confusion.
@@ -940,10 +1019,8 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
     };
     const auto same = [&](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
-        return std::abs(domain_a.difference(x.first_param, y.first_param)) <=
-                   (std::abs(x.first_param) + 1.0) * tol.parametric &&
-               std::abs(domain_b.difference(x.second_param, y.second_param)) <=
-                   (std::abs(x.second_param) + 1.0) * tol.parametric;
+        return same_parameters(domain_a, domain_b, y.first_param, y.second_param, x.first_param, x.second_param,
+                               tol.parametric);
     };
     // Coinciding extras: keep the one of smallest distance of each run along s.
     std::stable_sort(extra.begin(), extra.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
@@ -994,15 +1071,23 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     };
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
-    for (const CurveCurveExtremum& k : kept) members.push_back({k, true, true, 0.0, 0.0});
+    for (const RefinedMinimum& k : kept) members.push_back({k.extremum, k.isolated, true, 0.0, 0.0});
+    // An extra minimum coinciding with a kept one is that one, found where
+    // its distance is lower when it is.
+    const std::size_t old_count = members.size();
     for (const RefinedMinimum& r : distinct) {
-        if (std::any_of(kept.begin(), kept.end(), [&](const CurveCurveExtremum& k) { return same(k, r.extremum); })) {
-            continue;
+        const auto twin = std::find_if(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(old_count),
+                                       [&](const Member& k) { return same(k.at, r.extremum); });
+        if (twin == members.begin() + static_cast<std::ptrdiff_t>(old_count)) {
+            members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
+        } else if (total_order_less(r.extremum.distance, twin->at.distance)) {
+            twin->at = r.extremum;
+            twin->isolated = r.isolated;
         }
-        members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
     }
     const std::size_t m = members.size();
     std::vector<std::size_t> order(m);
+    std::vector<std::size_t> by_second(m);
     {
         // Ties in s (minima on one end or corner of the first curve) in the
         // order of t, so that one minimum found twice there lies next to
@@ -1017,6 +1102,10 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         std::stable_sort(keys.begin(), keys.end(),
                          [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
         for (std::size_t k = 0; k < m; ++k) order[k] = keys[k].k;
+        for (Key& key : keys) std::swap(key.s, key.t);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+        for (std::size_t k = 0; k < m; ++k) by_second[k] = keys[k].k;
     }
     std::vector<std::size_t> root(m);
     for (std::size_t k = 0; k < m; ++k) root[k] = k;
@@ -1032,18 +1121,20 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         if (total_order_less(q.distance, p.distance)) return false;
         return members[x].old && !members[y].old ? true : (members[x].old == members[y].old && x < y);
     };
-    // Whether the valley falls from the higher minimum p towards q right
-    // beside p, beyond what doubles resolve there, and never rises above p on
-    // the way: p then lies on the slope of q's valley (near-parallel curves
-    // leave the first-order test unresolved there), no minimum of its own.
-    // Beside p the first probe out of rounding tells. Only a p whose
-    // stationarity doubles leave unresolved, on the flanks of a contact, is
-    // probed.
+    // Whether the valley falls from the higher minimum p towards q, beyond
+    // what doubles resolve there, and never rises above p on the way: p then
+    // lies on the slope of q's valley (near-parallel curves leave the
+    // first-order test unresolved there), no minimum of its own. Beside p the
+    // first probe out of rounding tells; where the valley there is too flat
+    // for doubles to tell (far out where two curves approach each other
+    // without end, far from the origin), the lowest of the probes on the way.
+    // Probed: a p on the flanks of a contact whose stationarity doubles leave
+    // unresolved, and a p in a flat valley (not isolated), which may lie on a
+    // slope too shallow for the first-order test's share of the distance.
     const auto on_slope = [&](const Member& p, const Member& q, double ds, double dt) {
-        if (!(p.at.distance > q.at.distance) || !(p.at.distance <= SLOPE_REACH * tol.confusion) ||
-            resolved(ea, domain_a, eb, domain_b, p.at)) {
-            return false;
-        }
+        if (!(p.at.distance > q.at.distance)) return false;
+        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion && !resolved(ea, domain_a, eb, domain_b, p.at);
+        if (!flank && p.isolated) return false;
         const double rounding = rounding_of(reach_of(ea.point(p.at.first_param)), p.at.distance);
         const double top = p.at.distance + rounding;
         // The valley at p itself: p's distance settled along the second curve.
@@ -1054,11 +1145,20 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             if (!(v <= top)) return false;
             falls = v < bottom;
         }
-        if (!falls) return false;
-        for (int i = 1; i < SLOPE_PROBES; ++i) {
-            if (!(valleys.valley(p.at, static_cast<double>(i) / SLOPE_PROBES, ds, dt) <= top)) return false;
-        }
-        return true;
+        const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
+        return lowest && (falls || *lowest < bottom);
+    };
+    // Whether minimum x, which stands for its run, lies on the slope of y's
+    // valley: towards y, or towards the lowest of y's run (ry), as a neighbour
+    // on the same flank can lie within rounding of x's distance while the
+    // valley falls on beyond it.
+    const auto slope_of_run = [&](std::size_t x, std::size_t y, std::size_t ry) {
+        const Member& p = members[x];
+        const auto towards = [&](const Member& q) {
+            return on_slope(p, q, domain_a.difference(q.at.first_param, p.at.first_param),
+                            domain_b.difference(q.at.second_param, p.at.second_param));
+        };
+        return towards(members[y]) || (ry != y && towards(members[ry]));
     };
     const auto join = [&](std::size_t x, std::size_t y) {
         const Member& p = members[x];
@@ -1071,7 +1171,9 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         const double rs = std::max(p.s_reach, q.s_reach);
         const double rt = std::max(p.t_reach, q.t_reach);
         const double top = std::max(p.at.distance, q.at.distance);
-        if (on_slope(p, q, ds, dt) || on_slope(q, p, -ds, -dt)) {
+        // Only a minimum that stands for its run can be on a slope: one taken
+        // in by another says nothing of the run's lowest.
+        if ((rp == x && slope_of_run(x, y, rq)) || (rq == y && slope_of_run(y, x, rp))) {
             if (lower(rq, rp)) {
                 root[rp] = rq;
                 grew[rq] = grew[rq] || grew[rp];
@@ -1107,29 +1209,38 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         if (twice && (contact || !(close() || found_twice()))) return;
         const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
         const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
-        if (contact) {
-            // One contact while the curves stay within confusion of each
-            // other along the valley between them, each near the other (a
-            // curve crossing both legs of the other's narrow wedge stays near
-            // it, but the wedge's tip does not: two crossings).
+        // One contact while the curves stay within confusion of each other
+        // along the valley between them, each near the other (a curve
+        // crossing both legs of the other's narrow wedge stays near it, but
+        // the wedge's tip does not: two crossings).
+        const auto stays_near = [&] {
             const int probes = 8 * rounds - 1;
             for (int i = 1; i <= probes; ++i) {
                 const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
                 if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion) &&
                     !(valleys.valley(p.at, f, ds, dt) <= tol.confusion &&
                       valleys.valley_back(p.at, f, ds, dt) <= tol.confusion)) {
-                    return;
+                    return false;
                 }
             }
-        } else {
+            return true;
+        };
+        const auto stays_equal = [&] {
             const double rounding = equal_within(top, p.at.first_param);
-            if (!(std::abs(p.at.distance - q.at.distance) <= rounding)) return;
-            if (!(std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding)) return;
-            if (!flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1)) return;
-        }
-        // A family of equal minima (not a contact, nor one minimum found
-        // twice) moves to its anchor below.
-        const bool family = !contact && !twice;
+            return std::abs(p.at.distance - q.at.distance) <= rounding &&
+                   std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding &&
+                   flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1);
+        };
+        // Minima of a flat valley lying at about the confusion distance
+        // (rounding puts some within it and the valley between them beyond
+        // it) are a family of equal minima all the same.
+        const bool near = contact && stays_near();
+        const bool in_valley = !contact || !(p.isolated || q.isolated);
+        if (!near && !(in_valley && stays_equal())) return;
+        // A run of minima with distinct parameters (not one minimum found
+        // twice) moves to its anchor below where it is a family of equal
+        // minima, a contact along flat overlapping curves too.
+        const bool family = !twice;
         if (lower(rq, rp)) {
             root[rp] = rq;
             grew[rq] = grew[rq] || grew[rp] || family;
@@ -1141,29 +1252,48 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     for (std::size_t x = 0; x < m; ++x) {
         for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(order[x], order[y]);
     }
-    // Across the seam of a periodic first curve.
-    if (domain_a.is_periodic()) {
-        for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
-            for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
-                join(order[y], order[x]);
-            }
+    // Next to each other along the second curve too: minima at other points
+    // of the second curve over the same stretch of the first can lie between
+    // two members of one family in the first order. Pairs compared in that
+    // order already are not compared again.
+    std::vector<std::size_t> position(m);
+    for (std::size_t k = 0; k < m; ++k) position[order[k]] = k;
+    for (std::size_t x = 0; x < m; ++x) {
+        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
+            const std::size_t px = position[by_second[x]];
+            const std::size_t py = position[by_second[y]];
+            if ((px > py ? px - py : py - px) <= NEIGHBOURS) continue;
+            join(by_second[x], by_second[y]);
         }
     }
+    // Across the seam of a periodic curve.
+    const auto across_seam = [&](const std::vector<std::size_t>& along) {
+        for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
+            for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
+                join(along[y], along[x]);
+            }
+        }
+    };
+    if (domain_a.is_periodic()) across_seam(order);
+    if (domain_b.is_periodic()) across_seam(by_second);
     // A family of equal minima reported at the first curve's base point
-    // when the family reaches it, as merge_valleys does.
-    kept.clear();
+    // when the family reaches it, else at the second's, as merge_valleys
+    // does.
+    std::vector<CurveCurveExtremum> out;
     for (std::size_t k = 0; k < m; ++k) {
         if (find(k) != k) continue;
         CurveCurveExtremum at = members[k].at;
         if (grew[k]) {
-            const ValleyAnchor anchor = valleys.anchor(at);
             const double rounding = equal_within(at.distance, at.first_param);
-            if (flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding)) at = anchor.at;
+            const std::optional<CurveCurveExtremum> moved = family_anchor(valleys, at, [&](const ValleyAnchor& anchor) {
+                return flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding);
+            });
+            if (moved) at = *moved;
         }
-        kept.push_back(at);
+        out.push_back(at);
     }
-    sort_by_distance(kept);
-    return kept;
+    sort_by_distance(out);
+    return out;
 }
 
 }  // namespace tavrilon

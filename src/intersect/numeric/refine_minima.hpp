@@ -13,14 +13,9 @@
 
 namespace tavrilon {
 
-// The minima (s on a, t on b) that the seeds lead to, ascending by distance.
-std::vector<CurveCurveExtremum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                              const Tolerance& tol);
-
-// The minima the seeds lead to, with the same tests, not merged; each marked
-// isolated when the Hessian of ½|a(s) − b(t)|² there is clearly positive
-// definite (or the minimum lies against an end).
+// A minimum the seeds lead to, marked isolated when the Hessian of
+// ½|a(s) − b(t)|² there is clearly positive definite (or the minimum lies
+// against an end).
 struct RefinedMinimum {
     CurveCurveExtremum extremum;
     bool isolated;
@@ -29,6 +24,14 @@ struct RefinedMinimum {
     double s_reach = 0.0;
     double t_reach = 0.0;
 };
+
+// The minima (s on a, t on b) that the seeds lead to, ascending by distance,
+// each family of equal minima merged into one (none isolated).
+std::vector<RefinedMinimum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                          const ParamDomain& domain_b, std::span<const SeedPair> seeds,
+                                          const Tolerance& tol);
+
+// The minima the seeds lead to, with the same tests, not merged.
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol);
@@ -46,7 +49,8 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 
 // `kept` (the result of refine_minima) with the extra minima that are new, one
 // per contact and one per family of equal minima: an extra minimum
-// coinciding with one kept (parameters within `parametric`) is dropped;
+// coinciding with one kept (parameters within `parametric`) is that one, at
+// the lower of the two;
 // minima next to each other along the first curve are one when the distance
 // stays flat between them, within confusion where both lie within confusion
 // of the other curve (a contact), else within rounding of their distance (a
@@ -55,7 +59,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
 // resolves of a distance grows with the points' reach from it, so that
 // moving both curves changes nothing.
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::vector<CurveCurveExtremum> kept,
+                                              const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
                                               std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,8 +12,9 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/span_meeting.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
-#include "intersect/numeric/stationary_slack.hpp"
 #include "math/newton_min_1d.hpp"
+#include "math/one_sided_minimum.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -32,7 +34,6 @@ constexpr double LEAF_OWN_FRACTION = 0.01;
 constexpr double STRAIGHT_FRACTION = 1e-9;
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_STEP_TOLERANCE = 1e-14;
-constexpr double SECOND_ORDER_SLACK = 1e-6;
 // Halvings of piece pairs a search may make: a base and a share per piece.
 constexpr std::size_t HALVING_BUDGET = 1 << 15;
 constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
@@ -622,63 +623,55 @@ private:
     std::vector<Start> starts_;
 };
 
-// The one-sided derivatives of a curve at t: from the left (none at the
+// The derivatives of a curve on each side of t: from the left (none at the
 // lower domain end) and from the right (none at the upper end); a periodic
-// curve's seam has both.
-struct Sides {
-    bool has_left;
-    bool has_right;
-    Vector3D left;
-    Vector3D right;
-};
-
-Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t) {
-    Sides s{false, false, {}, {}};
+// curve's seam has both. At a corner, or where t is a break of the pieces
+// (`at_break`), the left ones are the span's that ends there (evaluated a
+// hair below t: the evaluator takes the span that starts at t); elsewhere
+// one set serves both sides.
+ParamSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
     const double lo = pieces.piece(0).lo;
     const double hi = pieces.piece(pieces.size() - 1).hi;
-    // The evaluator picks the span that starts at t; from the left, the span
-    // that ends there: evaluate the derivative a hair inside each side.
+    const auto at = [&](double x) {
+        const CurveJet j = e.jet(x);
+        return side_derivatives(j.first, j.second);
+    };
     if (pieces.periodic() && (t == lo || t == hi)) {
         // The seam: the curve goes on across it, from the period's end to
         // its start.
         const bool corner = !pieces.corners().empty() && pieces.corners().front() == lo;
-        s.has_left = true;
-        s.has_right = true;
-        s.right = e.point_tangent(lo).first;
-        s.left = corner ? e.point_tangent(std::nextafter(hi, lo)).first : s.right;
-        return s;
+        const SideDerivatives right = at(lo);
+        return ParamSides::two_sided(corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true);
     }
     const bool corner = std::binary_search(pieces.corners().begin(), pieces.corners().end(), t);
-    if (t > lo) {
-        s.has_left = true;
-        s.left = corner ? e.point_tangent(std::nextafter(t, lo)).first : e.point_tangent(t).first;
-    }
-    if (t < hi) {
-        s.has_right = true;
-        s.right = e.point_tangent(t).first;
-    }
-    return s;
+    const SideDerivatives right = at(t);
+    if (!(t > lo && t < hi) || !(corner || at_break)) return ParamSides::smooth_at(right, t > lo, t < hi);
+    return ParamSides::two_sided(at(std::nextafter(t, lo)), right, true, true);
 }
 
 // A local minimum of the distance from a point to a curve y: its parameter,
-// the distance and the difference p − y(t).
+// the distance, the difference p − y(t), y's sides there and the slack of
+// its slope.
 struct PointMinimum {
     double t;
     double distance;
     Vector3D d;
+    ParamSides sides;
+    SlopeSlack slack;
 };
 
-// The slack of the first-order test at points p and q of two curves, d
+// The slacks of the first-order test at points p and q of two curves, d
 // apart: in the extrema search the refinement's (stationary_slack.hpp), never
 // beyond confusion; confusion in the crossings search.
-double first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D q, double d) noexcept {
-    if (mode != SeedMode::Extrema) return confusion;
-    return first_order_margin(confusion, std::max(reach_of(p), reach_of(q)), d);
+SlopeSlack first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D q, double d) noexcept {
+    if (mode != SeedMode::Extrema) return even_slack(confusion);
+    return slope_slack(confusion, std::max(reach_of(p), reach_of(q)), d);
 }
 
 // The local minima along y of the distance from a point: the point search's
-// starts, Newton inside each start's piece, and the tests along y (a free
-// minimum, zero slope and not concave, or one against a corner or an end).
+// starts, Newton inside each start's piece, and the test of a minimum along
+// y (one_sided_minimum.hpp, the point held; in the crossings search first
+// order only).
 class PointMinima {
 public:
     PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf)
@@ -709,7 +702,7 @@ public:
                 const double g = std::abs(dot(j.first, off));
                 // The bracket closes just below the piece's upper end: at a
                 // corner there the derivative is the next piece's.
-                if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)) * speed)) {
+                if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)).margin * speed)) {
                     t = settle_slope(slope, t, st.lo, std::max(st.lo, std::nextafter(st.hi, st.lo)),
                                      NEWTON_STEP_TOLERANCE);
                     // Far out on a short piece the tangent's direction is
@@ -725,31 +718,23 @@ public:
                     }
                 }
             }
-            const CurveJet jy = ey_.jet(t);
-            const Vector3D d = p - jy.point;  // p − y(t)
+            const Point3D q = ey_.point(t);
+            const Vector3D d = p - q;  // p − y(t)
             const double dist = magnitude(d);
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
-            const Sides sy = sides_at(ey_, py_, t);
-            const double gl = sy.has_left ? -dot(sy.left, d) : 0.0;   // slope of ½|d|² along y, left side
-            const double gr = sy.has_right ? -dot(sy.right, d) : 0.0;  // right side
-            const double level = margin(p, jy.point, dist);
-            const double ml = sy.has_left ? level * magnitude(sy.left) : 0.0;
-            const double mr = sy.has_right ? level * magnitude(sy.right) : 0.0;
-            if (!turns && sy.has_left && !(gl <= ml)) continue;
-            if (!turns && sy.has_right && !(gr >= -mr)) continue;
-            const bool free_y = turns ||
-                                ((!sy.has_left || std::abs(gl) <= ml) && (!sy.has_right || std::abs(gr) <= mr));
-            if (free_y && mode_ == SeedMode::Extrema) {
-                const double htt = squared_magnitude(jy.first) - dot(jy.second, d);
-                const double slack = SECOND_ORDER_SLACK * (std::abs(htt) + squared_magnitude(jy.first));
-                if (!(htt >= -slack)) continue;
+            const ParamSides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
+            // Where the slope turns between neighbouring doubles it is as
+            // flat as doubles tell: the second order decides.
+            const SlopeSlack slack = turns ? even_slack(std::numeric_limits<double>::max()) : margin(p, q, dist);
+            if (!one_sided_minimum(ParamSides::fixed(), sy, d, slack, slack, mode_ == SeedMode::Extrema).minimum) {
+                continue;
             }
-            out.push_back({t, dist, d});
+            out.push_back({t, dist, d, sy, slack});
         }
     }
 
 private:
-    double margin(Point3D p, Point3D q, double d) const noexcept { return first_order_slack(mode_, c_, p, q, d); }
+    SlopeSlack margin(Point3D p, Point3D q, double d) const noexcept { return first_order_slack(mode_, c_, p, q, d); }
 
     const CurveEvaluator& ey_;
     const CurvePieces& py_;
@@ -757,17 +742,6 @@ private:
     double c_;
     PointSearch search_;
 };
-
-// Whether the minimum m along y of the distance from p = x(k), k a corner or
-// an end of x, is a minimum along x too: the distance may not fall on either
-// side of k beyond the first-order test's slack (in the extrema search a
-// slope below confusion at a distance is still a slope: the minimum lies
-// down it).
-bool minimum_at_corner(Point3D p, const Sides& sx, const PointMinimum& m, SeedMode mode, double c) {
-    const double slack = first_order_slack(mode, c, p, p - m.d, m.distance);
-    if (sx.has_left && !(dot(sx.left, m.d) <= slack * magnitude(sx.left))) return false;
-    return !sx.has_right || dot(sx.right, m.d) >= -slack * magnitude(sx.right);
-}
 
 }  // namespace
 
@@ -779,7 +753,7 @@ std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, See
 
 std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurvePieces& pa,
                                               const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
-                                              SeedMode mode, const Tolerance& tol) {
+                                              SeedMode mode, const Tolerance& tol, bool ends_a, bool ends_b) {
     std::vector<CurveCurveExtremum> out;
     if (pa.size() == 0 || pb.size() == 0) return out;
     const CurveEvaluator ea(a);
@@ -788,12 +762,17 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
 
     const Leaves leaves = leaves_of(pa, pb);
 
-    // For each corner or finite end k of `x`, the minima along `y`.
+    // For each corner or finite end k of `x`, the minima along `y` that are
+    // minima of the pair (one_sided_minimum.hpp: the distance may not fall
+    // on either side of k nor of the point on y, and where it is flat the
+    // second order decides; a slope below confusion at a distance is still
+    // a slope, the minimum lies down it). In the crossings search the first
+    // order only.
     const auto sweep = [&](const CurveEvaluator& ex, const ParamDomain& dx, const CurvePieces& px,
                            const CurveEvaluator& ey, const ParamDomain& dy, const CurvePieces& py, double leaf,
-                           bool swapped) {
+                           bool swapped, bool ends) {
         std::vector<double> ks;
-        if (!dx.is_periodic()) {
+        if (ends && !dx.is_periodic()) {
             ks.push_back(px.piece(0).lo);
             ks.push_back(px.piece(px.size() - 1).hi);
         }
@@ -802,11 +781,12 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
         std::vector<PointMinimum> found;
         for (double k : ks) {
             const Point3D p = ex.point(k);
-            const Sides sx = sides_at(ex, px, k);
+            const ParamSides sx = sides_at(ex, px, k, true);
             found.clear();
             minima.run(p, found);
             for (const PointMinimum& m : found) {
-                if (!minimum_at_corner(p, sx, m, mode, c)) continue;
+                const SlopeSlack slack = first_order_slack(mode, c, p, p - m.d, m.distance);
+                if (!one_sided_minimum(sx, m.sides, m.d, slack, m.slack, mode == SeedMode::Extrema).minimum) continue;
                 if (swapped) {
                     out.push_back({dy.wrap(m.t), k, m.distance});
                 } else {
@@ -815,8 +795,8 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
             }
         }
     };
-    sweep(ea, domain_a, pa, eb, domain_b, pb, leaves.b, false);
-    sweep(eb, domain_b, pb, ea, domain_a, pa, leaves.a, true);
+    sweep(ea, domain_a, pa, eb, domain_b, pb, leaves.b, false, ends_a);
+    sweep(eb, domain_b, pb, ea, domain_a, pa, leaves.a, true, ends_b);
     return out;
 }
 

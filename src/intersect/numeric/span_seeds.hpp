@@ -75,9 +75,12 @@ std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, See
 // (where the distance need not be smooth): for each such parameter of either
 // curve, the minima along the other curve of the distance to that point, each
 // kept when it is a minimum along both parameters (one-sided derivatives at a
-// corner or an end). In Crossings mode only those within confusion.
+// corner or an end). In Crossings mode only those within confusion. Without
+// `ends_a` (`ends_b`) the ends of a (b) are left out: they hold no minimum
+// (the ends of a window that holds every foot of the partner).
 std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurvePieces& pa,
                                               const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
-                                              SeedMode mode, const Tolerance& tol);
+                                              SeedMode mode, const Tolerance& tol, bool ends_a = true,
+                                              bool ends_b = true);
 
 }  // namespace tavrilon

@@ -1,37 +1,6 @@
 #pragma once
-// How far from stationary a point of two curves may be and still pass the
-// first-order test of a minimum: the foot of the perpendicular within a small
-// fraction of the distance, or within what doubles resolve of the points and
-// their difference.
+// The first-order slack moved down to math/ so that the B-spline curves' own
+// point extrema share it; this header stays for the sources that still
+// include it here.
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-#include "values/point.hpp"
-
-namespace tavrilon {
-
-inline constexpr double STATIONARY = 1e-6;
-inline constexpr double ROUNDING_ULPS = 64.0;
-
-// The largest magnitude of a point's coordinates.
-inline double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
-
-// What doubles resolve of points with coordinates up to `reach` in magnitude
-// and of their difference, of length d.
-inline double rounding_of(double reach, double d) noexcept {
-    return ROUNDING_ULPS * std::numeric_limits<double>::epsilon() * (reach + d);
-}
-
-// The slack of the first-order test of a minimum at distance d between points
-// with coordinates up to `reach`: a small fraction of the distance, or what
-// doubles resolve there, never beyond confusion (a coarse confusion is no
-// licence to call a slope stationary).
-inline double first_order_margin(double confusion, double reach, double d) noexcept {
-    const double fraction = STATIONARY * d;
-    if (fraction >= confusion) return confusion;
-    return std::max(fraction, std::min(confusion, rounding_of(reach, d)));
-}
-
-}  // namespace tavrilon
+#include "math/stationary_slack.hpp"

@@ -10,19 +10,23 @@
 
 namespace tavrilon {
 
-// min over t in [t_lo, t_hi] (either order) of |a(s) − b(t)|, by a few
-// Newton steps on the foot of the perpendicular from `t`, each kept in the
-// range: at most the distance at (s, t).
-inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, double s, double t, double t_lo,
-                         double t_hi) {
-    constexpr int STEPS = 3;
-    const Point3D p = a.point(s);
+// The nearest point of the curve b to a point p found near t: its parameter
+// and its distance from p.
+struct ValleyFoot {
+    double t;
+    double gap;
+};
+
+// min over t in [t_lo, t_hi] (either order) of |p − b(t)|, by a few Newton
+// steps on the foot of the perpendicular from `t`, each kept in the range:
+// at most the distance at t, with the parameter where it was found.
+inline ValleyFoot valley_foot(Point3D p, const CurveEvaluator& b, double t, double t_lo, double t_hi, int steps = 3) {
     const double lo = std::min(t_lo, t_hi);
     const double hi = std::max(t_lo, t_hi);
     CurveJet j = b.jet(t);
-    double best = distance(p, j.point);
+    ValleyFoot best{t, distance(p, j.point)};
     if (!(lo < hi) || !(t >= lo && t <= hi)) return best;
-    for (int k = 0; k < STEPS; ++k) {
+    for (int k = 0; k < steps; ++k) {
         const Vector3D d = j.point - p;
         const double slope = dot(j.first, d);
         const double curvature = squared_magnitude(j.first) + dot(j.second, d);
@@ -31,9 +35,16 @@ inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, doubl
         if (!(u != t)) break;
         t = u;
         j = b.jet(t);
-        best = std::min(best, distance(p, j.point));
+        const double gap = distance(p, j.point);
+        if (gap < best.gap) best = {t, gap};
     }
     return best;
+}
+
+// The same from the point of a at s: the gap alone.
+inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, double s, double t, double t_lo,
+                         double t_hi) {
+    return valley_foot(a.point(s), b, t, t_lo, t_hi).gap;
 }
 
 }  // namespace tavrilon

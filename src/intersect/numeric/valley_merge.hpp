@@ -2,18 +2,22 @@
 // Collapsing each continuous family of equal distance minima (parallel or
 // concentric curves, overlapping pieces) to one representative. A flavour
 // supplies the probe distance between a kept minimum and a target, the
-// parameter differences, and the anchor a valley moves to:
+// parameter differences, and the anchors a valley may move to (side 0: at the
+// first curve's base parameter, side 1: at the second's; nothing where that
+// point is no minimum):
 //
 //   double probe(const CurveCurveExtremum& kept, double f, double ds, double dt) const;
 //   double first_difference(double s, double s_kept) const;
 //   double second_difference(double t, double t_kept) const;
-//   ValleyAnchor anchor(const CurveCurveExtremum& kept) const;
+//   std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& kept, int side) const;
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "intersect/numeric/curve_curve_extrema.hpp"
+#include "intersect/numeric/param_domain.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
@@ -60,6 +64,19 @@ bool flat_between(const Flavour& flavour, const CurveCurveExtremum& kept, double
     return true;
 }
 
+// Where a family through `kept` is reported, whichever curve comes first: at
+// the first curve's base parameter when the family reaches it, else at the
+// second curve's; nothing when `reaches` accepts neither anchor.
+template <class Flavour, class Reaches>
+std::optional<CurveCurveExtremum> family_anchor(const Flavour& flavour, const CurveCurveExtremum& kept,
+                                                Reaches&& reaches) {
+    for (const int side : {0, 1}) {
+        const std::optional<ValleyAnchor> anchor = flavour.anchor(kept, side);
+        if (anchor && reaches(*anchor)) return anchor->at;
+    }
+    return std::nullopt;
+}
+
 // Sorts by distance, drops every minimum that lies in one flat valley with a
 // minimum kept before it, and moves each valley that took in a minimum with
 // distinct parameters to its anchor when the valley reaches it.
@@ -80,10 +97,10 @@ std::vector<CurveCurveExtremum> merge_valleys(const Flavour& flavour, std::vecto
             const double ds = flavour.first_difference(e.first_param, k.extremum.first_param);
             const double dt = flavour.second_difference(e.second_param, k.extremum.second_param);
             if (!flat_between(flavour, k.extremum, ds, dt, e.distance, c)) continue;
-            const double sk = k.extremum.first_param;
-            const double tk = k.extremum.second_param;
-            if (std::abs(sk - e.first_param) > (std::abs(sk) + 1.0) * tol.parametric ||
-                std::abs(tk - e.second_param) > (std::abs(tk) + 1.0) * tol.parametric) {
+            // A minimum with other parameters (the short way round a
+            // periodic curve) makes the kept one a valley.
+            if (!within_parametric(ds, k.extremum.first_param, tol.parametric) ||
+                !within_parametric(dt, k.extremum.second_param, tol.parametric)) {
                 k.valley = true;
             }
             taken = true;
@@ -96,11 +113,11 @@ std::vector<CurveCurveExtremum> merge_valleys(const Flavour& flavour, std::vecto
     result.reserve(kept.size());
     for (Kept& k : kept) {
         if (k.valley) {
-            const ValleyAnchor anchor = flavour.anchor(k.extremum);
-            if (equal_at_anchor(k.extremum, anchor, c) &&
-                flat_between(flavour, k.extremum, anchor.ds, anchor.dt, anchor.at.distance, c)) {
-                k.extremum = anchor.at;
-            }
+            const std::optional<CurveCurveExtremum> at = family_anchor(flavour, k.extremum, [&](const ValleyAnchor& a) {
+                return equal_at_anchor(k.extremum, a, c) &&
+                       flat_between(flavour, k.extremum, a.ds, a.dt, a.at.distance, c);
+            });
+            if (at) k.extremum = *at;
         }
         result.push_back(k.extremum);
     }

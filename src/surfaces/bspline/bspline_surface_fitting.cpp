@@ -41,15 +41,12 @@ std::expected<BSplineSurface, BSplineConstructionError> approximate_surface(
     if (grid->row_count() < u_pole_count) return std::unexpected(E::TooManyPoles);
     if (!degree_fits_poles(v_degree, v_pole_count)) return std::unexpected(E::DegreeTooHighForPoints);
     if (grid->column_count() < v_pole_count) return std::unexpected(E::TooManyPoles);
-    std::vector<double> v_knots = approximation_knots(grid->v_parameters(), v_pole_count, v_degree);
-    const BasisTable v_table(v_knots, v_degree, grid->v_parameters());
-    std::vector<double> u_knots = approximation_knots(grid->u_parameters(), u_pole_count, u_degree);
-    const BasisTable u_table(u_knots, u_degree, grid->u_parameters());
-    const auto row_poles = grid->fit_rows(v_table, v_pole_count, IllConditioned::SolveStably);
-    if (!row_poles) return std::unexpected(E::PoleCountMismatch);
-    auto poles = fit_columns(u_table, u_pole_count, *row_poles, v_pole_count, IllConditioned::SolveStably);
-    if (!poles) return std::unexpected(E::PoleCountMismatch);
-    return surface_of(u_degree, std::move(u_knots), v_degree, std::move(v_knots), std::move(*poles));
+    std::optional<Fit> rows = grid->least_squares_rows(v_degree, v_pole_count);
+    if (!rows) return std::unexpected(E::PoleCountMismatch);
+    std::optional<Fit> surface = least_squares_columns(grid->u_parameters(), u_degree, u_pole_count, rows->poles,
+                                                       v_pole_count);
+    if (!surface) return std::unexpected(E::PoleCountMismatch);
+    return surface_of(u_degree, std::move(surface->knots), v_degree, std::move(rows->knots), std::move(surface->poles));
 }
 
 std::expected<BSplineSurface, BSplineConstructionError> approximate_surface_within(

@@ -228,6 +228,56 @@ TEST_P(DiscretizeCurvedCatalogue, UnholdableCountsAreRefused) {
     }
 }
 
+// A zigzag of `count` poles, degree 2, one span per pole.
+BSplineCurve3D zigzag(std::size_t count) {
+    std::vector<Point3D> poles;
+    std::vector<double> knots;
+    for (std::size_t i = 0; i < count; ++i) poles.push_back({double(i), i % 2 == 0 ? 1.0 : -1.0, 0.1 * double(i % 3)});
+    for (std::size_t i = 0; i + 1 < count; ++i) knots.push_back(double(i));
+    std::vector<std::uint32_t> mults(knots.size(), 1);
+    mults.front() = mults.back() = 3;
+    return *BSplineCurve3D::make(2, poles, knots, mults, false);
+}
+
+// A long wiggly curve whose spans each need a moderate count, adding up past
+// the cap: refused before the collector holds more than its budget, with or
+// without an angle bound.
+TEST(BSplineDiscretization, ManySpansPastTheCapAreRefusedWithinTheBudget) {
+    const BSplineCurve3D curve = zigzag(1000);
+    for (const auto& c : {criteria(1e-12), criteria(1e-12, 0.1), criteria(1e-3, 1e-7)}) {
+        discretization::RunCollector<Point3D> sink;
+        try {
+            discretization::for_each_run(curve, c, 1, sink, 0.0, 998.0);
+            ADD_FAILURE() << "no refusal";
+        } catch (const std::bad_alloc& e) {
+            EXPECT_STREQ(e.what(), "the discretization needs more than 67108864 segments");
+        }
+        EXPECT_LE(sink.result().points.capacity(), 2 * discretization::SEGMENTS_BEFORE_COUNTING + 2);
+        EXPECT_THROW(discretize(curve, c), std::bad_alloc);
+    }
+}
+
+// A count past the storage budget is cut twice: the polyline is the one a
+// collector that stores everything gets in one pass.
+TEST(BSplineDiscretization, ALargeCountIsTheOnePassPolyline) {
+    const BSplineCurve3D curve = zigzag(1000);
+    for (const auto& c : {criteria(1.5e-7), criteria(1e-5, 1.5e-3)}) {
+        const Discretization3D d = discretize(curve, c);
+        const std::size_t n = d.chord_deviations.size();
+        ASSERT_GT(n, discretization::SEGMENTS_BEFORE_COUNTING);
+        discretization::RunCollector<Point3D> sink;
+        sink.store(n);
+        discretization::for_each_run(curve, c, 1, sink, 0.0, 998.0);
+        ASSERT_TRUE(sink.complete());
+        const Discretization3D& once = sink.result();
+        ASSERT_EQ(once.parameters.size(), n);
+        EXPECT_TRUE(std::equal(once.parameters.begin(), once.parameters.end(), d.parameters.begin()));
+        EXPECT_TRUE(std::equal(once.points.begin() + 1, once.points.end(), d.points.begin() + 1));
+        EXPECT_EQ(once.chord_deviations, d.chord_deviations);
+        EXPECT_EQ(once.angle_deviations, d.angle_deviations);
+    }
+}
+
 // A rational quintic with a short first span: its hodograph's control vectors
 // spread around the origin on one half of that span, which has no turning
 // bound of its own. The half inherits half its parent's bound, so halving

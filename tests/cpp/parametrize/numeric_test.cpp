@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "parametrize/numeric.hpp"
@@ -38,6 +39,21 @@ TEST(ParametrizeNumeric, AtLeastTwoSamplesAndInfiniteEndsAtTen) {
         EXPECT_EQ(uv.back(), (Point2D{10, 0}));
     }
     EXPECT_EQ(parametrize_numeric(line, plane, 3, Tolerance{})[1], (Point2D{0, 0}));
+}
+
+// More samples than a result may hold are refused before anything is
+// allocated, saying what was asked.
+TEST(ParametrizeNumeric, SampleCountsPastTheCapAreRefused) {
+    const Surface plane(Plane::from_frame(Frame3D::world()));
+    const CurveArg line(Curve3D{*Line3D::make({0, 0, 0}, {1, 0, 0})});
+    for (const std::size_t n : {std::size_t{(1u << 26) + 1}, (std::size_t{1} << 32) + 1, ~std::size_t{0}}) {
+        try {
+            parametrize_numeric(line, plane, n, Tolerance{});
+            ADD_FAILURE() << n;
+        } catch (const std::bad_alloc& e) {
+            EXPECT_STREQ(e.what(), "the parametrization needs more than 67108864 samples") << n;
+        }
+    }
 }
 
 }  // namespace

@@ -62,5 +62,42 @@ TEST(FittingKnots, ApproximationKnotsElevenParametersSixPolesDegreeThree) {
     }
 }
 
+TEST(FittingKnots, EvenlyAveragedKnotsChooseRoundedIndices) {
+    std::vector<double> t;
+    for (int i = 0; i <= 10; ++i) t.push_back(i * i / 100.0);
+    // 11 parameters, 5 poles: indices k·10/4 = 0, 2.5, 5, 7.5, 10 rounded
+    // halves up to 0, 3, 5, 8, 10; degree 2 averages pairs of the inner ones.
+    const auto k = evenly_averaged_knots(t, 5, 2);
+    const std::vector<double> expected{0, 0, 0, (t[3] + t[5]) / 2.0, (t[5] + t[8]) / 2.0, 1, 1, 1};
+    EXPECT_EQ(k, expected);
+    // As many poles as parameters: the interpolation knots themselves.
+    for (std::size_t p = 1; p <= 7; ++p) EXPECT_EQ(evenly_averaged_knots(t, 11, p), averaged_knots(t, p)) << p;
+    // p + 1 poles: the Bezier knot vector.
+    EXPECT_EQ(evenly_averaged_knots(t, 4, 3), bezier_knots(3));
+}
+
+// The chosen indices increase strictly and end at the last parameter for
+// every pole count up to the parameter count; with parameters equal to their
+// indices the degree 1 knots are the chosen indices themselves.
+TEST(FittingKnots, EvenlyAveragedIndicesIncreaseStrictly) {
+    for (std::size_t m : {2u, 3u, 7u, 224u, 1000u, 4099u}) {
+        std::vector<double> t(m);
+        for (std::size_t i = 0; i < m; ++i) t[i] = static_cast<double>(i);
+        for (std::size_t n = 2; n <= m; n += n < 40 ? 1 : 37) {
+            const auto k = evenly_averaged_knots(t, n, 1);
+            ASSERT_EQ(k.size(), n + 2);
+            double previous = 0.0;
+            for (std::size_t j = 1; j + 1 < n; ++j) {
+                // Index round(j·(m - 1)/(n - 1)), halves up, in exact integers.
+                const auto index = static_cast<double>((2 * j * (m - 1) + (n - 1)) / (2 * (n - 1)));
+                EXPECT_EQ(k[j + 1], index) << m << " " << n << " " << j;
+                EXPECT_GT(k[j + 1], previous) << m << " " << n << " " << j;
+                previous = k[j + 1];
+            }
+            EXPECT_LT(previous, static_cast<double>(m - 1)) << m << " " << n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon

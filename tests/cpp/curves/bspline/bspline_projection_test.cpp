@@ -413,6 +413,62 @@ TEST(Extrema, CornerOfAPolylineIsAMinimum) {
     EXPECT_EQ(ex[0], (CurveProjection{1.0, 2.0}));
 }
 
+// A break of the spans is listed only where the distance rises into both
+// spans: to second order where it is flat there (a farthest point at a knot is
+// none), at first order at a corner. Expected from closed forms: the circle's
+// rational images (periodic, and clamped at 0 and 2π) with knots at the
+// quarter points, the lower half circle of the tests with its double
+// knot at the bottom, and a polyline's corner.
+TEST(Extrema, KnotsOnlyWhereTheDistanceRisesBothWays) {
+    constexpr double kPi = 3.141592653589793;
+    const double w = std::sqrt(0.5);
+    std::vector<Point3D> ring;
+    std::vector<double> ring_weights;
+    for (int i = 0; i < 8; ++i) {
+        const double a = kPi / 4.0 * i;
+        const double r = i % 2 == 0 ? 1.0 : std::sqrt(2.0);
+        ring.push_back({std::round(r * std::cos(a)), std::round(r * std::sin(a)), 0.0});
+        ring_weights.push_back(i % 2 == 0 ? 1.0 : w);
+    }
+    const std::vector<double> quarters{0.0, kPi / 2, kPi, 3 * kPi / 2, 2 * kPi};
+    const BSplineCurve3D periodic =
+        BSplineCurve3D::make(2, ring, ring_weights, quarters, {2, 2, 2, 2, 2}, true).value();
+    std::vector<Point3D> closed_poles = ring;
+    closed_poles.push_back(ring.front());
+    std::vector<double> closed_weights = ring_weights;
+    closed_weights.push_back(1.0);
+    const BSplineCurve3D clamped =
+        BSplineCurve3D::make(2, closed_poles, closed_weights, quarters, {3, 2, 2, 2, 3}, false).value();
+    const std::vector<Point3D> half_poles{{1, 2, 0}, {1, 1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, 2, 0}};
+    const std::vector<double> half_weights{1.0, w, 1.0, w, 1.0};
+    const BSplineCurve3D lower_half =
+        BSplineCurve3D::make(2, half_poles, half_weights, {0.0, 0.5, 1.0}, {3, 2, 3}, false).value();
+    const BSplineCurve3D corner =
+        BSplineCurve3D::make(1, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, std::nullopt, {0, 1, 2}, {2, 1, 2}, false).value();
+    struct Case {
+        const char* name;
+        const BSplineCurve3D& curve;
+        Point3D point;
+        std::vector<double> parameters;  // ascending by distance
+    };
+    const Case cases[] = {
+        {"periodic circle, farthest point at a knot", periodic, {3, 0, 0}, {0.0}},
+        {"periodic circle, nearest point at a knot", periodic, {-3, 0, 0}, {kPi}},
+        {"periodic circle, nearest at a quarter knot", periodic, {0, 3, 0}, {kPi / 2}},
+        {"clamped circle, farthest point at a knot", clamped, {3, 0, 0}, {0.0}},
+        {"clamped circle, nearest at a knot", clamped, {-3, 0, 0}, {kPi, 0.0}},
+        {"lower half circle, farthest at its double knot", lower_half, {0, 5, 0}, {0.0, 1.0}},
+        {"lower half circle, nearest at its double knot", lower_half, {0, -3, 0}, {0.5, 0.0, 1.0}},
+        {"corner nearest", corner, {1, 3, 0}, {1.0, 0.0, 2.0}},
+        {"corner farthest", corner, {1, -3, 0}, {0.0, 2.0}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CurveProjection> ex = c.curve.extrema(c.point, kTol);
+        ASSERT_EQ(ex.size(), c.parameters.size()) << c.name;
+        for (std::size_t k = 0; k < ex.size(); ++k) EXPECT_NEAR(ex[k].parameter, c.parameters[k], 1e-12) << c.name;
+    }
+}
+
 TEST(Extrema, PeriodicSeamOnlyWhenTheDistanceTurnsThere) {
     const BSplineCurve3D c = closed();
     const Domain d = c.bounds();

@@ -150,6 +150,17 @@ TEST(CurvePiecesTest, CornersAreWhereTheCurveTurns) {
         bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 2, 0), P(3, 0, 0), P(4, 1, 0), P(5, 0, 0), P(6, 1, 0)},
                 {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}));
     EXPECT_EQ(CurvePieces::of(kinked, ParamDomain::of(kinked))->corners(), (std::vector<double>{0.5}));
+    // A polyline's knot where it runs on straight at the same speed is no
+    // corner; one where only the speed changes is (the derivative jumps).
+    const CurveArg straight = whole(
+        bspline(1, {P(0, 0, 0), P(1, 2, 0), P(2, 4, 0), P(5, 10, 0), P(6, 10, 0)}, {0, 0, 1, 2, 5, 6, 6}));
+    EXPECT_EQ(CurvePieces::of(straight, ParamDomain::of(straight))->corners(), (std::vector<double>{5.0}));
+    const CurveArg faster = whole(bspline(1, {P(0, 0, 0), P(1, 0, 0), P(3, 0, 0)}, {0, 0, 1, 2, 2}));
+    EXPECT_EQ(CurvePieces::of(faster, ParamDomain::of(faster))->corners(), (std::vector<double>{1.0}));
+    // A quadratic with a double knot is a corner only where it turns.
+    const CurveArg smooth_double = whole(
+        bspline(2, {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0), P(3, 0, 0), P(4, 1, 0)}, {0, 0, 0, 0.5, 0.5, 1, 1, 1}));
+    EXPECT_TRUE(CurvePieces::of(smooth_double, ParamDomain::of(smooth_double))->corners().empty());
     // A trimmed line is one straight piece; a circle has none.
     const CurveArg segment = trimmed(Curve3D(line(P(0, 0, 0), V(1, 0, 0))), -1.0, 2.0);
     const std::optional<CurvePieces> s = CurvePieces::of(segment, ParamDomain::of(segment));

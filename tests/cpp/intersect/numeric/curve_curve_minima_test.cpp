@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "curves/conversion.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "numeric_support.hpp"
 
@@ -131,6 +134,80 @@ TEST(ValleyTest, LineAlongTheAxisOfACircleInBothOrders) {
         EXPECT_EQ(r[0].second_param, 0.0);
         EXPECT_NEAR(r[0].first_param, foot, 1e-9 * (std::abs(foot) + radius));
         EXPECT_NEAR(r[0].distance, radius, 1e-9 * radius);
+    }
+}
+
+// A family of equal minima (or an overlap) is one result, at the first
+// curve's base parameter where the family reaches it, else at the second's:
+// the table gives (s on a, t on b) with a first and with b first, and the
+// distance.
+struct FamilyCase {
+    const char* name;
+    CurveArg a;
+    CurveArg b;
+    double s;
+    double t;
+    double swapped_s;
+    double swapped_t;
+    double d;
+};
+
+class FamilyTest : public testing::TestWithParam<int> {};
+
+std::vector<FamilyCase> family_cases() {
+    const Ellipse3D e = ellipse(P(1, 2, 3), V(0, 0, 1), V(1, 0, 0), 2.0, 1.0);
+    const Circle3D c = circle(P(-1, 0.5, 2), V(0.3, -0.2, 1), 1.5);
+    // A polyline whose first three legs run along the x axis, then leaves it.
+    const BSplineCurve3D rail = bspline(1, {P(-3, 0, 0), P(-1, 0, 0), P(1, 0, 0), P(3, 0, 0), P(4, -2, 0)},
+                                        {0, 0, 1, 2, 3, 4, 4});
+    return {
+        // The line's base (z = -1) is off the family: the circle's base.
+        {"line along the axis of a circle", whole(line(P(0, 0, -1), V(0, 0, 1))),
+         whole(circle(P(0, 0, 0), V(0, 0, 1), 2.0)), 1.0, 0.0, 1.0, 0.0, 2.0},
+        {"concentric circles", whole(circle(P(1, 1, 1), V(0, 0, 1), 1.0)), whole(circle(P(1, 1, 1), V(0, 0, 1), 3.0)),
+         0.0, 0.0, 0.0, 0.0, 2.0},
+        {"ellipse and its own B-spline", whole(e), whole(Curve3D(to_bspline(e).value())), 0.0, 0.0, 0.0, 0.0, 0.0},
+        {"circle and its own B-spline", whole(c), whole(Curve3D(to_bspline(c).value())), 0.0, 0.0, 0.0, 0.0, 0.0},
+        // The line's base (x = 0) lies on the shared stretch, and so does the
+        // polyline's (x = -3).
+        {"line beside a polyline's straight legs", whole(line(P(0, 1, 0), V(1, 0, 0))), whole(rail), 0.0, 1.5, -3.0,
+         0.0, 1.0},
+    };
+}
+
+TEST_P(FamilyTest, IsReportedOnceAtABaseParameterInBothOrders) {
+    const FamilyCase c = family_cases()[static_cast<std::size_t>(GetParam())];
+    for (const bool swap : {false, true}) {
+        const std::vector<CurveCurveExtremum> m = swap ? minima(c.b, c.a) : minima(c.a, c.b);
+        ASSERT_EQ(m.size(), 1u) << c.name << (swap ? " swapped" : "");
+        const double s = swap ? m[0].second_param : m[0].first_param;
+        const double t = swap ? m[0].first_param : m[0].second_param;
+        EXPECT_NEAR(s, swap ? c.swapped_s : c.s, 1e-9) << c.name << (swap ? " swapped" : "");
+        EXPECT_NEAR(std::remainder(t - (swap ? c.swapped_t : c.t), c.b.period().value_or(1e300)), 0.0, 1e-9)
+            << c.name << (swap ? " swapped" : "");
+        EXPECT_NEAR(m[0].distance, c.d, 1e-9) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FamilyTest, testing::Range(0, 5));
+
+// Two coplanar concentric circles whose gap is the confusion distance: the
+// rounding of the distance puts some of the family's members within
+// confusion and some beyond it, and the family is still one, at the bases.
+TEST(ValleyTest, ConcentricCirclesAtTheConfusionDistanceAreOneFamily) {
+    for (const double k : {1e-6, 1e-3, 1.0, 1e3, 1e8}) {
+        for (const double f : {1e-7, 1e-6, 1e-4, 1e-2}) {
+            const Tolerance tol{f * k, kTol.angular, kTol.parametric};
+            const CurveArg a = whole(circle(P(0, 0, 0), V(0, 0, 1), k));
+            const CurveArg b = whole(circle(P(0, 0, 0), V(0, 0, 1), k + f * k));
+            for (const bool swap : {false, true}) {
+                const std::vector<CurveCurveExtremum> m = swap ? minima(b, a, tol) : minima(a, b, tol);
+                ASSERT_EQ(m.size(), 1u) << k << " " << f << (swap ? " swapped" : "");
+                EXPECT_EQ(m[0].first_param, 0.0) << k << " " << f;
+                EXPECT_NEAR(std::remainder(m[0].second_param, kTwoPi), 0.0, 1e-9) << k << " " << f;
+                EXPECT_NEAR(m[0].distance, f * k, 1e-9 * f * k) << k << " " << f;
+            }
+        }
     }
 }
 
@@ -353,6 +430,88 @@ TEST(AnalyticPartnerTest, EveryCrossingOfAWavyCubicIsAMinimum) {
                 }
             }
             EXPECT_EQ(zero, changes) << k.name << (swapped ? " swapped" : "");
+        }
+    }
+}
+
+// Newton on the gradient of half the squared distance from (s, t), written
+// for the test: where it settles, or nothing where the Hessian is not
+// positive definite on the way or it leaves [0, 1]².
+std::optional<std::pair<double, double>> stationary_near(const CurveArg& a, const CurveArg& b, double s, double t) {
+    for (int k = 0; k < 30; ++k) {
+        const Vector3D d = a.eval_point(s) - b.eval_point(t);
+        const Vector3D da = a.eval_derivative(s, 1);
+        const Vector3D db = b.eval_derivative(t, 1);
+        const double gs = dot(da, d);
+        const double gt = -dot(db, d);
+        const double hss = dot(da, da) + dot(a.eval_derivative(s, 2), d);
+        const double htt = dot(db, db) - dot(b.eval_derivative(t, 2), d);
+        const double hst = -dot(da, db);
+        const double det = hss * htt - hst * hst;
+        if (!(hss > 0.0) || !(det > 0.0)) return std::nullopt;
+        const double ns = s - (htt * gs - hst * gt) / det;
+        const double nt = t - (hss * gt - hst * gs) / det;
+        if (!(ns > 0.0 && ns < 1.0 && nt > 0.0 && nt < 1.0)) return std::nullopt;
+        if (ns == s && nt == t) break;
+        s = ns;
+        t = nt;
+    }
+    return std::pair{s, t};
+}
+
+// The minimisation stops where the distance stops falling, about the square
+// root of the rounding away in the parameters; the minima reported come out
+// where the gradient is zero to full precision: at the arch's vertex above
+// the x axis exactly, and at the point Newton on the gradient settles on for
+// random pairs, in either order.
+TEST(PolishTest, IsolatedMinimaComeOutToFullPrecision) {
+    const CurveArg arch = whole(bspline(2, {P(-1, 1, 0), P(0, -0.5, 0), P(1, 1, 0)}, {0, 0, 0, 1, 1, 1}));
+    const CurveArg axis = whole(line(P(0, 0, 0), V(1, 0, 0)));
+    for (const bool swap : {false, true}) {
+        const std::vector<CurveCurveExtremum> m = swap ? minima(axis, arch) : minima(arch, axis);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_NEAR(swap ? m[0].second_param : m[0].first_param, 0.5, 1e-15);
+        EXPECT_NEAR(swap ? m[0].first_param : m[0].second_param, 0.0, 1e-15);
+        EXPECT_NEAR(m[0].distance, 0.25, 1e-15);
+    }
+    Random rng(4407);
+    int checked = 0;
+    for (int k = 0; k < 40; ++k) {
+        const CurveArg a = whole(random_spline(rng, 2 + k % 3, 5 + k % 4, k % 2 == 1));
+        const CurveArg b = whole(random_spline(rng, 3, 6, k % 3 == 0));
+        for (const bool swap : {false, true}) {
+            for (const CurveCurveExtremum& e : swap ? minima(b, a) : minima(a, b)) {
+                const double s = swap ? e.second_param : e.first_param;
+                const double t = swap ? e.first_param : e.second_param;
+                if (!(e.distance > 1e-3) || s <= 0.0 || s >= 1.0 || t <= 0.0 || t >= 1.0) continue;
+                const std::optional<std::pair<double, double>> root = stationary_near(a, b, s, t);
+                if (!root) continue;
+                ++checked;
+                EXPECT_NEAR(root->first, s, 1e-13) << k << (swap ? " swapped" : "") << " d " << e.distance;
+                EXPECT_NEAR(root->second, t, 1e-13) << k << (swap ? " swapped" : "");
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// A whole line parallel to an asymptote of a hyperbola: the distance falls
+// all the way in from where the curves approach each other without end to
+// the one minimum, and the valley out there is too shallow for the
+// first-order test to see its slope. One minimum, in both orders, placed and
+// scaled alike.
+TEST(LineCurveTest, ALineAlongAHyperbolasAsymptoteHasOneMinimum) {
+    for (const double k : {1.0, 1e-3, 1e3}) {
+        const Point3D o{200.0 * k, 100.0 * k, 200.0 * k};
+        const CurveArg h = whole(hyperbola(o, V(0, 1, 0), V(1, 0, 0), 200.0 * k, 200.0 * k));
+        const CurveArg l = whole(line(P(300.0 * k, -100.0 * k, -100.0 * k), V(1, 0, 1)));
+        const Tolerance tol{1e-3 * k, kTol.angular, kTol.parametric};
+        for (const bool swap : {false, true}) {
+            const std::vector<CurveCurveExtremum> m = swap ? minima(h, l, tol) : minima(l, h, tol);
+            ASSERT_EQ(m.size(), 1u) << k << (swap ? " swapped" : "");
+            // The vertex side: cosh t = 1.25 (x = 450, z = 150 on the hyperbola).
+            EXPECT_NEAR(swap ? m[0].first_param : m[0].second_param, std::log(2.0), 1e-9) << k;
+            EXPECT_NEAR(m[0].distance, 200.0 * k, 1e-9 * k) << k;
         }
     }
 }

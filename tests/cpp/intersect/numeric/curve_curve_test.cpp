@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "curves/conversion.hpp"
 #include "intersect/numeric/curve_curve.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "math/newton_min_2d.hpp"
@@ -133,6 +134,51 @@ TEST(HitsAtMinimaTest, ConfusionBoundDeduplicationAndMultiplicity) {
     h = hits_at_minima(cusp, b, std::vector<CurveCurveExtremum>{{0.5, 0.0, 0.5}}, Tolerance{1.0, 1e-12, 1e-9});
     ASSERT_EQ(h.size(), 1u);
     EXPECT_EQ(h[0].multiplicity, 1u);
+}
+
+// One contact found on both sides of a periodic curve's seam is one hit:
+// the parameters agree, or the curves stay together, the short way round
+// (the long way round the circle they part). A trimmed arc's two ends at the
+// same point are two parameters, two hits.
+TEST(HitsAtMinimaTest, OneContactAcrossASeamIsOneHit) {
+    const Tolerance tol;
+    const Circle3D unit = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
+    const CurveArg through = whole(line(P(-5, 0, 0), V(1, 0, 0)));
+    const CurveArg tangent = whole(line(P(1, -5, 0), V(0, 1, 0)));
+    struct Case {
+        const char* name;
+        CurveArg a;
+        CurveArg b;
+        std::vector<CurveCurveExtremum> minima;
+        std::size_t hits;
+    };
+    const Case cases[] = {
+        {"a crossing at parameters agreeing across the seam",
+         whole(unit),
+         through,
+         {{1e-12, 6.0, 0.0}, {kTwoPi - 1e-12, 6.0, 1e-16}},
+         1},
+        {"the same, the circle second", through, whole(unit), {{6.0, 1e-12, 0.0}, {6.0, kTwoPi - 1e-12, 1e-16}}, 1},
+        {"a tangency's run across the seam",
+         whole(unit),
+         tangent,
+         {{1e-5, 5.0 + 1e-5, 0.0}, {kTwoPi - 1e-5, 5.0 - 1e-5, 1e-11}},
+         1},
+        {"a periodic B-spline's seam",
+         whole(to_bspline(unit).value()),
+         through,
+         {{1e-12, 6.0, 0.0}, {kTwoPi - 1e-12, 6.0, 1e-16}},
+         1},
+        {"two crossings half a turn apart", whole(unit), through, {{0.0, 6.0, 0.0}, {kPi, 4.0, 0.0}}, 2},
+        {"the two ends of a whole trimmed turn",
+         trimmed(unit, 0.0, kTwoPi),
+         through,
+         {{0.0, 6.0, 0.0}, {kTwoPi, 6.0, 0.0}},
+         2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hits_at_minima(c.a, c.b, c.minima, tol).size(), c.hits) << c.name;
+    }
 }
 
 TEST(CurveCurveTest, TangentCirclesTouchOnceWithMultiplicityTwo) {

@@ -194,6 +194,118 @@ TEST(ParamDomainTest, RangeEndsSnapRelativeToTheirSizeAndClampOnlyWhenFinite) {
     EXPECT_FALSE(turn.search_bounds().has_value());
 }
 
+// A parameter at the seam comes out as the seam: on a whole periodic curve
+// its start, from a hair above the start or below the period's end (never a
+// denormal nor 2π − 4e-16); on a trimmed piece of a periodic basis each seam
+// the piece holds, whatever the piece's own ends. Away from a seam nothing
+// moves.
+TEST(ParamDomainTest, ParametersAtASeamComeOutAsTheSeam) {
+    struct Case {
+        const char* name;
+        ParamDomain domain;
+        double x;
+        double want;
+    };
+    const ParamDomain turn = ParamDomain::periodic(0.0, kTwoPi);
+    const ParamDomain shifted = ParamDomain::periodic(-1.0, 3.0);
+    const ParamDomain across = ParamDomain::of(trimmed(kUnitCircle, -1.0, 1.0));
+    const ParamDomain later = ParamDomain::of(trimmed(kUnitCircle, 5.0, 7.0));
+    const ParamDomain before = ParamDomain::of(trimmed(kUnitCircle, -7.0, -1.0));
+    const BSplineCurve3D closed =
+        BSplineCurve3D::make(2, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 1, 2, 3}, {1, 1, 1, 1}, true).value();
+    const ParamDomain spline_across = ParamDomain::of(trimmed(closed, 2.5, 3.5));
+    const Case cases[] = {
+        {"denormal above the start", turn, 0x1p-1074, 0.0},
+        {"a hair above the start", turn, 1e-17, 0.0},
+        {"a hair below the start", turn, -4e-16, 0.0},
+        {"a hair below the period's end", turn, kTwoPi - 4e-16, 0.0},
+        {"the period's end", turn, kTwoPi, 0.0},
+        {"off the seam", turn, 1e-12, 1e-12},
+        {"below the end, off the seam", turn, kTwoPi - 1e-12, kTwoPi - 1e-12},
+        {"shifted start", shifted, -1.0 + 1e-16, -1.0},
+        {"shifted period's end", shifted, 2.0 - 1e-15, -1.0},
+        {"trimmed across the seam", across, -5.8e-17, 0.0},
+        {"trimmed across the seam, denormal", across, 0x1p-1074, 0.0},
+        {"trimmed across the seam, off it", across, 1e-12, 1e-12},
+        {"trimmed past the period's end", later, kTwoPi + 3e-16, kTwoPi},
+        {"trimmed past the period's end, below", later, kTwoPi - 3e-16, kTwoPi},
+        {"trimmed a period back", before, -kTwoPi + 1e-15, -kTwoPi},
+        {"trimmed spline across its seam", spline_across, 3.0 - 1e-15, 3.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.domain.wrap(c.x), c.want) << c.name;
+    // A trimmed piece of a curve with no period has no seam.
+    const ParamDomain segment = ParamDomain::of(trimmed(line(P(0, 0, 0), V(1, 0, 0)), -1.0, 1.0));
+    EXPECT_EQ(segment.wrap(1e-17), 1e-17);
+}
+
+// A parameter at the apex of a parabola, the vertex of a hyperbola (whole,
+// trimmed, or a window of the whole) or a knot of a B-spline comes out as
+// that parameter, within 2e-14 of its unit: 1 for an angle or a knot, the
+// focal length for a parabola, whose parameter is a length. Away from them
+// nothing moves.
+TEST(ParamDomainTest, ParametersAtAnApexAVertexOrAKnotComeOutExact) {
+    struct Case {
+        const char* name;
+        ParamDomain domain;
+        double x;
+        double want;
+    };
+    const Frame3D frame = *Frame3D::make(P(3, -2, 1), V(0, 0, 1), V(1, 0, 0));
+    const CurveArg hyperbola = whole(*Hyperbola3D::from_frame(frame, 1.0, 1.5));
+    const CurveArg parabola = whole(*Parabola3D::from_frame(frame, 1.0));
+    const CurveArg tiny_parabola = whole(*Parabola3D::from_frame(frame, 1e-6));
+    const CurveArg huge_parabola = whole(*Parabola3D::from_frame(frame, 1e8));
+    const BSplineCurve3D open = bspline(2, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 1, 0)}, {0, 0, 0, 0.5, 1, 1, 1});
+    const BSplineCurve3D closed =
+        BSplineCurve3D::make(2, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 1, 2, 3}, {1, 1, 1, 1}, true).value();
+    // A domain views its B-spline's knots: the curves outlive the domains.
+    const CurveArg whole_open = whole(open);
+    const CurveArg trimmed_open = trimmed(open, 0.25, 0.75);
+    const CurveArg whole_closed = whole(closed);
+    const Case cases[] = {
+        {"hyperbola vertex", ParamDomain::of(hyperbola), -1.1e-23, 0.0},
+        {"hyperbola vertex, denormal", ParamDomain::of(hyperbola), 0x1p-1074, 0.0},
+        {"hyperbola vertex from a rounding", ParamDomain::of(hyperbola), -5.7e-15, 0.0},
+        {"hyperbola off its vertex", ParamDomain::of(hyperbola), 1e-12, 1e-12},
+        {"hyperbola window", ParamDomain::of(hyperbola).window(-2.0, 3.0), 5e-15, 0.0},
+        {"hyperbola arc", ParamDomain::of(trimmed(*Hyperbola3D::from_frame(frame, 1.0, 1.5), -1.0, 1.0)), -5.7e-15,
+         0.0},
+        {"hyperbola arc without its vertex",
+         ParamDomain::of(trimmed(*Hyperbola3D::from_frame(frame, 1.0, 1.5), 0.5, 1.0)), 1e-16, 0.5},
+        {"parabola apex", ParamDomain::of(parabola), 6e-15, 0.0},
+        {"parabola off its apex", ParamDomain::of(parabola), 1e-12, 1e-12},
+        {"small parabola, apex", ParamDomain::of(tiny_parabola), 6e-21, 0.0},
+        {"small parabola, a length off its apex", ParamDomain::of(tiny_parabola), 6.7e-15, 6.7e-15},
+        {"large parabola, apex", ParamDomain::of(huge_parabola), -1e-7, 0.0},
+        {"inner knot from below", ParamDomain::of(whole_open), 0.49999999999999994, 0.5},
+        {"inner knot from above", ParamDomain::of(whole_open), 0.5 + 1e-15, 0.5},
+        {"off the inner knot", ParamDomain::of(whole_open), 0.5 + 1e-12, 0.5 + 1e-12},
+        {"trimmed spline, inner knot", ParamDomain::of(trimmed_open), 0.5 - 1e-15, 0.5},
+        {"periodic spline, inner knot", ParamDomain::of(whole_closed), 2.0 - 1e-15, 2.0},
+        {"periodic spline, off its knots", ParamDomain::of(whole_closed), 1.5, 1.5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.domain.wrap(c.x), c.want) << c.name;
+}
+
+// Two parameters are one when they agree within the parametric tolerance,
+// across the seam of a periodic domain too; `towards` gives the other one
+// the short way round, so that the straight path between them stays short.
+TEST(ParamDomainTest, ParametersAgreeAcrossTheSeam) {
+    const ParamDomain turn = ParamDomain::periodic(0.0, kTwoPi);
+    const ParamDomain range = ParamDomain::range(0.0, kTwoPi);
+    EXPECT_TRUE(turn.agree(0.0, kTwoPi - 1e-12, 1e-9));
+    EXPECT_TRUE(turn.agree(kTwoPi - 1e-12, 1e-12, 1e-9));
+    EXPECT_FALSE(turn.agree(0.0, kTwoPi - 1e-6, 1e-9));
+    EXPECT_FALSE(range.agree(0.0, kTwoPi - 1e-12, 1e-9));
+    EXPECT_TRUE(range.agree(1.0, 1.0 + 1e-10, 1e-9));
+    EXPECT_NEAR(turn.towards(kTwoPi - 0.1, 0.1), -0.1, 1e-15);
+    EXPECT_NEAR(turn.towards(0.1, kTwoPi - 0.1), kTwoPi + 0.1, 1e-15);
+    EXPECT_EQ(range.towards(kTwoPi - 0.1, 0.1), kTwoPi - 0.1);
+    EXPECT_TRUE(same_parameters(turn, range, 1e-13, 2.0, kTwoPi - 1e-13, 2.0, 1e-9));
+    EXPECT_FALSE(same_parameters(turn, range, 1e-13, 2.0, kTwoPi - 1e-13, 2.1, 1e-9));
+    EXPECT_FALSE(same_parameters(range, turn, 1e-13, 2.0, kTwoPi - 1e-13, 2.0, 1e-9));
+}
+
 // Few samples: none, the start alone, or both ends; a period starting off
 // zero never repeats its end; even_seeds writes the same values.
 TEST(ParamDomainTest, FewSeedsAndSeedsOfAShiftedPeriod) {

@@ -21,7 +21,11 @@ namespace tavrilon::itest {
 namespace {
 
 std::vector<CurveCurveExtremum> refine(const CurveArg& a, const CurveArg& b, const std::vector<SeedPair>& seeds) {
-    return refine_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), seeds, kTol);
+    std::vector<CurveCurveExtremum> out;
+    for (const RefinedMinimum& r : refine_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), seeds, kTol)) {
+        out.push_back(r.extremum);
+    }
+    return out;
 }
 
 // Unit circles about (0, 0) and (3, 0): the facing pair (0, π) at distance 1
@@ -80,14 +84,14 @@ TEST(RefineMinimaTest, AbsorbKeepsOnlyNewMinima) {
                                      {0, 0, 0, 0.5, 0.5, 1, 1, 1}));
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
-    const std::vector<CurveCurveExtremum> kept = refine_minima(a, da, b, db, std::vector<SeedPair>{{0.2, 0.2}}, kTol);
+    const std::vector<RefinedMinimum> kept = refine_minima(a, da, b, db, std::vector<SeedPair>{{0.2, 0.2}}, kTol);
     ASSERT_EQ(kept.size(), 1u);
     const std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db,
                                                                 std::vector<SeedPair>{{0.26, 0.26}, {0.7, 0.7}}, kTol);
     ASSERT_EQ(extra.size(), 2u);
     const std::vector<CurveCurveExtremum> all = absorb_minima(a, da, b, db, kept, extra, Point3D{0.0, 0.0, 0.0}, kTol);
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_EQ(all[0], kept[0]);
+    EXPECT_EQ(all[0], kept[0].extremum);
     EXPECT_NEAR(all[0].first_param, 0.25, 1e-12);
     EXPECT_NEAR(all[1].first_param, 0.75, 1e-12);
     EXPECT_LE(all[0].distance, all[1].distance);

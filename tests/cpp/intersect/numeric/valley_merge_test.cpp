@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "intersect/numeric/valley_merge.hpp"
@@ -17,19 +19,19 @@ namespace tavrilon::itest {
 namespace {
 
 // Probes d along the straight way between parameter pairs; valleys move to
-// (anchor_s, anchor_t).
+// the first of the two anchors (s, t) they reach.
 struct FunctionValleys {
     std::function<double(double, double)> d;
-    double anchor_s = 0.0;
-    double anchor_t = 0.0;
+    std::array<std::array<double, 2>, 2> anchors{};
 
     double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return d(k.first_param + f * ds, k.second_param + f * dt);
     }
     double first_difference(double s, double sk) const { return s - sk; }
     double second_difference(double t, double tk) const { return t - tk; }
-    ValleyAnchor anchor(const CurveCurveExtremum& k) const {
-        return {{anchor_s, anchor_t, d(anchor_s, anchor_t)}, anchor_s - k.first_param, anchor_t - k.second_param};
+    std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
+        const auto [s, t] = anchors[static_cast<std::size_t>(side)];
+        return ValleyAnchor{{s, t, d(s, t)}, s - k.first_param, t - k.second_param};
     }
 };
 
@@ -83,7 +85,7 @@ TEST(ValleyMergeTest, ARisingValleyMergesOnlyWithinConfusion) {
         std::size_t count;
     };
     for (const Case c : {Case{0.0, 1}, Case{1e-8, 1}, Case{1e-7, 2}, Case{1e-3, 2}}) {
-        const FunctionValleys flavour{parallel_pair(c.rise), 2.0, 2.0};
+        const FunctionValleys flavour{parallel_pair(c.rise), {{{2.0, 2.0}, {2.0, 2.0}}}};
         const std::vector<CurveCurveExtremum> merged = merge_valleys(flavour,
                                                                      {on(flavour.d, 7, 7), on(flavour.d, 2, 2)}, kTol);
         ASSERT_EQ(merged.size(), c.count) << "rise " << c.rise;
@@ -100,16 +102,38 @@ TEST(ValleyMergeTest, RepeatsAtOneParameterPairAreNoValley) {
     EXPECT_EQ(merged[0], (CurveCurveExtremum{2.0, 2.0, 1.0}));
 }
 
-TEST(ValleyMergeTest, AValleyThatDoesNotReachItsAnchorStaysAtItsLowestMember) {
-    // The anchor sits across a ridge (d = 1 + 0.5 there), or off the valley.
+TEST(ValleyMergeTest, AValleyThatDoesNotReachItsAnchorsStaysAtItsLowestMember) {
+    // The anchors sit across a ridge (d = 1 + 0.5 there), or off the valley.
     const FunctionValleys ridge{
         [](double s, double t) { return std::hypot(s - t, 1.0) + (s < 1.0 ? 0.5 * (1.0 - s) : 0.0); }};
-    const FunctionValleys off{parallel_pair(0.0), 0.0, 3.0};
+    const FunctionValleys off{parallel_pair(0.0), {{{0.0, 3.0}, {3.0, 0.0}}}};
     for (const FunctionValleys& flavour : {ridge, off}) {
         const std::vector<CurveCurveExtremum> merged = merge_valleys(flavour,
                                                                      {on(flavour.d, 5, 5), on(flavour.d, 2, 2)}, kTol);
         ASSERT_EQ(merged.size(), 1u);
         EXPECT_EQ(merged[0], (CurveCurveExtremum{5.0, 5.0, 1.0}));
+    }
+}
+
+// A valley that misses the first anchor (the first curve's base) moves to the
+// second (the second curve's base) when it reaches that, and to the first
+// whenever it reaches both.
+TEST(ValleyMergeTest, AValleyMissingTheFirstAnchorMovesToTheSecond) {
+    struct Case {
+        std::array<std::array<double, 2>, 2> anchors;
+        CurveCurveExtremum expected;
+    };
+    const Case cases[] = {
+        {{{{0.0, 3.0}, {4.0, 4.0}}}, {4.0, 4.0, 1.0}},
+        {{{{1.0, 1.0}, {4.0, 4.0}}}, {1.0, 1.0, 1.0}},
+        {{{{0.0, 3.0}, {4.0, 0.0}}}, {5.0, 5.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        const FunctionValleys flavour{parallel_pair(0.0), c.anchors};
+        const std::vector<CurveCurveExtremum> merged = merge_valleys(flavour,
+                                                                     {on(flavour.d, 5, 5), on(flavour.d, 2, 2)}, kTol);
+        ASSERT_EQ(merged.size(), 1u);
+        EXPECT_EQ(merged[0], c.expected);
     }
 }
 

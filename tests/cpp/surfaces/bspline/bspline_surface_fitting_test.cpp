@@ -134,6 +134,44 @@ TEST(SurfaceFitting, FullPoleCountsInterpolateAtTheGridParameters) {
     }
 }
 
+// A widening helical band, `along` points along the helix and `across` across
+// it; transposed, the helix runs along the rows.
+Rows helical_band(std::size_t along, std::size_t across, bool transpose) {
+    Rows g(transpose ? across : along, std::vector<Point3D>(transpose ? along : across));
+    for (std::size_t i = 0; i < along; ++i) {
+        for (std::size_t j = 0; j < across; ++j) {
+            const double a = 0.1 * double(i);
+            const double w = 1.0 + 0.2 * double(j);
+            const Point3D q{std::cos(a) * w, std::sin(a) * w, 0.02 * double(i) + 0.1 * double(j * j)};
+            (transpose ? g[j][i] : g[i][j]) = q;
+        }
+    }
+    return g;
+}
+
+// A pole per point along a long direction, or nearly: the fit exists in either
+// direction and either parametrization, interpolates with a pole per point,
+// and stays close to the band otherwise.
+TEST(SurfaceFitting, APolePerPointAlongALongDirection) {
+    struct Case {
+        std::size_t along;
+        std::size_t poles;
+        double deviation;
+    };
+    for (const Case c : {Case{224, 224, 1e-12}, Case{224, 222, 1e-6}, Case{1000, 1000, 1e-12}}) {
+        for (const bool transpose : {false, true}) {
+            for (const Parametrization mode : {C, L}) {
+                const Rows g = helical_band(c.along, 4, transpose);
+                const auto s = transpose ? approximate_surface(g, 2, 3, 4, c.poles, mode)
+                                         : approximate_surface(g, 3, 2, c.poles, 4, mode);
+                ASSERT_TRUE(s.has_value()) << c.along << " " << c.poles << " " << transpose;
+                EXPECT_EQ(transpose ? s->v_pole_count() : s->u_pole_count(), c.poles);
+                EXPECT_LE(worst_deviation(*s, g, mode), c.deviation) << c.along << " " << c.poles << " " << transpose;
+            }
+        }
+    }
+}
+
 TEST(SurfaceFitting, KnotsAreSpreadOverTheParameters) {
     // A uniform lattice: parameters 0, 1/4, .., 1 both ways.
     Rows g(5);

@@ -1,7 +1,8 @@
-// Distance minima between an unbounded line and a B-spline curve, judged by
-// exact answers for shapes built in the line's own frame (a dip inside a span
-// 0.001 wide, C0 corners, ends) and by dense sampling of each span with a
-// ring check around every reported minimum.
+// Distance minima between a whole line and a B-spline curve, which the
+// general search takes as the segment of the line's window: judged by exact
+// answers for shapes built in the line's own frame (a dip inside a span 0.001
+// wide, C0 corners, ends) and by dense sampling of each span with a ring
+// check around every reported minimum, the line first and second alike.
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,22 @@ double line_distance(Point3D p) {
     return magnitude(w - dot(w, kAlong) * kAlong);
 }
 
-// The minima of the whole line (first) and the curve, which take the search
-// along the curve.
+// The minima of the whole line (first) and the curve; with the line second
+// the same minima come back, their parameters exchanged.
 std::vector<CurveCurveExtremum> minima_against(const CurveArg& curve) {
-    return curve_curve_minima(the_line(), curve, kTol).minima();
+    const std::vector<CurveCurveExtremum> found = curve_curve_minima(the_line(), curve, kTol).minima();
+    const std::vector<CurveCurveExtremum> back = curve_curve_minima(curve, the_line(), kTol).minima();
+    EXPECT_EQ(found.size(), back.size());
+    for (const CurveCurveExtremum& e : found) {
+        EXPECT_TRUE(std::any_of(back.begin(), back.end(),
+                                [&](const CurveCurveExtremum& x) {
+                                    return std::abs(x.first_param - e.second_param) <= 1e-9 &&
+                                           std::abs(x.second_param - e.first_param) <= 1e-9 &&
+                                           std::abs(x.distance - e.distance) <= 1e-12;
+                                }))
+            << "line second misses (" << e.first_param << ", " << e.second_param << ")";
+    }
+    return found;
 }
 
 // Every reported minimum is a true pair (its distance the distance of its
@@ -89,7 +102,7 @@ void expect_sound_and_complete(const CurveArg& curve, const BSplineCurve3D& spli
 // A quadratic with C0 knots at 0.5 and 0.501: far from the line except in
 // the narrow span between them, whose Bezier piece dips to its lowest at its
 // middle (y = 0.1, z = 0.5, x = 0), which 256 even samples step over.
-TEST(LineCurveMinimaTest, FindsAMinimumInsideASpanOneThousandthWide) {
+TEST(WholeLineMinimaTest, FindsAMinimumInsideASpanOneThousandthWide) {
     const BSplineCurve3D spline = bspline(
         2, {F(-3, 3, 0.5), F(-1, 2, 0.5), F(-0.1, 1, 0.5), F(0, -0.8, 0.5), F(0.1, 1, 0.5), F(1, 2, 0.5), F(3, 3, 0.5)},
         {0, 0, 0, 0.5, 0.5, 0.501, 0.501, 1, 1, 1});
@@ -109,7 +122,7 @@ TEST(LineCurveMinimaTest, FindsAMinimumInsideASpanOneThousandthWide) {
 // The curve's offsets from the line fold back on themselves across the narrow
 // span (their velocity is zero at the dip, where the curve moves along the
 // line), so a search over the offsets alone can stop at the first outer minimum.
-TEST(LineCurveMinimaTest, FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
+TEST(WholeLineMinimaTest, FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
     const BSplineCurve3D spline = bspline(2,
                                           {F(-3, 2, 0.5), F(-1.5, 0.3, 0.5), F(-0.1, 1, 0.5), F(0, -0.8, 0.5),
                                            F(0.1, 1, 0.5), F(1.5, 0.3, 0.5), F(3, 2, 0.5)},
@@ -126,7 +139,7 @@ TEST(LineCurveMinimaTest, FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
 
 // C0 corners pointing at the line, on a polyline and on a quadratic with a
 // double knot: the minimum sits exactly on the corner's knot.
-TEST(LineCurveMinimaTest, FindsTheMinimumAtACorner) {
+TEST(WholeLineMinimaTest, FindsTheMinimumAtACorner) {
     struct Case {
         BSplineCurve3D spline;
         double t;
@@ -154,7 +167,7 @@ TEST(LineCurveMinimaTest, FindsTheMinimumAtACorner) {
 // corpus): the refinement inside the crossing's piece must not be held on the
 // corner by the derivative of the span beyond it, where the curve comes nearer
 // the line again.
-TEST(LineCurveMinimaTest, ACrossingNextToACorner) {
+TEST(WholeLineMinimaTest, ACrossingNextToACorner) {
     const double corner = 0.6867283786826461;
     const BSplineCurve3D spline = bspline(
         4,
@@ -171,6 +184,7 @@ TEST(LineCurveMinimaTest, ACrossingNextToACorner) {
         line(P(1.5590913543446168, -0.8244609109635861, 0), V(-0.7296761770689647, -0.6837928609001566, 0)));
     const CurveArg curve = whole(spline);
     const std::vector<CurveCurveExtremum> found = curve_curve_near_minima(l, curve, kTol).minima();
+    const std::vector<CurveCurveExtremum> back = curve_curve_near_minima(curve, l, kTol).minima();
     // Crossings where the signed offset from the line changes sign.
     const Vector3D across{0.6837928609001566, -0.7296761770689647, 0};
     std::vector<double> expected;
@@ -189,12 +203,16 @@ TEST(LineCurveMinimaTest, ACrossingNextToACorner) {
             found.begin(), found.end(),
             [&](const CurveCurveExtremum& e) { return e.distance <= kConf && std::abs(e.second_param - t) <= 2e-5; }))
             << "crossing near " << t;
+        EXPECT_TRUE(std::any_of(
+            back.begin(), back.end(),
+            [&](const CurveCurveExtremum& e) { return e.distance <= kConf && std::abs(e.first_param - t) <= 2e-5; }))
+            << "crossing near " << t << ", line second";
     }
 }
 
 // Ends that are minima (the curve leaves the line from there), on a whole and
 // on a trimmed curve, a wave crossing the line, and random cubics.
-TEST(LineCurveMinimaTest, EndsAndCrossingsAgainstDenseSampling) {
+TEST(WholeLineMinimaTest, EndsAndCrossingsAgainstDenseSampling) {
     const BSplineCurve3D leaving = bspline(3, {F(0, 0.5, 0.5), F(1, 1, 1), F(2, 2, 1), F(3, 4, 2)},
                                            {0, 0, 0, 0, 1, 1, 1, 1});
     const BSplineCurve3D wave = bspline(

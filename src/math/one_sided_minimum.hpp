@@ -1,0 +1,205 @@
+#pragma once
+// Whether a point of two curves (or of a curve against a fixed point) is a
+// local minimum of the distance between them, from the curves' derivatives on
+// each side of each parameter: one test for points inside the curves, at
+// their ends, at corners (where the one-sided derivatives differ) and at
+// knots.
+//
+// On each side of a parameter the distance rises, stays flat or falls
+// (stationary_slack.hpp: it falls beyond the margin, rises beyond what
+// doubles and the search resolve of its slope); a falling side is no minimum.
+// At a smooth point the slope is one both ways: flat within the margin, else
+// falling on one side. Where
+// every side rises (an end or a corner the distance leaves at a slope) the
+// first order decides. Where a side is flat the second order decides: for
+// each pairing of a side of one parameter with a side of the other, the
+// Hessian of ½|a(s) − b(t)|² in unit-speed parameters, restricted to the
+// parameters whose side is flat, may not be negative beyond a small slack
+// (an end or a corner with zero slope can be a saddle or a maximum). A
+// quadratic form is even, so it is as positive over the half-plane of a side
+// as over the whole plane: each pairing is tested whole.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "math/stationary_slack.hpp"
+#include "values/platform.hpp"
+#include "values/vector.hpp"
+
+namespace tavrilon {
+
+// The second-order test's slack and the least eigenvalue of an isolated
+// minimum, relative to the size of the unit-speed Hessian.
+inline constexpr double SECOND_ORDER_SLACK = 1e-6;
+inline constexpr double ISOLATION = 1e-6;
+
+// A curve's first and second derivatives on one side of a parameter, with
+// the length of the first.
+struct SideDerivatives {
+    Vector3D first;
+    Vector3D second;
+    double speed = 0.0;
+};
+
+inline SideDerivatives side_derivatives(Vector3D first, Vector3D second) noexcept {
+    return {first, second, magnitude(first)};
+}
+
+// The sides of one parameter: the derivatives below it (none at a lower end)
+// and above it (none at an upper end). At a smooth point one set serves both
+// sides (`smooth`, kept in `above`). A fixed point has no side at all.
+struct ParamSides {
+    SideDerivatives below{};
+    SideDerivatives above{};
+    bool has_below = false;
+    bool has_above = false;
+    bool smooth = false;
+
+    // A smooth point with the sides the domain leaves it: both inside it,
+    // one at an end.
+    static ParamSides smooth_at(const SideDerivatives& d, bool has_below, bool has_above) noexcept {
+        return {d, d, has_below, has_above, has_below && has_above};
+    }
+    // A point with its own derivatives on each side (a corner or a knot).
+    static ParamSides two_sided(const SideDerivatives& below, const SideDerivatives& above, bool has_below,
+                                bool has_above) noexcept {
+        return {below, above, has_below, has_above, false};
+    }
+    static ParamSides fixed() noexcept { return {}; }
+};
+
+// What the test tells: whether no side falls (the first order), whether the
+// point is a minimum (the second order too), and whether it is an isolated
+// one (the Hessian clearly positive wherever a side is flat).
+struct SideVerdict {
+    bool first_order;
+    bool minimum;
+    bool isolated;
+};
+
+namespace detail {
+
+// One side of a parameter as the second order sees it: its derivatives
+// (none for a fixed point), whether the distance is flat along it, and its
+// rate (of ½|D|² moving into the side, per unit of parameter) with the
+// direction into it (−1 below, +1 above).
+struct SideSlope {
+    const SideDerivatives* at;
+    bool flat;
+    double rate;
+    double into;
+};
+
+// The sides of one parameter that do not fall, at most two; `sign` is +1 for
+// the first curve (the distance changes along it as a′·D) and −1 for the
+// second (as −b′·D). False when a side falls.
+TAVRILON_FORCE_INLINE bool side_slopes(const ParamSides& p, Vector3D d, double sign, const SlopeSlack& slack,
+                                       SideSlope* out, std::size_t& count) noexcept {
+    count = 0;
+    if (!p.has_below && !p.has_above) {
+        out[count++] = {nullptr, false, 0.0, 0.0};
+        return true;
+    }
+    if (p.smooth) {
+        const double rate = sign * dot(p.above.first, d);
+        if (!(std::abs(rate) <= slack.margin * p.above.speed)) return false;
+        out[count++] = {&p.above, true, rate, 1.0};
+        return true;
+    }
+    const auto take = [&](const SideDerivatives& s, double into) {
+        const double rate = into * sign * dot(s.first, d);
+        if (!(rate >= -slack.margin * s.speed)) return false;
+        out[count++] = {&s, rate <= slack.resolution * s.speed, rate, into};
+        return true;
+    };
+    if (p.has_below && !take(p.below, -1.0)) return false;
+    return !p.has_above || take(p.above, 1.0);
+}
+
+// The rate of a rising side c (of the curve with `sign`) along the valley of
+// a flat side o of the other curve (`other_sign`): where o's slope is not
+// quite zero, its point lies off the valley's bottom by what that slope
+// allows, and a Newton step along o to the bottom changes c's slope by the
+// coupling (the slope of the distance along the valley is the one at its
+// bottom). As it is where the distance is not convex along o.
+TAVRILON_FORCE_INLINE double valley_rate(const SideSlope& c, const SideSlope& o, double other_sign,
+                                         Vector3D d) noexcept {
+    const double along = squared_magnitude(o.at->first) + other_sign * dot(o.at->second, d);
+    if (!(along > 0.0)) return c.rate;
+    return c.rate + c.into * dot(c.at->first, o.at->first) * (other_sign * dot(o.at->first, d)) / along;
+}
+
+// The second order of one pairing of sides (nullptr: a fixed point, which
+// counts as a unit side that does not couple), restricted to the flat ones.
+TAVRILON_FORCE_INLINE SideVerdict pairing(const SideDerivatives* a, bool flat_a, const SideDerivatives* b, bool flat_b,
+                                          Vector3D d) noexcept {
+    double hss = 1.0;
+    double htt = 1.0;
+    double x = 0.0;
+    const double ua = a != nullptr && a->speed > 0.0 ? 1.0 / a->speed : 1.0;
+    const double ub = b != nullptr && b->speed > 0.0 ? 1.0 / b->speed : 1.0;
+    if (a != nullptr) hss = (squared_magnitude(a->first) + dot(a->second, d)) * ua * ua;
+    if (b != nullptr) htt = (squared_magnitude(b->first) - dot(b->second, d)) * ub * ub;
+    if (a != nullptr && b != nullptr) x = dot(a->first, b->first) * ua * ub;
+    const double size = (std::abs(hss) + std::abs(htt)) + 2.0 * std::abs(x);
+    const double slack = SECOND_ORDER_SLACK * size;
+    if (flat_a && flat_b) {
+        const double half_gap = (hss - htt) / 2.0;
+        const double low = (hss + htt) / 2.0 - std::sqrt(x * x + half_gap * half_gap);
+        return {true, low >= -slack, low > ISOLATION * size};
+    }
+    const double h = flat_a ? hss : htt;
+    return {true, h >= -slack, h > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x))};
+}
+
+}  // namespace detail
+
+// The test at a point of curves a and b with D = a(s) − b(t) = d: along s the
+// distance changes as a′·D, along t as −b′·D, each slope judged with its
+// parameter's slacks; without `second_order` a flat side passes as it is.
+TAVRILON_FORCE_INLINE SideVerdict one_sided_minimum(const ParamSides& a, const ParamSides& b, Vector3D d,
+                                                    const SlopeSlack& slack_a, const SlopeSlack& slack_b,
+                                                    bool second_order = true) noexcept {
+    detail::SideSlope sa[2];
+    detail::SideSlope sb[2];
+    std::size_t na = 0;
+    std::size_t nb = 0;
+    if (!detail::side_slopes(a, d, 1.0, slack_a, sa, na) || !detail::side_slopes(b, d, -1.0, slack_b, sb, nb)) {
+        return {false, false, false};
+    }
+    if (!second_order) return {true, true, true};
+    // A rising side paired with a flat one rises along the valley of the
+    // flat one, or is flat too (or falls, and there is no minimum).
+    const auto rises = [&](const detail::SideSlope& c, const SlopeSlack& slack, const detail::SideSlope& o,
+                           double other_sign, bool& flat) {
+        if (c.flat || !o.flat || c.at == nullptr || o.at == nullptr) return true;
+        const double rate = detail::valley_rate(c, o, other_sign, d);
+        flat = rate <= slack.resolution * c.at->speed;
+        return rate >= -slack.margin * c.at->speed;
+    };
+    bool isolated = true;
+    for (std::size_t i = 0; i < na; ++i) {
+        for (std::size_t j = 0; j < nb; ++j) {
+            bool fa = sa[i].flat;
+            bool fb = sb[j].flat;
+            if (!rises(sa[i], slack_a, sb[j], -1.0, fa) || !rises(sb[j], slack_b, sa[i], 1.0, fb)) {
+                return {true, false, false};
+            }
+            if (!fa && !fb) continue;
+            const SideVerdict v = detail::pairing(sa[i].at, fa, sb[j].at, fb, d);
+            if (!v.minimum) return {true, false, false};
+            isolated = isolated && v.isolated;
+        }
+    }
+    return {true, true, isolated};
+}
+
+// Whether the distance is clearly convex at a point inside both curves,
+// whatever its slopes: the Hessian's least eigenvalue above the isolation
+// floor.
+TAVRILON_FORCE_INLINE bool clearly_convex(const SideDerivatives& a, const SideDerivatives& b, Vector3D d) noexcept {
+    return detail::pairing(&a, true, &b, true, d).isolated;
+}
+
+}  // namespace tavrilon

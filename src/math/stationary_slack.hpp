@@ -1,0 +1,54 @@
+#pragma once
+// How far from stationary a point of two curves may be and still pass the
+// first-order test of a minimum: the foot of the perpendicular within a small
+// fraction of the distance, or within what doubles resolve of the points and
+// their difference.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "values/point.hpp"
+
+namespace tavrilon {
+
+inline constexpr double STATIONARY = 1e-6;
+inline constexpr double ROUNDING_ULPS = 64.0;
+
+// The largest magnitude of a point's coordinates.
+inline double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
+
+// What doubles resolve of points with coordinates up to `reach` in magnitude
+// and of their difference, of length d.
+inline double rounding_of(double reach, double d) noexcept {
+    return ROUNDING_ULPS * std::numeric_limits<double>::epsilon() * (reach + d);
+}
+
+// The slack of the first-order test of a minimum at distance d between points
+// with coordinates up to `reach`: a small fraction of the distance, or what
+// doubles resolve there (or `floor`, what the search that found the point
+// resolves of it), never beyond confusion (a coarse confusion is no licence
+// to call a slope stationary).
+inline double first_order_margin(double confusion, double reach, double d, double floor = 0.0) noexcept {
+    return std::min(confusion, std::max(STATIONARY * d, std::max(rounding_of(reach, d), floor)));
+}
+
+// The slacks of the one-sided tests at a point (one_sided_minimum.hpp), as
+// lengths per unit speed: a slope that falls by no more than `margin` passes
+// as no fall (first_order_margin); one that rises by more than `resolution`
+// (what doubles and the search resolve of it, never beyond confusion)
+// rises, and one in between is flat, for the second order to decide.
+struct SlopeSlack {
+    double margin;
+    double resolution;
+};
+
+inline SlopeSlack slope_slack(double confusion, double reach, double d, double floor = 0.0) noexcept {
+    return {first_order_margin(confusion, reach, d, floor),
+            std::min(confusion, std::max(rounding_of(reach, d), floor))};
+}
+
+// The same slack both ways: a slope within it is flat.
+inline SlopeSlack even_slack(double slack) noexcept { return {slack, slack}; }
+
+}  // namespace tavrilon
