@@ -623,13 +623,27 @@ private:
     std::vector<Start> starts_;
 };
 
-// The derivatives of a curve on each side of t: from the left (none at the
-// lower domain end) and from the right (none at the upper end); a periodic
-// curve's seam has both. At a corner, or where t is a break of the pieces
+// The derivatives of a curve on each side of a parameter: from the left
+// (none at the lower domain end) and from the right (none at the upper end);
+// a periodic curve's seam has both. At a smooth point one set serves both.
+struct Sides {
+    SideDerivatives below;
+    SideDerivatives above;
+    bool has_below;
+    bool has_above;
+    bool smooth;
+
+    ParamSides view() const noexcept {
+        if (smooth) return ParamSides::smooth_at(above, true, true);
+        return ParamSides::two_sided(has_below ? &below : nullptr, has_above ? &above : nullptr);
+    }
+};
+
+// The sides at t. At a corner, or where t is a break of the pieces
 // (`at_break`), the left ones are the span's that ends there (evaluated a
-// hair below t: the evaluator takes the span that starts at t); elsewhere
-// one set serves both sides.
-ParamSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
+// hair below t: the evaluator takes the span that starts at t); elsewhere one
+// set serves both sides.
+Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
     const double lo = pieces.piece(0).lo;
     const double hi = pieces.piece(pieces.size() - 1).hi;
     const auto at = [&](double x) {
@@ -641,12 +655,14 @@ ParamSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t
         // its start.
         const bool corner = !pieces.corners().empty() && pieces.corners().front() == lo;
         const SideDerivatives right = at(lo);
-        return ParamSides::two_sided(corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true);
+        return {corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true, false};
     }
     const bool corner = std::binary_search(pieces.corners().begin(), pieces.corners().end(), t);
     const SideDerivatives right = at(t);
-    if (!(t > lo && t < hi) || !(corner || at_break)) return ParamSides::smooth_at(right, t > lo, t < hi);
-    return ParamSides::two_sided(at(std::nextafter(t, lo)), right, true, true);
+    const bool below = t > lo;
+    const bool above = t < hi;
+    if (!(below && above) || !(corner || at_break)) return {right, right, below, above, below && above};
+    return {at(std::nextafter(t, lo)), right, true, true, false};
 }
 
 // A local minimum of the distance from a point to a curve y: its parameter,
@@ -656,7 +672,7 @@ struct PointMinimum {
     double t;
     double distance;
     Vector3D d;
-    ParamSides sides;
+    Sides sides;
     SlopeSlack slack;
 };
 
@@ -722,11 +738,12 @@ public:
             const Vector3D d = p - q;  // p − y(t)
             const double dist = magnitude(d);
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
-            const ParamSides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
+            const Sides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
             // Where the slope turns between neighbouring doubles it is as
             // flat as doubles tell: the second order decides.
             const SlopeSlack slack = turns ? even_slack(std::numeric_limits<double>::max()) : margin(p, q, dist);
-            if (!one_sided_minimum(ParamSides::fixed(), sy, d, slack, slack, mode_ == SeedMode::Extrema).minimum) {
+            if (!one_sided_minimum(ParamSides::fixed(), sy.view(), d, slack, slack, mode_ == SeedMode::Extrema)
+                     .minimum) {
                 continue;
             }
             out.push_back({t, dist, d, sy, slack});
@@ -781,12 +798,15 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
         std::vector<PointMinimum> found;
         for (double k : ks) {
             const Point3D p = ex.point(k);
-            const ParamSides sx = sides_at(ex, px, k, true);
+            const Sides sx = sides_at(ex, px, k, true);
             found.clear();
             minima.run(p, found);
             for (const PointMinimum& m : found) {
                 const SlopeSlack slack = first_order_slack(mode, c, p, p - m.d, m.distance);
-                if (!one_sided_minimum(sx, m.sides, m.d, slack, m.slack, mode == SeedMode::Extrema).minimum) continue;
+                if (!one_sided_minimum(sx.view(), m.sides.view(), m.d, slack, m.slack, mode == SeedMode::Extrema)
+                         .minimum) {
+                    continue;
+                }
                 if (swapped) {
                     out.push_back({dy.wrap(m.t), k, m.distance});
                 } else {
