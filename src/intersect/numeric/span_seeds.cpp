@@ -39,6 +39,10 @@ constexpr std::size_t HALVING_BUDGET = 1 << 15;
 constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
 // Weights in proportion within this relative difference.
 constexpr double WEIGHT_RATIO = 1e-12;
+// The relative rounding allowed to the feet on a straight piece's line, and
+// how much of the piece its feet's range may keep for it to be cut to them.
+constexpr double FOOT_ROUNDING = 1e-12;
+constexpr double FOOT_CUT = 0.5;
 
 // The leaf sizes of two curves' pieces: a fraction of the pair's size, each
 // capped by a fraction of its own curve's, so that against a partner over ten
@@ -149,6 +153,38 @@ bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
         if (same) return true;
     }
     return false;
+}
+
+// The fractions along a straight piece (degree 1, even weights) between
+// which the distance to the other piece can be stationary along it: the feet
+// on its line of the other's points lie between the feet of that piece's
+// control points (positive weights), widened by their rounding. Nothing when
+// either piece is not of that kind.
+struct FootRange {
+    double lo;
+    double hi;
+};
+
+std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPiece& other) noexcept {
+    if (straight.degree != 1 || other.degree < 2 || !(straight.h[0][3] == straight.h[1][3])) return std::nullopt;
+    const Point3D p0 = de_casteljau::cartesian(straight.h[0]);
+    const Vector3D v = de_casteljau::cartesian(straight.h[1]) - p0;
+    const double v2 = squared_magnitude(v);
+    if (!(v2 > 0.0) || !is_finite(v2)) return std::nullopt;
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    double reach = reach_of(p0);
+    for (std::size_t i = 0; i <= other.degree; ++i) {
+        if (!(other.h[i][3] > 0.0)) return std::nullopt;
+        const Point3D q = de_casteljau::cartesian(other.h[i]);
+        const double f = dot(q - p0, v) / v2;
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+        reach = std::max(reach, reach_of(q));
+    }
+    if (!is_finite(lo) || !is_finite(hi)) return std::nullopt;
+    const double rounding = FOOT_ROUNDING * (reach / std::sqrt(v2) + 1.0);
+    return FootRange{lo - rounding, hi + rounding};
 }
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
@@ -358,6 +394,8 @@ private:
             da = ba.diagonal();
             db = bb.diagonal();
         } else {
+            if (depth < MAX_DEPTH && cut_straight(pa, pb, nb, bb, depth, true)) return;
+            if (depth < MAX_DEPTH && cut_straight(pb, pa, na, ba, depth, false)) return;
             da = ba.diagonal();
             db = bb.diagonal();
             const StationaryCount count = stationary_count(pa, pb);
@@ -437,6 +475,34 @@ private:
                 pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
             }
         }
+    }
+
+    // A straight piece against a curved one in the extrema search: the
+    // distance is stationary along the straight piece only over the feet of
+    // the other, so the pair is dropped when they miss it and the straight
+    // piece cut to them when they keep at most half of it (rather than
+    // halved again and again along a long segment). True when done.
+    bool cut_straight(const BezierPiece& straight, const BezierPiece& other, std::int32_t n_other,
+                      const PieceBounds& b_other, int depth, bool straight_first) {
+        const std::optional<FootRange> feet = foot_range(straight, other);
+        if (!feet) return false;
+        if (feet->hi < 0.0 || feet->lo > 1.0) return true;
+        const double lo = std::max(feet->lo, 0.0);
+        const double hi = std::min(feet->hi, 1.0);
+        if (!(hi - lo <= FOOT_CUT) || halvings_ >= budget_) return false;
+        ++halvings_;
+        const double w = straight.hi - straight.lo;
+        const double s_lo = lo > 0.0 ? straight.lo + lo * w : straight.lo;
+        const double s_hi = hi < 1.0 ? straight.lo + hi * w : straight.hi;
+        if (!(s_lo < s_hi)) return false;
+        const BezierPiece cut = straight.restricted(s_lo, s_hi);
+        const PieceBounds bounds = PieceBounds::of(cut, directions_);
+        if (straight_first) {
+            pieces(cut, bounds, NO_SPLIT, other, b_other, n_other, depth + 1, SeedMode::Extrema);
+        } else {
+            pieces(other, b_other, n_other, cut, bounds, NO_SPLIT, depth + 1, SeedMode::Extrema);
+        }
+        return true;
     }
 
     // The pieces of one level-0 block with their bounds, converted once for
