@@ -811,8 +811,8 @@ TAVRILON_NOINLINE void for_valley_minima(const CurveEvaluator& ea, const CurveEv
 // A minimum from a seed box, with reach of two box widths: the boxes next
 // to its own.
 RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
-    r.s_reach = 2.0 * (box.s_hi - box.s_lo);
-    r.t_reach = 2.0 * (box.t_hi - box.t_lo);
+    r.s_reach = 2.0 * std::max(box.s_hi - box.s_lo, box.s_width);
+    r.t_reach = 2.0 * std::max(box.t_hi - box.t_lo, box.t_width);
     return r;
 }
 

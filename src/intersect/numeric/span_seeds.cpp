@@ -348,7 +348,14 @@ private:
 
     // A seed at fractions f of the two chords' closest points.
     void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
-        seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
+        seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])},
+                          pa.lo,
+                          pa.hi,
+                          pb.lo,
+                          pb.hi,
+                          SeedKind::Leaf,
+                          width_a_,
+                          width_b_});
     }
 
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
@@ -408,8 +415,14 @@ private:
                 if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) {
                     return;
                 }
-                seeds_.push_back(
-                    {{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi, SeedKind::Unique});
+                seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)},
+                                  pa.lo,
+                                  pa.hi,
+                                  pb.lo,
+                                  pb.hi,
+                                  SeedKind::Unique,
+                                  width_a_,
+                                  width_b_});
                 return;
             }
             const bool small = da <= leaves_.a && db <= leaves_.b;
@@ -497,11 +510,15 @@ private:
         if (!(s_lo < s_hi)) return false;
         const BezierPiece cut = straight.restricted(s_lo, s_hi);
         const PieceBounds bounds = PieceBounds::of(cut, directions_);
+        double& width = straight_first ? width_a_ : width_b_;
+        const double kept = width;
+        width = std::max(width, w);
         if (straight_first) {
             pieces(cut, bounds, NO_SPLIT, other, b_other, n_other, depth + 1, SeedMode::Extrema);
         } else {
             pieces(other, b_other, n_other, cut, bounds, NO_SPLIT, depth + 1, SeedMode::Extrema);
         }
+        width = kept;
         return true;
     }
 
@@ -574,6 +591,9 @@ private:
     std::size_t halvings_ = 0;
     Leaves leaves_;
     bool uneven_;
+    // The widths of the straight pieces being cut (0: none is).
+    double width_a_ = 0.0;
+    double width_b_ = 0.0;
     std::vector<SeedBox> seeds_;
     std::unique_ptr<Block[]> store_a_;
     std::unique_ptr<Block[]> store_b_;
