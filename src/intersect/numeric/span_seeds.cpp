@@ -43,6 +43,9 @@ constexpr double WEIGHT_RATIO = 1e-12;
 // how much of the piece its feet's range may keep for it to be cut to them.
 constexpr double FOOT_ROUNDING = 1e-12;
 constexpr double FOOT_CUT = 0.5;
+// The share of its bound by which the slope at a piece's end of its distance
+// from a line must clear zero to tell its sign.
+constexpr double END_SLOPE_CLEAR = 1e-8;
 
 // The leaf sizes of two curves' pieces: a fraction of the pair's size, each
 // capped by a fraction of its own curve's, so that against a partner over ten
@@ -185,6 +188,39 @@ std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPie
     if (!is_finite(lo) || !is_finite(hi)) return std::nullopt;
     const double rounding = FOOT_ROUNDING * (reach / std::sqrt(v2) + 1.0);
     return FootRange{lo - rounding, hi + rounding};
+}
+
+// Whether the distance from a straight piece to a curved one has no minimum
+// inside their pair, given that the pair holds at most one stationary point:
+// when the straight piece holds every foot of the other (foot_range), the
+// stationary points are the zeros of the slope along the other piece of its
+// distance from the line, at most one. That slope taken at the other's two
+// ends (its end legs dotted with its end points' offsets from the line) with
+// one sign, clear of rounding, leaves only a zero it does not cross: the
+// distance does not turn there, no minimum.
+bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& other) noexcept {
+    const std::optional<FootRange> feet = foot_range(straight, other);
+    if (!feet || feet->lo < 0.0 || feet->hi > 1.0) return false;
+    const Point3D p0 = de_casteljau::cartesian(straight.h[0]);
+    const Vector3D v = de_casteljau::cartesian(straight.h[1]) - p0;
+    const double v2 = squared_magnitude(v);
+    const std::size_t n = other.degree;
+    const auto slope = [&](std::size_t end, std::size_t next, double& size) {
+        const Point3D q = de_casteljau::cartesian(other.h[end]);
+        const Vector3D leg = de_casteljau::cartesian(other.h[next]) - q;
+        const Vector3D w = q - p0;
+        const Vector3D r = w - (dot(w, v) / v2) * v;
+        const double rounding = FOOT_ROUNDING * std::max(reach_of(q), reach_of(p0));
+        size = magnitude(leg) * (magnitude(r) + rounding);
+        // Along the piece's parameter the leg at its upper end points back.
+        return end == 0 ? dot(leg, r) : -dot(leg, r);
+    };
+    double size_lo = 0.0;
+    double size_hi = 0.0;
+    const double lo = slope(0, 1, size_lo);
+    const double hi = slope(n, n - 1, size_hi);
+    const bool clear = std::abs(lo) > END_SLOPE_CLEAR * size_lo && std::abs(hi) > END_SLOPE_CLEAR * size_hi;
+    return clear && (lo > 0.0) == (hi > 0.0);
 }
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
@@ -415,6 +451,7 @@ private:
                 if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) {
                     return;
                 }
+                if (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa)) return;
                 seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)},
                                   pa.lo,
                                   pa.hi,
