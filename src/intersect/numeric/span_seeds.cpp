@@ -162,10 +162,13 @@ bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
 // which the distance to the other piece can be stationary along it: the feet
 // on its line of the other's points lie between the feet of that piece's
 // control points (positive weights), widened by their rounding. Nothing when
-// either piece is not of that kind.
+// either piece is not of that kind. With the straight piece's line: its first
+// point and the step to its last.
 struct FootRange {
     double lo;
     double hi;
+    Point3D origin;
+    Vector3D along;
 };
 
 std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPiece& other) noexcept {
@@ -187,7 +190,7 @@ std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPie
     }
     if (!is_finite(lo) || !is_finite(hi)) return std::nullopt;
     const double rounding = FOOT_ROUNDING * (reach / std::sqrt(v2) + 1.0);
-    return FootRange{lo - rounding, hi + rounding};
+    return FootRange{lo - rounding, hi + rounding, p0, v};
 }
 
 // Whether the distance from a straight piece to a curved one has no minimum
@@ -201,8 +204,8 @@ std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPie
 bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& other) noexcept {
     const std::optional<FootRange> feet = foot_range(straight, other);
     if (!feet || feet->lo < 0.0 || feet->hi > 1.0) return false;
-    const Point3D p0 = de_casteljau::cartesian(straight.h[0]);
-    const Vector3D v = de_casteljau::cartesian(straight.h[1]) - p0;
+    const Point3D p0 = feet->origin;
+    const Vector3D v = feet->along;
     const double v2 = squared_magnitude(v);
     const std::size_t n = other.degree;
     const auto slope = [&](std::size_t end, std::size_t next, double& size) {
