@@ -163,12 +163,14 @@ bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
 // on its line of the other's points lie between the feet of that piece's
 // control points (positive weights), widened by their rounding. Nothing when
 // either piece is not of that kind. With the straight piece's line: its first
-// point and the step to its last.
+// point and the step to its last; and how far apart the other's control
+// points lie from that line, nearest to farthest.
 struct FootRange {
     double lo;
     double hi;
     Point3D origin;
     Vector3D along;
+    double offset_spread;
 };
 
 std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPiece& other) noexcept {
@@ -179,18 +181,23 @@ std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPie
     if (!(v2 > 0.0) || !is_finite(v2)) return std::nullopt;
     double lo = INFINITY;
     double hi = -INFINITY;
+    double near = INFINITY;
+    double far = 0.0;
     double reach = reach_of(p0);
     for (std::size_t i = 0; i <= other.degree; ++i) {
         if (!(other.h[i][3] > 0.0)) return std::nullopt;
         const Point3D q = de_casteljau::cartesian(other.h[i]);
         const double f = dot(q - p0, v) / v2;
+        const double off = magnitude((q - p0) - f * v);
         lo = std::min(lo, f);
         hi = std::max(hi, f);
+        near = std::min(near, off);
+        far = std::max(far, off);
         reach = std::max(reach, reach_of(q));
     }
     if (!is_finite(lo) || !is_finite(hi)) return std::nullopt;
     const double rounding = FOOT_ROUNDING * (reach / std::sqrt(v2) + 1.0);
-    return FootRange{lo - rounding, hi + rounding, p0, v};
+    return FootRange{lo - rounding, hi + rounding, p0, v, far - near};
 }
 
 // Whether the distance from a straight piece to a curved one has no minimum
@@ -540,6 +547,10 @@ private:
         const std::optional<FootRange> feet = foot_range(straight, other);
         if (!feet) return false;
         if (feet->hi < 0.0 || feet->lo > 1.0) return true;
+        // A piece that keeps within confusion of one distance from the line
+        // may run along a flat valley, whose minima are merged by the reach
+        // of their boxes: it is halved as any pair.
+        if (!(feet->offset_spread > c_)) return false;
         const double lo = std::max(feet->lo, 0.0);
         const double hi = std::min(feet->hi, 1.0);
         if (!(hi - lo <= FOOT_CUT) || halvings_ >= budget_) return false;
