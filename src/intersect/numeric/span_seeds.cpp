@@ -447,8 +447,12 @@ private:
             da = ba.diagonal();
             db = bb.diagonal();
         } else {
-            if (depth < MAX_DEPTH && cut_straight(pa, pb, nb, bb, depth, true)) return;
-            if (depth < MAX_DEPTH && cut_straight(pb, pa, na, ba, depth, false)) return;
+            // Only a pair with a straight piece (degree 1) is cut.
+            const bool with_straight = pa.degree == 1 || pb.degree == 1;
+            if (with_straight && depth < MAX_DEPTH &&
+                (cut_straight(pa, pb, nb, bb, depth, true) || cut_straight(pb, pa, na, ba, depth, false))) {
+                return;
+            }
             da = ba.diagonal();
             db = bb.diagonal();
             const StationaryCount count = stationary_count(pa, pb);
@@ -461,7 +465,7 @@ private:
                 if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) {
                     return;
                 }
-                if (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa)) return;
+                if (with_straight && (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa))) return;
                 seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)},
                                   pa.lo,
                                   pa.hi,
