@@ -47,24 +47,22 @@ inline SideDerivatives side_derivatives(Vector3D first, Vector3D second) noexcep
 }
 
 // The sides of one parameter: the derivatives below it (none at a lower end)
-// and above it (none at an upper end). At a smooth point one set serves both
-// sides (`smooth`, kept in `above`). A fixed point has no side at all.
+// and above it (none at an upper end), held by the caller. At a smooth point
+// one set serves both sides (`smooth`). A fixed point has no side at all.
 struct ParamSides {
-    SideDerivatives below{};
-    SideDerivatives above{};
-    bool has_below = false;
-    bool has_above = false;
+    const SideDerivatives* below = nullptr;
+    const SideDerivatives* above = nullptr;
     bool smooth = false;
 
     // A smooth point with the sides the domain leaves it: both inside it,
     // one at an end.
     static ParamSides smooth_at(const SideDerivatives& d, bool has_below, bool has_above) noexcept {
-        return {d, d, has_below, has_above, has_below && has_above};
+        return {has_below ? &d : nullptr, has_above ? &d : nullptr, has_below && has_above};
     }
-    // A point with its own derivatives on each side (a corner or a knot).
-    static ParamSides two_sided(const SideDerivatives& below, const SideDerivatives& above, bool has_below,
-                                bool has_above) noexcept {
-        return {below, above, has_below, has_above, false};
+    // A point with its own derivatives on each side (a corner or a knot; none
+    // on a side past an end).
+    static ParamSides two_sided(const SideDerivatives* below, const SideDerivatives* above) noexcept {
+        return {below, above, false};
     }
     static ParamSides fixed() noexcept { return {}; }
 };
@@ -81,40 +79,53 @@ struct SideVerdict {
 namespace detail {
 
 // One side of a parameter as the second order sees it: its derivatives
-// (none for a fixed point), whether the distance is flat along it, and its
-// rate (of ½|D|² moving into the side, per unit of parameter) with the
-// direction into it (−1 below, +1 above).
+// (none for a fixed point), whether the distance falls along it (beyond the
+// margin) or is flat (within the resolution), and its rate (of ½|D|² moving
+// into the side, per unit of parameter) with the direction into it (−1
+// below, +1 above).
 struct SideSlope {
     const SideDerivatives* at;
+    bool falls;
     bool flat;
     double rate;
     double into;
 };
 
-// The sides of one parameter that do not fall, at most two; `sign` is +1 for
-// the first curve (the distance changes along it as a′·D) and −1 for the
-// second (as −b′·D). False when a side falls.
+// One side of a parameter of the curve with `sign` (+1 for the first curve,
+// along which the distance changes as a′·D; −1 for the second, as −b′·D).
+TAVRILON_FORCE_INLINE SideSlope side_slope(const SideDerivatives& s, double into, double sign, Vector3D d,
+                                           const SlopeSlack& slack) noexcept {
+    const double rate = into * sign * dot(s.first, d);
+    return {&s, !(rate >= -slack.margin * s.speed), rate <= slack.resolution * s.speed, rate, into};
+}
+
+// A smooth point's one slope both ways: flat within the margin, else the
+// distance falls on one side.
+TAVRILON_FORCE_INLINE SideSlope smooth_slope(const SideDerivatives& s, double sign, Vector3D d,
+                                             const SlopeSlack& slack) noexcept {
+    const double rate = sign * dot(s.first, d);
+    return {&s, !(std::abs(rate) <= slack.margin * s.speed), true, rate, 1.0};
+}
+
+// The sides of one parameter, at most two (a fixed point: one without
+// derivatives); false when one falls.
 TAVRILON_FORCE_INLINE bool side_slopes(const ParamSides& p, Vector3D d, double sign, const SlopeSlack& slack,
                                        SideSlope* out, std::size_t& count) noexcept {
     count = 0;
-    if (!p.has_below && !p.has_above) {
-        out[count++] = {nullptr, false, 0.0, 0.0};
+    if (p.below == nullptr && p.above == nullptr) {
+        out[count++] = {nullptr, false, false, 0.0, 0.0};
         return true;
     }
     if (p.smooth) {
-        const double rate = sign * dot(p.above.first, d);
-        if (!(std::abs(rate) <= slack.margin * p.above.speed)) return false;
-        out[count++] = {&p.above, true, rate, 1.0};
-        return true;
+        out[count++] = smooth_slope(*p.above, sign, d, slack);
+        return !out[0].falls;
     }
-    const auto take = [&](const SideDerivatives& s, double into) {
-        const double rate = into * sign * dot(s.first, d);
-        if (!(rate >= -slack.margin * s.speed)) return false;
-        out[count++] = {&s, rate <= slack.resolution * s.speed, rate, into};
-        return true;
-    };
-    if (p.has_below && !take(p.below, -1.0)) return false;
-    return !p.has_above || take(p.above, 1.0);
+    if (p.below != nullptr) out[count++] = side_slope(*p.below, -1.0, sign, d, slack);
+    if (p.above != nullptr) out[count++] = side_slope(*p.above, 1.0, sign, d, slack);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (out[i].falls) return false;
+    }
+    return true;
 }
 
 // The rate of a rising side c (of the curve with `sign`) along the valley of
@@ -155,12 +166,27 @@ TAVRILON_FORCE_INLINE SideVerdict pairing(const SideDerivatives* a, bool flat_a,
 
 }  // namespace detail
 
+// The test at a point inside smooth stretches of both curves a and b (what
+// one_sided_minimum below does there, kept apart for the searches' inner
+// loops): each slope flat within its margin, then the Hessian decides.
+TAVRILON_FORCE_INLINE SideVerdict smooth_minimum(const SideDerivatives& a, const SideDerivatives& b, Vector3D d,
+                                                 double margin_a, double margin_b, bool second_order = true) noexcept {
+    if (!(std::abs(dot(a.first, d)) <= margin_a * a.speed) || !(std::abs(dot(b.first, d)) <= margin_b * b.speed)) {
+        return {false, false, false};
+    }
+    if (!second_order) return {true, true, true};
+    return detail::pairing(&a, true, &b, true, d);
+}
+
 // The test at a point of curves a and b with D = a(s) − b(t) = d: along s the
 // distance changes as a′·D, along t as −b′·D, each slope judged with its
 // parameter's slacks; without `second_order` a flat side passes as it is.
 TAVRILON_FORCE_INLINE SideVerdict one_sided_minimum(const ParamSides& a, const ParamSides& b, Vector3D d,
                                                     const SlopeSlack& slack_a, const SlopeSlack& slack_b,
                                                     bool second_order = true) noexcept {
+    if (a.smooth && b.smooth) {
+        return smooth_minimum(*a.above, *b.above, d, slack_a.margin, slack_b.margin, second_order);
+    }
     detail::SideSlope sa[2];
     detail::SideSlope sb[2];
     std::size_t na = 0;

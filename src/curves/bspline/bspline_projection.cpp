@@ -217,9 +217,10 @@ bool break_minimum(const BSplineCurve3D& curve, double end, double t, Point3D po
     const double dist = magnitude(d);
     const SlopeSlack slack = slope_slack(confusion >= 0.0 ? confusion : 0.0,
                                          std::max(reach_of(point), reach_of(above.point)), dist);
-    const ParamSides sides = ParamSides::two_sided(side_derivatives(below.first, below.second),
-                                                   side_derivatives(above.first, above.second), true, true);
-    return one_sided_minimum(ParamSides::fixed(), sides, d, slack, slack).minimum;
+    const SideDerivatives into_below = side_derivatives(below.first, below.second);
+    const SideDerivatives into_above = side_derivatives(above.first, above.second);
+    return one_sided_minimum(ParamSides::fixed(), ParamSides::two_sided(&into_below, &into_above), d, slack, slack)
+        .minimum;
 }
 
 }  // namespace

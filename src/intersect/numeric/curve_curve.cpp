@@ -139,15 +139,19 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     std::vector<bool> kept(n, false);
     std::optional<CurveEvaluator> ea;
     std::optional<CurveEvaluator> eb;
-    const ParamDomain domain_a = ParamDomain::of(a);
-    const ParamDomain domain_b = ParamDomain::of(b);
+    std::optional<ParamDomain> domain_a;
+    std::optional<ParamDomain> domain_b;
     const auto one_contact = [&](double s0, double t0, double s1, double t1) {
-        if (same_parameters(domain_a, domain_b, s0, t0, s1, t1, tol.parametric)) return true;
+        if (!domain_a) {
+            domain_a = ParamDomain::of(a);
+            domain_b = ParamDomain::of(b);
+        }
+        if (same_parameters(*domain_a, *domain_b, s0, t0, s1, t1, tol.parametric)) return true;
         if (!ea) {
             ea.emplace(a);
             eb.emplace(b);
         }
-        return contact_between(*ea, *eb, s0, t0, domain_a.towards(s1, s0), domain_b.towards(t1, t0), tol.confusion);
+        return contact_between(*ea, *eb, s0, t0, domain_a->towards(s1, s0), domain_b->towards(t1, t0), tol.confusion);
     };
     const auto one = [&](const CurveCurveHit& h, double s, double t, Point3D point) {
         if (!(distance(point, h.point) <= radius)) return false;

@@ -110,14 +110,21 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
         }
     }
     std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
-    // The seeds and their boxes in the curves' own parameters.
+    // The seeds and their boxes in the curves' own parameters; a width kept
+    // for a box's reach scales as the box does.
     if (maps) {
+        const auto width = [](double w, double lo, double hi, double to_lo, double to_hi) {
+            return w > 0.0 && hi > lo ? w * ((to_hi - to_lo) / (hi - lo)) : 0.0;
+        };
         for (SeedBox& box : more) {
-            box = {{curve_a(box.seed[0]), curve_b(box.seed[1])},
-                   curve_a(box.s_lo),
-                   curve_a(box.s_hi),
-                   curve_b(box.t_lo),
-                   curve_b(box.t_hi)};
+            const SeedBox image = box;
+            box = {{curve_a(image.seed[0]), curve_b(image.seed[1])},
+                   curve_a(image.s_lo),
+                   curve_a(image.s_hi),
+                   curve_b(image.t_lo),
+                   curve_b(image.t_hi)};
+            box.s_width = width(image.s_width, image.s_lo, image.s_hi, box.s_lo, box.s_hi);
+            box.t_width = width(image.t_width, image.t_lo, image.t_hi, box.t_lo, box.t_hi);
         }
     }
     std::erase_if(more, [&](const SeedBox& box) {

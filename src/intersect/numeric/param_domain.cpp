@@ -71,8 +71,7 @@ std::optional<Bounds1D> ParamDomain::search_bounds() const noexcept {
     return Bounds1D{a_, b_};
 }
 
-double ParamDomain::difference(double a, double b) const noexcept {
-    if (!periodic_) return a - b;
+double ParamDomain::periodic_difference(double a, double b) const noexcept {
     double r = std::fmod(a - b, b_);
     if (r < 0.0) r += std::abs(b_);
     if (r > b_ * 0.5) r -= b_;

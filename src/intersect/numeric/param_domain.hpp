@@ -59,7 +59,7 @@ public:
     // [lo, hi] for a range with at least one finite end.
     std::optional<Bounds1D> search_bounds() const noexcept;
     // a − b, reduced into (−period/2, period/2] on a periodic domain.
-    double difference(double a, double b) const noexcept;
+    double difference(double a, double b) const noexcept { return periodic_ ? periodic_difference(a, b) : a - b; }
     // x moved by whole periods to within half a period of `from` on a
     // periodic domain (so that the straight way between them is the short
     // way round), x itself on a range.
@@ -86,6 +86,7 @@ public:
 
 private:
     ParamDomain(bool periodic, double a, double b) noexcept;
+    double periodic_difference(double a, double b) const noexcept;
 
     bool periodic_;
     double a_;

@@ -91,19 +91,28 @@ SlopeSlack stationary_slack(double d, double reach, double x, double speed, doub
 
 // The sides of a parameter x of a smooth stretch within `bounds`: none below
 // a lower end, none above an upper one.
-ParamSides sides_within(const SideDerivatives& at, double x, const std::optional<Bounds1D>& bounds) noexcept {
+TAVRILON_FORCE_INLINE ParamSides sides_within(const SideDerivatives& at, double x,
+                                              const std::optional<Bounds1D>& bounds) noexcept {
     return ParamSides::smooth_at(at, !(bounds && x <= bounds->lo), !(bounds && x >= bounds->hi));
 }
 
-// The first derivatives on each side of x (the one below from just below
-// it: another span's at a corner), none below a lower end of a bounded
-// domain and none above an upper one.
-ParamSides tangent_sides(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds) {
-    const bool below = !(bounds && x <= bounds->lo);
-    const bool above = !(bounds && x >= bounds->hi);
-    const Vector3D left = below ? e.point_tangent(std::nextafter(x, -INFINITY)).first : Vector3D{};
-    const Vector3D right = above ? e.point_tangent(x).first : Vector3D{};
-    return ParamSides::two_sided(side_derivatives(left, {}), side_derivatives(right, {}), below, above);
+// Whether the distance does not fall beyond `slack` on either side of x
+// along one curve (`first`: the first of the pair, D = d), the other held:
+// the first-order part of one_sided_minimum, one side at a time from below
+// (its derivative from just below x: another span's at a corner), none
+// below a lower end of a bounded domain and none above an upper one. A side
+// is evaluated only when the one before it holds.
+bool holds_both_ways(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds, Vector3D d, bool first,
+                     const SlopeSlack& slack) {
+    const auto side = [&](bool below) {
+        const SideDerivatives v = side_derivatives(e.point_tangent(below ? std::nextafter(x, -INFINITY) : x).first, {});
+        const ParamSides one = below ? ParamSides::two_sided(&v, nullptr) : ParamSides::two_sided(nullptr, &v);
+        const ParamSides held = ParamSides::fixed();
+        return (first ? one_sided_minimum(one, held, d, slack, slack, false)
+                      : one_sided_minimum(held, one, d, slack, slack, false))
+            .first_order;
+    };
+    return (bounds && x <= bounds->lo ? true : side(true)) && (bounds && x >= bounds->hi ? true : side(false));
 }
 
 // Whether a minimum is one beyond doubt: along each curve the distance does
@@ -113,9 +122,8 @@ bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const Curve
               const ParamDomain& domain_b, const CurveCurveExtremum& at) {
     const Vector3D d = ea.point(at.first_param) - eb.point(at.second_param);
     const SlopeSlack slack = even_slack(STATIONARY * magnitude(d));
-    return one_sided_minimum(tangent_sides(ea, at.first_param, domain_a.search_bounds()),
-                             tangent_sides(eb, at.second_param, domain_b.search_bounds()), d, slack, slack, false)
-        .first_order;
+    return holds_both_ways(ea, at.first_param, domain_a.search_bounds(), d, true, slack) &&
+           holds_both_ways(eb, at.second_param, domain_b.search_bounds(), d, false, slack);
 }
 
 }  // namespace
@@ -166,18 +174,22 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     const SideDerivatives sa = side_derivatives(ja.first, ja.second);
     const SideDerivatives sb = side_derivatives(jb.first, jb.second);
     // The slack without its rounding part settles nearly every point inside
-    // both domains; on an end the rounding part tells a rising slope.
-    const double quick = std::min(c, STATIONARY * dist);
-    SlopeSlack slack_s = even_slack(quick);
-    SlopeSlack slack_t = slack_s;
-    if (at_end(s, bounds_a) || at_end(t, bounds_b) || !(std::abs(dot(ja.first, d)) <= quick * sa.speed) ||
-        !(std::abs(dot(jb.first, d)) <= quick * sb.speed)) {
-        const double reach = std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()});
-        slack_s = stationary_slack(dist, reach, s, sa.speed, c);
-        slack_t = stationary_slack(dist, reach, t, sb.speed, c);
+    // both domains; on an end, or where that fails, the whole slack (its
+    // rounding part tells a rising slope on an end).
+    const bool inside = !at_end(s, bounds_a) && !at_end(t, bounds_b);
+    SideVerdict v{false, false, false};
+    if (inside) {
+        const double quick = std::min(c, STATIONARY * dist);
+        v = smooth_minimum(sa, sb, d, quick, quick);
     }
-    const SideVerdict v = one_sided_minimum(sides_within(sa, s, bounds_a), sides_within(sb, t, bounds_b), d, slack_s,
-                                            slack_t);
+    if (!v.first_order) {
+        const double reach = std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()});
+        const SlopeSlack slack_s = stationary_slack(dist, reach, s, sa.speed, c);
+        const SlopeSlack slack_t = stationary_slack(dist, reach, t, sb.speed, c);
+        v = inside
+                ? smooth_minimum(sa, sb, d, slack_s.margin, slack_t.margin)
+                : one_sided_minimum(sides_within(sa, s, bounds_a), sides_within(sb, t, bounds_b), d, slack_s, slack_t);
+    }
     if (!v.first_order && stalled != nullptr) {
         *stalled = clearly_convex(sa, sb, d);
     }
@@ -799,8 +811,8 @@ TAVRILON_NOINLINE void for_valley_minima(const CurveEvaluator& ea, const CurveEv
 // A minimum from a seed box, with reach of two box widths: the boxes next
 // to its own.
 RefinedMinimum reach(RefinedMinimum r, const SeedBox& box) noexcept {
-    r.s_reach = 2.0 * (box.s_hi - box.s_lo);
-    r.t_reach = 2.0 * (box.t_hi - box.t_lo);
+    r.s_reach = 2.0 * std::max(box.s_hi - box.s_lo, box.s_width);
+    r.t_reach = 2.0 * std::max(box.t_hi - box.t_lo, box.t_width);
     return r;
 }
 

@@ -39,6 +39,13 @@ constexpr std::size_t HALVING_BUDGET = 1 << 15;
 constexpr std::size_t HALVINGS_PER_PIECE = 1 << 8;
 // Weights in proportion within this relative difference.
 constexpr double WEIGHT_RATIO = 1e-12;
+// The relative rounding allowed to the feet on a straight piece's line, and
+// how much of the piece its feet's range may keep for it to be cut to them.
+constexpr double FOOT_ROUNDING = 1e-12;
+constexpr double FOOT_CUT = 0.5;
+// The share of its bound by which the slope at a piece's end of its distance
+// from a line must clear zero to tell its sign.
+constexpr double END_SLOPE_CLEAR = 1e-8;
 
 // The leaf sizes of two curves' pieces: a fraction of the pair's size, each
 // capped by a fraction of its own curve's, so that against a partner over ten
@@ -149,6 +156,81 @@ bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
         if (same) return true;
     }
     return false;
+}
+
+// The fractions along a straight piece (degree 1, even weights) between
+// which the distance to the other piece can be stationary along it: the feet
+// on its line of the other's points lie between the feet of that piece's
+// control points (positive weights), widened by their rounding. Nothing when
+// either piece is not of that kind. With the straight piece's line: its first
+// point and the step to its last; and how far apart the other's control
+// points lie from that line, nearest to farthest.
+struct FootRange {
+    double lo;
+    double hi;
+    Point3D origin;
+    Vector3D along;
+    double offset_spread;
+};
+
+std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPiece& other) noexcept {
+    if (straight.degree != 1 || other.degree < 2 || !(straight.h[0][3] == straight.h[1][3])) return std::nullopt;
+    const Point3D p0 = de_casteljau::cartesian(straight.h[0]);
+    const Vector3D v = de_casteljau::cartesian(straight.h[1]) - p0;
+    const double v2 = squared_magnitude(v);
+    if (!(v2 > 0.0) || !is_finite(v2)) return std::nullopt;
+    double lo = INFINITY;
+    double hi = -INFINITY;
+    double near = INFINITY;
+    double far = 0.0;
+    double reach = reach_of(p0);
+    for (std::size_t i = 0; i <= other.degree; ++i) {
+        if (!(other.h[i][3] > 0.0)) return std::nullopt;
+        const Point3D q = de_casteljau::cartesian(other.h[i]);
+        const double f = dot(q - p0, v) / v2;
+        const double off = magnitude((q - p0) - f * v);
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+        near = std::min(near, off);
+        far = std::max(far, off);
+        reach = std::max(reach, reach_of(q));
+    }
+    if (!is_finite(lo) || !is_finite(hi)) return std::nullopt;
+    const double rounding = FOOT_ROUNDING * (reach / std::sqrt(v2) + 1.0);
+    return FootRange{lo - rounding, hi + rounding, p0, v, far - near};
+}
+
+// Whether the distance from a straight piece to a curved one has no minimum
+// inside their pair, given that the pair holds at most one stationary point:
+// when the straight piece holds every foot of the other (foot_range), the
+// stationary points are the zeros of the slope along the other piece of its
+// distance from the line, at most one. That slope taken at the other's two
+// ends (its end legs dotted with its end points' offsets from the line) with
+// one sign, clear of rounding, leaves only a zero it does not cross: the
+// distance does not turn there, no minimum.
+bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& other) noexcept {
+    const std::optional<FootRange> feet = foot_range(straight, other);
+    if (!feet || feet->lo < 0.0 || feet->hi > 1.0) return false;
+    const Point3D p0 = feet->origin;
+    const Vector3D v = feet->along;
+    const double v2 = squared_magnitude(v);
+    const std::size_t n = other.degree;
+    const auto slope = [&](std::size_t end, std::size_t next, double& size) {
+        const Point3D q = de_casteljau::cartesian(other.h[end]);
+        const Vector3D leg = de_casteljau::cartesian(other.h[next]) - q;
+        const Vector3D w = q - p0;
+        const Vector3D r = w - (dot(w, v) / v2) * v;
+        const double rounding = FOOT_ROUNDING * std::max(reach_of(q), reach_of(p0));
+        size = magnitude(leg) * (magnitude(r) + rounding);
+        // Along the piece's parameter the leg at its upper end points back.
+        return end == 0 ? dot(leg, r) : -dot(leg, r);
+    };
+    double size_lo = 0.0;
+    double size_hi = 0.0;
+    const double lo = slope(0, 1, size_lo);
+    const double hi = slope(n, n - 1, size_hi);
+    const bool clear = std::abs(lo) > END_SLOPE_CLEAR * size_lo && std::abs(hi) > END_SLOPE_CLEAR * size_hi;
+    return clear && (lo > 0.0) == (hi > 0.0);
 }
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
@@ -312,7 +394,14 @@ private:
 
     // A seed at fractions f of the two chords' closest points.
     void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
-        seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi});
+        seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])},
+                          pa.lo,
+                          pa.hi,
+                          pb.lo,
+                          pb.hi,
+                          SeedKind::Leaf,
+                          width_a_,
+                          width_b_});
     }
 
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
@@ -358,6 +447,12 @@ private:
             da = ba.diagonal();
             db = bb.diagonal();
         } else {
+            // Only a pair with a straight piece (degree 1) is cut.
+            const bool with_straight = pa.degree == 1 || pb.degree == 1;
+            if (with_straight && depth < MAX_DEPTH &&
+                (cut_straight(pa, pb, nb, bb, depth, true) || cut_straight(pb, pa, na, ba, depth, false))) {
+                return;
+            }
             da = ba.diagonal();
             db = bb.diagonal();
             const StationaryCount count = stationary_count(pa, pb);
@@ -370,8 +465,15 @@ private:
                 if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) {
                     return;
                 }
-                seeds_.push_back(
-                    {{at_fraction(pa, 0.5), at_fraction(pb, 0.5)}, pa.lo, pa.hi, pb.lo, pb.hi, SeedKind::Unique});
+                if (with_straight && (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa))) return;
+                seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)},
+                                  pa.lo,
+                                  pa.hi,
+                                  pb.lo,
+                                  pb.hi,
+                                  SeedKind::Unique,
+                                  width_a_,
+                                  width_b_});
                 return;
             }
             const bool small = da <= leaves_.a && db <= leaves_.b;
@@ -437,6 +539,42 @@ private:
                 pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
             }
         }
+    }
+
+    // A straight piece against a curved one in the extrema search: the
+    // distance is stationary along the straight piece only over the feet of
+    // the other, so the pair is dropped when they miss it and the straight
+    // piece cut to them when they keep at most half of it (rather than
+    // halved again and again along a long segment). True when done.
+    bool cut_straight(const BezierPiece& straight, const BezierPiece& other, std::int32_t n_other,
+                      const PieceBounds& b_other, int depth, bool straight_first) {
+        const std::optional<FootRange> feet = foot_range(straight, other);
+        if (!feet) return false;
+        if (feet->hi < 0.0 || feet->lo > 1.0) return true;
+        // A piece that keeps within confusion of one distance from the line
+        // may run along a flat valley, whose minima are merged by the reach
+        // of their boxes: it is halved as any pair.
+        if (!(feet->offset_spread > c_)) return false;
+        const double lo = std::max(feet->lo, 0.0);
+        const double hi = std::min(feet->hi, 1.0);
+        if (!(hi - lo <= FOOT_CUT) || halvings_ >= budget_) return false;
+        ++halvings_;
+        const double w = straight.hi - straight.lo;
+        const double s_lo = lo > 0.0 ? straight.lo + lo * w : straight.lo;
+        const double s_hi = hi < 1.0 ? straight.lo + hi * w : straight.hi;
+        if (!(s_lo < s_hi)) return false;
+        const BezierPiece cut = straight.restricted(s_lo, s_hi);
+        const PieceBounds bounds = PieceBounds::of(cut, directions_);
+        double& width = straight_first ? width_a_ : width_b_;
+        const double kept = width;
+        width = std::max(width, w);
+        if (straight_first) {
+            pieces(cut, bounds, NO_SPLIT, other, b_other, n_other, depth + 1, SeedMode::Extrema);
+        } else {
+            pieces(other, b_other, n_other, cut, bounds, NO_SPLIT, depth + 1, SeedMode::Extrema);
+        }
+        width = kept;
+        return true;
     }
 
     // The pieces of one level-0 block with their bounds, converted once for
@@ -508,6 +646,9 @@ private:
     std::size_t halvings_ = 0;
     Leaves leaves_;
     bool uneven_;
+    // The widths of the straight pieces being cut (0: none is).
+    double width_a_ = 0.0;
+    double width_b_ = 0.0;
     std::vector<SeedBox> seeds_;
     std::unique_ptr<Block[]> store_a_;
     std::unique_ptr<Block[]> store_b_;
@@ -623,13 +764,27 @@ private:
     std::vector<Start> starts_;
 };
 
-// The derivatives of a curve on each side of t: from the left (none at the
-// lower domain end) and from the right (none at the upper end); a periodic
-// curve's seam has both. At a corner, or where t is a break of the pieces
+// The derivatives of a curve on each side of a parameter: from the left
+// (none at the lower domain end) and from the right (none at the upper end);
+// a periodic curve's seam has both. At a smooth point one set serves both.
+struct Sides {
+    SideDerivatives below;
+    SideDerivatives above;
+    bool has_below;
+    bool has_above;
+    bool smooth;
+
+    ParamSides view() const noexcept {
+        if (smooth) return ParamSides::smooth_at(above, true, true);
+        return ParamSides::two_sided(has_below ? &below : nullptr, has_above ? &above : nullptr);
+    }
+};
+
+// The sides at t. At a corner, or where t is a break of the pieces
 // (`at_break`), the left ones are the span's that ends there (evaluated a
-// hair below t: the evaluator takes the span that starts at t); elsewhere
-// one set serves both sides.
-ParamSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
+// hair below t: the evaluator takes the span that starts at t); elsewhere one
+// set serves both sides.
+Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
     const double lo = pieces.piece(0).lo;
     const double hi = pieces.piece(pieces.size() - 1).hi;
     const auto at = [&](double x) {
@@ -641,12 +796,14 @@ ParamSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t
         // its start.
         const bool corner = !pieces.corners().empty() && pieces.corners().front() == lo;
         const SideDerivatives right = at(lo);
-        return ParamSides::two_sided(corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true);
+        return {corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true, false};
     }
     const bool corner = std::binary_search(pieces.corners().begin(), pieces.corners().end(), t);
     const SideDerivatives right = at(t);
-    if (!(t > lo && t < hi) || !(corner || at_break)) return ParamSides::smooth_at(right, t > lo, t < hi);
-    return ParamSides::two_sided(at(std::nextafter(t, lo)), right, true, true);
+    const bool below = t > lo;
+    const bool above = t < hi;
+    if (!(below && above) || !(corner || at_break)) return {right, right, below, above, below && above};
+    return {at(std::nextafter(t, lo)), right, true, true, false};
 }
 
 // A local minimum of the distance from a point to a curve y: its parameter,
@@ -656,7 +813,7 @@ struct PointMinimum {
     double t;
     double distance;
     Vector3D d;
-    ParamSides sides;
+    Sides sides;
     SlopeSlack slack;
 };
 
@@ -722,11 +879,12 @@ public:
             const Vector3D d = p - q;  // p − y(t)
             const double dist = magnitude(d);
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
-            const ParamSides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
+            const Sides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
             // Where the slope turns between neighbouring doubles it is as
             // flat as doubles tell: the second order decides.
             const SlopeSlack slack = turns ? even_slack(std::numeric_limits<double>::max()) : margin(p, q, dist);
-            if (!one_sided_minimum(ParamSides::fixed(), sy, d, slack, slack, mode_ == SeedMode::Extrema).minimum) {
+            if (!one_sided_minimum(ParamSides::fixed(), sy.view(), d, slack, slack, mode_ == SeedMode::Extrema)
+                     .minimum) {
                 continue;
             }
             out.push_back({t, dist, d, sy, slack});
@@ -781,12 +939,15 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
         std::vector<PointMinimum> found;
         for (double k : ks) {
             const Point3D p = ex.point(k);
-            const ParamSides sx = sides_at(ex, px, k, true);
+            const Sides sx = sides_at(ex, px, k, true);
             found.clear();
             minima.run(p, found);
             for (const PointMinimum& m : found) {
                 const SlopeSlack slack = first_order_slack(mode, c, p, p - m.d, m.distance);
-                if (!one_sided_minimum(sx, m.sides, m.d, slack, m.slack, mode == SeedMode::Extrema).minimum) continue;
+                if (!one_sided_minimum(sx.view(), m.sides.view(), m.d, slack, m.slack, mode == SeedMode::Extrema)
+                         .minimum) {
+                    continue;
+                }
                 if (swapped) {
                     out.push_back({dy.wrap(m.t), k, m.distance});
                 } else {

@@ -64,6 +64,11 @@ struct SeedBox {
     double t_lo;
     double t_hi;
     SeedKind kind = SeedKind::Leaf;
+    // The widths along each curve by which the box's minima reach their
+    // neighbours' (0: the box's own): a straight piece cut down to the feet
+    // of the other keeps the width it had.
+    double s_width = 0.0;
+    double t_width = 0.0;
 };
 
 // `known`: meeting points found already (Crossings), so that a pair that

@@ -147,15 +147,23 @@ struct Placed {
         return {Point3D{k * j.point.x + offset.x, k * j.point.y + offset.y, k * j.point.z + offset.z}, k * j.first,
                 k * j.second};
     }
-    ParamSides sides(const Piece& piece) const {
-        if (!piece.below && !piece.above) return ParamSides::fixed();
+    // The derivatives of each side of a piece at 0 (none past an end).
+    struct Held {
+        SideDerivatives below;
+        SideDerivatives above;
+        const Piece& piece;
+        ParamSides view() const {
+            if (!piece.below && !piece.above) return ParamSides::fixed();
+            return ParamSides::two_sided(piece.below ? &below : nullptr, piece.above ? &above : nullptr);
+        }
+    };
+    Held sides(const Piece& piece) const {
         const auto side = [&](const std::optional<Side>& f) {
             if (!f) return SideDerivatives{};
             const CurveJet j = at(*f, 0.0);
             return side_derivatives(j.first, j.second);
         };
-        return ParamSides::two_sided(side(piece.below), side(piece.above), piece.below.has_value(),
-                                     piece.above.has_value());
+        return {side(piece.below), side(piece.above), piece};
     }
     Point3D point(const Piece& piece) const { return at(piece.above ? *piece.above : *piece.below, 0.0).point; }
 };
@@ -165,8 +173,9 @@ SideVerdict verdict(const Case& c, const Placed& placed, double confusion) {
     const Point3D pb = c.b_fixed ? placed.at(*c.b.above, 0.0).point : placed.point(c.b);
     const Vector3D d = pa - pb;
     const SlopeSlack slack = slope_slack(confusion, std::max(reach_of(pa), reach_of(pb)), magnitude(d));
-    const ParamSides sb = c.b_fixed ? ParamSides::fixed() : placed.sides(c.b);
-    return one_sided_minimum(placed.sides(c.a), sb, d, slack, slack);
+    const Placed::Held ha = placed.sides(c.a);
+    const Placed::Held hb = placed.sides(c.b);
+    return one_sided_minimum(ha.view(), c.b_fixed ? ParamSides::fixed() : hb.view(), d, slack, slack);
 }
 
 // Whether the distance stays at least its value at (0, 0) around it, on the
@@ -246,8 +255,10 @@ TEST(OneSidedMinimumTest, SmoothPointsFlatWithinTheMarginOrFalling) {
 // Without the second order (the crossings search and the resolved test) a
 // flat side passes, a falling one does not.
 TEST(OneSidedMinimumTest, FirstOrderOnly) {
-    const ParamSides circle_end = ParamSides::two_sided({}, side_derivatives({0, 1, 0}, {-1, 0, 0}), false, true);
-    const ParamSides line = ParamSides::smooth_at(side_derivatives({0, 1, 0}, {}), true, true);
+    const SideDerivatives from_end = side_derivatives({0, 1, 0}, {-1, 0, 0});
+    const SideDerivatives along = side_derivatives({0, 1, 0}, {});
+    const ParamSides circle_end = ParamSides::two_sided(nullptr, &from_end);
+    const ParamSides line = ParamSides::smooth_at(along, true, true);
     EXPECT_TRUE(one_sided_minimum(circle_end, line, {1, 0, 0}, even_slack(1e-7), even_slack(1e-7), false).minimum);
     EXPECT_FALSE(one_sided_minimum(circle_end, line, {1, 0, 0}, even_slack(1e-7), even_slack(1e-7)).minimum);
     EXPECT_FALSE(one_sided_minimum(circle_end, line, {1, 1, 0}, even_slack(1e-7), even_slack(1e-7), false).minimum);

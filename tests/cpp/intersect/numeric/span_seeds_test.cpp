@@ -297,5 +297,79 @@ TEST(SpanSeedsTest, EveryInteriorMinimumOfLongCurvesLiesInAnExtremaSeedBox) {
     }
 }
 
+// A long straight segment against curved ones: the extrema search cuts the
+// segment to the feet of each curved piece rather than halving it. Every
+// interior minimum found by dense sampling and Newton still lies in a seed
+// box, in both orders, at scales 1, 1e-6 and 1e8 and far from the origin; the
+// segments run along an axis (feet of integer poles on a piece's edge), at a
+// slant, and nearly along a weaving rational curve.
+TEST(SpanSeedsTest, EveryInteriorMinimumOfASegmentAndACurveLiesInAnExtremaSeedBox) {
+    struct Case {
+        std::string name;
+        Point3D from;
+        Point3D to;
+        BSplineCurve3D curve;
+    };
+    Random rng(4471);
+    std::vector<Case> cases;
+    cases.push_back(
+        {"axis over integer poles", P(-8, 0, 0), P(8, 0, 0),
+         bspline(3, {P(-3, 1, 0), P(-2, -1, 1), P(-1, 2, 0), P(0, -1, -1), P(1, 1, 0), P(2, -2, 1), P(3, 1, 0)},
+                 clamped_uniform(7, 3))});
+    cases.push_back({"slant over a rational spline", P(-6, -1, 2), P(7, 1.5, -1), random_spline(rng, 3, 12, true)});
+    cases.push_back({"slant over a quintic", P(-6, 2, -1), P(6, -1, 1), random_spline(rng, 5, 9, false)});
+    {
+        std::vector<Point3D> poles;
+        std::vector<double> weights;
+        for (int i = 0; i < 15; ++i) {
+            poles.push_back({-2.5 + 0.4 * i, 0.3 * std::sin(1.3 * i), 0.2 * std::cos(0.9 * i)});
+            weights.push_back(1.0 + 0.5 * std::sin(0.7 * i) * std::sin(0.7 * i));
+        }
+        cases.push_back({"nearly along a weaving curve", P(-3, 0.2, 0.1), P(4, 0.25, 0.14),
+                         bspline(3, poles, clamped_uniform(15, 3), weights)});
+    }
+    struct Placement {
+        double scale;
+        Vector3D shift;
+    };
+    for (const Case& c : cases) {
+        std::size_t minima = 0;
+        for (const Placement place : {Placement{1.0, V(0, 0, 0)}, Placement{1e-6, V(0, 0, 0)},
+                                      Placement{1e8, V(0, 0, 0)}, Placement{1.0, V(5e5, 5e6, 100)}}) {
+            const auto at = [&](Point3D q) { return Point3D{} + place.scale * (q - Point3D{}) + place.shift; };
+            std::vector<Point3D> poles;
+            for (const Point3D& q : c.curve.poles()) poles.push_back(at(q));
+            const CurveArg segment = whole(bspline(1, {at(c.from), at(c.to)}, {0, 0, 1, 1}));
+            const std::optional<std::span<const double>> w = c.curve.weights();
+            const std::span<const double> flat = c.curve.flat_knots();
+            const CurveArg curve = whole(
+                bspline(c.curve.degree(), poles, std::vector<double>(flat.begin(), flat.end()),
+                        w ? std::optional(std::vector<double>(w->begin(), w->end())) : std::nullopt));
+            Tolerance tol = kTol;
+            tol.confusion *= place.scale;
+            const std::vector<std::array<double, 2>> found = sampled_minima(segment, curve, 1200);
+            minima += found.size();
+            for (const bool swapped : {false, true}) {
+                const CurveArg& a = swapped ? curve : segment;
+                const CurveArg& b = swapped ? segment : curve;
+                const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a), true);
+                const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b), true);
+                ASSERT_TRUE(pa && pb) << c.name;
+                const std::vector<SeedBox> boxes = piece_seeds(*pa, *pb, SeedMode::Extrema, tol);
+                for (const auto& [u, v] : found) {
+                    const double s = swapped ? v : u;
+                    const double t = swapped ? u : v;
+                    const bool kept = std::any_of(boxes.begin(), boxes.end(),
+                                                  [&](const SeedBox& box) { return holds(box, s, t); });
+                    EXPECT_TRUE(kept) << c.name << (swapped ? " (curve first)" : "") << " at scale " << place.scale
+                                      << ": minimum at " << s << ", " << t << " in none of " << boxes.size()
+                                      << " boxes";
+                }
+            }
+        }
+        EXPECT_GT(minima, 0u) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest
