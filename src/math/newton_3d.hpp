@@ -40,7 +40,12 @@ std::pair<Vec3, NewtonEnd> newton_3d_run(Residual&& residual, Jacobian&& jacobia
     double r0 = squared_norm(f);
     for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
         const Mat3 j = jacobian(cur[0], cur[1], cur[2]);
-        const std::optional<Vec3> delta = tavrilon::solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
+        const Vec3 rhs{-f[0], -f[1], -f[2]};
+        std::optional<Vec3> delta = tavrilon::solve_3x3(j, rhs, tol);
+        // Columns of very different lengths (a parameter that barely moves
+        // the point, beside a pole) read as singular to the plain pivot test:
+        // the system is solved again with its columns scaled.
+        if (!delta) delta = tavrilon::solve_scaled_columns<3>(j, rhs, tol);
         if (!delta) return {cur, NewtonEnd::singular};
 
         Vec3 step = *delta;
@@ -73,7 +78,8 @@ std::pair<Vec3, NewtonEnd> newton_3d_run(Residual&& residual, Jacobian&& jacobia
 // Refines `start` = (t, u, v) towards a zero of `residual` ((t, u, v) -> 3
 // doubles) with `jacobian` ((t, u, v) -> 3x3 row-major, columns for t, u, v).
 // Each iteration solves J·step = -F (singular against the relative pivot
-// tolerance `tol` gives nothing) and halves the step until |F|^2 decreases.
+// tolerance `tol`, also with J's columns scaled to a common length, gives
+// nothing) and halves the step until |F|^2 decreases.
 // Returns the new point once an accepted step is at most
 // (|t| + 3 + |u| + |v|)·tol; returns the current point when 12 trials fail to
 // decrease |F|^2 (the caller judges it); gives nothing when `max_iterations`

@@ -13,6 +13,7 @@
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
+#include "intersect/numeric/surface_parameters.hpp"
 #include "math/brent_minimum.hpp"
 #include "math/linear_solve.hpp"
 #include "math/newton_3d.hpp"
@@ -322,7 +323,9 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
 
 std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface,
                                                    const Tolerance& tol) {
-    return anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
+    std::vector<CurveSurfaceHit> hits = anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
+    for (CurveSurfaceHit& h : hits) h = with_reported_parameters(surface, h, tol);
+    return hits;
 }
 
 CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {

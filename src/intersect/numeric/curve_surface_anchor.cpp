@@ -21,16 +21,18 @@ namespace {
 // leaves the surface is farthest from it).
 constexpr std::array<int, 15> PROBES{8, 4, 12, 2, 6, 10, 14, 1, 3, 5, 7, 9, 11, 13, 15};
 constexpr double PROBE_STEPS = 16.0;
-// How much the distance may change, in units of what is equal, along the
-// stretch to the base to first order in the hit's angle with the surface,
-// for the hit to be asked: a crossing is none.
+// How far the curve may leave the surface along the stretch to the base, to
+// first order in the hit's angle with it and in units of confusion, for the
+// hit to be asked: a crossing is no family.
 constexpr double SLOPE_MARGIN = 16.0;
 
-// The curve at the base: its point and where it lies against the surface.
+// The curve at the base: its point, its foot on the surface and its distance.
 struct BasePoint {
     double t;
     Point3D point;
-    SurfaceProjection foot;
+    double u;
+    double v;
+    double distance;
 };
 
 class Anchor {
@@ -39,35 +41,56 @@ public:
         : surface_(surface), tol_(tol), eval_(curve) {}
 
     // Whether the hit at `h`, `dt` along the curve from the base (the base at
-    // h.t + dt), belongs to a family that reaches the base.
+    // h.t + dt), belongs to a family that reaches the base. A hit whose angle
+    // with the surface is unknown (its normal vanishes at a pole) is asked.
     bool reaches(const CurveSurfaceHit& h, double base, double dt) {
         if (!(dt != 0.0)) return false;
         const Point3D at_base = eval_.point(base);
-        const double d = distance(h.point, surface_.eval_point(h.u, h.v));
-        const double equal = equal_within(d, std::max(reach_of(h.point), reach_of(at_base)));
-        if (!(hit_sine(eval_, surface_, h) * distance(h.point, at_base) <= SLOPE_MARGIN * equal)) return false;
+        if (hit_sine(eval_, surface_, h) * distance(h.point, at_base) > SLOPE_MARGIN * tol_.confusion) return false;
+        // The curve's own distance there (the hit's parameters may be
+        // resolved only to a share of confusion).
+        const double d = off_surface(h.point);
+        const double equal = equal_within(d, distance(h.point, at_base),
+                                          std::max(reach_of(h.point), reach_of(at_base)));
         const BasePoint& b = base_point(base, at_base);
-        if (!(std::abs(b.foot.distance - d) <= equal)) return false;
+        if (!(std::abs(b.distance - d) <= equal)) return false;
         for (const int i : PROBES) {
-            const double f = static_cast<double>(i) / PROBE_STEPS;
-            const SurfaceProjection q = surface_.project_point(eval_.point(h.t + f * dt), tol_);
-            if (!(std::abs(q.distance - d) <= equal)) return false;
+            if (!(std::abs(off_surface(eval_.point(h.t + static_cast<double>(i) / PROBE_STEPS * dt)) - d) <= equal)) {
+                return false;
+            }
         }
         return true;
     }
 
-    CurveSurfaceHit hit() const { return {base_->foot.u, base_->foot.v, base_->t, base_->point}; }
+    CurveSurfaceHit hit() const { return {base_->u, base_->v, base_->t, base_->point}; }
 
 private:
-    // Distances equal within what the search resolves of distance d, or what
-    // doubles resolve at coordinates up to `reach`; never beyond confusion.
-    double equal_within(double d, double reach) const {
-        return min_ignoring_nan(tol_.confusion, max_ignoring_nan(EQUAL_DISTANCE * d, rounding_of(reach, d)));
+    // Distances equal within what the searches resolve of distance d along a
+    // stretch of length `length` (a share of both, which a surface's
+    // projection meets), or what doubles resolve at coordinates up to
+    // `reach`; never beyond confusion.
+    double equal_within(double d, double length, double reach) const {
+        return min_ignoring_nan(tol_.confusion, max_ignoring_nan(EQUAL_DISTANCE * (d + length), rounding_of(reach, d)));
+    }
+
+    // The distance from p to the surface at its foot (the projection reports
+    // one within confusion as 0).
+    double off_surface(Point3D p, SurfaceProjection& q) const {
+        q = surface_.project_point(p, tol_);
+        return distance(p, surface_.eval_point(q.u, q.v));
+    }
+    double off_surface(Point3D p) const {
+        SurfaceProjection q;
+        return off_surface(p, q);
     }
 
     // Projected once, when a hit first asks.
     const BasePoint& base_point(double base, Point3D at_base) {
-        if (!base_) base_ = BasePoint{base, at_base, surface_.project_point(at_base, tol_)};
+        if (!base_) {
+            SurfaceProjection q;
+            const double d = off_surface(at_base, q);
+            base_ = BasePoint{base, at_base, q.u, q.v, d};
+        }
         return *base_;
     }
 
