@@ -605,10 +605,8 @@ public:
                 pair(piece, pb, NetView{buffers_[0], d.u_start, d.u_end, d.v_start, d.v_end}, 0);
             }
         }
+        add_pole_hits();
     }
-
-    // The collapsed sides of the patches the curve's box comes near.
-    const std::vector<SurfacePole>& poles() const noexcept { return poles_; }
 
 private:
     struct NetBounds {
@@ -620,14 +618,16 @@ private:
 
     // Each side of the net whose control points lie within confusion of its
     // first (a corner, on the surface), near the curve's box and not within
-    // confusion of one noted before, as a pole at the side's start.
+    // confusion of one noted before, is a pole: the curve's hits there are
+    // kept, and the pairs whose curve piece lies within confusion of a pole
+    // it meets are left alone (every hit they hold is that pole's).
     void note_poles(const PatchDomain& d, std::span<const double> net, const BoundingBox3D& whole) {
         net_points(net, coords_, std::span<Point3D>(points_));
         const std::size_t m = rows_ - 1;
         const std::size_t n = cols_ - 1;
         // A side: its first point's index, the step to the next, and its start.
         const std::array<std::array<std::size_t, 2>, 4> sides{{{0, 1}, {m * cols_, 1}, {0, cols_}, {n, cols_}}};
-        const std::array<SurfacePole, 4> starts{
+        const std::array<std::array<double, 2>, 4> starts{
             {{d.u_start, d.v_start}, {d.u_end, d.v_start}, {d.u_start, d.v_start}, {d.u_start, d.v_end}}};
         for (std::size_t k = 0; k < 4; ++k) {
             const auto [first, step] = sides[k];
@@ -642,8 +642,35 @@ private:
                                            [&](Point3D q) { return distance(q, p) <= confusion_; });
             if (known) continue;
             pole_points_.push_back(p);
-            poles_.push_back(starts[k]);
+            const auto [u, v] = starts[k];
+            const SurfacePole pole{surface_.eval_point(u, v), u, v};
+            const std::vector<CurveSurfaceHit> met = pole_hits(curve_.curve(), pole, tol_);
+            if (met.empty()) continue;
+            met_points_.push_back(p);
+            met_poles_.push_back(pole);
+            pole_hits_.insert(pole_hits_.end(), met.begin(), met.end());
         }
+    }
+
+    // Whether every point of the box lies within confusion of a pole the
+    // curve meets.
+    bool at_met_pole(const BoundingBox3D& box) const noexcept {
+        return std::any_of(met_points_.begin(), met_points_.end(), [&](Point3D p) {
+            const Vector3D far{std::max(p.x - box.min.x, box.max.x - p.x), std::max(p.y - box.min.y, box.max.y - p.y),
+                               std::max(p.z - box.min.z, box.max.z - p.z)};
+            return magnitude(far) <= confusion_;
+        });
+    }
+
+    // The hits found at a pole the curve meets give way to the pole's own.
+    void add_pole_hits() {
+        if (pole_hits_.empty()) return;
+        std::erase_if(out_, [&](const CurveSurfaceHit& h) {
+            return std::any_of(met_poles_.begin(), met_poles_.end(), [&](const SurfacePole& p) {
+                return distance_in_unit(h.point, p.point, unit_) <= tol_.confusion;
+            });
+        });
+        out_.insert(out_.end(), pole_hits_.begin(), pole_hits_.end());
     }
 
     void net_to_unit(std::vector<double>& net) const noexcept {
@@ -737,7 +764,7 @@ private:
                 double& u, double& w, Point3D& p, double& gap) {
         if (!(gap > HIT_RESOLUTION * tol_.confusion)) return;
         const std::array<double, 3> r = meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
-            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS);
+            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
         });
         const double t1 = RESCALED ? lo + r[0] * step : r[0];
         if (!inside(t1, r[1], r[2], piece, v)) return;
@@ -779,15 +806,16 @@ private:
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
         const double tol = confusion_ / size;
         std::optional<std::array<double, 3>> r = meet<RESCALED>(
-            start, lo, step,
-            [tol](auto& f, auto& j, std::array<double, 3> s) { return newton_3d(f, j, s, tol, NEWTON_ITERATIONS); });
+            start, lo, step, [tol](auto& f, auto& j, std::array<double, 3> s) {
+                return newton_3d(f, j, s, tol, NEWTON_ITERATIONS, PivotTest::scaled_columns);
+            });
         if (!r) return false;
         // Newton's last step is a share of the pair's size: one that stops
         // just past a side of a small pair is taken on to the meeting point
         // before the pair is asked whether it holds it.
         if (!inside(curve_at((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
             r = meet<RESCALED>(*r, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
-                return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS);
+                return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
             });
         }
         const double t0 = curve_at((*r)[0]);
@@ -836,6 +864,7 @@ private:
     void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
         const NetBounds nb = bounds(view.net);
         if (pb.box.gap(nb.box) > confusion_) return;
+        if (!met_points_.empty() && at_met_pole(pb.box)) return;
         const double piece_diagonal = pb.diagonal();
         const bool once = transversal(pb, nb);
         if (once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
@@ -886,8 +915,11 @@ private:
     Domain v_domain_;
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
-    std::vector<SurfacePole> poles_;
-    std::vector<Point3D> pole_points_;  // in the unit
+    // The poles noted, those the curve meets (in the unit) and its hits there.
+    std::vector<Point3D> pole_points_;
+    std::vector<Point3D> met_points_;
+    std::vector<SurfacePole> met_poles_;
+    std::vector<CurveSurfaceHit> pole_hits_;
 };
 
 }  // namespace
@@ -951,9 +983,7 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
             if (off_surface(surface, p, tol, unit, q) <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
         }
     } else if (const BSplineSurface* s = surface.get_if<BSplineSurface>()) {
-        PatchSearch search(*s, eval, tol, curve_box, hits);
-        search.run(*pieces);
-        add_pole_hits(curve, surface, search.poles(), tol, hits);
+        PatchSearch(*s, eval, tol, curve_box, hits).run(*pieces);
     } else {
         return std::nullopt;
     }
