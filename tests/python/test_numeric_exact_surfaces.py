@@ -187,3 +187,18 @@ def test_odd_confusions_end_with_the_finest_answer(call, confusion):
         assert got == finest, (call, confusion)
     else:
         assert got[0] == len(expected) and got[1] == pytest.approx(flat(expected), abs=1e-12), (call, confusion, got)
+
+
+# The angular and parametric fields at odd values leave every answer as it is
+# at the defaults.
+ODD_FIELDS = [0.0, -1.0, math.nan, -math.inf, 5e-324]
+
+
+@pytest.mark.parametrize("value", ODD_FIELDS, ids=[repr(v) for v in ODD_FIELDS])
+@pytest.mark.parametrize("field", ["angular", "parametric"])
+@pytest.mark.parametrize("call", sorted(ODD_CALLS))
+def test_odd_angular_and_parametric_fields_change_nothing(call, field, value):
+    fn, _ = ODD_CALLS[call]
+    status, got = W.guarded(lambda: flat(fn(Tolerance(confusion=1e-7, **{field: value}))), WATCH)
+    assert status == "ok", (call, field, value, status, got)
+    assert got == flat(fn(Tolerance(confusion=1e-7))), (call, field, value)

@@ -811,9 +811,17 @@ private:
             });
         if (!r) return false;
         // Newton's last step is a share of the pair's size: one that stops
-        // just past a side of a small pair is taken on to the meeting point
-        // before the pair is asked whether it holds it.
-        if (!inside(curve_at((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
+        // just past a side of a small pair, by no more than a few such steps,
+        // is taken on to the meeting point before the pair is asked whether
+        // it holds it. One farther out meets in another pair.
+        const double last = 4.0 * tol * (std::abs((*r)[0]) + 3.0 + std::abs((*r)[1]) + std::abs((*r)[2]));
+        const auto past_by_at_most = [&](double x, double from, double to, double slack) {
+            return x >= from - slack && x <= to + slack;
+        };
+        const bool just_past = past_by_at_most(curve_at((*r)[0]), piece.lo, piece.hi,
+                                               RESCALED ? last * std::abs(step) : last) &&
+                               past_by_at_most((*r)[1], v.u0, v.u1, last) && past_by_at_most((*r)[2], v.v0, v.v1, last);
+        if (just_past && !inside(curve_at((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
             r = meet<RESCALED>(*r, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
                 return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
             });
@@ -831,7 +839,7 @@ private:
         // and the pairs on either side may each find it just past.
         if (!in && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start && u0 <= u_domain_.end &&
             w0 >= v_domain_.start && w0 <= v_domain_.end) {
-            if (!on_side(t0, u0, w0, piece, v)) return false;
+            if (!just_past || !on_side(t0, u0, w0, piece, v)) return false;
             in = true;
         }
         double t = in ? t0 : std::clamp(t0, piece.lo, piece.hi);

@@ -8,6 +8,7 @@
 #include "intersect/numeric/curve_surface_spans.hpp"
 #include "intersect/numeric/stationary_slack.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
+#include "values/angles.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -29,6 +30,30 @@ double evaluation_reach(const Surface& s) {
     return 0.0;
 }
 
+// A lower bound on how far the surface's point within `near` of `at` moves
+// when one direction's parameter goes from x to `end`, where a closed form
+// gives one: u turns the point about the axis of a surface of revolution, and
+// v moves it along a sphere's or a torus's meridian circle; the chord of a
+// turn by a is 2ρ·sin(a/2) >= (2/π)·ρ·a for a in [0, π]. 0 where none is known.
+double least_move(const Surface& s, bool along_u, Point3D at, double near, double x, double end) {
+    const double turn = std::abs(x - end);
+    const double chord = 2.0 / PI * std::min(turn, std::max(0.0, 2.0 * PI - turn));
+    if (!along_u) {
+        if (const Sphere* p = s.get_if<Sphere>()) return chord * std::abs(p->radius());
+        if (const Torus* p = s.get_if<Torus>()) return chord * std::abs(p->minor_radius());
+        return 0.0;
+    }
+    const auto about = [&](const Frame3D& f) {
+        const double radius = magnitude(cross(at - f.origin, f.z_direction)) / magnitude(f.z_direction) - near;
+        return chord * std::max(0.0, radius);
+    };
+    if (const Sphere* p = s.get_if<Sphere>()) return about(p->frame());
+    if (const Cylinder* p = s.get_if<Cylinder>()) return about(p->frame());
+    if (const Cone* p = s.get_if<Cone>()) return about(p->frame());
+    if (const Torus* p = s.get_if<Torus>()) return about(p->frame());
+    return 0.0;
+}
+
 // x inside one direction's domain: reduced into the period, or clamped into
 // the finite ends of a range.
 double inside(double x, Domain d, std::optional<double> period) noexcept {
@@ -40,28 +65,44 @@ double inside(double x, Domain d, std::optional<double> period) noexcept {
 
 class Snap {
 public:
-    Snap(const Surface& surface, const CurveSurfaceHit& hit, const Tolerance& tol)
-        : surface_(surface), hit_(hit), tol_(tol), reach_(evaluation_reach(surface)) {}
+    Snap(const Surface& surface, const CurveSurfaceHit& hit, const Tolerance& tol, double u, double v)
+        : surface_(surface), hit_(hit), tol_(tol), reach_(evaluation_reach(surface)), u_(u), v_(v) {}
 
-    // x (u when `along_u`, else v) put on the first end of its direction
-    // whose point lies within rounding of the present one.
-    void onto_end(bool along_u, double& u, double& v) const {
+    // u (when `along_u`, else v) put on the first end of its direction whose
+    // point lies within rounding of the present one; whether it moved.
+    bool onto_end(bool along_u) {
         const Domain d = along_u ? surface_.u_bounds() : surface_.v_bounds();
         const bool periodic = (along_u ? surface_.u_period() : surface_.v_period()).has_value();
-        const Point3D at = surface_.eval_point(u, v);
+        double& x = along_u ? u_ : v_;
         for (const double end : {d.start, d.end}) {
             if (!is_finite(end) || (periodic && end != d.start)) continue;
-            double& x = along_u ? u : v;
-            if (x == end) return;
+            if (x == end) return false;
+            // Far past what rounding resolves: no evaluation needed.
+            if (least_move(surface_, along_u, hit_.point, tol_.confusion, x, end) > 4.0 * resolved(hit_.point)) {
+                continue;
+            }
+            const Point3D from = at();
             const double kept = x;
             x = end;
-            const Point3D moved = surface_.eval_point(u, v);
-            if (distance(moved, at) <= resolved(at) && distance(moved, hit_.point) <= tol_.confusion) return;
+            const Point3D moved = surface_.eval_point(u_, v_);
+            if (distance(moved, from) <= resolved(from) && distance(moved, hit_.point) <= tol_.confusion) {
+                at_ = moved;
+                return true;
+            }
             x = kept;
         }
+        return false;
     }
 
+    double u() const noexcept { return u_; }
+    double v() const noexcept { return v_; }
+
 private:
+    Point3D at() {
+        if (!at_) at_ = surface_.eval_point(u_, v_);
+        return *at_;
+    }
+
     // How far apart two surface points are one for the search: what doubles
     // resolve at their coordinates, or what it resolves hits to.
     double resolved(Point3D at) const noexcept {
@@ -73,21 +114,22 @@ private:
     const CurveSurfaceHit& hit_;
     const Tolerance& tol_;
     double reach_;
+    double u_;
+    double v_;
+    std::optional<Point3D> at_;  // the surface's point at (u_, v_), once needed
 };
 
 }  // namespace
 
 CurveSurfaceHit with_reported_parameters(const Surface& surface, CurveSurfaceHit hit, const Tolerance& tol) {
-    double u = inside(hit.u, surface.u_bounds(), surface.u_period());
-    double v = inside(hit.v, surface.v_bounds(), surface.v_period());
-    const Snap snap(surface, hit, tol);
-    // u, then v, then u again: at a pole in v, v reaches it first, and then u
-    // moves nothing.
-    snap.onto_end(true, u, v);
-    snap.onto_end(false, u, v);
-    snap.onto_end(true, u, v);
-    hit.u = u;
-    hit.v = v;
+    Snap snap(surface, hit, tol, inside(hit.u, surface.u_bounds(), surface.u_period()),
+              inside(hit.v, surface.v_bounds(), surface.v_period()));
+    // u, then v, then u again once v has moved: at a pole in v, v reaches it
+    // first, and then u moves nothing.
+    snap.onto_end(true);
+    if (snap.onto_end(false)) snap.onto_end(true);
+    hit.u = snap.u();
+    hit.v = snap.v();
     return hit;
 }
 
