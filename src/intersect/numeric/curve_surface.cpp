@@ -324,7 +324,7 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
 std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface,
                                                    const Tolerance& tol) {
     std::vector<CurveSurfaceHit> hits = anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
-    for (CurveSurfaceHit& h : hits) h = with_reported_parameters(surface, h, tol);
+    report_parameters(surface, hits, tol);
     return hits;
 }
 

@@ -63,16 +63,41 @@ double inside(double x, Domain d, std::optional<double> period) noexcept {
     return x;
 }
 
+// What every hit on one surface shares: its directions' domains and periods,
+// and the largest coordinate its evaluation rounds against.
+struct SurfaceEnds {
+    const Surface& surface;
+    Domain u;
+    Domain v;
+    std::optional<double> u_period;
+    std::optional<double> v_period;
+    double reach;
+
+    explicit SurfaceEnds(const Surface& s)
+        : surface(s),
+          u(s.u_bounds()),
+          v(s.v_bounds()),
+          u_period(s.u_period()),
+          v_period(s.v_period()),
+          reach(evaluation_reach(s)) {}
+};
+
 class Snap {
 public:
-    Snap(const Surface& surface, const CurveSurfaceHit& hit, const Tolerance& tol, double u, double v)
-        : surface_(surface), hit_(hit), tol_(tol), reach_(evaluation_reach(surface)), u_(u), v_(v) {}
+    Snap(const SurfaceEnds& ends, const CurveSurfaceHit& hit, const Tolerance& tol)
+        : ends_(ends),
+          surface_(ends.surface),
+          hit_(hit),
+          tol_(tol),
+          reach_(ends.reach),
+          u_(inside(hit.u, ends.u, ends.u_period)),
+          v_(inside(hit.v, ends.v, ends.v_period)) {}
 
     // u (when `along_u`, else v) put on the first end of its direction whose
     // point lies within rounding of the present one; whether it moved.
     bool onto_end(bool along_u) {
-        const Domain d = along_u ? surface_.u_bounds() : surface_.v_bounds();
-        const bool periodic = (along_u ? surface_.u_period() : surface_.v_period()).has_value();
+        const Domain d = along_u ? ends_.u : ends_.v;
+        const bool periodic = (along_u ? ends_.u_period : ends_.v_period).has_value();
         double& x = along_u ? u_ : v_;
         for (const double end : {d.start, d.end}) {
             if (!is_finite(end) || (periodic && end != d.start)) continue;
@@ -110,6 +135,7 @@ private:
                                 HIT_RESOLUTION * tol_.confusion);
     }
 
+    const SurfaceEnds& ends_;
     const Surface& surface_;
     const CurveSurfaceHit& hit_;
     const Tolerance& tol_;
@@ -121,16 +147,18 @@ private:
 
 }  // namespace
 
-CurveSurfaceHit with_reported_parameters(const Surface& surface, CurveSurfaceHit hit, const Tolerance& tol) {
-    Snap snap(surface, hit, tol, inside(hit.u, surface.u_bounds(), surface.u_period()),
-              inside(hit.v, surface.v_bounds(), surface.v_period()));
-    // u, then v, then u again once v has moved: at a pole in v, v reaches it
-    // first, and then u moves nothing.
-    snap.onto_end(true);
-    if (snap.onto_end(false)) snap.onto_end(true);
-    hit.u = snap.u();
-    hit.v = snap.v();
-    return hit;
+void report_parameters(const Surface& surface, std::span<CurveSurfaceHit> hits, const Tolerance& tol) {
+    if (hits.empty()) return;
+    const SurfaceEnds ends(surface);
+    for (CurveSurfaceHit& hit : hits) {
+        Snap snap(ends, hit, tol);
+        // u, then v, then u again once v has moved: at a pole in v, v reaches
+        // it first, and then u moves nothing.
+        snap.onto_end(true);
+        if (snap.onto_end(false)) snap.onto_end(true);
+        hit.u = snap.u();
+        hit.v = snap.v();
+    }
 }
 
 }  // namespace tavrilon

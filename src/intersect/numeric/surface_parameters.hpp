@@ -7,15 +7,17 @@
 // pole, where one direction collapses to a point, the other direction's start
 // is reported.
 
+#include <span>
+
 #include "intersect/numeric/curve_surface.hpp"
 #include "surfaces/surface.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
 
-// The hit with its (u, v) brought inside the domain and onto ends within
-// that; an end is not taken where it would put the surface's point farther
-// than confusion from the hit's.
-CurveSurfaceHit with_reported_parameters(const Surface& surface, CurveSurfaceHit hit, const Tolerance& tol);
+// Each hit's (u, v) brought inside the domain and onto ends within that; an
+// end is not taken where it would put the surface's point farther than
+// confusion from the hit's.
+void report_parameters(const Surface& surface, std::span<CurveSurfaceHit> hits, const Tolerance& tol);
 
 }  // namespace tavrilon
