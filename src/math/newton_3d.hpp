@@ -27,6 +27,12 @@ inline double squared_norm(const Vec3& f) noexcept { return f[0] * f[0] + f[1] *
 
 }  // namespace detail
 
+// How a Newton step's linear system is judged singular: by the plain relative
+// pivot test, or, where that fails, solved again with its columns scaled to a
+// common length (for systems whose unknowns move the point at very different
+// rates, as a surface parameter beside a pole barely does).
+enum class PivotTest { plain, scaled_columns };
+
 namespace detail {
 
 // How a run of damped Newton steps ended.
@@ -34,13 +40,15 @@ enum class NewtonEnd { converged, stalled, singular, exhausted };
 
 template <class Residual, class Jacobian>
 std::pair<Vec3, NewtonEnd> newton_3d_run(Residual&& residual, Jacobian&& jacobian, Vec3 start, double tol,
-                                         std::uint32_t max_iterations, int trials) {
+                                         std::uint32_t max_iterations, int trials, PivotTest pivot) {
     Vec3 cur = start;
     Vec3 f = residual(cur[0], cur[1], cur[2]);
     double r0 = squared_norm(f);
     for (std::uint32_t iteration = 0; iteration < max_iterations; ++iteration) {
         const Mat3 j = jacobian(cur[0], cur[1], cur[2]);
-        const std::optional<Vec3> delta = tavrilon::solve_3x3(j, {-f[0], -f[1], -f[2]}, tol);
+        const Vec3 rhs{-f[0], -f[1], -f[2]};
+        std::optional<Vec3> delta = tavrilon::solve_3x3(j, rhs, tol);
+        if (!delta && pivot == PivotTest::scaled_columns) delta = tavrilon::solve_scaled_columns<3>(j, rhs, tol);
         if (!delta) return {cur, NewtonEnd::singular};
 
         Vec3 step = *delta;
@@ -73,16 +81,19 @@ std::pair<Vec3, NewtonEnd> newton_3d_run(Residual&& residual, Jacobian&& jacobia
 // Refines `start` = (t, u, v) towards a zero of `residual` ((t, u, v) -> 3
 // doubles) with `jacobian` ((t, u, v) -> 3x3 row-major, columns for t, u, v).
 // Each iteration solves J·step = -F (singular against the relative pivot
-// tolerance `tol` gives nothing) and halves the step until |F|^2 decreases.
+// tolerance `tol` as `pivot` judges it, gives nothing) and halves the step
+// until |F|^2 decreases.
 // Returns the new point once an accepted step is at most
 // (|t| + 3 + |u| + |v|)·tol; returns the current point when 12 trials fail to
 // decrease |F|^2 (the caller judges it); gives nothing when `max_iterations`
 // steps pass without convergence.
 template <class Residual, class Jacobian>
 std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& jacobian, std::array<double, 3> start,
-                                               double tol, std::uint32_t max_iterations) {
+                                               double tol, std::uint32_t max_iterations,
+                                               PivotTest pivot = PivotTest::plain) {
     if (max_iterations == 0) return std::nullopt;
-    const auto [at, end] = detail::newton_3d_run(residual, jacobian, start, tol, max_iterations, detail::TRIAL_LIMIT);
+    const auto [at, end] = detail::newton_3d_run(residual, jacobian, start, tol, max_iterations, detail::TRIAL_LIMIT,
+                                                 pivot);
     if (end == detail::NewtonEnd::singular || end == detail::NewtonEnd::exhausted) return std::nullopt;
     return at;
 }
@@ -93,8 +104,8 @@ std::optional<std::array<double, 3>> newton_3d(Residual&& residual, Jacobian&& j
 // below the tolerance).
 template <class Residual, class Jacobian>
 std::array<double, 3> descend_3d(Residual&& residual, Jacobian&& jacobian, std::array<double, 3> start, double tol,
-                                 std::uint32_t max_iterations) {
-    return detail::newton_3d_run(residual, jacobian, start, tol, max_iterations, 1).first;
+                                 std::uint32_t max_iterations, PivotTest pivot = PivotTest::plain) {
+    return detail::newton_3d_run(residual, jacobian, start, tol, max_iterations, 1, pivot).first;
 }
 
 }  // namespace tavrilon

@@ -8,10 +8,12 @@
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
+#include "intersect/numeric/curve_surface_anchor.hpp"
 #include "intersect/numeric/curve_surface_spans.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
+#include "intersect/numeric/surface_parameters.hpp"
 #include "math/brent_minimum.hpp"
 #include "math/linear_solve.hpp"
 #include "math/newton_3d.hpp"
@@ -245,10 +247,8 @@ std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& 
     return hits;
 }
 
-}  // namespace
-
-std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface,
-                                                   const Tolerance& tol) {
+// The hits as the searches find them, one per contact run.
+std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     // A curve made of Bezier pieces takes the subdivision search, which
     // cannot lose an isolated crossing; any other curve takes it on its
     // image, where touching candidates of neighbouring arcs come back as one
@@ -316,6 +316,15 @@ std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const 
     }
     std::stable_sort(hits.begin(), hits.end(),
                      [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+    return hits;
+}
+
+}  // namespace
+
+std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface,
+                                                   const Tolerance& tol) {
+    std::vector<CurveSurfaceHit> hits = anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
+    report_parameters(surface, hits, tol);
     return hits;
 }
 

@@ -10,6 +10,7 @@
 #include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/surface_poles.hpp"
 #include "math/newton_3d.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
@@ -33,8 +34,6 @@ constexpr double PARAMETER_RATIO = 0x1p8;
 // meeting point (from within confusion of it, a few steps reach it).
 constexpr double POLISH_TOLERANCE = 0x1p-40;
 constexpr std::uint32_t POLISH_ITERATIONS = 8;
-// A hit farther from the surface than this share of confusion is polished.
-constexpr double POLISH_ABOVE = 0x1p-20;
 // The sine, in units of confusion over the comparison radius, below which a
 // hit may share a contact run with a farther one.
 constexpr double RUN_SINE = 16.0;
@@ -431,7 +430,11 @@ private:
         if (above || below) return;
         const double g0 = g.c[0];
         const double gn = g.c[g.n - 1];
-        if (changes == 1 && g0 * gn < 0.0) {
+        // One sign change is one crossing, unless an end lies within the
+        // band: the curve may touch the surface there too (a double root at
+        // the end, a crossing on it), and the piece is halved.
+        const bool ends_clear = std::abs(g0) > band_ * wk.c[0] && std::abs(gn) > band_ * wk.c[g.n - 1];
+        if (changes == 1 && g0 * gn < 0.0 && ends_clear) {
             if (simple_root(lo, hi)) return;
         }
         if (depth >= MAX_DEPTH || changes == 0) {
@@ -592,15 +595,17 @@ public:
                 // that is not finite.
                 if (!pb.finite) continue;
                 if (pbox.gap(pb.box) > confusion_) continue;
+                const PatchDomain d = tree_.patch(k);
                 if (!written) {
                     write_patch_net(grid_, tree_, k, scratch, buffers_[0]);
                     net_to_unit(buffers_[0]);
+                    note_poles(d, buffers_[0], whole);
                     written = true;
                 }
-                const PatchDomain d = tree_.patch(k);
                 pair(piece, pb, NetView{buffers_[0], d.u_start, d.u_end, d.v_start, d.v_end}, 0);
             }
         }
+        add_pole_hits();
     }
 
 private:
@@ -610,6 +615,63 @@ private:
         std::optional<DerivativeCones> cones;
         bool along_rows;
     };
+
+    // Each side of the net whose control points lie within confusion of its
+    // first (a corner, on the surface), near the curve's box and not within
+    // confusion of one noted before, is a pole: the curve's hits there are
+    // kept, and the pairs whose curve piece lies within confusion of a pole
+    // it meets are left alone (every hit they hold is that pole's).
+    void note_poles(const PatchDomain& d, std::span<const double> net, const BoundingBox3D& whole) {
+        net_points(net, coords_, std::span<Point3D>(points_));
+        const std::size_t m = rows_ - 1;
+        const std::size_t n = cols_ - 1;
+        // A side: its first point's index, the step to the next, and its start.
+        const std::array<std::array<std::size_t, 2>, 4> sides{{{0, 1}, {m * cols_, 1}, {0, cols_}, {n, cols_}}};
+        const std::array<std::array<double, 2>, 4> starts{
+            {{d.u_start, d.v_start}, {d.u_end, d.v_start}, {d.u_start, d.v_start}, {d.u_start, d.v_end}}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto [first, step] = sides[k];
+            const std::size_t count = k < 2 ? cols_ : rows_;
+            const Point3D p = points_[first];
+            bool collapsed = true;
+            for (std::size_t i = 1; i < count && collapsed; ++i) {
+                collapsed = distance(points_[first + i * step], p) <= confusion_;
+            }
+            if (!collapsed || whole.gap(BoundingBox3D{p, p}) > confusion_) continue;
+            const bool known = std::any_of(pole_points_.begin(), pole_points_.end(),
+                                           [&](Point3D q) { return distance(q, p) <= confusion_; });
+            if (known) continue;
+            pole_points_.push_back(p);
+            const auto [u, v] = starts[k];
+            const SurfacePole pole{surface_.eval_point(u, v), u, v};
+            const std::vector<CurveSurfaceHit> met = pole_hits(curve_.curve(), pole, tol_);
+            if (met.empty()) continue;
+            met_points_.push_back(p);
+            met_poles_.push_back(pole);
+            pole_hits_.insert(pole_hits_.end(), met.begin(), met.end());
+        }
+    }
+
+    // Whether every point of the box lies within confusion of a pole the
+    // curve meets.
+    bool at_met_pole(const BoundingBox3D& box) const noexcept {
+        return std::any_of(met_points_.begin(), met_points_.end(), [&](Point3D p) {
+            const Vector3D far{std::max(p.x - box.min.x, box.max.x - p.x), std::max(p.y - box.min.y, box.max.y - p.y),
+                               std::max(p.z - box.min.z, box.max.z - p.z)};
+            return magnitude(far) <= confusion_;
+        });
+    }
+
+    // The hits found at a pole the curve meets give way to the pole's own.
+    void add_pole_hits() {
+        if (pole_hits_.empty()) return;
+        std::erase_if(out_, [&](const CurveSurfaceHit& h) {
+            return std::any_of(met_poles_.begin(), met_poles_.end(), [&](const SurfacePole& p) {
+                return distance_in_unit(h.point, p.point, unit_) <= tol_.confusion;
+            });
+        });
+        out_.insert(out_.end(), pole_hits_.begin(), pole_hits_.end());
+    }
 
     void net_to_unit(std::vector<double>& net) const noexcept {
         if (unit_ == 1.0) return;
@@ -700,9 +762,9 @@ private:
     template <bool RESCALED>
     void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const NetView& v, double& t,
                 double& u, double& w, Point3D& p, double& gap) {
-        if (!(gap > POLISH_ABOVE * tol_.confusion)) return;
+        if (!(gap > HIT_RESOLUTION * tol_.confusion)) return;
         const std::array<double, 3> r = meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
-            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS);
+            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
         });
         const double t1 = RESCALED ? lo + r[0] * step : r[0];
         if (!inside(t1, r[1], r[2], piece, v)) return;
@@ -714,6 +776,17 @@ private:
         w = r[2];
         p = p1;
         gap = g1;
+    }
+
+    // Whether the point at (t, u, w) moves by at most what hits are resolved
+    // to, on the curve and on the surface, when clamped into the pair.
+    bool on_side(double t, double u, double w, const BezierPiece& piece, const NetView& v) const {
+        const double tc = std::clamp(t, piece.lo, piece.hi);
+        const double uc = std::clamp(u, v.u0, v.u1);
+        const double wc = std::clamp(w, v.v0, v.v1);
+        const double moved = distance_in_unit(curve_.curve().eval_point(tc), curve_.curve().eval_point(t), unit_) +
+                             distance_in_unit(surface_.eval_point(uc, wc), surface_.eval_point(u, w), unit_);
+        return moved <= HIT_RESOLUTION * tol_.confusion;
     }
 
     static bool inside(double t, double u, double w, const BezierPiece& piece, const NetView& v) {
@@ -732,33 +805,54 @@ private:
         const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
                                           v.v0 + 0.5 * (v.v1 - v.v0)};
         const double tol = confusion_ / size;
-        const std::optional<std::array<double, 3>> r = meet<RESCALED>(
-            start, lo, step,
-            [tol](auto& f, auto& j, std::array<double, 3> s) { return newton_3d(f, j, s, tol, NEWTON_ITERATIONS); });
+        std::optional<std::array<double, 3>> r = meet<RESCALED>(
+            start, lo, step, [tol](auto& f, auto& j, std::array<double, 3> s) {
+                return newton_3d(f, j, s, tol, NEWTON_ITERATIONS, PivotTest::scaled_columns);
+            });
         if (!r) return false;
+        // Newton's last step is a share of the pair's size: one that stops
+        // just past a side of a small pair, by no more than a few such steps,
+        // is taken on to the meeting point before the pair is asked whether
+        // it holds it. One farther out meets in another pair.
+        const double last = 4.0 * tol * (std::abs((*r)[0]) + 3.0 + std::abs((*r)[1]) + std::abs((*r)[2]));
+        const auto past_by_at_most = [&](double x, double from, double to, double slack) {
+            return x >= from - slack && x <= to + slack;
+        };
+        const bool just_past = past_by_at_most(curve_at((*r)[0]), piece.lo, piece.hi,
+                                               RESCALED ? last * std::abs(step) : last) &&
+                               past_by_at_most((*r)[1], v.u0, v.u1, last) && past_by_at_most((*r)[2], v.v0, v.v1, last);
+        if (just_past && !inside(curve_at((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
+            r = meet<RESCALED>(*r, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
+                return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
+            });
+        }
         const double t0 = curve_at((*r)[0]);
         const double u0 = (*r)[1];
         const double w0 = (*r)[2];
-        const bool in = inside(t0, u0, w0, piece, v);
+        bool in = inside(t0, u0, w0, piece, v);
         // Where the two meet on a side of the pair at an end of the curve or
         // an edge of the surface, Newton may step past it onto parameters the
         // evaluation clamps back: the meeting point is then the nearest one
         // in the pair, which must meet on its own. A point past a side inside
-        // the domains is another pair's.
+        // the domains is another pair's, unless it lies on the side as far as
+        // hits are resolved: beside a pole a parameter barely moves the point,
+        // and the pairs on either side may each find it just past.
         if (!in && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start && u0 <= u_domain_.end &&
             w0 >= v_domain_.start && w0 <= v_domain_.end) {
-            return false;
+            if (!just_past || !on_side(t0, u0, w0, piece, v)) return false;
+            in = true;
         }
         double t = in ? t0 : std::clamp(t0, piece.lo, piece.hi);
         double u = in ? u0 : std::clamp(u0, v.u0, v.u1);
         double w = in ? w0 : std::clamp(w0, v.v0, v.v1);
         Point3D p = curve_.curve().eval_point(t);
         double gap = distance_in_unit(p, surface_.eval_point(u, w), unit_);
-        if (!(gap <= tol_.confusion)) return false;
         // From a point clamped onto an end or edge too: the meeting point
-        // may lie just inside.
+        // may lie just inside. Newton's last step, a share of a small pair's
+        // size, may stop short of confusion: polished first.
         const std::array<double, 3> from = in ? *r : std::array<double, 3>{RESCALED ? (t - lo) / step : t, u, w};
         polish<RESCALED>(from, lo, step, piece, v, t, u, w, p, gap);
+        if (!(gap <= tol_.confusion)) return false;
         out_.push_back({u, w, t, p});
         return true;
     }
@@ -778,9 +872,15 @@ private:
     void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
         const NetBounds nb = bounds(view.net);
         if (pb.box.gap(nb.box) > confusion_) return;
+        if (!met_points_.empty() && at_met_pole(pb.box)) return;
         const double piece_diagonal = pb.diagonal();
-        if (transversal(pb, nb) && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
+        const bool once = transversal(pb, nb);
+        if (once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
         if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
+            // Halved no further: Newton from the pair's middle meets a
+            // crossing inside it (beside a pole, where no pair holding the
+            // pole is ever proven to meet once); else the curve may touch.
+            if (!once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
             touching(piece, view);
             return;
         }
@@ -823,6 +923,11 @@ private:
     Domain v_domain_;
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
+    // The poles noted, those the curve meets (in the unit) and its hits there.
+    std::vector<Point3D> pole_points_;
+    std::vector<Point3D> met_points_;
+    std::vector<SurfacePole> met_poles_;
+    std::vector<CurveSurfaceHit> pole_hits_;
 };
 
 }  // namespace

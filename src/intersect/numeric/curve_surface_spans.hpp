@@ -33,6 +33,10 @@
 
 namespace tavrilon {
 
+// A hit farther from the surface than this share of confusion is taken on
+// towards the meeting point; nearer, it is resolved as far as the search goes.
+inline constexpr double HIT_RESOLUTION = 0x1p-20;
+
 // The sine of the angle between the curve and the surface at a hit.
 double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h);
 

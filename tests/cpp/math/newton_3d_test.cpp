@@ -106,14 +106,15 @@ TEST(Newton3D, GivesNothing) {
 struct LinearSystem {
     Mat3 a;
     Vec3 b;
-    std::optional<Vec3> solve(double tol, std::uint32_t limit = 50) const {
+    std::optional<Vec3> solve(double tol, std::uint32_t limit = 50, PivotTest pivot = PivotTest::plain) const {
         const auto residual = [&](double t, double u, double v) {
             const Vec3 x{t, u, v};
             Vec3 r{};
             for (int i = 0; i < 3; ++i) r[i] = a[i][0] * x[0] + a[i][1] * x[1] + a[i][2] * x[2] - b[i];
             return r;
         };
-        return newton_3d(residual, [&](double, double, double) { return a; }, Vec3{10.0, -10.0, 5.0}, tol, limit);
+        return newton_3d(
+            residual, [&](double, double, double) { return a; }, Vec3{10.0, -10.0, 5.0}, tol, limit, pivot);
     }
 };
 
@@ -135,6 +136,33 @@ TEST(Newton3D, PivotToleranceIsRelativeToTheMatrix) {
     // Two equal rows are singular even with a zero tolerance.
     const LinearSystem twin{Mat3{Vec3{1.0, 2.0, 3.0}, Vec3{1.0, 2.0, 3.0}, Vec3{0.0, 1.0, 1.0}}, Vec3{1.0, 1.0, 1.0}};
     EXPECT_FALSE(twin.solve(0.0));
+}
+
+TEST(Newton3D, ScaledColumnsSolveAShortColumnButNotADependentOne) {
+    // A column 1e-13 long is singular to the plain test and well posed once
+    // the columns share one length.
+    const LinearSystem short_column{Mat3{Vec3{1.0, 0.0, 0.0}, Vec3{0.0, 1e-13, 0.0}, Vec3{0.0, 0.0, 1.0}},
+                                    Vec3{1.0, 1e-13, 1.0}};
+    const std::optional<Vec3> x = short_column.solve(1e-12, 50, PivotTest::scaled_columns);
+    ASSERT_TRUE(x);
+    EXPECT_NEAR((*x)[0], 1.0, 1e-12);
+    EXPECT_NEAR((*x)[1], 1.0, 1e-12);
+    EXPECT_NEAR((*x)[2], 1.0, 1e-12);
+    // Short and skewed, exact in binary: e = 2^-43, the answer (2, 3, -1)
+    // by substitution.
+    const double e = 0x1p-43;
+    const LinearSystem skewed{Mat3{Vec3{1.0, e, 0.0}, Vec3{0.0, e, 1.0}, Vec3{1.0, e / 4, 1.0}},
+                              Vec3{2.0 + 3 * e, 3 * e - 1.0, 1.0 + 0.75 * e}};
+    EXPECT_FALSE(skewed.solve(1e-12));
+    const std::optional<Vec3> y = skewed.solve(1e-12, 50, PivotTest::scaled_columns);
+    ASSERT_TRUE(y);
+    EXPECT_NEAR((*y)[0], 2.0, 1e-12);
+    EXPECT_NEAR((*y)[1], 3.0, 1e-9);
+    EXPECT_NEAR((*y)[2], -1.0, 1e-12);
+    // Parallel columns stay singular however they are scaled.
+    const LinearSystem parallel{Mat3{Vec3{1.0, e, 0.0}, Vec3{2.0, 2 * e, 1.0}, Vec3{0.0, 0.0, 1.0}},
+                                Vec3{1.0, 1.0, 1.0}};
+    EXPECT_FALSE(parallel.solve(1e-12, 50, PivotTest::scaled_columns));
 }
 
 }  // namespace
