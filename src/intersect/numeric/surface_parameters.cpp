@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "bspline/periodic_wrap.hpp"
 #include "intersect/numeric/curve_surface_spans.hpp"
@@ -93,14 +94,17 @@ public:
           u_(inside(hit.u, ends.u, ends.u_period)),
           v_(inside(hit.v, ends.v, ends.v_period)) {}
 
-    // u (when `along_u`, else v) put on the first end of its direction whose
-    // point lies within rounding of the present one; whether it moved.
+    // u (when `along_u`, else v) put on the first end of its direction, or
+    // else on the B-spline knot nearest it, whose point lies within rounding
+    // of the present one; whether it moved. An answer on a knot line (a
+    // sphere's equator) is as exact as one on a seam.
     bool onto_end(bool along_u) {
         const Domain d = along_u ? ends_.u : ends_.v;
         const bool periodic = (along_u ? ends_.u_period : ends_.v_period).has_value();
         double& x = along_u ? u_ : v_;
-        for (const double end : {d.start, d.end}) {
-            if (!is_finite(end) || (periodic && end != d.start)) continue;
+        const double knot = nearest_inner_knot(along_u, x);
+        for (const double end : {d.start, d.end, knot}) {
+            if (!is_finite(end) || (periodic && end == d.end)) continue;
             if (x == end) return false;
             // Far past what rounding resolves: no evaluation needed.
             if (least_move(surface_, along_u, hit_.point, tol_.confusion, x, end) > 4.0 * resolved(hit_.point)) {
@@ -123,6 +127,20 @@ public:
     double v() const noexcept { return v_; }
 
 private:
+    // The inner knot of a B-spline surface's direction nearest x; NaN where
+    // there is none.
+    double nearest_inner_knot(bool along_u, double x) const noexcept {
+        const BSplineSurface* b = surface_.get_if<BSplineSurface>();
+        if (b == nullptr) return NAN;
+        const std::span<const double> knots = along_u ? b->u_knots() : b->v_knots();
+        if (knots.size() < 3) return NAN;
+        const std::span<const double> inner = knots.subspan(1, knots.size() - 2);
+        const auto above = std::lower_bound(inner.begin(), inner.end(), x);
+        if (above == inner.end()) return inner.back();
+        if (above == inner.begin()) return *above;
+        return x - *(above - 1) < *above - x ? *(above - 1) : *above;
+    }
+
     Point3D at() {
         if (!at_) at_ = surface_.eval_point(u_, v_);
         return *at_;
