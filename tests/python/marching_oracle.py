@@ -212,13 +212,33 @@ def _point_at(curve, t):
     return np.array((p.x, p.y, p.z))
 
 
+GOLDEN = (math.sqrt(5.0) - 1.0) / 2.0
+
+
+def golden_nearest(curve, target, lo, hi, steps=60):
+    """The least distance from target to the curve over [lo, hi] by golden
+    section, and the bracket it ends on: (distance, lo, hi)."""
+    at = lambda t: float(np.linalg.norm(_point_at(curve, t) - target))
+    x1, x2 = hi - GOLDEN * (hi - lo), lo + GOLDEN * (hi - lo)
+    f1, f2 = at(x1), at(x2)
+    for _ in range(steps):
+        if f1 < f2:
+            hi, x2, f2 = x2, x1, f1
+            x1 = hi - GOLDEN * (hi - lo)
+            f1 = at(x1)
+        else:
+            lo, x1, f1 = x1, x2, f2
+            x2 = lo + GOLDEN * (hi - lo)
+            f2 = at(x2)
+    return min(f1, f2), lo, hi
+
+
 def distance_to_curves(points, curves, polish_above=0.0, polish_below=np.inf, per_span=16):
     """Distance from each point to the nearest of the curves: `per_span`
     samples in every knot span, then, for points whose nearest sample lies between
     `polish_above` and `polish_below`, a golden-section search between the
     neighbours of the nearest sample (the curves may have corners, where
     Newton's method stalls)."""
-    golden = (math.sqrt(5.0) - 1.0) / 2.0
     coarse = []
     for c in curves:
         knots = c.knots()
@@ -238,19 +258,7 @@ def distance_to_curves(points, curves, polish_above=0.0, polish_below=np.inf, pe
                     lo = float(ts[-2]) - period
                 if k[i] == len(ts) - 1:
                     hi = float(ts[1]) + period
-            x1, x2 = hi - golden * (hi - lo), lo + golden * (hi - lo)
-            f1 = np.linalg.norm(_point_at(c, x1) - target)
-            f2 = np.linalg.norm(_point_at(c, x2) - target)
-            for _ in range(60):
-                if f1 < f2:
-                    hi, x2, f2 = x2, x1, f1
-                    x1 = hi - golden * (hi - lo)
-                    f1 = np.linalg.norm(_point_at(c, x1) - target)
-                else:
-                    lo, x1, f1 = x1, x2, f2
-                    x2 = lo + golden * (hi - lo)
-                    f2 = np.linalg.norm(_point_at(c, x2) - target)
-            best[i] = min(best[i], f1, f2)
+            best[i] = min(best[i], golden_nearest(c, target, lo, hi)[0])
     return best
 
 

@@ -35,7 +35,7 @@ import tavrilon
 from tavrilon import Point3D, Tolerance, Vector3D
 from tavrilon.surfaces import BSplineSurface, Cone, Cylinder, Plane, Sphere, Torus
 
-from marching_oracle import Analytic, curve_samples, distance_to_curves, nearest_of, xyz
+from marching_oracle import Analytic, curve_samples, distance_to_curves, golden_nearest, nearest_of, xyz
 
 SEEDS = int(os.environ.get("TAVRILON_MARCHING_SEEDS", "24"))
 TWO_PI = 2.0 * math.pi
@@ -353,25 +353,12 @@ PAIRS = pairs()
 
 # ---- the judge -------------------------------------------------------------------------
 
-GOLDEN = (math.sqrt(5.0) - 1.0) / 2.0
-
-
-def nearest_on(curve, target, lo, hi, steps=60):
+def nearest_on(curve, target, lo, hi):
     """The least distance from target to the curve over [lo, hi], by golden
-    section."""
-    at = lambda t: float(np.linalg.norm(xyz([curve.eval_point(t)])[0] - target))
-    x1, x2 = hi - GOLDEN * (hi - lo), lo + GOLDEN * (hi - lo)
-    f1, f2 = at(x1), at(x2)
-    for _ in range(steps):
-        if f1 < f2:
-            hi, x2, f2 = x2, x1, f1
-            x1 = hi - GOLDEN * (hi - lo)
-            f1 = at(x1)
-        else:
-            lo, x1, f1 = x1, x2, f2
-            x2 = lo + GOLDEN * (hi - lo)
-            f2 = at(x2)
-    return min(f1, f2, at(lo), at(hi))
+    section, the ends of its last bracket included."""
+    d, lo, hi = golden_nearest(curve, np.asarray(target, dtype=float), lo, hi)
+    ends = xyz([curve.eval_point(lo), curve.eval_point(hi)]) - target
+    return min(d, float(np.linalg.norm(ends[0])), float(np.linalg.norm(ends[1])))
 
 
 def distance_beside_crossings(points, curves, candidates=6, per_span=64):
