@@ -410,6 +410,7 @@ Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const Curv
         for (int trial = 0; trial < GRADIENT_TRIALS && !moved; ++trial, lambda *= 0.5) {
             const double ns = s + lambda * ds;
             const double nt = t + lambda * dt;
+            if (ns == s && nt == t) break;  // as in stationary_root
             if (!(ns > rs.lo && ns < rs.hi && nt > rt.lo && nt < rt.hi)) continue;
             const Jet2D next = objective(ns, nt);
             const double m = merit_of(next);
@@ -567,6 +568,9 @@ std::optional<SeedPair> stationary_root(const Objective& objective, const SeedBo
         for (int trial = 0; trial < ROOT_TRIALS; ++trial, lambda *= 0.5) {
             const double ns = s + lambda * ds;
             const double nt = t + lambda * dt;
+            // A step lost in the parameters' rounding, and every shorter
+            // one, leaves the point and its merit as they are.
+            if (ns == s && nt == t) break;
             if (ns < box.s_lo || ns > box.s_hi || nt < box.t_lo || nt > box.t_hi) continue;
             const Jet2D next = objective(ns, nt);
             const double m = merit_of(next);
