@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "intersect/marching/crossing_check.hpp"
+#include "intersect/marching/sheet_check.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -60,10 +61,6 @@ constexpr double BAND_ALIGNED = 0.7;
 // Across a node the sine of the surfaces' angle along a step strays from
 // linear by at most this share of its change.
 constexpr double NODE_SHARE = 0.25;
-// The point of a surface halfway (in its parameters) between two of its
-// points lies off their chord's middle by at most this share of the chord
-// where both are on one sheet; farther, the surface folds back between them.
-constexpr double FOLD_SHARE = 1.0;
 
 // A traced point where the curve runs along `tangent`, at p on the first
 // surface and on_b on the second, with the crossing and normals of `d`.
@@ -199,46 +196,6 @@ std::array<double, 4> rates(const SurfaceD1& da, const SurfaceD1& db, Vector3D t
     const auto ra = tangent_increment(da, t);
     const auto rb = tangent_increment(db, t);
     return {ra[0], ra[1], rb[0], rb[1]};
-}
-
-// The share of the way from p0 to p1 at which p's foot on their chord lies,
-// within [0, 1].
-double chord_share(Point3D p, Point3D p0, Point3D p1) noexcept {
-    const Vector3D d = p1 - p0;
-    const double len_sq = squared_magnitude(d);
-    const double w = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
-    return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
-}
-
-// Whether each surface joins p, at parameters `at`, to the point of the
-// segment p0 → p1 beside it (parameters taken as linear between its ends)
-// without folding back between them: the point halfway in the parameters
-// lies near the middle of the two. Branches on different sheets of a surface
-// that folds or passes through itself meet or pass close by, but are not one
-// curve.
-bool on_one_sheet(const Surface& a, const Surface& b, Point3D p, const ParamQuad& at, const TracedPoint& p0,
-                  const TracedPoint& p1, const MarchLimits& limits) {
-    const double w = chord_share(p, p0.point, p1.point);
-    for (std::size_t first = 0; first < 4; first += 2) {
-        std::array<double, 2> here{};
-        std::array<double, 2> there{};
-        for (std::size_t j = 0; j < 2; ++j) {
-            const std::size_t k = first + j;
-            const double period = limits.period[k];
-            double end = p1.at[k];
-            if (period > 0.0) end += std::round((p0.at[k] - end) / period) * period;
-            there[j] = p0.at[k] + w * (end - p0.at[k]);
-            here[j] = at[k];
-            if (period > 0.0) here[j] += std::round((there[j] - here[j]) / period) * period;
-        }
-        const Surface& s = first == 0 ? a : b;
-        const Point3D x = s.eval_point(here[0], here[1]);
-        const Point3D y = s.eval_point(there[0], there[1]);
-        const Point3D m = s.eval_point(0.5 * (here[0] + there[0]), 0.5 * (here[1] + there[1]));
-        const Point3D middle = x + (y - x) * 0.5;
-        if (!(distance(m, middle) <= FOLD_SHARE * distance(x, y) + limits.confusion)) return false;
-    }
-    return true;
 }
 
 // How far the cubic Hermite arc between two traced points (its tangents
