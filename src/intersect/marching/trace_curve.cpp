@@ -464,8 +464,7 @@ public:
                     h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
                     continue;
                 }
-                if (!sibling && points.size() >= 7 &&
-                    closes(start, at, next->point, reach, turned + next->theta)) {
+                if (!sibling && points.size() >= 7 && closes(start, at, next->point, reach, turned + next->theta)) {
                     const TracedPoint home = homecoming(start, sign, at, regions);
                     if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
                         points.pop_back();
