@@ -1,5 +1,6 @@
 #include "intersect/marching/sheet_check.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -29,6 +30,19 @@ bool on_one_sheet(const Surface& a, const Surface& b, Point3D p, const ParamQuad
             here[j] = at[k];
             if (period > 0.0) here[j] += std::round((there[j] - here[j]) / period) * period;
         }
+        // Parameters among the segment's own (its parameter box grown by its
+        // larger side) are on its sheet: the walk went from end to end.
+        bool among = true;
+        double side = 0.0;
+        for (std::size_t j = 0; j < 2; ++j) side = std::max(side, std::abs(p1.at[first + j] - p0.at[first + j]));
+        for (std::size_t j = 0; j < 2 && among; ++j) {
+            const double from = p0.at[first + j];
+            double to = p1.at[first + j];
+            const double period = limits.period[first + j];
+            if (period > 0.0) to += std::round((from - to) / period) * period;
+            among = here[j] >= std::min(from, to) - side && here[j] <= std::max(from, to) + side;
+        }
+        if (among) continue;
         const Surface& s = first == 0 ? a : b;
         const Point3D x = s.eval_point(here[0], here[1]);
         const Point3D y = s.eval_point(there[0], there[1]);
