@@ -92,9 +92,7 @@ TEST_P(SheetCheck, TellsSheetsApart) {
     const TracedPoint p1 = at_params(c.a, on_both(c.a, c.b, c.to[0], c.to[1]));
     EXPECT_EQ(on_one_sheet(c.a, c.b, p.point, p.at, p0, p1, limits), c.one_sheet) << c.name;
     // Either order of the surfaces.
-    const auto swapped = [](const TracedPoint& t) {
-        return ParamQuad{t.at[2], t.at[3], t.at[0], t.at[1]};
-    };
+    const auto swapped = [](const TracedPoint& t) { return ParamQuad{t.at[2], t.at[3], t.at[0], t.at[1]}; };
     TracedPoint q0 = p0;
     TracedPoint q1 = p1;
     q0.at = swapped(p0);
@@ -102,8 +100,7 @@ TEST_P(SheetCheck, TellsSheetsApart) {
     q0.point = c.b.eval_point(q0.at[0], q0.at[1]);
     q1.point = c.b.eval_point(q1.at[0], q1.at[1]);
     const ParamQuad q = swapped(p);
-    EXPECT_EQ(on_one_sheet(c.b, c.a, c.b.eval_point(q[0], q[1]), q, q0, q1, march_limits(c.b, c.a, kTol)),
-              c.one_sheet)
+    EXPECT_EQ(on_one_sheet(c.b, c.a, c.b.eval_point(q[0], q[1]), q, q0, q1, march_limits(c.b, c.a, kTol)), c.one_sheet)
         << c.name;
 }
 
