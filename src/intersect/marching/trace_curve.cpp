@@ -39,9 +39,6 @@ constexpr std::uint32_t MAX_STEPS = 200000;
 // A walk running into one of the last JOIN_SEGMENTS segments of a fragment
 // whose end is free continues that fragment.
 constexpr std::size_t JOIN_SEGMENTS = 3;
-// A walk continues a fragment only where its direction keeps within this
-// cosine of the fragment's at the end it joins.
-constexpr double JOIN_ALIGNED = 0.7;
 // Derivatives on one side of a crease are taken this share of the stretch
 // away from it.
 constexpr double ONE_SIDED = 1e-9;
@@ -730,10 +727,9 @@ private:
                 return false;
             }
             // Going on into the fragment: along its tangent at its start,
-            // against it at its end, within JOIN_ALIGNED (another branch
-            // ending at a node meets the walk at the angle between them).
+            // against it at its end.
             const double along = dot(e.tangent, at.tangent);
-            return (end == 0 ? along : -along) >= JOIN_ALIGNED;
+            return end == 0 ? along > 0.0 : along < 0.0;
         };
         const bool first = joinable(0);
         const bool last = joinable(1);
