@@ -35,8 +35,8 @@ inline constexpr std::size_t SLOTS = M > 0 ? M + 1 : PIECE_CAPACITY;
 // De Casteljau subdivision of q[0..m] at t into left[0..m] and right[0..m]
 // (with M = 0, left and right have PIECE_CAPACITY slots).
 template <std::size_t M>
-inline void split(const HomogeneousPoint* src, std::size_t degree, double t, HomogeneousPoint* left,
-                  HomogeneousPoint* right) noexcept {
+TAVRILON_FORCE_INLINE void split(const HomogeneousPoint* src, std::size_t degree, double t, HomogeneousPoint* left,
+                                 HomogeneousPoint* right) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     std::array<HomogeneousPoint, SLOTS<M>> q;
     for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];

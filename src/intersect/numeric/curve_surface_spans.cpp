@@ -17,6 +17,7 @@
 #include "surfaces/bspline/patch_net.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -970,9 +971,10 @@ namespace {
 // implicit polynomial of an analytic surface, confirmed by projection, or
 // the pairs of pieces and patches of a B-spline surface. False for a surface
 // with neither.
-bool search_hits(const CurveArg& curve, const Surface& surface, const Tolerance& tol, const CurvePieces& pieces,
-                 const CurveEvaluator& eval, const BoundingBox3D& curve_box, double unit,
-                 std::vector<CurveSurfaceHit>& hits) {
+TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& surface, const Tolerance& tol,
+                                       const CurvePieces& pieces, const CurveEvaluator& eval,
+                                       const BoundingBox3D& curve_box, double unit,
+                                       std::vector<CurveSurfaceHit>& hits) {
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
         std::vector<Candidate> candidates;
         ImplicitSearch search(*f, eval, candidates);
@@ -997,7 +999,7 @@ bool search_hits(const CurveArg& curve, const Surface& surface, const Tolerance&
 
 // The hits ascending by the curve parameter, a periodic curve's inside its
 // period.
-void in_curve_order(const ParamDomain& domain, std::vector<CurveSurfaceHit>& hits) {
+TAVRILON_FORCE_INLINE void in_curve_order(const ParamDomain& domain, std::vector<CurveSurfaceHit>& hits) {
     if (domain.is_periodic()) {
         for (CurveSurfaceHit& h : hits) {
             const double w = domain.wrap(h.t);
@@ -1071,14 +1073,14 @@ private:
         return std::nullopt;
     }
 
-    double gap(const CurveSurfaceHit& h) const {
+    TAVRILON_FORCE_INLINE double gap(const CurveSurfaceHit& h) const {
         return distance_in_unit(h.point, surface_.eval_point(h.u, h.v), unit_);
     }
 
     // Whether the curve stays within confusion of the surface at probes
     // between hits x and y. The surface point between their feet bounds the
     // distance from above; only where it is too far is the probe projected.
-    bool near_between(const CurveSurfaceHit& x, const CurveSurfaceHit& y) const {
+    TAVRILON_FORCE_INLINE bool near_between(const CurveSurfaceHit& x, const CurveSurfaceHit& y) const {
         for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
             const double f = static_cast<double>(i) / 8.0;
             const Point3D p = curve_.eval_point(x.t + (y.t - x.t) * f);
