@@ -35,8 +35,8 @@ inline constexpr std::size_t SLOTS = M > 0 ? M + 1 : PIECE_CAPACITY;
 // De Casteljau subdivision of q[0..m] at t into left[0..m] and right[0..m]
 // (with M = 0, left and right have PIECE_CAPACITY slots).
 template <std::size_t M>
-TAVRILON_FORCE_INLINE void split(const HomogeneousPoint* src, std::size_t degree, double t, HomogeneousPoint* left,
-                                 HomogeneousPoint* right) noexcept {
+inline void split(const HomogeneousPoint* src, std::size_t degree, double t, HomogeneousPoint* left,
+                  HomogeneousPoint* right) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     std::array<HomogeneousPoint, SLOTS<M>> q;
     for (std::size_t i = 0; i <= m; ++i) q[i] = src[i];
@@ -359,7 +359,8 @@ TAVRILON_FORCE_INLINE T least_square(const std::array<Vec3<T>, H>& h, std::size_
 // size of the origin. The context's degrees must match the piece's (checked
 // by callers); the degree is at least 1.
 template <std::size_t M, bool Rational, class T>
-inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree, const Context& context) noexcept {
+TAVRILON_FORCE_INLINE TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
+                                                    const Context& context) noexcept {
     const std::size_t m = M > 0 ? M : degree;
     // Hodograph vectors, their count c and degree d = c - 1.
     constexpr std::size_t H = M > 0 ? (Rational ? 2 * M : M) : HODOGRAPH_CAPACITY;

@@ -172,8 +172,8 @@ struct KeptHits {
 
 // Each candidate in turn (nearest first) becomes a hit unless it is one
 // contact with a hit kept within the radius of its point; its sine is noted.
-KeptHits keep_apart(std::vector<Candidate>& near, const XWindows& xw, double radius, const Tolerance& tol,
-                    ContactTest& one_contact) {
+KeptHits keep_distinct(std::vector<Candidate>& near, const XWindows& xw, double radius, const Tolerance& tol,
+                       ContactTest& one_contact) {
     const std::size_t n = near.size();
     KeptHits out{std::vector<CurveCurveHit>(n), std::vector<bool>(n, false)};
     std::vector<std::size_t> loose;
@@ -289,7 +289,7 @@ std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
     // Two hits are one when they are one contact; crossings with the
     // distance rising above confusion between them are all reported.
     ContactTest one_contact(a, b, tol);
-    KeptHits kept = keep_apart(near, x_windows(near, by_first, radius), radius, tol, one_contact);
+    KeptHits kept = keep_distinct(near, x_windows(near, by_first, radius), radius, tol, one_contact);
     merge_contact_runs(near, by_first, tol, one_contact, kept);
     return in_first_order(near, by_first, kept);
 }
