@@ -227,55 +227,53 @@ struct TurningLanes {
     Mask<T> exists;
 };
 
-// Bound on the turning rate of the tangent per unit of local fraction; it does
-// not exist when the hodograph vanishes, reverses or comes within 1e-6 of its
-// size of the origin. The context's degrees must match the piece's (checked
-// by callers); the degree is at least 1.
-template <std::size_t M, bool Rational, class T>
-inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree, const Context& context) noexcept {
-    const std::size_t m = M > 0 ? M : degree;
-    // Hodograph vectors, their count c and degree d = c - 1.
-    constexpr std::size_t H = M > 0 ? (Rational ? 2 * M : M) : HODOGRAPH_CAPACITY;
-    const std::size_t c = Rational ? 2 * m : m;
-    const std::size_t d = c - 1;
+// The hodograph of a polynomial piece of degree m: the differences of its
+// points, m vectors.
+template <class T, std::size_t H>
+TAVRILON_FORCE_INLINE void polynomial_hodograph(const Hom<T>* points, std::size_t m,
+                                                std::array<Vec3<T>, H>& h) noexcept {
+    TAVRILON_UNROLL(16)
+    for (std::size_t k = 0; k < m; ++k) h[k] = sub3<T>(xyz3<T>(points[k + 1]), xyz3<T>(points[k]));
+}
+
+// The hodograph of a rational piece of degree m: A'w - Aw' in degree 2m - 1,
+// 2m vectors. Term (i, j) adds to D_{i+j}; each coefficient is summed in
+// increasing i.
+template <std::size_t M, class T, std::size_t H>
+TAVRILON_FORCE_INLINE void rational_hodograph(const Hom<T>* points, std::size_t m, const Context& context,
+                                              std::array<Vec3<T>, H>& h) noexcept {
     constexpr std::size_t S = Context::FACTOR_STRIDE;
     const T zero = platform::in_lanes<T>(0.0);
-
-    // Hodograph: Bezier vectors of a polynomial along the tangent (positive
-    // constant factors left out).
-    std::array<Vec3<T>, H> h;
-    if constexpr (!Rational) {
-        TAVRILON_UNROLL(16)
-        for (std::size_t k = 0; k < m; ++k) h[k] = sub3<T>(xyz3<T>(points[k + 1]), xyz3<T>(points[k]));
-    } else {
-        // A'w - Aw' in degree 2m - 1: term (i, j) adds to D_{i+j}; each
-        // coefficient is summed in increasing i.
-        const auto& t = context.derivative_factors;
-        std::array<Vec3<T>, SLOTS<M>> da;
-        std::array<T, SLOTS<M>> dw;
-        TAVRILON_UNROLL(16)
-        for (std::size_t i = 0; i < m; ++i) {
-            da[i] = sub3<T>(xyz3<T>(points[i + 1]), xyz3<T>(points[i]));
-            dw[i] = points[i + 1][3] - points[i][3];
-        }
-        TAVRILON_UNROLL(16)
-        for (std::size_t k = 0; k < c; ++k) {
-            Vec3<T> sum{zero, zero, zero};
-            TAVRILON_UNROLL(16)
-            for (std::size_t i = k > m ? k - m : 0; i < m && i <= k; ++i) {
-                const std::size_t j = k - i;
-                const double f = t[i * S + j];
-                const T wj = points[j][3];
-                TAVRILON_UNROLL(16)
-                for (std::size_t a = 0; a < 3; ++a) sum[a] += f * (da[i][a] * wj - dw[i] * points[j][a]);
-            }
-            h[k] = sum;
-        }
+    const auto& t = context.derivative_factors;
+    std::array<Vec3<T>, SLOTS<M>> da;
+    std::array<T, SLOTS<M>> dw;
+    TAVRILON_UNROLL(16)
+    for (std::size_t i = 0; i < m; ++i) {
+        da[i] = sub3<T>(xyz3<T>(points[i + 1]), xyz3<T>(points[i]));
+        dw[i] = points[i + 1][3] - points[i][3];
     }
+    TAVRILON_UNROLL(16)
+    for (std::size_t k = 0; k < 2 * m; ++k) {
+        Vec3<T> sum{zero, zero, zero};
+        TAVRILON_UNROLL(16)
+        for (std::size_t i = k > m ? k - m : 0; i < m && i <= k; ++i) {
+            const std::size_t j = k - i;
+            const double f = t[i * S + j];
+            const T wj = points[j][3];
+            TAVRILON_UNROLL(16)
+            for (std::size_t a = 0; a < 3; ++a) sum[a] += f * (da[i][a] * wj - dw[i] * points[j][a]);
+        }
+        h[k] = sum;
+    }
+}
 
-    // Axis: the sum of the unit hodograph vectors.
+// The sum of the unit vectors of h[0 .. c), the axis the tangent turns about;
+// the largest squared length of the vectors into `largest2`.
+template <class T, std::size_t H>
+TAVRILON_FORCE_INLINE Vec3<T> unit_sum(const std::array<Vec3<T>, H>& h, std::size_t c, T& largest2) noexcept {
+    const T zero = platform::in_lanes<T>(0.0);
     Vec3<T> sigma{zero, zero, zero};
-    T largest2 = zero;  // the largest squared length
+    largest2 = zero;
     TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < c; ++k) {
         const T len2 = dot3<T>(h[k], h[k]);
@@ -284,36 +282,38 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree, c
         TAVRILON_UNROLL(16)
         for (std::size_t i = 0; i < 3; ++i) sigma[i] += h[k][i] / len;
     }
-    const T sigma2 = dot3<T>(sigma, sigma);
-    Mask<T> exists = sigma2 > 0.0;
-    if constexpr (std::is_same_v<T, double>) {
-        if (!exists) return {zero, false};
-    }
-    const T sigma_len = lane_sqrt(sigma2);
-    const Vec3<T> e{sigma[0] / sigma_len, sigma[1] / sigma_len, sigma[2] / sigma_len};
+    return sigma;
+}
 
+// The smallest component of h[0 .. c) along the unit axis e.
+template <class T, std::size_t H>
+TAVRILON_FORCE_INLINE T least_along(const std::array<Vec3<T>, H>& h, std::size_t c, const Vec3<T>& e) noexcept {
     T g = platform::in_lanes<T>(INFINITY);
     TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < c; ++k) g = min_ignoring_nan(g, dot3<T>(h[k], e));
-    exists = lane_and(exists, lane_and(g == g, lane_not(g <= 1e-6 * lane_sqrt(largest2))));
-    if constexpr (std::is_same_v<T, double>) {
-        if (!exists) return {zero, false};
-    }
+    return g;
+}
 
-    std::array<Vec3<T>, H> dh;
-    T lambda2 = zero;
+// The differences dh[0 .. d) of h[0 .. d], and their largest length.
+template <class T, std::size_t H>
+TAVRILON_FORCE_INLINE T largest_difference(const std::array<Vec3<T>, H>& h, std::size_t d,
+                                           std::array<Vec3<T>, H>& dh) noexcept {
+    T lambda2 = platform::in_lanes<T>(0.0);
     TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k < d; ++k) {
         dh[k] = sub3<T>(h[k + 1], h[k]);
         lambda2 = max_ignoring_nan(lambda2, dot3<T>(dh[k], dh[k]));
     }
-    const T lambda = lane_sqrt(lambda2);
-    const double dd = static_cast<double>(d);
-    T bound = lambda * dd / g;
+    return lane_sqrt(lambda2);
+}
 
-    // |D × D'| over D·D from Bernstein coefficients. Term (j, i) adds to
-    // X_{i+j}, each coefficient summed in increasing j; only the largest
-    // squared length of the X_k is kept.
+// The largest squared length of the Bernstein coefficients X_k of D × D'.
+// Term (j, i) adds to X_{i+j}, each coefficient summed in increasing j.
+template <class T, std::size_t H>
+TAVRILON_FORCE_INLINE T largest_cross2(const std::array<Vec3<T>, H>& h, const std::array<Vec3<T>, H>& dh, std::size_t d,
+                                       const Context& context) noexcept {
+    constexpr std::size_t S = Context::FACTOR_STRIDE;
+    const T zero = platform::in_lanes<T>(0.0);
     const auto& cf = context.cross_factors;
     T x_max2 = zero;
     TAVRILON_UNROLL(16)
@@ -329,13 +329,19 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree, c
         }
         x_max2 = max_ignoring_nan(x_max2, dot3<T>(sum, sum));
     }
-    // S_k over the pairs i <= j with i + j = k, summed in increasing i; only
-    // the smallest is kept.
+    return x_max2;
+}
+
+// The smallest Bernstein coefficient S_k of D·D, each over the pairs i <= j
+// with i + j = k, summed in increasing i.
+template <class T, std::size_t H>
+TAVRILON_FORCE_INLINE T least_square(const std::array<Vec3<T>, H>& h, std::size_t d, const Context& context) noexcept {
+    constexpr std::size_t S = Context::FACTOR_STRIDE;
     const auto& sf = context.square_factors;
     T s_min = platform::in_lanes<T>(INFINITY);
     TAVRILON_UNROLL(16)
     for (std::size_t k = 0; k <= 2 * d; ++k) {
-        T sum = zero;
+        T sum = platform::in_lanes<T>(0.0);
         TAVRILON_UNROLL(16)
         for (std::size_t i = k > d ? k - d : 0; 2 * i <= k; ++i) {
             const std::size_t j = k - i;
@@ -345,6 +351,52 @@ inline TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree, c
         }
         s_min = min_ignoring_nan(s_min, sum);
     }
+    return s_min;
+}
+
+// Bound on the turning rate of the tangent per unit of local fraction; it does
+// not exist when the hodograph vanishes, reverses or comes within 1e-6 of its
+// size of the origin. The context's degrees must match the piece's (checked
+// by callers); the degree is at least 1.
+template <std::size_t M, bool Rational, class T>
+TAVRILON_FORCE_INLINE TurningLanes<T> turning_lanes(const Hom<T>* points, std::size_t degree,
+                                                    const Context& context) noexcept {
+    const std::size_t m = M > 0 ? M : degree;
+    // Hodograph vectors, their count c and degree d = c - 1.
+    constexpr std::size_t H = M > 0 ? (Rational ? 2 * M : M) : HODOGRAPH_CAPACITY;
+    const std::size_t c = Rational ? 2 * m : m;
+    const std::size_t d = c - 1;
+    const T zero = platform::in_lanes<T>(0.0);
+    std::array<Vec3<T>, H> h;
+    if constexpr (!Rational) {
+        polynomial_hodograph<T>(points, m, h);
+    } else {
+        rational_hodograph<M, T>(points, m, context, h);
+    }
+
+    T largest2;
+    const Vec3<T> sigma = unit_sum<T>(h, c, largest2);
+    const T sigma2 = dot3<T>(sigma, sigma);
+    Mask<T> exists = sigma2 > 0.0;
+    if constexpr (std::is_same_v<T, double>) {
+        if (!exists) return {zero, false};
+    }
+    const T sigma_len = lane_sqrt(sigma2);
+    const Vec3<T> e{sigma[0] / sigma_len, sigma[1] / sigma_len, sigma[2] / sigma_len};
+    const T g = least_along<T>(h, c, e);
+    exists = lane_and(exists, lane_and(g == g, lane_not(g <= 1e-6 * lane_sqrt(largest2))));
+    if constexpr (std::is_same_v<T, double>) {
+        if (!exists) return {zero, false};
+    }
+
+    // The turning rate is at most the hodograph's largest difference times
+    // d over its smallest part along the axis, and at most |D × D'| / D·D.
+    std::array<Vec3<T>, H> dh;
+    const T lambda = largest_difference<T>(h, d, dh);
+    const double dd = static_cast<double>(d);
+    T bound = lambda * dd / g;
+    const T x_max2 = largest_cross2<T>(h, dh, d, context);
+    const T s_min = least_square<T>(h, d, context);
     bound = select(s_min > 0.0, min_ignoring_nan(bound, lane_sqrt(x_max2) / s_min), bound);
     return {bound, exists};
 }

@@ -296,174 +296,249 @@ private:
     std::vector<signed char> lies_;
 };
 
+// The points and boxes of the two pieces of a pending pair.
+struct PairPieces {
+    std::span<const Point3D> points_a;
+    BoundingBox3D box_a;
+    std::span<const Point3D> points_b;
+    BoundingBox3D box_b;
+};
+
+// What decides a pair's end: the pieces' sizes, whether both are flat
+// against the smaller one or both small, and whether their derivative cones
+// prove them transversal (looked at only for flat or small pieces).
+struct PairShape {
+    double diag_a = 0.0;
+    double diag_b = 0.0;
+    bool both_flat = false;
+    bool both_small = false;
+    bool transversal = false;
+};
+
+// The subdivision of the patch pairs of two B-spline surfaces, a pair of
+// patches at a time; each leaf goes to the sink as it is accepted.
+class PairSubdivision {
+public:
+    PairSubdivision(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol, const PatchPairSink& sink)
+        : a_(a),
+          b_(b),
+          c_(tol.confusion),
+          sink_(sink),
+          tree_a_(a.patch_tree()),
+          tree_b_(b.patch_tree()),
+          shape_a_(shape_of(a)),
+          shape_b_(shape_of(b)),
+          pool_a_(shape_a_.length()),
+          pool_b_(shape_b_.length()),
+          work_(std::max(shape_a_.length(), shape_b_.length())),
+          net_a_(shape_a_.length()),
+          kept_a_(shape_a_, shape_a_.length()),
+          kept_b_(shape_b_, shape_b_.length()) {
+        const double size = min_ignoring_nan(diagonal_of(tree_a_.box_tree.nodes()[0].box),
+                                             diagonal_of(tree_b_.box_tree.nodes()[0].box));
+        small_ = min_ignoring_nan(c_ * SMALL, size * SMALL_SHARE);
+    }
+
+    // Root pairs: a's patches near b's whole box, each with b's patches near
+    // it, each subdivided before the next is taken. Returns whether every
+    // pair was subdivided to its end.
+    bool run() {
+        std::vector<std::size_t> stack_a;
+        std::vector<std::size_t> stack_b;
+        const BoundingBox3D root_b = tree_b_.box_tree.nodes()[0].box;
+        walk_near(tree_a_.box_tree, root_b, c_, stack_a, [&](std::size_t k) {
+            // The box of a patch's net is in its summary: a pair whose net
+            // boxes are apart takes no nets.
+            const BoundingBox3D& box_a = tree_a_.summaries[k].box;
+            const PatchDomain da = tree_a_.patch(k);
+            bool written = false;
+            walk_near(tree_b_.box_tree, box_a, c_, stack_b, [&](std::size_t m) {
+                if (!within(box_a, tree_b_.summaries[m].box, c_)) return;
+                if (!written) {
+                    a_.write_patch_net(tree_a_, k, work_, net_a_);
+                    net_points(net_a_, shape_a_.dim, root_points_);
+                    written = true;
+                }
+                const std::size_t slot_a = pool_a_.take_slot();
+                std::copy(net_a_.begin(), net_a_.end(), pool_a_.net(slot_a).begin());
+                kept_a_.keep(slot_a, root_points_, box_a);
+                const std::size_t slot_b = pool_b_.take_slot();
+                b_.write_patch_net(tree_b_, m, work_, pool_b_.net(slot_b));
+                kept_b_.forget(slot_b);
+                const PatchDomain db = tree_b_.patch(m);
+                pending_.push_back({u_range(da), v_range(da), u_range(db), v_range(db), slot_a, slot_b, 0});
+                subdivide();
+            });
+        });
+        return complete_;
+    }
+
+private:
+    // Subdivides the pair on the pending stack to its end: a pair is dropped
+    // where its pieces are apart or coincide, accepted where they are flat
+    // and transversal or small (or at the depth limit or with the budget
+    // spent), split otherwise.
+    void subdivide() {
+        std::size_t budget = SPLITS_PER_ROOT_PAIR;
+        while (!pending_.empty()) {
+            const Node node = pending_.back();
+            pending_.pop_back();
+            const auto [points_a, box_a] = kept_a_.of(pool_a_, node.a_slot);
+            const auto [points_b, box_b] = kept_b_.of(pool_b_, node.b_slot);
+            const PairPieces pieces{points_a, box_a, points_b, box_b};
+            std::optional<AlongNormal> along_a;
+            std::optional<AlongNormal> along_b;
+            if (!near_across_normals(pieces, along_a, along_b)) {
+                release(node);
+                continue;
+            }
+            PairShape shape = shape_of_pair(node, pieces, *along_a, *along_b);
+            if (!(shape.both_flat && shape.transversal) && coincide(node, *along_a, *along_b)) {
+                release(node);
+                continue;
+            }
+            bool accept = (shape.both_flat && shape.transversal) || shape.both_small;
+            if (!accept && (node.depth >= MAX_DEPTH || budget == 0)) {
+                accept = true;
+                shape.transversal = false;
+                complete_ = false;
+            }
+            if (accept) {
+                emit(node, pieces, shape.transversal);
+                release(node);
+                continue;
+            }
+            --budget;
+            split(node, pieces, !(shape.diag_b > shape.diag_a));
+        }
+    }
+
+    void release(const Node& node) {
+        pool_a_.release_slot(node.a_slot);
+        pool_b_.release_slot(node.b_slot);
+    }
+
+    // Whether the pieces may meet: their boxes come within confusion, and no
+    // slab across either net's normal parts them; the pieces along both
+    // normals into along_a and along_b.
+    bool near_across_normals(const PairPieces& p, std::optional<AlongNormal>& along_a,
+                             std::optional<AlongNormal>& along_b) const {
+        const auto along = [&](Vector3D n) -> std::optional<AlongNormal> {
+            const AlongNormal x(p.points_a, p.points_b, n);
+            if (x.apart(c_)) return std::nullopt;
+            return x;
+        };
+        return within(p.box_a, p.box_b, c_) && (along_a = along(net_normal(p.points_a, shape_a_))) &&
+               (along_b = along(net_normal(p.points_b, shape_b_)));
+    }
+
+    PairShape shape_of_pair(const Node& node, const PairPieces& p, const AlongNormal& along_a,
+                            const AlongNormal& along_b) {
+        PairShape s;
+        s.diag_a = diagonal_of(p.box_a);
+        s.diag_b = diagonal_of(p.box_b);
+        // Flat against the smaller piece too: the seeds of a pair are placed
+        // by each piece's mid-plane, which must lie as close to the piece as
+        // the other piece is small.
+        const double flat_within = min_ignoring_nan(s.diag_a, s.diag_b) * FLATNESS;
+        s.both_flat = along_a.thickness(along_a.a) <= flat_within && along_b.thickness(along_b.b) <= flat_within;
+        s.both_small = s.diag_a <= small_ && s.diag_b <= small_;
+        if (s.both_flat || s.both_small) {
+            const std::optional<DerivativeCones>& cones_a = kept_a_.cones(pool_a_, node.a_slot, shape_a_);
+            const std::optional<DerivativeCones>& cones_b = kept_b_.cones(pool_b_, node.b_slot, shape_b_);
+            s.transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
+        }
+        return s;
+    }
+
+    // Whether nearly parallel pieces coincide: either lies on the other
+    // surface all over (found once per piece).
+    bool coincide(const Node& node, const AlongNormal& along_a, const AlongNormal& along_b) {
+        return nearly_parallel(along_a.normal, along_b.normal) && (kept_a_.lies_on_other(node.a_slot, [&] {
+                   return lies_on(a_, node.a_u, node.a_v, b_, node.b_u, node.b_v, c_);
+               }) || kept_b_.lies_on_other(node.b_slot, [&] {
+                   return lies_on(b_, node.b_u, node.b_v, a_, node.a_u, node.a_v, c_);
+               }));
+    }
+
+    // Hands the accepted pair to the sink, with the region where both boxes
+    // (grown by confusion) overlap.
+    void emit(const Node& node, const PairPieces& p, bool transversal) {
+        const BoundingBox3D& box_a = p.box_a;
+        const BoundingBox3D& box_b = p.box_b;
+        BoundingBox3D region;
+        region.min = {max_ignoring_nan(box_a.min.x, box_b.min.x) - c_, max_ignoring_nan(box_a.min.y, box_b.min.y) - c_,
+                      max_ignoring_nan(box_a.min.z, box_b.min.z) - c_};
+        region.max = {min_ignoring_nan(box_a.max.x, box_b.max.x) + c_, min_ignoring_nan(box_a.max.y, box_b.max.y) + c_,
+                      min_ignoring_nan(box_a.max.z, box_b.max.z) + c_};
+        const PatchPairLeaf leaf{node.a_u, node.a_v, node.b_u, node.b_v, region, transversal, node.depth};
+        sink_(leaf, PieceNets{pool_a_.net(node.a_slot), pool_b_.net(node.b_slot), shape_a_, shape_b_, p.points_a,
+                              p.points_b});
+    }
+
+    // Splits the larger piece (a's when `split_a`) across its longer
+    // direction; the other piece goes on, as a copy, into both halves' pairs.
+    void split(const Node& node, const PairPieces& p, bool split_a) {
+        NetPool& pool_s = split_a ? pool_a_ : pool_b_;
+        NetPool& pool_o = split_a ? pool_b_ : pool_a_;
+        const NetShape& shape_s = split_a ? shape_a_ : shape_b_;
+        const std::span<const Point3D> points_s = split_a ? p.points_a : p.points_b;
+        NetPoints& kept_s = split_a ? kept_a_ : kept_b_;
+        NetPoints& kept_o = split_a ? kept_b_ : kept_a_;
+        const std::size_t slot_s = split_a ? node.a_slot : node.b_slot;
+        const std::size_t slot_o = split_a ? node.b_slot : node.a_slot;
+        const bool along_rows = stretches_along_rows(points_s, shape_s.rows, shape_s.cols);
+        const std::size_t upper = pool_s.halve(slot_s, shape_s, along_rows);
+        kept_s.forget(slot_s);
+        kept_s.forget(upper);
+        const std::size_t copy = pool_o.take_slot();
+        {
+            const std::span<const double> from = pool_o.net(slot_o);
+            std::copy(from.begin(), from.end(), pool_o.net(copy).begin());
+        }
+        kept_o.copy(slot_o, copy);
+
+        Node lower_node = node;
+        lower_node.depth = node.depth + 1;
+        Node upper_node = lower_node;
+        ParamRange& lower_range = split_a ? (along_rows ? lower_node.a_u : lower_node.a_v)
+                                          : (along_rows ? lower_node.b_u : lower_node.b_v);
+        ParamRange& upper_range = split_a ? (along_rows ? upper_node.a_u : upper_node.a_v)
+                                          : (along_rows ? upper_node.b_u : upper_node.b_v);
+        const double mid = (lower_range.first + lower_range.second) * 0.5;
+        lower_range.second = mid;
+        upper_range.first = mid;
+        (split_a ? upper_node.a_slot : upper_node.b_slot) = upper;
+        (split_a ? upper_node.b_slot : upper_node.a_slot) = copy;
+        pending_.push_back(upper_node);
+        pending_.push_back(lower_node);
+    }
+
+    const BSplineSurface& a_;
+    const BSplineSurface& b_;
+    double c_;
+    const PatchPairSink& sink_;
+    const PatchTree& tree_a_;
+    const PatchTree& tree_b_;
+    NetShape shape_a_;
+    NetShape shape_b_;
+    NetPool pool_a_;
+    NetPool pool_b_;
+    std::vector<double> work_;
+    std::vector<double> net_a_;
+    std::vector<Point3D> root_points_;
+    NetPoints kept_a_;
+    NetPoints kept_b_;
+    std::vector<Node> pending_;
+    bool complete_ = true;
+    double small_ = 0.0;
+};
+
 }  // namespace
 
 bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol,
                          const PatchPairSink& sink) {
-    const double c = tol.confusion;
-    const PatchTree& tree_a = a.patch_tree();
-    const PatchTree& tree_b = b.patch_tree();
-    const NetShape shape_a = shape_of(a);
-    const NetShape shape_b = shape_of(b);
-    NetPool pool_a(shape_a.length());
-    NetPool pool_b(shape_b.length());
-    std::vector<double> work(std::max(shape_a.length(), shape_b.length()));
-    std::vector<double> net_a(shape_a.length());
-    std::vector<Point3D> root_points;
-    NetPoints kept_a(shape_a, shape_a.length());
-    NetPoints kept_b(shape_b, shape_b.length());
-    std::vector<Node> pending;
-    bool complete = true;
-    const double size = min_ignoring_nan(diagonal_of(tree_a.box_tree.nodes()[0].box),
-                                         diagonal_of(tree_b.box_tree.nodes()[0].box));
-    const double small = min_ignoring_nan(c * SMALL, size * SMALL_SHARE);
-
-    // Subdivides the pair on the pending stack to its end.
-    const auto subdivide = [&] {
-        std::size_t budget = SPLITS_PER_ROOT_PAIR;
-        while (!pending.empty()) {
-            const Node node = pending.back();
-            pending.pop_back();
-            const auto [points_a, box_a] = kept_a.of(pool_a, node.a_slot);
-            const auto [points_b, box_b] = kept_b.of(pool_b, node.b_slot);
-            const auto release = [&] {
-                pool_a.release_slot(node.a_slot);
-                pool_b.release_slot(node.b_slot);
-            };
-            // The pieces along a normal, unless a slab across it parts them.
-            const auto along = [&](Vector3D n) -> std::optional<AlongNormal> {
-                const AlongNormal x(points_a, points_b, n);
-                if (x.apart(c)) return std::nullopt;
-                return x;
-            };
-            std::optional<AlongNormal> along_a;
-            std::optional<AlongNormal> along_b;
-            if (!within(box_a, box_b, c) || !(along_a = along(net_normal(points_a, shape_a))) ||
-                !(along_b = along(net_normal(points_b, shape_b)))) {
-                release();
-                continue;
-            }
-
-            const double diag_a = diagonal_of(box_a);
-            const double diag_b = diagonal_of(box_b);
-            // Flat against the smaller piece too: the seeds of a pair are
-            // placed by each piece's mid-plane, which must lie as close to
-            // the piece as the other piece is small.
-            const double flat_within = min_ignoring_nan(diag_a, diag_b) * FLATNESS;
-            const bool both_flat = along_a->thickness(along_a->a) <= flat_within &&
-                                   along_b->thickness(along_b->b) <= flat_within;
-            const bool both_small = diag_a <= small && diag_b <= small;
-            bool transversal = false;
-            if (both_flat || both_small) {
-                const std::optional<DerivativeCones>& cones_a = kept_a.cones(pool_a, node.a_slot, shape_a);
-                const std::optional<DerivativeCones>& cones_b = kept_b.cones(pool_b, node.b_slot, shape_b);
-                transversal = cones_a && cones_b && transversal_cones(*cones_a, *cones_b);
-            }
-            if (!(both_flat && transversal) &&
-                nearly_parallel(along_a->normal, along_b->normal) && (kept_a.lies_on_other(node.a_slot, [&] {
-                    return lies_on(a, node.a_u, node.a_v, b, node.b_u, node.b_v, c);
-                }) || kept_b.lies_on_other(node.b_slot, [&] {
-                    return lies_on(b, node.b_u, node.b_v, a, node.a_u, node.a_v, c);
-                }))) {
-                release();
-                continue;
-            }
-
-            bool accept = (both_flat && transversal) || both_small;
-            if (!accept && (node.depth >= MAX_DEPTH || budget == 0)) {
-                accept = true;
-                transversal = false;
-                complete = false;
-            }
-            if (accept) {
-                BoundingBox3D region;
-                region.min = {max_ignoring_nan(box_a.min.x, box_b.min.x) - c,
-                              max_ignoring_nan(box_a.min.y, box_b.min.y) - c,
-                              max_ignoring_nan(box_a.min.z, box_b.min.z) - c};
-                region.max = {min_ignoring_nan(box_a.max.x, box_b.max.x) + c,
-                              min_ignoring_nan(box_a.max.y, box_b.max.y) + c,
-                              min_ignoring_nan(box_a.max.z, box_b.max.z) + c};
-                const PatchPairLeaf leaf{node.a_u, node.a_v, node.b_u, node.b_v, region, transversal, node.depth};
-                sink(leaf,
-                     PieceNets{pool_a.net(node.a_slot), pool_b.net(node.b_slot), shape_a, shape_b, points_a, points_b});
-                release();
-                continue;
-            }
-
-            // Split the larger piece across its longer direction.
-            --budget;
-            const bool split_a = !(diag_b > diag_a);
-            NetPool& pool_s = split_a ? pool_a : pool_b;
-            NetPool& pool_o = split_a ? pool_b : pool_a;
-            const NetShape& shape_s = split_a ? shape_a : shape_b;
-            const std::span<const Point3D> points_s = split_a ? points_a : points_b;
-            NetPoints& kept_s = split_a ? kept_a : kept_b;
-            NetPoints& kept_o = split_a ? kept_b : kept_a;
-            const std::size_t slot_s = split_a ? node.a_slot : node.b_slot;
-            const std::size_t slot_o = split_a ? node.b_slot : node.a_slot;
-            const bool along_rows = stretches_along_rows(points_s, shape_s.rows, shape_s.cols);
-            const std::size_t upper = pool_s.halve(slot_s, shape_s, along_rows);
-            kept_s.forget(slot_s);
-            kept_s.forget(upper);
-            const std::size_t copy = pool_o.take_slot();
-            {
-                const std::span<const double> from = pool_o.net(slot_o);
-                std::copy(from.begin(), from.end(), pool_o.net(copy).begin());
-            }
-            kept_o.copy(slot_o, copy);
-
-            Node lower_node = node;
-            lower_node.depth = node.depth + 1;
-            Node upper_node = lower_node;
-            ParamRange& lower_range = split_a ? (along_rows ? lower_node.a_u : lower_node.a_v)
-                                              : (along_rows ? lower_node.b_u : lower_node.b_v);
-            ParamRange& upper_range = split_a ? (along_rows ? upper_node.a_u : upper_node.a_v)
-                                              : (along_rows ? upper_node.b_u : upper_node.b_v);
-            const double mid = (lower_range.first + lower_range.second) * 0.5;
-            lower_range.second = mid;
-            upper_range.first = mid;
-            if (split_a) {
-                upper_node.a_slot = upper;
-                upper_node.b_slot = copy;
-            } else {
-                upper_node.b_slot = upper;
-                upper_node.a_slot = copy;
-            }
-            pending.push_back(upper_node);
-            pending.push_back(lower_node);
-        }
-    };
-
-    // Root pairs: a's patches near b's whole box, each with b's patches near
-    // it, each subdivided before the next is taken.
-    std::vector<std::size_t> stack_a;
-    std::vector<std::size_t> stack_b;
-    const BoundingBox3D root_b = tree_b.box_tree.nodes()[0].box;
-    walk_near(tree_a.box_tree, root_b, c, stack_a, [&](std::size_t k) {
-        // The box of a patch's net is in its summary: a pair whose net boxes
-        // are apart takes no nets.
-        const BoundingBox3D& box_a = tree_a.summaries[k].box;
-        const PatchDomain da = tree_a.patch(k);
-        bool written = false;
-        walk_near(tree_b.box_tree, box_a, c, stack_b, [&](std::size_t m) {
-            if (!within(box_a, tree_b.summaries[m].box, c)) return;
-            if (!written) {
-                a.write_patch_net(tree_a, k, work, net_a);
-                net_points(net_a, shape_a.dim, root_points);
-                written = true;
-            }
-            const std::size_t slot_a = pool_a.take_slot();
-            std::copy(net_a.begin(), net_a.end(), pool_a.net(slot_a).begin());
-            kept_a.keep(slot_a, root_points, box_a);
-            const std::size_t slot_b = pool_b.take_slot();
-            b.write_patch_net(tree_b, m, work, pool_b.net(slot_b));
-            kept_b.forget(slot_b);
-            const PatchDomain db = tree_b.patch(m);
-            pending.push_back({u_range(da), v_range(da), u_range(db), v_range(db), slot_a, slot_b, 0});
-            subdivide();
-        });
-    });
-    return complete;
+    return PairSubdivision(a, b, tol, sink).run();
 }
 
 PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol) {

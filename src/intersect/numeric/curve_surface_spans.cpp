@@ -17,6 +17,7 @@
 #include "surfaces/bspline/patch_net.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -964,6 +965,144 @@ double hit_sine(const CurveEvaluator& curve, const Surface& surface, const Curve
     return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
 }
 
+namespace {
+
+// The hits of the curve's pieces with the surface: the sign changes of the
+// implicit polynomial of an analytic surface, confirmed by projection, or
+// the pairs of pieces and patches of a B-spline surface. False for a surface
+// with neither.
+TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& surface, const Tolerance& tol,
+                                       const CurvePieces& pieces, const CurveEvaluator& eval,
+                                       const BoundingBox3D& curve_box, double unit,
+                                       std::vector<CurveSurfaceHit>& hits) {
+    if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
+        std::vector<Candidate> candidates;
+        ImplicitSearch search(*f, eval, candidates);
+        BezierPiece piece;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            pieces.piece_into(i, piece);
+            search.piece(piece);
+        }
+        for (const Candidate& c : candidates) {
+            const Point3D p = curve.eval_point(c.t);
+            SurfaceProjection q;
+            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
+        }
+        return true;
+    }
+    if (const BSplineSurface* s = surface.get_if<BSplineSurface>()) {
+        PatchSearch(*s, eval, tol, curve_box, hits).run(pieces);
+        return true;
+    }
+    return false;
+}
+
+// The hits ascending by the curve parameter, a periodic curve's inside its
+// period.
+TAVRILON_FORCE_INLINE void in_curve_order(const ParamDomain& domain, std::vector<CurveSurfaceHit>& hits) {
+    if (domain.is_periodic()) {
+        for (CurveSurfaceHit& h : hits) {
+            const double w = domain.wrap(h.t);
+            h.t = w >= domain.start() + domain.period() ? domain.start() : w;
+        }
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
+}
+
+// One hit per crossing or contact run: a hit is the one before it when their
+// parameters agree within `parametric` or when the curve stays within
+// confusion of the surface at probes all the way between them (the middle
+// first, where a curve that leaves the surface is mostly farthest from it);
+// of the two the one nearer the surface stays. Hits are compared when nearer
+// than the geometric mean r of confusion and the curve's size. Beyond r the
+// curve stays within confusion of the surface only by bending back towards
+// it: with its distance from the surface quadratic along the way, a run of
+// length L from a hit at an angle of sine σ needs σ·L within 5·confusion, at
+// either end. The last hit kept and a farther one are compared when both
+// have a sine below 16·confusion / r.
+class ContactRuns {
+public:
+    ContactRuns(const CurveArg& curve, const CurveEvaluator& eval, const Surface& surface, const Tolerance& tol,
+                double unit, double curve_diagonal) noexcept
+        : curve_(curve),
+          eval_(eval),
+          surface_(surface),
+          tol_(tol),
+          unit_(unit),
+          radius_(std::sqrt(tol.confusion) * std::sqrt(curve_diagonal / unit)),
+          run_sine_(RUN_SINE * tol.confusion / radius_) {}
+
+    // The hits (sorted by t) kept, one per contact.
+    std::vector<CurveSurfaceHit> one_per_contact(const std::vector<CurveSurfaceHit>& hits) const {
+        std::vector<CurveSurfaceHit> kept;
+        kept.reserve(hits.size());
+        double last_sine = -1.0;  // the last kept hit's, found when first asked for
+        for (const CurveSurfaceHit& h : hits) {
+            double sine = -1.0;
+            const std::optional<std::size_t> same = same_contact(h, kept, last_sine, sine);
+            if (!same) {
+                kept.push_back(h);
+                last_sine = sine;
+            } else if (gap(h) < gap(kept[*same])) {
+                kept[*same] = h;
+                if (*same + 1 == kept.size()) last_sine = sine;
+            }
+        }
+        return kept;
+    }
+
+private:
+    // The kept hit that h is one contact with; the sines of h and of the last
+    // kept hit are found when first needed.
+    std::optional<std::size_t> same_contact(const CurveSurfaceHit& h, const std::vector<CurveSurfaceHit>& kept,
+                                            double& last_sine, double& sine) const {
+        // Only the hits just before can be the same: they are sorted by t.
+        for (std::size_t k = kept.size(); k-- > 0;) {
+            const CurveSurfaceHit& o = kept[k];
+            if (std::abs(h.t - o.t) <= (std::abs(h.t) + 1.0) * tol_.parametric) return k;
+            if (!(distance_in_unit(h.point, o.point, unit_) <= radius_)) {
+                if (k + 1 != kept.size()) return std::nullopt;
+                if (last_sine < 0.0) last_sine = hit_sine(eval_, surface_, o);
+                if (!(last_sine <= run_sine_)) return std::nullopt;
+                if (sine < 0.0) sine = hit_sine(eval_, surface_, h);
+                if (!(sine <= run_sine_)) return std::nullopt;
+            }
+            if (near_between(o, h)) return k;
+        }
+        return std::nullopt;
+    }
+
+    TAVRILON_FORCE_INLINE double gap(const CurveSurfaceHit& h) const {
+        return distance_in_unit(h.point, surface_.eval_point(h.u, h.v), unit_);
+    }
+
+    // Whether the curve stays within confusion of the surface at probes
+    // between hits x and y. The surface point between their feet bounds the
+    // distance from above; only where it is too far is the probe projected.
+    TAVRILON_FORCE_INLINE bool near_between(const CurveSurfaceHit& x, const CurveSurfaceHit& y) const {
+        for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
+            const double f = static_cast<double>(i) / 8.0;
+            const Point3D p = curve_.eval_point(x.t + (y.t - x.t) * f);
+            const Point3D between = surface_.eval_point(x.u + (y.u - x.u) * f, x.v + (y.v - x.v) * f);
+            if (distance_in_unit(p, between, unit_) <= tol_.confusion) continue;
+            SurfaceProjection q;
+            if (!(off_surface(surface_, p, tol_, unit_, q) <= tol_.confusion)) return false;
+        }
+        return true;
+    }
+
+    const CurveArg& curve_;
+    const CurveEvaluator& eval_;
+    const Surface& surface_;
+    const Tolerance& tol_;
+    double unit_;
+    double radius_;
+    double run_sine_;
+};
+
+}  // namespace
+
 std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& curve, const Surface& surface,
                                                                 const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
@@ -976,100 +1115,10 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     // fitted to its coordinates.
     const double unit = length_unit(curve_box.largest_magnitude());
     std::vector<CurveSurfaceHit> hits;
-
-    if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
-        std::vector<Candidate> candidates;
-        ImplicitSearch search(*f, eval, candidates);
-        BezierPiece piece;
-        for (std::size_t i = 0; i < pieces->size(); ++i) {
-            pieces->piece_into(i, piece);
-            search.piece(piece);
-        }
-        for (const Candidate& c : candidates) {
-            const Point3D p = curve.eval_point(c.t);
-            SurfaceProjection q;
-            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
-        }
-    } else if (const BSplineSurface* s = surface.get_if<BSplineSurface>()) {
-        PatchSearch(*s, eval, tol, curve_box, hits).run(*pieces);
-    } else {
-        return std::nullopt;
-    }
-
-    // Periodic curves report inside the period.
-    if (domain.is_periodic()) {
-        for (CurveSurfaceHit& h : hits) {
-            const double w = domain.wrap(h.t);
-            h.t = w >= domain.start() + domain.period() ? domain.start() : w;
-        }
-    }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
-    // One hit per crossing or contact run: a hit is the one before it when
-    // their parameters agree within `parametric` or when the curve stays
-    // within confusion of the surface at probes all the way between them
-    // (the middle first, where a curve that leaves the surface is mostly
-    // farthest from it); of the two the one nearer the surface stays. Hits
-    // are compared when nearer than the geometric mean r of confusion and
-    // the curve's size. Beyond r the curve stays within confusion of the
-    // surface only by bending back towards it: with its distance from the
-    // surface quadratic along the way, a run of length L from a hit at an
-    // angle of sine σ needs σ·L within 5·confusion, at either end. The last
-    // hit kept and a farther one are compared when both have a sine below
-    // 16·confusion / r.
-    std::vector<CurveSurfaceHit> kept;
-    kept.reserve(hits.size());
-    const double radius = std::sqrt(tol.confusion) * std::sqrt(magnitude(scaled(curve_box, unit).diagonal()) / unit);
-    const double run_sine = RUN_SINE * tol.confusion / radius;
-    double last_sine = -1.0;  // the last kept hit's, found when first asked for
-    const auto gap = [&](const CurveSurfaceHit& h) {
-        return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
-    };
-    // Whether the curve stays within confusion of the surface at probes
-    // between hits x and y. The surface point between their feet bounds the
-    // distance from above; only where it is too far is the probe projected.
-    const auto near_between = [&](const CurveSurfaceHit& x, const CurveSurfaceHit& y) {
-        for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
-            const double f = static_cast<double>(i) / 8.0;
-            const Point3D p = curve.eval_point(x.t + (y.t - x.t) * f);
-            const Point3D between = surface.eval_point(x.u + (y.u - x.u) * f, x.v + (y.v - x.v) * f);
-            if (distance_in_unit(p, between, unit) <= tol.confusion) continue;
-            SurfaceProjection q;
-            if (!(off_surface(surface, p, tol, unit, q) <= tol.confusion)) return false;
-        }
-        return true;
-    };
-    for (const CurveSurfaceHit& h : hits) {
-        std::optional<std::size_t> same;
-        double sine = -1.0;
-        // Only the hits just before can be the same: they are sorted by t.
-        for (std::size_t k = kept.size(); k-- > 0;) {
-            const CurveSurfaceHit& o = kept[k];
-            if (std::abs(h.t - o.t) <= (std::abs(h.t) + 1.0) * tol.parametric) {
-                same = k;
-                break;
-            }
-            if (!(distance_in_unit(h.point, o.point, unit) <= radius)) {
-                if (k + 1 != kept.size()) break;
-                if (last_sine < 0.0) last_sine = hit_sine(eval, surface, o);
-                if (!(last_sine <= run_sine)) break;
-                if (sine < 0.0) sine = hit_sine(eval, surface, h);
-                if (!(sine <= run_sine)) break;
-            }
-            if (near_between(o, h)) {
-                same = k;
-                break;
-            }
-        }
-        if (!same) {
-            kept.push_back(h);
-            last_sine = sine;
-        } else if (gap(h) < gap(kept[*same])) {
-            kept[*same] = h;
-            if (*same + 1 == kept.size()) last_sine = sine;
-        }
-    }
-    return kept;
+    if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, hits)) return std::nullopt;
+    in_curve_order(domain, hits);
+    const double diagonal = magnitude(scaled(curve_box, unit).diagonal());
+    return ContactRuns(curve, eval, surface, tol, unit, diagonal).one_per_contact(hits);
 }
 
 }  // namespace tavrilon

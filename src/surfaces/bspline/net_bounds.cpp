@@ -65,13 +65,22 @@ struct PairRange {
     }
 };
 
-// The difference ranges of bounds_sized for a homogeneous R x K net `a`, the
-// four coordinates taken two at a time: the same differences, each range fed
-// in the same order.
+// The scaled difference ranges of a net, one interval per coordinate (the
+// weight last): the first differences along the rows (u) and the columns (v),
+// and the second ones, each times its degree factor.
+struct DifferenceRanges {
+    std::array<Interval, 4> nu{};
+    std::array<Interval, 4> nv{};
+    std::array<Interval, 4> nuu{};
+    std::array<Interval, 4> nuv{};
+    std::array<Interval, 4> nvv{};
+};
+
+// The difference ranges for a homogeneous R x K net `a`, the four
+// coordinates taken two at a time: the same differences as the plain loops,
+// each range fed in the same order.
 template <std::size_t R, std::size_t K>
-inline void pair_difference_ranges(const double* a, bool second, double dp, double dq, std::array<Interval, 4>& nu,
-                                   std::array<Interval, 4>& nv, std::array<Interval, 4>& nuu,
-                                   std::array<Interval, 4>& nuv, std::array<Interval, 4>& nvv) noexcept {
+inline void pair_difference_ranges(const double* a, bool second, double dp, double dq, DifferenceRanges& n) noexcept {
     const auto at = [&](std::size_t i, std::size_t j, std::size_t h) {
         const double* c = a + (i * K + j) * 4 + 2 * h;
         return Pair{c[0], c[1]};
@@ -105,8 +114,8 @@ inline void pair_difference_ranges(const double* a, bool second, double dp, doub
             for (std::size_t h = 0; h < 2; ++h) rv[h].add(dv[i * (K - 1) + j][h]);
         }
     }
-    nu = finish(ru, dp);
-    nv = finish(rv, dq);
+    n.nu = finish(ru, dp);
+    n.nv = finish(rv, dq);
     if (!second) return;
     if constexpr (R >= 3) {
         PairRange r[2];
@@ -115,7 +124,7 @@ inline void pair_difference_ranges(const double* a, bool second, double dp, doub
                 for (std::size_t h = 0; h < 2; ++h) r[h].add(du[(i + 1) * K + j][h] - du[i * K + j][h]);
             }
         }
-        nuu = finish(r, dp * (dp - 1.0));
+        n.nuu = finish(r, dp * (dp - 1.0));
     }
     {
         PairRange r[2];
@@ -124,7 +133,7 @@ inline void pair_difference_ranges(const double* a, bool second, double dp, doub
                 for (std::size_t h = 0; h < 2; ++h) r[h].add(du[i * K + j + 1][h] - du[i * K + j][h]);
             }
         }
-        nuv = finish(r, dp * dq);
+        n.nuv = finish(r, dp * dq);
     }
     if constexpr (K >= 3) {
         PairRange r[2];
@@ -133,18 +142,116 @@ inline void pair_difference_ranges(const double* a, bool second, double dp, doub
                 for (std::size_t h = 0; h < 2; ++h) r[h].add(dv[i * (K - 1) + j + 1][h] - dv[i * (K - 1) + j][h]);
             }
         }
-        nvv = finish(r, dq * (dq - 1.0));
+        n.nvv = finish(r, dq * (dq - 1.0));
     }
 }
 
-// R and K, when not 0, fix the row and column counts at compile time so that
-// the loops of the common degrees unroll; the operations are the same.
-template <std::size_t C, std::size_t R = 0, std::size_t K = 0>
-DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows_in,
-                              std::size_t cols_in, bool second) noexcept {
-    const std::size_t rows = R != 0 ? R : rows_in;
-    const std::size_t cols = K != 0 ? K : cols_in;
-    DerivativeBounds b{};
+// The C numbers of point (i, j) of a net stored row by row, `row` numbers a
+// row.
+template <std::size_t C>
+struct NetAt {
+    const double* a;
+    std::size_t row;
+    double operator()(std::size_t i, std::size_t j, std::size_t k) const noexcept { return a[i * row + j * C + k]; }
+};
+
+// The first C ranges times `factor`, or [0, 0] each when the differences do
+// not exist.
+template <std::size_t C>
+inline std::array<Interval, 4> scaled_ranges(const Ranges& r, bool present, double factor) noexcept {
+    std::array<Interval, 4> out{};
+    if (present) {
+        for (std::size_t k = 0; k < C; ++k) out[k] = scaled(r[k].interval(), factor);
+    }
+    return out;
+}
+
+// The difference ranges for an R x K net with the first differences taken
+// once and the second ones formed as their differences: the same
+// subtractions as plain_difference_ranges writes out.
+template <std::size_t C, std::size_t R, std::size_t K>
+TAVRILON_FORCE_INLINE void unrolled_difference_ranges(NetAt<C> at, bool second, double dp, double dq,
+                                                      DifferenceRanges& n) noexcept {
+    constexpr std::size_t p = R - 1;
+    constexpr std::size_t q = K - 1;
+    std::array<double, (R - 1) * K * C> du;
+    std::array<double, R*(K - 1) * C> dv;
+    for (std::size_t i = 0; i + 1 < R; ++i) {
+        for (std::size_t j = 0; j < K; ++j) {
+            for (std::size_t k = 0; k < C; ++k) du[(i * K + j) * C + k] = at(i + 1, j, k) - at(i, j, k);
+        }
+    }
+    for (std::size_t i = 0; i < R; ++i) {
+        for (std::size_t j = 0; j + 1 < K; ++j) {
+            for (std::size_t k = 0; k < C; ++k) dv[(i * (K - 1) + j) * C + k] = at(i, j + 1, k) - at(i, j, k);
+        }
+    }
+    const auto d_u = [&](std::size_t i, std::size_t j, std::size_t k) { return du[(i * K + j) * C + k]; };
+    const auto d_v = [&](std::size_t i, std::size_t j, std::size_t k) { return dv[(i * (K - 1) + j) * C + k]; };
+    n.nu = scaled_ranges<C>(difference_ranges<C>(p, K, d_u), true, dp);
+    n.nv = scaled_ranges<C>(difference_ranges<C>(R, q, d_v), true, dq);
+    if (!second) return;
+    if (p >= 2) {
+        n.nuu = scaled_ranges<C>(
+            difference_ranges<C>(
+                p - 1, K, [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i + 1, j, k) - d_u(i, j, k); }),
+            true, dp * (dp - 1.0));
+    }
+    n.nuv = scaled_ranges<C>(
+        difference_ranges<C>(
+            p, q, [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i, j + 1, k) - d_u(i, j, k); }),
+        true, dp * dq);
+    if (q >= 2) {
+        n.nvv = scaled_ranges<C>(
+            difference_ranges<C>(
+                R, q - 1, [&](std::size_t i, std::size_t j, std::size_t k) { return d_v(i, j + 1, k) - d_v(i, j, k); }),
+            true, dq * (dq - 1.0));
+    }
+}
+
+// The difference ranges for a net of any size; a direction of degree 0 has
+// none.
+template <std::size_t C>
+TAVRILON_FORCE_INLINE void plain_difference_ranges(NetAt<C> at, std::size_t rows, std::size_t cols, bool second,
+                                                   double dp, double dq, DifferenceRanges& n) noexcept {
+    const std::size_t p = rows - 1;
+    const std::size_t q = cols - 1;
+    n.nu = scaled_ranges<C>(
+        difference_ranges<C>(
+            p, cols, [&](std::size_t i, std::size_t j, std::size_t k) { return at(i + 1, j, k) - at(i, j, k); }),
+        p >= 1, dp);
+    n.nv = scaled_ranges<C>(
+        difference_ranges<C>(
+            rows, q, [&](std::size_t i, std::size_t j, std::size_t k) { return at(i, j + 1, k) - at(i, j, k); }),
+        q >= 1, dq);
+    if (!second) return;
+    if (p >= 2) {
+        n.nuu = scaled_ranges<C>(difference_ranges<C>(p - 1, cols,
+                                                      [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                          return (at(i + 2, j, k) - at(i + 1, j, k)) -
+                                                                 (at(i + 1, j, k) - at(i, j, k));
+                                                      }),
+                                 true, dp * (dp - 1.0));
+    }
+    n.nuv = scaled_ranges<C>(difference_ranges<C>(p, q,
+                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                      return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
+                                                             (at(i + 1, j, k) - at(i, j, k));
+                                                  }),
+                             p >= 1 && q >= 1, dp * dq);
+    if (q >= 2) {
+        n.nvv = scaled_ranges<C>(difference_ranges<C>(rows, q - 1,
+                                                      [&](std::size_t i, std::size_t j, std::size_t k) {
+                                                          return (at(i, j + 2, k) - at(i, j + 1, k)) -
+                                                                 (at(i, j + 1, k) - at(i, j, k));
+                                                      }),
+                                 true, dq * (dq - 1.0));
+    }
+}
+
+// The box of the Cartesian points into b.s; returns its centre.
+TAVRILON_FORCE_INLINE std::array<double, 3> point_ranges(std::span<const Point3D> points,
+                                                         DerivativeBounds& b) noexcept {
     Ranges box{};
     for (const Point3D& q : points) {
         box[0].add(q.x);
@@ -152,141 +259,79 @@ DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point
         box[2].add(q.z);
     }
     for (std::size_t k = 0; k < 3; ++k) b.s[k] = box[k].interval();
-    const double centre[3] = {(b.s[0].lo + b.s[0].hi) * 0.5, (b.s[1].lo + b.s[1].hi) * 0.5,
-                              (b.s[2].lo + b.s[2].hi) * 0.5};
+    return {(b.s[0].lo + b.s[0].hi) * 0.5, (b.s[1].lo + b.s[1].hi) * 0.5, (b.s[2].lo + b.s[2].hi) * 0.5};
+}
 
-    // The working net: the homogeneous net moved by -centre, or the net itself.
-    std::array<double, MAX_NET> work;
-    const std::size_t count = rows * cols;
-    const double* a = net.data();
-    if constexpr (C == 4) {
-        for (std::size_t m = 0; m < count; ++m) {
-            const double* c = net.data() + m * 4;
-            double* w = work.data() + m * 4;
-            w[0] = c[0] - centre[0] * c[3];
-            w[1] = c[1] - centre[1] * c[3];
-            w[2] = c[2] - centre[2] * c[3];
-            w[3] = c[3];
-        }
-        a = work.data();
+// The homogeneous net moved by -centre into `work`: the rational patch's
+// derivatives are bounded around the centre, where the quotient rule loses
+// least.
+TAVRILON_FORCE_INLINE const double* centred_net(std::span<const double> net, std::size_t count,
+                                                const std::array<double, 3>& centre,
+                                                std::array<double, MAX_NET>& work) noexcept {
+    for (std::size_t m = 0; m < count; ++m) {
+        const double* c = net.data() + m * 4;
+        double* w = work.data() + m * 4;
+        w[0] = c[0] - centre[0] * c[3];
+        w[1] = c[1] - centre[1] * c[3];
+        w[2] = c[2] - centre[2] * c[3];
+        w[3] = c[3];
     }
-    const std::size_t row = cols * C;
-    const auto at = [&](std::size_t i, std::size_t j, std::size_t k) { return a[i * row + j * C + k]; };
-    const std::size_t p = rows - 1;
-    const std::size_t q = cols - 1;
-    const double dp = static_cast<double>(p);
-    const double dq = static_cast<double>(q);
-    const auto finish = [](const Ranges& r, bool present, double factor) {
-        std::array<Interval, 4> out{};
-        if (present) {
-            for (std::size_t k = 0; k < C; ++k) out[k] = scaled(r[k].interval(), factor);
-        }
-        return out;
-    };
-    std::array<Interval, 4> nu{};
-    std::array<Interval, 4> nv{};
-    std::array<Interval, 4> nuu{};
-    std::array<Interval, 4> nuv{};
-    std::array<Interval, 4> nvv{};
-    if constexpr (R != 0 && K != 0 && C == 4) {
-        pair_difference_ranges<R, K>(a, second, dp, dq, nu, nv, nuu, nuv, nvv);
-    } else if constexpr (R != 0 && K != 0) {
-        // The first differences once; the second ones are their differences,
-        // the same subtractions as written out below.
-        std::array<double, (R - 1) * K * C> du;
-        std::array<double, R*(K - 1) * C> dv;
-        for (std::size_t i = 0; i + 1 < R; ++i) {
-            for (std::size_t j = 0; j < K; ++j) {
-                for (std::size_t k = 0; k < C; ++k) du[(i * K + j) * C + k] = at(i + 1, j, k) - at(i, j, k);
-            }
-        }
-        for (std::size_t i = 0; i < R; ++i) {
-            for (std::size_t j = 0; j + 1 < K; ++j) {
-                for (std::size_t k = 0; k < C; ++k) dv[(i * (K - 1) + j) * C + k] = at(i, j + 1, k) - at(i, j, k);
-            }
-        }
-        const auto d_u = [&](std::size_t i, std::size_t j, std::size_t k) { return du[(i * K + j) * C + k]; };
-        const auto d_v = [&](std::size_t i, std::size_t j, std::size_t k) { return dv[(i * (K - 1) + j) * C + k]; };
-        nu = finish(difference_ranges<C>(p, cols, d_u), true, dp);
-        nv = finish(difference_ranges<C>(rows, q, d_v), true, dq);
-        if (second) {
-            if (p >= 2) {
-                nuu = finish(difference_ranges<C>(p - 1, cols,
-                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                      return d_u(i + 1, j, k) - d_u(i, j, k);
-                                                  }),
-                             true, dp * (dp - 1.0));
-            }
-            nuv = finish(
-                difference_ranges<C>(
-                    p, q, [&](std::size_t i, std::size_t j, std::size_t k) { return d_u(i, j + 1, k) - d_u(i, j, k); }),
-                true, dp * dq);
-            if (q >= 2) {
-                nvv = finish(difference_ranges<C>(rows, q - 1,
-                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                      return d_v(i, j + 1, k) - d_v(i, j, k);
-                                                  }),
-                             true, dq * (dq - 1.0));
-            }
-        }
-    } else {
-        nu = finish(
-            difference_ranges<C>(
-                p, cols, [&](std::size_t i, std::size_t j, std::size_t k) { return at(i + 1, j, k) - at(i, j, k); }),
-            p >= 1, dp);
-        nv = finish(
-            difference_ranges<C>(
-                rows, q, [&](std::size_t i, std::size_t j, std::size_t k) { return at(i, j + 1, k) - at(i, j, k); }),
-            q >= 1, dq);
-        if (second) {
-            if (p >= 2) {
-                nuu = finish(difference_ranges<C>(p - 1, cols,
-                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                      return (at(i + 2, j, k) - at(i + 1, j, k)) -
-                                                             (at(i + 1, j, k) - at(i, j, k));
-                                                  }),
-                             true, dp * (dp - 1.0));
-            }
-            nuv = finish(difference_ranges<C>(p, q,
-                                              [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                  return (at(i + 1, j + 1, k) - at(i, j + 1, k)) -
-                                                         (at(i + 1, j, k) - at(i, j, k));
-                                              }),
-                         p >= 1 && q >= 1, dp * dq);
-            if (q >= 2) {
-                nvv = finish(difference_ranges<C>(rows, q - 1,
-                                                  [&](std::size_t i, std::size_t j, std::size_t k) {
-                                                      return (at(i, j + 2, k) - at(i, j + 1, k)) -
-                                                             (at(i, j + 1, k) - at(i, j, k));
-                                                  }),
-                             true, dq * (dq - 1.0));
-            }
-        }
-    }
+    return work.data();
+}
 
-    if constexpr (C == 3) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            b.su[k] = nu[k];
-            b.sv[k] = nv[k];
-            b.suu[k] = nuu[k];
-            b.suv[k] = nuv[k];
-            b.svv[k] = nvv[k];
-        }
-        return b;
-    }
-
-    // Quotient rule in interval arithmetic around the centre.
+// The derivative boxes of a rational patch from the ranges of its moved
+// homogeneous net: the quotient rule in interval arithmetic around the centre.
+TAVRILON_FORCE_INLINE void quotient_bounds(std::span<const double> net, std::size_t count,
+                                           const std::array<double, 3>& centre, const DifferenceRanges& n, bool second,
+                                           DerivativeBounds& b) noexcept {
     Range weights;
     for (std::size_t m = 0; m < count; ++m) weights.add(net[m * 4 + 3]);
     const Interval r{1.0 / weights.hi, 1.0 / weights.lo};
     for (std::size_t k = 0; k < 3; ++k) {
         const Interval d{b.s[k].lo - centre[k], b.s[k].hi - centre[k]};
-        b.su[k] = (nu[k] - nu[3] * d) * r;
-        b.sv[k] = (nv[k] - nv[3] * d) * r;
+        b.su[k] = (n.nu[k] - n.nu[3] * d) * r;
+        b.sv[k] = (n.nv[k] - n.nv[3] * d) * r;
         if (!second) continue;
-        b.suu[k] = ((nuu[k] - doubled(nu[3] * b.su[k])) - nuu[3] * d) * r;
-        b.suv[k] = (((nuv[k] - nu[3] * b.sv[k]) - nv[3] * b.su[k]) - nuv[3] * d) * r;
-        b.svv[k] = ((nvv[k] - doubled(nv[3] * b.sv[k])) - nvv[3] * d) * r;
+        b.suu[k] = ((n.nuu[k] - doubled(n.nu[3] * b.su[k])) - n.nuu[3] * d) * r;
+        b.suv[k] = (((n.nuv[k] - n.nu[3] * b.sv[k]) - n.nv[3] * b.su[k]) - n.nuv[3] * d) * r;
+        b.svv[k] = ((n.nvv[k] - doubled(n.nv[3] * b.sv[k])) - n.nvv[3] * d) * r;
+    }
+}
+
+// C numbers a point (3: a polynomial net, 4: homogeneous); R and K, when not
+// 0, fix the row and column counts at compile time so that the loops of the
+// common degrees unroll; the operations are the same.
+template <std::size_t C, std::size_t R = 0, std::size_t K = 0>
+DerivativeBounds bounds_sized(std::span<const double> net, std::span<const Point3D> points, std::size_t rows_in,
+                              std::size_t cols_in, bool second) noexcept {
+    const std::size_t rows = R != 0 ? R : rows_in;
+    const std::size_t cols = K != 0 ? K : cols_in;
+    DerivativeBounds b{};
+    const std::array<double, 3> centre = point_ranges(points, b);
+    const std::size_t count = rows * cols;
+    std::array<double, MAX_NET> work;
+    const double* a = net.data();
+    if constexpr (C == 4) a = centred_net(net, count, centre, work);
+    const double dp = static_cast<double>(rows - 1);
+    const double dq = static_cast<double>(cols - 1);
+    DifferenceRanges n;
+    if constexpr (R != 0 && K != 0 && C == 4) {
+        pair_difference_ranges<R, K>(a, second, dp, dq, n);
+    } else if constexpr (R != 0 && K != 0) {
+        unrolled_difference_ranges<C, R, K>(NetAt<C>{a, cols * C}, second, dp, dq, n);
+    } else {
+        plain_difference_ranges<C>(NetAt<C>{a, cols * C}, rows, cols, second, dp, dq, n);
+    }
+    if constexpr (C == 3) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            b.su[k] = n.nu[k];
+            b.sv[k] = n.nv[k];
+            b.suu[k] = n.nuu[k];
+            b.suv[k] = n.nuv[k];
+            b.svv[k] = n.nvv[k];
+        }
+    } else {
+        quotient_bounds(net, count, centre, n, second, b);
     }
     return b;
 }
