@@ -5,14 +5,14 @@
 #include <utility>
 #include <vector>
 
-#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/piece_seeds.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
-#include "intersect/numeric/span_seeds.hpp"
 #include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 #include "intersect/numeric/valley_gap.hpp"

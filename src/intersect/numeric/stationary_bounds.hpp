@@ -17,7 +17,7 @@
 #include <array>
 #include <cstddef>
 
-#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
 
 namespace tavrilon {
 

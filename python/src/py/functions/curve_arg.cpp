@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
 
 namespace tavrilon::py {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "intersect/numeric/meeting_step.hpp"
-#include "intersect/numeric/span_meeting.hpp"
+#include "intersect/numeric/piece_meeting.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {

@@ -1,4 +1,4 @@
-#include "intersect/numeric/span_seeds.hpp"
+#include "intersect/numeric/piece_seeds.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "bspline/de_casteljau.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/span_meeting.hpp"
+#include "intersect/numeric/piece_meeting.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/one_sided_minimum.hpp"

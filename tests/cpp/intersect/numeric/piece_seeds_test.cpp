@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "curves/bspline/bspline_editing.hpp"
-#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
 #include "intersect/numeric/param_domain.hpp"
-#include "intersect/numeric/span_seeds.hpp"
+#include "intersect/numeric/piece_seeds.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {

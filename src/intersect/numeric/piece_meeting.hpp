@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
 
 namespace tavrilon {
 

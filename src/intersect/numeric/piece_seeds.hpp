@@ -30,9 +30,9 @@
 #include <span>
 #include <vector>
 
-#include "intersect/numeric/bezier_spans.hpp"
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_curve_extrema.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {

@@ -1,4 +1,4 @@
-#include "intersect/numeric/bezier_spans.hpp"
+#include "intersect/numeric/curve_pieces.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "intersect/numeric/span_meeting.hpp"
+#include "intersect/numeric/piece_meeting.hpp"
 
 #include <algorithm>
 #include <bit>
