@@ -16,16 +16,11 @@ origin.
 No confusion named: the default's share of the pair's size, so a unit pair
 answers as the default does and a scaled one as the default scaled; a random
 B-spline sheet across a plane comes back whole then, and at confusions down
-to 1e-14, its points checked by the oracle. The same sheet folds back and
-passes through itself, bringing branches on different sheets close together
-and turning its curves round ridges a few thousandths wide: at confusions
-up to 1e-2, in both orders, scaled and moved far from the origin, it gives
-the same four curves, covering the contour oracle's branches once. The watchdog catches a call that
+to 1e-14, its points checked by the oracle. The watchdog catches a call that
 stalls (tens of seconds once) without timing anything.
 
 TAVRILON_MARCHING_SEEDS sets how many placements and confusion shares run
 beyond the few CI runs (a twelfth of it: 2 by default)."""
-import functools
 import math
 import os
 
@@ -324,65 +319,3 @@ def test_a_tangled_sheet_comes_back_whole_at_any_confusion_it_names(sheet_refere
         assert float(np.max(CUT.distance(p))) <= 10 * working
         # Some 500 of the samples (a fine fit has tens of thousands of spans).
         assert float(np.max(off_sheet(p[::max(1, len(p) // 500)]))) <= 10 * working
-
-
-# ---- the tangled sheet at coarse confusions ------------------------------------------
-
-@functools.lru_cache(maxsize=None)
-def sheet_branches():
-    """The zero set of the plane's level over the sheet's parameters."""
-    points_of = mc.evaluator(SHEET)
-
-    def evaluate(uv):
-        p = points_of(uv)
-        return CUT.level(p), p
-    return mc.contour(evaluate, (0.0, 4.0), (0.0, 5.0), 400, 500)
-
-
-def sheet_placements():
-    """(label, factor, offset): the pair scaled about the origin, or moved
-    far from it."""
-    yield "unit", 1.0, O3
-    yield "k=1e-6", 1e-6, O3
-    yield "k=1e8", 1e8, O3
-    yield "moved", 1.0, (5e5, 5e6, 100.0)
-
-
-COARSE = [(label, k, offset, confusion, order)
-          for label, k, offset in sheet_placements()
-          for confusion in (1e-7, 1e-3, 1e-2) + (3e-3,)[:EXTRA]
-          for order in ("plane first", "sheet first")]
-
-
-@pytest.mark.parametrize("label, k, offset, confusion, order", COARSE,
-                         ids=[f"{c[0]}-{c[3]:g}-{c[4].replace(' ', '-')}" for c in COARSE])
-def test_a_tangled_sheet_stays_whole_at_coarse_confusions(label, k, offset, confusion, order):
-    # The oracle's four open branches (the surfaces cross at a sine above 0.3
-    # everywhere), each covered within four confusions, and no more length
-    # than theirs: a stretch traced twice, or a curve that jumps to another
-    # sheet and back, adds length. Every curve within twice the confusion of
-    # the plane and ten times of the sheet (mapped back to the unit frame).
-    branches = sheet_branches()
-    confusion = max(confusion, 1e-6) if label == "moved" else confusion
-    t = Transform.scaling(P(0, 0, 0), k).then(Transform.translation(V(*offset)))
-    plane, sheet = CUT.surface.transformed(t), SHEET.transformed(t)
-    pair = (plane, sheet) if order == "plane first" else (sheet, plane)
-    curves = tavrilon.intersect_marching(*pair, Tolerance(confusion * k))
-    assert len(curves) == len(branches) == 4
-    assert not any(c.is_periodic() for c in curves)
-    for c in curves:
-        back = (curve_samples(c, 400) - np.array(offset)) / k
-        assert float(np.max(CUT.distance(back))) <= 2.0 * confusion
-        assert float(np.max(off_sheet(back[::4]))) <= 10.0 * confusion
-    expected = sum(b.length for b in branches)
-    # (The oracle's polylines fall short of the length by their sagittas.)
-    assert sum(mc.polyline_length(c, 64) for c in curves) / k <= expected * (1.0 + 1e-4) + 20.0 * confusion
-    # A stretch of a branch between two points both off the curves is
-    # missing (one point alone may be the nearest-point search's blind spot,
-    # where parts of the curves pass close by).
-    missing = 0.0
-    for b in branches:
-        off = distance_to_curves(b.points * k + np.array(offset), curves, 4.0 * confusion * k) > 4.0 * confusion * k
-        steps = np.linalg.norm(np.diff(b.points, axis=0), axis=1)
-        missing += float(np.sum(steps[off[:-1] & off[1:]]))
-    assert missing <= 0.002 * expected

@@ -18,11 +18,8 @@ constexpr double EPSILON = 0x1p-52;
 // The longest step as a share of a radius or of a patch width.
 constexpr double STEP_SHARE = 0.25;
 // A trace stops when its step would have to fall below this share of the
-// longest step, or below SHORTEST_CONFUSIONS confusion distances: a curve
-// that turns back within about a confusion (round the narrow end of a ridge
-// the other surface cuts) is walked round by steps shorter than that.
+// longest step (or below the confusion distance).
 constexpr double SHORTEST_SHARE = 0x1p-30;
-constexpr double SHORTEST_CONFUSIONS = 0.25;
 // The longest step is never below this many confusions.
 constexpr double LEAST_STEP_CONFUSIONS = 8.0;
 // The steps that hold a cubic within a confusion grow with this power of it.
@@ -238,7 +235,7 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
     // shape (a radius of 0) still lets a trace step.
     const double longest = max_ignoring_nan(STEP_SHARE * limits.size, LEAST_STEP_CONFUSIONS * confusion);
     limits.longest_step = longest;
-    limits.shortest_step = max_ignoring_nan(SHORTEST_CONFUSIONS * confusion, SHORTEST_SHARE * longest);
+    limits.shortest_step = max_ignoring_nan(confusion, SHORTEST_SHARE * longest);
     for (std::size_t k = 0; k < 2; ++k) {
         if (const Cone* cone = both[k]->get_if<Cone>()) {
             limits.cones[k] = {true, cone->ref_radius(), std::sin(cone->semi_angle())};

@@ -4,7 +4,6 @@
 #include "intersect/marching/leaf_seeds.hpp"
 #include "intersect/marching/march_limits.hpp"
 #include "intersect/marching/patch_pairs.hpp"
-#include "intersect/marching/sheet_check.hpp"
 #include "intersect/marching/trace_curve.hpp"
 #include "intersect/marching/traced_curves.hpp"
 #include "intersect/marching/traced_fit.hpp"
@@ -52,10 +51,7 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
     // The chains are gathered one at a time, so that the points of only one
     // are copied beside the store's.
     std::vector<BSplineCurve3D> curves;
-    const auto same_sheet = [&](const TracedPoint& p, const TracedPoint& p0, const TracedPoint& p1) {
-        return on_one_sheet(a, b, p.point, p.at, p0, p1, limits);
-    };
-    for (const ChainPlan& plan : traced.chain_plans(same_sheet)) {
+    for (const ChainPlan& plan : traced.chain_plans()) {
         if (std::optional<BSplineCurve3D> c = fit_chain(traced.gather(plan), a, b, limits))
             curves.push_back(std::move(*c));
     }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "intersect/marching/crossing_check.hpp"
-#include "intersect/marching/sheet_check.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -371,7 +370,7 @@ public:
                         points.push_back(*middle);
                         // A loop from a seed on a crease comes round to it
                         // over that crease.
-                        if (!sibling && points.size() >= 7 && closes(start, at, *end, reach, turned)) {
+                        if (!sibling && points.size() >= 7 && closes(start.point, at, *end, reach, turned)) {
                             if (std::abs(start.at[exit->index] - exit->value) *
                                     magnitude(partial_of(exit->index, da, db)) <=
                                 c_) {
@@ -464,7 +463,8 @@ public:
                     h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
                     continue;
                 }
-                if (!sibling && points.size() >= 7 && closes(start, at, next->point, reach, turned + next->theta)) {
+                if (!sibling && points.size() >= 7 &&
+                    closes(start.point, at, next->point, reach, turned + next->theta)) {
                     const TracedPoint home = homecoming(start, sign, at, regions);
                     if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
                         points.pop_back();
@@ -682,12 +682,11 @@ private:
     // Whether the chord from `at` to pn passes the start within its bulge
     // allowance after the walk has been farther from the start than twice
     // that, or has turned round (the walk has come round).
-    bool closes(const TracedPoint& start, const TracedPoint& at, const TracedPoint& next, double reach,
-                double turned) const {
+    bool closes(Point3D start, const TracedPoint& at, const TracedPoint& next, double reach,
+                double turned) const noexcept {
         const double allowance = bulge_allowance(at, next) + limits_.same_curve_at(next.crossing);
         if (!(reach > 2.0 * allowance) && !(turned > HALF_TURN)) return false;
-        return TracedCurves::distance_to_segment(start.point, at.point, next.point) <= allowance &&
-               on_one_sheet(a_, b_, start.point, start.at, at, next, limits_);
+        return TracedCurves::distance_to_segment(start, at.point, next.point) <= allowance;
     }
 
     // What the end pn of a step meets: no traced curve, or a traced curve
@@ -940,15 +939,17 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         }
         const double radius = limits.within_band(crossing, least);
         const double off_arc = distance_to_arc(p, p0, p1);
-        const bool by_arc = off_arc <= radius;
-        if (!by_arc && !(TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius))
-            return;
-        if (!on_one_sheet(a, b, p, at, p0, p1, limits)) return;
-        const double w = chord_share(p, p0.point, p1.point);
         if (off_arc <= least) {
             found = s;
             return;
         }
+        const bool by_arc = off_arc <= radius;
+        if (!by_arc && !(TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius))
+            return;
+        const Vector3D d = p1.point - p0.point;
+        const double len_sq = squared_magnitude(d);
+        double w = len_sq > 0.0 ? dot(p - p0.point, d) / len_sq : 0.0;
+        w = w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
         ParamQuad guess{};
         for (std::size_t k = 0; k < 4; ++k) guess[k] = p0.at[k] + w * (p1.at[k] - p0.at[k]);
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;

@@ -245,7 +245,7 @@ bool TracedCurves::crosses_line(Point3D lo, Point3D hi, std::size_t k, double va
     return found;
 }
 
-std::vector<ChainPlan> TracedCurves::chain_plans(const SameSheet& same_sheet) const {
+std::vector<ChainPlan> TracedCurves::chain_plans() const {
     std::vector<ChainPlan> out;
     std::vector<bool> used(fragments_.size(), false);
     std::vector<std::size_t> chain_of(fragments_.size(), 0);
@@ -279,7 +279,7 @@ std::vector<ChainPlan> TracedCurves::chain_plans(const SameSheet& same_sheet) co
         }
         out.push_back(std::move(plan));
     }
-    return without_repeats(std::move(out), chain_of, same_sheet);
+    return without_repeats(std::move(out), chain_of);
 }
 
 Chain TracedCurves::gather(const ChainPlan& plan) const {
@@ -317,8 +317,7 @@ std::vector<Chain> TracedCurves::chains() const {
 // the two are spliced where the other's end lies, so that the stretch comes
 // back once.
 std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plans,
-                                                     std::span<const std::size_t> chain_of,
-                                                     const SameSheet& same_sheet) const {
+                                                     std::span<const std::size_t> chain_of) const {
     const PlanPoints points(fragments_);
     std::vector<std::size_t> order(plans.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
@@ -334,13 +333,10 @@ std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plan
         return c;
     };
     // The kept chains other than k that p lies on, reported to f.
-    const auto chains_at = [&](const TracedPoint& p, std::size_t k, auto&& f) {
-        near(p.point, [&](TracedSegment s) {
+    const auto chains_at = [&](Point3D p, std::size_t k, auto&& f) {
+        near(p, [&](TracedSegment s) {
             const std::size_t c = owner(chain_of[s.fragment]);
-            if (c == k || dropped[c]) return;
-            const std::vector<TracedPoint>& stored = fragments_[s.fragment].points;
-            if (same_sheet && !same_sheet(p, stored[s.index], stored[s.index + 1])) return;
-            f(c);
+            if (c != k && !dropped[c]) f(c);
         });
     };
     // Splices chain k into the open chain y its last stretch lies on, where
@@ -352,19 +348,19 @@ std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plan
         if (n < 2) return std::nullopt;
         const TracedPoint last = points.back(x);
         std::vector<std::size_t> candidates;
-        chains_at(last, k, [&](std::size_t c) {
+        chains_at(last.point, k, [&](std::size_t c) {
             if (!plans[c].closed && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
                 candidates.push_back(c);
             }
         });
         for (const std::size_t y : candidates) {
-            const auto on_y = [&](const TracedPoint& p) {
+            const auto on_y = [&](Point3D p) {
                 bool found = false;
                 chains_at(p, k, [&](std::size_t c) { found = found || c == y; });
                 return found;
             };
             std::size_t t = n - 1;
-            while (t > 0 && on_y(points.at(x, t - 1))) --t;
+            while (t > 0 && on_y(points.at(x, t - 1).point)) --t;
             for (const bool front : {true, false}) {
                 const TracedPoint e = front ? points.front(plans[y]) : points.back(plans[y]);
                 const Vector3D runs = front ? e.tangent : -e.tangent;
@@ -402,7 +398,7 @@ std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plan
         if (plans[k].closed) continue;
         const auto on_another = [&](const TracedPoint& p) {
             bool found = false;
-            chains_at(p, k, [&](std::size_t) { found = true; });
+            chains_at(p.point, k, [&](std::size_t) { found = true; });
             return found;
         };
         if (points.all_of(plans[k], on_another)) {

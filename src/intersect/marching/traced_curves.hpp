@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -157,17 +156,12 @@ public:
 
     const std::vector<Fragment>& fragments() const noexcept { return fragments_; }
 
-    // Whether a traced point near a stored segment (given by its two ends)
-    // lies on the same sheets of the surfaces as the segment; empty: always.
-    using SameSheet = std::function<bool(const TracedPoint&, const TracedPoint&, const TracedPoint&)>;
-
     // The linked runs, ordered by their first stored fragment, less any open
     // run every point of which lies on another run. An open run whose end
     // stretch lies on another open run that ends inside it is spliced into
     // that run there (it takes the other's place in the order). Consecutive
-    // fragments keep their own points: a shared point appears twice. A point
-    // lies on a run only where `same_sheet` says so.
-    std::vector<ChainPlan> chain_plans(const SameSheet& same_sheet = {}) const;
+    // fragments keep their own points: a shared point appears twice.
+    std::vector<ChainPlan> chain_plans() const;
     // The points of a planned chain.
     Chain gather(const ChainPlan& plan) const;
     // chain_plans(), gathered.
@@ -180,8 +174,7 @@ public:
     bool passes_near(Point3D p, double radius) const;
 
 private:
-    std::vector<ChainPlan> without_repeats(std::vector<ChainPlan> plans, std::span<const std::size_t> chain_of,
-                                           const SameSheet& same_sheet) const;
+    std::vector<ChainPlan> without_repeats(std::vector<ChainPlan> plans, std::span<const std::size_t> chain_of) const;
 
     struct Filed {
         std::size_t fragment;

@@ -191,28 +191,18 @@ struct FittedRun {
 };
 
 // Whether the surfaces touch rather than cross along most of the chain: at
-// up to TOUCH_PROBES of its points spread along it (the first at or past
-// the middle of each of equal shares of its length; the walk's points
-// crowd where it turns sharply), the crossing check fails (or the curve has
-// no direction there) at more than half.
+// up to TOUCH_PROBES of its points spread along it (at the middles of equal
+// shares), the crossing check fails (or the curve has no direction there)
+// at more than half.
 bool touching_along(const std::vector<TracedPoint>& points, const Surface& a, const Surface& b,
                     const MarchLimits& limits) {
     const std::size_t n = points.size();
     if (n == 0) return false;
     const std::size_t probes = std::min<std::size_t>(n, TOUCH_PROBES);
-    double length = 0.0;
-    for (std::size_t i = 1; i < n; ++i) length += distance(points[i - 1].point, points[i].point);
     std::size_t touching = 0;
-    std::size_t next = 0;
-    double walked = 0.0;
     for (std::size_t i = 0; i < probes; ++i) {
         // Inside the chain: its ends often lie on an edge of a surface.
-        const double middle = length * (2.0 * static_cast<double>(i) + 1.0) / (2.0 * static_cast<double>(probes));
-        while (next + 1 < n && walked < middle) {
-            walked += distance(points[next].point, points[next + 1].point);
-            ++next;
-        }
-        const TracedPoint& p = length > 0.0 ? points[next] : points[(2 * i + 1) * n / (2 * probes)];
+        const TracedPoint& p = points[(2 * i + 1) * n / (2 * probes)];
         const SurfaceD1 da = a.eval_d1(p.at[0], p.at[1]);
         const SurfaceD1 db = b.eval_d1(p.at[2], p.at[3]);
         const std::optional<CurveDirection> t = curve_direction(da, db, limits.angular);
