@@ -16,6 +16,7 @@
 #include "math/one_sided_minimum.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -137,7 +138,7 @@ bool ends_meet(const PieceBounds& x, const PieceBounds& y, double c) noexcept {
 // same or the opposite direction: the same degree, weights in proportion and
 // control points within c of each other (the points at every parameter are
 // then the same combinations of them).
-bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
+TAVRILON_FORCE_INLINE bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
     const std::size_t n = x.degree;
     if (y.degree != n) return false;
     for (const bool reversed : {false, true}) {
@@ -236,7 +237,7 @@ bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& oth
 // Whether the leg cones of two pieces, taken as lines, are apart.
 bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
 
-bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
+TAVRILON_FORCE_INLINE bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
     if (!narrow(x) || !narrow(y)) return false;
     // The angle between the axes (as lines) beyond the sum of the two half
     // angles: cos(angle) < cos(αx + αy) = cx·cy − sx·sy.
@@ -404,96 +405,21 @@ private:
                           width_b_});
     }
 
+    // The diagonals of a pair's pieces, which decide which one is halved.
+    struct Sizes {
+        double a;
+        double b;
+    };
+
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
     // `mode`: the search's own, or Crossings inside a leaf of the extrema
     // search that may hold a crossing.
     void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
                 const PieceBounds& bb, std::int32_t nb, int depth, SeedMode mode) {
         if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs, mode)) return;
-        // The pieces' sizes: the extrema search needs them at once, the
-        // crossings search only where it halves a pair.
-        double da = 0.0;
-        double db = 0.0;
-        if (mode == SeedMode::Crossings) {
-            const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
-            const bool apart = cones_apart(ba, bb);
-            // A pair that meets at most once and holds a meeting point known
-            // already has nothing more to give.
-            if (apart && std::any_of(known_.begin(), known_.end(), [&](const SeedPair& k) {
-                    return k[0] >= pa.lo && k[0] <= pa.hi && k[1] >= pb.lo && k[1] <= pb.hi;
-                })) {
-                return;
-            }
-            if (apart) {
-                // At most one meeting point: seed at it when the pieces'
-                // polynomials meet inside the pair, else nothing is there
-                // unless the chords come close.
-                if (const std::optional<std::array<double, 2>> m = meet_in_pair(pa, pb, f[0], f[1])) {
-                    seed_at_chords(pa, pb, *m);
-                    return;
-                }
-            }
-            // Each piece lies within its deviation of its chord.
-            const Point3D x = ba.first + f[0] * (ba.last - ba.first);
-            const Point3D y = bb.first + f[1] * (bb.last - bb.first);
-            if (distance(x, y) > (ba.deviation + bb.deviation) + c_) return;
-            // Apart cones whose polynomials did not meet in the pair are
-            // halved further (the meeting point, if any, is near a side or the
-            // parametrisation is uneven) until the chords part or they meet.
-            if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH) {
-                seed_at_chords(pa, pb, f);
-                return;
-            }
-            da = ba.diagonal();
-            db = bb.diagonal();
-        } else {
-            // Only a pair with a straight piece (degree 1) is cut.
-            const bool with_straight = pa.degree == 1 || pb.degree == 1;
-            if (with_straight && depth < MAX_DEPTH &&
-                (cut_straight(pa, pb, nb, bb, depth, true) || cut_straight(pb, pa, na, ba, depth, false))) {
-                return;
-            }
-            da = ba.diagonal();
-            db = bb.diagonal();
-            const StationaryCount count = stationary_count(pa, pb);
-            if (count == StationaryCount::None) return;
-            if (count == StationaryCount::AtMostOne) {
-                // Its one stationary point is no minimum when the distance is
-                // concave along a parameter that stays off its curve's ends
-                // (a minimum at a corner is corner_minima's).
-                const Concavity concave = concave_along(pa, pb);
-                if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) {
-                    return;
-                }
-                if (with_straight && (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa))) return;
-                seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)},
-                                  pa.lo,
-                                  pa.hi,
-                                  pb.lo,
-                                  pb.hi,
-                                  SeedKind::Unique,
-                                  width_a_,
-                                  width_b_});
-                return;
-            }
-            const bool small = da <= leaves_.a && db <= leaves_.b;
-            const bool straight = ba.deviation <= STRAIGHT_FRACTION * da && bb.deviation <= STRAIGHT_FRACTION * db;
-            // Narrow pieces no longer than the gap between them, over which
-            // the distance is convex along each parameter.
-            const bool far = narrow(ba) && narrow(bb) && std::max(da, db) <= ba.box.gap(bb.box) &&
-                             convex_along_each(pa, pb);
-            if (small || straight || far || depth >= MAX_DEPTH) {
-                seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
-                if (far && !small && !straight) seeds_.back().kind = SeedKind::Far;
-                // A leaf within confusion of itself may hold crossings closer
-                // together than a leaf (two touching curves that cross beside
-                // the touch): the crossings search isolates them.
-                if (!far && !(ba.box.gap(bb.box) > c_)) {
-                    pieces(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0, SeedMode::Crossings);
-                }
-                return;
-            }
-        }
+        const std::optional<Sizes> sizes = mode == SeedMode::Crossings ? crossings_open(pa, ba, pb, bb, depth)
+                                                                       : extrema_open(pa, ba, na, pb, bb, nb, depth);
+        if (!sizes) return;
         // Pieces that coincide within confusion (one curve against itself or
         // a piece of it, piece for piece as the curves have them) are one
         // contact run: one seed, nothing to halve.
@@ -504,11 +430,120 @@ private:
             seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
             return;
         }
-        // The longer piece is halved; in the extrema search with leaves of
-        // two sizes, the one not yet a leaf when the other is.
+        halve_pair(pa, ba, na, pb, bb, nb, depth, mode, *sizes);
+    }
+
+    // The crossings search on a pair: seeded or dropped when its one meeting
+    // point is found or ruled out, or its pieces are within confusion of
+    // their chords; else the pair's sizes, to halve it.
+    TAVRILON_FORCE_INLINE std::optional<Sizes> crossings_open(const BezierPiece& pa, const PieceBounds& ba,
+                                                              const BezierPiece& pb, const PieceBounds& bb, int depth) {
+        const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
+        const bool apart = cones_apart(ba, bb);
+        // A pair that meets at most once and holds a meeting point known
+        // already has nothing more to give.
+        if (apart && std::any_of(known_.begin(), known_.end(), [&](const SeedPair& k) {
+                return k[0] >= pa.lo && k[0] <= pa.hi && k[1] >= pb.lo && k[1] <= pb.hi;
+            })) {
+            return std::nullopt;
+        }
+        if (apart) {
+            // At most one meeting point: seed at it when the pieces'
+            // polynomials meet inside the pair, else nothing is there
+            // unless the chords come close.
+            if (const std::optional<std::array<double, 2>> m = meet_in_pair(pa, pb, f[0], f[1])) {
+                seed_at_chords(pa, pb, *m);
+                return std::nullopt;
+            }
+        }
+        // Each piece lies within its deviation of its chord.
+        const Point3D x = ba.first + f[0] * (ba.last - ba.first);
+        const Point3D y = bb.first + f[1] * (bb.last - bb.first);
+        if (distance(x, y) > (ba.deviation + bb.deviation) + c_) return std::nullopt;
+        // Apart cones whose polynomials did not meet in the pair are
+        // halved further (the meeting point, if any, is near a side or the
+        // parametrisation is uneven) until the chords part or they meet.
+        if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH) {
+            seed_at_chords(pa, pb, f);
+            return std::nullopt;
+        }
+        return Sizes{ba.diagonal(), bb.diagonal()};
+    }
+
+    // The extrema search on a pair: dropped or cut when it holds a straight
+    // piece whose feet rule it out or narrow it, dropped or seeded when it
+    // holds at most one stationary point, seeded when it is a leaf; else the
+    // pair's sizes, to halve it.
+    TAVRILON_FORCE_INLINE std::optional<Sizes> extrema_open(const BezierPiece& pa, const PieceBounds& ba,
+                                                            std::int32_t na, const BezierPiece& pb,
+                                                            const PieceBounds& bb, std::int32_t nb, int depth) {
+        // Only a pair with a straight piece (degree 1) is cut.
+        const bool with_straight = pa.degree == 1 || pb.degree == 1;
+        if (with_straight && depth < MAX_DEPTH &&
+            (cut_straight(pa, pb, nb, bb, depth, true) || cut_straight(pb, pa, na, ba, depth, false))) {
+            return std::nullopt;
+        }
+        const Sizes d{ba.diagonal(), bb.diagonal()};
+        const StationaryCount count = stationary_count(pa, pb);
+        if (count == StationaryCount::None) return std::nullopt;
+        if (count == StationaryCount::AtMostOne) {
+            seed_unique(pa, pb, with_straight);
+            return std::nullopt;
+        }
+        if (extrema_leaf(pa, ba, pb, bb, d, depth)) return std::nullopt;
+        return d;
+    }
+
+    // A pair with at most one stationary point: seeded unless that point is
+    // no minimum, the distance concave along a parameter that stays off its
+    // curve's ends (a minimum at a corner is corner_minima's) or turning
+    // nowhere between a straight piece's feet.
+    TAVRILON_FORCE_INLINE void seed_unique(const BezierPiece& pa, const BezierPiece& pb, bool with_straight) {
+        const Concavity concave = concave_along(pa, pb);
+        if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) return;
+        if (with_straight && (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa))) return;
+        seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)},
+                          pa.lo,
+                          pa.hi,
+                          pb.lo,
+                          pb.hi,
+                          SeedKind::Unique,
+                          width_a_,
+                          width_b_});
+    }
+
+    // Whether a pair of the extrema search is a leaf, seeded at its chords'
+    // closest points: both pieces small, both straight, or narrow, convex
+    // along each parameter and no longer than the gap between them (far).
+    TAVRILON_FORCE_INLINE bool extrema_leaf(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb,
+                                            const PieceBounds& bb, const Sizes& d, int depth) {
+        const bool small = d.a <= leaves_.a && d.b <= leaves_.b;
+        const bool straight = ba.deviation <= STRAIGHT_FRACTION * d.a && bb.deviation <= STRAIGHT_FRACTION * d.b;
+        // Narrow pieces no longer than the gap between them, over which
+        // the distance is convex along each parameter.
+        const bool far = narrow(ba) && narrow(bb) && std::max(d.a, d.b) <= ba.box.gap(bb.box) &&
+                         convex_along_each(pa, pb);
+        if (!(small || straight || far || depth >= MAX_DEPTH)) return false;
+        seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+        if (far && !small && !straight) seeds_.back().kind = SeedKind::Far;
+        // A leaf within confusion of itself may hold crossings closer
+        // together than a leaf (two touching curves that cross beside
+        // the touch): the crossings search isolates them.
+        if (!far && !(ba.box.gap(bb.box) > c_)) pieces(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0, SeedMode::Crossings);
+        return true;
+    }
+
+    // The longer piece is halved; in the extrema search with leaves of two
+    // sizes, the one not yet a leaf when the other is. Its halves come from
+    // the split memo while it has room, else are made afresh (the crossings
+    // search drops a half whose control box misses the other piece).
+    void halve_pair(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
+                    const PieceBounds& bb, std::int32_t nb, int depth, SeedMode mode, const Sizes& d) {
         ++halvings_;
-        bool halve_a = da >= db;
-        if (uneven_ && mode == SeedMode::Extrema && (da <= leaves_.a) != (db <= leaves_.b)) halve_a = db <= leaves_.b;
+        bool halve_a = d.a >= d.b;
+        if (uneven_ && mode == SeedMode::Extrema && (d.a <= leaves_.a) != (d.b <= leaves_.b)) {
+            halve_a = d.b <= leaves_.b;
+        }
         if (halve_a) {
             if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
                 for (std::int32_t h = k; h < k + 2; ++h) {

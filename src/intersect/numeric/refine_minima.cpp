@@ -904,6 +904,114 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     return found;
 }
 
+// Refining seed boxes over two curves: each kind of box its own way, with
+// minimisation within the box and, where that ends on a side, over the whole
+// domains.
+struct BoxRefiner {
+    const CurveEvaluator& ea;
+    const ParamDomain& domain_a;
+    const CurveEvaluator& eb;
+    const ParamDomain& domain_b;
+    const std::optional<Bounds1D>& bounds_a;
+    const std::optional<Bounds1D>& bounds_b;
+    PairObjective& objective;
+    const std::optional<Bounds2D>& whole;
+    double c;
+
+    TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> refine(const SeedPair& start,
+                                                               const std::optional<Bounds2D>& bounds,
+                                                               const SeedBox* box = nullptr) const {
+        return refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c, box);
+    }
+
+    // A minimum of the box held on a side inside the domains is none of the
+    // curves': the distance falls on beyond it, and the minimisation goes on
+    // over the whole domains from there.
+    TAVRILON_FORCE_INLINE bool on_side(const SeedBox& box, const RefinedMinimum& r) const {
+        return on_side_of(box, r.extremum.first_param, r.extremum.second_param, bounds_a, bounds_b);
+    }
+
+    // A leaf's minimisation goes on inside its sides (refine_one), and a
+    // point on or beyond the pulled sides counts as held there.
+    TAVRILON_FORCE_INLINE bool held(const SeedBox& box, double s, double t) const {
+        const double ms = INSIDE_SIDE * (box.s_hi - box.s_lo);
+        const double mt = INSIDE_SIDE * (box.t_hi - box.t_lo);
+        return ((s <= box.s_lo + ms || s >= box.s_hi - ms) && !at_end(s, bounds_a)) ||
+               ((t <= box.t_lo + mt || t >= box.t_hi - mt) && !at_end(t, bounds_b));
+    }
+
+    // The minimisation within the box from `start`, going on over the whole
+    // domains from a point held on its sides.
+    TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> settle(const SeedBox& box,
+                                                               const std::optional<Bounds2D>& bounds,
+                                                               const SeedPair& start) const {
+        const std::optional<RefinedMinimum> r = refine(start, bounds, &box);
+        if (!r || !held(box, r->extremum.first_param, r->extremum.second_param)) return r;
+        return refine({r->extremum.first_param, r->extremum.second_param}, whole);
+    }
+
+    // At most one stationary point: it is a minimum or there is none.
+    // Newton on the gradient finds it from most seeds; where it does not
+    // (the distance may be far from convex over the box), the minimisation
+    // within the box still reaches a minimum inside it, dropped on a side.
+    TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> unique_minimum(const SeedBox& box,
+                                                                       const std::optional<Bounds2D>& bounds) const {
+        if (const std::optional<SeedPair> root = unique_root(objective, box)) {
+            bool stalled = false;
+            bool settled = false;
+            std::optional<RefinedMinimum> r = judge(
+                (*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
+                strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr, &settled);
+            if (!r && stalled) {
+                r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
+            } else if (r && !(settled && r->isolated)) {
+                r = polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
+            }
+            return r;
+        }
+        const std::optional<RefinedMinimum> r = refine(box.seed, bounds);
+        if (r && !on_side(box, *r)) return r;
+        return std::nullopt;
+    }
+
+    // Far pieces: most hold no minimum and reach a side in a few steps; a
+    // minimum of the box on a side is left to the pair beyond it.
+    TAVRILON_FORCE_INLINE void far_minima(const SeedBox& box, const std::optional<Bounds2D>& bounds,
+                                          std::vector<RefinedMinimum>& found) const {
+        // The last sample is taken inside the box's upper side: on that
+        // side, at a knot, the derivatives are those of the span beyond.
+        SeedBox sampled = box;
+        sampled.s_hi = pulled_inside(box, bounds_a, bounds_b).s_hi;
+        for_valley_minima(ea, eb, sampled, [&](const SeedBox& part) {
+            const SeedPair end = box_minimum(objective, part);
+            if (on_side(box, {{end[0], end[1], 0.0}, false})) return;
+            // The model steps stop where the distance no longer falls
+            // by more than its rounding; the minimiser takes the last
+            // steps by the gradient.
+            const std::optional<RefinedMinimum> r = refine(end, bounds);
+            if (r && !on_side(box, *r)) found.push_back(reach(*r, box));
+        });
+    }
+
+    // A leaf, or a box of another kind: the minimisation within the box from
+    // its seed, then from Gauss–Newton's crossing inside it, and last (with
+    // `whole_fallback`) over the whole domains, as for grid seeds.
+    TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> leaf_minimum(const SeedBox& box,
+                                                                     const std::optional<Bounds2D>& bounds,
+                                                                     bool whole_fallback) const {
+        if (const std::optional<RefinedMinimum> r = settle(box, bounds, box.seed)) return r;
+        // The minimisation can stall where the parametrisations are very
+        // uneven (narrow spans, weights); Gauss–Newton on a(s) = b(t) inside
+        // the box reaches a crossing there, and the minimisation confirms it.
+        const SeedPair start = gauss_newton(ea, eb, box);
+        if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
+            if (const std::optional<RefinedMinimum> r = settle(box, bounds, start)) return r;
+        }
+        if (!whole_fallback) return std::nullopt;
+        return refine(box.seed, whole);
+    }
+};
+
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedBox> seeds,
                                               const Tolerance& tol, bool whole_fallback) {
@@ -914,6 +1022,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     PairObjective objective{ea, eb};
     const std::optional<Bounds2D> whole = bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b})
                                                                : std::nullopt;
+    const BoxRefiner refiner{ea, domain_a, eb, domain_b, bounds_a, bounds_b, objective, whole, tol.confusion};
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
     for (const SeedBox& given : seeds) {
@@ -923,92 +1032,14 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
         const SeedBox& box = given.kind == SeedKind::Leaf ? given
                                                           : (inner = inside_upper_sides(given, bounds_a, bounds_b));
         const std::optional<Bounds2D> bounds(Bounds2D{Bounds1D{box.s_lo, box.s_hi}, Bounds1D{box.t_lo, box.t_hi}});
-        // A minimum of the box held on a side inside the domains is none of
-        // the curves': the distance falls on beyond it, and the minimisation
-        // goes on over the whole domains from there.
-        const auto on_side = [&](const RefinedMinimum& r) {
-            return on_side_of(box, r.extremum.first_param, r.extremum.second_param, bounds_a, bounds_b);
-        };
-        // A leaf's minimisation goes on inside its sides (refine_one), and a
-        // point on or beyond the pulled sides counts as held there.
-        const auto held = [&](double s, double t) {
-            const double ms = INSIDE_SIDE * (box.s_hi - box.s_lo);
-            const double mt = INSIDE_SIDE * (box.t_hi - box.t_lo);
-            return ((s <= box.s_lo + ms || s >= box.s_hi - ms) && !at_end(s, bounds_a)) ||
-                   ((t <= box.t_lo + mt || t >= box.t_hi - mt) && !at_end(t, bounds_b));
-        };
-        const auto settle = [&](const SeedPair& start) -> std::optional<RefinedMinimum> {
-            const std::optional<RefinedMinimum> r = refine_one(start, objective, ea, domain_a, eb, domain_b, bounds_a,
-                                                               bounds_b, bounds, tol.confusion, &box);
-            if (!r || !held(r->extremum.first_param, r->extremum.second_param)) return r;
-            return refine_one({r->extremum.first_param, r->extremum.second_param}, objective, ea, domain_a, eb,
-                              domain_b, bounds_a, bounds_b, whole, tol.confusion);
-        };
-        // Far pieces: a minimum of the box on a side is left to the pair
-        // beyond it.
-        // At most one stationary point: it is a minimum or there is none.
-        // Newton on the gradient finds it from most seeds; where it does not
-        // (the distance may be far from convex over the box), the
-        // minimisation within the box still reaches a minimum inside it.
-        if (box.kind == SeedKind::Unique) {
-            if (const std::optional<SeedPair> root = unique_root(objective, box)) {
-                bool stalled = false;
-                bool settled = false;
-                std::optional<RefinedMinimum> r = judge(
-                    (*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, tol.confusion,
-                    strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr, &settled);
-                if (!r && stalled) {
-                    r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds,
-                                        tol.confusion);
-                } else if (r && !(settled && r->isolated)) {
-                    r = polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
-                }
-                if (r) found.push_back(reach(*r, box));
-                continue;
-            }
-            const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
-                                                               bounds_a, bounds_b, bounds, tol.confusion);
-            if (r && !on_side(*r)) found.push_back(reach(*r, box));
-            continue;
-        }
-        // Most of these hold no minimum and reach a side in a few steps.
         if (box.kind == SeedKind::Far) {
-            // The last sample is taken inside the box's upper side: on that
-            // side, at a knot, the derivatives are those of the span beyond.
-            SeedBox sampled = box;
-            sampled.s_hi = pulled_inside(box, bounds_a, bounds_b).s_hi;
-            for_valley_minima(ea, eb, sampled, [&](const SeedBox& part) {
-                const SeedPair end = box_minimum(objective, part);
-                if (on_side({{end[0], end[1], 0.0}, false})) return;
-                // The model steps stop where the distance no longer falls
-                // by more than its rounding; the minimiser takes the last
-                // steps by the gradient.
-                const std::optional<RefinedMinimum> r = refine_one(end, objective, ea, domain_a, eb, domain_b, bounds_a,
-                                                                   bounds_b, bounds, tol.confusion);
-                if (r && !on_side(*r)) found.push_back(reach(*r, box));
-            });
+            refiner.far_minima(box, bounds, found);
             continue;
         }
-        if (const std::optional<RefinedMinimum> r = settle(box.seed)) {
-            found.push_back(reach(*r, box));
-            continue;
-        }
-        // The minimisation can stall where the parametrisations are very
-        // uneven (narrow spans, weights); Gauss–Newton on a(s) = b(t) inside
-        // the box reaches a crossing there, and the minimisation confirms it.
-        const SeedPair start = gauss_newton(ea, eb, box);
-        if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
-            if (const std::optional<RefinedMinimum> r = settle(start)) {
-                found.push_back(reach(*r, box));
-                continue;
-            }
-        }
-        // Last, the minimisation over the whole domains, as for grid seeds.
-        if (!whole_fallback) continue;
-        if (const std::optional<RefinedMinimum> r = refine_one(box.seed, objective, ea, domain_a, eb, domain_b,
-                                                               bounds_a, bounds_b, whole, tol.confusion)) {
-            found.push_back(reach(*r, box));
-        }
+        const std::optional<RefinedMinimum> r = box.kind == SeedKind::Unique
+                                                    ? refiner.unique_minimum(box, bounds)
+                                                    : refiner.leaf_minimum(box, bounds, whole_fallback);
+        if (r) found.push_back(reach(*r, box));
     }
     return found;
 }
