@@ -6,6 +6,7 @@
 
 #include "math/linear_solve.hpp"
 #include "values/internal_failure.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -75,6 +76,74 @@ ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) 
 
 namespace {
 
+// The Newton step from the derivatives in hand, in parameters; none where
+// the system is singular. The partial derivatives are taken as unit
+// columns: the two surfaces' parameters may measure lengths on very
+// different scales (an angle on a large sphere, a length on a plane), and
+// the step is found in lengths, then taken back to parameters.
+TAVRILON_FORCE_INLINE std::optional<ParamQuad> newton_step(const SurfaceD1& da, const SurfaceD1& db, const Residual& at,
+                                                           const std::optional<StepPlane>& plane) {
+    const Column cau = unit_column(da.su);
+    const Column cav = unit_column(da.sv);
+    const Column cbu = unit_column(db.su);
+    const Column cbv = unit_column(db.sv);
+    const Vector3D au = cau.unit;
+    const Vector3D av = cav.unit;
+    const Vector3D bu = cbu.unit;
+    const Vector3D bv = cbv.unit;
+    ParamQuad delta{};
+    if (plane) {
+        const Vector3D n = plane->normal;
+        const SquareMatrix<4> m{{{au.x, av.x, -bu.x, -bv.x},
+                                 {au.y, av.y, -bu.y, -bv.y},
+                                 {au.z, av.z, -bu.z, -bv.z},
+                                 {dot(n, au), dot(n, av), 0.0, 0.0}}};
+        const std::array<double, 4> rhs{-at.r.x, -at.r.y, -at.r.z, -at.g};
+        std::optional<std::array<double, 4>> solved = solve_4x4(m, rhs, PIVOT_TOLERANCE);
+        // Parameters of very different speeds can make it look singular.
+        if (!solved) [[unlikely]]
+            solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
+        if (!solved) return std::nullopt;
+        delta = *solved;
+    } else {
+        const double ua[3] = {au.x, au.y, au.z};
+        const double va[3] = {av.x, av.y, av.z};
+        const double ub[3] = {bu.x, bu.y, bu.z};
+        const double vb[3] = {bv.x, bv.y, bv.z};
+        SquareMatrix<3> m{};
+        for (std::size_t i = 0; i < 3; ++i) {
+            for (std::size_t j = 0; j < 3; ++j) {
+                m[i][j] = ua[i] * ua[j] + va[i] * va[j] + ub[i] * ub[j] + vb[i] * vb[j];
+            }
+        }
+        const auto solved = solve_3x3(m, {-at.r.x, -at.r.y, -at.r.z}, PIVOT_TOLERANCE);
+        if (!solved) return std::nullopt;
+        const Vector3D y{(*solved)[0], (*solved)[1], (*solved)[2]};
+        delta = {dot(au, y), dot(av, y), -dot(bu, y), -dot(bv, y)};
+    }
+    return ParamQuad{delta[0] * cau.inverse, delta[1] * cav.inverse, delta[2] * cbu.inverse, delta[3] * cbv.inverse};
+}
+
+// The step halved until the merit falls (points evaluated only): x and `at`
+// move there. False when no trial lowers it.
+TAVRILON_FORCE_INLINE bool halved_step(const Surface& a, const Surface& b, const ParamQuad& delta,
+                                       const std::optional<StepPlane>& plane, ParamQuad& x, Residual& at) {
+    double factor = 0.5;
+    for (std::uint32_t trial = 1; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
+        const ParamQuad candidate = within_bounds(
+            a, b,
+            {x[0] + factor * delta[0], x[1] + factor * delta[1], x[2] + factor * delta[2], x[3] + factor * delta[3]});
+        const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),
+                                          b.eval_point(candidate[2], candidate[3]), plane);
+        if (next.merit < at.merit) {
+            x = candidate;
+            at = next;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Newton's method from `seed`; with `near`, its first step takes the
 // derivatives given there (taken close to the seed) instead of evaluating
 // them at the seed. Whenever the derivatives in hand are not those at x, a
@@ -110,61 +179,16 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
     };
     for (std::uint32_t steps = 0; steps < MAX_STEPS;) {
         if (std::abs(at.g) <= tight && magnitude(at.r) <= tight) return result();
-        // The partial derivatives as unit columns: the two surfaces'
-        // parameters may measure lengths on very different scales (an angle
-        // on a large sphere, a length on a plane), and the step is found in
-        // lengths, then taken back to parameters.
-        const Column cau = unit_column(da.su);
-        const Column cav = unit_column(da.sv);
-        const Column cbu = unit_column(db.su);
-        const Column cbv = unit_column(db.sv);
-        const Vector3D au = cau.unit;
-        const Vector3D av = cav.unit;
-        const Vector3D bu = cbu.unit;
-        const Vector3D bv = cbv.unit;
-        ParamQuad delta{};
-        if (plane) {
-            const Vector3D n = plane->normal;
-            const SquareMatrix<4> m{{{au.x, av.x, -bu.x, -bv.x},
-                                     {au.y, av.y, -bu.y, -bv.y},
-                                     {au.z, av.z, -bu.z, -bv.z},
-                                     {dot(n, au), dot(n, av), 0.0, 0.0}}};
-            const std::array<double, 4> rhs{-at.r.x, -at.r.y, -at.r.z, -at.g};
-            std::optional<std::array<double, 4>> solved = solve_4x4(m, rhs, PIVOT_TOLERANCE);
-            // Parameters of very different speeds can make it look singular.
-            if (!solved) [[unlikely]]
-                solved = solve_scaled_columns<4>(m, rhs, PIVOT_TOLERANCE);
-            if (!solved) {
-                if (make_current()) continue;
-                return std::nullopt;
-            }
-            delta = *solved;
-        } else {
-            const double ua[3] = {au.x, au.y, au.z};
-            const double va[3] = {av.x, av.y, av.z};
-            const double ub[3] = {bu.x, bu.y, bu.z};
-            const double vb[3] = {bv.x, bv.y, bv.z};
-            SquareMatrix<3> m{};
-            for (std::size_t i = 0; i < 3; ++i) {
-                for (std::size_t j = 0; j < 3; ++j) {
-                    m[i][j] = ua[i] * ua[j] + va[i] * va[j] + ub[i] * ub[j] + vb[i] * vb[j];
-                }
-            }
-            const auto solved = solve_3x3(m, {-at.r.x, -at.r.y, -at.r.z}, PIVOT_TOLERANCE);
-            if (!solved) {
-                if (make_current()) continue;
-                return std::nullopt;
-            }
-            const Vector3D y{(*solved)[0], (*solved)[1], (*solved)[2]};
-            delta = {dot(au, y), dot(av, y), -dot(bu, y), -dot(bv, y)};
+        const std::optional<ParamQuad> delta = newton_step(da, db, at, plane);
+        if (!delta) {
+            if (make_current()) continue;
+            return std::nullopt;
         }
-        delta = {delta[0] * cau.inverse, delta[1] * cav.inverse, delta[2] * cbu.inverse, delta[3] * cbv.inverse};
-
         // The full step is taken nearly always: its point comes with the
         // derivatives the next step needs (the point of eval_d1 is the point
         // of eval_point to the bit). Shorter steps evaluate points only.
-        const ParamQuad full = within_bounds(a, b,
-                                             {x[0] + delta[0], x[1] + delta[1], x[2] + delta[2], x[3] + delta[3]});
+        const ParamQuad full = within_bounds(
+            a, b, {x[0] + (*delta)[0], x[1] + (*delta)[1], x[2] + (*delta)[2], x[3] + (*delta)[3]});
         const SurfaceD1 full_a = a.eval_d1(full[0], full[1]);
         const SurfaceD1 full_b = b.eval_d1(full[2], full[3]);
         const Residual at_full = residual_of(full_a.point, full_b.point, plane);
@@ -177,22 +201,7 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
             ++steps;
             continue;
         }
-        bool accepted = false;
-        double factor = 0.5;
-        for (std::uint32_t trial = 1; trial < MAX_TRIALS; ++trial, factor *= 0.5) {
-            const ParamQuad candidate = within_bounds(a, b,
-                                                      {x[0] + factor * delta[0], x[1] + factor * delta[1],
-                                                       x[2] + factor * delta[2], x[3] + factor * delta[3]});
-            const Residual next = residual_of(a.eval_point(candidate[0], candidate[1]),
-                                              b.eval_point(candidate[2], candidate[3]), plane);
-            if (next.merit < at.merit) {
-                x = candidate;
-                at = next;
-                accepted = true;
-                break;
-            }
-        }
-        if (!accepted) {
+        if (!halved_step(a, b, *delta, plane, x, at)) {
             if (make_current()) continue;
             break;
         }
