@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "intersect/numeric/bezier_pair_seeds.hpp"
 #include "intersect/numeric/box_seeds.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
-#include "intersect/numeric/piece_seeds.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
@@ -109,7 +109,7 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
             }
         }
     }
-    std::vector<SeedBox> more = piece_seeds(*pa, *pb, mode, tol, known);
+    std::vector<SeedBox> more = bezier_pair_seeds(*pa, *pb, mode, tol, known);
     // The seeds and their boxes in the curves' own parameters; a width kept
     // for a box's reach scales as the box does.
     if (maps) {

@@ -8,7 +8,7 @@
 #include "bspline/periodic_wrap.hpp"
 #include "bspline/rational_jet.hpp"
 #include "bspline/span_search.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/platform.hpp"
 

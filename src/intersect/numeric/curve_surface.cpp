@@ -9,7 +9,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/curve_surface_anchor.hpp"
-#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/curve_surface_beziers.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // Numeric intersection of a curve argument with any surface. A curve made of
-// Bezier pieces takes the subdivision search of curve_surface_pieces, which
+// Bezier pieces takes the subdivision search of curve_surface_beziers, which
 // misses no isolated crossing; any other curve takes it on its exact B-spline
 // image (curve_image: an unbounded curve over the window that holds every hit,
 // from the box of a bounded surface or the roots of F(C(t)) for a plane,

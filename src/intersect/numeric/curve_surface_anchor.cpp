@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/curve_surface_beziers.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/valley_merge.hpp"

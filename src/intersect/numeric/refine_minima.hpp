@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "intersect/numeric/bezier_pair_seeds.hpp"
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_curve_extrema.hpp"
-#include "intersect/numeric/piece_seeds.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
@@ -35,7 +35,7 @@ std::vector<RefinedMinimum> refine_minima(const CurveArg& a, const ParamDomain& 
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol);
-// The same from seed boxes, by their kind (piece_seeds.hpp): a leaf box is
+// The same from seed boxes, by their kind (bezier_pair_seeds.hpp): a leaf box is
 // minimised within the box, then over the whole domains from a side it is
 // held on (and, when that fails, from where Gauss–Newton on a(s) = b(t)
 // ends, and with `whole_fallback` over the whole domains from the seed); a

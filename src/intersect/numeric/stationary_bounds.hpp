@@ -17,7 +17,7 @@
 #include <array>
 #include <cstddef>
 
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 
 namespace tavrilon {
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "bspline/periodic_wrap.hpp"
-#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/curve_surface_beziers.hpp"
 #include "intersect/numeric/stationary_slack.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "values/angles.hpp"

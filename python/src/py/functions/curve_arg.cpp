@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 
 namespace tavrilon::py {
 

@@ -24,9 +24,9 @@
 #include "bspline/de_casteljau.hpp"
 #include "bspline/homogeneous.hpp"
 #include "bspline_test_support.hpp"
+#include "intersect/numeric/bezier_meeting.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
-#include "intersect/numeric/piece_meeting.hpp"
 #include "numeric_support.hpp"
 #include "sample_source.hpp"
 
@@ -359,8 +359,8 @@ std::pair<Wide, Wide> bernstein_value_and_slope(const BezierPiece& p, long doubl
     return {value, slope};
 }
 
-// The pieces' point and tangent (piece_meeting) against the Bernstein sums and
-// the quotient rule, and their halves (curve_pieces) against de Casteljau's
+// The pieces' point and tangent (bezier_meeting) against the Bernstein sums and
+// the quotient rule, and their halves (curve_beziers) against de Casteljau's
 // construction at the middle, both in long double.
 TEST(CurveEvaluator, PieceFormsAgreeWithLongDoubleBezierForms) {
     SampleSource rng(2504);

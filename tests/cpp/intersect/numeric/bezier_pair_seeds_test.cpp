@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "curves/bspline/bspline_editing.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/bezier_pair_seeds.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/param_domain.hpp"
-#include "intersect/numeric/piece_seeds.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {
@@ -106,7 +106,7 @@ TEST(SpanSeedsTest, EveryIsolatedCrossingOfTheHardShapesLiesInASeedBox) {
             const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a));
             const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b));
             ASSERT_TRUE(pa.has_value() && pb.has_value()) << shape.name;
-            const std::vector<SeedBox> boxes = piece_seeds(*pa, *pb, SeedMode::Crossings, kTol);
+            const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Crossings, kTol);
             for (const SeedBox& box : boxes) {
                 EXPECT_LE(box.s_lo, box.seed[0]) << shape.name;
                 EXPECT_LE(box.seed[0], box.s_hi) << shape.name;
@@ -137,7 +137,7 @@ TEST(SpanSeedsTest, CurvesApartGiveNoCrossingSeeds) {
         const std::optional<CurvePieces> pa = CurvePieces::of(axis, ParamDomain::of(axis));
         const std::optional<CurvePieces> pb = CurvePieces::of(*other, ParamDomain::of(*other));
         ASSERT_TRUE(pa.has_value() && pb.has_value());
-        EXPECT_TRUE(piece_seeds(*pa, *pb, SeedMode::Crossings, kTol).empty());
+        EXPECT_TRUE(bezier_pair_seeds(*pa, *pb, SeedMode::Crossings, kTol).empty());
     }
 }
 
@@ -159,7 +159,7 @@ TEST(SpanSeedsTest, OverlapsEndAtAnyConfusion) {
                 const std::optional<CurvePieces> pa = CurvePieces::of(whole_curve, ParamDomain::of(whole_curve));
                 const std::optional<CurvePieces> pb = CurvePieces::of(*other, ParamDomain::of(*other));
                 ASSERT_TRUE(pa && pb);
-                const std::vector<SeedBox> seeds = piece_seeds(*pa, *pb, mode, tol);
+                const std::vector<SeedBox> seeds = bezier_pair_seeds(*pa, *pb, mode, tol);
                 EXPECT_FALSE(seeds.empty()) << confusion;
                 EXPECT_LE(seeds.size(), 200000u) << confusion;
                 if (other != &piece) {
@@ -282,7 +282,7 @@ TEST(SpanSeedsTest, EveryInteriorMinimumOfLongCurvesLiesInAnExtremaSeedBox) {
             const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b), true);
             ASSERT_TRUE(pa && pb) << pair.name;
             ASSERT_GT(pa->levels().front().size(), 2u) << pair.name;
-            const std::vector<SeedBox> boxes = piece_seeds(*pa, *pb, SeedMode::Extrema, tol);
+            const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Extrema, tol);
             const std::vector<std::array<double, 2>> found = sampled_minima(a, b, 1200);
             minima += found.size();
             for (const auto& [s, t] : found) {
@@ -355,7 +355,7 @@ TEST(SpanSeedsTest, EveryInteriorMinimumOfASegmentAndACurveLiesInAnExtremaSeedBo
                 const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a), true);
                 const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b), true);
                 ASSERT_TRUE(pa && pb) << c.name;
-                const std::vector<SeedBox> boxes = piece_seeds(*pa, *pb, SeedMode::Extrema, tol);
+                const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Extrema, tol);
                 for (const auto& [u, v] : found) {
                     const double s = swapped ? v : u;
                     const double t = swapped ? u : v;

@@ -1,4 +1,4 @@
-#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/curve_surface_beziers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/surface_poles.hpp"
 #include "math/newton_3d.hpp"

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/meeting_step.hpp"
-#include "intersect/numeric/piece_meeting.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "intersect/numeric/box_seeds.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_curve_extrema.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
@@ -73,8 +73,8 @@ struct SeedBox {
 
 // `known`: meeting points found already (Crossings), so that a pair that
 // meets at most once and holds one is not searched again.
-std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
-                                 std::span<const SeedPair> known = {});
+std::vector<SeedBox> bezier_pair_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
+                                       std::span<const SeedPair> known = {});
 
 // The local minima with one parameter at a corner or a finite end of its curve
 // (where the distance need not be smooth): for each such parameter of either

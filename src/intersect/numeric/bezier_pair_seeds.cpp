@@ -1,4 +1,4 @@
-#include "intersect/numeric/piece_seeds.hpp"
+#include "intersect/numeric/bezier_pair_seeds.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "bspline/de_casteljau.hpp"
+#include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/piece_meeting.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/one_sided_minimum.hpp"
@@ -938,8 +938,8 @@ private:
 
 }  // namespace
 
-std::vector<SeedBox> piece_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
-                                 std::span<const SeedPair> known) {
+std::vector<SeedBox> bezier_pair_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
+                                       std::span<const SeedPair> known) {
     if (a.size() == 0 || b.size() == 0) return {};
     return PairSearch(a, b, mode, tol, known).run();
 }

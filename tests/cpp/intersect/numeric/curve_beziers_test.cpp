@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bspline/de_casteljau.hpp"
+#include "intersect/numeric/bezier_pair_seeds.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_curve.hpp"
 #include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_pieces.hpp"
 #include "intersect/numeric/curve_surface.hpp"
-#include "intersect/numeric/piece_seeds.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "intersect/numeric/curve_surface.hpp"
-#include "intersect/numeric/curve_surface_pieces.hpp"
+#include "intersect/numeric/curve_surface_beziers.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {

@@ -6,7 +6,7 @@
 #include <array>
 #include <optional>
 
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 
 namespace tavrilon {
 

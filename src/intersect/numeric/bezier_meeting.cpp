@@ -1,4 +1,4 @@
-#include "intersect/numeric/piece_meeting.hpp"
+#include "intersect/numeric/bezier_meeting.hpp"
 
 #include <algorithm>
 #include <bit>

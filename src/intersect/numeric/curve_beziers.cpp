@@ -1,4 +1,4 @@
-#include "intersect/numeric/curve_pieces.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
 
 #include <algorithm>
 #include <cmath>
