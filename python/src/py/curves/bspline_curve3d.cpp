@@ -21,18 +21,11 @@ std::vector<T> to_list(std::span<const T> items) {
     return std::vector<T>(items.begin(), items.end());
 }
 
-}  // namespace
+using C = BSplineCurve3D;
 
-PyTypeObject* PyClass<BSplineCurve3D>::build() {
-    using C = BSplineCurve3D;
-    static constexpr QueryDocs docs{
-        eval_point_at_parameter,
-        "Projects `point` onto the curve, returning `(parameter, distance)`.",
-        "Projects each point in `points` onto the curve, returning a\n`(parameter, distance)` tuple per point.",
-        nullptr,
-    };
-    ClassBuilder<C> b(curves_module, "A B-spline (optionally rational, optionally periodic) curve in 3D.");
-    // The library checks everything; the binding only converts.
+// The constructor and new_rational; the library checks everything, the
+// binding only converts.
+void add_construction(ClassBuilder<C>& b) {
     b.constructor<"degree, poles, knots, multiplicities, periodic",
                   [](std::uint64_t degree, const std::vector<Point3D>& poles, const std::vector<double>& knots,
                      const std::vector<std::uint32_t>& multiplicities,
@@ -41,8 +34,12 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
                        [](std::uint64_t degree, const std::vector<Point3D>& poles, const std::vector<double>& weights,
                           const std::vector<double>& knots, const std::vector<std::uint32_t>& multiplicities,
                           bool periodic) { return C::make(degree, poles, weights, knots, multiplicities, periodic); }>(
-            "Build a rational B-spline (NURBS) curve with a weight per pole.")
-        .method<"knots", "", [](const C& c) { return to_list(c.knots()); }>("The distinct knots.")
+            "Build a rational B-spline (NURBS) curve with a weight per pole.");
+}
+
+// What the curve was built from, its bounds and its length.
+void add_accessors(ClassBuilder<C>& b) {
+    b.method<"knots", "", [](const C& c) { return to_list(c.knots()); }>("The distinct knots.")
         .method<"multiplicities", "", [](const C& c) { return to_list(c.multiplicities()); }>(
             "The multiplicity of each knot.")
         .method<"poles", "", [](const C& c) { return to_list(c.poles()); }>("The control poles.")
@@ -60,6 +57,17 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
         .method<"bounds", "", [](const C& c) { return c.bounds(); }>("The (first, last) parameter bounds.")
         .method<"length", "max_error", [](const C& c, double max_error) { return c.length(max_error); }>(
             "The arc length, integrating the speed to within `max_error`.");
+}
+
+// Evaluation, point queries, extrema, transformed, the bounding box, and
+// parametrize_on, which B-splines do not offer yet.
+void add_queries(ClassBuilder<C>& b) {
+    static constexpr QueryDocs docs{
+        eval_point_at_parameter,
+        "Projects `point` onto the curve, returning `(parameter, distance)`.",
+        "Projects each point in `points` onto the curve, returning a\n`(parameter, distance)` tuple per point.",
+        nullptr,
+    };
     add_evaluation<C, 2>(b, docs, "Evaluate the derivative at `u`; orders 1 and 2 are supported.");
     add_point_queries<C, Point3D>(b, docs);
     add_extrema<C, Point3D>(b,
@@ -70,6 +78,10 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
         "Image of this curve under `transform` (maps every control pole).");
     add_bounding_box(b);
     add_parametrize_unavailable(b, "Not available for B-spline curves in this release; always raises `ValueError`.");
+}
+
+// Interpolation and least-squares fits through points.
+void add_fitting(ClassBuilder<C>& b) {
     b.static_method<"interpolate", "points, degree, parametrization=\"centripetal\"",
                     [](const std::vector<Point3D>& points, std::uint64_t degree,
                        const ParametrizationOption& parametrization) -> Converted<C> {
@@ -100,8 +112,10 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
             "keep every point within `max_deviation` of the curve at its\n"
             "parameter.\n\n"
             "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.");
-    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the curve"));
-    // Knot editing, splitting, reversal and Bezier pieces.
+}
+
+// Knot insertion and removal and degree elevation, each keeping the shape.
+void add_knot_editing(ClassBuilder<C>& b) {
     b.method<"insert_knot", "u, times",
              [](const C& c, double u, std::uint32_t times) { return insert_knot(c, u, times); }>(
          "The curve with the knot `u` inserted `times` times (same shape,\nmore poles).")
@@ -122,9 +136,13 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
             "The curve with each of `knots` removed once, in order, and how\n"
             "many copies were removed in all.")
         .method<"elevate_degree", "amount", [](const C& c, std::uint64_t amount) { return elevate_degree(c, amount); }>(
-            "The curve of degree raised by `amount` (same shape).")
-        .method<"split_at", "u", [](const C& c, double u) { return split_at(c, u); }>(
-            "The two halves split at `u`, each a clamped, non-periodic B-spline.")
+            "The curve of degree raised by `amount` (same shape).");
+}
+
+// Splitting, extraction, reversal and Bezier pieces.
+void add_splitting(ClassBuilder<C>& b) {
+    b.method<"split_at", "u", [](const C& c, double u) { return split_at(c, u); }>(
+         "The two halves split at `u`, each a clamped, non-periodic B-spline.")
         .method<"extract", "first, last",
                 [](const C& c, double first, double last) { return extract(c, first, last); }>(
             "The piece over `[first, last]` as a clamped, non-periodic B-spline\n"
@@ -134,6 +152,19 @@ PyTypeObject* PyClass<BSplineCurve3D>::build() {
             "The curve with its parameter mirrored, keeping a periodic curve\nperiodic.")
         .method<"to_bezier_pieces", "", [](const C& c) { return to_bezier_pieces(c); }>(
             "The polynomial piece of each knot span as a Bézier B-spline, in\norder.");
+}
+
+}  // namespace
+
+PyTypeObject* PyClass<BSplineCurve3D>::build() {
+    ClassBuilder<C> b(curves_module, "A B-spline (optionally rational, optionally periodic) curve in 3D.");
+    add_construction(b);
+    add_accessors(b);
+    add_queries(b);
+    add_fitting(b);
+    add_discretize(b, TAVRILON_DISCRETIZE_DOC("the curve"));
+    add_knot_editing(b);
+    add_splitting(b);
     return b.build();
 }
 
