@@ -37,11 +37,9 @@ std::vector<std::vector<T>> to_rows(std::span<const T> items, std::size_t column
     return rows;
 }
 
-}  // namespace
-
-PyTypeObject* PyClass<BSplineSurface>::build() {
-    ClassBuilder<S> b(surfaces_module, "A tensor-product B-spline (optionally rational, optionally periodic) surface.");
-    // The library checks everything; the binding only converts.
+// The constructor and new_rational; the library checks everything, the
+// binding only converts.
+void add_construction(ClassBuilder<S>& b) {
     b.constructor<
          "u_degree, v_degree, poles, u_knots, u_multiplicities, v_knots, v_multiplicities, u_periodic, "
          "v_periodic",
@@ -62,9 +60,13 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                           const std::vector<std::uint32_t>& v_multiplicities, bool u_periodic, bool v_periodic) {
                            return S::make(u_degree, v_degree, poles, weights, u_knots, u_multiplicities, v_knots,
                                           v_multiplicities, u_periodic, v_periodic);
-                       }>("Build a rational B-spline (NURBS) surface with a weight per pole.")
-        .method<"poles", "", [](const S& s) { return to_rows(s.poles(), s.v_pole_count()); }>(
-            "The control poles as `poles[i_u][i_v]`.")
+                       }>("Build a rational B-spline (NURBS) surface with a weight per pole.");
+}
+
+// What the surface was built from, direction by direction.
+void add_accessors(ClassBuilder<S>& b) {
+    b.method<"poles", "", [](const S& s) { return to_rows(s.poles(), s.v_pole_count()); }>(
+         "The control poles as `poles[i_u][i_v]`.")
         .method<"weights", "",
                 [](const S& s) -> std::optional<std::vector<std::vector<double>>> {
                     if (!s.weights()) return std::nullopt;
@@ -90,6 +92,11 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
             "Whether the surface is periodic in v.")
         .method<"is_rational", "", [](const S& s) { return s.is_rational(); }>(
             "Whether the surface carries rational weights.");
+}
+
+// Evaluation, point queries, bounds, the bounding box, transformed and
+// extrema.
+void add_queries(ClassBuilder<S>& b) {
     add_surface_evaluation(b);
     add_surface_point_queries(b);
     add_surface_bounds(b, ".", ".");
@@ -100,8 +107,11 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
                 [](const S& s, const Point3D& p, const Tol& tol) { return s.extrema(p, tol.value); }>(
             "The local minima of the distance from `point` to the surface,\n"
             "as `(u, v, distance)` tuples ordered by ascending distance.");
-    // Knot editing in either direction, splitting, extraction, reversal and
-    // Bezier patches.
+}
+
+// Knot insertion and removal and degree elevation in either direction, each
+// keeping the shape.
+void add_knot_editing(ClassBuilder<S>& b) {
     b.method<"insert_u_knot", "u, times",
              [](const S& s, double u, std::uint32_t times) { return insert_knot(s, D::U, u, times); }>(
          "The surface with the knot `u` inserted `times` times in the `u`\ndirection (same shape, more poles).")
@@ -143,11 +153,15 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
         .method<"elevate_u_degree", "amount",
                 [](const S& s, std::uint64_t amount) { return elevate_degree(s, D::U, amount); }>(
             "The surface of `u` degree raised by `amount` (same shape).")
-        .method<"elevate_v_degree", "amount",
-                [](const S& s, std::uint64_t amount) { return elevate_degree(s, D::V, amount); }>(
-            "The surface of `v` degree raised by `amount` (same shape).")
-        .method<"split_u_at", "u", [](const S& s, double u) { return split_at(s, D::U, u); }>(
-            "The two halves split at `u`, each a clamped, non-periodic B-spline.")
+        .method<"elevate_v_degree", "amount", [](const S& s, std::uint64_t amount) {
+            return elevate_degree(s, D::V, amount);
+        }>("The surface of `v` degree raised by `amount` (same shape).");
+}
+
+// Splitting, extraction, reversal and Bezier patches.
+void add_splitting(ClassBuilder<S>& b) {
+    b.method<"split_u_at", "u", [](const S& s, double u) { return split_at(s, D::U, u); }>(
+         "The two halves split at `u`, each a clamped, non-periodic B-spline.")
         .method<"split_v_at", "v", [](const S& s, double v) { return split_at(s, D::V, v); }>(
             "The two halves split at `v`, each a clamped, non-periodic B-spline.")
         .method<"extract", "u_range, v_range",
@@ -171,7 +185,10 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
             "The polynomial patch of each pair of knot spans as a Bézier\n"
             "B-spline surface: `patches[i][j]` covers the `i`-th `u` span and\n"
             "the `j`-th `v` span.");
-    // Fitting over grids of points.
+}
+
+// Least-squares fits through grids of points.
+void add_fitting(ClassBuilder<S>& b) {
     b.static_method<"approximate",
                     "points, u_degree, v_degree, u_pole_count, v_pole_count, "
                     "parametrization=\"centripetal\"",
@@ -197,6 +214,18 @@ PyTypeObject* PyClass<BSplineSurface>::build() {
             "few poles as keep every point within `max_deviation` of the\n"
             "surface.\n\n"
             "`parametrization` is `\"centripetal\"` (the default) or `\"chordal\"`.");
+}
+
+}  // namespace
+
+PyTypeObject* PyClass<BSplineSurface>::build() {
+    ClassBuilder<S> b(surfaces_module, "A tensor-product B-spline (optionally rational, optionally periodic) surface.");
+    add_construction(b);
+    add_accessors(b);
+    add_queries(b);
+    add_knot_editing(b);
+    add_splitting(b);
+    add_fitting(b);
     return b.build();
 }
 
