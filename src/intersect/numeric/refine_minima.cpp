@@ -698,6 +698,122 @@ std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& b
     return stationary_root(objective, settled);
 }
 
+// The valley of a far pair's box at one sample of its first parameter.
+struct ValleySample {
+    double s;
+    double t;       // the valley point: the nearest t in the box
+    double slope;   // of the distance along the valley, a′·(a − b)
+    Vector3D first; // a′
+    Vector3D d;     // a − b
+    double base;    // |a′|² less the coupling term
+    bool inside;    // t inside the box, the distance convex along t there
+    double turn;    // dt/ds along the valley
+};
+
+// Where the valley point at s is sought from: the valley runs smoothly
+// across the box, from the last valley point along its direction there, bent
+// through the one before it (at `earlier_s`, `earlier_t`); from a point held
+// on a side, straight on through the last two; at the first samples, the
+// last point.
+TAVRILON_FORCE_INLINE double valley_guess(const ValleySample& previous, double earlier_s, double earlier_t, double s,
+                                          int k, const SeedBox& box) noexcept {
+    const double t = previous.t;
+    if (k >= 1 && previous.inside) {
+        const double w = s - previous.s;
+        double next = t + previous.turn * w;
+        if (k >= 2) {
+            const double back = previous.s - earlier_s;
+            next += (earlier_t - t + previous.turn * back) / (back * back) * (w * w);
+        }
+        return std::clamp(next, box.t_lo, box.t_hi);
+    }
+    if (k >= 2) return std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
+    return t;
+}
+
+// The nearest point of the second curve to a point `a` within the box's t,
+// from t: its parameter, the tangent and the slope's rate along t there (0
+// where the slope does not rise), and, when a step too small to matter ends
+// it, the point there as the last one's moved along its tangent.
+struct ValleyFoot {
+    double t;
+    Vector3D tangent;
+    double curvature;
+    std::optional<Point3D> point;
+};
+
+// Newton on the slope along t, kept in the box (the slope rises along t, so
+// a clamped step is the nearest end).
+TAVRILON_FORCE_INLINE ValleyFoot valley_foot(const CurveEvaluator& eb, Point3D a, double t, const SeedBox& box) {
+    ValleyFoot foot{t, {}, 0.0, std::nullopt};
+    for (int i = 0; i < VALLEY_NEWTON; ++i) {
+        const CurveJet jb = eb.jet(foot.t);
+        const Vector3D d = jb.point - a;
+        const double g = dot(jb.first, d);
+        const double h = squared_magnitude(jb.first) + dot(jb.second, d);
+        if (!(h > 0.0)) break;
+        foot.tangent = jb.first;
+        foot.curvature = h;
+        const double next = std::clamp(foot.t - g / h, box.t_lo, box.t_hi);
+        if (std::abs(next - foot.t) <= (std::abs(foot.t) + 1.0) * NEWTON_STEP_TOLERANCE) {
+            foot.point = jb.point + (next - foot.t) * jb.first;
+            foot.t = next;
+            break;
+        }
+        foot.t = next;
+    }
+    return foot;
+}
+
+// The valley at s (the first curve's point and tangent `ja` there), its
+// point sought from t. A valley point held on a side of the box is its
+// neighbour's: only where both ends of a stretch lie inside is a hidden turn
+// sought.
+TAVRILON_FORCE_INLINE ValleySample valley_sample(const CurveEvaluator& eb, const CurveJet& ja, double s, double t,
+                                                 const SeedBox& box) {
+    const ValleyFoot foot = valley_foot(eb, ja.point, t, box);
+    const Vector3D d = ja.point - (foot.point ? *foot.point : eb.point(foot.t));
+    const double slope = dot(ja.first, d);
+    const bool inside = foot.t > box.t_lo && foot.t < box.t_hi && foot.curvature > 0.0;
+    double base = squared_magnitude(ja.first);
+    double turn = 0.0;
+    if (inside) {
+        const double coupling = dot(ja.first, foot.tangent);
+        turn = coupling / foot.curvature;
+        base -= coupling * turn;
+    }
+    return {s, foot.t, slope, ja.first, d, base, inside, turn};
+}
+
+// The minima of the valley over the stretch between two samples, each
+// visited as that stretch of the box with its start: where the slope turns
+// from falling to rising at the samples (from the middle), and where both
+// valley points lie inside, at the rises of the slope's Hermite interpolant
+// (with a turn at the samples a single rise is that turn).
+template <class Visit>
+TAVRILON_FORCE_INLINE void visit_stretch(const ValleySample& previous, const ValleySample& at, const SeedBox& box,
+                                         Visit& visit) {
+    const double width = at.s - previous.s;
+    const auto visit_at = [&](double x) {
+        SeedBox part = box;
+        part.s_lo = previous.s;
+        part.s_hi = at.s;
+        part.seed = {previous.s + x * width, previous.t + x * (at.t - previous.t)};
+        visit(part);
+    };
+    const bool turns = previous.slope < 0.0 && at.slope >= 0.0;
+    if (turns) visit_at(0.5);
+    if (at.inside && previous.inside) {
+        // The rates times the width: a″·width is the change of a′.
+        const Vector3D bend = at.first - previous.first;
+        const HermiteRises rises = hermite_rises(previous.slope, previous.base * width + dot(bend, previous.d),
+                                                 at.slope, at.base * width + dot(bend, at.d));
+        if (!turns || rises.count > 1) {
+            for (std::size_t i = 0; i < rises.count; ++i) visit_at(rises.at[i]);
+        }
+    }
+}
+
 // The stretches of a box's first parameter over which the distance along
 // its valley has a minimum. Over a box where ½|a(s) − b(t)|² is convex in t
 // for each s, the nearest t(s) in the box is unique and the distance along
@@ -713,102 +829,36 @@ std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& b
 template <class Visit>
 TAVRILON_NOINLINE void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box,
                                          Visit&& visit) {
-    double t = box.seed[1];
+    // The last sample, carried field by field (so kept in registers, where a
+    // whole sample carried from one round to the next is not).
     double previous_s = box.s_lo;
+    double previous_t = box.seed[1];
     double previous_slope = 0.0;
-    double previous_t = t;
-    double earlier_t = t;  // the valley point two samples back
-    // At the last sample: a′, a − b, and |a′|² less the coupling term.
     Vector3D previous_first{};
     Vector3D previous_d{};
     double previous_base = 0.0;
     bool previous_inside = false;
     double previous_turn = 0.0;
     double earlier_s = box.s_lo;
+    double earlier_t = box.seed[1];  // the valley point two samples back
     for (int k = 0; k <= VALLEY_SAMPLES; ++k) {
         const double f = static_cast<double>(k) / VALLEY_SAMPLES;
         const double s = k == VALLEY_SAMPLES ? box.s_hi : box.s_lo + f * (box.s_hi - box.s_lo);
         const CurveJet ja = ea.point_tangent(s);
-        // The valley runs smoothly across the box: from the last valley
-        // point along its direction there, bent through the one before it.
-        if (k >= 1 && previous_inside) {
-            const double w = s - previous_s;
-            double next = t + previous_turn * w;
-            if (k >= 2) {
-                const double back = previous_s - earlier_s;
-                next += (earlier_t - t + previous_turn * back) / (back * back) * (w * w);
-            }
-            t = std::clamp(next, box.t_lo, box.t_hi);
-        } else if (k >= 2) {
-            t = std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
-        }
-        // Newton on the slope along t, kept in the box (the slope rises
-        // along t, so a clamped step is the nearest end).
-        // A step too small to matter ends it: the point there is the last
-        // one's moved along its tangent.
-        Vector3D tangent_b{};
-        double curvature_t = 0.0;
-        std::optional<Point3D> foot;
-        for (int i = 0; i < VALLEY_NEWTON; ++i) {
-            const CurveJet jb = eb.jet(t);
-            const Vector3D d = jb.point - ja.point;
-            const double g = dot(jb.first, d);
-            const double h = squared_magnitude(jb.first) + dot(jb.second, d);
-            if (!(h > 0.0)) break;
-            tangent_b = jb.first;
-            curvature_t = h;
-            const double next = std::clamp(t - g / h, box.t_lo, box.t_hi);
-            if (std::abs(next - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE) {
-                foot = jb.point + (next - t) * jb.first;
-                t = next;
-                break;
-            }
-            t = next;
-        }
-        const Vector3D d = ja.point - (foot ? *foot : eb.point(t));
-        const double slope = dot(ja.first, d);
-        // A valley point held on a side of the box is its neighbour's: only
-        // where both ends of a stretch lie inside is a hidden turn sought.
-        const bool inside = t > box.t_lo && t < box.t_hi && curvature_t > 0.0;
-        double base = squared_magnitude(ja.first);
-        double turn = 0.0;  // dt/ds along the valley
-        if (inside) {
-            const double coupling = dot(ja.first, tangent_b);
-            turn = coupling / curvature_t;
-            base -= coupling * turn;
-        }
-        if (k > 0) {
-            const double width = s - previous_s;
-            const auto visit_at = [&](double x) {
-                SeedBox part = box;
-                part.s_lo = previous_s;
-                part.s_hi = s;
-                part.seed = {previous_s + x * width, previous_t + x * (t - previous_t)};
-                visit(part);
-            };
-            const bool turns = previous_slope < 0.0 && slope >= 0.0;
-            if (turns) visit_at(0.5);
-            if (inside && previous_inside) {
-                // The rates times the width: a″·width is the change of a′.
-                const Vector3D bend = ja.first - previous_first;
-                const HermiteRises rises = hermite_rises(previous_slope, previous_base * width + dot(bend, previous_d),
-                                                         slope, base * width + dot(bend, d));
-                // With a turn at the samples a single rise is that turn.
-                if (!turns || rises.count > 1) {
-                    for (std::size_t i = 0; i < rises.count; ++i) visit_at(rises.at[i]);
-                }
-            }
-        }
+        const ValleySample previous{previous_s, previous_t,    previous_slope,  previous_first,
+                                    previous_d, previous_base, previous_inside, previous_turn};
+        const ValleySample at = valley_sample(eb, ja, s, valley_guess(previous, earlier_s, earlier_t, s, k, box), box);
+        if (k > 0) visit_stretch(previous, at, box, visit);
         earlier_s = previous_s;
-        previous_s = s;
-        previous_slope = slope;
-        previous_first = ja.first;
-        previous_d = d;
-        previous_base = base;
-        previous_inside = inside;
-        previous_turn = turn;
         earlier_t = previous_t;
-        previous_t = t;
+        previous_s = at.s;
+        previous_t = at.t;
+        previous_slope = at.slope;
+        previous_first = at.first;
+        previous_d = at.d;
+        previous_base = at.base;
+        previous_inside = at.inside;
+        previous_turn = at.turn;
     }
 }
 
