@@ -1235,10 +1235,6 @@ struct MemberPair {
 // The families of the members, joined pair by pair (union by the lowest
 // member, `grew` marking a family of minima with distinct parameters).
 struct MinimaFamilies {
-    const CurveEvaluator& ea;
-    const ParamDomain& domain_a;
-    const CurveEvaluator& eb;
-    const ParamDomain& domain_b;
     const GeneralValleys& valleys;
     const Tolerance& tol;
     Point3D centre;
@@ -1246,18 +1242,8 @@ struct MinimaFamilies {
     std::vector<std::size_t> root;
     std::vector<bool> grew;
 
-    MinimaFamilies(const CurveEvaluator& ea_, const ParamDomain& da, const CurveEvaluator& eb_, const ParamDomain& db,
-                   const GeneralValleys& v, const Tolerance& t, Point3D c, std::vector<Member>& ms)
-        : ea(ea_),
-          domain_a(da),
-          eb(eb_),
-          domain_b(db),
-          valleys(v),
-          tol(t),
-          centre(c),
-          members(ms),
-          root(ms.size()),
-          grew(ms.size(), false) {
+    MinimaFamilies(const GeneralValleys& v, const Tolerance& t, Point3D c, std::vector<Member>& ms)
+        : valleys(v), tol(t), centre(c), members(ms), root(ms.size()), grew(ms.size(), false) {
         for (std::size_t k = 0; k < ms.size(); ++k) root[k] = k;
     }
 
@@ -1270,7 +1256,7 @@ struct MinimaFamilies {
     // distance d on the first curve at s, or within what doubles resolve
     // there, never beyond confusion.
     double equal_within(double d, double s) const {
-        const Point3D p = ea.point(s);
+        const Point3D p = valleys.a.point(s);
         const Vector3D off = p - centre;
         const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
         return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
@@ -1310,9 +1296,10 @@ struct MinimaFamilies {
     // slope too shallow for the first-order test's share of the distance.
     bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
         if (!(p.at.distance > q.at.distance)) return false;
-        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion && !resolved(ea, domain_a, eb, domain_b, p.at);
+        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion &&
+                           !resolved(valleys.a, valleys.domain_a, valleys.b, valleys.domain_b, p.at);
         if (!flank && p.isolated) return false;
-        const double rounding = rounding_of(reach_of(ea.point(p.at.first_param)), p.at.distance);
+        const double rounding = rounding_of(reach_of(valleys.a.point(p.at.first_param)), p.at.distance);
         const double top = p.at.distance + rounding;
         // The valley at p itself: p's distance settled along the second curve.
         const double bottom = valleys.valley(p.at, 0.0, ds, dt) - rounding;
@@ -1333,8 +1320,8 @@ struct MinimaFamilies {
     bool slope_of_run(std::size_t x, std::size_t y, std::size_t ry) const {
         const Member& p = members[x];
         const auto towards = [&](const Member& q) {
-            return on_slope(p, q, domain_a.difference(q.at.first_param, p.at.first_param),
-                            domain_b.difference(q.at.second_param, p.at.second_param));
+            return on_slope(p, q, valleys.domain_a.difference(q.at.first_param, p.at.first_param),
+                            valleys.domain_b.difference(q.at.second_param, p.at.second_param));
         };
         return towards(members[y]) || (ry != y && towards(members[ry]));
     }
@@ -1360,11 +1347,12 @@ struct MinimaFamilies {
         const Member& p = pair.p;
         const Member& q = pair.q;
         const auto close = [&] {
-            return distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
-                   distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
+            return distance(valleys.a.point(p.at.first_param), valleys.a.point(q.at.first_param)) <= tol.confusion &&
+                   distance(valleys.b.point(p.at.second_param), valleys.b.point(q.at.second_param)) <= tol.confusion;
         };
         const auto found_twice = [&] {
-            const double reach = std::max(reach_of(ea.point(p.at.first_param)), reach_of(eb.point(p.at.second_param)));
+            const double reach = std::max(reach_of(valleys.a.point(p.at.first_param)),
+                                          reach_of(valleys.b.point(p.at.second_param)));
             return flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, rounding_of(reach, pair.top));
         };
         return contact || !(close() || found_twice());
@@ -1425,8 +1413,8 @@ struct MinimaFamilies {
         const std::size_t rp = find(x);
         const std::size_t rq = find(y);
         if (rp == rq) return;
-        const double ds = domain_a.difference(q.at.first_param, p.at.first_param);
-        const double dt = domain_b.difference(q.at.second_param, p.at.second_param);
+        const double ds = valleys.domain_a.difference(q.at.first_param, p.at.first_param);
+        const double dt = valleys.domain_b.difference(q.at.second_param, p.at.second_param);
         const double rs = std::max(p.s_reach, q.s_reach);
         const double rt = std::max(p.t_reach, q.t_reach);
         const MemberPair pair{x, y, p, q, rp, rq, ds, dt, rs, rt, std::max(p.at.distance, q.at.distance)};
@@ -1516,7 +1504,7 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     const std::vector<RefinedMinimum> distinct = lowest_of_coinciding(extra, same);
     std::vector<Member> members = members_of(kept, distinct, same);
     const NeighbourOrders orders = neighbour_orders(members);
-    MinimaFamilies families(ea, domain_a, eb, domain_b, valleys, tol, centre, members);
+    MinimaFamilies families(valleys, tol, centre, members);
     families.join_neighbours(orders);
     if (domain_a.is_periodic()) families.join_across_seam(orders.by_first);
     if (domain_b.is_periodic()) families.join_across_seam(orders.by_second);
