@@ -732,9 +732,10 @@ TAVRILON_FORCE_INLINE double valley_guess(const ValleySample& previous, double e
 }
 
 // The nearest point of the second curve to a point `a` within the box's t,
-// from t: its parameter, the tangent and the slope's rate along t there (0
-// where the slope does not rise), and, when a step too small to matter ends
-// it, the point there as the last one's moved along its tangent.
+// from t: its parameter; the tangent and the slope's rate along t at the last
+// point where that rate was positive (0: at none); and, when a step too small
+// to matter ends the search, the point there as the last one's moved along
+// its tangent.
 struct ValleyFoot {
     double t;
     Vector3D tangent;
