@@ -698,6 +698,123 @@ std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& b
     return stationary_root(objective, settled);
 }
 
+// The valley of a far pair's box at one sample of its first parameter.
+struct ValleySample {
+    double s;
+    double t;       // the valley point: the nearest t in the box
+    double slope;   // of the distance along the valley, a′·(a − b)
+    Vector3D first; // a′
+    Vector3D d;     // a − b
+    double base;    // |a′|² less the coupling term
+    bool inside;    // t inside the box, the distance convex along t there
+    double turn;    // dt/ds along the valley
+};
+
+// Where the valley point at s is sought from: the valley runs smoothly
+// across the box, from the last valley point along its direction there, bent
+// through the one before it (at `earlier_s`, `earlier_t`); from a point held
+// on a side, straight on through the last two; at the first samples, the
+// last point.
+TAVRILON_FORCE_INLINE double valley_guess(const ValleySample& previous, double earlier_s, double earlier_t, double s,
+                                          int k, const SeedBox& box) noexcept {
+    const double t = previous.t;
+    if (k >= 1 && previous.inside) {
+        const double w = s - previous.s;
+        double next = t + previous.turn * w;
+        if (k >= 2) {
+            const double back = previous.s - earlier_s;
+            next += (earlier_t - t + previous.turn * back) / (back * back) * (w * w);
+        }
+        return std::clamp(next, box.t_lo, box.t_hi);
+    }
+    if (k >= 2) return std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
+    return t;
+}
+
+// The nearest point of the second curve to a point `a` within the box's t,
+// from t: its parameter; the tangent and the slope's rate along t at the last
+// point where that rate was positive (0: at none); and, when a step too small
+// to matter ends the search, the point there as the last one's moved along
+// its tangent.
+struct ValleyFoot {
+    double t;
+    Vector3D tangent;
+    double curvature;
+    std::optional<Point3D> point;
+};
+
+// Newton on the slope along t, kept in the box (the slope rises along t, so
+// a clamped step is the nearest end).
+TAVRILON_FORCE_INLINE ValleyFoot valley_foot(const CurveEvaluator& eb, Point3D a, double t, const SeedBox& box) {
+    ValleyFoot foot{t, {}, 0.0, std::nullopt};
+    for (int i = 0; i < VALLEY_NEWTON; ++i) {
+        const CurveJet jb = eb.jet(foot.t);
+        const Vector3D d = jb.point - a;
+        const double g = dot(jb.first, d);
+        const double h = squared_magnitude(jb.first) + dot(jb.second, d);
+        if (!(h > 0.0)) break;
+        foot.tangent = jb.first;
+        foot.curvature = h;
+        const double next = std::clamp(foot.t - g / h, box.t_lo, box.t_hi);
+        if (std::abs(next - foot.t) <= (std::abs(foot.t) + 1.0) * NEWTON_STEP_TOLERANCE) {
+            foot.point = jb.point + (next - foot.t) * jb.first;
+            foot.t = next;
+            break;
+        }
+        foot.t = next;
+    }
+    return foot;
+}
+
+// The valley at s (the first curve's point and tangent `ja` there), its
+// point sought from t. A valley point held on a side of the box is its
+// neighbour's: only where both ends of a stretch lie inside is a hidden turn
+// sought.
+TAVRILON_FORCE_INLINE ValleySample valley_sample(const CurveEvaluator& eb, const CurveJet& ja, double s, double t,
+                                                 const SeedBox& box) {
+    const ValleyFoot foot = valley_foot(eb, ja.point, t, box);
+    const Vector3D d = ja.point - (foot.point ? *foot.point : eb.point(foot.t));
+    const double slope = dot(ja.first, d);
+    const bool inside = foot.t > box.t_lo && foot.t < box.t_hi && foot.curvature > 0.0;
+    double base = squared_magnitude(ja.first);
+    double turn = 0.0;
+    if (inside) {
+        const double coupling = dot(ja.first, foot.tangent);
+        turn = coupling / foot.curvature;
+        base -= coupling * turn;
+    }
+    return {s, foot.t, slope, ja.first, d, base, inside, turn};
+}
+
+// The minima of the valley over the stretch between two samples, each
+// visited as that stretch of the box with its start: where the slope turns
+// from falling to rising at the samples (from the middle), and where both
+// valley points lie inside, at the rises of the slope's Hermite interpolant
+// (with a turn at the samples a single rise is that turn).
+template <class Visit>
+TAVRILON_FORCE_INLINE void visit_stretch(const ValleySample& previous, const ValleySample& at, const SeedBox& box,
+                                         Visit& visit) {
+    const double width = at.s - previous.s;
+    const auto visit_at = [&](double x) {
+        SeedBox part = box;
+        part.s_lo = previous.s;
+        part.s_hi = at.s;
+        part.seed = {previous.s + x * width, previous.t + x * (at.t - previous.t)};
+        visit(part);
+    };
+    const bool turns = previous.slope < 0.0 && at.slope >= 0.0;
+    if (turns) visit_at(0.5);
+    if (at.inside && previous.inside) {
+        // The rates times the width: a″·width is the change of a′.
+        const Vector3D bend = at.first - previous.first;
+        const HermiteRises rises = hermite_rises(previous.slope, previous.base * width + dot(bend, previous.d),
+                                                 at.slope, at.base * width + dot(bend, at.d));
+        if (!turns || rises.count > 1) {
+            for (std::size_t i = 0; i < rises.count; ++i) visit_at(rises.at[i]);
+        }
+    }
+}
+
 // The stretches of a box's first parameter over which the distance along
 // its valley has a minimum. Over a box where ½|a(s) − b(t)|² is convex in t
 // for each s, the nearest t(s) in the box is unique and the distance along
@@ -713,102 +830,36 @@ std::optional<SeedPair> unique_root(const Objective& objective, const SeedBox& b
 template <class Visit>
 TAVRILON_NOINLINE void for_valley_minima(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box,
                                          Visit&& visit) {
-    double t = box.seed[1];
+    // The last sample, carried field by field (so kept in registers, where a
+    // whole sample carried from one round to the next is not).
     double previous_s = box.s_lo;
+    double previous_t = box.seed[1];
     double previous_slope = 0.0;
-    double previous_t = t;
-    double earlier_t = t;  // the valley point two samples back
-    // At the last sample: a′, a − b, and |a′|² less the coupling term.
     Vector3D previous_first{};
     Vector3D previous_d{};
     double previous_base = 0.0;
     bool previous_inside = false;
     double previous_turn = 0.0;
     double earlier_s = box.s_lo;
+    double earlier_t = box.seed[1];  // the valley point two samples back
     for (int k = 0; k <= VALLEY_SAMPLES; ++k) {
         const double f = static_cast<double>(k) / VALLEY_SAMPLES;
         const double s = k == VALLEY_SAMPLES ? box.s_hi : box.s_lo + f * (box.s_hi - box.s_lo);
         const CurveJet ja = ea.point_tangent(s);
-        // The valley runs smoothly across the box: from the last valley
-        // point along its direction there, bent through the one before it.
-        if (k >= 1 && previous_inside) {
-            const double w = s - previous_s;
-            double next = t + previous_turn * w;
-            if (k >= 2) {
-                const double back = previous_s - earlier_s;
-                next += (earlier_t - t + previous_turn * back) / (back * back) * (w * w);
-            }
-            t = std::clamp(next, box.t_lo, box.t_hi);
-        } else if (k >= 2) {
-            t = std::clamp(t + (t - earlier_t), box.t_lo, box.t_hi);
-        }
-        // Newton on the slope along t, kept in the box (the slope rises
-        // along t, so a clamped step is the nearest end).
-        // A step too small to matter ends it: the point there is the last
-        // one's moved along its tangent.
-        Vector3D tangent_b{};
-        double curvature_t = 0.0;
-        std::optional<Point3D> foot;
-        for (int i = 0; i < VALLEY_NEWTON; ++i) {
-            const CurveJet jb = eb.jet(t);
-            const Vector3D d = jb.point - ja.point;
-            const double g = dot(jb.first, d);
-            const double h = squared_magnitude(jb.first) + dot(jb.second, d);
-            if (!(h > 0.0)) break;
-            tangent_b = jb.first;
-            curvature_t = h;
-            const double next = std::clamp(t - g / h, box.t_lo, box.t_hi);
-            if (std::abs(next - t) <= (std::abs(t) + 1.0) * NEWTON_STEP_TOLERANCE) {
-                foot = jb.point + (next - t) * jb.first;
-                t = next;
-                break;
-            }
-            t = next;
-        }
-        const Vector3D d = ja.point - (foot ? *foot : eb.point(t));
-        const double slope = dot(ja.first, d);
-        // A valley point held on a side of the box is its neighbour's: only
-        // where both ends of a stretch lie inside is a hidden turn sought.
-        const bool inside = t > box.t_lo && t < box.t_hi && curvature_t > 0.0;
-        double base = squared_magnitude(ja.first);
-        double turn = 0.0;  // dt/ds along the valley
-        if (inside) {
-            const double coupling = dot(ja.first, tangent_b);
-            turn = coupling / curvature_t;
-            base -= coupling * turn;
-        }
-        if (k > 0) {
-            const double width = s - previous_s;
-            const auto visit_at = [&](double x) {
-                SeedBox part = box;
-                part.s_lo = previous_s;
-                part.s_hi = s;
-                part.seed = {previous_s + x * width, previous_t + x * (t - previous_t)};
-                visit(part);
-            };
-            const bool turns = previous_slope < 0.0 && slope >= 0.0;
-            if (turns) visit_at(0.5);
-            if (inside && previous_inside) {
-                // The rates times the width: a″·width is the change of a′.
-                const Vector3D bend = ja.first - previous_first;
-                const HermiteRises rises = hermite_rises(previous_slope, previous_base * width + dot(bend, previous_d),
-                                                         slope, base * width + dot(bend, d));
-                // With a turn at the samples a single rise is that turn.
-                if (!turns || rises.count > 1) {
-                    for (std::size_t i = 0; i < rises.count; ++i) visit_at(rises.at[i]);
-                }
-            }
-        }
+        const ValleySample previous{previous_s, previous_t,    previous_slope,  previous_first,
+                                    previous_d, previous_base, previous_inside, previous_turn};
+        const ValleySample at = valley_sample(eb, ja, s, valley_guess(previous, earlier_s, earlier_t, s, k, box), box);
+        if (k > 0) visit_stretch(previous, at, box, visit);
         earlier_s = previous_s;
-        previous_s = s;
-        previous_slope = slope;
-        previous_first = ja.first;
-        previous_d = d;
-        previous_base = base;
-        previous_inside = inside;
-        previous_turn = turn;
         earlier_t = previous_t;
-        previous_t = t;
+        previous_s = at.s;
+        previous_t = at.t;
+        previous_slope = at.slope;
+        previous_first = at.first;
+        previous_d = at.d;
+        previous_base = at.base;
+        previous_inside = at.inside;
+        previous_turn = at.turn;
     }
 }
 
@@ -1044,32 +1095,33 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     return found;
 }
 
-std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
-                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
-    if (extra.empty()) {
-        std::vector<CurveCurveExtremum> out;
-        out.reserve(kept.size());
-        for (const RefinedMinimum& k : kept) out.push_back(k.extremum);
-        return out;
-    }
-    const CurveEvaluator ea(a);
-    const CurveEvaluator eb(b);
-    const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
-    // Distances equal within what the minimiser resolves at a minimum of
-    // distance d on the first curve at s, or within what doubles resolve
-    // there, never beyond confusion.
-    const auto equal_within = [&](double d, double s) {
-        const Point3D p = ea.point(s);
-        const Vector3D off = p - centre;
-        const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
-        return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
-    };
-    const auto same = [&](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+namespace {
+
+// The kept minima as they are, when no extra minimum comes to them.
+std::vector<CurveCurveExtremum> extrema_of(const std::vector<RefinedMinimum>& kept) {
+    std::vector<CurveCurveExtremum> out;
+    out.reserve(kept.size());
+    for (const RefinedMinimum& k : kept) out.push_back(k.extremum);
+    return out;
+}
+
+// Whether two minima are one: parameters within `parametric`, across a seam
+// of a periodic curve too.
+struct SameMinimum {
+    const ParamDomain& domain_a;
+    const ParamDomain& domain_b;
+    double parametric;
+
+    TAVRILON_FORCE_INLINE bool operator()(const CurveCurveExtremum& x, const CurveCurveExtremum& y) const {
         return same_parameters(domain_a, domain_b, y.first_param, y.second_param, x.first_param, x.second_param,
-                               tol.parametric);
-    };
-    // Coinciding extras: keep the one of smallest distance of each run along s.
+                               parametric);
+    }
+};
+
+// The extra minima with each set of coinciding ones reduced to its lowest,
+// ascending by distance. Runs along s hold every member within the tolerance
+// of the first in s; within a run, members that also agree in t collapse.
+std::vector<RefinedMinimum> lowest_of_coinciding(std::vector<RefinedMinimum>& extra, const SameMinimum& same) {
     std::stable_sort(extra.begin(), extra.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return x.extremum.first_param < y.extremum.first_param;
     });
@@ -1079,12 +1131,10 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     for (std::size_t i = 0; i < extra.size();) {
         std::size_t j = i + 1;
         std::size_t best = i;
-        // A run: every member within the tolerance of the first in s.
         while (j < extra.size() && extra[j].extremum.first_param - extra[i].extremum.first_param <=
-                                       (std::abs(extra[i].extremum.first_param) + 1.0) * tol.parametric) {
+                                       (std::abs(extra[i].extremum.first_param) + 1.0) * same.parametric) {
             ++j;
         }
-        // Within the run, members that also agree in t collapse.
         taken.assign(j - i, false);
         for (std::size_t k = i; k < j; ++k) {
             if (taken[k - i]) continue;
@@ -1102,25 +1152,26 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     std::stable_sort(distinct.begin(), distinct.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
-    // The minima kept and the new ones, in the order of the first parameter.
-    // Neighbours in that order are one when the distance stays flat between
-    // them (probed more densely the more seed boxes lie between them): within
-    // confusion for a contact (both within confusion of the other curve),
-    // else within rounding of the distance, a continuous family of equal
-    // minima; distinct minima above confusion are all kept. Each family
-    // keeps its lowest minimum.
-    struct Member {
-        CurveCurveExtremum at;
-        bool isolated;
-        bool old;
-        double s_reach;
-        double t_reach;
-    };
+    return distinct;
+}
+
+// A minimum taking part in the families: kept (`old`) or new.
+struct Member {
+    CurveCurveExtremum at;
+    bool isolated;
+    bool old;
+    double s_reach;
+    double t_reach;
+};
+
+// The kept minima, then the distinct extra ones that are new: an extra
+// minimum coinciding with a kept one is that one, found where its distance is
+// lower when it is (the twin's point and mark replace the kept one's).
+std::vector<Member> members_of(const std::vector<RefinedMinimum>& kept, const std::vector<RefinedMinimum>& distinct,
+                               const SameMinimum& same) {
     std::vector<Member> members;
     members.reserve(kept.size() + distinct.size());
     for (const RefinedMinimum& k : kept) members.push_back({k.extremum, k.isolated, true, 0.0, 0.0});
-    // An extra minimum coinciding with a kept one is that one, found where
-    // its distance is lower when it is.
     const std::size_t old_count = members.size();
     for (const RefinedMinimum& r : distinct) {
         const auto twin = std::find_if(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(old_count),
@@ -1132,42 +1183,108 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
             twin->isolated = r.isolated;
         }
     }
+    return members;
+}
+
+// The members' indices in the order of the first parameter and in that of
+// the second.
+struct NeighbourOrders {
+    std::vector<std::size_t> by_first;
+    std::vector<std::size_t> by_second;
+};
+
+// Ties in one parameter (minima on one end or corner of a curve) go in the
+// order of the other, so that one minimum found twice there lies next to
+// itself. The keys sit together, for a sort without indirection.
+NeighbourOrders neighbour_orders(const std::vector<Member>& members) {
     const std::size_t m = members.size();
-    std::vector<std::size_t> order(m);
-    std::vector<std::size_t> by_second(m);
-    {
-        // Ties in s (minima on one end or corner of the first curve) in the
-        // order of t, so that one minimum found twice there lies next to
-        // itself. The keys sit together, for a sort without indirection.
-        struct Key {
-            double s;
-            double t;
-            std::size_t k;
-        };
-        std::vector<Key> keys(m);
-        for (std::size_t k = 0; k < m; ++k) keys[k] = {members[k].at.first_param, members[k].at.second_param, k};
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
-        for (std::size_t k = 0; k < m; ++k) order[k] = keys[k].k;
-        for (Key& key : keys) std::swap(key.s, key.t);
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
-        for (std::size_t k = 0; k < m; ++k) by_second[k] = keys[k].k;
+    NeighbourOrders orders{std::vector<std::size_t>(m), std::vector<std::size_t>(m)};
+    struct Key {
+        double s;
+        double t;
+        std::size_t k;
+    };
+    std::vector<Key> keys(m);
+    for (std::size_t k = 0; k < m; ++k) keys[k] = {members[k].at.first_param, members[k].at.second_param, k};
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    for (std::size_t k = 0; k < m; ++k) orders.by_first[k] = keys[k].k;
+    for (Key& key : keys) std::swap(key.s, key.t);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    for (std::size_t k = 0; k < m; ++k) orders.by_second[k] = keys[k].k;
+    return orders;
+}
+
+// Two members compared for one family: p = members[x], q = members[y], the
+// roots of their families, the parameter steps from p to q, the larger reach
+// of the two in each parameter, and the higher distance.
+struct MemberPair {
+    std::size_t x;
+    std::size_t y;
+    const Member& p;
+    const Member& q;
+    std::size_t rp;
+    std::size_t rq;
+    double ds;
+    double dt;
+    double rs;
+    double rt;
+    double top;
+};
+
+// The families of the members, joined pair by pair (union by the lowest
+// member, `grew` marking a family of minima with distinct parameters).
+struct MinimaFamilies {
+    const GeneralValleys& valleys;
+    const Tolerance& tol;
+    Point3D centre;
+    std::vector<Member>& members;
+    std::vector<std::size_t> root;
+    std::vector<bool> grew;
+
+    MinimaFamilies(const GeneralValleys& v, const Tolerance& t, Point3D c, std::vector<Member>& ms)
+        : valleys(v), tol(t), centre(c), members(ms), root(ms.size()), grew(ms.size(), false) {
+        for (std::size_t k = 0; k < ms.size(); ++k) root[k] = k;
     }
-    std::vector<std::size_t> root(m);
-    for (std::size_t k = 0; k < m; ++k) root[k] = k;
-    std::vector<bool> grew(m, false);
-    const auto find = [&](std::size_t k) {
+
+    TAVRILON_FORCE_INLINE std::size_t find(std::size_t k) {
         while (root[k] != k) k = root[k] = root[root[k]];
         return k;
-    };
-    const auto lower = [&](std::size_t x, std::size_t y) {
+    }
+
+    // Distances equal within what the minimiser resolves at a minimum of
+    // distance d on the first curve at s, or within what doubles resolve
+    // there, never beyond confusion.
+    double equal_within(double d, double s) const {
+        const Point3D p = valleys.a.point(s);
+        const Vector3D off = p - centre;
+        const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
+        return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
+    }
+
+    // Which of two members stands for a family: the lower distance, then a
+    // kept one over a new one, then the first.
+    TAVRILON_FORCE_INLINE bool lower(std::size_t x, std::size_t y) const {
         const CurveCurveExtremum& p = members[x].at;
         const CurveCurveExtremum& q = members[y].at;
         if (total_order_less(p.distance, q.distance)) return true;
         if (total_order_less(q.distance, p.distance)) return false;
         return members[x].old && !members[y].old ? true : (members[x].old == members[y].old && x < y);
-    };
+    }
+
+    // The families of roots rp and rq made one under the lower of the two;
+    // `family` marks it as holding minima with distinct parameters.
+    TAVRILON_FORCE_INLINE void unite(std::size_t rp, std::size_t rq, bool family) {
+        if (lower(rq, rp)) {
+            root[rp] = rq;
+            grew[rq] = grew[rq] || grew[rp] || family;
+        } else {
+            root[rq] = rp;
+            grew[rp] = grew[rp] || grew[rq] || family;
+        }
+    }
+
     // Whether the valley falls from the higher minimum p towards q, beyond
     // what doubles resolve there, and never rises above p on the way: p then
     // lies on the slope of q's valley (near-parallel curves leave the
@@ -1178,11 +1295,12 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     // Probed: a p on the flanks of a contact whose stationarity doubles leave
     // unresolved, and a p in a flat valley (not isolated), which may lie on a
     // slope too shallow for the first-order test's share of the distance.
-    const auto on_slope = [&](const Member& p, const Member& q, double ds, double dt) {
+    bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
         if (!(p.at.distance > q.at.distance)) return false;
-        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion && !resolved(ea, domain_a, eb, domain_b, p.at);
+        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion &&
+                           !resolved(valleys.a, valleys.domain_a, valleys.b, valleys.domain_b, p.at);
         if (!flank && p.isolated) return false;
-        const double rounding = rounding_of(reach_of(ea.point(p.at.first_param)), p.at.distance);
+        const double rounding = rounding_of(reach_of(valleys.a.point(p.at.first_param)), p.at.distance);
         const double top = p.at.distance + rounding;
         // The valley at p itself: p's distance settled along the second curve.
         const double bottom = valleys.valley(p.at, 0.0, ds, dt) - rounding;
@@ -1194,153 +1312,204 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
         }
         const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
         return lowest && (falls || *lowest < bottom);
-    };
+    }
+
     // Whether minimum x, which stands for its run, lies on the slope of y's
     // valley: towards y, or towards the lowest of y's run (ry), as a neighbour
     // on the same flank can lie within rounding of x's distance while the
     // valley falls on beyond it.
-    const auto slope_of_run = [&](std::size_t x, std::size_t y, std::size_t ry) {
+    bool slope_of_run(std::size_t x, std::size_t y, std::size_t ry) const {
         const Member& p = members[x];
         const auto towards = [&](const Member& q) {
-            return on_slope(p, q, domain_a.difference(q.at.first_param, p.at.first_param),
-                            domain_b.difference(q.at.second_param, p.at.second_param));
+            return on_slope(p, q, valleys.domain_a.difference(q.at.first_param, p.at.first_param),
+                            valleys.domain_b.difference(q.at.second_param, p.at.second_param));
         };
         return towards(members[y]) || (ry != y && towards(members[ry]));
-    };
-    const auto join = [&](std::size_t x, std::size_t y) {
+    }
+
+    // Whether one of the pair lies on the slope of the other's valley. Only
+    // a minimum that stands for its run can be on a slope: one taken in by
+    // another says nothing of the run's lowest.
+    TAVRILON_FORCE_INLINE bool one_on_slope(const MemberPair& pair) const {
+        return (pair.rp == pair.x && slope_of_run(pair.x, pair.y, pair.rq)) ||
+               (pair.rq == pair.y && slope_of_run(pair.y, pair.x, pair.rp));
+    }
+
+    // Whether two strict minima found beyond each other's reach stay two: a
+    // strict minimum joins only a neighbour within reach (the end of a run of
+    // equal minima, never a distinct minimum further on), and two strict
+    // ones at a contact (crossings at a clear angle) share it only next to
+    // each other. Above confusion they are one minimum found twice when
+    // their feet lie within confusion of each other on both curves (far from
+    // the origin rounding leaves them apart), or when the distance is flat
+    // between them within what doubles resolve there (far from the origin a
+    // minimum whose distance is flat along the valley is known only that far).
+    bool stay_apart(const MemberPair& pair, bool contact) const {
+        const Member& p = pair.p;
+        const Member& q = pair.q;
+        const auto close = [&] {
+            return distance(valleys.a.point(p.at.first_param), valleys.a.point(q.at.first_param)) <= tol.confusion &&
+                   distance(valleys.b.point(p.at.second_param), valleys.b.point(q.at.second_param)) <= tol.confusion;
+        };
+        const auto found_twice = [&] {
+            const double reach = std::max(reach_of(valleys.a.point(p.at.first_param)),
+                                          reach_of(valleys.b.point(p.at.second_param)));
+            return flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, rounding_of(reach, pair.top));
+        };
+        return contact || !(close() || found_twice());
+    }
+
+    // Whether the curves stay within confusion of each other along the
+    // valley between p and q, each near the other (a curve crossing both
+    // legs of the other's narrow wedge stays near it, but the wedge's tip
+    // does not: two crossings), at `probes` points.
+    bool stays_near(const MemberPair& pair, int probes) const {
+        for (int i = 1; i <= probes; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
+            if (!(valleys.probe(pair.p.at, f, pair.ds, pair.dt) <= tol.confusion) &&
+                !(valleys.valley(pair.p.at, f, pair.ds, pair.dt) <= tol.confusion &&
+                  valleys.valley_back(pair.p.at, f, pair.ds, pair.dt) <= tol.confusion)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether p and q, and the lowest of their families, are equal within
+    // what the minimiser resolves, and the valley between them stays flat
+    // within that at `probes` points.
+    bool stays_equal(const MemberPair& pair, int probes) const {
+        const double rounding = equal_within(pair.top, pair.p.at.first_param);
+        return std::abs(pair.p.at.distance - pair.q.at.distance) <= rounding &&
+               std::abs(members[pair.rp].at.distance - members[pair.rq].at.distance) <= rounding &&
+               flat_between(valleys, pair.p.at, pair.ds, pair.dt, pair.q.at.distance, rounding, probes);
+    }
+
+    // Whether two minima of equal distance within confusion are one contact
+    // or one family: one contact while the curves stay near each other
+    // between them; a family of equal minima while the valley stays flat
+    // between them (minima of a flat valley lying at about the confusion
+    // distance, rounding putting some within it and the valley between them
+    // beyond it, are a family all the same). Probed more densely the more
+    // seed boxes lie between them. `twice`: strict minima beyond reach.
+    bool one_valley(const MemberPair& pair, bool twice) const {
+        const bool contact = pair.top <= tol.confusion;
+        if (twice && stay_apart(pair, contact)) return false;
+        const double spans = std::max(pair.rs > 0.0 ? std::abs(pair.ds) / pair.rs : 1.0,
+                                      pair.rt > 0.0 ? std::abs(pair.dt) / pair.rt : 1.0);
+        const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
+        const int probes = 8 * rounds - 1;
+        const bool near = contact && stays_near(pair, probes);
+        const bool in_valley = !contact || !(pair.p.isolated || pair.q.isolated);
+        return near || (in_valley && stays_equal(pair, probes));
+    }
+
+    // The families of members x and y made one when one lies on the slope of
+    // the other's valley, or when they are one contact or one family of
+    // equal minima. A run of minima with distinct parameters (not one minimum
+    // found twice) moves to its anchor below.
+    void join(std::size_t x, std::size_t y) {
         const Member& p = members[x];
         const Member& q = members[y];
         const std::size_t rp = find(x);
         const std::size_t rq = find(y);
         if (rp == rq) return;
-        const double ds = domain_a.difference(q.at.first_param, p.at.first_param);
-        const double dt = domain_b.difference(q.at.second_param, p.at.second_param);
+        const double ds = valleys.domain_a.difference(q.at.first_param, p.at.first_param);
+        const double dt = valleys.domain_b.difference(q.at.second_param, p.at.second_param);
         const double rs = std::max(p.s_reach, q.s_reach);
         const double rt = std::max(p.t_reach, q.t_reach);
-        const double top = std::max(p.at.distance, q.at.distance);
-        // Only a minimum that stands for its run can be on a slope: one taken
-        // in by another says nothing of the run's lowest.
-        if ((rp == x && slope_of_run(x, y, rq)) || (rq == y && slope_of_run(y, x, rp))) {
-            if (lower(rq, rp)) {
-                root[rp] = rq;
-                grew[rq] = grew[rq] || grew[rp];
-            } else {
-                root[rq] = rp;
-                grew[rp] = grew[rp] || grew[rq];
-            }
+        const MemberPair pair{x, y, p, q, rp, rq, ds, dt, rs, rt, std::max(p.at.distance, q.at.distance)};
+        if (one_on_slope(pair)) {
+            unite(rp, rq, false);
             return;
         }
         if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
-        // A strict minimum joins only a neighbour within reach: the end of a
-        // run of equal minima, never a distinct minimum further on; two
-        // strict ones (crossings at a clear angle) share a contact only
-        // next to each other.
-        const bool contact = top <= tol.confusion;
-        const bool strict = contact ? p.isolated && q.isolated : p.isolated || q.isolated;
-        // Feet within confusion of each other on both curves are one minimum
-        // at a distance found twice (far from the origin rounding leaves them
-        // apart).
-        const auto close = [&] {
-            return distance(ea.point(p.at.first_param), ea.point(q.at.first_param)) <= tol.confusion &&
-                   distance(eb.point(p.at.second_param), eb.point(q.at.second_param)) <= tol.confusion;
-        };
-        // Far from the origin a minimum whose distance is flat along the
-        // valley is known only to where the distance stays within what
-        // doubles resolve of it: two strict minima found apart on that
-        // stretch, equal and flat between within that rounding, are one.
-        const auto found_twice = [&] {
-            const double reach = std::max(reach_of(ea.point(p.at.first_param)), reach_of(eb.point(p.at.second_param)));
-            return flat_between(valleys, p.at, ds, dt, q.at.distance, rounding_of(reach, top));
-        };
+        const bool strict = pair.top <= tol.confusion ? p.isolated && q.isolated : p.isolated || q.isolated;
         const bool twice = strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt);
-        if (twice && (contact || !(close() || found_twice()))) return;
-        const double spans = std::max(rs > 0.0 ? std::abs(ds) / rs : 1.0, rt > 0.0 ? std::abs(dt) / rt : 1.0);
-        const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
-        // One contact while the curves stay within confusion of each other
-        // along the valley between them, each near the other (a curve
-        // crossing both legs of the other's narrow wedge stays near it, but
-        // the wedge's tip does not: two crossings).
-        const auto stays_near = [&] {
-            const int probes = 8 * rounds - 1;
-            for (int i = 1; i <= probes; ++i) {
-                const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
-                if (!(valleys.probe(p.at, f, ds, dt) <= tol.confusion) &&
-                    !(valleys.valley(p.at, f, ds, dt) <= tol.confusion &&
-                      valleys.valley_back(p.at, f, ds, dt) <= tol.confusion)) {
-                    return false;
-                }
+        if (one_valley(pair, twice)) unite(rp, rq, !twice);
+    }
+
+    // Each member joined with the NEIGHBOURS after it along the first curve,
+    // then along the second (minima at other points of the second curve over
+    // the same stretch of the first can lie between two members of one
+    // family in the first order; pairs already compared are skipped).
+    void join_neighbours(const NeighbourOrders& orders) {
+        const std::size_t m = members.size();
+        for (std::size_t x = 0; x < m; ++x) {
+            for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
+                join(orders.by_first[x], orders.by_first[y]);
             }
-            return true;
-        };
-        const auto stays_equal = [&] {
-            const double rounding = equal_within(top, p.at.first_param);
-            return std::abs(p.at.distance - q.at.distance) <= rounding &&
-                   std::abs(members[rp].at.distance - members[rq].at.distance) <= rounding &&
-                   flat_between(valleys, p.at, ds, dt, q.at.distance, rounding, 8 * rounds - 1);
-        };
-        // Minima of a flat valley lying at about the confusion distance
-        // (rounding puts some within it and the valley between them beyond
-        // it) are a family of equal minima all the same.
-        const bool near = contact && stays_near();
-        const bool in_valley = !contact || !(p.isolated || q.isolated);
-        if (!near && !(in_valley && stays_equal())) return;
-        // A run of minima with distinct parameters (not one minimum found
-        // twice) moves to its anchor below where it is a family of equal
-        // minima, a contact along flat overlapping curves too.
-        const bool family = !twice;
-        if (lower(rq, rp)) {
-            root[rp] = rq;
-            grew[rq] = grew[rq] || grew[rp] || family;
-        } else {
-            root[rq] = rp;
-            grew[rp] = grew[rp] || grew[rq] || family;
         }
-    };
-    for (std::size_t x = 0; x < m; ++x) {
-        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) join(order[x], order[y]);
-    }
-    // Next to each other along the second curve too: minima at other points
-    // of the second curve over the same stretch of the first can lie between
-    // two members of one family in the first order. Pairs compared in that
-    // order already are not compared again.
-    std::vector<std::size_t> position(m);
-    for (std::size_t k = 0; k < m; ++k) position[order[k]] = k;
-    for (std::size_t x = 0; x < m; ++x) {
-        for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
-            const std::size_t px = position[by_second[x]];
-            const std::size_t py = position[by_second[y]];
-            if ((px > py ? px - py : py - px) <= NEIGHBOURS) continue;
-            join(by_second[x], by_second[y]);
+        std::vector<std::size_t> position(m);
+        for (std::size_t k = 0; k < m; ++k) position[orders.by_first[k]] = k;
+        for (std::size_t x = 0; x < m; ++x) {
+            for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
+                const std::size_t px = position[orders.by_second[x]];
+                const std::size_t py = position[orders.by_second[y]];
+                if ((px > py ? px - py : py - px) <= NEIGHBOURS) continue;
+                join(orders.by_second[x], orders.by_second[y]);
+            }
         }
     }
-    // Across the seam of a periodic curve.
-    const auto across_seam = [&](const std::vector<std::size_t>& along) {
+
+    // The first members in an order joined with the last ones: neighbours
+    // across the seam of a periodic curve.
+    void join_across_seam(const std::vector<std::size_t>& along) {
+        const std::size_t m = members.size();
         for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
             for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
                 join(along[y], along[x]);
             }
         }
-    };
-    if (domain_a.is_periodic()) across_seam(order);
-    if (domain_b.is_periodic()) across_seam(by_second);
-    // A family of equal minima reported at the first curve's base point
-    // when the family reaches it, else at the second's, as merge_valleys
-    // does.
-    std::vector<CurveCurveExtremum> out;
-    for (std::size_t k = 0; k < m; ++k) {
-        if (find(k) != k) continue;
-        CurveCurveExtremum at = members[k].at;
-        if (grew[k]) {
-            const double rounding = equal_within(at.distance, at.first_param);
-            const std::optional<CurveCurveExtremum> moved = family_anchor(valleys, at, [&](const ValleyAnchor& anchor) {
-                return flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding);
-            });
-            if (moved) at = *moved;
-        }
-        out.push_back(at);
     }
-    sort_by_distance(out);
-    return out;
+
+    // Each family's lowest member, ascending by distance. A family of equal
+    // minima is reported at the first curve's base point when the family
+    // reaches it, else at the second's, as merge_valleys does.
+    std::vector<CurveCurveExtremum> lowest_of_families() {
+        std::vector<CurveCurveExtremum> out;
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            if (find(k) != k) continue;
+            CurveCurveExtremum at = members[k].at;
+            if (grew[k]) {
+                const double rounding = equal_within(at.distance, at.first_param);
+                const std::optional<CurveCurveExtremum> moved = family_anchor(
+                    valleys, at, [&](const ValleyAnchor& anchor) {
+                        return flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding);
+                    });
+                if (moved) at = *moved;
+            }
+            out.push_back(at);
+        }
+        sort_by_distance(out);
+        return out;
+    }
+};
+
+}  // namespace
+
+// The minima kept and the new ones, in the order of the first parameter.
+// Neighbours in that order are one when the distance stays flat between
+// them: within confusion for a contact (both within confusion of the other
+// curve), else within rounding of the distance, a continuous family of equal
+// minima; distinct minima above confusion are all kept. Each family keeps
+// its lowest minimum.
+std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
+                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
+    if (extra.empty()) return extrema_of(kept);
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
+    const SameMinimum same{domain_a, domain_b, tol.parametric};
+    const std::vector<RefinedMinimum> distinct = lowest_of_coinciding(extra, same);
+    std::vector<Member> members = members_of(kept, distinct, same);
+    const NeighbourOrders orders = neighbour_orders(members);
+    MinimaFamilies families(valleys, tol, centre, members);
+    families.join_neighbours(orders);
+    if (domain_a.is_periodic()) families.join_across_seam(orders.by_first);
+    if (domain_b.is_periodic()) families.join_across_seam(orders.by_second);
+    return families.lowest_of_families();
 }
 
 }  // namespace tavrilon
