@@ -8,6 +8,7 @@
 #include "intersect/marching/closed_distance.hpp"
 #include "intersect/marching/grid_points.hpp"
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -126,30 +127,64 @@ private:
     std::size_t marked_ = 0;
 };
 
-}  // namespace
-
-void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Range v_range, const Tolerance& tol,
-                const TracedCurves* traced, std::size_t side, const SeedSink& found) {
-    const auto [u_lo, u_hi] = u_range;
-    const auto [v_lo, v_hi] = v_range;
+// A grid of samples on one surface: each sample's distance from the other
+// surface, and the side of it the sample lies on (0 on it). A surface with a
+// closed-form distance gives both at once and is projected onto only where a
+// sample seeds a meeting point; otherwise every sample is projected, its side
+// found when first asked (by the normal at its foot).
+struct Samples {
+    const Surface& sampled;
+    const Surface& other;
+    const Tolerance& tol;
     std::array<double, GRID> us{};
     std::array<double, GRID> vs{};
+    std::vector<Point3D> points;
+    std::vector<double> dist;
+    std::vector<signed char> sides;
+    std::vector<SurfaceProjection> feet;
+    std::vector<bool> projected;
+    // The grid steps.
+    double du = 0.0;
+    double dv = 0.0;
+
+    Samples(const Surface& on, const Surface& to, Range u_range, Range v_range, const Tolerance& tolerance);
+
+    const SurfaceProjection& foot(std::size_t at) {
+        if (!projected[at]) {
+            feet[at] = other.project_point(points[at], tol);
+            projected[at] = true;
+        }
+        return feet[at];
+    }
+
+    signed char side_of(std::size_t at) {
+        if (sides[at] == UNKNOWN_SIDE) {
+            const SurfaceD1 on = other.eval_d1(foot(at).u, foot(at).v);
+            const double s = dist[at] > 0.0 ? dot(points[at] - on.point, cross(on.su, on.sv)) : 0.0;
+            sides[at] = static_cast<signed char>(s > 0.0 ? 1 : (s < 0.0 ? -1 : 0));
+        }
+        return sides[at];
+    }
+};
+
+// The grid over the given ranges, measured. The closed form serves only
+// where it is finite at every finite sample, so that all sides share one rule.
+Samples::Samples(const Surface& on, const Surface& to, Range u_range, Range v_range, const Tolerance& tolerance)
+    : sampled(on),
+      other(to),
+      tol(tolerance),
+      points(GRID * GRID),
+      dist(GRID * GRID),
+      sides(GRID * GRID, UNKNOWN_SIDE),
+      feet(GRID * GRID),
+      projected(GRID * GRID, false) {
+    const auto [u_lo, u_hi] = u_range;
+    const auto [v_lo, v_hi] = v_range;
     for (std::size_t k = 0; k < GRID; ++k) {
         us[k] = static_cast<double>(k) * (u_hi - u_lo) / static_cast<double>(CELLS) + u_lo;
         vs[k] = static_cast<double>(k) * (v_hi - v_lo) / static_cast<double>(CELLS) + v_lo;
     }
-    std::vector<Point3D> points(GRID * GRID);
     grid_points(sampled, us, vs, points);
-    // Each sample's distance from the other surface, and the side of it the
-    // sample lies on (0 on it). A surface with a closed-form distance gives
-    // both at once and is projected onto only where a sample seeds a meeting
-    // point; otherwise every sample is projected, its side found when first
-    // asked (by the normal at its foot). The closed form serves only where it
-    // is finite at every finite sample, so that all sides share one rule.
-    std::vector<double> dist(GRID * GRID);
-    std::vector<signed char> sides(GRID * GRID, UNKNOWN_SIDE);
-    std::vector<SurfaceProjection> feet(GRID * GRID);
-    std::vector<bool> projected(GRID * GRID, false);
     const std::optional<ClosedDistance> closed = ClosedDistance::of(other);
     bool by_closed_form = closed.has_value();
     for (std::size_t at = 0; at < GRID * GRID && by_closed_form; ++at) {
@@ -158,95 +193,123 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
         dist[at] = tol.report_distance(std::abs(s));
         sides[at] = static_cast<signed char>(!(dist[at] > 0.0) ? 0 : (s > 0.0 ? 1 : -1));
     }
-    const auto foot = [&](std::size_t at) -> const SurfaceProjection& {
-        if (!projected[at]) {
-            feet[at] = other.project_point(points[at], tol);
-            projected[at] = true;
-        }
-        return feet[at];
-    };
     if (!by_closed_form) {
         std::fill(sides.begin(), sides.end(), UNKNOWN_SIDE);
         for (std::size_t at = 0; at < GRID * GRID; ++at) dist[at] = foot(at).distance;
     }
-    const double du = (u_hi - u_lo) / static_cast<double>(CELLS);
-    const double dv = (v_hi - v_lo) / static_cast<double>(CELLS);
-    CrossedEdges edges(u_range, v_range, sampled.u_period(), sampled.v_period());
-    const auto side_of = [&](std::size_t at) {
-        if (sides[at] == UNKNOWN_SIDE) {
-            const SurfaceD1 on = other.eval_d1(foot(at).u, foot(at).v);
-            const double s = dist[at] > 0.0 ? dot(points[at] - on.point, cross(on.su, on.sv)) : 0.0;
-            sides[at] = static_cast<signed char>(s > 0.0 ? 1 : (s < 0.0 ? -1 : 0));
-        }
-        return sides[at];
+    du = (u_hi - u_lo) / static_cast<double>(CELLS);
+    dv = (v_hi - v_lo) / static_cast<double>(CELLS);
+}
+
+// Whether sample (i, j) is nearer the other surface than every neighbour
+// (next to a turning point of the distance), and the size of its cell: the
+// largest distance to a neighbour.
+struct Nearness {
+    bool lowest = true;
+    double cell = 0.0;
+};
+
+TAVRILON_FORCE_INLINE Nearness nearness(const Samples& g, std::size_t i, std::size_t j) {
+    const std::size_t at = GRID * i + j;
+    const double d = g.dist[at];
+    Nearness near;
+    const auto neighbour = [&](std::size_t n) TAVRILON_LAMBDA_INLINE {
+        near.lowest = near.lowest && d <= g.dist[n];
+        near.cell = max_ignoring_nan(near.cell, distance(g.points[at], g.points[n]));
     };
+    if (j > 0) neighbour(at - 1);
+    if (j + 1 < GRID) neighbour(at + 1);
+    if (i > 0) neighbour(at - GRID);
+    if (i + 1 < GRID) neighbour(at + GRID);
+    return near;
+}
+
+// Whether sample (i, j) repeats an earlier one: on a collapsed edge (a pole)
+// or a closed seam.
+bool repeats_earlier(const std::vector<Point3D>& points, std::size_t i, std::size_t j) {
+    const std::size_t at = GRID * i + j;
+    return (j > 0 && points[at] == points[at - 1]) || (j + 1 == GRID && points[at] == points[GRID * i]);
+}
+
+// Whether sample (i, j), no farther from the other surface than its cell, is
+// left to the traced curves. One no farther from the other surface than from
+// a neighbour on its other side (or on it) is next to a curve passing between
+// them, unless a traced curve crosses there; a nearest one beside such a
+// traced crossing is nearest because that curve passes by.
+bool left_to_traced(Samples& g, const CrossedEdges& edges, std::size_t i, std::size_t j, Nearness near) {
+    const std::size_t at = GRID * i + j;
+    const bool on = g.side_of(at) == 0;
+    bool open = false;
+    bool beside = false;
+    bool passing = false;
+    const auto edge = [&](bool exists, std::size_t n, std::size_t dir, std::size_t ei, std::size_t ej) {
+        if (!exists) return;
+        const bool done = edges.crossed(dir, ei, ej);
+        beside = beside || done;
+        if (g.dist[n] <= near.cell && g.side_of(n) != g.side_of(at)) {
+            passing = true;
+            if (!done) open = true;
+        }
+    };
+    edge(j > 0, at - 1, 0, i, j - 1);
+    edge(j + 1 < GRID, at + 1, 0, i, j);
+    edge(i > 0, at - GRID, 1, i - 1, j);
+    edge(i + 1 < GRID, at + GRID, 1, i, j);
+    const bool skip = !(open || (on && !beside));
+    return skip && (!near.lowest || passing || on);
+}
+
+// Newton's method tried again from the shares of a grid step around sample
+// (i, j) where it failed from the sample itself.
+void ring_seeds(Samples& g, std::size_t i, std::size_t j, const SeedSink& found) {
+    for (const double share : RING_SHARES) {
+        const std::array<std::array<double, 2>, 4> around{{{g.us[j] + share * g.du, g.vs[i]},
+                                                           {g.us[j] - share * g.du, g.vs[i]},
+                                                           {g.us[j], g.vs[i] + share * g.dv},
+                                                           {g.us[j], g.vs[i] - share * g.dv}}};
+        for (const auto& [u, v] : around) {
+            const SurfaceProjection p = g.other.project_point(g.sampled.eval_point(u, v), g.tol);
+            if (const std::optional<ParamQuad> m = meet(g.sampled, g.other, {u, v, p.u, p.v}, std::nullopt,
+                                                        g.tol.confusion)) {
+                found(*m);
+            }
+        }
+    }
+}
+
+// The seeds from sample (i, j), near enough the other surface to be tried:
+// kept out of the scan of all samples, which rejects most and so stays
+// small.
+TAVRILON_NOINLINE void seeds_at(Samples& g, CrossedEdges& edges, const TracedCurves* traced, std::size_t side,
+                                const SeedSink& found, std::size_t i, std::size_t j, Nearness near) {
+    const std::size_t at = GRID * i + j;
+    const double d = g.dist[at];
+    if (repeats_earlier(g.points, i, j)) return;
+    if (!near.lowest || d <= near.cell) {
+        if (traced != nullptr) edges.mark(traced->fragments(), side);
+        if (left_to_traced(g, edges, i, j, near)) return;
+    }
+    if (const std::optional<ParamQuad> m = meet(g.sampled, g.other, {g.us[j], g.vs[i], g.foot(at).u, g.foot(at).v},
+                                                std::nullopt, g.tol.confusion)) {
+        found(*m);
+        return;
+    }
+    if (near.lowest) ring_seeds(g, i, j, found);
+}
+
+}  // namespace
+
+void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Range v_range, const Tolerance& tol,
+                const TracedCurves* traced, std::size_t side, const SeedSink& found) {
+    Samples g(sampled, other, u_range, v_range, tol);
+    CrossedEdges edges(u_range, v_range, sampled.u_period(), sampled.v_period());
     for (std::size_t i = 0; i < GRID; ++i) {
         for (std::size_t j = 0; j < GRID; ++j) {
-            const std::size_t at = GRID * i + j;
-            const double d = dist[at];
+            const double d = g.dist[GRID * i + j];
             if (d != d) continue;
-            // A sample nearer the other surface than every neighbour is next
-            // to a turning point of the distance.
-            bool lowest = true;
-            double cell = 0.0;
-            const auto neighbour = [&](std::size_t n) {
-                lowest = lowest && d <= dist[n];
-                cell = max_ignoring_nan(cell, distance(points[at], points[n]));
-            };
-            if (j > 0) neighbour(at - 1);
-            if (j + 1 < GRID) neighbour(at + 1);
-            if (i > 0) neighbour(at - GRID);
-            if (i + 1 < GRID) neighbour(at + GRID);
-            if (!lowest && !(d <= cell)) continue;
-            // Samples on a collapsed edge (a pole) or a closed seam repeat
-            // an earlier one.
-            if ((j > 0 && points[at] == points[at - 1]) || (j + 1 == GRID && points[at] == points[GRID * i])) continue;
-            if (!lowest || d <= cell) {
-                // One no farther from the other surface than from a
-                // neighbour on its other side (or on it) is next to a curve
-                // passing between them, unless a traced curve crosses there;
-                // a nearest one beside such a traced crossing is nearest
-                // because that curve passes by.
-                if (traced != nullptr) edges.mark(traced->fragments(), side);
-                const bool on = side_of(at) == 0;
-                bool open = false;
-                bool beside = false;
-                bool passing = false;
-                const auto edge = [&](bool exists, std::size_t n, std::size_t dir, std::size_t ei, std::size_t ej) {
-                    if (!exists) return;
-                    const bool done = edges.crossed(dir, ei, ej);
-                    beside = beside || done;
-                    if (dist[n] <= cell && side_of(n) != side_of(at)) {
-                        passing = true;
-                        if (!done) open = true;
-                    }
-                };
-                edge(j > 0, at - 1, 0, i, j - 1);
-                edge(j + 1 < GRID, at + 1, 0, i, j);
-                edge(i > 0, at - GRID, 1, i - 1, j);
-                edge(i + 1 < GRID, at + GRID, 1, i, j);
-                const bool skip = !(open || (on && !beside));
-                if (skip && (!lowest || passing || on)) continue;
-            }
-            if (const std::optional<ParamQuad> m = meet(sampled, other, {us[j], vs[i], foot(at).u, foot(at).v},
-                                                        std::nullopt, tol.confusion)) {
-                found(*m);
-                continue;
-            }
-            if (!lowest) continue;
-            for (const double share : RING_SHARES) {
-                const std::array<std::array<double, 2>, 4> around{{{us[j] + share * du, vs[i]},
-                                                                   {us[j] - share * du, vs[i]},
-                                                                   {us[j], vs[i] + share * dv},
-                                                                   {us[j], vs[i] - share * dv}}};
-                for (const auto& [u, v] : around) {
-                    const SurfaceProjection p = other.project_point(sampled.eval_point(u, v), tol);
-                    if (const std::optional<ParamQuad> m = meet(sampled, other, {u, v, p.u, p.v}, std::nullopt,
-                                                                tol.confusion)) {
-                        found(*m);
-                    }
-                }
-            }
+            const Nearness near = nearness(g, i, j);
+            if (!near.lowest && !(d <= near.cell)) continue;
+            seeds_at(g, edges, traced, side, found, i, j, near);
         }
     }
 }

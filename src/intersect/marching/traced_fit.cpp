@@ -10,6 +10,7 @@
 #include "intersect/marching/crossing_check.hpp"
 #include "intersect/marching/curve_direction.hpp"
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -107,29 +108,28 @@ public:
 
     // The point at parameter x of span k: from node k to node k + 1 (round
     // to node 0 on a loop's last span).
-    Point3D at(std::size_t k, double x) const noexcept {
+    TAVRILON_FORCE_INLINE Point3D at(std::size_t k, double x) const noexcept {
         const auto count = static_cast<std::ptrdiff_t>(u_.size());
         const auto first = static_cast<std::ptrdiff_t>(k) - 2;
         std::array<double, 6> t{};
-        std::array<Vector3D, 4> d{};
         if (closed_) {
-            // Node i at flat knot i, the knots repeating by whole periods;
-            // poles k .. k + 3 (round the period) carry span k.
+            // Node i at flat knot i, the knots repeating by whole periods.
             for (std::ptrdiff_t q = 0; q < 6; ++q) {
                 const std::ptrdiff_t j = first + q;
                 const std::ptrdiff_t turns = (j >= 0 ? j : j - count + 1) / count;
                 t[static_cast<std::size_t>(q)] = u_[static_cast<std::size_t>(j - turns * count)] +
                                                  static_cast<double>(turns);
             }
-            for (std::size_t q = 0; q < 4; ++q) d[q] = as_vector(poles_[(k + q) % u_.size()]);
         } else {
-            // Clamped: node i at flat knot i + 3; poles k .. k + 3 carry span k.
+            // Clamped: node i at flat knot i + 3.
             for (std::ptrdiff_t q = 0; q < 6; ++q) {
                 const std::ptrdiff_t j = first + q;
                 t[static_cast<std::size_t>(q)] = u_[static_cast<std::size_t>(j < 0 ? 0 : (j >= count ? count - 1 : j))];
             }
-            for (std::size_t q = 0; q < 4; ++q) d[q] = as_vector(poles_[k + q]);
         }
+        // Poles k .. k + 3 (round the period on a loop) carry span k.
+        const auto pole = [&](std::size_t q) { return as_vector(poles_[closed_ ? (k + q) % u_.size() : k + q]); };
+        std::array<Vector3D, 4> d{pole(0), pole(1), pole(2), pole(3)};
         for (std::size_t r = 1; r <= 3; ++r) {
             for (std::size_t i = 3; i >= r; --i) {
                 const double lo = t[i - 1];
@@ -139,6 +139,11 @@ public:
         }
         return as_point(d[3]);
     }
+
+    // The same kept out of line, for the checks made less often (a quarter
+    // of each span from its ends): only the hot check of the traced points
+    // has the evaluation inlined.
+    TAVRILON_NOINLINE Point3D at_by_call(std::size_t k, double x) const noexcept { return at(k, x); }
 
 private:
     std::span<const Point3D> poles_;
@@ -224,10 +229,10 @@ BSplineCurve3D without_spare_knots(const BSplineCurve3D& curve, double allowed) 
     return std::move(removed->first);
 }
 
-// The spline of one smooth run: checked at every span and split where it
-// strays, round after round.
-std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, const Surface& a, const Surface& b,
-                                 const MarchLimits& limits) {
+// The first and last points of a run are nodes; a loop with too few nodes
+// for a periodic spline becomes an arc back to its first point. Returns
+// whether the run is still a loop.
+bool with_end_nodes(std::vector<TracedPoint>& seq, bool closed) {
     std::size_t node_count = 0;
     for (const TracedPoint& p : seq) node_count += p.node ? 1 : 0;
     seq.front().node = true;
@@ -238,176 +243,254 @@ std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, cons
         closed = seq.size() >= 4;
         if (!closed && !seq.empty()) seq.push_back(seq.front());
     }
-    if (seq.size() < 2) return std::nullopt;
+    return closed;
+}
 
+// Arc lengths along every point; for a loop one more, back to the first.
+void arc_lengths(const std::vector<TracedPoint>& seq, bool closed, std::vector<double>& s) {
+    const std::size_t n = seq.size();
+    s.assign(n + (closed ? 1 : 0), 0.0);
+    for (std::size_t i = 1; i < n; ++i) s[i] = s[i - 1] + arc_between(seq[i - 1], seq[i]);
+    if (closed) s[n] = s[n - 1] + arc_between(seq[n - 1], seq[0]);
+}
+
+// The indices of the nodes: nodes whose parameters would not stay apart
+// become check points (the last of an arc stays a node).
+std::vector<std::size_t> apart_nodes(std::vector<TracedPoint>& seq, const std::vector<double>& s, double length,
+                                     bool closed) {
+    const std::size_t n = seq.size();
+    std::vector<std::size_t> nodes;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!seq[i].node) continue;
+        const bool last = !closed && i + 1 == n;
+        if (!nodes.empty() && s[i] - s[nodes.back()] <= PARAMETER_RESOLUTION * length) {
+            if (!last) {
+                seq[i].node = false;
+                continue;
+            }
+            seq[nodes.back()].node = false;
+            nodes.pop_back();
+        }
+        nodes.push_back(i);
+    }
+    if (closed && nodes.size() >= 2 && length - s[nodes.back()] <= PARAMETER_RESOLUTION * length) {
+        seq[nodes.back()].node = false;
+        nodes.pop_back();
+    }
+    return nodes;
+}
+
+// A round's spline checked against the meeting curve, keeping the worst
+// distance of the spline from it found.
+struct SplineCheck {
+    const BSplineCurve3D& spline;
+    const Surface& a;
+    const Surface& b;
+    const MarchLimits& limits;
+    double worst = 0.0;
+};
+
+// The point of the curve met across the spline at parameter t of the span
+// from p to q (guessed at `share` of the way), when the spline strays from it
+// (and it lies apart from both ends).
+std::optional<TracedPoint> strays_at(SplineCheck& check, double t, const TracedPoint& p, const TracedPoint& q,
+                                     double share) {
+    const MarchLimits& limits = check.limits;
+    const CurveJet at = check.spline.derivatives(t, 1);
+    const double speed = magnitude(at.first);
+    if (!(speed > 0.0)) return std::nullopt;
+    const Vector3D along = at.first * (1.0 / speed);
+    ParamQuad guess{};
+    for (std::size_t c = 0; c < 4; ++c) {
+        double to = q.at[c];
+        if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
+        guess[c] = p.at[c] + share * (to - p.at[c]);
+    }
+    const std::optional<MeetingPoint> x = meet_at(check.a, check.b, guess, StepPlane{at.point, along},
+                                                  limits.confusion);
+    if (!x) return std::nullopt;
+    const Point3D on = x->a.point;
+    const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
+    Vector3D tangent = direction ? direction->tangent : along;
+    if (dot(tangent, along) < 0.0) tangent = -tangent;
+    const TracedPoint met = direction ? TracedPoint{on,
+                                                    x->at,
+                                                    tangent,
+                                                    true,
+                                                    false,
+                                                    direction->crossing,
+                                                    direction->normal_a,
+                                                    direction->normal_b,
+                                                    on - x->b.point}
+                                      : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
+    const double off = off_surfaces(met, at.point - on);
+    check.worst = max_ignoring_nan(check.worst, off);
+    if (off <= limits.fit_tolerance()) return std::nullopt;
+    if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) return std::nullopt;
+    return met;
+}
+
+// A round's traced points with their arc lengths and the nodes among them.
+struct RoundPoints {
+    const std::vector<TracedPoint>& seq;
+    const std::vector<double>& s;
+    double length;
+    const std::vector<std::size_t>& nodes;
+    std::size_t spans;
+
+    // The index of the node ending span k: one past the last point on a
+    // loop's last span, which ends at the first.
+    std::size_t end_of(std::size_t k) const noexcept { return k + 1 < nodes.size() ? nodes[k + 1] : seq.size(); }
+};
+
+// Every span checked: at the points met halfway along the walk's steps that
+// it holds, or, where it holds none, at its middle, met afresh. `next` gets
+// the points of the next round, those where the spline strays made nodes and
+// the points met added (which sets `grown`). Whether the spline strays
+// anywhere.
+bool check_spans(SplineCheck& check, const SpanCubics cubic, const RoundPoints& r, std::vector<TracedPoint>& next,
+                 bool& grown) {
+    // Held here (as is the cubic, taken by value) rather than read through
+    // references again after every call in the hot loop.
+    const std::span<const TracedPoint> seq = r.seq;
+    const std::span<const double> s = r.s;
+    const double length = r.length;
+    const double tolerance = check.limits.fit_tolerance();
+    const std::size_t n = seq.size();
+    bool split = false;
+    for (std::size_t k = 0; k < r.spans; ++k) {
+        const std::size_t i = r.nodes[k];
+        const std::size_t j_index = r.end_of(k);
+        next.push_back(seq[i]);
+        if (j_index > i + 1) {
+            for (std::size_t m = i + 1; m < j_index; ++m) {
+                const TracedPoint& point = seq[m];
+                const double off = off_surfaces(point, cubic.at(k, s[m] / length) - point.point);
+                check.worst = max_ignoring_nan(check.worst, off);
+                next.push_back(point);
+                if (off > tolerance) {
+                    next.back().node = true;
+                    split = true;
+                }
+            }
+            continue;
+        }
+        if (const std::optional<TracedPoint> met = strays_at(check, 0.5 * (s[i] + s[j_index]) / length, seq[i],
+                                                             seq[j_index % n], 0.5)) {
+            next.push_back(*met);
+            split = true;
+            grown = true;
+        }
+    }
+    return split;
+}
+
+// Span k from p to q (parameters t0 to t1, Hermite arc length `arc`) checked
+// again at `share` of it: met afresh only where the spline leaves the Hermite
+// arc of the span's ends, which the walk held to the curve.
+std::optional<TracedPoint> strays_off_hermite(SplineCheck& check, const SpanCubics& cubic, std::size_t k,
+                                              const TracedPoint& p, const TracedPoint& q, double t0, double t1,
+                                              double arc, double share) {
+    const double t = t0 + share * (t1 - t0);
+    const double u2 = share * share;
+    const double u3 = u2 * share;
+    const Point3D h = p.point + (q.point - p.point) * (3.0 * u2 - 2.0 * u3) +
+                      p.tangent * ((u3 - 2.0 * u2 + share) * arc) + q.tangent * ((u3 - u2) * arc);
+    if (distance(cubic.at_by_call(k, t), h) <= HERMITE_SHARE * check.limits.fit_tolerance()) return std::nullopt;
+    return strays_at(check, t, p, q, share);
+}
+
+// A passing fit checked again a quarter of each span from its ends, where a
+// spline through unevenly spaced nodes may swing off between them: `next`
+// gets the points of the next round, a span that strays there split at the
+// point met. Whether one strays.
+bool check_quarters(SplineCheck& check, const SpanCubics& cubic, const RoundPoints& r, std::vector<TracedPoint>& next) {
+    const std::vector<TracedPoint>& seq = r.seq;
+    const std::vector<double>& s = r.s;
+    const double length = r.length;
+    const std::size_t n = seq.size();
+    bool split = false;
+    for (std::size_t k = 0; k < r.spans; ++k) {
+        const std::size_t i = r.nodes[k];
+        const std::size_t j_index = r.end_of(k);
+        const TracedPoint& p = seq[i];
+        const TracedPoint& q = seq[j_index % n];
+        const double t0 = s[i] / length;
+        const double t1 = s[j_index] / length;
+        const double arc = arc_between(p, q);
+        std::optional<TracedPoint> first = strays_off_hermite(check, cubic, k, p, q, t0, t1, arc, QUARTER);
+        std::optional<TracedPoint> last = strays_off_hermite(check, cubic, k, p, q, t0, t1, arc, 1.0 - QUARTER);
+        next.push_back(p);
+        // Traced points of the span lie between the quarters where they are
+        // checked; those before the first quarter or after the last keep
+        // their places.
+        std::size_t m = i + 1;
+        for (; m < j_index && s[m] <= t0 * length + QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
+        if (first) next.push_back(*first);
+        for (; m < j_index && s[m] < s[j_index] - QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
+        if (last) next.push_back(*last);
+        for (; m < j_index; ++m) next.push_back(seq[m]);
+        split = split || first || last;
+    }
+    return split;
+}
+
+// The spline through the nodes, parametrized by arc length: `u` gets the
+// nodes' parameters.
+std::optional<BSplineCurve3D> spline_through_nodes(const RoundPoints& r, bool closed, std::vector<double>& u) {
+    const std::vector<std::size_t>& nodes = r.nodes;
+    std::vector<Point3D> points(nodes.size());
+    u.assign(nodes.size(), 0.0);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        points[k] = r.seq[nodes[k]].point;
+        u[k] = r.s[nodes[k]] / r.length;
+    }
+    if (!closed) u.back() = 1.0;
+    return spline_through(points, u, r.seq[nodes.front()].tangent * r.length, r.seq[nodes.back()].tangent * r.length,
+                          closed);
+}
+
+// The spline of one smooth run: checked at every span and split where it
+// strays, round after round.
+std::optional<FittedRun> fit_run(std::vector<TracedPoint> seq, bool closed, const Surface& a, const Surface& b,
+                                 const MarchLimits& limits) {
+    closed = with_end_nodes(seq, closed);
+    if (seq.size() < 2) return std::nullopt;
     std::optional<FittedRun> curve;
     std::vector<double> s;
     bool grown = true;
     for (std::size_t round = 0; round < MAX_ROUNDS; ++round) {
-        // Arc lengths along every point; for a loop one more, back to the
-        // first. They change only where a round added points.
+        // The arc lengths change only where a round added points.
         const std::size_t n = seq.size();
         if (grown) {
-            s.assign(n + (closed ? 1 : 0), 0.0);
-            for (std::size_t i = 1; i < n; ++i) s[i] = s[i - 1] + arc_between(seq[i - 1], seq[i]);
-            if (closed) s[n] = s[n - 1] + arc_between(seq[n - 1], seq[0]);
+            arc_lengths(seq, closed, s);
             grown = false;
         }
         const double length = s.back();
         if (!(length > 0.0) || !is_finite(length)) return curve;
-        const auto result = [&](BSplineCurve3D c) { return FittedRun{std::move(c), length}; };
-        // Nodes whose parameters would not stay apart become check points.
-        std::vector<std::size_t> nodes;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!seq[i].node) continue;
-            const bool last = !closed && i + 1 == n;
-            if (!nodes.empty() && s[i] - s[nodes.back()] <= PARAMETER_RESOLUTION * length) {
-                if (!last) {
-                    seq[i].node = false;
-                    continue;
-                }
-                seq[nodes.back()].node = false;
-                nodes.pop_back();
-            }
-            nodes.push_back(i);
-        }
-        if (closed && nodes.size() >= 2 && length - s[nodes.back()] <= PARAMETER_RESOLUTION * length) {
-            seq[nodes.back()].node = false;
-            nodes.pop_back();
-        }
+        const std::vector<std::size_t> nodes = apart_nodes(seq, s, length, closed);
         if (nodes.size() < (closed ? 4u : 2u)) return curve;
-        std::vector<Point3D> points(nodes.size());
-        std::vector<double> u(nodes.size());
-        for (std::size_t k = 0; k < nodes.size(); ++k) {
-            points[k] = seq[nodes[k]].point;
-            u[k] = s[nodes[k]] / length;
-        }
-        if (!closed) u.back() = 1.0;
-        std::optional<BSplineCurve3D> fitted = spline_through(points, u, seq[nodes.front()].tangent * length,
-                                                              seq[nodes.back()].tangent * length, closed);
+        const RoundPoints r{seq, s, length, nodes, closed ? nodes.size() : nodes.size() - 1};
+        std::vector<double> u;
+        std::optional<BSplineCurve3D> fitted = spline_through_nodes(r, closed, u);
         if (!fitted) return curve;
-        curve = result(std::move(*fitted));
-        const BSplineCurve3D* spline = &curve->curve;
-        const SpanCubics cubic(spline->poles(), u, closed);
-
-        // Check every span: at the points met halfway along the walk's steps,
-        // or, where a span holds none, at its middle, met afresh; a fit that
-        // passes is checked again a quarter of each span from its ends, where
-        // a spline through unevenly spaced nodes may swing off between them.
-        bool split = false;
-        double worst = 0.0;
+        curve = FittedRun{std::move(*fitted), length};
+        const SpanCubics cubic(curve->curve.poles(), u, closed);
+        SplineCheck check{curve->curve, a, b, limits};
         std::vector<TracedPoint> next;
         next.reserve(n + n / 4);
-        const std::size_t spans = closed ? nodes.size() : nodes.size() - 1;
-        // The point of the curve met across the spline at parameter t of the
-        // span from p to q, when the spline strays from it (and it lies apart
-        // from both ends).
-        const auto strays_at = [&](double t, const TracedPoint& p, const TracedPoint& q,
-                                   double share) -> std::optional<TracedPoint> {
-            const CurveJet at = spline->derivatives(t, 1);
-            const double speed = magnitude(at.first);
-            if (!(speed > 0.0)) return std::nullopt;
-            const Vector3D along = at.first * (1.0 / speed);
-            ParamQuad guess{};
-            for (std::size_t c = 0; c < 4; ++c) {
-                double to = q.at[c];
-                if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
-                guess[c] = p.at[c] + share * (to - p.at[c]);
-            }
-            const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{at.point, along}, limits.confusion);
-            if (!x) return std::nullopt;
-            const Point3D on = x->a.point;
-            const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
-            Vector3D tangent = direction ? direction->tangent : along;
-            if (dot(tangent, along) < 0.0) tangent = -tangent;
-            const TracedPoint met = direction
-                                        ? TracedPoint{on,
-                                                      x->at,
-                                                      tangent,
-                                                      true,
-                                                      false,
-                                                      direction->crossing,
-                                                      direction->normal_a,
-                                                      direction->normal_b,
-                                                      on - x->b.point}
-                                        : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
-            const double off = off_surfaces(met, at.point - on);
-            worst = max_ignoring_nan(worst, off);
-            if (off <= limits.fit_tolerance()) return std::nullopt;
-            if (distance(on, p.point) <= limits.confusion || distance(on, q.point) <= limits.confusion) {
-                return std::nullopt;
-            }
-            return met;
-        };
-        for (std::size_t k = 0; k < spans; ++k) {
-            const std::size_t i = nodes[k];
-            const std::size_t j_index = k + 1 < nodes.size() ? nodes[k + 1] : n;
-            next.push_back(seq[i]);
-            if (j_index > i + 1) {
-                for (std::size_t m = i + 1; m < j_index; ++m) {
-                    TracedPoint check = seq[m];
-                    const double off = off_surfaces(check, cubic.at(k, s[m] / length) - check.point);
-                    worst = max_ignoring_nan(worst, off);
-                    if (off > limits.fit_tolerance()) {
-                        check.node = true;
-                        split = true;
-                    }
-                    next.push_back(check);
-                }
-                continue;
-            }
-            if (const std::optional<TracedPoint> met = strays_at(0.5 * (s[i] + s[j_index]) / length, seq[i],
-                                                                 seq[j_index % n], 0.5)) {
-                next.push_back(*met);
-                split = true;
-                grown = true;
-            }
-        }
+        bool split = check_spans(check, cubic, r, next, grown);
         if (!split) {
-            // The quarters: a span that strays there is split at the point met.
             next.clear();
-            for (std::size_t k = 0; k < spans; ++k) {
-                const std::size_t i = nodes[k];
-                const std::size_t j_index = k + 1 < nodes.size() ? nodes[k + 1] : n;
-                const TracedPoint& p = seq[i];
-                const TracedPoint& q = seq[j_index % n];
-                const double t0 = s[i] / length;
-                const double t1 = s[j_index] / length;
-                // Met afresh only where the spline leaves the Hermite arc of
-                // the span's ends, which the walk held to the curve.
-                const double arc = arc_between(p, q);
-                const auto check = [&](double share) -> std::optional<TracedPoint> {
-                    const double t = t0 + share * (t1 - t0);
-                    const double u2 = share * share;
-                    const double u3 = u2 * share;
-                    const Point3D h = p.point + (q.point - p.point) * (3.0 * u2 - 2.0 * u3) +
-                                      p.tangent * ((u3 - 2.0 * u2 + share) * arc) + q.tangent * ((u3 - u2) * arc);
-                    if (distance(cubic.at(k, t), h) <= HERMITE_SHARE * limits.fit_tolerance()) {
-                        return std::nullopt;
-                    }
-                    return strays_at(t, p, q, share);
-                };
-                std::optional<TracedPoint> first = check(QUARTER);
-                std::optional<TracedPoint> last = check(1.0 - QUARTER);
-                next.push_back(p);
-                // Traced points of the span lie between the quarters where
-                // they are checked; those before the first quarter or after
-                // the last keep their places.
-                std::size_t m = i + 1;
-                for (; m < j_index && s[m] <= t0 * length + QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
-                if (first) next.push_back(*first);
-                for (; m < j_index && s[m] < s[j_index] - QUARTER * (s[j_index] - s[i]); ++m) next.push_back(seq[m]);
-                if (last) next.push_back(*last);
-                for (; m < j_index; ++m) next.push_back(seq[m]);
-                split = split || first || last;
-            }
+            split = check_quarters(check, cubic, r, next);
             if (split) grown = true;
         }
         if (!closed) {
             for (std::size_t m = nodes.back(); m < n; ++m) next.push_back(seq[m]);
         }
-        if (!split)
-            return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - worst), length};
+        if (!split) {
+            return FittedRun{without_spare_knots(curve->curve, REMOVAL_SHARE * limits.confusion - check.worst), length};
+        }
         seq = std::move(next);
     }
     return curve;
