@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "intersect/marching/crossing_check.hpp"
+#include "intersect/marching/step_rule.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -23,15 +24,6 @@ constexpr double MAX_TURN = 0.3;
 // Surfaces that stay within the confusion of each other this many longest
 // steps across a curve touch there.
 constexpr double TOUCH_STEPS = 4.0;
-constexpr double FIRST_STEP_SHARE = 0.125;
-constexpr double FIRST_STEP_CONFUSIONS = 4.0;
-// The point met halfway along a step tells how far a cubic through the
-// step's ends strays: the cubic Hermite arc through them misses it by about
-// the fourth derivative times h⁴/384, and the interpolating spline through
-// the walk's points by about as much. Steps aim at STEP_AIM times the fit
-// tolerance and are taken again, shorter, above it.
-constexpr double STEP_AIM = 0.5;
-constexpr double STEP_MARGIN = 0.9;
 // Far more steps than any curve inside the traced ranges takes; only a walk
 // that never ends reaches it.
 constexpr std::uint32_t MAX_STEPS = 200000;
@@ -230,13 +222,6 @@ ParamQuad hermite_middle(const TracedPoint& p, const std::array<double, 4>& from
     return guess;
 }
 
-// The factor by which a step whose spline would stray `error` may grow:
-// the error goes with the fourth power of the step.
-double step_factor(double error, double tolerance) noexcept {
-    if (!(error > 0.0)) return 2.0;
-    return STEP_MARGIN * std::sqrt(std::sqrt(STEP_AIM * tolerance / error));
-}
-
 // Whether p, where the curve runs along `here` (if known), met across a
 // traced curve at x, lies in the band where the surfaces stay within the
 // confusion of each other across that curve, running along it: its
@@ -286,224 +271,17 @@ public:
         points.push_back(start);
         points.back().tangent = start.tangent * sign;
         points.back().node = true;
-        TracedPoint at = points.back();
-        SurfaceD1 da = da0;
-        SurfaceD1 db = db0;
-        // The parameters' rates along the curve at `at` and their change per
-        // unit of length over the last step (none before the first): the
-        // prediction's second-order term, which leaves Newton's method one
-        // step to take where the first-order prediction needs two.
-        std::array<double, 4> rate = rates(da, db, at.tangent);
-        std::array<double, 4> bend{};
-        Regions regions{};
-        for (std::size_t k = 0; k < 4; ++k) regions[k] = region_of(limits_, k, at.at[k], !(rate[k] < 0.0));
-        double h = first_step(start.at);
-        double kappa = 0.0;
-        // How far the walk has gone from the start, and how far it has turned:
-        // it closes on the start only after leaving it.
-        double reach = 0.0;
-        double turned = 0.0;
-        // Whether the walk's last point lies on a traced curve.
-        bool beside = false;
-        // The walk runs along N_A × N_B times this: `sign`, turned over at
-        // each node the walk passes.
-        double sense = sign;
-        // Where the walk last turned back from a crease it only touched.
-        bool stayed = false;
-        Point3D stayed_at{};
+        Walk w(sign, start, sibling, points, da0, db0);
+        w.rate = rates(w.da, w.db, w.at.tangent);
+        for (std::size_t k = 0; k < 4; ++k) w.regions[k] = region_of(limits_, k, w.at.at[k], !(w.rate[k] < 0.0));
+        w.h = step_rule::first(limits_.longest_step_at(start.at), c_);
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
-            // Halving may pass over the shortest step: it is tried once
-            // before the walk stops.
             bool shortest_tried = false;
             for (;;) {
-                if (h < limits_.shortest_step && !shortest_tried) {
-                    h = limits_.shortest_step;
-                    shortest_tried = true;
-                }
-                if (h < limits_.shortest_step) return {};
-                const Vector3D step = at.tangent * h;
-                const auto inc_a = tangent_increment(da, step);
-                const auto inc_b = tangent_increment(db, step);
-                const ParamQuad predicted{at.at[0] + inc_a[0], at.at[1] + inc_a[1], at.at[2] + inc_b[0],
-                                          at.at[3] + inc_b[1]};
-                // A step leaves its smooth stretch where the prediction does,
-                // or where the corrected point does.
-                std::optional<Exit> exit = first_exit(limits_, regions, at.at, predicted, da, db, h);
-                std::optional<Accepted> next;
-                const bool over_pole = exit && collapses(*exit);
-                const std::size_t pole_side = exit && exit->index >= 2 ? 2 : 0;
-                if (over_pole) {
-                    // Where a domain edge is one point the curve passes over
-                    // it, its parameters jumping: the step is aimed where its
-                    // end projects, and its end must lie inside again.
-                    next = normal_step(sense, at, h, kappa, projected(pole_side, at.point + at.tangent * h, predicted));
-                    exit.reset();
-                    if (next && first_exit(limits_, regions, at.at, next->point.at, da, db, h)) next.reset();
-                } else if (!exit) {
-                    ParamQuad aimed = predicted;
-                    for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * bend[k] * h * h;
-                    next = normal_step(sense, at, h, kappa, aimed);
-                    // Beside a pole one partial derivative nearly vanishes and
-                    // the first-order prediction of its parameter is lost:
-                    // aimed where the step's end projects instead.
-                    for (std::size_t side = 0; side < 4 && !next; side += 2) {
-                        if (lopsided(side == 0 ? da : db)) {
-                            next = normal_step(sense, at, h, kappa, projected(side, at.point + at.tangent * h, aimed));
-                        }
-                    }
-                    if (next) exit = first_exit(limits_, regions, at.at, next->point.at, da, db, h);
-                    if (next && !exit)
-                        exit = held_at_bound(limits_, next->point.at, next->point.gap, limits_.meeting(at.crossing));
-                }
-                if (exit) {
-                    std::optional<TracedPoint> end = edge_point(sign, at, h, kappa, predicted, *exit, regions);
-                    // The crossing found must be the first: the others of the
-                    // step's parameters still inside their stretches.
-                    if (end && !inside_but_crease(regions, end->at, exit->index, da, db)) end.reset();
-                    std::optional<TracedPoint> middle = end ? halfway(at, *end) : std::nullopt;
-                    if (middle && !inside(regions, middle->at, da, db, h)) middle.reset();
-                    if (!middle && !(end && distance(end->point, at.point) <= c_)) {
-                        h *= 0.5;
-                        continue;
-                    }
-                    if (middle) {
-                        points.push_back(*middle);
-                        // A loop from a seed on a crease comes round to it
-                        // over that crease.
-                        if (!sibling && points.size() >= 7 && closes(start.point, at, *end, reach, turned)) {
-                            if (std::abs(start.at[exit->index] - exit->value) *
-                                    magnitude(partial_of(exit->index, da, db)) <=
-                                c_) {
-                                // The start is on the crease, a corner: the
-                                // arrival, then the way on over the crease.
-                                TracedPoint arrival = *end;
-                                arrival.corner = true;
-                                TracedPoint home = points.front();
-                                home.corner = true;
-                                const bool beyond = exit->value == regions[exit->index].second;
-                                if (const std::optional<Departure> on = departure(arrival, exit->index, beyond,
-                                                                                  &regions)) {
-                                    home.tangent = on->point.tangent;
-                                }
-                                points.push_back(arrival);
-                                points.push_back(home);
-                            } else {
-                                // The start lies before the crease.
-                                const TracedPoint home = homecoming(start, sign, at, regions);
-                                points.pop_back();
-                                if (std::optional<TracedPoint> last = halfway(at, home)) points.push_back(*last);
-                                points.push_back(home);
-                            }
-                            return {WalkEnd::Kind::Closed, {}};
-                        }
-                        points.push_back(*end);
-                    }
-                    if (!exit->crease) return {WalkEnd::Kind::Boundary, {}};
-                    // Over the crease the curve leaves at another angle (at a
-                    // fold, maybe turning sharply back). Where the surface is
-                    // smooth across the crease, a curve beyond it that would
-                    // run back means the curve only touches the crease: it
-                    // turns back into the stretch it came from.
-                    const bool upward = exit->value == regions[exit->index].second;
-                    std::optional<Departure> out = departure(points.back(), exit->index, upward, &regions);
-                    bool over = true;
-                    if (out && dot(out->point.tangent, points.back().tangent) < 0.0) {
-                        std::optional<Departure> back = staying(points.back(), exit->index, !upward, &regions);
-                        if (back && angle_to(back->point.tangent, -out->point.tangent) <= SMOOTH_TURN) {
-                            // Back at the crease point it turned back from, the
-                            // curve does cross there.
-                            if (stayed && distance(stayed_at, back->point.point) <= c_) {
-                                stayed = false;
-                            } else {
-                                stayed = true;
-                                stayed_at = back->point.point;
-                                out = back;
-                                over = false;
-                            }
-                        }
-                    }
-                    if (!out) return {};
-                    points.back().corner = true;
-                    points.push_back(out->point);
-                    at = out->point;
-                    da = out->da;
-                    db = out->db;
-                    if (over) regions[exit->index] = region_of(limits_, exit->index, exit->value, upward);
-                    h = first_step(at.at);
-                    kappa = 0.0;
-                    rate = rates(da, db, at.tangent);
-                    bend = {};
-                    break;
-                }
-                std::optional<TracedPoint> middle;
-                // The rates at the step's end, where known.
-                std::optional<std::array<double, 4>> next_rate;
-                if (next && over_pole) {
-                    ParamQuad average{};
-                    for (std::size_t k = 0; k < 4; ++k) average[k] = 0.5 * (at.at[k] + next->point.at[k]);
-                    const Point3D mid = at.point + (next->point.point - at.point) * 0.5;
-                    middle = halfway(at, next->point, std::nullopt, projected(pole_side, mid, average));
-                } else if (next) {
-                    next_rate = rates(next->da, next->db, next->point.tangent);
-                    middle = halfway(at, next->point,
-                                     NearStart{hermite_middle(at, rate, next->point, *next_rate), da, db});
-                }
-                if (middle && !inside(regions, middle->at, da, db, h)) middle.reset();
-                if (middle && next->turned_over && !through_node(at, *middle, next->point)) middle.reset();
-                if (!middle) {
-                    // The second-order term comes from the last step's rates,
-                    // which beside a pole mean nothing: shorter steps go
-                    // without it.
-                    bend = {};
-                    h *= 0.5;
-                    continue;
-                }
-                const double error = hermite_gap(at, *middle, next->point);
-                if (error > limits_.fit_tolerance()) {
-                    h *= std::max(0.5, step_factor(error, limits_.fit_tolerance()));
-                    continue;
-                }
-                if (!sibling && points.size() >= 7 &&
-                    closes(start.point, at, next->point, reach, turned + next->theta)) {
-                    const TracedPoint home = homecoming(start, sign, at, regions);
-                    if (distance(start.point, at.point) < 0.1 * h && !points.back().corner) {
-                        points.pop_back();
-                        if (!points.back().node) points.pop_back();
-                    }
-                    if (std::optional<TracedPoint> last = halfway(points.back(), home)) points.push_back(*last);
-                    points.push_back(home);
-                    return {WalkEnd::Kind::Closed, {}};
-                }
-                const Contact contact = runs_into(at, next->point, h, sibling, start.point);
-                if (contact.end) {
-                    // Running from aside into a traced curve away from its
-                    // free ends (another branch, where the two cross at a
-                    // node), the walk goes up to it by shorter steps.
-                    if (contact.end->kind == WalkEnd::Kind::Stopped && !beside && h > limits_.on_curve()) {
-                        h *= 0.5;
-                        continue;
-                    }
-                    if (contact.end->kind == WalkEnd::Kind::Joined) reach_end(contact.end->joined, at, points);
-                    return *contact.end;
-                }
-                beside = contact.on_traced;
-                kappa = next->theta / max_ignoring_nan(next->chord, MIN_NORMAL);
-                turned += next->theta;
-                if (next->turned_over) sense = -sense;
-                points.push_back(*middle);
-                points.push_back(next->point);
-                reach = max_ignoring_nan(reach, distance(next->point.point, start.point));
-                at = next->point;
-                da = next->da;
-                db = next->db;
-                {
-                    const std::array<double, 4> arrived = next_rate ? *next_rate : rates(da, db, at.tangent);
-                    for (std::size_t k = 0; k < 4; ++k)
-                        bend[k] = over_pole ? 0.0 : (arrived[k] - rate[k]) / next->chord;
-                    rate = arrived;
-                }
-                h = std::min(
-                    {2.0 * h, limits_.longest_step_at(at.at), h * step_factor(error, limits_.fit_tolerance())});
+                if (!step_rule::at_least_shortest(w.h, limits_.shortest_step, shortest_tried)) return {};
+                const Tried tried = step(w);
+                if (tried.kind == Tried::Kind::Again) continue;
+                if (tried.kind == Tried::Kind::Ended) return tried.end;
                 break;
             }
         }
@@ -550,13 +328,6 @@ private:
             }
         }
         return std::nullopt;
-    }
-
-    // The first step from a point: a share of the longest step there, but
-    // a few confusions at least (never more than the longest step).
-    double first_step(const ParamQuad& q) const noexcept {
-        const double longest = limits_.longest_step_at(q);
-        return min_ignoring_nan(longest, max_ignoring_nan(FIRST_STEP_SHARE * longest, FIRST_STEP_CONFUSIONS * c_));
     }
 
     // Whether an exit is over a domain edge that is a single point.
@@ -677,6 +448,307 @@ private:
             return std::nullopt;
         }
         return traced_point(m, x->b.point, x->at, tm, *t, false, false);
+    }
+
+    // A walk under way: where it is and how it steps there, and what it has
+    // passed.
+    struct Walk {
+        Walk(double sign_, const TracedPoint& start_, std::optional<std::size_t> sibling_,
+             std::vector<TracedPoint>& points_, const SurfaceD1& da0, const SurfaceD1& db0)
+            : sign(sign_),
+              start(start_),
+              sibling(sibling_),
+              points(points_),
+              at(points_.back()),
+              da(da0),
+              db(db0),
+              sense(sign_) {}
+
+        double sign;
+        const TracedPoint& start;
+        std::optional<std::size_t> sibling;
+        std::vector<TracedPoint>& points;
+        TracedPoint at;
+        SurfaceD1 da;
+        SurfaceD1 db;
+        // The parameters' rates along the curve at `at` and their change per
+        // unit of length over the last step (none before the first): the
+        // prediction's second-order term, which leaves Newton's method one
+        // step to take where the first-order prediction needs two.
+        std::array<double, 4> rate{};
+        std::array<double, 4> bend{};
+        Regions regions{};
+        // The step to try, and the turning rate over the last one.
+        double h = 0.0;
+        double kappa = 0.0;
+        // How far the walk has gone from the start, and how far it has turned:
+        // it closes on the start only after leaving it.
+        double reach = 0.0;
+        double turned = 0.0;
+        // Whether the walk's last point lies on a traced curve.
+        bool beside = false;
+        // The walk runs along N_A × N_B times this: `sign`, turned over at
+        // each node the walk passes.
+        double sense;
+        // Where the walk last turned back from a crease it only touched.
+        bool stayed = false;
+        Point3D stayed_at{};
+    };
+
+    // What one try of a step came to: the step to be taken again (its length
+    // changed), the walk gone on from the point reached, or the walk's end.
+    struct Tried {
+        enum class Kind { Again, On, Ended };
+        Kind kind;
+        WalkEnd end{};
+    };
+
+    // One try of a step of length w.h from w.at.
+    TAVRILON_FORCE_INLINE Tried step(Walk& w) const {
+        const Vector3D step = w.at.tangent * w.h;
+        const auto inc_a = tangent_increment(w.da, step);
+        const auto inc_b = tangent_increment(w.db, step);
+        const ParamQuad predicted{w.at.at[0] + inc_a[0], w.at.at[1] + inc_a[1], w.at.at[2] + inc_b[0],
+                                  w.at.at[3] + inc_b[1]};
+        // A step leaves its smooth stretch where the prediction does, or
+        // where the corrected point does.
+        std::optional<Exit> exit = first_exit(limits_, w.regions, w.at.at, predicted, w.da, w.db, w.h);
+        std::optional<Accepted> next;
+        const bool over_pole = exit && collapses(*exit);
+        const std::size_t pole_side = exit && exit->index >= 2 ? 2 : 0;
+        if (over_pole) {
+            next = step_over_pole(w, predicted, pole_side);
+            exit.reset();
+        } else if (!exit) {
+            next = step_within(w, predicted, exit);
+        }
+        if (exit) return step_to_exit(w, predicted, *exit);
+        return finish_step(w, next, over_pole, pole_side);
+    }
+
+    // Where a domain edge is one point the curve passes over it, its
+    // parameters jumping: the step is aimed where its end projects, and its
+    // end must lie inside again.
+    std::optional<Accepted> step_over_pole(const Walk& w, const ParamQuad& predicted, std::size_t pole_side) const {
+        std::optional<Accepted> next = normal_step(w.sense, w.at, w.h, w.kappa,
+                                                   projected(pole_side, w.at.point + w.at.tangent * w.h, predicted));
+        if (next && first_exit(limits_, w.regions, w.at.at, next->point.at, w.da, w.db, w.h)) next.reset();
+        return next;
+    }
+
+    // A step inside the smooth stretch, aimed by the second-order prediction;
+    // `exit` becomes where its end leaves the stretch or is held on a domain
+    // bound, if it does.
+    TAVRILON_FORCE_INLINE std::optional<Accepted> step_within(const Walk& w, const ParamQuad& predicted,
+                                                              std::optional<Exit>& exit) const {
+        ParamQuad aimed = predicted;
+        for (std::size_t k = 0; k < 4; ++k) aimed[k] += 0.5 * w.bend[k] * w.h * w.h;
+        std::optional<Accepted> next = normal_step(w.sense, w.at, w.h, w.kappa, aimed);
+        // Beside a pole one partial derivative nearly vanishes and the
+        // first-order prediction of its parameter is lost: aimed where the
+        // step's end projects instead.
+        for (std::size_t side = 0; side < 4 && !next; side += 2) {
+            if (lopsided(side == 0 ? w.da : w.db)) {
+                next = normal_step(w.sense, w.at, w.h, w.kappa,
+                                   projected(side, w.at.point + w.at.tangent * w.h, aimed));
+            }
+        }
+        if (next) exit = first_exit(limits_, w.regions, w.at.at, next->point.at, w.da, w.db, w.h);
+        if (next && !exit)
+            exit = held_at_bound(limits_, next->point.at, next->point.gap, limits_.meeting(w.at.crossing));
+        return next;
+    }
+
+    // A step that leaves its smooth stretch ends where it crosses the
+    // stretch's bound: the walk ends at a domain bound and goes on over a
+    // crease. Taken again shorter where that point or the one halfway to it
+    // is not found.
+    Tried step_to_exit(Walk& w, const ParamQuad& predicted, const Exit& exit) const {
+        std::optional<TracedPoint> end = edge_point(w.sign, w.at, w.h, w.kappa, predicted, exit, w.regions);
+        // The crossing found must be the first: the others of the step's
+        // parameters still inside their stretches.
+        if (end && !inside_but_crease(w.regions, end->at, exit.index, w.da, w.db)) end.reset();
+        std::optional<TracedPoint> middle = end ? halfway(w.at, *end) : std::nullopt;
+        if (middle && !inside(w.regions, middle->at, w.da, w.db, w.h)) middle.reset();
+        if (!middle && !(end && distance(end->point, w.at.point) <= c_)) {
+            w.h = step_rule::halved(w.h);
+            return {Tried::Kind::Again};
+        }
+        if (middle) {
+            w.points.push_back(*middle);
+            // A loop from a seed on a crease comes round to it over that
+            // crease.
+            if (!w.sibling && w.points.size() >= 7 && closes(w.start.point, w.at, *end, w.reach, w.turned)) {
+                close_over_crease(w, exit, *end);
+                return {Tried::Kind::Ended, {WalkEnd::Kind::Closed, {}}};
+            }
+            w.points.push_back(*end);
+        }
+        if (!exit.crease) return {Tried::Kind::Ended, {WalkEnd::Kind::Boundary, {}}};
+        return over_crease(w, exit);
+    }
+
+    // The walk come round to its start over the crease `exit` crosses,
+    // arriving at `end`.
+    void close_over_crease(Walk& w, const Exit& exit, const TracedPoint& end) const {
+        if (std::abs(w.start.at[exit.index] - exit.value) * magnitude(partial_of(exit.index, w.da, w.db)) <= c_) {
+            // The start is on the crease, a corner: the arrival, then the way
+            // on over the crease.
+            TracedPoint arrival = end;
+            arrival.corner = true;
+            TracedPoint home = w.points.front();
+            home.corner = true;
+            const bool beyond = exit.value == w.regions[exit.index].second;
+            if (const std::optional<Departure> on = departure(arrival, exit.index, beyond, &w.regions)) {
+                home.tangent = on->point.tangent;
+            }
+            w.points.push_back(arrival);
+            w.points.push_back(home);
+        } else {
+            // The start lies before the crease.
+            const TracedPoint home = homecoming(w.start, w.sign, w.at, w.regions);
+            w.points.pop_back();
+            if (std::optional<TracedPoint> last = halfway(w.at, home)) w.points.push_back(*last);
+            w.points.push_back(home);
+        }
+    }
+
+    // Over the crease the curve leaves at another angle (at a fold, maybe
+    // turning sharply back). Where the surface is smooth across the crease,
+    // a curve beyond it that would run back means the curve only touches the
+    // crease: it turns back into the stretch it came from.
+    Tried over_crease(Walk& w, const Exit& exit) const {
+        const bool upward = exit.value == w.regions[exit.index].second;
+        std::optional<Departure> out = departure(w.points.back(), exit.index, upward, &w.regions);
+        bool over = true;
+        if (out && dot(out->point.tangent, w.points.back().tangent) < 0.0) {
+            std::optional<Departure> back = staying(w.points.back(), exit.index, !upward, &w.regions);
+            if (back && angle_to(back->point.tangent, -out->point.tangent) <= SMOOTH_TURN) {
+                // Back at the crease point it turned back from, the curve
+                // does cross there.
+                if (w.stayed && distance(w.stayed_at, back->point.point) <= c_) {
+                    w.stayed = false;
+                } else {
+                    w.stayed = true;
+                    w.stayed_at = back->point.point;
+                    out = back;
+                    over = false;
+                }
+            }
+        }
+        if (!out) return {Tried::Kind::Ended, {}};
+        w.points.back().corner = true;
+        w.points.push_back(out->point);
+        w.at = out->point;
+        w.da = out->da;
+        w.db = out->db;
+        if (over) w.regions[exit.index] = region_of(limits_, exit.index, exit.value, upward);
+        // From the crease the walk sets off as from a start.
+        w.h = step_rule::first(limits_.longest_step_at(w.at.at), c_);
+        w.kappa = 0.0;
+        w.rate = rates(w.da, w.db, w.at.tangent);
+        w.bend = {};
+        return {Tried::Kind::On};
+    }
+
+    // A step inside its stretch: taken again shorter where its middle is lost
+    // or its arc strays; otherwise the walk closes on its start, ends on a
+    // traced curve, or goes on from the step's end.
+    TAVRILON_FORCE_INLINE Tried finish_step(Walk& w, const std::optional<Accepted>& next, bool over_pole,
+                                            std::size_t pole_side) const {
+        const Halfway half = middle_of(w, next, over_pole, pole_side);
+        if (!half.middle) {
+            // The second-order term comes from the last step's rates, which
+            // beside a pole mean nothing: shorter steps go without it.
+            w.bend = {};
+            w.h = step_rule::halved(w.h);
+            return {Tried::Kind::Again};
+        }
+        const double error = hermite_gap(w.at, *half.middle, next->point);
+        if (error > limits_.fit_tolerance()) {
+            w.h = step_rule::after_error(w.h, error, limits_.fit_tolerance());
+            return {Tried::Kind::Again};
+        }
+        if (!w.sibling && w.points.size() >= 7 &&
+            closes(w.start.point, w.at, next->point, w.reach, w.turned + next->theta)) {
+            close_at_start(w);
+            return {Tried::Kind::Ended, {WalkEnd::Kind::Closed, {}}};
+        }
+        const Contact contact = runs_into(w.at, next->point, w.h, w.sibling, w.start.point);
+        if (contact.end) {
+            // Running from aside into a traced curve away from its free ends
+            // (another branch, where the two cross at a node), the walk goes
+            // up to it by shorter steps.
+            if (contact.end->kind == WalkEnd::Kind::Stopped && !w.beside && w.h > limits_.on_curve()) {
+                w.h = step_rule::halved(w.h);
+                return {Tried::Kind::Again};
+            }
+            if (contact.end->kind == WalkEnd::Kind::Joined) reach_end(contact.end->joined, w.at, w.points);
+            return {Tried::Kind::Ended, *contact.end};
+        }
+        w.beside = contact.on_traced;
+        go_on(w, *next, *half.middle, half.next_rate, over_pole, error);
+        return {Tried::Kind::On};
+    }
+
+    // The point met halfway along a step, and the parameters' rates at the
+    // step's end where known.
+    struct Halfway {
+        std::optional<TracedPoint> middle;
+        std::optional<std::array<double, 4>> next_rate;
+    };
+
+    // The middle of the step to `next`, when it lies inside the stretch and,
+    // where N_A × N_B turned over, the step passes a node.
+    TAVRILON_FORCE_INLINE Halfway middle_of(const Walk& w, const std::optional<Accepted>& next, bool over_pole,
+                                            std::size_t pole_side) const {
+        Halfway half;
+        if (next && over_pole) {
+            ParamQuad average{};
+            for (std::size_t k = 0; k < 4; ++k) average[k] = 0.5 * (w.at.at[k] + next->point.at[k]);
+            const Point3D mid = w.at.point + (next->point.point - w.at.point) * 0.5;
+            half.middle = halfway(w.at, next->point, std::nullopt, projected(pole_side, mid, average));
+        } else if (next) {
+            half.next_rate = rates(next->da, next->db, next->point.tangent);
+            half.middle = halfway(w.at, next->point,
+                                  NearStart{hermite_middle(w.at, w.rate, next->point, *half.next_rate), w.da, w.db});
+        }
+        if (half.middle && !inside(w.regions, half.middle->at, w.da, w.db, w.h)) half.middle.reset();
+        if (half.middle && next->turned_over && !through_node(w.at, *half.middle, next->point)) half.middle.reset();
+        return half;
+    }
+
+    // The walk come round to its start within a step: the last step's end
+    // dropped where it lies on the start already.
+    void close_at_start(Walk& w) const {
+        const TracedPoint home = homecoming(w.start, w.sign, w.at, w.regions);
+        if (distance(w.start.point, w.at.point) < 0.1 * w.h && !w.points.back().corner) {
+            w.points.pop_back();
+            if (!w.points.back().node) w.points.pop_back();
+        }
+        if (std::optional<TracedPoint> last = halfway(w.points.back(), home)) w.points.push_back(*last);
+        w.points.push_back(home);
+    }
+
+    // The walk goes on from the end of a step that fitted with `error`, its
+    // middle stored: the step's turn sets the next one's allowance, the
+    // parameters' change of rate over it the next prediction's bend.
+    TAVRILON_FORCE_INLINE void go_on(Walk& w, const Accepted& next, const TracedPoint& middle,
+                                     const std::optional<std::array<double, 4>>& next_rate, bool over_pole,
+                                     double error) const {
+        w.kappa = next.theta / max_ignoring_nan(next.chord, MIN_NORMAL);
+        w.turned += next.theta;
+        if (next.turned_over) w.sense = -w.sense;
+        w.points.push_back(middle);
+        w.points.push_back(next.point);
+        w.reach = max_ignoring_nan(w.reach, distance(next.point.point, w.start.point));
+        w.at = next.point;
+        w.da = next.da;
+        w.db = next.db;
+        const std::array<double, 4> arrived = next_rate ? *next_rate : rates(w.da, w.db, w.at.tangent);
+        for (std::size_t k = 0; k < 4; ++k) w.bend[k] = over_pole ? 0.0 : (arrived[k] - w.rate[k]) / next.chord;
+        w.rate = arrived;
+        w.h = step_rule::after_fit(w.h, limits_.longest_step_at(w.at.at), error, limits_.fit_tolerance());
     }
 
     // Whether the chord from `at` to pn passes the start within its bulge

@@ -8,6 +8,7 @@
 
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -309,47 +310,98 @@ std::vector<Chain> TracedCurves::chains() const {
     return out;
 }
 
-// A walk stopped short next to a branch that another seed's walk then traced
-// past it leaves an open run lying wholly on that branch: such runs are left
-// out, the shortest first, so that of two runs along each other one stays.
-// A run whose end stretch lies on another open run that ends inside it (one
-// walk stopped on the other's stretch) is the same branch traced twice there:
-// the two are spliced where the other's end lies, so that the stretch comes
-// back once.
-std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plans,
-                                                     std::span<const std::size_t> chain_of) const {
-    const PlanPoints points(fragments_);
-    std::vector<std::size_t> order(plans.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::vector<std::size_t> sizes(plans.size());
-    for (std::size_t k = 0; k < plans.size(); ++k) sizes[k] = plan_size(plans[k]);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return sizes[x] < sizes[y]; });
-    std::vector<bool> dropped(plans.size(), false);
+namespace {
+
+// The segment of plan x (of n points), from point `from` on, that holds the
+// end e of another chain running the way `runs`: the nearest within its
+// bulge allowance and `reach` that runs the same way.
+std::optional<std::size_t> segment_holding(const PlanPoints& points, const ChainPlan& x, std::size_t n,
+                                           std::size_t from, const TracedPoint& e, Vector3D runs, double reach) {
+    std::optional<std::size_t> at;
+    double best = 0.0;
+    TracedPoint x0 = points.at(x, from);
+    for (std::size_t j = from; j + 1 < n; ++j) {
+        const TracedPoint x1 = points.at(x, j + 1);
+        const double d = TracedCurves::distance_to_segment(e.point, x0.point, x1.point);
+        const Vector3D along = x0.tangent + x1.tangent;
+        const bool fits = !(d > bulge_allowance(x0, x1) + reach || (at && d >= best)) &&
+                          dot(along, runs) > SAME_WAY * magnitude(along) * magnitude(runs);
+        x0 = x1;
+        if (!fits) continue;
+        at = j;
+        best = d;
+    }
+    return at;
+}
+
+// Open chains pruned of repeats: which are dropped, which were spliced into
+// which, and the kept chains a point lies on.
+class RepeatPruning {
+public:
+    RepeatPruning(const TracedCurves& curves, std::vector<ChainPlan>& plans, std::span<const std::size_t> chain_of,
+                  double reach)
+        : curves_(curves),
+          points_(curves.fragments()),
+          plans_(plans),
+          chain_of_(chain_of),
+          reach_(reach),
+          dropped_(plans.size(), false),
+          into_(plans.size()) {
+        for (std::size_t k = 0; k < into_.size(); ++k) into_[k] = k;
+    }
+
+    // Chain k left out when every point of it lies on another kept chain;
+    // otherwise spliced into the open chain its last stretch lies on, tried
+    // at both ends.
+    void prune(std::size_t k) {
+        const auto on_another = [&](const TracedPoint& p) {
+            bool found = false;
+            chains_at(p.point, k, [&](std::size_t) { found = true; });
+            return found;
+        };
+        if (points_.all_of(plans_[k], on_another)) {
+            dropped_[k] = true;
+            return;
+        }
+        for (int side = 0; side < 2 && !dropped_[k]; ++side) {
+            if (const std::optional<std::size_t> y = splice_tail(k)) {
+                dropped_[k] = true;
+                into_[k] = *y;
+            } else {
+                reverse_plan(plans_[k]);
+            }
+        }
+    }
+
+    bool dropped(std::size_t k) const { return dropped_[k]; }
+
+private:
     // The chain a dropped one was spliced into, if any.
-    std::vector<std::size_t> into(plans.size());
-    for (std::size_t k = 0; k < into.size(); ++k) into[k] = k;
-    const auto owner = [&](std::size_t c) {
-        while (into[c] != c) c = into[c];
+    std::size_t owner(std::size_t c) const {
+        while (into_[c] != c) c = into_[c];
         return c;
-    };
+    }
+
     // The kept chains other than k that p lies on, reported to f.
-    const auto chains_at = [&](Point3D p, std::size_t k, auto&& f) {
-        near(p, [&](TracedSegment s) {
-            const std::size_t c = owner(chain_of[s.fragment]);
-            if (c != k && !dropped[c]) f(c);
+    template <class F>
+    TAVRILON_FORCE_INLINE void chains_at(Point3D p, std::size_t k, F&& f) const {
+        curves_.near(p, [&](TracedSegment s) {
+            const std::size_t c = owner(chain_of_[s.fragment]);
+            if (c != k && !dropped_[c]) f(c);
         });
-    };
+    }
+
     // Splices chain k into the open chain y its last stretch lies on, where
     // y ends inside that stretch and runs on from there the way k goes: k up
     // to the segment holding y's end, then y from that end. Returns y.
-    const auto splice_tail = [&](std::size_t k) -> std::optional<std::size_t> {
-        const ChainPlan& x = plans[k];
+    std::optional<std::size_t> splice_tail(std::size_t k) {
+        const ChainPlan& x = plans_[k];
         const std::size_t n = plan_size(x);
         if (n < 2) return std::nullopt;
-        const TracedPoint last = points.back(x);
+        const TracedPoint last = points_.back(x);
         std::vector<std::size_t> candidates;
         chains_at(last.point, k, [&](std::size_t c) {
-            if (!plans[c].closed && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
+            if (!plans_[c].closed && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
                 candidates.push_back(c);
             }
         });
@@ -360,63 +412,61 @@ std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plan
                 return found;
             };
             std::size_t t = n - 1;
-            while (t > 0 && on_y(points.at(x, t - 1).point)) --t;
+            while (t > 0 && on_y(points_.at(x, t - 1).point)) --t;
             for (const bool front : {true, false}) {
-                const TracedPoint e = front ? points.front(plans[y]) : points.back(plans[y]);
+                const TracedPoint e = front ? points_.front(plans_[y]) : points_.back(plans_[y]);
                 const Vector3D runs = front ? e.tangent : -e.tangent;
                 // An end merely touching k's last point is a branch meeting it.
                 if (distance(e.point, last.point) <= reach_) continue;
-                std::optional<std::size_t> at;
-                double best = 0.0;
-                const std::size_t from = t > 0 ? t - 1 : 0;
-                TracedPoint x0 = points.at(x, from);
-                for (std::size_t j = from; j + 1 < n; ++j) {
-                    const TracedPoint x1 = points.at(x, j + 1);
-                    const double d = distance_to_segment(e.point, x0.point, x1.point);
-                    const Vector3D along = x0.tangent + x1.tangent;
-                    const bool fits = !(d > bulge_allowance(x0, x1) + reach_ || (at && d >= best)) &&
-                                      dot(along, runs) > SAME_WAY * magnitude(along) * magnitude(runs);
-                    x0 = x1;
-                    if (!fits) continue;
-                    at = j;
-                    best = d;
-                }
+                const std::optional<std::size_t> at = segment_holding(points_, x, n, t > 0 ? t - 1 : 0, e, runs,
+                                                                      reach_);
                 if (!at) continue;
                 ChainPlan joined = x;
                 keep_first(joined, *at + 1);
-                ChainPlan rest = plans[y];
+                ChainPlan rest = plans_[y];
                 if (!front) reverse_plan(rest);
                 joined.runs.insert(joined.runs.end(), rest.runs.begin(), rest.runs.end());
-                joined.closed = plans[y].closed;
-                plans[y] = std::move(joined);
+                joined.closed = plans_[y].closed;
+                plans_[y] = std::move(joined);
                 return y;
             }
         }
         return std::nullopt;
-    };
+    }
+
+    const TracedCurves& curves_;
+    const PlanPoints points_;
+    std::vector<ChainPlan>& plans_;
+    std::span<const std::size_t> chain_of_;
+    double reach_;
+    std::vector<bool> dropped_;
+    std::vector<std::size_t> into_;
+};
+
+}  // namespace
+
+// A walk stopped short next to a branch that another seed's walk then traced
+// past it leaves an open run lying wholly on that branch: such runs are left
+// out, the shortest first, so that of two runs along each other one stays.
+// A run whose end stretch lies on another open run that ends inside it (one
+// walk stopped on the other's stretch) is the same branch traced twice there:
+// the two are spliced where the other's end lies, so that the stretch comes
+// back once.
+std::vector<ChainPlan> TracedCurves::without_repeats(std::vector<ChainPlan> plans,
+                                                     std::span<const std::size_t> chain_of) const {
+    std::vector<std::size_t> order(plans.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::vector<std::size_t> sizes(plans.size());
+    for (std::size_t k = 0; k < plans.size(); ++k) sizes[k] = plan_size(plans[k]);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return sizes[x] < sizes[y]; });
+    RepeatPruning pruning(*this, plans, chain_of, reach_);
     for (const std::size_t k : order) {
         if (plans[k].closed) continue;
-        const auto on_another = [&](const TracedPoint& p) {
-            bool found = false;
-            chains_at(p.point, k, [&](std::size_t) { found = true; });
-            return found;
-        };
-        if (points.all_of(plans[k], on_another)) {
-            dropped[k] = true;
-            continue;
-        }
-        for (int side = 0; side < 2 && !dropped[k]; ++side) {
-            if (const std::optional<std::size_t> y = splice_tail(k)) {
-                dropped[k] = true;
-                into[k] = *y;
-            } else {
-                reverse_plan(plans[k]);
-            }
-        }
+        pruning.prune(k);
     }
     std::vector<ChainPlan> kept;
     for (std::size_t k = 0; k < plans.size(); ++k) {
-        if (!dropped[k]) kept.push_back(std::move(plans[k]));
+        if (!pruning.dropped(k)) kept.push_back(std::move(plans[k]));
     }
     return kept;
 }
