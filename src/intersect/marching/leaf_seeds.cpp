@@ -121,6 +121,43 @@ Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
     return p[0];
 }
 
+// A boundary line of a piece: parameter `fixed_index` held at `fixed_value`,
+// parameter `along_index` running over `running`.
+struct BoundaryLine {
+    std::size_t fixed_index;
+    double fixed_value;
+    std::size_t along_index;
+    ParamRange running;
+};
+
+// Whether the crossing of `line` with the other piece, estimated from the
+// control polygons at `guess` (at `along` on the line), is made already: a
+// traced curve crosses the same boundary line near there, inside the other
+// piece.
+bool crossing_traced(const TracedCurves& traced, const Piece& other, const Reach& near_other,
+                     const BoundingBox3D& region, Point3D guess, const BoundaryLine& line, double along) {
+    const double slack = ESTIMATE_SLACK * (line.running.second - line.running.first);
+    const auto grown = [](ParamRange r) {
+        const double g = ESTIMATE_SLACK * (r.second - r.first);
+        return ParamRange{r.first - g, r.second + g};
+    };
+    const std::array<std::pair<std::size_t, std::pair<double, double>>, 3> within{
+        {{line.along_index, {along - slack, along + slack}},
+         {other.offset, grown(other.u)},
+         {other.offset + 1, grown(other.v)}}};
+    // Such a crossing lies on both pieces, inside the region where they may
+    // meet: the box searched is cut to it, so that its size follows the
+    // smaller piece however large the other is.
+    const Vector3D r{near_other.grow, near_other.grow, near_other.grow};
+    const Point3D lo = guess - r;
+    const Point3D hi = guess + r;
+    const Point3D cut_lo{max_ignoring_nan(lo.x, region.min.x), max_ignoring_nan(lo.y, region.min.y),
+                         max_ignoring_nan(lo.z, region.min.z)};
+    const Point3D cut_hi{min_ignoring_nan(hi.x, region.max.x), min_ignoring_nan(hi.y, region.max.y),
+                         min_ignoring_nan(hi.z, region.max.z)};
+    return traced.crosses_line(cut_lo, cut_hi, line.fixed_index, line.fixed_value, within);
+}
+
 // Seeds where the four boundary curves of `edges` cross `other`, but for
 // crossings that a traced curve already makes.
 void edge_crossings(const Surface& a, const Surface& b, const Piece& edges, const Piece& other, const Slab& slab,
@@ -168,30 +205,10 @@ void edge_crossings(const Surface& a, const Surface& b, const Piece& edges, cons
             if (!near_unit(st[0], ESTIMATE_SLACK) || !near_unit(st[1], ESTIMATE_SLACK)) return;
             const double along = running.first + t * (running.second - running.first);
             const std::size_t along_index = edges.offset + (u_fixed ? 1 : 0);
-            if (traced != nullptr) {
-                // The crossing estimated from the control polygons is taken
-                // as made when a traced curve crosses the same boundary line
-                // near there, inside the other piece.
-                const double slack = ESTIMATE_SLACK * (running.second - running.first);
-                const auto grown = [](ParamRange r) {
-                    const double g = ESTIMATE_SLACK * (r.second - r.first);
-                    return ParamRange{r.first - g, r.second + g};
-                };
-                const std::array<std::pair<std::size_t, std::pair<double, double>>, 3> within{
-                    {{along_index, {along - slack, along + slack}},
-                     {other.offset, grown(other.u)},
-                     {other.offset + 1, grown(other.v)}}};
-                // Such a crossing lies on both pieces, inside the region where
-                // they may meet: the box searched is cut to it, so that its
-                // size follows the smaller piece however large the other is.
-                const Vector3D r{near_other.grow, near_other.grow, near_other.grow};
-                const Point3D lo = guess - r;
-                const Point3D hi = guess + r;
-                const Point3D cut_lo{max_ignoring_nan(lo.x, region.min.x), max_ignoring_nan(lo.y, region.min.y),
-                                     max_ignoring_nan(lo.z, region.min.z)};
-                const Point3D cut_hi{min_ignoring_nan(hi.x, region.max.x), min_ignoring_nan(hi.y, region.max.y),
-                                     min_ignoring_nan(hi.z, region.max.z)};
-                if (traced->crosses_line(cut_lo, cut_hi, fixed_index, fixed_value, within)) return;
+            if (traced != nullptr &&
+                crossing_traced(*traced, other, near_other, region, guess,
+                                BoundaryLine{fixed_index, fixed_value, along_index, running}, along)) {
+                return;
             }
             const double eu = u_fixed ? fixed_value : along;
             const double ev = u_fixed ? along : fixed_value;
