@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "intersect/numeric/curve_evaluator.hpp"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::size_t COARSE = 32;
 constexpr std::size_t FINE = 256;
+// Samples of a curved one's distance profile against a straight one.
+constexpr std::size_t PROFILE = 64;
 // A walk over an unbounded range takes at most 3 + 2 * 96 samples.
 constexpr std::size_t SAMPLE_CAPACITY = FINE;
 static_assert(COARSE * COARSE >= FINE);
@@ -98,10 +101,58 @@ void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std
     }
 }
 
+// The seeds of a straight curve (line, over domain_line) against a curved
+// one: the squared distance to a line is convex along it, so each point of
+// the curved one has one nearest point on the straight one, its foot clamped
+// into the domain, and the pairs' local minima are those of that profile
+// along the curved one (a minimum on an end of the straight one where the
+// foot is clamped). The samples hold the curved one's finite ends, so an end
+// minimum needs no seed of its own.
+// `first`: the straight curve is the first of the pair.
+std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& domain_line, const CurveArg& curved,
+                                     const ParamDomain& domain_curved, bool first) {
+    const CurveEvaluator e(curved);
+    const auto foot = [&](Point3D p) { return std::clamp(line.parameter_of(p), domain_line.lo(), domain_line.hi()); };
+    const auto pair = [first](double on_line, double on_curved) {
+        return first ? SeedPair{on_line, on_curved} : SeedPair{on_curved, on_line};
+    };
+    double scale = 1.0;
+    if (unbounded(domain_curved)) {
+        // As for two curves: the sizes of both and the gap between their bases.
+        const double gap = distance(line.point_at(domain_line.base()), curved.eval_point(domain_curved.base()));
+        const double size_line = unbounded(domain_line)
+                                     ? 0.0
+                                     : distance(line.point_at(domain_line.lo()), line.point_at(domain_line.hi()));
+        scale = positive_or_one((size_line + gap) + curve_size(curved, domain_curved));
+    }
+    Samples profile;
+    sample(e, domain_curved, PROFILE, scale, profile);
+    std::array<double, SAMPLE_CAPACITY> squares;  // the first profile.size are set
+    std::array<double, SAMPLE_CAPACITY> feet;     // likewise
+    for (std::size_t i = 0; i < profile.size; ++i) {
+        const Point3D q = profile.point(i);
+        feet[i] = foot(q);
+        squares[i] = squared_magnitude(line.point_at(feet[i]) - q);
+    }
+    std::vector<SeedPair> seeds;
+    seeds.reserve(GRID_MINIMA_LIMIT);
+    for (const GridCell& cell : grid_minima_of_squares(std::span(squares).first(profile.size), profile.size, 1,
+                                                       domain_curved.is_periodic(), false)) {
+        seeds.push_back(pair(feet[cell.row], profile.params[cell.row]));
+    }
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                 const ParamDomain& domain_b) {
+    if (const std::optional<Straight> line = Straight::of(a, domain_a)) {
+        return straight_seeds(*line, domain_a, b, domain_b, true);
+    }
+    if (const std::optional<Straight> line = Straight::of(b, domain_b)) {
+        return straight_seeds(*line, domain_b, a, domain_a, false);
+    }
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     // The scale only sets the walk over an unbounded range; bounded and
