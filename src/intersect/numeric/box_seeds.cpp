@@ -147,12 +147,11 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                 const ParamDomain& domain_b) {
-    if (const std::optional<Straight> line = Straight::of(a, domain_a)) {
-        return straight_seeds(*line, domain_a, b, domain_b, true);
-    }
-    if (const std::optional<Straight> line = Straight::of(b, domain_b)) {
-        return straight_seeds(*line, domain_b, a, domain_a, false);
-    }
+    // Two straight curves (answered in closed form by the search) keep the grid.
+    const std::optional<Straight> line_a = Straight::of(a, domain_a);
+    const std::optional<Straight> line_b = Straight::of(b, domain_b);
+    if (line_a && !line_b) return straight_seeds(*line_a, domain_a, b, domain_b, true);
+    if (line_b && !line_a) return straight_seeds(*line_b, domain_b, a, domain_a, false);
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     // The scale only sets the walk over an unbounded range; bounded and
