@@ -106,8 +106,9 @@ void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std
 // the curved one has one nearest point on the straight one, its foot clamped
 // into the domain, and the pairs' local minima are those of that profile
 // along the curved one (a minimum on an end of the straight one where the
-// foot is clamped). The samples hold the curved one's finite ends, so an end
-// minimum needs no seed of its own.
+// foot is clamped). Each finite end of the curved one is a seed too, with its
+// foot: within a sample of the end the distance may rise from it before it
+// falls.
 // `first`: the straight curve is the first of the pair.
 std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& domain_line, const CurveArg& curved,
                                      const ParamDomain& domain_curved, bool first) {
@@ -135,11 +136,12 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         squares[i] = squared_magnitude(line.point_at(feet[i]) - q);
     }
     std::vector<SeedPair> seeds;
-    seeds.reserve(GRID_MINIMA_LIMIT);
+    seeds.reserve(GRID_MINIMA_LIMIT + 2);
     for (const GridCell& cell : grid_minima_of_squares(std::span(squares).first(profile.size), profile.size, 1,
                                                        domain_curved.is_periodic(), false)) {
         seeds.push_back(pair(feet[cell.row], profile.params[cell.row]));
     }
+    for (double t : domain_curved.finite_ends()) seeds.push_back(pair(foot(curved.eval_point(t)), t));
     return seeds;
 }
 

@@ -86,6 +86,15 @@ TEST(BoxSeedsTest, StraightCurveSeedsPairEachProfileMinimumWithItsFoot) {
             EXPECT_TRUE(near);
         }
     }
+    // An arc's ends are seeds of their own, each with its foot.
+    const CurveArg arc = trimmed(kUnitCircle, 0.5, 2.0);
+    const CurveArg segment = trimmed(line(P(-5, 3, 0), V(1, 0, 0)), 0.0, 10.0);
+    const std::vector<SeedPair> seeds = box_seeds(segment, ParamDomain::of(segment), arc, ParamDomain::of(arc));
+    for (double end : {0.5, 2.0}) {
+        EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const SeedPair& p) {
+            return p[1] == end && std::abs(p[0] - (5.0 + std::cos(end))) <= 1e-12;
+        })) << end;
+    }
 }
 
 }  // namespace
