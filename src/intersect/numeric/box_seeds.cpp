@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/grid_minima.hpp"
 #include "intersect/numeric/straight_curve.hpp"
+#include "math/brent_minimum.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 
@@ -19,6 +21,9 @@ constexpr std::size_t COARSE = 32;
 constexpr std::size_t FINE = 256;
 // Samples of a curved one's distance profile against a straight one.
 constexpr std::size_t PROFILE = 64;
+// How closely the lowest point between a profile minimum's neighbours is
+// located, relative to the parameter.
+constexpr double BOTTOM_TOLERANCE = 1e-12;
 // A walk over an unbounded range takes at most 3 + 2 * 96 samples.
 constexpr std::size_t SAMPLE_CAPACITY = FINE;
 static_assert(COARSE * COARSE >= FINE);
@@ -136,10 +141,29 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         squares[i] = squared_magnitude(line.point_at(feet[i]) - q);
     }
     std::vector<SeedPair> seeds;
-    seeds.reserve(GRID_MINIMA_LIMIT + 2);
-    for (const GridCell& cell : grid_minima_of_squares(std::span(squares).first(profile.size), profile.size, 1,
-                                                       domain_curved.is_periodic(), false)) {
-        seeds.push_back(pair(feet[cell.row], profile.params[cell.row]));
+    seeds.reserve(2 * GRID_MINIMA_LIMIT + 2);
+    const std::size_t n = profile.size;
+    const bool periodic = domain_curved.is_periodic();
+    // The gap itself, not its square: beside a touching contact it grows
+    // with the square of the way along, so the interpolation finds its bottom
+    // where the squared distance is too flat for doubles to tell (far from
+    // the origin).
+    const auto gap = [&](double t) {
+        const Point3D q = e.point(t);
+        return distance(line.point_at(foot(q)), q);
+    };
+    for (const GridCell& cell : grid_minima_of_squares(std::span(squares).first(n), n, 1, periodic, false)) {
+        const std::size_t i = cell.row;
+        seeds.push_back(pair(feet[i], profile.params[i]));
+        // Also the lowest point between the sample's neighbours: the sample
+        // leads to the minimum nearest it, the lowest point to the bottom of
+        // a flat contact.
+        const double period = periodic ? domain_curved.period() : 0.0;
+        const double lo = i > 0 ? profile.params[i - 1] : periodic ? profile.params[n - 1] - period : profile.params[i];
+        const double hi = i + 1 < n ? profile.params[i + 1] : periodic ? profile.params[0] + period : profile.params[i];
+        if (!(lo < hi)) continue;
+        const double m = brent_minimum(gap, lo, hi, BOTTOM_TOLERANCE);
+        if (gap(m) < std::sqrt(squares[i])) seeds.push_back(pair(foot(e.point(m)), m));
     }
     for (double t : domain_curved.finite_ends()) seeds.push_back(pair(foot(curved.eval_point(t)), t));
     return seeds;

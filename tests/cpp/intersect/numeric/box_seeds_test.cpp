@@ -70,7 +70,7 @@ TEST(BoxSeedsTest, StraightCurveSeedsPairEachProfileMinimumWithItsFoot) {
             const std::vector<SeedPair> seeds = first ? box_seeds(k.straight, dl, c, dc)
                                                       : box_seeds(c, dc, k.straight, dl);
             ASSERT_FALSE(seeds.empty());
-            EXPECT_LE(seeds.size(), 64u);
+            EXPECT_LE(seeds.size(), 128u);
             bool near = false;
             for (const SeedPair& seed : seeds) {
                 const double s = first ? seed[0] : seed[1];
