@@ -10,6 +10,7 @@
 #include "intersect/numeric/grid_minima.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 #include "math/brent_minimum.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 
@@ -106,6 +107,48 @@ void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std
     }
 }
 
+// The samples of a profile of squared distances that seed the search: its
+// local minima in the order grid_minima gives them, but one of each run of
+// minima beyond `confusion` along which every sample lies within rounding of
+// the first one's distance (a stretch of the curve parallel to the line, a
+// family of equal minima that each sample there would add a member to;
+// within confusion such a run is a contact, whose points the search takes
+// together).
+InlineList<std::size_t, GRID_MINIMA_LIMIT> profile_minima(std::span<const double> squares, const Samples& profile,
+                                                          bool periodic, double confusion) {
+    InlineList<std::size_t, GRID_MINIMA_LIMIT> minima;
+    for (const GridCell& cell : grid_minima_of_squares(squares, squares.size(), 1, periodic, false)) {
+        minima.push(cell.row);
+    }
+    InlineList<std::size_t, GRID_MINIMA_LIMIT> along = minima;
+    std::sort(along.begin(), along.end());
+    double reach = 0.0;
+    for (std::size_t i = 0; i < profile.size; ++i) reach = std::max(reach, reach_of(profile.point(i)));
+    // Whether minimum i lies on the run of the one before it along the profile.
+    std::array<bool, SAMPLE_CAPACITY> on_run{};
+    std::size_t first = along.empty() ? 0 : along.begin()[0];
+    for (const std::size_t i : along) {
+        const double d = std::sqrt(squares[first]);
+        const double rounding = rounding_of(reach, d);
+        bool flat = i != first && d > confusion;
+        for (std::size_t k = first + 1; k <= i && flat; ++k) flat = std::abs(std::sqrt(squares[k]) - d) <= rounding;
+        on_run[i] = flat;
+        if (!flat) first = i;
+    }
+    // A sample where the curve stands still (a span of zero length) holds no
+    // minimum of its own: the distance there is that at the span's ends.
+    const auto still = [&](std::size_t i) {
+        const double rounding = rounding_of(reach, 0.0);
+        const auto same = [&](std::size_t j) { return distance(profile.point(i), profile.point(j)) <= rounding; };
+        return (i > 0 && same(i - 1)) || (i + 1 < profile.size && same(i + 1));
+    };
+    InlineList<std::size_t, GRID_MINIMA_LIMIT> kept;
+    for (const std::size_t i : minima) {
+        if (!on_run[i] && !still(i)) kept.push(i);
+    }
+    return kept;
+}
+
 // The seeds of a straight curve (line, over domain_line) against a curved
 // one: the squared distance to a line is convex along it, so each point of
 // the curved one has one nearest point on the straight one, its foot clamped
@@ -116,7 +159,7 @@ void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std
 // falls.
 // `first`: the straight curve is the first of the pair.
 std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& domain_line, const CurveArg& curved,
-                                     const ParamDomain& domain_curved, bool first) {
+                                     const ParamDomain& domain_curved, bool first, double confusion) {
     const CurveEvaluator e(curved);
     const auto foot = [&](Point3D p) { return std::clamp(line.parameter_of(p), domain_line.lo(), domain_line.hi()); };
     const auto pair = [first](double on_line, double on_curved) {
@@ -152,8 +195,7 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         const Point3D q = e.point(t);
         return distance(line.point_at(foot(q)), q);
     };
-    for (const GridCell& cell : grid_minima_of_squares(std::span(squares).first(n), n, 1, periodic, false)) {
-        const std::size_t i = cell.row;
+    for (const std::size_t i : profile_minima(std::span(squares).first(n), profile, periodic, confusion)) {
         seeds.push_back(pair(feet[i], profile.params[i]));
         // Also the lowest point between the sample's neighbours: the sample
         // leads to the minimum nearest it, the lowest point to the bottom of
@@ -172,12 +214,12 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
 }  // namespace
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                const ParamDomain& domain_b) {
+                                const ParamDomain& domain_b, double confusion) {
     // Two straight curves (answered in closed form by the search) keep the grid.
     const std::optional<Straight> line_a = Straight::of(a, domain_a);
     const std::optional<Straight> line_b = Straight::of(b, domain_b);
-    if (line_a && !line_b) return straight_seeds(*line_a, domain_a, b, domain_b, true);
-    if (line_b && !line_a) return straight_seeds(*line_b, domain_b, a, domain_a, false);
+    if (line_a && !line_b) return straight_seeds(*line_a, domain_a, b, domain_b, true, confusion);
+    if (line_b && !line_a) return straight_seeds(*line_b, domain_b, a, domain_a, false, confusion);
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     // The scale only sets the walk over an unbounded range; bounded and

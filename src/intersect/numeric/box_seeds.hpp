@@ -21,6 +21,6 @@ using SeedPair = std::array<double, 2>;
 // 64), each with the lowest point between its neighbouring samples, then
 // each finite end of the other with its foot.
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                const ParamDomain& domain_b);
+                                const ParamDomain& domain_b, double confusion = 0.0);
 
 }  // namespace tavrilon

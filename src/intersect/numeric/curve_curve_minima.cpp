@@ -77,7 +77,7 @@ namespace {
 std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDomain& da, const SearchedCurve* sa,
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
                                                const Tolerance& tol, SeedMode mode, bool pieces) {
-    const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
+    const std::vector<SeedPair> seeds = box_seeds(a, da, b, db, tol.confusion);
     std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of

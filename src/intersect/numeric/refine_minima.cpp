@@ -941,29 +941,13 @@ struct BoxRefiner {
     }
 
     // The minimisation within the box from `start`, going on over the whole
-    // domains from a point held on its sides; `inside`: whether it reached a
-    // minimum inside the box.
+    // domains from a point held on its sides.
     TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> settle(const SeedBox& box,
                                                                const std::optional<Bounds2D>& bounds,
-                                                               const SeedPair& start, bool& inside) const {
+                                                               const SeedPair& start) const {
         const std::optional<RefinedMinimum> r = refine(start, bounds, &box);
-        inside = r && !held(box, r->extremum.first_param, r->extremum.second_param);
-        if (!r || inside) return r;
+        if (!r || !held(box, r->extremum.first_param, r->extremum.second_param)) return r;
         return refine({r->extremum.first_param, r->extremum.second_param}, whole);
-    }
-
-    // The first minimum not held on a side that the minimisation within the
-    // box reaches from the centre of one of its quarters.
-    TAVRILON_NOINLINE std::optional<RefinedMinimum> quarter_minimum(const SeedBox& box,
-                                                                    const std::optional<Bounds2D>& bounds) const {
-        for (const double fs : {0.25, 0.75}) {
-            for (const double ft : {0.25, 0.75}) {
-                const SeedPair start{box.s_lo + fs * (box.s_hi - box.s_lo), box.t_lo + ft * (box.t_hi - box.t_lo)};
-                const std::optional<RefinedMinimum> r = refine(start, bounds, &box);
-                if (r && !held(box, r->extremum.first_param, r->extremum.second_param)) return r;
-            }
-        }
-        return std::nullopt;
     }
 
     // At most one stationary point: it is a minimum or there is none.
@@ -1009,28 +993,22 @@ struct BoxRefiner {
         });
     }
 
-    // A leaf: the minimisation within the box from its seed, then from
-    // Gauss–Newton's crossing inside it, and last (with `whole_fallback`)
-    // over the whole domains, as for grid seeds. Where the first two reach no
-    // minimum inside the box, it can still hold one beside a saddle that the
-    // seed lies beyond, the minimisation falling away from it onto a side:
-    // the minimisation starts again from the box's quarters.
-    TAVRILON_FORCE_INLINE void leaf_minima(const SeedBox& box, const std::optional<Bounds2D>& bounds,
-                                           bool whole_fallback, std::vector<RefinedMinimum>& found) const {
-        bool inside = false;
-        std::optional<RefinedMinimum> r = settle(box, bounds, box.seed, inside);
-        if (!r) {
-            // The minimisation can stall where the parametrisations are very
-            // uneven (narrow spans, weights); Gauss–Newton on a(s) = b(t)
-            // inside the box reaches a crossing there, and the minimisation
-            // confirms it.
-            const SeedPair start = gauss_newton(ea, eb, box);
-            if (start[0] != box.seed[0] || start[1] != box.seed[1]) r = settle(box, bounds, start, inside);
+    // A leaf, or a box of another kind: the minimisation within the box from
+    // its seed, then from Gauss–Newton's crossing inside it, and last (with
+    // `whole_fallback`) over the whole domains, as for grid seeds.
+    TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> leaf_minimum(const SeedBox& box,
+                                                                     const std::optional<Bounds2D>& bounds,
+                                                                     bool whole_fallback) const {
+        if (const std::optional<RefinedMinimum> r = settle(box, bounds, box.seed)) return r;
+        // The minimisation can stall where the parametrisations are very
+        // uneven (narrow spans, weights); Gauss–Newton on a(s) = b(t) inside
+        // the box reaches a crossing there, and the minimisation confirms it.
+        const SeedPair start = gauss_newton(ea, eb, box);
+        if (start[0] != box.seed[0] || start[1] != box.seed[1]) {
+            if (const std::optional<RefinedMinimum> r = settle(box, bounds, start)) return r;
         }
-        if (!r && whole_fallback) r = refine(box.seed, whole);
-        if (r) found.push_back(reach(*r, box));
-        if (inside) return;
-        if (const std::optional<RefinedMinimum> q = quarter_minimum(box, bounds)) found.push_back(reach(*q, box));
+        if (!whole_fallback) return std::nullopt;
+        return refine(box.seed, whole);
     }
 };
 
@@ -1058,12 +1036,10 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
             refiner.far_minima(box, bounds, found);
             continue;
         }
-        if (box.kind == SeedKind::Leaf) {
-            refiner.leaf_minima(box, bounds, whole_fallback, found);
-            continue;
-        }
-        if (const std::optional<RefinedMinimum> r = refiner.unique_minimum(box, bounds))
-            found.push_back(reach(*r, box));
+        const std::optional<RefinedMinimum> r = box.kind == SeedKind::Unique
+                                                    ? refiner.unique_minimum(box, bounds)
+                                                    : refiner.leaf_minimum(box, bounds, whole_fallback);
+        if (r) found.push_back(reach(*r, box));
     }
     return found;
 }

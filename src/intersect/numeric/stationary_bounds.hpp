@@ -28,6 +28,9 @@ inline constexpr std::size_t STATIONARY_DEGREE = 5;
 enum class StationaryCount {
     None,       // no stationary point in the pair
     AtMostOne,  // at most one
+    Several,    // a straight piece against a curved one: at most one at each of
+                // several simple turns of the curved one's distance from the
+                // line, which halving parts
     Unknown,    // the bounds cannot tell
 };
 
