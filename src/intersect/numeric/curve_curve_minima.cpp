@@ -127,11 +127,17 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
             box.t_width = width(image.t_width, image.t_lo, image.t_hi, box.t_lo, box.t_hi);
         }
     }
+    const auto holds = [](const SeedBox& box, const CurveCurveExtremum& m) {
+        return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+               m.second_param <= box.t_hi;
+    };
+    // Likewise a box with at most one stationary point that holds an isolated
+    // minimum found already: that minimum is its point.
     std::erase_if(more, [&](const SeedBox& box) {
-        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
-            return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
-                   m.second_param <= box.t_hi;
-        });
+        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) { return holds(box, m); }) ||
+               (box.kind == SeedKind::Unique && std::any_of(minima.begin(), minima.end(), [&](const RefinedMinimum& r) {
+                    return r.isolated && holds(box, r.extremum);
+                }));
     });
     std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
     // Crossings at a corner or an end are reached from the pieces beside it;
