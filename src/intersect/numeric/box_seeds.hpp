@@ -18,8 +18,10 @@ using SeedPair = std::array<double, 2>;
 // end, then those of b's (256 samples of the other curve each); at most 64 per
 // group. When one curve alone is straight over its domain: the local minima
 // of the distance from 64 samples of the other to their feet on it (at most
-// 64), each with the lowest point between its neighbouring samples, then
-// each finite end of the other with its foot.
+// 64; one of each run along which the distance stays within rounding beyond
+// `confusion`, none where the other stands still), each with the lowest point
+// between its neighbouring samples, then each finite end of the other with
+// its foot.
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                 const ParamDomain& domain_b, double confusion = 0.0);
 

@@ -374,13 +374,13 @@ TEST(SpanSeedsTest, EveryInteriorMinimumOfASegmentAndACurveLiesInAnExtremaSeedBo
     }
 }
 
-// A quartic B-spline against a whole line that runs nearly along it past its
+// A quartic B-spline against a whole line that runs nearly along it in its
 // last span (the line's window searched as its image): the distance has two
-// minima 0.01 apart along the curve, with a saddle between them. The leaf
-// pair that holds the first minimum and the saddle is seeded beyond the
-// saddle, from where the minimisation falls away onto the box's side; the
-// refined seed boxes still give every interior minimum that dense sampling
-// and Newton find, in both orders.
+// minima 0.01 apart along the curve, with a saddle between them, all three
+// inside one pair of leaf size. Seeded once, beyond the saddle, that pair's
+// minimisation would fall away onto its side and lose the first minimum;
+// the refined seed boxes give every interior minimum that dense sampling and
+// Newton find, in both orders.
 TEST(SpanSeedsTest, ALeafWhoseSeedLiesBeyondASaddleGivesItsMinimum) {
     const CurveArg curve = whole(
         BSplineCurve3D::make(
