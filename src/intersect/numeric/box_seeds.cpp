@@ -215,9 +215,13 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                 const ParamDomain& domain_b, double confusion) {
+    return box_seeds(a, domain_a, Straight::of(a, domain_a), b, domain_b, Straight::of(b, domain_b), confusion);
+}
+
+std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
+                                const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
+                                double confusion) {
     // Two straight curves (answered in closed form by the search) keep the grid.
-    const std::optional<Straight> line_a = Straight::of(a, domain_a);
-    const std::optional<Straight> line_b = Straight::of(b, domain_b);
     if (line_a && !line_b) return straight_seeds(*line_a, domain_a, b, domain_b, true, confusion);
     if (line_b && !line_a) return straight_seeds(*line_b, domain_b, a, domain_a, false, confusion);
     const CurveEvaluator ea(a);

@@ -5,9 +5,11 @@
 // other curve.
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/straight_curve.hpp"
 
 namespace tavrilon {
 
@@ -24,5 +26,10 @@ using SeedPair = std::array<double, 2>;
 // its foot.
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                 const ParamDomain& domain_b, double confusion = 0.0);
+// The same where whether each curve is straight over its domain
+// (Straight::of) is known already.
+std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
+                                const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
+                                double confusion);
 
 }  // namespace tavrilon
