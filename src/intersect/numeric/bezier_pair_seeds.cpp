@@ -490,7 +490,7 @@ private:
             seed_unique(pa, pb, with_straight);
             return std::nullopt;
         }
-        if (extrema_leaf(pa, ba, pb, bb, d, depth)) return std::nullopt;
+        if (extrema_leaf(pa, ba, pb, bb, d, depth, count == StationaryCount::Several)) return std::nullopt;
         return d;
     }
 
@@ -515,9 +515,12 @@ private:
     // Whether a pair of the extrema search is a leaf, seeded at its chords'
     // closest points: both pieces small, both straight, or narrow, convex
     // along each parameter and no longer than the gap between them (far).
+    // A pair that holds `several` stationary points apart is no small leaf:
+    // one seed would lead to one of them (or fall from a saddle onto a side),
+    // and halving parts them.
     TAVRILON_FORCE_INLINE bool extrema_leaf(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb,
-                                            const PieceBounds& bb, const Sizes& d, int depth) {
-        const bool small = d.a <= leaves_.a && d.b <= leaves_.b;
+                                            const PieceBounds& bb, const Sizes& d, int depth, bool several) {
+        const bool small = !several && d.a <= leaves_.a && d.b <= leaves_.b;
         const bool straight = ba.deviation <= STRAIGHT_FRACTION * d.a && bb.deviation <= STRAIGHT_FRACTION * d.b;
         // Narrow pieces no longer than the gap between them, over which
         // the distance is convex along each parameter.

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 #include <span>
 
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/grid_minima.hpp"
 #include "intersect/numeric/straight_curve.hpp"
+#include "math/brent_minimum.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 
@@ -16,6 +20,11 @@ namespace {
 
 constexpr std::size_t COARSE = 32;
 constexpr std::size_t FINE = 256;
+// Samples of a curved one's distance profile against a straight one.
+constexpr std::size_t PROFILE = 64;
+// How closely the lowest point between a profile minimum's neighbours is
+// located, relative to the parameter.
+constexpr double BOTTOM_TOLERANCE = 1e-12;
 // A walk over an unbounded range takes at most 3 + 2 * 96 samples.
 constexpr std::size_t SAMPLE_CAPACITY = FINE;
 static_assert(COARSE * COARSE >= FINE);
@@ -98,10 +107,123 @@ void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std
     }
 }
 
+// The samples of a profile of squared distances that seed the search: its
+// local minima in the order grid_minima gives them, but one of each run of
+// minima beyond `confusion` along which every sample lies within rounding of
+// the first one's distance (a stretch of the curve parallel to the line, a
+// family of equal minima that each sample there would add a member to;
+// within confusion such a run is a contact, whose points the search takes
+// together).
+InlineList<std::size_t, GRID_MINIMA_LIMIT> profile_minima(std::span<const double> squares, const Samples& profile,
+                                                          bool periodic, double confusion) {
+    InlineList<std::size_t, GRID_MINIMA_LIMIT> minima;
+    for (const GridCell& cell : grid_minima_of_squares(squares, squares.size(), 1, periodic, false)) {
+        minima.push(cell.row);
+    }
+    InlineList<std::size_t, GRID_MINIMA_LIMIT> along = minima;
+    std::sort(along.begin(), along.end());
+    double reach = 0.0;
+    for (std::size_t i = 0; i < profile.size; ++i) reach = std::max(reach, reach_of(profile.point(i)));
+    // Whether minimum i lies on the run of the one before it along the profile.
+    std::array<bool, SAMPLE_CAPACITY> on_run{};
+    std::size_t first = along.empty() ? 0 : along.begin()[0];
+    for (const std::size_t i : along) {
+        const double d = std::sqrt(squares[first]);
+        const double rounding = rounding_of(reach, d);
+        bool flat = i != first && d > confusion;
+        for (std::size_t k = first + 1; k <= i && flat; ++k) flat = std::abs(std::sqrt(squares[k]) - d) <= rounding;
+        on_run[i] = flat;
+        if (!flat) first = i;
+    }
+    // A sample where the curve stands still (a span of zero length) holds no
+    // minimum of its own: the distance there is that at the span's ends.
+    const auto still = [&](std::size_t i) {
+        const double rounding = rounding_of(reach, 0.0);
+        const auto same = [&](std::size_t j) { return distance(profile.point(i), profile.point(j)) <= rounding; };
+        return (i > 0 && same(i - 1)) || (i + 1 < profile.size && same(i + 1));
+    };
+    InlineList<std::size_t, GRID_MINIMA_LIMIT> kept;
+    for (const std::size_t i : minima) {
+        if (!on_run[i] && !still(i)) kept.push(i);
+    }
+    return kept;
+}
+
+// The seeds of a straight curve (line, over domain_line) against a curved
+// one: the squared distance to a line is convex along it, so each point of
+// the curved one has one nearest point on the straight one, its foot clamped
+// into the domain, and the pairs' local minima are those of that profile
+// along the curved one (a minimum on an end of the straight one where the
+// foot is clamped). Each finite end of the curved one is a seed too, with its
+// foot: within a sample of the end the distance may rise from it before it
+// falls.
+// `first`: the straight curve is the first of the pair.
+std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& domain_line, const CurveArg& curved,
+                                     const ParamDomain& domain_curved, bool first, double confusion) {
+    const CurveEvaluator e(curved);
+    const auto foot = [&](Point3D p) { return std::clamp(line.parameter_of(p), domain_line.lo(), domain_line.hi()); };
+    const auto pair = [first](double on_line, double on_curved) {
+        return first ? SeedPair{on_line, on_curved} : SeedPair{on_curved, on_line};
+    };
+    double scale = 1.0;
+    if (unbounded(domain_curved)) {
+        // As for two curves: the sizes of both and the gap between their bases.
+        const double gap = distance(line.point_at(domain_line.base()), curved.eval_point(domain_curved.base()));
+        const double size_line = unbounded(domain_line)
+                                     ? 0.0
+                                     : distance(line.point_at(domain_line.lo()), line.point_at(domain_line.hi()));
+        scale = positive_or_one((size_line + gap) + curve_size(curved, domain_curved));
+    }
+    Samples profile;
+    sample(e, domain_curved, PROFILE, scale, profile);
+    std::array<double, SAMPLE_CAPACITY> squares;  // the first profile.size are set
+    std::array<double, SAMPLE_CAPACITY> feet;     // likewise
+    for (std::size_t i = 0; i < profile.size; ++i) {
+        const Point3D q = profile.point(i);
+        feet[i] = foot(q);
+        squares[i] = squared_magnitude(line.point_at(feet[i]) - q);
+    }
+    std::vector<SeedPair> seeds;
+    seeds.reserve(2 * GRID_MINIMA_LIMIT + 2);
+    const std::size_t n = profile.size;
+    const bool periodic = domain_curved.is_periodic();
+    // The gap itself, not its square: beside a touching contact it grows
+    // with the square of the way along, so the interpolation finds its bottom
+    // where the squared distance is too flat for doubles to tell (far from
+    // the origin).
+    const auto gap = [&](double t) {
+        const Point3D q = e.point(t);
+        return distance(line.point_at(foot(q)), q);
+    };
+    for (const std::size_t i : profile_minima(std::span(squares).first(n), profile, periodic, confusion)) {
+        seeds.push_back(pair(feet[i], profile.params[i]));
+        // Also the lowest point between the sample's neighbours: the sample
+        // leads to the minimum nearest it, the lowest point to the bottom of
+        // a flat contact.
+        const double period = periodic ? domain_curved.period() : 0.0;
+        const double lo = i > 0 ? profile.params[i - 1] : periodic ? profile.params[n - 1] - period : profile.params[i];
+        const double hi = i + 1 < n ? profile.params[i + 1] : periodic ? profile.params[0] + period : profile.params[i];
+        if (!(lo < hi)) continue;
+        const double m = brent_minimum(gap, lo, hi, BOTTOM_TOLERANCE);
+        if (gap(m) < std::sqrt(squares[i])) seeds.push_back(pair(foot(e.point(m)), m));
+    }
+    for (double t : domain_curved.finite_ends()) seeds.push_back(pair(foot(curved.eval_point(t)), t));
+    return seeds;
+}
+
 }  // namespace
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                const ParamDomain& domain_b) {
+                                const ParamDomain& domain_b, double confusion) {
+    return box_seeds(a, domain_a, Straight::of(a, domain_a), b, domain_b, Straight::of(b, domain_b), confusion);
+}
+
+std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
+                                const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
+                                double confusion) {
+    // Two straight curves (answered in closed form by the search) keep the grid.
+    if (line_a && !line_b) return straight_seeds(*line_a, domain_a, b, domain_b, true, confusion);
+    if (line_b && !line_a) return straight_seeds(*line_b, domain_b, a, domain_a, false, confusion);
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     // The scale only sets the walk over an unbounded range; bounded and

@@ -5,9 +5,11 @@
 // other curve.
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/straight_curve.hpp"
 
 namespace tavrilon {
 
@@ -16,8 +18,18 @@ using SeedPair = std::array<double, 2>;
 
 // The coarse-grid seeds (32 samples a side), then those of a's lower and upper
 // end, then those of b's (256 samples of the other curve each); at most 64 per
-// group.
+// group. When one curve alone is straight over its domain: the local minima
+// of the distance from 64 samples of the other to their feet on it (at most
+// 64; one of each run along which the distance stays within rounding beyond
+// `confusion`, none where the other stands still), each with the lowest point
+// between its neighbouring samples, then each finite end of the other with
+// its foot.
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                const ParamDomain& domain_b);
+                                const ParamDomain& domain_b, double confusion = 0.0);
+// The same where whether each curve is straight over its domain
+// (Straight::of) is known already.
+std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
+                                const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
+                                double confusion);
 
 }  // namespace tavrilon

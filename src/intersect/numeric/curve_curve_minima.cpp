@@ -70,14 +70,23 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 
 namespace {
 
+// Whether each curve of a pair is straight over its domain, where known.
+struct PairStraightness {
+    std::optional<Straight> a;
+    std::optional<Straight> b;
+};
+
 // Every local minimum between two curves over the domains given: grid seeds,
 // then (with `pieces`) the subdivision of the Bezier pieces of their searched
 // forms (none: the curve as it is), whose seeds are refined on the curves
-// themselves.
+// themselves. `straight` tells over da and db, where known.
 std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDomain& da, const SearchedCurve* sa,
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
-                                               const Tolerance& tol, SeedMode mode, bool pieces) {
-    const std::vector<SeedPair> seeds = box_seeds(a, da, b, db);
+                                               const Tolerance& tol, SeedMode mode, bool pieces,
+                                               const PairStraightness* straight = nullptr) {
+    const std::vector<SeedPair> seeds = straight != nullptr
+                                            ? box_seeds(a, da, straight->a, b, db, straight->b, tol.confusion)
+                                            : box_seeds(a, da, b, db, tol.confusion);
     std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
@@ -127,11 +136,17 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
             box.t_width = width(image.t_width, image.t_lo, image.t_hi, box.t_lo, box.t_hi);
         }
     }
+    const auto holds = [](const SeedBox& box, const CurveCurveExtremum& m) {
+        return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+               m.second_param <= box.t_hi;
+    };
+    // Likewise a box with at most one stationary point that holds an isolated
+    // minimum found already: that minimum is its point.
     std::erase_if(more, [&](const SeedBox& box) {
-        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) {
-            return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
-                   m.second_param <= box.t_hi;
-        });
+        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) { return holds(box, m); }) ||
+               (box.kind == SeedKind::Unique && std::any_of(minima.begin(), minima.end(), [&](const RefinedMinimum& r) {
+                    return r.isolated && holds(box, r.extremum);
+                }));
     });
     std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
     // Crossings at a corner or an end are reached from the pieces beside it;
@@ -233,12 +248,15 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
     if (la && lb) return CurveCurveExtrema::sampled({straight_pair(a, da, *la, b, db, *lb, tol)});
+    const PairStraightness straight{la, lb};
     // Curves with Bezier pieces of their own need no searched forms.
     if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
-        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, true));
+        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, true, &straight));
     }
     const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
-    if (!pair) return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, false));
+    if (!pair) {
+        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, false, &straight));
+    }
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
     std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "bspline/de_casteljau.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 
@@ -465,6 +467,122 @@ bool even_weights(const BezierPiece& p) noexcept {
     return true;
 }
 
+// The factors of the Bernstein product of degrees M and K: term (j, l)
+// adds C(M, j)·C(K, l)/C(M + K, j + l) of its product to coefficient j + l.
+template <std::size_t M, std::size_t K>
+constexpr std::array<double, (M + 1) * (K + 1)> product_factors() {
+    std::array<double, (M + 1) * (K + 1)> f{};
+    for (std::size_t j = 0; j <= M; ++j) {
+        for (std::size_t l = 0; l <= K; ++l) f[j * (K + 1) + l] = C[M][j] * C[K][l] / C[M + K][j + l];
+    }
+    return f;
+}
+
+// out = x·y in the Bernstein basis (degrees M and K), `product(j, l)` giving
+// the product of coefficients j and l with its bound; the bounds sum into
+// mout alike.
+template <std::size_t M, std::size_t K, class Product>
+TAVRILON_FORCE_INLINE void bernstein_product(Product&& product, std::array<double, M + K + 1>& out,
+                                             std::array<double, M + K + 1>& mout) noexcept {
+    static constexpr std::array<double, (M + 1) * (K + 1)> F = product_factors<M, K>();
+    out.fill(0.0);
+    mout.fill(0.0);
+    for (std::size_t j = 0; j <= M; ++j) {
+        for (std::size_t l = 0; l <= K; ++l) {
+            const double f = F[j * (K + 1) + l];
+            const auto [value, bound] = product(j, l);
+            out[j + l] += f * value;
+            mout[j + l] += f * bound;
+        }
+    }
+}
+
+// The stationary points of a straight piece (degree 1) against a curved one
+// c = N/W of degree N: the nearest point on the line of each point of c is
+// its foot, so they lie where the squared distance of c(s) from the line
+// turns. With R(s) the part of N(s) − W(s)·p0 across the line (p0 on it),
+// that distance is |R|²/W², whose slope has the sign of
+// H = (R·R′)·W − |R|²·W′, of degree 3N − 1. Descartes' rule for the
+// Bernstein basis: with every coefficient of H clear of its rounding, no
+// change of sign leaves no root over the piece, and one change exactly one,
+// which lies in the pair when the feet of the curved piece's control points
+// (which hold those of its points) lie on the straight one; more changes are
+// Several (the roots are simple: halving the curved piece parts them).
+// Unknown where a coefficient is within rounding of zero (a double root, a
+// stretch parallel to the line) or a change of sign leaves the pair.
+template <std::size_t N>
+StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curved) noexcept {
+    const Point3D p0 = de_casteljau::cartesian(line.h[0]);
+    const Vector3D v = de_casteljau::cartesian(line.h[1]) - p0;
+    const double v2 = squared_magnitude(v);
+    if (!(v2 > 0.0) || !is_finite(v2)) return StationaryCount::Unknown;
+    // R, W and their derivatives, each with a bound: the size of the
+    // coordinates R comes from, the scale of its rounding.
+    std::array<Vector3D, N + 1> r;
+    std::array<double, N + 1> mr;
+    std::array<double, N + 1> w;
+    bool feet_inside = true;
+    for (std::size_t i = 0; i <= N; ++i) {
+        const Point3D q = de_casteljau::cartesian(curved.h[i]);
+        const Vector3D d = q - p0;
+        const double foot = dot(d, v) / v2;
+        feet_inside = feet_inside && foot >= 0.0 && foot <= 1.0;
+        const Vector3D across = d - foot * v;
+        w[i] = curved.h[i][3];
+        r[i] = w[i] * across;
+        mr[i] = w[i] * (magnitude(across) + std::max(reach_of(q), reach_of(p0)));
+    }
+    constexpr double n = static_cast<double>(N);
+    std::array<Vector3D, N> dr;
+    std::array<double, N> mdr;
+    std::array<double, N> dw;
+    std::array<double, N> mdw;
+    for (std::size_t i = 0; i < N; ++i) {
+        dr[i] = n * (r[i + 1] - r[i]);
+        mdr[i] = n * (mr[i + 1] + mr[i]);
+        dw[i] = n * (w[i + 1] - w[i]);
+        mdw[i] = n * (w[i + 1] + w[i]);
+    }
+    std::array<double, 2 * N> rdr;
+    std::array<double, 2 * N> mrdr;
+    std::array<double, 2 * N + 1> rr;
+    std::array<double, 2 * N + 1> mrr;
+    bernstein_product<N, N - 1>(
+        [&](std::size_t j, std::size_t l) { return std::pair{dot(r[j], dr[l]), mr[j] * mdr[l]}; }, rdr, mrdr);
+    bernstein_product<N, N>([&](std::size_t j, std::size_t l) { return std::pair{dot(r[j], r[l]), mr[j] * mr[l]}; }, rr,
+                            mrr);
+    std::array<double, 3 * N> h;
+    std::array<double, 3 * N> mh;
+    std::array<double, 3 * N> h2;
+    std::array<double, 3 * N> mh2;
+    bernstein_product<2 * N - 1, N>(
+        [&](std::size_t j, std::size_t l) { return std::pair{rdr[j] * w[l], mrdr[j] * w[l]}; }, h, mh);
+    bernstein_product<2 * N, N - 1>(
+        [&](std::size_t j, std::size_t l) { return std::pair{rr[j] * dw[l], mrr[j] * mdw[l]}; }, h2, mh2);
+    int changes = 0;
+    bool positive = false;
+    for (std::size_t i = 0; i < 3 * N; ++i) {
+        const double value = h[i] - h2[i];
+        if (!(std::abs(value) > ROUNDING * (mh[i] + mh2[i]))) return StationaryCount::Unknown;
+        if (i > 0 && (value > 0.0) != positive) ++changes;
+        positive = value > 0.0;
+    }
+    if (changes == 0) return StationaryCount::None;
+    if (!feet_inside) return StationaryCount::Unknown;
+    return changes == 1 ? StationaryCount::AtMostOne : StationaryCount::Several;
+}
+
+// straight_count for a curved piece of degree 2 to STATIONARY_DEGREE.
+StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curved) noexcept {
+    switch (curved.degree) {
+        case 2: return straight_count<2>(line, curved);
+        case 3: return straight_count<3>(line, curved);
+        case 4: return straight_count<4>(line, curved);
+        case 5: return straight_count<5>(line, curved);
+        default: return StationaryCount::Unknown;
+    }
+}
+
 }  // namespace
 
 StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noexcept {
@@ -477,6 +595,12 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
     for (std::size_t j = 0; j <= q; ++j) {
         if (!(b.h[j][3] > 0.0)) return StationaryCount::Unknown;
     }
+    // A straight piece against a curved one is counted along the curved one;
+    // where that cannot tell one, the bounds below may.
+    StationaryCount along = StationaryCount::Unknown;
+    if (p == 1 && q > 1 && a.h[0][3] == a.h[1][3]) along = straight_count(a, b);
+    if (q == 1 && p > 1 && b.h[0][3] == b.h[1][3]) along = straight_count(b, a);
+    if (along == StationaryCount::None || along == StationaryCount::AtMostOne) return along;
     const bool ra = !even_weights(a);
     const bool rb = !even_weights(b);
     const auto kinds = [&]<std::size_t P, std::size_t Q>(const BezierPiece& x, const BezierPiece& y) {
@@ -485,11 +609,14 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
         return ra ? pair_count<P, Q, true, false>(x, y) : pair_count<P, Q, false, true>(x, y);
     };
     // Cubics and their lower degrees written out; higher degrees as quintics.
-    if (p <= 3 && q <= 3) {
-        return with_cubic_degrees(
-            p, q, [&]<std::size_t P, std::size_t Q>() { return kinds.template operator()<P, Q>(a, b); });
-    }
-    return kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(raised_to_quintic(a), raised_to_quintic(b));
+    const StationaryCount bounded = p <= 3 && q <= 3
+                                        ? with_cubic_degrees(p, q,
+                                                             [&]<std::size_t P, std::size_t Q>() {
+                                                                 return kinds.template operator()<P, Q>(a, b);
+                                                             })
+                                        : kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(
+                                              raised_to_quintic(a), raised_to_quintic(b));
+    return bounded == StationaryCount::Unknown ? along : bounded;
 }
 
 bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept {

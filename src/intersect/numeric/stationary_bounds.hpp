@@ -7,9 +7,12 @@
 // combination of them is bounded by its coefficients over the pair, and they
 // converge to the functions as the pieces are halved.
 //
-// A pair holds no stationary point when some combination keeps one strict
-// sign: G1, G2, and the rows of the inverse of their mean Jacobian over the
-// pair (which follow a valley where G1 and G2 nearly agree). It holds at most
+// A straight piece against a curved one is counted first along the curved
+// one (the turns of its distance from the line, by Descartes' rule for the
+// Bernstein basis). A pair holds no stationary point when some combination
+// keeps one strict sign: G1, G2, and the rows of the inverse of their mean
+// Jacobian over the pair (which follow a valley where G1 and G2 nearly
+// agree). It holds at most
 // one when the Jacobian of that preconditioned pair is a P-matrix over the
 // whole pair, bounded by its coefficients (Gale–Nikaido: the map is then one
 // to one on the rectangle).
@@ -28,6 +31,9 @@ inline constexpr std::size_t STATIONARY_DEGREE = 5;
 enum class StationaryCount {
     None,       // no stationary point in the pair
     AtMostOne,  // at most one
+    Several,    // a straight piece against a curved one: at most one at each of
+                // several simple turns of the curved one's distance from the
+                // line, which halving parts
     Unknown,    // the bounds cannot tell
 };
 

@@ -16,7 +16,10 @@
 #include "curves/bspline/bspline_editing.hpp"
 #include "intersect/numeric/bezier_pair_seeds.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
+#include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/refine_minima.hpp"
+#include "intersect/numeric/search_window.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {
@@ -368,6 +371,61 @@ TEST(SpanSeedsTest, EveryInteriorMinimumOfASegmentAndACurveLiesInAnExtremaSeedBo
             }
         }
         EXPECT_GT(minima, 0u) << c.name;
+    }
+}
+
+// A quartic B-spline against a whole line that runs nearly along it in its
+// last span (the line's window searched as its image): the distance has two
+// minima 0.01 apart along the curve, with a saddle between them, all three
+// inside one pair of leaf size. Seeded once, beyond the saddle, that pair's
+// minimisation would fall away onto its side and lose the first minimum;
+// the refined seed boxes give every interior minimum that dense sampling and
+// Newton find, in both orders.
+TEST(SpanSeedsTest, ALeafWhoseSeedLiesBeyondASaddleGivesItsMinimum) {
+    const CurveArg curve = whole(
+        BSplineCurve3D::make(
+            4,
+            {P(-1.8236375910151696, -0.24256439350663683, 0.0), P(-0.1126776193715191, 1.420548924665277, 0.0),
+             P(0.006509527777012636, 2.021334912383888, 0.618287691251513),
+             P(1.8744801824423973, -1.221216333876903, 0.6607810376438319),
+             P(1.371868457400244, 1.0313301947325186, 0.0),
+             P(1.2619262036961167, 0.16366000516685064, -0.592568867830698),
+             P(2.387992783485082, -1.3591144967335564, 0.0), P(2.250648507241392, 0.5034899110149844, 0.0),
+             P(2.032289101567999, 0.24936953147462182, 0.0), P(2.453776405353037, -1.8773690655104445, 0.0)},
+            std::nullopt, {0.0, 1.0, 2.0, 3.0, 4.0, 5.0}, {5, 1, 1, 1, 2, 5}, false)
+            .value());
+    const CurveArg l = whole(line(P(2.2207639172361744, -0.013175733256418895, -0.005218753675601938),
+                                  V(-0.8619610566989131, 0.4106085189660845, 0.2973613641463396)));
+    Tolerance tol = kTol;
+    tol.confusion = 4e-7;
+    const std::optional<SearchedCurve> image_c = SearchedCurve::of(curve);
+    ASSERT_TRUE(image_c);
+    const std::optional<SearchedCurve> image_l = SearchedCurve::of(
+        l, window_around_box(l.curve(), image_c->box().enlarged(tol.confusion)));
+    ASSERT_TRUE(image_l);
+    const ParamDomain& window = image_l->domain();
+    const std::vector<std::array<double, 2>> found = sampled_minima(curve, trimmed(l.curve(), window.lo(), window.hi()),
+                                                                    4000);
+    ASSERT_GE(found.size(), 2u);
+    for (const bool swapped : {false, true}) {
+        const SearchedCurve& sa = swapped ? *image_l : *image_c;
+        const SearchedCurve& sb = swapped ? *image_c : *image_l;
+        const std::optional<CurvePieces> pa = CurvePieces::of(sa.arg(), ParamDomain::of(sa.arg()), true);
+        const std::optional<CurvePieces> pb = CurvePieces::of(sb.arg(), ParamDomain::of(sb.arg()), true);
+        ASSERT_TRUE(pa && pb);
+        const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Extrema, tol);
+        const std::vector<RefinedMinimum> minima = refine_candidates(
+            swapped ? l : curve, sa.domain(), swapped ? curve : l, sb.domain(), boxes, tol, true);
+        for (const auto& [u, v] : found) {
+            const double s = swapped ? v : u;
+            const double t = swapped ? u : v;
+            EXPECT_TRUE(std::any_of(minima.begin(), minima.end(),
+                                    [&](const RefinedMinimum& r) {
+                                        return std::abs(r.extremum.first_param - s) <= 1e-7 &&
+                                               std::abs(r.extremum.second_param - t) <= 1e-7;
+                                    }))
+                << (swapped ? "line first" : "curve first") << ": minimum at " << s << ", " << t << " not found";
+        }
     }
 }
 

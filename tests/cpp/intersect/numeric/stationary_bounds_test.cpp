@@ -293,6 +293,41 @@ BezierPiece moved(BezierPiece p, double scale, Vector3D shift) {
     return p;
 }
 
+// A straight piece (degree 1) against a curved one is counted along the
+// curved one: crossing it, running beside it within a small offset (a valley
+// with a wavy floor, which may hold several minima and saddles), touching it
+// nearly tangentially, and far off; polynomial and rational, of degrees 2 to
+// 5, near the origin and far from it. Every verdict is borne out by the
+// oracle, and each is reached often.
+TEST(StationaryBoundsTest, AStraightPieceIsCountedAlongTheCurvedOne) {
+    Random rng(20261216);
+    Tally tally;
+    for (int seed = 0; seed < 1200; ++seed) {
+        const std::size_t q = 2 + static_cast<std::size_t>(rng.index(4));
+        const bool rational = rng.index(2) == 0;
+        const Vector3D shift = seed % 4 == 3 ? V(5e5, 5e6, 100) : V(0, 0, 0);
+        const Point3D origin = rng.point(1.0);
+        const Vector3D u = rng.direction();
+        const BezierPiece a = moved(random_piece(rng, 1, origin, u, 0.0, false), 1.0, shift);
+        BezierPiece b;
+        const int kind = seed % 3;
+        if (kind == 0) {
+            b = random_piece(rng, q, origin + 0.5 * u - 0.5 * rng.direction(), rng.direction(), 0.3, rational);
+        } else if (kind == 1) {
+            b = random_piece(rng, q, origin + rng.uniform(-0.2, 0.2) * u + 0.01 * rng.direction(),
+                             rng.uniform(0.3, 1.2) * u, 0.01, rational);
+        } else {
+            b = random_piece(rng, q, origin + 3.0 * rng.direction(), rng.direction(), 0.5, rational);
+        }
+        b = moved(b, 1.0, shift);
+        check_pair(a, b, tally, seed);
+        check_pair(b, a, tally, seed);
+    }
+    EXPECT_GT(tally.none, 300) << tally.one << " " << tally.unknown;
+    EXPECT_GT(tally.one, 150) << tally.none << " " << tally.unknown;
+    EXPECT_GT(tally.unknown, 50) << tally.none << " " << tally.one;
+}
+
 // Polynomial pairs of degrees 1 to 3, bent towards or away from each other,
 // as they are, scaled by 1e-6 and 1e8, and moved far from the origin: every
 // concave verdict is one the sampled curvature bears out.
