@@ -35,6 +35,14 @@ namespace tavrilon {
 
 namespace {
 
+// What scanning one span [t0, t1] for a point tells about its ends.
+struct SpanEnds {
+    double start_distance = 0.0;  // |C(t0) - P|
+    double end_distance = 0.0;    // |C(t1) - P|
+    bool rising_at_start = false;  // the distance does not fall leaving t0
+    bool falling_at_end = false;   // the distance does not rise reaching t1
+};
+
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_TOLERANCE = 1e-14;
 
@@ -237,18 +245,6 @@ Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, do
     const CurveJet j = curve.derivatives(at, 2);
     const Vector3D d = j.point - point;
     return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
-}
-
-SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bezier, Point3D point,
-                   std::vector<double>& candidates, double t0, double t1) {
-    return scan_bezier_span(curve, bezier, point, t0, t1, [&](double t) { candidates.push_back(t); });
-}
-
-SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0, double t1) {
-    std::array<HomogeneousPoint, LARGE_BASIS> bez;
-    curve.span_bezier_points(bez, (t0 + t1) * 0.5);
-    return scan_span(curve, std::span<const HomogeneousPoint>(bez.data(), curve.degree() + 1), point, candidates, t0,
-                     t1);
 }
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {
