@@ -35,14 +35,6 @@ namespace tavrilon {
 
 namespace {
 
-// What scanning one span [t0, t1] for a point tells about its ends.
-struct SpanEnds {
-    double start_distance = 0.0;  // |C(t0) - P|
-    double end_distance = 0.0;    // |C(t1) - P|
-    bool rising_at_start = false;  // the distance does not fall leaving t0
-    bool falling_at_end = false;   // the distance does not rise reaching t1
-};
-
 constexpr std::uint32_t NEWTON_ITERATIONS = 100;
 constexpr double NEWTON_TOLERANCE = 1e-14;
 
@@ -113,23 +105,6 @@ decltype(auto) with_span_buffer(std::size_t p, Body&& body) {
     }
     projection_polynomial::SpanPolynomial<80> poly;
     return body(poly, p);
-}
-
-// Scans one span for `extrema`: the polynomial for the point, what its ends
-// tell, then each refined stationary parameter to `sink`.
-template <class Sink>
-SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point, double t0,
-                          double t1, Sink&& sink) {
-    return with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
-        constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
-        projection_polynomial::evaluate(curve.is_rational(), degree, bez, point, poly);
-        const SpanEnds ends{poly.start_distance, poly.end_distance, poly.coefficients[0] >= -poly.tol,
-                            poly.coefficients[poly.count - 1] <= poly.tol};
-        refine_minima<C>(
-            curve, std::span<const double>(poly.coefficients.data(), poly.count), poly.tol, t0, t1,
-            [&](double x, double upper) { return refine_projection(curve, x, point, upper); }, sink);
-        return ends;
-    });
 }
 
 // Half the squared distance from `point` to one span and its derivatives per
