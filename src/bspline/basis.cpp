@@ -208,14 +208,6 @@ template std::size_t KnotVector::span_knots_at<SMALL_BASIS>(std::size_t, double,
 template std::size_t KnotVector::span_knots_at<LARGE_BASIS>(std::size_t, double, KnotDifferences<LARGE_BASIS>&,
                                                             KnotDifferences<LARGE_BASIS>&) const;
 
-std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDifferences<SMALL_BASIS>& left,
-                                             const KnotDifferences<SMALL_BASIS>& right) {
-    check_fits<SMALL_BASIS>(degree, "basis_values");
-    std::array<double, SMALL_BASIS> n{};
-    basis::triangle(degree, left, right, n);
-    return n;
-}
-
 std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots, double u,
                                          KnotDifferences<LARGE_BASIS>& left, KnotDifferences<LARGE_BASIS>& right) {
     check_fits<LARGE_BASIS>(degree, "basis_at");

@@ -131,11 +131,6 @@ inline void window_rows(Degree degree, unsigned order, const KnotDifferences<N>&
 
 }  // namespace basis
 
-// The p + 1 non-zero basis values from the knot differences of a span search
-// (degree 7 or less).
-std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDifferences<SMALL_BASIS>& left,
-                                             const KnotDifferences<SMALL_BASIS>& right);
-
 // The p + 1 non-zero basis values at u on the span with knot index `span` of
 // the flat knots, without search or clamping; left and right are working space.
 std::array<double, LARGE_BASIS> basis_at(std::size_t degree, std::size_t span, std::span<const double> knots, double u,

@@ -47,25 +47,6 @@ void WeightedPoles::copy_to(std::size_t start, std::span<HomogeneousPoint> out) 
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = {q[i].x * w[i], q[i].y * w[i], q[i].z * w[i], w[i]};
 }
 
-HomogeneousRows::HomogeneousRows(PoleLayout layout, std::size_t positions)
-    : layout_(layout), positions_(positions), values_(layout.rows * positions, HomogeneousPoint{}) {
-    if (layout.rows == 0) throw InternalFailure("HomogeneousRows: a layout of no rows");
-}
-
-HomogeneousRows HomogeneousRows::from_poles(const WeightedPoles& source, PoleLayout layout) {
-    if (layout.rows == 0 || source.size() % layout.rows != 0) {
-        throw InternalFailure("HomogeneousRows::from_poles: " + std::to_string(source.size()) +
-                              " poles are not a whole number of " + std::to_string(layout.rows) + " rows");
-    }
-    HomogeneousRows rows(layout, source.size() / layout.rows);
-    source.copy_to(0, rows.values_);
-    return rows;
-}
-
-CartesianPoles from_homogeneous(const EditedRows& edited, const WeightedPoles& before, PoleLayout layout) {
-    return from_homogeneous(edited, edited.held, before, layout);
-}
-
 CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const HomogeneousPoint> held,
                                 const WeightedPoles& before, PoleLayout layout) {
     const std::size_t outer = layout.outer_rows();
@@ -107,15 +88,6 @@ CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const Homoge
             weights = std::copy(old_weights + row + c - back, old_weights + row + c, weights + front + converted);
         }
     }
-    return out;
-}
-
-CartesianPoles to_cartesian(const HomogeneousRows& rows, bool rational) {
-    const std::span<const HomogeneousPoint> v = rows.values();
-    CartesianPoles out;
-    out.poles.resize(v.size());
-    if (rational) out.weights.emplace(v.size());
-    convert(v.data(), v.size(), out.poles.data(), rational ? out.weights->data() : nullptr);
     return out;
 }
 

@@ -83,43 +83,12 @@ private:
     std::span<const double> weights_;
 };
 
-// Homogeneous poles of one direction in a layout, owned and writable: what a
-// kernel reads its groups from or writes its results to.
-class HomogeneousRows {
-public:
-    // `positions` positions per row, every value zero.
-    HomogeneousRows(PoleLayout layout, std::size_t positions);
-    // The poles (and weights) of a curve or grid read in the given layout; the
-    // pole count must be a whole number of rows (else InternalFailure).
-    static HomogeneousRows from_poles(const WeightedPoles& source, PoleLayout layout);
-
-    PoleLayout layout() const noexcept { return layout_; }
-    std::size_t positions() const noexcept { return positions_; }
-    std::span<HomogeneousPoint> values() noexcept { return values_; }
-    std::span<const HomogeneousPoint> values() const noexcept { return values_; }
-    // The group at position j of outer row o: group_width() entries.
-    std::span<HomogeneousPoint> group(std::size_t o, std::size_t j) noexcept {
-        const std::size_t g = layout_.group_width();
-        return std::span<HomogeneousPoint>(values_).subspan(layout_.index(o, j, 0, positions_), g);
-    }
-    std::span<const HomogeneousPoint> group(std::size_t o, std::size_t j) const noexcept {
-        const std::size_t g = layout_.group_width();
-        return std::span<const HomogeneousPoint>(values_).subspan(layout_.index(o, j, 0, positions_), g);
-    }
-
-private:
-    PoleLayout layout_;
-    std::size_t positions_;
-    std::vector<HomogeneousPoint> values_;
-};
-
-// The homogeneous result of an edit of one direction, before it leaves
-// homogeneous form. `held` is split into one equal share per outer row, share o
-// holding the groups of outer row o from position `first_held` on; it must
-// cover the recomputed positions kept_front .. positions - kept_back - 1.
+// The shape of an edit of one direction, before its result leaves homogeneous
+// form. The held values of the result are split into one equal share per outer
+// row, share o holding the groups of outer row o from position `first_held` on;
+// they must cover the recomputed positions kept_front .. positions - kept_back - 1.
 struct EditedRows {
     std::size_t positions = 0;  // positions per row after the edit
-    std::vector<HomogeneousPoint> held;
     std::size_t kept_front = 0;  // leading positions of every row left unchanged
     std::size_t kept_back = 0;   // trailing positions of every row left unchanged
     std::size_t first_held = 0;  // position of the first group of each share
@@ -130,14 +99,7 @@ struct EditedRows {
 // (X, Y, Z, W) becomes the pole (X·r, Y·r, Z·r), r = 1 / W, with weight W. A
 // non-rational input (no weights) gives (X, Y, Z) and no weights. Counts that
 // do not fit together throw InternalFailure.
-CartesianPoles from_homogeneous(const EditedRows& edited, const WeightedPoles& before, PoleLayout layout);
-// The same with the held values kept elsewhere (a work buffer); `edited.held`
-// is not read.
 CartesianPoles from_homogeneous(const EditedRows& edited, std::span<const HomogeneousPoint> held,
                                 const WeightedPoles& before, PoleLayout layout);
-
-// Every value of `rows` back in Cartesian form (nothing kept), with weights
-// when `rational`.
-CartesianPoles to_cartesian(const HomogeneousRows& rows, bool rational);
 
 }  // namespace tavrilon

@@ -61,7 +61,7 @@ std::expected<BSplineCurve3D, BSplineConversionError> circle_range(const Frame3D
     return BSplineCurve3D::from_block(2, std::move(block), false);
 }
 
-// place(full_circle(), ...) without its copies and checks: the shared unit
+// place(unit_circle(), ...) without its copies and checks: the shared unit
 // circle's knots and weights are valid and finite, so only the poles are
 // computed (by the same formula, straight into the curve's block) and tested.
 // One allocation: the block.

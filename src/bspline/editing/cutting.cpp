@@ -569,14 +569,6 @@ std::vector<Piece> cut(const KnotVector& kv, std::span<const Point3D> poles, std
 }
 
 void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights, PoleLayout layout,
-              std::span<const double> parameters, std::span<std::optional<Piece>> out) {
-    if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
-    auto sink = [&](std::size_t i, Piece&& piece) { out[i].emplace(std::move(piece)); };
-    VectorWriter writer(kv.degree(), sink);
-    cut_pieces(kv, poles, weights, layout, parameters, writer);
-}
-
-void cut_into(const KnotVector& kv, std::span<const Point3D> poles, std::span<const double> weights, PoleLayout layout,
               std::span<const double> parameters, std::span<std::optional<ShapeBlock>> out) {
     if (out.size() + 1 != parameters.size()) throw InternalFailure("cut_into: one slot per piece");
     BlockWriter writer(out);

@@ -48,12 +48,9 @@ struct Piece {
 // Rational pieces copy the source poles and weights that no insertion touched.
 std::vector<Piece> cut(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                        PoleLayout layout, std::span<const double> parameters);
-// The same pieces into caller-held slots, one per piece (parameters.size() - 1),
-// without a list to allocate.
-void cut_into(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-              PoleLayout layout, std::span<const double> parameters, std::span<std::optional<Piece>> out);
-// The same for one row (a curve), each piece written straight into one block
-// of flat knots, poles and weights.
+// The same pieces of one row (a curve) into caller-held slots, one per piece
+// (parameters.size() - 1), each written straight into one block of flat knots,
+// poles and weights without a list to allocate.
 void cut_into(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
               PoleLayout layout, std::span<const double> parameters, std::span<std::optional<ShapeBlock>> out);
 

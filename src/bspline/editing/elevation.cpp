@@ -249,7 +249,7 @@ std::expected<EditResult, DegreeElevationError> Elevation::apply_rational(const 
     const StretchView* unrolled = view ? &*view : nullptr;
     elevate_rows<HomogeneousPoint>(knots, plan.knots.flat(), plan.knots.pole_count(), unrolled, amount, h.span(),
                                    layout, out.data());
-    const EditedRows edited{plan.knots.pole_count(), {}, plan.kept_front, plan.kept_back, 0};
+    const EditedRows edited{plan.knots.pole_count(), plan.kept_front, plan.kept_back, 0};
     CartesianPoles cp = from_homogeneous(edited, out.span(), before, layout);
     return EditResult{std::move(plan.knots), std::move(cp)};
 }

@@ -265,7 +265,7 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
         const std::vector<HomogeneousPoint> h = homogeneous_copy(poles, weights);
         std::vector<HomogeneousPoint> out = refine_periodic<HomogeneousPoint>(knots, *merge, values, h, layout);
         KnotVector kv = KnotVector::from_flat(p, std::move(merge->knots), true);
-        const EditedRows edited{kv.pole_count(), {}, 0, 0, 0};
+        const EditedRows edited{kv.pole_count(), 0, 0, 0};
         CartesianPoles cp = from_homogeneous(edited, out, before, layout);
         return EditResult{std::move(kv), std::move(cp)};
     }
@@ -287,7 +287,7 @@ std::expected<EditResult, KnotInsertionError> Insertion::apply_rational(const Kn
                                                 const std::size_t from = o * n * g + j * g;
                                                 for (std::size_t i = 0; i < t * g; ++i) dst[i] = before[from + i];
                                             });
-    const EditedRows edited{n + r, {}, a - p + 1, n - b, lo};
+    const EditedRows edited{n + r, a - p + 1, n - b, lo};
     CartesianPoles cp = from_homogeneous(edited, buffer.span(), before, layout);
     return EditResult{KnotVector::from_flat(p, std::move(merge->knots), false), std::move(cp)};
 }

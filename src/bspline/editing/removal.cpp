@@ -489,7 +489,7 @@ std::optional<Removed> remove_knots(const KnotVector& knots, std::span<const Poi
                                     removal.count()};
                             } else {
                                 const auto n = static_cast<std::size_t>(removal.pole_count());
-                                const EditedRows edited{n, {}, front, back, 0};
+                                const EditedRows edited{n, front, back, 0};
                                 const WeightedPoles before(poles, weights);
                                 CartesianPoles cp = from_homogeneous(edited, rows, before, layout);
                                 return Removed{{std::move(kv), std::move(cp)}, removal.count()};

@@ -50,8 +50,6 @@ const PlaneNet& unit_circle() {
     return net;
 }
 
-PlaneNet full_circle() { return unit_circle(); }
-
 KnotVector unit_circle_basis() {
     static const std::vector<double> flat = flat_knots(unit_circle().knots, unit_circle().multiplicities);
     return KnotVector::from_flat(unit_circle().degree, std::vector<double>(flat), true);

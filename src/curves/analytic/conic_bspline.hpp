@@ -63,10 +63,8 @@ void write_circle_arc(double first, double last, std::size_t n, Knot&& knot, Pol
         a = b;
     }
 }
-// The unit circle as a periodic rational quadratic net over [0, 2π].
-PlaneNet full_circle();
-// The same net, computed once and shared: callers that only read it avoid the
-// copy.
+// The unit circle as a periodic rational quadratic net over [0, 2π], computed
+// once and shared.
 const PlaneNet& unit_circle();
 // Its knot vector (degree 2, periodic, 8 poles), built afresh from the shared
 // flat knots without the distinct-knot cache.

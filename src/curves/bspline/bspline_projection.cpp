@@ -107,23 +107,6 @@ decltype(auto) with_span_buffer(std::size_t p, Body&& body) {
     return body(poly, p);
 }
 
-// Scans one span for `extrema`: the polynomial for the point, what its ends
-// tell, then each refined stationary parameter to `sink`.
-template <class Sink>
-SpanEnds scan_bezier_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bez, Point3D point, double t0,
-                          double t1, Sink&& sink) {
-    return with_span_buffer(curve.degree(), [&](auto& poly, auto degree) {
-        constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
-        projection_polynomial::evaluate(curve.is_rational(), degree, bez, point, poly);
-        const SpanEnds ends{poly.start_distance, poly.end_distance, poly.coefficients[0] >= -poly.tol,
-                            poly.coefficients[poly.count - 1] <= poly.tol};
-        refine_minima<C>(
-            curve, std::span<const double>(poly.coefficients.data(), poly.count), poly.tol, t0, t1,
-            [&](double x, double upper) { return refine_projection(curve, x, point, upper); }, sink);
-        return ends;
-    });
-}
-
 // Half the squared distance from `point` to one span and its derivatives per
 // unit of the curve parameter, evaluated on the span's Bezier points.
 template <class Degree>
@@ -237,18 +220,6 @@ Jet1D refine_projection(const BSplineCurve3D& curve, double x, Point3D point, do
     const CurveJet j = curve.derivatives(at, 2);
     const Vector3D d = j.point - point;
     return {0.5 * squared_magnitude(d), dot(d, j.first), dot(d, j.second) + squared_magnitude(j.first)};
-}
-
-SpanEnds scan_span(const BSplineCurve3D& curve, std::span<const HomogeneousPoint> bezier, Point3D point,
-                   std::vector<double>& candidates, double t0, double t1) {
-    return scan_bezier_span(curve, bezier, point, t0, t1, [&](double t) { candidates.push_back(t); });
-}
-
-SpanEnds scan_span(const BSplineCurve3D& curve, Point3D point, std::vector<double>& candidates, double t0, double t1) {
-    std::array<HomogeneousPoint, LARGE_BASIS> bez;
-    curve.span_bezier_points(bez, (t0 + t1) * 0.5);
-    return scan_span(curve, std::span<const HomogeneousPoint>(bez.data(), curve.degree() + 1), point, candidates, t0,
-                     t1);
 }
 
 CurveProjection BSplineCurve3D::project_point(Point3D point, const Tolerance& tol) const {

@@ -68,15 +68,12 @@ inline double convolve(std::size_t k, std::size_t len_a, std::size_t len_b, cons
     return sum;
 }
 
-// The polynomial of one span for the point P, its zero tolerance and the
-// distances of the span's ends.
+// The polynomial of one span for the point P and its zero tolerance.
 template <std::size_t C>
 struct SpanPolynomial {
     std::array<double, C> coefficients;
     std::size_t count = 0;
     double tol = 0.0;
-    double start_distance = 0.0;
-    double end_distance = 0.0;
 };
 
 // The zero tolerance for P from the box of the span's Cartesian Bezier
@@ -191,12 +188,6 @@ void evaluate(bool rational, Degree degree, std::span<const HomogeneousPoint> be
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
     out.count = count;
     out.tol = COEFFICIENT_TOLERANCE * scale * local * weight_max;
-
-    const auto offset = [&](std::size_t i) {
-        return magnitude(Vector3D{b[i][0] / w[i], b[i][1] / w[i], b[i][2] / w[i]});
-    };
-    out.start_distance = offset(0);
-    out.end_distance = offset(p);
 }
 
 // The polynomial as f - g·(P - O): one (f_k, g_k) per coefficient, written to

@@ -4,7 +4,6 @@
 
 #include "surfaces/bspline/surface_point.hpp"
 #include "surfaces/bspline/surface_projection.hpp"
-#include "surfaces/bspline/surface_refine.hpp"
 #include "values/internal_failure.hpp"
 
 namespace tavrilon {
@@ -133,10 +132,6 @@ bool BSplineSurface::contains(Point3D point, const Tolerance& tol) const {
 
 std::vector<SurfaceProjection> BSplineSurface::extrema(Point3D point, const Tolerance& tol) const {
     return surface_extrema(grid(), patch_tree(), point, tol);
-}
-
-Point2D BSplineSurface::refine_projection(Point3D point, const Bounds2D& domain, double u, double v) const {
-    return refine_surface_projection(grid(), point, domain, u, v);
 }
 
 bool operator==(const BSplineSurface& a, const BSplineSurface& b) noexcept {

@@ -121,9 +121,6 @@ public:
     // Local minima of the distance to `point`: the closest point first, then
     // the others by ascending distance; never empty.
     std::vector<SurfaceProjection> extrema(Point3D point, const Tolerance& tol) const;
-    // Bounded Newton minimisation of ½|S - point|² from (u, v) inside `domain`;
-    // periodic results wrapped into the period.
-    Point2D refine_projection(Point3D point, const Bounds2D& domain, double u, double v) const;
 
     // Equal knot vectors, poles and weights; patch trees are not compared.
     friend bool operator==(const BSplineSurface& a, const BSplineSurface& b) noexcept;

@@ -434,10 +434,6 @@ double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexc
     return origin_to_box(lo, hi);
 }
 
-double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point) noexcept {
-    return oriented_distance_bound(points, rows, cols, point, axis_distance_bound(points, point));
-}
-
 double oriented_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point,
                                double axis_bound) noexcept {
     const Point3D c00 = points[0];

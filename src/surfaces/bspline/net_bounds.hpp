@@ -93,13 +93,10 @@ DerivativeBounds derivative_bounds(std::span<const double> net, std::span<const 
 DistanceBounds distance_bounds(std::span<const double> net, std::span<const Point3D> points, std::size_t rows,
                                std::size_t cols, std::size_t coords, Point3D point, bool second) noexcept;
 
-// A lower bound of the distance from `point` to the patch: the larger of its
-// distances to the axis-aligned box of the control points and to a box
-// oriented along the net.
-double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point) noexcept;
-
-// The two parts of that bound: the distance to the axis-aligned box, and the
-// whole bound given that part (never below it, so a caller may test it first).
+// A lower bound of the distance from `point` to the patch, in two parts: the
+// distance to the axis-aligned box of the control points, and the whole bound
+// given that part, the larger of it and the distance to a box oriented along
+// the net (never below it, so a caller may test the first part first).
 double axis_distance_bound(std::span<const Point3D> points, Point3D point) noexcept;
 // A lower bound of the axis-aligned part from the box of the control points
 // (point_box), taken once for any query point: equal to it where the numbers

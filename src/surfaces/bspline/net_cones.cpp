@@ -59,14 +59,6 @@ std::array<Vector3D, 2> net_directions(std::span<const Point3D> points, std::siz
     return {d_u, d_v};
 }
 
-std::optional<double> spread_of_all(Vector3D axis, std::span<const Vector3D> directions) noexcept {
-    Spread spread(axis);
-    for (const Vector3D& d : directions) {
-        if (!spread.add(d)) return std::nullopt;
-    }
-    return spread.value();
-}
-
 double box_spread(Vector3D axis, const IntervalBox& box) noexcept {
     constexpr double INF = std::numeric_limits<double>::infinity();
     if (box[0].lo <= 0.0 && 0.0 <= box[0].hi && box[1].lo <= 0.0 && 0.0 <= box[1].hi && box[2].lo <= 0.0 &&

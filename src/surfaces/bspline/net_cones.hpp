@@ -31,10 +31,6 @@ struct DerivativeCones {
 // The sums of the two boundary edges along u and along v, not normalised.
 std::array<Vector3D, 2> net_directions(std::span<const Point3D> points, std::size_t rows, std::size_t cols) noexcept;
 
-// The largest chord from a unit axis to the normalised directions; nothing
-// when a direction is zero or not finite.
-std::optional<double> spread_of_all(Vector3D axis, std::span<const Vector3D> directions) noexcept;
-
 // The largest chord from a unit axis to the normalised corners of a box of
 // vectors; +∞ when the box holds the origin or a corner is zero, not finite or
 // at a right or obtuse angle to the axis.

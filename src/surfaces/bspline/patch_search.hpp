@@ -102,7 +102,6 @@ public:
     double best_distance() const noexcept { return best_distance_; }
     double best_u() const noexcept { return best_u_; }
     double best_v() const noexcept { return best_v_; }
-    std::size_t split_budget() const noexcept { return split_budget_; }
     const std::vector<Point2D>& minima() const noexcept { return minima_; }
 
 private:

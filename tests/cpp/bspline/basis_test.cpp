@@ -19,6 +19,14 @@ using testing_support::kInf;
 using testing_support::kNaN;
 using testing_support::ParamName;
 
+// The p + 1 non-zero basis values from the knot differences of a span search.
+std::array<double, SMALL_BASIS> basis_values(std::size_t degree, const KnotDifferences<SMALL_BASIS>& left,
+                                             const KnotDifferences<SMALL_BASIS>& right) {
+    std::array<double, SMALL_BASIS> n{};
+    basis::triangle(degree, left, right, n);
+    return n;
+}
+
 KnotVector knot_vector(std::size_t degree, std::vector<double> knots, std::vector<std::uint32_t> mults, bool periodic) {
     std::size_t sum = 0;
     for (auto m : mults) sum += m;

@@ -40,6 +40,13 @@ std::vector<double> random_weights(std::size_t count, std::uint64_t seed) {
     return out;
 }
 
+// Every pole of `before` in homogeneous form, in its own order.
+std::vector<HomogeneousPoint> homogeneous(const WeightedPoles& before) {
+    std::vector<HomogeneousPoint> out(before.size());
+    before.copy_to(0, out);
+    return out;
+}
+
 // ---- layout ----
 
 TEST(PoleLayout, GroupsOfAGridAlongEitherDirection) {
@@ -79,7 +86,6 @@ TEST(WeightedPoles, ReadsHomogeneousValuesWithoutCopying) {
     EXPECT_EQ(plain[0], (HomogeneousPoint{1, 2, 3, 1}));
     EXPECT_THROW(rational.copy_to(2, out), InternalFailure);
     EXPECT_THROW(WeightedPoles(poles, std::vector<double>{1, 2}), InternalFailure);
-    EXPECT_THROW(HomogeneousRows::from_poles(plain, PoleLayout{2, true}), InternalFailure);
 }
 
 // ---- back from homogeneous form ----
@@ -103,12 +109,10 @@ TEST_P(FromHomogeneous, KeptPositionsCopyConvertedOnesDivide) {
     const std::vector<Point3D> poles = random_poles(total, 1);
     const std::vector<double> w = random_weights(total, 2);
     const WeightedPoles before(poles, c.rational ? std::span<const double>(w) : std::span<const double>());
-    const HomogeneousRows rows = HomogeneousRows::from_poles(before, c.layout);
-    ASSERT_EQ(rows.positions(), n);
+    const std::vector<HomogeneousPoint> rows = homogeneous(before);
 
     // All kept.
-    EditedRows all{n, {}, n, 0, n};
-    const CartesianPoles same = from_homogeneous(all, before, c.layout);
+    const CartesianPoles same = from_homogeneous(EditedRows{n, n, 0, n}, {}, before, c.layout);
     ASSERT_EQ(same.poles.size(), total);
     for (std::size_t i = 0; i < total; ++i) EXPECT_TRUE(same_bits(same.poles[i], poles[i])) << i;
     EXPECT_EQ(same.weights.has_value(), c.rational);
@@ -117,16 +121,13 @@ TEST_P(FromHomogeneous, KeptPositionsCopyConvertedOnesDivide) {
     }
 
     // None kept: the whole of `rows` converted.
-    EditedRows none{n, std::vector<HomogeneousPoint>(rows.values().begin(), rows.values().end()), 0, 0, 0};
-    const CartesianPoles converted = from_homogeneous(none, before, c.layout);
-    const CartesianPoles direct = to_cartesian(rows, c.rational);
+    const CartesianPoles converted = from_homogeneous(EditedRows{n, 0, 0, 0}, rows, before, c.layout);
     ASSERT_EQ(converted.poles.size(), total);
     for (std::size_t i = 0; i < total; ++i) {
         const HomogeneousPoint h = before[i];
         const double r = 1.0 / h[3];
         const Point3D expected = c.rational ? Point3D{h[0] * r, h[1] * r, h[2] * r} : poles[i];
         EXPECT_TRUE(same_bits(converted.poles[i], expected)) << i;
-        EXPECT_TRUE(same_bits(direct.poles[i], expected)) << i;
         EXPECT_NEAR(converted.poles[i].x, poles[i].x, 1e-14 * 5);
     }
 
@@ -135,13 +136,13 @@ TEST_P(FromHomogeneous, KeptPositionsCopyConvertedOnesDivide) {
     // start at position 1.
     const std::size_t g = c.layout.group_width();
     const std::size_t outer = c.layout.outer_rows();
-    EditedRows mixed{n + 1, {}, 2, 2, 1};
+    std::vector<HomogeneousPoint> held;
     for (std::size_t o = 0; o < outer; ++o) {
         for (std::size_t j = 1; j < 4; ++j) {
-            for (std::size_t e = 0; e < g; ++e) mixed.held.push_back({double(o), double(j), double(e), 2.0});
+            for (std::size_t e = 0; e < g; ++e) held.push_back({double(o), double(j), double(e), 2.0});
         }
     }
-    const CartesianPoles edited = from_homogeneous(mixed, before, c.layout);
+    const CartesianPoles edited = from_homogeneous(EditedRows{n + 1, 2, 2, 1}, held, before, c.layout);
     ASSERT_EQ(edited.poles.size(), (n + 1) * c.layout.rows);
     for (std::size_t o = 0; o < outer; ++o) {
         for (std::size_t j = 0; j < n + 1; ++j) {
@@ -164,7 +165,7 @@ TEST_P(FromHomogeneous, KeptPositionsCopyConvertedOnesDivide) {
             }
         }
     }
-    EXPECT_THROW(from_homogeneous(EditedRows{n + 1, {}, 2, 2, 1}, before, c.layout), InternalFailure);
+    EXPECT_THROW(from_homogeneous(EditedRows{n + 1, 2, 2, 1}, {}, before, c.layout), InternalFailure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FromHomogeneous,
@@ -191,23 +192,28 @@ Inserted insert_knot(const KnotVector& kv, const WeightedPoles& before, PoleLayo
     const std::size_t n = kv.pole_count();
     std::size_t k = p;
     while (k + 1 < n && u[k + 1] <= t) ++k;
-    const HomogeneousRows rows = HomogeneousRows::from_poles(before, layout);
-    EditedRows edited{n + 1, {}, k - p + 1, n - k, k - p + 1};
+    const std::vector<HomogeneousPoint> rows = homogeneous(before);
+    const std::size_t g = layout.group_width();
+    const auto group = [&](std::size_t o, std::size_t i) {
+        return std::span<const HomogeneousPoint>(rows).subspan(layout.index(o, i, 0, n), g);
+    };
+    const EditedRows edited{n + 1, k - p + 1, n - k, k - p + 1};
+    std::vector<HomogeneousPoint> held;
     for (std::size_t o = 0; o < layout.outer_rows(); ++o) {
         for (std::size_t i = k - p + 1; i <= k; ++i) {
             const double a = (t - u[i]) / (u[i + p] - u[i]);
-            const auto now = rows.group(o, i);
-            const auto prev = rows.group(o, i - 1);
+            const auto now = group(o, i);
+            const auto prev = group(o, i - 1);
             for (std::size_t e = 0; e < now.size(); ++e) {
                 HomogeneousPoint h;
                 for (std::size_t c = 0; c < 4; ++c) h[c] = a * now[e][c] + (1.0 - a) * prev[e][c];
-                edited.held.push_back(h);
+                held.push_back(h);
             }
         }
     }
     std::vector<double> flat(u.begin(), u.end());
     flat.insert(flat.begin() + static_cast<std::ptrdiff_t>(k + 1), t);
-    return {KnotVector::from_flat(p, std::move(flat), false), from_homogeneous(edited, before, layout)};
+    return {KnotVector::from_flat(p, std::move(flat), false), from_homogeneous(edited, held, before, layout)};
 }
 
 TEST(PoleRowsKernel, InsertionIntoACurveKeepsItsShapeAndItsKeptPoles) {

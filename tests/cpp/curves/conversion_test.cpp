@@ -24,8 +24,8 @@ TEST(WholeConics, SameBitsAsThePlacedUnitCircle) {
     const auto c = to_bspline(circle);
     const auto e = to_bspline(ellipse);
     ASSERT_TRUE(c.has_value() && e.has_value());
-    EXPECT_TRUE(*c == *place(full_circle(), circle.frame(), 5.0, 5.0));
-    EXPECT_TRUE(*e == *place(full_circle(), circle.frame(), 4.0, 1.5));
+    EXPECT_TRUE(*c == *place(unit_circle(), circle.frame(), 5.0, 5.0));
+    EXPECT_TRUE(*e == *place(unit_circle(), circle.frame(), 4.0, 1.5));
     EXPECT_TRUE(c->is_periodic());
     EXPECT_EQ(c->pole_count(), 8u);
     EXPECT_EQ(c->knots().size(), 5u);

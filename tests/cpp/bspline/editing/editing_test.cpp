@@ -54,7 +54,7 @@ TEST(WriteRationalRow, KeptEndsKeepTheirBitsTheRestMatchesTheGeneralConverter) {
     std::vector<double> out_weights(positions);
     editing::write_rational_row(held, first_held, positions, front, back, poles, weights, out.data(),
                                 out_weights.data());
-    const EditedRows edited{positions, {}, front, back, first_held};
+    const EditedRows edited{positions, front, back, first_held};
     const CartesianPoles want = from_homogeneous(edited, held, WeightedPoles(poles, weights), PoleLayout::curve());
     for (std::size_t j = 0; j < positions; ++j) {
         EXPECT_TRUE(same_bits(out[j], want.poles[j])) << j;

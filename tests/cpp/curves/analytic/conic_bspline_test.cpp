@@ -56,7 +56,7 @@ TEST(ConicNets, ArcsPassThroughTheCircleAtKnots) {
 }
 
 TEST(ConicNets, FullCircle) {
-    const PlaneNet net = full_circle();
+    const PlaneNet& net = unit_circle();
     EXPECT_EQ(net.poles.size(), 8u);
     EXPECT_EQ(net.weights->size(), 8u);
     EXPECT_EQ(net.knots, (std::vector<double>{0.0, kHalfPi, kPi, (3.0 / 4.0) * kTwoPi, kTwoPi}));
@@ -66,10 +66,6 @@ TEST(ConicNets, FullCircle) {
     EXPECT_EQ(net.poles[0].y, 0.0);
     EXPECT_EQ(net.poles[2].x, 6.123233995736766e-17);
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ((*net.weights)[i], i % 2 == 0 ? 1.0 : kQuarterWeight);
-    // every call gives the same bits
-    const PlaneNet again = full_circle();
-    EXPECT_EQ(again.knots, net.knots);
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(again.poles[i] == net.poles[i]);
 }
 
 TEST(ConicNets, ClosingAndPeriodicForm) {

@@ -356,30 +356,6 @@ TEST(Projection, TiesKeepTheFirstOffer) {
     EXPECT_EQ(proj.distance, std::sqrt(26.0));
 }
 
-TEST(Projection, ScanSpanReportsEndsAndStationaryPoints) {
-    const auto line = BSplineCurve3D::make(1, {{0, 0, 0}, {10, 0, 0}}, {0, 1}, {2, 2}, false);
-    std::vector<double> candidates;
-    const SpanEnds inside = scan_span(*line, {3, 4, 0}, candidates, 0.0, 1.0);
-    EXPECT_EQ(inside.start_distance, 5.0);
-    EXPECT_EQ(inside.end_distance, std::sqrt(65.0));
-    EXPECT_FALSE(inside.rising_at_start);
-    EXPECT_FALSE(inside.falling_at_end);
-    ASSERT_EQ(candidates.size(), 1u);
-    EXPECT_NEAR(candidates[0], 0.3, 1e-15);
-
-    candidates.clear();
-    const SpanEnds before = scan_span(*line, {-3, 4, 0}, candidates, 0.0, 1.0);
-    EXPECT_TRUE(before.rising_at_start);
-    EXPECT_FALSE(before.falling_at_end);
-    EXPECT_TRUE(candidates.empty());
-
-    candidates.clear();
-    const SpanEnds after = scan_span(*line, {13, 4, 0}, candidates, 0.0, 1.0);
-    EXPECT_FALSE(after.rising_at_start);
-    EXPECT_TRUE(after.falling_at_end);
-    EXPECT_TRUE(candidates.empty());
-}
-
 TEST(Projection, RefinementAtAnUpperBoundEvaluatesTheSpanToItsLeft) {
     const auto corner = BSplineCurve3D::make(1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 1, 2}, {2, 1, 2}, false);
     const Jet1D left = refine_projection(*corner, 1.0, {0, 0, 0}, 1.0);

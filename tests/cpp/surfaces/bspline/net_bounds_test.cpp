@@ -65,6 +65,11 @@ TEST(NetBounds, EqualWeightsGiveThePolynomialBoxes) {
     }
 }
 
+// The whole bound: the oriented part given the axis-aligned one.
+double net_distance_bound(std::span<const Point3D> points, std::size_t rows, std::size_t cols, Point3D point) {
+    return oriented_distance_bound(points, rows, cols, point, axis_distance_bound(points, point));
+}
+
 TEST(NetBounds, DistanceBoundOrientedAlongTheNet) {
     // A flat 3 x 3 net in a tilted plane, the point at height 2 above its middle.
     const Vector3D x = *normalized(Vector3D{1, 1, 0.5});
@@ -104,8 +109,6 @@ TEST(NetBounds, BoxBoundIsTheAxisPartOrBelowIt) {
         for (int i = 0; i < 9; ++i) points.push_back(rng.point(3.0));
         const Point3D query = rng.point(5.0);
         EXPECT_EQ(box_distance_bound(point_box(points), query), axis_distance_bound(points, query));
-        EXPECT_EQ(net_distance_bound(points, 3, 3, query),
-                  oriented_distance_bound(points, 3, 3, query, axis_distance_bound(points, query)));
         EXPECT_GE(net_distance_bound(points, 3, 3, query), axis_distance_bound(points, query));
     }
     // Infinities meeting infinities: still at or below the axis part.

@@ -86,14 +86,6 @@ TEST(BoxSpread, OriginRightAngleAndPoint) {
     EXPECT_NEAR(s, magnitude(Vector3D{std::sqrt(0.5) - 1.0, std::sqrt(0.5), 0.0}), 1e-15);
 }
 
-TEST(SpreadOfAll, ZeroDirectionFails) {
-    const Vector3D axis{0, 0, 1};
-    const std::vector<Vector3D> good{{0, 0, 2}, {0, 1, 1}};
-    EXPECT_NEAR(*spread_of_all(axis, good), magnitude(Vector3D{0, std::sqrt(0.5), std::sqrt(0.5) - 1.0}), 1e-15);
-    const std::vector<Vector3D> bad{{0, 0, 2}, {0, 0, 0}};
-    EXPECT_FALSE(spread_of_all(axis, bad).has_value());
-}
-
 TEST(StretchesAlongRows, SquaresAndPoints) {
     const auto square = grid_points(3, 3, [](double i, double j) { return Point3D{i, j, 0.0}; });
     EXPECT_TRUE(stretches_along_rows(square, 3, 3));

@@ -134,7 +134,7 @@ TEST_P(PatchCatalogue, BoundsEncloseSampledDerivativesOfNetsAndHalves) {
             net_points(net, coords, points);
             const DerivativeBounds b = derivative_bounds(net, points, rows, cols, coords, true);
             const DistanceBounds g = distance_bounds(net, points, rows, cols, coords, query, true);
-            const double bound = net_distance_bound(points, rows, cols, query);
+            const double bound = oriented_distance_bound(points, rows, cols, query, axis_distance_bound(points, query));
             const double wu = d.u_end - d.u_start;
             const double wv = d.v_end - d.v_start;
             for (int m = 0; m < 25; ++m) {
