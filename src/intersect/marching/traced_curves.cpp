@@ -162,18 +162,6 @@ double distance_to_arc(Point3D x, const TracedPoint& p, const TracedPoint& q) no
     return distance(at(t), x);
 }
 
-bool TracedCurves::passes_near(Point3D p, double radius) const {
-    bool found = false;
-    const Vector3D r{radius, radius, radius};
-    grid_.near_box(p - r, p + r, [&](std::uint32_t id) {
-        if (found) return;
-        const Filed& s = segments_[id];
-        const Fragment& f = fragments_[s.fragment];
-        found = distance_to_segment(p, f.points[s.index].point, f.points[s.index + 1].point) <= radius;
-    });
-    return found;
-}
-
 double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
     const Vector3D d = p1 - p0;
     const double len_sq = squared_magnitude(d);

@@ -170,9 +170,6 @@ public:
     // Distance from p to the segment p0 → p1.
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
-    // Whether a stored segment passes within `radius` of p.
-    bool passes_near(Point3D p, double radius) const;
-
 private:
     std::vector<ChainPlan> without_repeats(std::vector<ChainPlan> plans, std::span<const std::size_t> chain_of) const;
 

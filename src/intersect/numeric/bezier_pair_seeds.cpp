@@ -267,7 +267,6 @@ struct Split {
 // recursion below it adds more.
 class Splits {
 public:
-    std::size_t size() const noexcept { return size_; }
     Split& operator[](std::size_t i) noexcept { return (*chunks_[i / CHUNK])[i % CHUNK]; }
     bool full() const noexcept { return size_ + 2 > SPLIT_CAP; }
     Split& add() {
