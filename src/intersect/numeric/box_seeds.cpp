@@ -187,6 +187,7 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
     seeds.reserve(2 * GRID_MINIMA_LIMIT + 2);
     const std::size_t n = profile.size;
     const bool periodic = domain_curved.is_periodic();
+    const double period = periodic ? domain_curved.period() : 0.0;
     // The gap itself, not its square: beside a touching contact it grows
     // with the square of the way along, so the interpolation finds its bottom
     // where the squared distance is too flat for doubles to tell (far from
@@ -200,7 +201,6 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         // Also the lowest point between the sample's neighbours: the sample
         // leads to the minimum nearest it, the lowest point to the bottom of
         // a flat contact.
-        const double period = periodic ? domain_curved.period() : 0.0;
         const double lo = i > 0 ? profile.params[i - 1] : periodic ? profile.params[n - 1] - period : profile.params[i];
         const double hi = i + 1 < n ? profile.params[i + 1] : periodic ? profile.params[0] + period : profile.params[i];
         if (!(lo < hi)) continue;

@@ -70,7 +70,7 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
 
 namespace {
 
-// Whether each curve of a pair is straight over its domain, where known.
+// Whether each curve of a pair is straight over its domain (Straight::of).
 struct PairStraightness {
     std::optional<Straight> a;
     std::optional<Straight> b;
@@ -79,14 +79,12 @@ struct PairStraightness {
 // Every local minimum between two curves over the domains given: grid seeds,
 // then (with `pieces`) the subdivision of the Bezier pieces of their searched
 // forms (none: the curve as it is), whose seeds are refined on the curves
-// themselves. `straight` tells over da and db, where known.
+// themselves. `straight` tells over da and db.
 std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDomain& da, const SearchedCurve* sa,
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
-                                               const Tolerance& tol, SeedMode mode, bool pieces,
-                                               const PairStraightness* straight = nullptr) {
-    const std::vector<SeedPair> seeds = straight != nullptr
-                                            ? box_seeds(a, da, straight->a, b, db, straight->b, tol.confusion)
-                                            : box_seeds(a, da, b, db, tol.confusion);
+                                               const PairStraightness& straight, const Tolerance& tol, SeedMode mode,
+                                               bool pieces) {
+    const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion);
     std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
@@ -251,15 +249,17 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const PairStraightness straight{la, lb};
     // Curves with Bezier pieces of their own need no searched forms.
     if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
-        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, true, &straight));
+        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, true));
     }
     const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
     if (!pair) {
-        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, tol, mode, false, &straight));
+        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, false));
     }
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
-    std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, tol, mode, true);
+    const PairStraightness searched{Straight::of(a, sa.domain()), Straight::of(b, sb.domain())};
+    std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, searched, tol,
+                                                           mode, true);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {
         return (sa.at_cut(e.first_param) &&
                 cut_artefact(a, sa.domain(), e.first_param, b, sb.domain(), e.second_param, tol)) ||
