@@ -493,6 +493,21 @@ def test_exact_pairs_in_both_orders(label, rel):
         run(PAIRS[label], rel, Place(), order)
 
 
+# Placed so far from the origin that the finest confusion is raised (to
+# 4.5 to 5.7 times it): the torus sections through a node, whose lobes turn
+# sharply at their tips, in the placements of seeds that found it.
+FAR = [Place(1.0, (0, 2, 1), (1.0, -1.0, 1.0), (-5e6, 5e5, 100.0)),
+       Place(1e-6, (2, 1, 0), (-1.0, 1.0, 1.0), (0.0, 1e-4, -5.0)),
+       Place(1e8, (0, 1, 2), (1.0, 1.0, 1.0), (-5e14, 1e10, 1e10))]
+
+
+@pytest.mark.parametrize("pl", FAR, ids=["1e0", "1e-6", "1e8"])
+@pytest.mark.parametrize("label", ["torus R 1.0 r 0.25 x plane x = 0.75", "torus R 16.0 r 0.25 x plane x = 15.75"])
+def test_exact_pairs_far_from_origin(label, pl):
+    for order in (0, 1):
+        run(PAIRS[label], 1e-7, pl, order)
+
+
 def seeded_placement(seed):
     rng = random.Random(7907 * seed + 11)
     label = rng.choice(sorted(PAIRS))
