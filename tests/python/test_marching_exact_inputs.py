@@ -17,7 +17,10 @@ of the exact branches within 10 x confusion of a curve, or within the band
 c / sin where the surfaces cross at an angle of sine sin, but beside a node,
 where that band takes in the other branch (a curve may end there) and
 beside a cone's apex; no more length than the branches'; and the count and
-closedness of the curves where they are fixed.
+closedness of the curves where they are fixed. The confusion judged by is
+the one the curves answer to: the one asked for, raised far from the
+origin to 128 units in the last place of the largest coordinate of the
+placed branches, as marching raises it.
 
 A fixed set runs every pair at confusions from 1e-7 to 1e-2 of its size at
 unit scale; TAVRILON_MARCHING_SEEDS sets how many seeded placements (pair,
@@ -454,13 +457,30 @@ def judge(pair, curves, pl, c):
             assert is_closed(curves[owner], pl.k * c), f"{where}: loop {i} comes back open"
 
 
+# A confusion below this many units in the last place of the largest
+# coordinate where the surfaces meet is raised to that: the finest the walk
+# and the fit work to.
+WORKABLE_ULPS = 128.0
+
+
+def working_confusion(pair, pl, c):
+    """The confusion the curves answer to, in the unit frame: c, or, where
+    the pair is placed so far from the origin that c is finer than
+    WORKABLE_ULPS units in the last place of the largest coordinate of its
+    placed branches, that."""
+    if not pair.branches:
+        return c
+    largest = max(float(np.max(np.abs(pl.to_world(br.points)))) for br in pair.branches)
+    return max(c, WORKABLE_ULPS * np.finfo(float).eps * largest / pl.k)
+
+
 def run(pair, rel, pl, order):
     a, b = pair.a.build(pl), pair.b.build(pl)
     if order:
         a, b = b, a
     c = rel * pair.size
     curves = tavrilon.intersect_marching(a, b, Tolerance(c * pl.k))
-    judge(pair, curves, pl, c)
+    judge(pair, curves, pl, working_confusion(pair, pl, c))
 
 
 RELATIVE = (1e-7, 1e-5, 1e-3, 1e-2)
@@ -471,6 +491,21 @@ RELATIVE = (1e-7, 1e-5, 1e-3, 1e-2)
 def test_exact_pairs_in_both_orders(label, rel):
     for order in (0, 1):
         run(PAIRS[label], rel, Place(), order)
+
+
+# Placed so far from the origin that the finest confusion is raised (to
+# 4.5 to 5.7 times it): the torus sections through a node, whose lobes turn
+# sharply at their tips, in the placements of seeds that found it.
+FAR = [Place(1.0, (0, 2, 1), (1.0, -1.0, 1.0), (-5e6, 5e5, 100.0)),
+       Place(1e-6, (2, 1, 0), (-1.0, 1.0, 1.0), (0.0, 1e-4, -5.0)),
+       Place(1e8, (0, 1, 2), (1.0, 1.0, 1.0), (-5e14, 1e10, 1e10))]
+
+
+@pytest.mark.parametrize("pl", FAR, ids=["1e0", "1e-6", "1e8"])
+@pytest.mark.parametrize("label", ["torus R 1.0 r 0.25 x plane x = 0.75", "torus R 16.0 r 0.25 x plane x = 15.75"])
+def test_exact_pairs_far_from_origin(label, pl):
+    for order in (0, 1):
+        run(PAIRS[label], 1e-7, pl, order)
 
 
 def seeded_placement(seed):
