@@ -84,6 +84,15 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
                                                const PairStraightness& straight, const Tolerance& tol, SeedMode mode,
                                                bool pieces) {
+    // Where the subdivision follows to find any minimum the seeds miss, an
+    // isolated dip of a straight curve's profile is refined from its lowest
+    // point alone unless that leads nowhere.
+    std::vector<SeedPair> fallbacks;
+    const bool follows = mode == SeedMode::Extrema && pieces;
+    const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion,
+                                                  follows ? &fallbacks : nullptr);
+    std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol, fallbacks);
+    if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
     // the Bezier pieces cannot.
     const bool image_a = sa != nullptr && sa->is_image();
@@ -96,16 +105,8 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     const auto curve_a = [&](double u) { return sa != nullptr ? sa->to_curve(u) : u; };
     const auto curve_b = [&](double u) { return sb != nullptr ? sb->to_curve(u) : u; };
     const bool directions = mode == SeedMode::Extrema;
-    const std::optional<CurvePieces> pa = pieces ? CurvePieces::of(ia, ida, directions) : std::nullopt;
+    const std::optional<CurvePieces> pa = CurvePieces::of(ia, ida, directions);
     const std::optional<CurvePieces> pb = pa ? CurvePieces::of(ib, idb, directions) : std::nullopt;
-    // Where the subdivision follows to find any minimum the seeds miss, an
-    // isolated dip of a straight curve's profile is refined from its lowest
-    // point alone unless that leads nowhere.
-    std::vector<SeedPair> fallbacks;
-    const bool follows = mode == SeedMode::Extrema && pa && pb;
-    const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion,
-                                                  follows ? &fallbacks : nullptr);
-    std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol, fallbacks);
     if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // A pair of pieces meets at most once, or along a contact run: one
     // already found inside its box needs no second search.
