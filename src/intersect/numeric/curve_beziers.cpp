@@ -260,7 +260,7 @@ TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_poles(std::vector<Node>& le
 
 TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_pieces(std::vector<Node>& level, bool directions) {
     BezierPiece previous;
-    const bool keep = directions && count_ <= LARGE_SPANS;
+    const bool keep = count_ <= LARGE_SPANS;
     if (keep) bounds_.reserve(count_);
     for (std::size_t i = 0; i < count_; ++i) {
         const BezierPiece p = piece(i);

@@ -89,8 +89,8 @@ public:
         return box;
     }
     // The bounds (with directions) of piece i as the tree's level 0 took them
-    // from the piece itself, kept when the pieces were made with directions
-    // for the extrema search and number at most LARGE_SPANS; else nothing.
+    // from the piece itself, kept for curves of at most LARGE_SPANS pieces;
+    // nothing otherwise.
     const PieceBounds* kept_bounds(std::size_t i) const noexcept { return i < bounds_.size() ? &bounds_[i] : nullptr; }
     const std::vector<double>& corners() const noexcept { return corners_; }
     // Whether the pieces trace a whole periodic curve (the last piece's end is
