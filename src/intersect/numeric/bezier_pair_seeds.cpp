@@ -666,10 +666,8 @@ private:
 
     static const PieceBounds& ready(const CurvePieces& c, Block& b, std::size_t k, bool directions) {
         if (!b.converted[k]) {
-            const std::size_t i = b.index * CurvePieces::BLOCK + k;
-            c.piece_into(i, b.pieces[k]);
-            const PieceBounds* kept = directions ? c.kept_bounds(i) : nullptr;
-            b.bounds[k] = kept != nullptr ? *kept : PieceBounds::of(b.pieces[k], directions);
+            c.piece_into(b.index * CurvePieces::BLOCK + k, b.pieces[k]);
+            b.bounds[k] = PieceBounds::of(b.pieces[k], directions);
             b.converted[k] = true;
         }
         return b.bounds[k];

@@ -260,13 +260,10 @@ TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_poles(std::vector<Node>& le
 
 TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_pieces(std::vector<Node>& level, bool directions) {
     BezierPiece previous;
-    const bool keep = count_ <= LARGE_SPANS;
-    if (keep) bounds_.reserve(count_);
     for (std::size_t i = 0; i < count_; ++i) {
         const BezierPiece p = piece(i);
         const PieceBounds b = PieceBounds::of(p);
         if (!b.finite) return false;
-        if (keep) bounds_.push_back(b);
         if (i > 0 && turns(end_derivative(previous, true), end_derivative(p, false))) corners_.push_back(p.lo);
         // The seam of a periodic curve: its last piece ends where the first begins.
         if (periodic_ && directions && i + 1 == count_ &&

@@ -88,10 +88,6 @@ public:
         for (std::size_t k = 1; k <= degree_; ++k) box.add_else_keep(*++q);
         return box;
     }
-    // The bounds (with directions) of piece i as the tree's level 0 took them
-    // from the piece itself, kept for curves of at most LARGE_SPANS pieces;
-    // nothing otherwise.
-    const PieceBounds* kept_bounds(std::size_t i) const noexcept { return i < bounds_.size() ? &bounds_[i] : nullptr; }
     const std::vector<double>& corners() const noexcept { return corners_; }
     // Whether the pieces trace a whole periodic curve (the last piece's end is
     // the first one's start).
@@ -147,7 +143,6 @@ private:
     bool light_ = false;
     std::vector<std::vector<Node>> levels_;
     std::vector<double> corners_;
-    std::vector<PieceBounds> bounds_;
 };
 
 // Bounds of the dot product of a vector in `dirs` with a vector in a − b.
