@@ -85,7 +85,7 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                const PairStraightness& straight, const Tolerance& tol, SeedMode mode,
                                                bool pieces) {
     const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion);
-    std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol);
+    std::vector<RefinedMinimum> minima = refine_candidates(a, da, b, db, seeds, tol);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
     // the Bezier pieces cannot.

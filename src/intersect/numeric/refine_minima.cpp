@@ -226,28 +226,54 @@ struct GeneralValleys {
         return valley_gap(b, a, k.second_param + f * dt, k.first_param + f * ds, k.first_param, k.first_param + ds);
     }
     // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
-    // nothing when it lies above `top` at one of them: each foot sought from
-    // the straight way and from the one before, as the valley's course in t
-    // can stray far from the straight way on a long one. Else the lowest of
-    // the valley along the feet followed from k's own (one sought from the
-    // straight way can jump to another valley).
-    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+    // handed to `visit(along, on)` until it returns false: each foot sought
+    // from the straight way (along) and from the one before (on), as the
+    // valley's course in t can stray far from the straight way on a long one
+    // or along a rational curve. The last foot followed, nothing when a visit
+    // failed.
+    template <class Visit>
+    std::optional<double> walk_valley(const CurveCurveExtremum& k, double ds, double dt, int n, Visit&& visit) const {
         double t = k.second_param;
-        double lowest = INFINITY;
+        const double hi = k.second_param + dt;
         for (int i = 1; i < n; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(n);
             const Point3D p = a.point(k.first_param + f * ds);
-            const double hi = k.second_param + dt;
             const ValleyFoot along = valley_foot(p, b, k.second_param + f * dt, k.second_param, hi);
             const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
-            if (!(std::min(on.gap, along.gap) <= top)) return std::nullopt;
+            if (!visit(along, on)) return std::nullopt;
             t = on.t;
-            lowest = std::min(lowest, on.gap);
         }
-        return lowest;
+        return t;
     }
-    double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
-    double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
+    // The valley from k, nothing when it lies above `top` at one of the
+    // fractions i / n; else the lowest of the valley along the feet followed
+    // from k's own (one sought from the straight way can jump to another
+    // valley).
+    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+        double lowest = INFINITY;
+        const bool below = walk_valley(k, ds, dt, n, [&](const ValleyFoot& along, const ValleyFoot& on) {
+                               if (!(std::min(on.gap, along.gap) <= top)) return false;
+                               lowest = std::min(lowest, on.gap);
+                               return true;
+                           }).has_value();
+        return below ? std::optional<double>(lowest) : std::nullopt;
+    }
+    // Whether k's distance and the valley at `probes` evenly spaced points
+    // of the way from k stay within `within` of the distance d, the feet
+    // followed along the second curve reaching k + (ds, dt): within half a
+    // probe's share of dt (from one point of the first curve every foot on a
+    // circle about it is as near, but that is no valley along the first).
+    bool flat_valley(const CurveCurveExtremum& k, double ds, double dt, double d, double within, int probes) const {
+        if (!(std::abs(k.distance - d) <= within)) return false;
+        const std::optional<double> last = walk_valley(k, ds, dt, probes + 1,
+                                                       [&](const ValleyFoot& along, const ValleyFoot& on) {
+                                                           return std::abs(std::min(on.gap, along.gap) - d) <= within;
+                                                       });
+        if (!last) return false;
+        const double target = k.second_param + dt;
+        const double end = valley_foot(a.point(k.first_param + ds), b, *last, k.second_param, target, WALK_STEPS).t;
+        return std::abs(end - target) <= 0.5 * std::abs(dt) / static_cast<double>(probes + 1);
+    }
 
     // Side 0: the first curve's base parameter against its nearest point on
     // the second curve from k; side 1 the other way round. Nothing where the
@@ -258,7 +284,7 @@ struct GeneralValleys {
     std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
         ValleyAnchor r = side == 0 ? anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param)
                                    : anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
-        if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds, r.rounding};
+        if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds};
         const double s = r.at.first_param;
         const double t = r.at.second_param;
         const auto minimum = [&](double x, double y) {
@@ -317,10 +343,7 @@ private:
         }
         yb = domain_y.wrap(yb);
         const double db = magnitude(y.point(yb) - p);
-        return {{xb, yb, db},
-                domain_x.difference(xb, x_from),
-                domain_y.difference(yb, y_from),
-                rounding_of(reach_of(p), db)};
+        return {{xb, yb, db}, domain_x.difference(xb, x_from), domain_y.difference(yb, y_from)};
     }
 };
 
@@ -913,27 +936,6 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
 
 }  // namespace
 
-std::vector<RefinedMinimum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                          const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                          const Tolerance& tol) {
-    const CurveEvaluator ea(a);
-    const CurveEvaluator eb(b);
-    const std::vector<RefinedMinimum> candidates = refine_candidates(a, domain_a, b, domain_b, seeds, tol);
-    std::vector<CurveCurveExtremum> found;
-    found.reserve(candidates.size());
-    for (const RefinedMinimum& r : candidates) found.push_back(r.extremum);
-    // A minimum kept as it was found keeps its mark; one moved to its
-    // family's anchor lies in a flat valley.
-    std::vector<RefinedMinimum> out;
-    for (const CurveCurveExtremum& e :
-         merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b, tol.confusion}, std::move(found), tol)) {
-        const auto same = std::find_if(candidates.begin(), candidates.end(),
-                                       [&](const RefinedMinimum& r) { return r.extremum == e; });
-        out.push_back({e, same != candidates.end() && same->isolated, 0.0, 0.0});
-    }
-    return out;
-}
-
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol) {
@@ -1237,14 +1239,16 @@ struct MemberPair {
 // member, `grew` marking a family of minima with distinct parameters).
 struct MinimaFamilies {
     const GeneralValleys& valleys;
+    const SameMinimum& same;
     const Tolerance& tol;
     Point3D centre;
     std::vector<Member>& members;
     std::vector<std::size_t> root;
     std::vector<bool> grew;
 
-    MinimaFamilies(const GeneralValleys& v, const Tolerance& t, Point3D c, std::vector<Member>& ms)
-        : valleys(v), tol(t), centre(c), members(ms), root(ms.size()), grew(ms.size(), false) {
+    MinimaFamilies(const GeneralValleys& v, const SameMinimum& sm, const Tolerance& t, Point3D c,
+                   std::vector<Member>& ms)
+        : valleys(v), same(sm), tol(t), centre(c), members(ms), root(ms.size()), grew(ms.size(), false) {
         for (std::size_t k = 0; k < ms.size(); ++k) root[k] = k;
     }
 
@@ -1338,8 +1342,8 @@ struct MinimaFamilies {
     // Whether two strict minima found beyond each other's reach stay two: a
     // strict minimum joins only a neighbour within reach (the end of a run of
     // equal minima, never a distinct minimum further on), and two strict
-    // ones at a contact (crossings at a clear angle) share it only next to
-    // each other. Above confusion they are one minimum found twice when
+    // ones at a contact (crossings at a clear angle) share it only where they
+    // are one crossing found twice. Above confusion they are one minimum found twice when
     // their feet lie within confusion of each other on both curves (far from
     // the origin rounding leaves them apart), or when the distance is flat
     // between them within what doubles resolve there (far from the origin a
@@ -1351,12 +1355,17 @@ struct MinimaFamilies {
             return distance(valleys.a.point(p.at.first_param), valleys.a.point(q.at.first_param)) <= tol.confusion &&
                    distance(valleys.b.point(p.at.second_param), valleys.b.point(q.at.second_param)) <= tol.confusion;
         };
-        const auto found_twice = [&] {
-            const double reach = std::max(reach_of(valleys.a.point(p.at.first_param)),
-                                          reach_of(valleys.b.point(p.at.second_param)));
-            return flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, rounding_of(reach, pair.top));
+        const double reach = std::max(reach_of(valleys.a.point(p.at.first_param)),
+                                      reach_of(valleys.b.point(p.at.second_param)));
+        // At a contact, one crossing found twice: the two points lie no
+        // further apart on each curve than from the other curve.
+        const auto coincide = [&] {
+            const double apart = pair.top + rounding_of(reach, pair.top);
+            return distance(valleys.a.point(p.at.first_param), valleys.a.point(q.at.first_param)) <= apart &&
+                   distance(valleys.b.point(p.at.second_param), valleys.b.point(q.at.second_param)) <= apart;
         };
-        return contact || !(close() || found_twice());
+        const auto found_twice = [&] { return flat(pair, rounding_of(reach, pair.top), 7); };
+        return contact ? !coincide() : !(close() || found_twice());
     }
 
     // Whether the curves stay within confusion of each other along the
@@ -1375,6 +1384,15 @@ struct MinimaFamilies {
         return true;
     }
 
+    // Whether the distance stays within `within` of q's from p to q at
+    // `probes` points: on the straight way in the parameters, or along the
+    // valley itself (where a curve's speed varies, as on a rational straight
+    // run, the two part).
+    bool flat(const MemberPair& pair, double within, int probes) const {
+        return flat_between(valleys, pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes) ||
+               valleys.flat_valley(pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes);
+    }
+
     // Whether p and q, and the lowest of their families, are equal within
     // what the minimiser resolves, and the valley between them stays flat
     // within that at `probes` points.
@@ -1382,7 +1400,7 @@ struct MinimaFamilies {
         const double rounding = equal_within(pair.top, pair.p.at.first_param);
         return std::abs(pair.p.at.distance - pair.q.at.distance) <= rounding &&
                std::abs(members[pair.rp].at.distance - members[pair.rq].at.distance) <= rounding &&
-               flat_between(valleys, pair.p.at, pair.ds, pair.dt, pair.q.at.distance, rounding, probes);
+               flat(pair, rounding, probes);
     }
 
     // Whether two minima of equal distance within confusion are one contact
@@ -1426,7 +1444,9 @@ struct MinimaFamilies {
         if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
         const bool strict = pair.top <= tol.confusion ? p.isolated && q.isolated : p.isolated || q.isolated;
         const bool twice = strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt);
-        if (one_valley(pair, twice)) unite(rp, rq, !twice);
+        // A minimum found twice at other parameters is a family too: it may
+        // be reported at its anchor (a seam, a base point) as well.
+        if (one_valley(pair, twice)) unite(rp, rq, !twice || !same(p.at, q.at));
     }
 
     // Each member joined with the NEIGHBOURS after it along the first curve,
@@ -1497,15 +1517,16 @@ struct MinimaFamilies {
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
                                               std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
-    if (extra.empty()) return extrema_of(kept);
+    if (extra.empty() && kept.size() <= 1) return extrema_of(kept);
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
     const SameMinimum same{domain_a, domain_b, tol.parametric};
+    const std::vector<RefinedMinimum> old = lowest_of_coinciding(kept, same);
     const std::vector<RefinedMinimum> distinct = lowest_of_coinciding(extra, same);
-    std::vector<Member> members = members_of(kept, distinct, same);
+    std::vector<Member> members = members_of(old, distinct, same);
     const NeighbourOrders orders = neighbour_orders(members);
-    MinimaFamilies families(valleys, tol, centre, members);
+    MinimaFamilies families(valleys, same, tol, centre, members);
     families.join_neighbours(orders);
     if (domain_a.is_periodic()) families.join_across_seam(orders.by_first);
     if (domain_b.is_periodic()) families.join_across_seam(orders.by_second);

@@ -20,12 +20,11 @@
 namespace tavrilon::itest {
 namespace {
 
+// The minima the seeds lead to, each contact and family merged.
 std::vector<CurveCurveExtremum> refine(const CurveArg& a, const CurveArg& b, const std::vector<SeedPair>& seeds) {
-    std::vector<CurveCurveExtremum> out;
-    for (const RefinedMinimum& r : refine_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), seeds, kTol)) {
-        out.push_back(r.extremum);
-    }
-    return out;
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    return absorb_minima(a, da, b, db, refine_candidates(a, da, b, db, seeds, kTol), {}, Point3D{0.0, 0.0, 0.0}, kTol);
 }
 
 // Unit circles about (0, 0) and (3, 0): the facing pair (0, π) at distance 1
@@ -84,7 +83,7 @@ TEST(RefineMinimaTest, AbsorbKeepsOnlyNewMinima) {
                                      {0, 0, 0, 0.5, 0.5, 1, 1, 1}));
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
-    const std::vector<RefinedMinimum> kept = refine_minima(a, da, b, db, std::vector<SeedPair>{{0.2, 0.2}}, kTol);
+    const std::vector<RefinedMinimum> kept = refine_candidates(a, da, b, db, std::vector<SeedPair>{{0.2, 0.2}}, kTol);
     ASSERT_EQ(kept.size(), 1u);
     const std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db,
                                                                 std::vector<SeedPair>{{0.26, 0.26}, {0.7, 0.7}}, kTol);
