@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "intersect/numeric/curve_evaluator.hpp"
@@ -12,6 +13,7 @@
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
 #include "math/one_sided_minimum.hpp"
+#include "math/small_sort.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/platform.hpp"
 
@@ -118,9 +120,9 @@ bool holds_both_ways(const CurveEvaluator& e, double x, const std::optional<Boun
 // Whether a minimum is one beyond doubt: along each curve the distance does
 // not fall on either side beyond a small fraction of it (the foot of the
 // perpendicular there, or the minimum held at an end or a corner).
+// `d` is the difference of its points, a's less b's.
 bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
-              const ParamDomain& domain_b, const CurveCurveExtremum& at) {
-    const Vector3D d = ea.point(at.first_param) - eb.point(at.second_param);
+              const ParamDomain& domain_b, const CurveCurveExtremum& at, Vector3D d) {
     const SlopeSlack slack = even_slack(STATIONARY * magnitude(d));
     return holds_both_ways(ea, at.first_param, domain_a.search_bounds(), d, true, slack) &&
            holds_both_ways(eb, at.second_param, domain_b.search_bounds(), d, false, slack);
@@ -1107,6 +1109,18 @@ std::vector<CurveCurveExtremum> extrema_of(const std::vector<RefinedMinimum>& ke
     return out;
 }
 
+// A stable sort that takes no buffer from the heap for the few minima most
+// searches find.
+constexpr std::size_t FEW = 32;
+template <class T, class Less>
+void stable_sort_few(std::vector<T>& v, Less less) {
+    if (v.size() <= FEW) {
+        small_stable_sort(v.begin(), v.end(), less);
+    } else {
+        std::stable_sort(v.begin(), v.end(), less);
+    }
+}
+
 // Whether two minima are one: parameters within `parametric`, across a seam
 // of a periodic curve too.
 struct SameMinimum {
@@ -1124,7 +1138,7 @@ struct SameMinimum {
 // ascending by distance. Runs along s hold every member within the tolerance
 // of the first in s; within a run, members that also agree in t collapse.
 std::vector<RefinedMinimum> lowest_of_coinciding(std::vector<RefinedMinimum>& extra, const SameMinimum& same) {
-    std::stable_sort(extra.begin(), extra.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
+    stable_sort_few(extra, [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return x.extremum.first_param < y.extremum.first_param;
     });
     std::vector<RefinedMinimum> distinct;
@@ -1151,7 +1165,7 @@ std::vector<RefinedMinimum> lowest_of_coinciding(std::vector<RefinedMinimum>& ex
         }
         i = j;
     }
-    std::stable_sort(distinct.begin(), distinct.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
+    stable_sort_few(distinct, [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
     return distinct;
@@ -1164,6 +1178,15 @@ struct Member {
     bool old;
     double s_reach;
     double t_reach;
+    // Whether it lies on the flank of a contact (MinimaFamilies::on_flank),
+    // found once when first asked: −1 not yet.
+    mutable std::int8_t flank = -1;
+    // Its points on each curve, and the gap between its first curve's point
+    // and the second curve's jet there (the valley's start at it), found
+    // once for the families.
+    Point3D on_a{};
+    Point3D on_b{};
+    double gap = 0.0;
 };
 
 // The kept minima, then the distinct extra ones that are new: an extra
@@ -1208,12 +1231,10 @@ NeighbourOrders neighbour_orders(const std::vector<Member>& members) {
     };
     std::vector<Key> keys(m);
     for (std::size_t k = 0; k < m; ++k) keys[k] = {members[k].at.first_param, members[k].at.second_param, k};
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
     for (std::size_t k = 0; k < m; ++k) orders.by_first[k] = keys[k].k;
     for (Key& key : keys) std::swap(key.s, key.t);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
     for (std::size_t k = 0; k < m; ++k) orders.by_second[k] = keys[k].k;
     return orders;
 }
@@ -1249,7 +1270,13 @@ struct MinimaFamilies {
     MinimaFamilies(const GeneralValleys& v, const SameMinimum& sm, const Tolerance& t, Point3D c,
                    std::vector<Member>& ms)
         : valleys(v), same(sm), tol(t), centre(c), members(ms), root(ms.size()), grew(ms.size(), false) {
-        for (std::size_t k = 0; k < ms.size(); ++k) root[k] = k;
+        for (std::size_t k = 0; k < ms.size(); ++k) {
+            root[k] = k;
+            Member& m = ms[k];
+            m.on_a = v.a.point(m.at.first_param);
+            m.on_b = v.b.point(m.at.second_param);
+            m.gap = distance(m.on_a, v.b.jet(m.at.second_param).point);
+        }
     }
 
     TAVRILON_FORCE_INLINE std::size_t find(std::size_t k) {
@@ -1289,6 +1316,16 @@ struct MinimaFamilies {
         }
     }
 
+    // Whether p lies near a contact, where doubles leave its stationarity
+    // unresolved.
+    bool on_flank(const Member& p) const {
+        if (p.flank < 0) {
+            p.flank = p.at.distance <= SLOPE_REACH * tol.confusion &&
+                      !resolved(valleys.a, valleys.domain_a, valleys.b, valleys.domain_b, p.at, p.on_a - p.on_b);
+        }
+        return p.flank > 0;
+    }
+
     // Whether the valley falls from the higher minimum p towards q, beyond
     // what doubles resolve there, and never rises above p on the way: p then
     // lies on the slope of q's valley (near-parallel curves leave the
@@ -1301,12 +1338,13 @@ struct MinimaFamilies {
     // slope too shallow for the first-order test's share of the distance.
     bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
         if (!(p.at.distance > q.at.distance)) return false;
-        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion &&
-                           !resolved(valleys.a, valleys.domain_a, valleys.b, valleys.domain_b, p.at);
-        if (!flank && p.isolated) return false;
-        const double rounding = rounding_of(reach_of(valleys.a.point(p.at.first_param)), p.at.distance);
+        const double rounding = rounding_of(reach_of(p.on_a), p.at.distance);
+        // The valley at p itself (p's distance settled along the second
+        // curve) is at most p's gap: where that is within rounding nothing
+        // lies lower beyond rounding.
+        if (!(p.gap > rounding)) return false;
+        if (p.isolated && !on_flank(p)) return false;
         const double top = p.at.distance + rounding;
-        // The valley at p itself: p's distance settled along the second curve.
         const double bottom = valleys.valley(p.at, 0.0, ds, dt) - rounding;
         bool falls = false;
         for (double f = SLOPE_FIRST; f < SLOPE_LAST && !falls; f *= SLOPE_RATIO) {
@@ -1341,31 +1379,27 @@ struct MinimaFamilies {
 
     // Whether two strict minima found beyond each other's reach stay two: a
     // strict minimum joins only a neighbour within reach (the end of a run of
-    // equal minima, never a distinct minimum further on), and two strict
-    // ones at a contact (crossings at a clear angle) share it only where they
-    // are one crossing found twice. Above confusion they are one minimum found twice when
-    // their feet lie within confusion of each other on both curves (far from
-    // the origin rounding leaves them apart), or when the distance is flat
-    // between them within what doubles resolve there (far from the origin a
-    // minimum whose distance is flat along the valley is known only that far).
+    // equal minima, never a distinct minimum further on), or one found twice.
+    // At a contact that is one crossing found twice (the points lie no
+    // further apart on each curve than from the other curve), or one contact
+    // run: the distance stays within confusion on the straight way between
+    // them. Above confusion their feet lie within confusion of each other on
+    // both curves (far from the origin rounding leaves them apart), or the
+    // distance is flat between them within what doubles resolve there (far
+    // from the origin a minimum whose distance is flat along the valley is
+    // known only that far).
     bool stay_apart(const MemberPair& pair, bool contact) const {
         const Member& p = pair.p;
         const Member& q = pair.q;
-        const auto close = [&] {
-            return distance(valleys.a.point(p.at.first_param), valleys.a.point(q.at.first_param)) <= tol.confusion &&
-                   distance(valleys.b.point(p.at.second_param), valleys.b.point(q.at.second_param)) <= tol.confusion;
+        const auto within = [&](double apart) {
+            return distance(p.on_a, q.on_a) <= apart && distance(p.on_b, q.on_b) <= apart;
         };
-        const double reach = std::max(reach_of(valleys.a.point(p.at.first_param)),
-                                      reach_of(valleys.b.point(p.at.second_param)));
-        // At a contact, one crossing found twice: the two points lie no
-        // further apart on each curve than from the other curve.
-        const auto coincide = [&] {
-            const double apart = pair.top + rounding_of(reach, pair.top);
-            return distance(valleys.a.point(p.at.first_param), valleys.a.point(q.at.first_param)) <= apart &&
-                   distance(valleys.b.point(p.at.second_param), valleys.b.point(q.at.second_param)) <= apart;
-        };
-        const auto found_twice = [&] { return flat(pair, rounding_of(reach, pair.top), 7); };
-        return contact ? !coincide() : !(close() || found_twice());
+        const double rounding = rounding_of(std::max(reach_of(p.on_a), reach_of(p.on_b)), pair.top);
+        if (contact) {
+            return !(within(pair.top + rounding) ||
+                     flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, tol.confusion));
+        }
+        return !(within(tol.confusion) || flat(pair, rounding, 7));
     }
 
     // Whether the curves stay within confusion of each other along the
