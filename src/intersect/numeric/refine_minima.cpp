@@ -1343,7 +1343,7 @@ struct MinimaFamilies {
         // curve) is at most p's gap: where that is within rounding nothing
         // lies lower beyond rounding.
         if (!(p.gap > rounding)) return false;
-        if (p.isolated && !on_flank(p)) return false;
+        if (p.isolated && !(p.at.distance - q.at.distance <= tol.confusion) && !on_flank(p)) return false;
         const double top = p.at.distance + rounding;
         const double bottom = valleys.valley(p.at, 0.0, ds, dt) - rounding;
         bool falls = false;
@@ -1399,7 +1399,7 @@ struct MinimaFamilies {
             return !(within(pair.top + rounding) ||
                      flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, tol.confusion));
         }
-        return !(within(tol.confusion) || flat(pair, rounding, 7));
+        return !(within(tol.confusion) || flat(pair, equal_within(pair.top, p.at.first_param), 7));
     }
 
     // Whether the curves stay within confusion of each other along the
