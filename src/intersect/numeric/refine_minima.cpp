@@ -1334,8 +1334,9 @@ struct MinimaFamilies {
     // for doubles to tell (far out where two curves approach each other
     // without end, far from the origin), the lowest of the probes on the way.
     // Probed: a p on the flanks of a contact whose stationarity doubles leave
-    // unresolved, and a p in a flat valley (not isolated), which may lie on a
-    // slope too shallow for the first-order test's share of the distance.
+    // unresolved, a p within confusion of q's distance, and a p in a flat
+    // valley (not isolated), which may lie on a slope too shallow for the
+    // first-order test's share of the distance.
     bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
         if (!(p.at.distance > q.at.distance)) return false;
         const double rounding = rounding_of(reach_of(p.on_a), p.at.distance);
@@ -1385,9 +1386,9 @@ struct MinimaFamilies {
     // run: the distance stays within confusion on the straight way between
     // them. Above confusion their feet lie within confusion of each other on
     // both curves (far from the origin rounding leaves them apart), or the
-    // distance is flat between them within what doubles resolve there (far
-    // from the origin a minimum whose distance is flat along the valley is
-    // known only that far).
+    // distance is flat between them within what the minimiser resolves there
+    // (a minimum whose distance is flat along the valley is known only that
+    // far).
     bool stay_apart(const MemberPair& pair, bool contact) const {
         const Member& p = pair.p;
         const Member& q = pair.q;
@@ -1535,7 +1536,9 @@ struct MinimaFamilies {
             }
             out.push_back(at);
         }
-        sort_by_distance(out);
+        stable_sort_few(out, [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+            return total_order_less(x.distance, y.distance);
+        });
         return out;
     }
 };
