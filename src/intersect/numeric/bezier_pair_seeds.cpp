@@ -313,7 +313,7 @@ private:
 // Whether a piece reaches an end of its curve's pieces; a whole periodic
 // curve has none.
 bool at_end(const CurvePieces& c, const BezierPiece& p) noexcept {
-    return !c.periodic() && (p.lo <= c.piece(0).lo || p.hi >= c.piece(c.size() - 1).hi);
+    return !c.periodic() && (p.lo <= c.piece_lo(0) || p.hi >= c.piece_hi(c.size() - 1));
 }
 
 class PairSearch {
@@ -726,8 +726,8 @@ public:
 
 private:
     bool is_corner_or_end(double t) const noexcept {
-        const double lo = c_.piece(0).lo;
-        const double hi = c_.piece(c_.size() - 1).hi;
+        const double lo = c_.piece_lo(0);
+        const double hi = c_.piece_hi(c_.size() - 1);
         if (c_.periodic()) {
             // The seam is no end: only a corner there counts.
             if (t == hi) t = lo;
@@ -757,7 +757,7 @@ private:
         const Node& nd = c_.levels()[n.level][n.index];
         const std::size_t first = node_first(n);
         const std::size_t last = node_last(n, c_.size());
-        if (!keep(nd.box, nd.dirs, nd.legs, c_.piece(first).lo, c_.piece(last - 1).hi)) return;
+        if (!keep(nd.box, nd.dirs, nd.legs, c_.piece_lo(first), c_.piece_hi(last - 1))) return;
         if (n.level == 0) {
             for (std::size_t i = first; i < last; ++i) piece(c_.piece(i), 0);
             return;
@@ -822,8 +822,8 @@ struct Sides {
 // hair below t: the evaluator takes the span that starts at t); elsewhere one
 // set serves both sides.
 Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
-    const double lo = pieces.piece(0).lo;
-    const double hi = pieces.piece(pieces.size() - 1).hi;
+    const double lo = pieces.piece_lo(0);
+    const double hi = pieces.piece_hi(pieces.size() - 1);
     const auto at = [&](double x) {
         const CurveJet j = e.jet(x);
         return side_derivatives(j.first, j.second);
@@ -968,8 +968,8 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
                            bool swapped, bool ends) {
         std::vector<double> ks;
         if (ends && !dx.is_periodic()) {
-            ks.push_back(px.piece(0).lo);
-            ks.push_back(px.piece(px.size() - 1).hi);
+            ks.push_back(px.piece_lo(0));
+            ks.push_back(px.piece_hi(px.size() - 1));
         }
         ks.insert(ks.end(), px.corners().begin(), px.corners().end());
         PointMinima minima(ey, py, mode, c, leaf);

@@ -159,7 +159,8 @@ InlineList<std::size_t, GRID_MINIMA_LIMIT> profile_minima(std::span<const double
 // falls.
 // `first`: the straight curve is the first of the pair.
 std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& domain_line, const CurveArg& curved,
-                                     const ParamDomain& domain_curved, bool first, double confusion) {
+                                     const ParamDomain& domain_curved, bool first, double confusion,
+                                     std::vector<SeedPair>* fallbacks) {
     const CurveEvaluator e(curved);
     const auto foot = [&](Point3D p) { return std::clamp(line.parameter_of(p), domain_line.lo(), domain_line.hi()); };
     const auto pair = [first](double on_line, double on_curved) {
@@ -196,18 +197,49 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         const Point3D q = e.point(t);
         return distance(line.point_at(foot(q)), q);
     };
+    double reach = 0.0;
+    if (fallbacks != nullptr) {
+        for (std::size_t i = 0; i < n; ++i) reach = std::max(reach, reach_of(profile.point(i)));
+    }
+    // A dip beyond confusion whose neighbouring samples both lie above it by
+    // more than rounding: its lowest point leads to its minimum.
+    const auto isolated = [&](std::size_t i) {
+        const double d = std::sqrt(squares[i]);
+        if (!(d > confusion)) return false;
+        const double rounding = rounding_of(reach, d);
+        const auto rises = [&](std::size_t j) { return std::sqrt(squares[j]) - d > rounding; };
+        const bool below = i > 0 ? rises(i - 1) : !periodic || rises(n - 1);
+        const bool above = i + 1 < n ? rises(i + 1) : !periodic || rises(0);
+        return below && above;
+    };
+    constexpr SeedPair NONE{NAN, NAN};
+    const auto add = [&](SeedPair seed, SeedPair fallback) {
+        seeds.push_back(seed);
+        if (fallbacks != nullptr) fallbacks->push_back(fallback);
+    };
     for (const std::size_t i : profile_minima(std::span(squares).first(n), profile, periodic, confusion)) {
-        seeds.push_back(pair(feet[i], profile.params[i]));
-        // Also the lowest point between the sample's neighbours: the sample
+        // The sample and the lowest point between its neighbours: the sample
         // leads to the minimum nearest it, the lowest point to the bottom of
-        // a flat contact.
+        // a flat contact. In an isolated dip the sample is tried only where
+        // the lowest point leads nowhere.
+        const SeedPair at_sample = pair(feet[i], profile.params[i]);
         const double lo = i > 0 ? profile.params[i - 1] : periodic ? profile.params[n - 1] - period : profile.params[i];
         const double hi = i + 1 < n ? profile.params[i + 1] : periodic ? profile.params[0] + period : profile.params[i];
-        if (!(lo < hi)) continue;
+        if (!(lo < hi)) {
+            add(at_sample, NONE);
+            continue;
+        }
         const double m = brent_minimum(gap, lo, hi, BOTTOM_TOLERANCE);
-        if (gap(m) < std::sqrt(squares[i])) seeds.push_back(pair(foot(e.point(m)), m));
+        if (!(gap(m) < std::sqrt(squares[i]))) {
+            add(at_sample, NONE);
+        } else if (fallbacks != nullptr && isolated(i)) {
+            add(pair(foot(e.point(m)), m), at_sample);
+        } else {
+            add(at_sample, NONE);
+            add(pair(foot(e.point(m)), m), NONE);
+        }
     }
-    for (double t : domain_curved.finite_ends()) seeds.push_back(pair(foot(curved.eval_point(t)), t));
+    for (double t : domain_curved.finite_ends()) add(pair(foot(curved.eval_point(t)), t), NONE);
     return seeds;
 }
 
@@ -220,10 +252,11 @@ std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, 
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
                                 const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
-                                double confusion) {
+                                double confusion, std::vector<SeedPair>* fallbacks) {
+    if (fallbacks != nullptr) fallbacks->clear();
     // Two straight curves (answered in closed form by the search) keep the grid.
-    if (line_a && !line_b) return straight_seeds(*line_a, domain_a, b, domain_b, true, confusion);
-    if (line_b && !line_a) return straight_seeds(*line_b, domain_b, a, domain_a, false, confusion);
+    if (line_a && !line_b) return straight_seeds(*line_a, domain_a, b, domain_b, true, confusion, fallbacks);
+    if (line_b && !line_a) return straight_seeds(*line_b, domain_b, a, domain_a, false, confusion, fallbacks);
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     // The scale only sets the walk over an unbounded range; bounded and

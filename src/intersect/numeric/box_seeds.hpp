@@ -28,8 +28,14 @@ std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, 
                                 const ParamDomain& domain_b, double confusion = 0.0);
 // The same where whether each curve is straight over its domain
 // (Straight::of) is known already.
+// With `fallbacks` (cleared first) a straight curve's profile minimum beyond
+// confusion whose neighbouring samples both lie above it by more than
+// rounding seeds only the lowest point between them, when that is lower,
+// with the sample as its fallback: fallbacks[i] is to be tried where seed i
+// leads to no minimum (NaN: none). Only a straight curve's seeds take them
+// (otherwise fallbacks is left empty).
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
                                 const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
-                                double confusion);
+                                double confusion, std::vector<SeedPair>* fallbacks = nullptr);
 
 }  // namespace tavrilon

@@ -362,6 +362,21 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     return p;
 }
 
+double CurvePieces::piece_lo(std::size_t i) const noexcept {
+    if (tree_ == nullptr && !light_) return single_.lo;
+    const std::size_t span = first_span_ + i;
+    const double lo = light_ ? knots_->flat()[starts_[span]] : tree_->breaks[span];
+    // As piece() clips it.
+    return clip_ ? std::max(lo, lo_) : lo;
+}
+
+double CurvePieces::piece_hi(std::size_t i) const noexcept {
+    if (tree_ == nullptr && !light_) return single_.hi;
+    const std::size_t span = first_span_ + i;
+    const double hi = light_ ? knots_->flat()[starts_[span] + 1] : tree_->breaks[span + 1];
+    return clip_ ? std::min(hi, hi_) : hi;
+}
+
 std::array<double, 2> dot_bounds(const BoundingBox3D& dirs, const BoundingBox3D& a, const BoundingBox3D& b) noexcept {
     double lo = 0.0;
     double hi = 0.0;

@@ -73,6 +73,9 @@ public:
 
     std::size_t size() const noexcept { return count_; }
     BezierPiece piece(std::size_t i) const noexcept;
+    // The parameters where piece i starts and ends, without converting it.
+    double piece_lo(std::size_t i) const noexcept;
+    double piece_hi(std::size_t i) const noexcept;
     // The same written into `out`.
     void piece_into(std::size_t i, BezierPiece& out) const noexcept;
     // A box holding piece i, cheaper than converting it: the box of its

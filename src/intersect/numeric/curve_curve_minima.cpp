@@ -84,8 +84,14 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
                                                const PairStraightness& straight, const Tolerance& tol, SeedMode mode,
                                                bool pieces) {
-    const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion);
-    std::vector<RefinedMinimum> minima = refine_candidates(a, da, b, db, seeds, tol);
+    // Where the subdivision follows to find any minimum the seeds miss, an
+    // isolated dip of a straight curve's profile is refined from its lowest
+    // point alone unless that leads nowhere.
+    std::vector<SeedPair> fallbacks;
+    const bool follows = mode == SeedMode::Extrema && pieces;
+    const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion,
+                                                  follows ? &fallbacks : nullptr);
+    std::vector<RefinedMinimum> minima = refine_candidates(a, da, b, db, seeds, tol, fallbacks);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
     // the Bezier pieces cannot.

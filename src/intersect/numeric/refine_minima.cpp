@@ -940,7 +940,7 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
 
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                              const Tolerance& tol) {
+                                              const Tolerance& tol, std::span<const SeedPair> fallbacks) {
     const std::optional<Bounds1D> bounds_a = domain_a.search_bounds();
     const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
     const std::optional<Bounds2D> bounds = bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b})
@@ -950,11 +950,13 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     PairObjective objective{ea, eb};
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
-    for (const SeedPair& seed : seeds) {
-        if (const std::optional<RefinedMinimum> r = refine_one(seed, objective, ea, domain_a, eb, domain_b, bounds_a,
-                                                               bounds_b, bounds, tol.confusion)) {
-            found.push_back(*r);
-        }
+    const auto refined = [&](const SeedPair& seed) {
+        return refine_one(seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
+    };
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        std::optional<RefinedMinimum> r = refined(seeds[i]);
+        if (!r && i < fallbacks.size() && !std::isnan(fallbacks[i][0])) r = refined(fallbacks[i]);
+        if (r) found.push_back(*r);
     }
     return found;
 }

@@ -27,10 +27,11 @@ struct RefinedMinimum {
 };
 
 // The minima (s on a, t on b) that the seeds lead to, not merged (absorb_minima
-// merges them).
+// merges them). Where seed i leads to no minimum, fallbacks[i] is refined
+// instead when it is given and not NaN (box_seeds.hpp).
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                              const Tolerance& tol);
+                                              const Tolerance& tol, std::span<const SeedPair> fallbacks = {});
 // The same from seed boxes, by their kind (bezier_pair_seeds.hpp): a leaf box is
 // minimised within the box, then over the whole domains from a side it is
 // held on (and, when that fails, from where Gauss–Newton on a(s) = b(t)

@@ -185,6 +185,35 @@ TEST(CurvePiecesTest, TrimmedPiecesCoverTheRange) {
     }
 }
 
+// piece_lo and piece_hi are the ends of piece(i) itself, to the bit: for a
+// span tree, a curve too large for one, a trimmed range that cuts the first
+// and last pieces, a trimmed range inside one span, and a segment.
+TEST(CurvePiecesTest, PieceRangesAreThoseOfThePieces) {
+    Random rng(7103);
+    const std::size_t n = CurvePieces::LARGE_SPANS + 40;
+    std::vector<Point3D> wave;
+    for (std::size_t i = 0; i < n; ++i) wave.push_back({static_cast<double>(i), std::sin(0.7 * i), 0.0});
+    const BSplineCurve3D small = random_spline(rng, 3, 9, true);
+    const BSplineCurve3D large = bspline(3, wave, clamped_uniform(n, 3));
+    const std::vector<CurveArg> curves{whole(small),
+                                       whole(large),
+                                       trimmed(Curve3D(small), 0.23, 0.81),
+                                       trimmed(Curve3D(large), 0.1, 0.9),
+                                       trimmed(Curve3D(small), 0.5, 0.5001),
+                                       trimmed(line(P(1, 2, 3), V(0, 1, 1)), -2.0, 5.0)};
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const std::optional<CurvePieces> p = CurvePieces::of(curves[k], ParamDomain::of(curves[k]));
+        ASSERT_TRUE(p) << k;
+        for (std::size_t i = 0; i < p->size(); ++i) {
+            const BezierPiece q = p->piece(i);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->piece_lo(i)), std::bit_cast<std::uint64_t>(q.lo))
+                << k << " " << i;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->piece_hi(i)), std::bit_cast<std::uint64_t>(q.hi))
+                << k << " " << i;
+        }
+    }
+}
+
 // A curve above the span tree threshold is searched and evaluated without
 // one, and every crossing is counted.
 TEST(CurvePiecesTest, LargeWaveAcrossALineCountsEveryCrossing) {

@@ -137,6 +137,39 @@ TEST(WholeLineMinimaTest, FindsADipInsideANarrowSpanBetweenRisingNeighbours) {
     expect_sound_and_complete(curve, spline, found);
 }
 
+// A closed quadratic that runs into the origin and back along itself (the
+// poles on either side of (0, 0, 0) coincide, so its speed is zero at the
+// tip, t = 3.5), against the z axis through the tip's neighbourhood, whole
+// and as a segment, in both orders: five minima, two of them exact (the tip
+// at distance √0.3125 and t = 2 at √2.5). A start at the lowest point between
+// two profile samples leads nowhere at the tip; the sample itself finds it.
+TEST(WholeLineMinimaTest, FindsEveryMinimumOfAClosedCurveThatDoublesBack) {
+    const std::vector<Point3D> poles{{-2, -2, -1}, {2, 0, 0}, {-1, 2, 0}, {2, 1, 1}, {0, 0, 0}, {2, 1, 1}};
+    const CurveArg curve = whole(
+        BSplineCurve3D::make(2, poles, std::nullopt, {0, 1, 2, 3, 4, 5, 6}, {1, 1, 1, 1, 1, 1, 1}, true).value());
+    // (on the line, on the curve, distance), ascending by distance.
+    const std::vector<CurveCurveExtremum> expected{{-0.1206495612261, 4.936666909083137, 0.3992039877380452},
+                                                   {-0.25, 3.5, std::sqrt(0.3125)},
+                                                   {0.373664594015162, 0.1355179654669947, 0.8715937518930077},
+                                                   {0.0022152100161428, 0.9334385995318187, 1.1043438079926295},
+                                                   {-0.5, 2.0, std::sqrt(2.5)}};
+    const Curve3D axis = line({0, 0, 0}, {0, 0, -1});
+    for (const CurveArg& l : {whole(axis), trimmed(axis, -5.1, 5.1)}) {
+        for (const bool line_first : {true, false}) {
+            const std::vector<CurveCurveExtremum> found =
+                (line_first ? curve_curve_minima(l, curve, kTol) : curve_curve_minima(curve, l, kTol)).minima();
+            ASSERT_EQ(found.size(), expected.size()) << line_first;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const double s = line_first ? found[i].first_param : found[i].second_param;
+                const double t = line_first ? found[i].second_param : found[i].first_param;
+                EXPECT_NEAR(s, expected[i].first_param, 1e-9) << i << " " << line_first;
+                EXPECT_NEAR(t, expected[i].second_param, 1e-9) << i << " " << line_first;
+                EXPECT_NEAR(found[i].distance, expected[i].distance, 1e-12) << i << " " << line_first;
+            }
+        }
+    }
+}
+
 // C0 corners pointing at the line, on a polyline and on a quadratic with a
 // double knot: the minimum sits exactly on the corner's knot.
 TEST(WholeLineMinimaTest, FindsTheMinimumAtACorner) {
