@@ -68,3 +68,35 @@ def test_a_family_along_a_straight_run_comes_back_once(name, k, off):
             assert abs((p.y - off) - k) <= rounding, where
             assert abs(p.x - q.x) <= rounding and abs((q.y - off)) <= rounding, where
             assert abs(d - k) <= rounding + 1e-12 * k, where
+
+
+# A shelf: from its start at height 1 the polyline climbs to a run at height
+# 5 from x = 2 to 6, parallel to the x axis. Every point of the run is a
+# minimum at distance 5, however the distance falls towards the start (a
+# minimum at distance 1) beyond the run's left end.
+SHELF = [(0, 1, 0), (2, 5, 0), (6, 5, 0)]
+
+
+@pytest.mark.parametrize("k,off", PLACEMENTS)
+def test_a_shelf_falling_away_at_one_end_comes_back_once(k, off):
+    shelf = polyline(SHELF, k, off)
+    axis = Line3D(at((0, 0, 0), k, off), X)
+    for f in CONFUSIONS:
+        tol = Tolerance(confusion=f * k)
+        for swap in (False, True):
+            got = tavrilon.curve_curve_extrema(axis, shelf, tol) if swap else tavrilon.curve_curve_extrema(
+                shelf, axis, tol)
+            where = (k, off, f, swap, got)
+            assert len(got) == 2, where
+            rounding = 1e-12 * (k + abs(off))
+            for (s, t, d), height in zip(got, (1, 5)):
+                if swap:
+                    s, t = t, s
+                p = shelf.eval_point(s)
+                q = axis.eval_point(t)
+                assert abs(d - height * k) <= rounding + 1e-12 * k, where
+                assert abs((p.y - off) - height * k) <= rounding, where
+                assert abs(p.x - q.x) <= rounding and abs(q.y - off) <= rounding, where
+                # The start, or a point of the run short of the left end,
+                # where the distance falls away.
+                assert (s == 0.0) if height == 1 else (1.0 < s <= 2.0), where

@@ -227,6 +227,16 @@ struct GeneralValleys {
     double valley_back(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return valley_gap(b, a, k.second_param + f * dt, k.first_param + f * ds, k.first_param, k.first_param + ds);
     }
+    // The valley at a fraction f of the way from k, either way (f < 0: away
+    // from the target), the foot within dt of k's either way; infinite off a
+    // bounded first curve.
+    double valley_either_way(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        const double s = k.first_param + f * ds;
+        const std::optional<Bounds1D> bounds = domain_a.search_bounds();
+        if (bounds && !(s >= bounds->lo && s <= bounds->hi)) return INFINITY;
+        const double reach = std::abs(dt);
+        return valley_gap(a, b, s, k.second_param + f * dt, k.second_param - reach, k.second_param + reach);
+    }
     // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
     // handed to `visit(along, on)` until it returns false: each foot sought
     // from the straight way (along) and from the one before (on), as the
@@ -1356,7 +1366,22 @@ struct MinimaFamilies {
             falls = v < bottom;
         }
         const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
-        return lowest && (falls || *lowest < bottom);
+        return lowest && (falls || *lowest < bottom) && (p.isolated || !on_shelf(p, q, ds, dt));
+    }
+
+    // Whether p's distance stays equal, within what the minimiser resolves,
+    // over more than confusion on one side of it along the valley: every
+    // point of such a stretch is a minimum whatever its ends do, so p stands
+    // for a family there, on no slope.
+    bool on_shelf(const Member& p, const Member& q, double ds, double dt) const {
+        const double apart = std::max(distance(p.on_a, q.on_a), distance(p.on_b, q.on_b));
+        if (!(apart > 0.0)) return false;
+        const double f = 2.0 * tol.confusion / apart;
+        const double within = equal_within(p.at.distance, p.at.first_param);
+        const auto level = [&](double g) {
+            return std::abs(valleys.valley_either_way(p.at, g, ds, dt) - p.at.distance) <= within;
+        };
+        return (f < 1.0 && level(0.5 * f) && level(f)) || (level(-0.5 * f) && level(-f));
     }
 
     // Whether minimum x, which stands for its run, lies on the slope of y's
