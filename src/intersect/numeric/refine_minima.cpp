@@ -67,6 +67,15 @@ constexpr double SLOPE_RATIO = 16.0;
 constexpr double SLOPE_LAST = 0x1p-4;
 // Probes of the valley on the rest of the way, evenly spaced.
 constexpr int SLOPE_PROBES = 8;
+// The fraction of the way to a lower minimum over which the valley must
+// stay level on the far side of a minimum for it to stand for a shelf.
+constexpr double SHELF_RUN = 0.125;
+// How many roundings of the distance a shelf's level allows (its foot is
+// found by a few Newton steps).
+constexpr double SHELF_ROUNDING = 4.0;
+// How far beyond that level the fall to the lower minimum over the run must
+// lie for the two to be told apart.
+constexpr double SHELF_CLEAR = 16.0;
 // Minima within this multiple of confusion are probed for a slope unless
 // the distance rises both ways from them along each curve.
 constexpr double SLOPE_REACH = 256.0;
@@ -1369,19 +1378,25 @@ struct MinimaFamilies {
         return lowest && (falls || *lowest < bottom) && (p.isolated || !on_shelf(p, q, ds, dt));
     }
 
-    // Whether p's distance stays equal, within what the minimiser resolves,
-    // over more than confusion on one side of it along the valley: every
-    // point of such a stretch is a minimum whatever its ends do, so p stands
-    // for a family there, on no slope.
+    // Whether p, beyond confusion of the other curve, keeps its distance to
+    // within what doubles resolve along the valley away from q over more
+    // than confusion and over an eighth of the way to q: every point of such
+    // a stretch is a minimum whatever its ends do, so p stands for a family
+    // there, on no slope. (A slope too shallow to tell over confusion alone,
+    // as where a curve nears its asymptote, does not stay level that far.)
     bool on_shelf(const Member& p, const Member& q, double ds, double dt) const {
+        if (!(p.at.distance > tol.confusion)) return false;
         const double apart = std::max(distance(p.on_a, q.on_a), distance(p.on_b, q.on_b));
-        if (!(apart > 0.0)) return false;
         const double f = 2.0 * tol.confusion / apart;
-        const double within = equal_within(p.at.distance, p.at.first_param);
+        if (!(f < SHELF_RUN)) return false;
+        const double within = SHELF_ROUNDING * rounding_of(std::max(reach_of(p.on_a), reach_of(p.on_b)), p.at.distance);
+        // Where doubles cannot tell a fall to q's level from a shelf, p stays
+        // on the slope.
+        if (!((p.at.distance - q.at.distance) * SHELF_RUN > SHELF_CLEAR * within)) return false;
         const auto level = [&](double g) {
-            return std::abs(valleys.valley_either_way(p.at, g, ds, dt) - p.at.distance) <= within;
+            return std::abs(valleys.valley_either_way(p.at, -g, ds, dt) - p.at.distance) <= within;
         };
-        return (f < 1.0 && level(0.5 * f) && level(f)) || (level(-0.5 * f) && level(-f));
+        return level(f) && level(0.5 * SHELF_RUN) && level(SHELF_RUN);
     }
 
     // Whether minimum x, which stands for its run, lies on the slope of y's
