@@ -1,6 +1,7 @@
 #include "intersect/numeric/refine_minima.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -81,6 +82,10 @@ constexpr double SHELF_CLEAR = 16.0;
 constexpr double SLOPE_REACH = 256.0;
 // Newton steps for the foot at each of them, from the one before.
 constexpr int WALK_STEPS = 8;
+// How many confusions beyond a crossing's distance its curves' derivatives
+// must put the first probe towards another crossing for the two to part
+// with no probe.
+constexpr double PARTING = 4.0;
 // Samples of a closed curve from which a family's anchor is sought.
 constexpr int ANCHOR_SAMPLES = 8;
 
@@ -1133,8 +1138,8 @@ std::vector<CurveCurveExtremum> extrema_of(const std::vector<RefinedMinimum>& ke
 // A stable sort that takes no buffer from the heap for the few minima most
 // searches find.
 constexpr std::size_t FEW = 32;
-template <class T, class Less>
-void stable_sort_few(std::vector<T>& v, Less less) {
+template <class Range, class Less>
+void stable_sort_few(Range& v, Less less) {
     if (v.size() <= FEW) {
         small_stable_sort(v.begin(), v.end(), less);
     } else {
@@ -1155,16 +1160,21 @@ struct SameMinimum {
     }
 };
 
-// The extra minima with each set of coinciding ones reduced to its lowest,
-// ascending by distance. Runs along s hold every member within the tolerance
-// of the first in s; within a run, members that also agree in t collapse.
-std::vector<RefinedMinimum> lowest_of_coinciding(std::vector<RefinedMinimum>& extra, const SameMinimum& same) {
+// The minima with each set of coinciding ones reduced to its lowest, in
+// place, ascending by distance. Runs along s hold every member within the
+// tolerance of the first in s; within a run, members that also agree in t
+// collapse.
+void keep_lowest_of_coinciding(std::vector<RefinedMinimum>& extra, const SameMinimum& same) {
     stable_sort_few(extra, [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return x.extremum.first_param < y.extremum.first_param;
     });
-    std::vector<RefinedMinimum> distinct;
-    distinct.reserve(extra.size());
-    std::vector<bool> taken;  // per run, reused
+    // Each lowest goes to the next place kept, never beyond the member whose
+    // set it closes: every place before that is done with.
+    std::size_t kept = 0;
+    // The run's members taken into another's set: bits for a run of up to
+    // 64, a vector (reused) beyond.
+    std::uint64_t bits = 0;
+    std::vector<bool> many;
     for (std::size_t i = 0; i < extra.size();) {
         std::size_t j = i + 1;
         std::size_t best = i;
@@ -1172,24 +1182,31 @@ std::vector<RefinedMinimum> lowest_of_coinciding(std::vector<RefinedMinimum>& ex
                                        (std::abs(extra[i].extremum.first_param) + 1.0) * same.parametric) {
             ++j;
         }
-        taken.assign(j - i, false);
+        const bool few = j - i <= 64;
+        bits = 0;
+        if (!few) many.assign(j - i, false);
+        const auto taken = [&](std::size_t r) { return few ? ((bits >> r) & 1U) != 0 : static_cast<bool>(many[r]); };
         for (std::size_t k = i; k < j; ++k) {
-            if (taken[k - i]) continue;
+            if (taken(k - i)) continue;
             best = k;
             for (std::size_t l = k + 1; l < j; ++l) {
-                if (!taken[l - i] && same(extra[k].extremum, extra[l].extremum)) {
-                    taken[l - i] = true;
+                if (!taken(l - i) && same(extra[k].extremum, extra[l].extremum)) {
+                    if (few) {
+                        bits |= std::uint64_t{1} << (l - i);
+                    } else {
+                        many[l - i] = true;
+                    }
                     if (total_order_less(extra[l].extremum.distance, extra[best].extremum.distance)) best = l;
                 }
             }
-            distinct.push_back(extra[best]);
+            extra[kept++] = extra[best];
         }
         i = j;
     }
-    stable_sort_few(distinct, [](const RefinedMinimum& x, const RefinedMinimum& y) {
+    extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(kept), extra.end());
+    stable_sort_few(extra, [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
-    return distinct;
 }
 
 // A minimum taking part in the families: kept (`old`) or new.
@@ -1208,6 +1225,18 @@ struct Member {
     Point3D on_a{};
     Point3D on_b{};
     double gap = 0.0;
+    // The curves' first and second derivatives there, found for a member
+    // within confusion of the other curve (zero otherwise).
+    Vector3D a1{};
+    Vector3D a2{};
+    Vector3D b1{};
+    Vector3D b2{};
+    // Its family's next member towards the root (MinimaFamilies), whether
+    // its family holds minima with distinct parameters, and its place in the
+    // order of the first parameter.
+    std::size_t root = 0;
+    bool grew = false;
+    std::size_t position = 0;
 };
 
 // The kept minima, then the distinct extra ones that are new: an extra
@@ -1235,8 +1264,9 @@ std::vector<Member> members_of(const std::vector<RefinedMinimum>& kept, const st
 // The members' indices in the order of the first parameter and in that of
 // the second.
 struct NeighbourOrders {
-    std::vector<std::size_t> by_first;
-    std::vector<std::size_t> by_second;
+    std::vector<std::size_t> both;  // by the first, then by the second
+    std::span<const std::size_t> by_first() const { return {both.data(), both.size() / 2}; }
+    std::span<const std::size_t> by_second() const { return {both.data() + both.size() / 2, both.size() / 2}; }
 };
 
 // Ties in one parameter (minima on one end or corner of a curve) go in the
@@ -1244,19 +1274,22 @@ struct NeighbourOrders {
 // itself. The keys sit together, for a sort without indirection.
 NeighbourOrders neighbour_orders(const std::vector<Member>& members) {
     const std::size_t m = members.size();
-    NeighbourOrders orders{std::vector<std::size_t>(m), std::vector<std::size_t>(m)};
+    NeighbourOrders orders{std::vector<std::size_t>(2 * m)};
     struct Key {
         double s;
         double t;
         std::size_t k;
     };
-    std::vector<Key> keys(m);
+    // On the stack for few members.
+    std::array<Key, FEW> few;
+    std::vector<Key> many(m <= FEW ? 0 : m);
+    std::span<Key> keys = m <= FEW ? std::span<Key>(few.data(), m) : std::span<Key>(many);
     for (std::size_t k = 0; k < m; ++k) keys[k] = {members[k].at.first_param, members[k].at.second_param, k};
     stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
-    for (std::size_t k = 0; k < m; ++k) orders.by_first[k] = keys[k].k;
+    for (std::size_t k = 0; k < m; ++k) orders.both[k] = keys[k].k;
     for (Key& key : keys) std::swap(key.s, key.t);
     stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
-    for (std::size_t k = 0; k < m; ++k) orders.by_second[k] = keys[k].k;
+    for (std::size_t k = 0; k < m; ++k) orders.both[m + k] = keys[k].k;
     return orders;
 }
 
@@ -1285,23 +1318,29 @@ struct MinimaFamilies {
     const Tolerance& tol;
     Point3D centre;
     std::vector<Member>& members;
-    std::vector<std::size_t> root;
-    std::vector<bool> grew;
 
     MinimaFamilies(const GeneralValleys& v, const SameMinimum& sm, const Tolerance& t, Point3D c,
                    std::vector<Member>& ms)
-        : valleys(v), same(sm), tol(t), centre(c), members(ms), root(ms.size()), grew(ms.size(), false) {
+        : valleys(v), same(sm), tol(t), centre(c), members(ms) {
         for (std::size_t k = 0; k < ms.size(); ++k) {
-            root[k] = k;
             Member& m = ms[k];
+            m.root = k;
             m.on_a = v.a.point(m.at.first_param);
             m.on_b = v.b.point(m.at.second_param);
-            m.gap = distance(m.on_a, v.b.jet(m.at.second_param).point);
+            const CurveJet jb = v.b.jet(m.at.second_param);
+            m.gap = distance(m.on_a, jb.point);
+            if (m.at.distance <= t.confusion) {
+                const CurveJet ja = v.a.jet(m.at.first_param);
+                m.a1 = ja.first;
+                m.a2 = ja.second;
+                m.b1 = jb.first;
+                m.b2 = jb.second;
+            }
         }
     }
 
     TAVRILON_FORCE_INLINE std::size_t find(std::size_t k) {
-        while (root[k] != k) k = root[k] = root[root[k]];
+        while (members[k].root != k) k = members[k].root = members[members[k].root].root;
         return k;
     }
 
@@ -1329,11 +1368,11 @@ struct MinimaFamilies {
     // `family` marks it as holding minima with distinct parameters.
     TAVRILON_FORCE_INLINE void unite(std::size_t rp, std::size_t rq, bool family) {
         if (lower(rq, rp)) {
-            root[rp] = rq;
-            grew[rq] = grew[rq] || grew[rp] || family;
+            members[rp].root = rq;
+            members[rq].grew = members[rq].grew || members[rp].grew || family;
         } else {
-            root[rq] = rp;
-            grew[rp] = grew[rp] || grew[rq] || family;
+            members[rq].root = rp;
+            members[rp].grew = members[rp].grew || members[rq].grew || family;
         }
     }
 
@@ -1439,10 +1478,24 @@ struct MinimaFamilies {
         };
         const double rounding = rounding_of(std::max(reach_of(p.on_a), reach_of(p.on_b)), pair.top);
         if (contact) {
-            return !(within(pair.top + rounding) ||
-                     flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, tol.confusion));
+            if (within(pair.top + rounding)) return false;
+            return parts_at_end_probe(p, pair.ds, pair.dt) || parts_at_end_probe(q, -pair.ds, -pair.dt) ||
+                   !flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, tol.confusion);
         }
         return !(within(tol.confusion) || flat(pair, equal_within(pair.top, p.at.first_param), 7));
+    }
+
+    // Whether the distance at the probe of flat_between nearest to p on the
+    // straight way (ds, dt) from p, an eighth of it, lies far beyond
+    // confusion of p's, as p's derivatives tell to second order with twice
+    // the second-order part kept back for what lies beyond: curves crossing
+    // at an angle part at once, with no probe to tell it.
+    bool parts_at_end_probe(const Member& p, double ds, double dt) const {
+        constexpr double f = 1.0 / 8.0;
+        const Vector3D first = (p.a1 * ds - p.b1 * dt) * f;
+        const Vector3D second = (p.a2 * (ds * ds) - p.b2 * (dt * dt)) * (0.5 * f * f);
+        const double lowest = magnitude((p.on_a - p.on_b) + first + second) - 2.0 * magnitude(second);
+        return lowest > p.at.distance + PARTING * tol.confusion;
     }
 
     // Whether the curves stay within confusion of each other along the
@@ -1534,24 +1587,23 @@ struct MinimaFamilies {
         const std::size_t m = members.size();
         for (std::size_t x = 0; x < m; ++x) {
             for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
-                join(orders.by_first[x], orders.by_first[y]);
+                join(orders.by_first()[x], orders.by_first()[y]);
             }
         }
-        std::vector<std::size_t> position(m);
-        for (std::size_t k = 0; k < m; ++k) position[orders.by_first[k]] = k;
+        for (std::size_t k = 0; k < m; ++k) members[orders.by_first()[k]].position = k;
         for (std::size_t x = 0; x < m; ++x) {
             for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
-                const std::size_t px = position[orders.by_second[x]];
-                const std::size_t py = position[orders.by_second[y]];
+                const std::size_t px = members[orders.by_second()[x]].position;
+                const std::size_t py = members[orders.by_second()[y]].position;
                 if ((px > py ? px - py : py - px) <= NEIGHBOURS) continue;
-                join(orders.by_second[x], orders.by_second[y]);
+                join(orders.by_second()[x], orders.by_second()[y]);
             }
         }
     }
 
     // The first members in an order joined with the last ones: neighbours
     // across the seam of a periodic curve.
-    void join_across_seam(const std::vector<std::size_t>& along) {
+    void join_across_seam(std::span<const std::size_t> along) {
         const std::size_t m = members.size();
         for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
             for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
@@ -1562,13 +1614,14 @@ struct MinimaFamilies {
 
     // Each family's lowest member, ascending by distance. A family of equal
     // minima is reported at the first curve's base point when the family
-    // reaches it, else at the second's, as merge_valleys does.
+    // reaches it, else at the second's.
     std::vector<CurveCurveExtremum> lowest_of_families() {
         std::vector<CurveCurveExtremum> out;
+        out.reserve(members.size());
         for (std::size_t k = 0; k < members.size(); ++k) {
             if (find(k) != k) continue;
             CurveCurveExtremum at = members[k].at;
-            if (grew[k]) {
+            if (members[k].grew) {
                 const double rounding = equal_within(at.distance, at.first_param);
                 const std::optional<CurveCurveExtremum> moved = family_anchor(
                     valleys, at, [&](const ValleyAnchor& anchor) {
@@ -1601,14 +1654,14 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     const CurveEvaluator eb(b);
     const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
     const SameMinimum same{domain_a, domain_b, tol.parametric};
-    const std::vector<RefinedMinimum> old = lowest_of_coinciding(kept, same);
-    const std::vector<RefinedMinimum> distinct = lowest_of_coinciding(extra, same);
-    std::vector<Member> members = members_of(old, distinct, same);
+    keep_lowest_of_coinciding(kept, same);
+    keep_lowest_of_coinciding(extra, same);
+    std::vector<Member> members = members_of(kept, extra, same);
     const NeighbourOrders orders = neighbour_orders(members);
     MinimaFamilies families(valleys, same, tol, centre, members);
     families.join_neighbours(orders);
-    if (domain_a.is_periodic()) families.join_across_seam(orders.by_first);
-    if (domain_b.is_periodic()) families.join_across_seam(orders.by_second);
+    if (domain_a.is_periodic()) families.join_across_seam(orders.by_first());
+    if (domain_b.is_periodic()) families.join_across_seam(orders.by_second());
     return families.lowest_of_families();
 }
 
