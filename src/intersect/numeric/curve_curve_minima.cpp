@@ -91,7 +91,7 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     const bool follows = mode == SeedMode::Extrema && pieces;
     const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion,
                                                   follows ? &fallbacks : nullptr);
-    std::vector<RefinedMinimum> minima = refine_minima(a, da, b, db, seeds, tol, fallbacks);
+    std::vector<RefinedMinimum> minima = refine_candidates(a, da, b, db, seeds, tol, fallbacks);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     // The grid seeds can miss a crossing or a minimum; the subdivision of
     // the Bezier pieces cannot.

@@ -1,7 +1,9 @@
 #include "intersect/numeric/refine_minima.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "intersect/numeric/curve_evaluator.hpp"
@@ -12,6 +14,7 @@
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
 #include "math/one_sided_minimum.hpp"
+#include "math/small_sort.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/platform.hpp"
 
@@ -65,11 +68,24 @@ constexpr double SLOPE_RATIO = 16.0;
 constexpr double SLOPE_LAST = 0x1p-4;
 // Probes of the valley on the rest of the way, evenly spaced.
 constexpr int SLOPE_PROBES = 8;
+// The fraction of the way to a lower minimum over which the valley must
+// stay level on the far side of a minimum for it to stand for a shelf.
+constexpr double SHELF_RUN = 0.125;
+// How many roundings of the distance a shelf's level allows (its foot is
+// found by a few Newton steps).
+constexpr double SHELF_ROUNDING = 4.0;
+// How far beyond that level the fall to the lower minimum over the run must
+// lie for the two to be told apart.
+constexpr double SHELF_CLEAR = 16.0;
 // Minima within this multiple of confusion are probed for a slope unless
 // the distance rises both ways from them along each curve.
 constexpr double SLOPE_REACH = 256.0;
 // Newton steps for the foot at each of them, from the one before.
 constexpr int WALK_STEPS = 8;
+// How many confusions beyond a crossing's distance its curves' derivatives
+// must put the first probe towards another crossing for the two to part
+// with no probe.
+constexpr double PARTING = 4.0;
 // Samples of a closed curve from which a family's anchor is sought.
 constexpr int ANCHOR_SAMPLES = 8;
 
@@ -118,9 +134,9 @@ bool holds_both_ways(const CurveEvaluator& e, double x, const std::optional<Boun
 // Whether a minimum is one beyond doubt: along each curve the distance does
 // not fall on either side beyond a small fraction of it (the foot of the
 // perpendicular there, or the minimum held at an end or a corner).
+// `d` is the difference of its points, a's less b's.
 bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
-              const ParamDomain& domain_b, const CurveCurveExtremum& at) {
-    const Vector3D d = ea.point(at.first_param) - eb.point(at.second_param);
+              const ParamDomain& domain_b, const CurveCurveExtremum& at, Vector3D d) {
     const SlopeSlack slack = even_slack(STATIONARY * magnitude(d));
     return holds_both_ways(ea, at.first_param, domain_a.search_bounds(), d, true, slack) &&
            holds_both_ways(eb, at.second_param, domain_b.search_bounds(), d, false, slack);
@@ -225,29 +241,65 @@ struct GeneralValleys {
     double valley_back(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return valley_gap(b, a, k.second_param + f * dt, k.first_param + f * ds, k.first_param, k.first_param + ds);
     }
+    // The valley at a fraction f of the way from k, either way (f < 0: away
+    // from the target), the foot within dt of k's either way; infinite off a
+    // bounded first curve.
+    double valley_either_way(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        const double s = k.first_param + f * ds;
+        const std::optional<Bounds1D> bounds = domain_a.search_bounds();
+        if (bounds && !(s >= bounds->lo && s <= bounds->hi)) return INFINITY;
+        const double reach = std::abs(dt);
+        return valley_gap(a, b, s, k.second_param + f * dt, k.second_param - reach, k.second_param + reach);
+    }
     // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
-    // nothing when it lies above `top` at one of them: each foot sought from
-    // the straight way and from the one before, as the valley's course in t
-    // can stray far from the straight way on a long one. Else the lowest of
-    // the valley along the feet followed from k's own (one sought from the
-    // straight way can jump to another valley).
-    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+    // handed to `visit(along, on)` until it returns false: each foot sought
+    // from the straight way (along) and from the one before (on), as the
+    // valley's course in t can stray far from the straight way on a long one
+    // or along a rational curve. The last foot followed, nothing when a visit
+    // failed.
+    template <class Visit>
+    std::optional<double> walk_valley(const CurveCurveExtremum& k, double ds, double dt, int n, Visit&& visit) const {
         double t = k.second_param;
-        double lowest = INFINITY;
+        const double hi = k.second_param + dt;
         for (int i = 1; i < n; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(n);
             const Point3D p = a.point(k.first_param + f * ds);
-            const double hi = k.second_param + dt;
             const ValleyFoot along = valley_foot(p, b, k.second_param + f * dt, k.second_param, hi);
             const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
-            if (!(std::min(on.gap, along.gap) <= top)) return std::nullopt;
+            if (!visit(along, on)) return std::nullopt;
             t = on.t;
-            lowest = std::min(lowest, on.gap);
         }
-        return lowest;
+        return t;
     }
-    double first_difference(double s, double sk) const noexcept { return domain_a.difference(s, sk); }
-    double second_difference(double t, double tk) const noexcept { return domain_b.difference(t, tk); }
+    // The valley from k, nothing when it lies above `top` at one of the
+    // fractions i / n; else the lowest of the valley along the feet followed
+    // from k's own (one sought from the straight way can jump to another
+    // valley).
+    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+        double lowest = INFINITY;
+        const bool below = walk_valley(k, ds, dt, n, [&](const ValleyFoot& along, const ValleyFoot& on) {
+                               if (!(std::min(on.gap, along.gap) <= top)) return false;
+                               lowest = std::min(lowest, on.gap);
+                               return true;
+                           }).has_value();
+        return below ? std::optional<double>(lowest) : std::nullopt;
+    }
+    // Whether k's distance and the valley at `probes` evenly spaced points
+    // of the way from k stay within `within` of the distance d, the feet
+    // followed along the second curve reaching k + (ds, dt): within half a
+    // probe's share of dt (from one point of the first curve every foot on a
+    // circle about it is as near, but that is no valley along the first).
+    bool flat_valley(const CurveCurveExtremum& k, double ds, double dt, double d, double within, int probes) const {
+        if (!(std::abs(k.distance - d) <= within)) return false;
+        const std::optional<double> last = walk_valley(k, ds, dt, probes + 1,
+                                                       [&](const ValleyFoot& along, const ValleyFoot& on) {
+                                                           return std::abs(std::min(on.gap, along.gap) - d) <= within;
+                                                       });
+        if (!last) return false;
+        const double target = k.second_param + dt;
+        const double end = valley_foot(a.point(k.first_param + ds), b, *last, k.second_param, target, WALK_STEPS).t;
+        return std::abs(end - target) <= 0.5 * std::abs(dt) / static_cast<double>(probes + 1);
+    }
 
     // Side 0: the first curve's base parameter against its nearest point on
     // the second curve from k; side 1 the other way round. Nothing where the
@@ -258,7 +310,7 @@ struct GeneralValleys {
     std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
         ValleyAnchor r = side == 0 ? anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param)
                                    : anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
-        if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds, r.rounding};
+        if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds};
         const double s = r.at.first_param;
         const double t = r.at.second_param;
         const auto minimum = [&](double x, double y) {
@@ -317,10 +369,7 @@ private:
         }
         yb = domain_y.wrap(yb);
         const double db = magnitude(y.point(yb) - p);
-        return {{xb, yb, db},
-                domain_x.difference(xb, x_from),
-                domain_y.difference(yb, y_from),
-                rounding_of(reach_of(p), db)};
+        return {{xb, yb, db}, domain_x.difference(xb, x_from), domain_y.difference(yb, y_from)};
     }
 };
 
@@ -913,27 +962,6 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
 
 }  // namespace
 
-std::vector<RefinedMinimum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                          const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                          const Tolerance& tol, std::span<const SeedPair> fallbacks) {
-    const CurveEvaluator ea(a);
-    const CurveEvaluator eb(b);
-    const std::vector<RefinedMinimum> candidates = refine_candidates(a, domain_a, b, domain_b, seeds, tol, fallbacks);
-    std::vector<CurveCurveExtremum> found;
-    found.reserve(candidates.size());
-    for (const RefinedMinimum& r : candidates) found.push_back(r.extremum);
-    // A minimum kept as it was found keeps its mark; one moved to its
-    // family's anchor lies in a flat valley.
-    std::vector<RefinedMinimum> out;
-    for (const CurveCurveExtremum& e :
-         merge_valleys(GeneralValleys{ea, domain_a, eb, domain_b, tol.confusion}, std::move(found), tol)) {
-        const auto same = std::find_if(candidates.begin(), candidates.end(),
-                                       [&](const RefinedMinimum& r) { return r.extremum == e; });
-        out.push_back({e, same != candidates.end() && same->isolated, 0.0, 0.0});
-    }
-    return out;
-}
-
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol, std::span<const SeedPair> fallbacks) {
@@ -1107,6 +1135,18 @@ std::vector<CurveCurveExtremum> extrema_of(const std::vector<RefinedMinimum>& ke
     return out;
 }
 
+// A stable sort that takes no buffer from the heap for the few minima most
+// searches find.
+constexpr std::size_t FEW = 32;
+template <class Range, class Less>
+void stable_sort_few(Range& v, Less less) {
+    if (v.size() <= FEW) {
+        small_stable_sort(v.begin(), v.end(), less);
+    } else {
+        std::stable_sort(v.begin(), v.end(), less);
+    }
+}
+
 // Whether two minima are one: parameters within `parametric`, across a seam
 // of a periodic curve too.
 struct SameMinimum {
@@ -1120,16 +1160,21 @@ struct SameMinimum {
     }
 };
 
-// The extra minima with each set of coinciding ones reduced to its lowest,
-// ascending by distance. Runs along s hold every member within the tolerance
-// of the first in s; within a run, members that also agree in t collapse.
-std::vector<RefinedMinimum> lowest_of_coinciding(std::vector<RefinedMinimum>& extra, const SameMinimum& same) {
-    std::stable_sort(extra.begin(), extra.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
+// The minima with each set of coinciding ones reduced to its lowest, in
+// place, ascending by distance. Runs along s hold every member within the
+// tolerance of the first in s; within a run, members that also agree in t
+// collapse.
+void keep_lowest_of_coinciding(std::vector<RefinedMinimum>& extra, const SameMinimum& same) {
+    stable_sort_few(extra, [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return x.extremum.first_param < y.extremum.first_param;
     });
-    std::vector<RefinedMinimum> distinct;
-    distinct.reserve(extra.size());
-    std::vector<bool> taken;  // per run, reused
+    // Each lowest goes to the next place kept, never beyond the member whose
+    // set it closes: every place before that is done with.
+    std::size_t kept = 0;
+    // The run's members taken into another's set: bits for a run of up to
+    // 64, a vector (reused) beyond.
+    std::uint64_t bits = 0;
+    std::vector<bool> many;
     for (std::size_t i = 0; i < extra.size();) {
         std::size_t j = i + 1;
         std::size_t best = i;
@@ -1137,24 +1182,31 @@ std::vector<RefinedMinimum> lowest_of_coinciding(std::vector<RefinedMinimum>& ex
                                        (std::abs(extra[i].extremum.first_param) + 1.0) * same.parametric) {
             ++j;
         }
-        taken.assign(j - i, false);
+        const bool few = j - i <= 64;
+        bits = 0;
+        if (!few) many.assign(j - i, false);
+        const auto taken = [&](std::size_t r) { return few ? ((bits >> r) & 1U) != 0 : static_cast<bool>(many[r]); };
         for (std::size_t k = i; k < j; ++k) {
-            if (taken[k - i]) continue;
+            if (taken(k - i)) continue;
             best = k;
             for (std::size_t l = k + 1; l < j; ++l) {
-                if (!taken[l - i] && same(extra[k].extremum, extra[l].extremum)) {
-                    taken[l - i] = true;
+                if (!taken(l - i) && same(extra[k].extremum, extra[l].extremum)) {
+                    if (few) {
+                        bits |= std::uint64_t{1} << (l - i);
+                    } else {
+                        many[l - i] = true;
+                    }
                     if (total_order_less(extra[l].extremum.distance, extra[best].extremum.distance)) best = l;
                 }
             }
-            distinct.push_back(extra[best]);
+            extra[kept++] = extra[best];
         }
         i = j;
     }
-    std::stable_sort(distinct.begin(), distinct.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
+    extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(kept), extra.end());
+    stable_sort_few(extra, [](const RefinedMinimum& x, const RefinedMinimum& y) {
         return total_order_less(x.extremum.distance, y.extremum.distance);
     });
-    return distinct;
 }
 
 // A minimum taking part in the families: kept (`old`) or new.
@@ -1164,6 +1216,27 @@ struct Member {
     bool old;
     double s_reach;
     double t_reach;
+    // Whether it lies on the flank of a contact (MinimaFamilies::on_flank),
+    // found once when first asked: −1 not yet.
+    mutable std::int8_t flank = -1;
+    // Its points on each curve, and the gap between its first curve's point
+    // and the second curve's jet there (the valley's start at it), found
+    // once for the families.
+    Point3D on_a{};
+    Point3D on_b{};
+    double gap = 0.0;
+    // The curves' first and second derivatives there, found for a member
+    // within confusion of the other curve (zero otherwise).
+    Vector3D a1{};
+    Vector3D a2{};
+    Vector3D b1{};
+    Vector3D b2{};
+    // Its family's next member towards the root (MinimaFamilies), whether
+    // its family holds minima with distinct parameters, and its place in the
+    // order of the first parameter.
+    std::size_t root = 0;
+    bool grew = false;
+    std::size_t position = 0;
 };
 
 // The kept minima, then the distinct extra ones that are new: an extra
@@ -1191,8 +1264,9 @@ std::vector<Member> members_of(const std::vector<RefinedMinimum>& kept, const st
 // The members' indices in the order of the first parameter and in that of
 // the second.
 struct NeighbourOrders {
-    std::vector<std::size_t> by_first;
-    std::vector<std::size_t> by_second;
+    std::vector<std::size_t> both;  // by the first, then by the second
+    std::span<const std::size_t> by_first() const { return {both.data(), both.size() / 2}; }
+    std::span<const std::size_t> by_second() const { return {both.data() + both.size() / 2, both.size() / 2}; }
 };
 
 // Ties in one parameter (minima on one end or corner of a curve) go in the
@@ -1200,21 +1274,22 @@ struct NeighbourOrders {
 // itself. The keys sit together, for a sort without indirection.
 NeighbourOrders neighbour_orders(const std::vector<Member>& members) {
     const std::size_t m = members.size();
-    NeighbourOrders orders{std::vector<std::size_t>(m), std::vector<std::size_t>(m)};
+    NeighbourOrders orders{std::vector<std::size_t>(2 * m)};
     struct Key {
         double s;
         double t;
         std::size_t k;
     };
-    std::vector<Key> keys(m);
+    // On the stack for few members.
+    std::array<Key, FEW> few;
+    std::vector<Key> many(m <= FEW ? 0 : m);
+    std::span<Key> keys = m <= FEW ? std::span<Key>(few.data(), m) : std::span<Key>(many);
     for (std::size_t k = 0; k < m; ++k) keys[k] = {members[k].at.first_param, members[k].at.second_param, k};
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
-    for (std::size_t k = 0; k < m; ++k) orders.by_first[k] = keys[k].k;
+    stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    for (std::size_t k = 0; k < m; ++k) orders.both[k] = keys[k].k;
     for (Key& key : keys) std::swap(key.s, key.t);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
-    for (std::size_t k = 0; k < m; ++k) orders.by_second[k] = keys[k].k;
+    stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    for (std::size_t k = 0; k < m; ++k) orders.both[m + k] = keys[k].k;
     return orders;
 }
 
@@ -1239,19 +1314,33 @@ struct MemberPair {
 // member, `grew` marking a family of minima with distinct parameters).
 struct MinimaFamilies {
     const GeneralValleys& valleys;
+    const SameMinimum& same;
     const Tolerance& tol;
     Point3D centre;
     std::vector<Member>& members;
-    std::vector<std::size_t> root;
-    std::vector<bool> grew;
 
-    MinimaFamilies(const GeneralValleys& v, const Tolerance& t, Point3D c, std::vector<Member>& ms)
-        : valleys(v), tol(t), centre(c), members(ms), root(ms.size()), grew(ms.size(), false) {
-        for (std::size_t k = 0; k < ms.size(); ++k) root[k] = k;
+    MinimaFamilies(const GeneralValleys& v, const SameMinimum& sm, const Tolerance& t, Point3D c,
+                   std::vector<Member>& ms)
+        : valleys(v), same(sm), tol(t), centre(c), members(ms) {
+        for (std::size_t k = 0; k < ms.size(); ++k) {
+            Member& m = ms[k];
+            m.root = k;
+            m.on_a = v.a.point(m.at.first_param);
+            m.on_b = v.b.point(m.at.second_param);
+            const CurveJet jb = v.b.jet(m.at.second_param);
+            m.gap = distance(m.on_a, jb.point);
+            if (m.at.distance <= t.confusion) {
+                const CurveJet ja = v.a.jet(m.at.first_param);
+                m.a1 = ja.first;
+                m.a2 = ja.second;
+                m.b1 = jb.first;
+                m.b2 = jb.second;
+            }
+        }
     }
 
     TAVRILON_FORCE_INLINE std::size_t find(std::size_t k) {
-        while (root[k] != k) k = root[k] = root[root[k]];
+        while (members[k].root != k) k = members[k].root = members[members[k].root].root;
         return k;
     }
 
@@ -1279,12 +1368,22 @@ struct MinimaFamilies {
     // `family` marks it as holding minima with distinct parameters.
     TAVRILON_FORCE_INLINE void unite(std::size_t rp, std::size_t rq, bool family) {
         if (lower(rq, rp)) {
-            root[rp] = rq;
-            grew[rq] = grew[rq] || grew[rp] || family;
+            members[rp].root = rq;
+            members[rq].grew = members[rq].grew || members[rp].grew || family;
         } else {
-            root[rq] = rp;
-            grew[rp] = grew[rp] || grew[rq] || family;
+            members[rq].root = rp;
+            members[rp].grew = members[rp].grew || members[rq].grew || family;
         }
+    }
+
+    // Whether p lies near a contact, where doubles leave its stationarity
+    // unresolved.
+    bool on_flank(const Member& p) const {
+        if (p.flank < 0) {
+            p.flank = p.at.distance <= SLOPE_REACH * tol.confusion &&
+                      !resolved(valleys.a, valleys.domain_a, valleys.b, valleys.domain_b, p.at, p.on_a - p.on_b);
+        }
+        return p.flank > 0;
     }
 
     // Whether the valley falls from the higher minimum p towards q, beyond
@@ -1295,16 +1394,18 @@ struct MinimaFamilies {
     // for doubles to tell (far out where two curves approach each other
     // without end, far from the origin), the lowest of the probes on the way.
     // Probed: a p on the flanks of a contact whose stationarity doubles leave
-    // unresolved, and a p in a flat valley (not isolated), which may lie on a
-    // slope too shallow for the first-order test's share of the distance.
+    // unresolved, a p within confusion of q's distance, and a p in a flat
+    // valley (not isolated), which may lie on a slope too shallow for the
+    // first-order test's share of the distance.
     bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
         if (!(p.at.distance > q.at.distance)) return false;
-        const bool flank = p.at.distance <= SLOPE_REACH * tol.confusion &&
-                           !resolved(valleys.a, valleys.domain_a, valleys.b, valleys.domain_b, p.at);
-        if (!flank && p.isolated) return false;
-        const double rounding = rounding_of(reach_of(valleys.a.point(p.at.first_param)), p.at.distance);
+        const double rounding = rounding_of(reach_of(p.on_a), p.at.distance);
+        // The valley at p itself (p's distance settled along the second
+        // curve) is at most p's gap: where that is within rounding nothing
+        // lies lower beyond rounding.
+        if (!(p.gap > rounding)) return false;
+        if (p.isolated && !(p.at.distance - q.at.distance <= tol.confusion) && !on_flank(p)) return false;
         const double top = p.at.distance + rounding;
-        // The valley at p itself: p's distance settled along the second curve.
         const double bottom = valleys.valley(p.at, 0.0, ds, dt) - rounding;
         bool falls = false;
         for (double f = SLOPE_FIRST; f < SLOPE_LAST && !falls; f *= SLOPE_RATIO) {
@@ -1313,7 +1414,28 @@ struct MinimaFamilies {
             falls = v < bottom;
         }
         const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
-        return lowest && (falls || *lowest < bottom);
+        return lowest && (falls || *lowest < bottom) && (p.isolated || !on_shelf(p, q, ds, dt));
+    }
+
+    // Whether p, beyond confusion of the other curve, keeps its distance to
+    // within what doubles resolve along the valley away from q over more
+    // than confusion and over an eighth of the way to q: every point of such
+    // a stretch is a minimum whatever its ends do, so p stands for a family
+    // there, on no slope. (A slope too shallow to tell over confusion alone,
+    // as where a curve nears its asymptote, does not stay level that far.)
+    bool on_shelf(const Member& p, const Member& q, double ds, double dt) const {
+        if (!(p.at.distance > tol.confusion)) return false;
+        const double apart = std::max(distance(p.on_a, q.on_a), distance(p.on_b, q.on_b));
+        const double f = 2.0 * tol.confusion / apart;
+        if (!(f < SHELF_RUN)) return false;
+        const double within = SHELF_ROUNDING * rounding_of(std::max(reach_of(p.on_a), reach_of(p.on_b)), p.at.distance);
+        // Where doubles cannot tell a fall to q's level from a shelf, p stays
+        // on the slope.
+        if (!((p.at.distance - q.at.distance) * SHELF_RUN > SHELF_CLEAR * within)) return false;
+        const auto level = [&](double g) {
+            return std::abs(valleys.valley_either_way(p.at, -g, ds, dt) - p.at.distance) <= within;
+        };
+        return level(f) && level(0.5 * SHELF_RUN) && level(SHELF_RUN);
     }
 
     // Whether minimum x, which stands for its run, lies on the slope of y's
@@ -1339,26 +1461,41 @@ struct MinimaFamilies {
 
     // Whether two strict minima found beyond each other's reach stay two: a
     // strict minimum joins only a neighbour within reach (the end of a run of
-    // equal minima, never a distinct minimum further on), and two strict
-    // ones at a contact (crossings at a clear angle) share it only next to
-    // each other. Above confusion they are one minimum found twice when
-    // their feet lie within confusion of each other on both curves (far from
-    // the origin rounding leaves them apart), or when the distance is flat
-    // between them within what doubles resolve there (far from the origin a
-    // minimum whose distance is flat along the valley is known only that far).
+    // equal minima, never a distinct minimum further on), or one found twice.
+    // At a contact that is one crossing found twice (the points lie no
+    // further apart on each curve than from the other curve), or one contact
+    // run: the distance stays within confusion on the straight way between
+    // them. Above confusion their feet lie within confusion of each other on
+    // both curves (far from the origin rounding leaves them apart), or the
+    // distance is flat between them within what the minimiser resolves there
+    // (a minimum whose distance is flat along the valley is known only that
+    // far).
     bool stay_apart(const MemberPair& pair, bool contact) const {
         const Member& p = pair.p;
         const Member& q = pair.q;
-        const auto close = [&] {
-            return distance(valleys.a.point(p.at.first_param), valleys.a.point(q.at.first_param)) <= tol.confusion &&
-                   distance(valleys.b.point(p.at.second_param), valleys.b.point(q.at.second_param)) <= tol.confusion;
+        const auto within = [&](double apart) {
+            return distance(p.on_a, q.on_a) <= apart && distance(p.on_b, q.on_b) <= apart;
         };
-        const auto found_twice = [&] {
-            const double reach = std::max(reach_of(valleys.a.point(p.at.first_param)),
-                                          reach_of(valleys.b.point(p.at.second_param)));
-            return flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, rounding_of(reach, pair.top));
-        };
-        return contact || !(close() || found_twice());
+        const double rounding = rounding_of(std::max(reach_of(p.on_a), reach_of(p.on_b)), pair.top);
+        if (contact) {
+            if (within(pair.top + rounding)) return false;
+            return parts_at_end_probe(p, pair.ds, pair.dt) || parts_at_end_probe(q, -pair.ds, -pair.dt) ||
+                   !flat_between(valleys, p.at, pair.ds, pair.dt, q.at.distance, tol.confusion);
+        }
+        return !(within(tol.confusion) || flat(pair, equal_within(pair.top, p.at.first_param), 7));
+    }
+
+    // Whether the distance at the probe of flat_between nearest to p on the
+    // straight way (ds, dt) from p, an eighth of it, lies far beyond
+    // confusion of p's, as p's derivatives tell to second order with twice
+    // the second-order part kept back for what lies beyond: curves crossing
+    // at an angle part at once, with no probe to tell it.
+    bool parts_at_end_probe(const Member& p, double ds, double dt) const {
+        constexpr double f = 1.0 / 8.0;
+        const Vector3D first = (p.a1 * ds - p.b1 * dt) * f;
+        const Vector3D second = (p.a2 * (ds * ds) - p.b2 * (dt * dt)) * (0.5 * f * f);
+        const double lowest = magnitude((p.on_a - p.on_b) + first + second) - 2.0 * magnitude(second);
+        return lowest > p.at.distance + PARTING * tol.confusion;
     }
 
     // Whether the curves stay within confusion of each other along the
@@ -1377,6 +1514,15 @@ struct MinimaFamilies {
         return true;
     }
 
+    // Whether the distance stays within `within` of q's from p to q at
+    // `probes` points: on the straight way in the parameters, or along the
+    // valley itself (where a curve's speed varies, as on a rational straight
+    // run, the two part).
+    bool flat(const MemberPair& pair, double within, int probes) const {
+        return flat_between(valleys, pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes) ||
+               valleys.flat_valley(pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes);
+    }
+
     // Whether p and q, and the lowest of their families, are equal within
     // what the minimiser resolves, and the valley between them stays flat
     // within that at `probes` points.
@@ -1384,7 +1530,7 @@ struct MinimaFamilies {
         const double rounding = equal_within(pair.top, pair.p.at.first_param);
         return std::abs(pair.p.at.distance - pair.q.at.distance) <= rounding &&
                std::abs(members[pair.rp].at.distance - members[pair.rq].at.distance) <= rounding &&
-               flat_between(valleys, pair.p.at, pair.ds, pair.dt, pair.q.at.distance, rounding, probes);
+               flat(pair, rounding, probes);
     }
 
     // Whether two minima of equal distance within confusion are one contact
@@ -1428,7 +1574,9 @@ struct MinimaFamilies {
         if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
         const bool strict = pair.top <= tol.confusion ? p.isolated && q.isolated : p.isolated || q.isolated;
         const bool twice = strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt);
-        if (one_valley(pair, twice)) unite(rp, rq, !twice);
+        // A minimum found twice at other parameters is a family too: it may
+        // be reported at its anchor (a seam, a base point) as well.
+        if (one_valley(pair, twice)) unite(rp, rq, !twice || !same(p.at, q.at));
     }
 
     // Each member joined with the NEIGHBOURS after it along the first curve,
@@ -1439,24 +1587,23 @@ struct MinimaFamilies {
         const std::size_t m = members.size();
         for (std::size_t x = 0; x < m; ++x) {
             for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
-                join(orders.by_first[x], orders.by_first[y]);
+                join(orders.by_first()[x], orders.by_first()[y]);
             }
         }
-        std::vector<std::size_t> position(m);
-        for (std::size_t k = 0; k < m; ++k) position[orders.by_first[k]] = k;
+        for (std::size_t k = 0; k < m; ++k) members[orders.by_first()[k]].position = k;
         for (std::size_t x = 0; x < m; ++x) {
             for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
-                const std::size_t px = position[orders.by_second[x]];
-                const std::size_t py = position[orders.by_second[y]];
+                const std::size_t px = members[orders.by_second()[x]].position;
+                const std::size_t py = members[orders.by_second()[y]].position;
                 if ((px > py ? px - py : py - px) <= NEIGHBOURS) continue;
-                join(orders.by_second[x], orders.by_second[y]);
+                join(orders.by_second()[x], orders.by_second()[y]);
             }
         }
     }
 
     // The first members in an order joined with the last ones: neighbours
     // across the seam of a periodic curve.
-    void join_across_seam(const std::vector<std::size_t>& along) {
+    void join_across_seam(std::span<const std::size_t> along) {
         const std::size_t m = members.size();
         for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
             for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
@@ -1467,13 +1614,14 @@ struct MinimaFamilies {
 
     // Each family's lowest member, ascending by distance. A family of equal
     // minima is reported at the first curve's base point when the family
-    // reaches it, else at the second's, as merge_valleys does.
+    // reaches it, else at the second's.
     std::vector<CurveCurveExtremum> lowest_of_families() {
         std::vector<CurveCurveExtremum> out;
+        out.reserve(members.size());
         for (std::size_t k = 0; k < members.size(); ++k) {
             if (find(k) != k) continue;
             CurveCurveExtremum at = members[k].at;
-            if (grew[k]) {
+            if (members[k].grew) {
                 const double rounding = equal_within(at.distance, at.first_param);
                 const std::optional<CurveCurveExtremum> moved = family_anchor(
                     valleys, at, [&](const ValleyAnchor& anchor) {
@@ -1483,7 +1631,9 @@ struct MinimaFamilies {
             }
             out.push_back(at);
         }
-        sort_by_distance(out);
+        stable_sort_few(out, [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+            return total_order_less(x.distance, y.distance);
+        });
         return out;
     }
 };
@@ -1499,18 +1649,19 @@ struct MinimaFamilies {
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
                                               std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
-    if (extra.empty()) return extrema_of(kept);
+    if (extra.empty() && kept.size() <= 1) return extrema_of(kept);
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
     const SameMinimum same{domain_a, domain_b, tol.parametric};
-    const std::vector<RefinedMinimum> distinct = lowest_of_coinciding(extra, same);
-    std::vector<Member> members = members_of(kept, distinct, same);
+    keep_lowest_of_coinciding(kept, same);
+    keep_lowest_of_coinciding(extra, same);
+    std::vector<Member> members = members_of(kept, extra, same);
     const NeighbourOrders orders = neighbour_orders(members);
-    MinimaFamilies families(valleys, tol, centre, members);
+    MinimaFamilies families(valleys, same, tol, centre, members);
     families.join_neighbours(orders);
-    if (domain_a.is_periodic()) families.join_across_seam(orders.by_first);
-    if (domain_b.is_periodic()) families.join_across_seam(orders.by_second);
+    if (domain_a.is_periodic()) families.join_across_seam(orders.by_first());
+    if (domain_b.is_periodic()) families.join_across_seam(orders.by_second());
     return families.lowest_of_families();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Turning seed pairs into local minima of the distance between two curves:
 // bounded two-parameter Newton minimisation, first- and second-order tests,
-// then merging of flat valleys anchored on the first curve.
+// then merging of contacts and families of equal minima, each family anchored
+// on the first curve's base, else the second's.
 
 #include <span>
 #include <vector>
@@ -25,16 +26,9 @@ struct RefinedMinimum {
     double t_reach = 0.0;
 };
 
-// The minima (s on a, t on b) that the seeds lead to, ascending by distance,
-// each family of equal minima merged into one (none isolated). Where seed i
-// leads to no minimum, fallbacks[i] is refined instead when it is given and
-// not NaN (box_seeds.hpp).
-std::vector<RefinedMinimum> refine_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                          const ParamDomain& domain_b, std::span<const SeedPair> seeds,
-                                          const Tolerance& tol, std::span<const SeedPair> fallbacks = {});
-
-// The minima the seeds (or their fallbacks) lead to, with the same tests, not
-// merged.
+// The minima (s on a, t on b) that the seeds lead to, not merged (absorb_minima
+// merges them). Where seed i leads to no minimum, fallbacks[i] is refined
+// instead when it is given and not NaN (box_seeds.hpp).
 std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::span<const SeedPair> seeds,
                                               const Tolerance& tol, std::span<const SeedPair> fallbacks = {});
@@ -50,10 +44,11 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                                               const ParamDomain& domain_b, std::span<const SeedBox> seeds,
                                               const Tolerance& tol, bool whole_fallback);
 
-// `kept` (the result of refine_minima) with the extra minima that are new, one
-// per contact and one per family of equal minima: an extra minimum
-// coinciding with one kept (parameters within `parametric`) is that one, at
-// the lower of the two;
+// The one place that tells which minima are one contact or one family: the
+// minima `kept` (from grid seeds) and the `extra` ones (from seed boxes),
+// one per contact and one per family of equal minima: minima coinciding
+// (parameters within `parametric`, across a seam too) are one, at the lower
+// of them, a kept one before an extra one;
 // minima next to each other along the first curve are one when the distance
 // stays flat between them, within confusion where both lie within confusion
 // of the other curve (a contact), else within rounding of their distance (a

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,12 +21,11 @@
 namespace tavrilon::itest {
 namespace {
 
+// The minima the seeds lead to, each contact and family merged.
 std::vector<CurveCurveExtremum> refine(const CurveArg& a, const CurveArg& b, const std::vector<SeedPair>& seeds) {
-    std::vector<CurveCurveExtremum> out;
-    for (const RefinedMinimum& r : refine_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), seeds, kTol)) {
-        out.push_back(r.extremum);
-    }
-    return out;
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    return absorb_minima(a, da, b, db, refine_candidates(a, da, b, db, seeds, kTol), {}, Point3D{0.0, 0.0, 0.0}, kTol);
 }
 
 // Unit circles about (0, 0) and (3, 0): the facing pair (0, π) at distance 1
@@ -84,7 +84,7 @@ TEST(RefineMinimaTest, AbsorbKeepsOnlyNewMinima) {
                                      {0, 0, 0, 0.5, 0.5, 1, 1, 1}));
     const ParamDomain da = ParamDomain::of(a);
     const ParamDomain db = ParamDomain::of(b);
-    const std::vector<RefinedMinimum> kept = refine_minima(a, da, b, db, std::vector<SeedPair>{{0.2, 0.2}}, kTol);
+    const std::vector<RefinedMinimum> kept = refine_candidates(a, da, b, db, std::vector<SeedPair>{{0.2, 0.2}}, kTol);
     ASSERT_EQ(kept.size(), 1u);
     const std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db,
                                                                 std::vector<SeedPair>{{0.26, 0.26}, {0.7, 0.7}}, kTol);
@@ -207,6 +207,49 @@ TEST(RefineMinimaTest, AbsorbMergesFamiliesAndContactsButNotDistinctMinima) {
     std::vector<RefinedMinimum> run;
     for (int k = 0; k <= 8; ++k) run.push_back({{0.25 * k, 0.25 * k, 0.0}, true, 0.5, 0.5});
     EXPECT_EQ(absorb_minima(a, da, a, da, {}, run, Point3D{0.0, 0.0, 0.0}, kTol).size(), 1u);
+}
+
+// Unit circles about (0, 0) and (1, 0) cross at angles at (1/2, ±√3/2): the
+// two crossings stay two, each the lowest of its copies (alike to the last
+// bits), however many times each is found, kept or new, by few seeds or by
+// more than a run of 64.
+TEST(RefineMinimaTest, CrossingsFoundManyTimesComeBackOnceEach) {
+    const CurveArg a = whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0));
+    const CurveArg b = whole(circle(P(1, 0, 0), V(0, 0, 1), 1.0));
+    const ParamDomain da = ParamDomain::of(a);
+    const ParamDomain db = ParamDomain::of(b);
+    const auto seeds = [](int copies) {
+        std::vector<SeedPair> out;
+        for (int k = 0; k < copies; ++k) {
+            const double jitter = 1e-3 * k / copies;
+            out.push_back({kPi / 3 + jitter, 2 * kPi / 3 - jitter});
+            out.push_back({5 * kPi / 3 - jitter, 4 * kPi / 3 + jitter});
+        }
+        return out;
+    };
+    const std::vector<CurveCurveExtremum> once = absorb_minima(
+        a, da, b, db, refine_candidates(a, da, b, db, seeds(1), kTol), {}, P(0, 0, 0), kTol);
+    ASSERT_EQ(once.size(), 2u);
+    for (const CurveCurveExtremum& e : once) EXPECT_LE(e.distance, 1e-15);
+    for (const int copies : {3, 70}) {
+        const std::vector<RefinedMinimum> found = refine_candidates(a, da, b, db, seeds(copies), kTol);
+        for (const bool kept : {true, false}) {
+            std::vector<CurveCurveExtremum> many = kept ? absorb_minima(a, da, b, db, found, {}, P(0, 0, 0), kTol)
+                                                        : absorb_minima(a, da, b, db, {}, found, P(0, 0, 0), kTol);
+            ASSERT_EQ(many.size(), 2u) << copies << kept;
+            const auto by_s = [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+                return x.first_param < y.first_param;
+            };
+            std::vector<CurveCurveExtremum> expected = once;
+            std::sort(many.begin(), many.end(), by_s);
+            std::sort(expected.begin(), expected.end(), by_s);
+            for (std::size_t k = 0; k < 2; ++k) {
+                EXPECT_NEAR(many[k].first_param, expected[k].first_param, 1e-12) << copies << kept;
+                EXPECT_NEAR(many[k].second_param, expected[k].second_param, 1e-12) << copies << kept;
+                EXPECT_LE(many[k].distance, expected[k].distance) << copies << kept;
+            }
+        }
+    }
 }
 
 }  // namespace
