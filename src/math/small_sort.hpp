@@ -1,11 +1,14 @@
 #pragma once
-// Stable insertion sort for the few entries of a root list. std::stable_sort
-// would request a temporary buffer from the heap even for four entries.
+// Stable sorts that take no buffer from the heap for few entries:
+// std::stable_sort would request a temporary buffer even for four.
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace tavrilon {
 
+// Stable insertion sort, for the few entries of a root list.
 template <class Iterator, class Less>
 constexpr void small_stable_sort(Iterator first, Iterator last, Less less) {
     if (first == last) return;
@@ -17,6 +20,21 @@ constexpr void small_stable_sort(Iterator first, Iterator last, Less less) {
             --j;
         }
         *j = std::move(item);
+    }
+}
+
+// Up to this many entries stable_sort_few sorts by insertion.
+inline constexpr std::size_t SMALL_SORT_FEW = 32;
+
+// A stable sort of a range of any size that takes no buffer from the heap
+// for up to SMALL_SORT_FEW entries (the few most searches find), and is
+// std::stable_sort beyond.
+template <class Range, class Less>
+void stable_sort_few(Range& v, Less less) {
+    if (v.size() <= SMALL_SORT_FEW) {
+        small_stable_sort(v.begin(), v.end(), less);
+    } else {
+        std::stable_sort(v.begin(), v.end(), less);
     }
 }
 

@@ -9,6 +9,7 @@ from tavrilon import Axis3D, Point3D, Tolerance, Transform, Vector3D
 from tavrilon.curves import BSplineCurve3D
 
 from de_boor_oracle import Direction
+from profile_minima import profile_minima
 
 nan, inf = float("nan"), float("inf")
 HALF_SQRT2 = math.sqrt(0.5)
@@ -430,6 +431,38 @@ def test_extrema_are_local_minima_or_domain_ends(name):
         for i in range(len(kept)):
             for j in range(i):
                 assert kept[i].distance(kept[j]) > 1e-7
+
+
+# Polylines with two equal poles (a segment of zero length, over which the
+# curve stands still) first, in the middle and last.
+STILL_POLYLINES = {
+    "zero-length first segment": [(0, 1, 0), (0, 1, 0), (1, 0.5, 0), (2, 0.2, 0)],
+    "zero-length middle segment": [(0, 1, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 0.2, 0)],
+    "zero-length last segment": [(2, 0.2, 0), (1, 0.5, 0), (0, 1, 0), (0, 1, 0)],
+}
+
+
+@pytest.mark.parametrize("name", list(STILL_POLYLINES))
+@pytest.mark.parametrize("k", [1e-6, 1.0, 1e8])
+@pytest.mark.parametrize("far", [False, True], ids=["origin", "far"])
+def test_extrema_where_the_curve_stands_still_are_minima_of_the_profile(name, k, far):
+    """A break next to a segment of zero length is a minimum only where the
+    distance rises where the curve moves on beyond it: the extrema are the
+    ends and the minima of a dense profile of the distance, each once."""
+    off = (5e5 * k, 5e6 * k, 100.0 * k) if far else (0.0, 0.0, 0.0)
+    at = lambda p: Point3D(*(k * p[i] + off[i] for i in range(3)))  # noqa: E731
+    poles = STILL_POLYLINES[name]
+    curve = BSplineCurve3D(1, [at(p) for p in poles], [0.0, 1.0, 2.0, 3.0], [2, 1, 1, 2], False)
+    plain = BSplineCurve3D(1, [Point3D(*p) for p in poles], [0.0, 1.0, 2.0, 3.0], [2, 1, 1, 2], False)
+    for q in [(5, -1, 0), (0.5, 2, 0), (-3, 0, 0), (1, 0.5, 1)]:
+        want = profile_minima(lambda t: plain.eval_point(t).distance(Point3D(*q)), 0.0, 3.0)
+        # The ends are listed whatever the distance does there.
+        runs = want + [(t, t, None) for t in (0.0, 3.0) if not any(t0 <= t <= t1 for t0, t1, _ in want)]
+        got = curve.extrema(at(q))
+        where = (name, k, far, q, got, want)
+        assert len(got) == len(runs), where
+        for t0, t1, _ in runs:
+            assert any(t0 - 1e-9 <= u <= t1 + 1e-9 for u, _ in got), where
 
 
 def test_extrema_of_a_wavy_curve_lists_every_valley():

@@ -12,6 +12,8 @@ import tavrilon
 from tavrilon import Point3D, Tolerance, Vector3D
 from tavrilon.curves import BSplineCurve3D, Line3D, TrimmedCurve3D
 
+from profile_minima import profile_minima
+
 X = Vector3D(1, 0, 0)
 # (scale, offset): the shapes are k·p + off.
 PLACEMENTS = [(1.0, 0.0), (1e3, 0.0), (1e-3, 0.0), (1.0, 1e4), (1e6, -3e7)]
@@ -70,33 +72,50 @@ def test_a_family_along_a_straight_run_comes_back_once(name, k, off):
             assert abs(d - k) <= rounding + 1e-12 * k, where
 
 
-# A shelf: from its start at height 1 the polyline climbs to a run at height
-# 5 from x = 2 to 6, parallel to the x axis. Every point of the run is a
-# minimum at distance 5, however the distance falls towards the start (a
-# minimum at distance 1) beyond the run's left end.
-SHELF = [(0, 1, 0), (2, 5, 0), (6, 5, 0)]
+# Level stretches (shelves) parallel to the x axis at height 5, x = 2 to 6.
+# A shelf is a minimum only where the distance does not fall beyond either
+# of its ends: rising beyond both, or rising beyond one where the curve ends
+# at the other. Beside a fall it is the top of a slope, however level.
+SHELVES = {
+    "rising at both ends": [(0, 7, 0), (2, 5, 0), (6, 5, 0), (8, 7, 0)],
+    "rising to the curve's end": [(0, 7, 0), (2, 5, 0), (6, 5, 0)],
+    "falling to the curve's start": [(0, 1, 0), (2, 5, 0), (6, 5, 0)],
+    "falling at both ends": [(0, 1, 0), (2, 5, 0), (6, 5, 0), (8, 2, 0)],
+}
 
 
+def height_on(points, t):
+    """The height of a polyline with knots 0, 1, 2, ... at t."""
+    i = min(int(t), len(points) - 2)
+    return points[i][1] + (t - i) * (points[i + 1][1] - points[i][1])
+
+
+@pytest.mark.parametrize("name", sorted(SHELVES))
 @pytest.mark.parametrize("k,off", PLACEMENTS)
-def test_a_shelf_falling_away_at_one_end_comes_back_once(k, off):
-    shelf = polyline(SHELF, k, off)
+@pytest.mark.parametrize("whole", [True, False], ids=["line", "segment"])
+def test_a_shelf_is_a_minimum_only_where_the_distance_rises_beyond_it(name, k, off, whole):
+    points = SHELVES[name]
+    n = len(points) - 1
+    samples = 6000
+    expected = profile_minima(lambda t: height_on(points, t), 0.0, float(n), samples)
+    shelf = polyline(points, k, off)
     axis = Line3D(at((0, 0, 0), k, off), X)
+    # The segment reaches far beyond the polyline, its ends no minima.
+    partner = axis if whole else TrimmedCurve3D(axis, -10.0 * k, 20.0 * k)
+    rounding = 1e-12 * (k + abs(off))
+    slack = n / samples
     for f in CONFUSIONS:
         tol = Tolerance(confusion=f * k)
         for swap in (False, True):
-            got = tavrilon.curve_curve_extrema(axis, shelf, tol) if swap else tavrilon.curve_curve_extrema(
-                shelf, axis, tol)
-            where = (k, off, f, swap, got)
-            assert len(got) == 2, where
-            rounding = 1e-12 * (k + abs(off))
-            for (s, t, d), height in zip(got, (1, 5)):
+            got = tavrilon.curve_curve_extrema(partner, shelf, tol) if swap else tavrilon.curve_curve_extrema(
+                shelf, partner, tol)
+            where = (name, k, off, f, swap, got, expected)
+            assert len(got) == len(expected), where
+            for (s, t, d), (lo, hi, height) in zip(got, sorted(expected, key=lambda m: m[2])):
                 if swap:
                     s, t = t, s
                 p = shelf.eval_point(s)
-                q = axis.eval_point(t)
+                q = partner.eval_point(t)
                 assert abs(d - height * k) <= rounding + 1e-12 * k, where
-                assert abs((p.y - off) - height * k) <= rounding, where
+                assert lo - slack <= s <= hi + slack, where
                 assert abs(p.x - q.x) <= rounding and abs(q.y - off) <= rounding, where
-                # The start, or a point of the run short of the left end,
-                # where the distance falls away.
-                assert (s == 0.0) if height == 1 else (1.0 < s <= 2.0), where

@@ -16,7 +16,9 @@ import pytest
 
 import tavrilon
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
-from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D
+from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D
+
+from profile_minima import profile_minima
 
 X = Vector3D(1, 0, 0)
 Y = Vector3D(0, 1, 0)
@@ -165,3 +167,203 @@ def test_circles_the_confusion_apart_are_one_family_at_the_bases(k):
             s, t, d = got[0]
             assert s == 0.0 and min(t, 2 * PI - t) <= 1e-9, (k, f, got)
             assert abs(d - conf) <= 1e-9 * conf, (k, f, got)
+
+
+def wavy_arc():
+    """A piece of a closed quartic spline a few thousandths across."""
+    poles = [(-0.0013763388756454205, 0.0026797380065100864, -0.0005154095805089845),
+             (-0.002242856726367693, -0.0018826000699973605, 0.0),
+             (0.0021517841483160985, -0.002762921335931823, 0.00099457364465712),
+             (0.00026360967366506307, -3.450997805921663e-05, -0.000758215136774036),
+             (-0.0015257042856703178, -0.00022184903079861584, 0.0),
+             (0.002967613419967422, -0.001079891613277709, 0.0),
+             (-0.000508909579851157, -0.0009829392153451978, -0.0006636970238514725),
+             (-0.0006448138689253673, 0.0012641501828163815, 0.0)]
+    closed = BSplineCurve3D(4, [Point3D(*p) for p in poles], [float(i) for i in range(9)], [1] * 9, True)
+    return TrimmedCurve3D(closed, 3.438542957469333, 4.954641255494062)
+
+
+# (name, line, curve, size): whole lines whose search window lies within the
+# innermost spans around their point nearest the origin, beside a curve they
+# do not cross.
+NEAR_ORIGIN = [
+    ("line grazing a trimmed closed spline",
+     lambda: Line3D(Point3D(0.0007894665358937017, -0.0008430096182511776, -0.00034651120104404196),
+                    Vector3D(-0.9506417167736472, 0.27726489687016637, -0.1393000477143812)), wavy_arc, 4e-3),
+    ("line over a circle's plane, its shadow tangent to it",
+     lambda: Line3D(Point3D(1e8, -96049629.8100463, -27829276.191684637),
+                    Vector3D(0.0, 0.2782927602529526, -0.960496298968792)),
+     lambda: Circle3D(Point3D(0, 0, 0), X, 1e8), 4e8),
+    ("axis line over a circle's plane, its shadow tangent to it",
+     lambda: Line3D(Point3D(1e8, 0, 1e8), Y), lambda: Circle3D(Point3D(0, 0, 0), X, 1e8), 4e8),
+]
+
+
+def line_gap(line, p):
+    """Distance from p to the whole line, in closed form."""
+    o = xyz(line.eval_point(0.0))
+    d = [x - y for x, y in zip(xyz(line.eval_point(1.0)), o)]
+    v = [x - y for x, y in zip(p, o)]
+    u = sum(x * y for x, y in zip(v, d)) / sum(x * x for x in d)
+    return math.dist(p, [o[j] + u * d[j] for j in range(3)])
+
+
+def sampled_contacts(line, curve, lo, hi, conf, n=4000):
+    """The minima of the distance from the curve to the line over [lo, hi]
+    (an end of an open curve only where the distance rises into the range),
+    by dense sampling and golden-section search, as (t lo, t hi, distance)
+    per contact, and the sampling step: minima within confusion with the
+    distance staying within it between them are one."""
+    f = lambda t: line_gap(line, xyz(curve.eval_point(t)))  # noqa: E731
+    h = (hi - lo) / n
+    ts = [lo + h * j for j in range(n + 1)]
+    fs = [f(t) for t in ts]
+    closed = math.dist(xyz(curve.eval_point(lo)), xyz(curve.eval_point(hi))) <= 1e-12 * max(fs)
+    found = []
+    for j in range(n if closed else n + 1):
+        left = fs[j - 1] if j > 0 else (fs[n - 1] if closed else math.inf)
+        right = fs[j + 1] if j < n else math.inf
+        if fs[j] <= left and fs[j] <= right:
+            a, c = ts[j] - h if closed else max(lo, ts[j] - h), min(hi, ts[j] + h)
+            for _ in range(100):
+                m1, m2 = a + 0.381966 * (c - a), a + 0.618034 * (c - a)
+                if f(m1) < f(m2):
+                    c = m2
+                else:
+                    a = m1
+            found.append((0.5 * (a + c), f(0.5 * (a + c)), j))
+    contacts = []
+    for t, d, j in found:
+        if contacts:
+            t0, t1, d0, j0 = contacts[-1]
+            if d <= conf and d0 <= conf and max(fs[j0:j + 1]) <= conf:
+                contacts[-1] = (t0, t, min(d, d0), j)
+                continue
+        contacts.append((t, t, d, j))
+    return [(t0, t1, d) for t0, t1, d, _ in contacts], h
+
+
+@pytest.mark.parametrize("case", NEAR_ORIGIN, ids=[c[0] for c in NEAR_ORIGIN])
+def test_whole_line_within_its_innermost_spans_finds_each_contact_once(case):
+    """One result per minimum (or per contact within confusion) that a dense
+    sampling of the distance to the line finds, in both orders, at the
+    distance found there: a minimum is neither repeated nor joined by a point
+    on a slope."""
+    name, make_line, make_curve, size = case
+    line, curve = make_line(), make_curve()
+    lo, hi = curve.bounds()
+    for f in CONFUSIONS:
+        conf = f * size
+        want, step = sampled_contacts(line, curve, lo, hi, conf)
+        for swap in (False, True):
+            x, y = (curve, line) if swap else (line, curve)
+            got = tavrilon.curve_curve_extrema(x, y, Tolerance(confusion=conf))
+            ts = sorted(r[0] if swap else r[1] for r in got)
+            where = (name, f, swap, got, want)
+            assert len(ts) == len(want), where
+            # Where the distance is flat to fourth order the samples place a
+            # minimum only to within a few steps.
+            slack = 3 * step
+            for t, (t0, t1, d) in zip(ts, want):
+                assert t0 - slack <= t <= t1 + slack, where
+                gap = line_gap(line, xyz(curve.eval_point(t)))
+                assert gap <= d + max(1e-9 * size, conf if d <= conf else 0.0), where
+
+
+# (name, poles, degree, knots, multiplicities): curves that stand still over a
+# piece (two equal poles of a polyline: a piece of zero length) or at a tip
+# (a quadratic that runs in and back along itself), beside the x axis.
+STILL = [
+    ("zero-length first segment", 1, [(0, 1, 0), (0, 1, 0), (1, 0.5, 0), (2, 0.2, 0)], [0.0, 1.0, 2.0, 3.0],
+     [2, 1, 1, 2]),
+    ("zero-length last segment", 1, [(2, 0.2, 0), (1, 0.5, 0), (0, 1, 0), (0, 1, 0)], [0.0, 1.0, 2.0, 3.0],
+     [2, 1, 1, 2]),
+    ("zero-length segment on a slope", 1, [(0, 1, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 0.2, 0)], [0.0, 1.0, 2.0, 3.0],
+     [2, 1, 1, 2]),
+    ("zero-length segment at the bottom", 1, [(0, 1, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 1, 0)], [0.0, 1.0, 2.0, 3.0],
+     [2, 1, 1, 2]),
+    ("zero-length last segment, rising", 1, [(0, 0.2, 0), (1, 0.5, 0), (2, 1, 0), (2, 1, 0)], [0.0, 1.0, 2.0, 3.0],
+     [2, 1, 1, 2]),
+    ("quadratic running to a tip and back", 2,
+     [(-3, 3, 0.5), (0.25, 2, 0.5), (0.25, 0.6, 0.5), (0.25, 2, 0.5), (3, 3, 0.5)], [0.0, 1 / 3, 2 / 3, 1.0],
+     [3, 1, 1, 3]),
+    # Cubics with three equal poles: the curve stands still to second order
+    # there and leaves as h³·D3, a different D3 on each side.
+    ("cubic, three equal poles on a slope", 3, [(0, 1, 0), (1, 0.5, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 0.2, 0)],
+     [0.0, 1.0, 2.0], [4, 1, 4]),
+    ("cubic, three equal poles at the bottom", 3, [(0, 1, 0), (1, 0.5, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 1, 0)],
+     [0.0, 1.0, 2.0], [4, 1, 4]),
+    ("closed cubic, three equal poles on a slope", 3,
+     [(0, 1, 0), (1, 0.5, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 0.2, 0), (1, 2, 0)], [float(i) for i in range(7)],
+     [1] * 7),
+    ("closed cubic, three equal poles at the bottom", 3,
+     [(0, 1, 0), (1, 0.5, 0), (1, 0.5, 0), (1, 0.5, 0), (2, 1, 0), (1, 2, 0)], [float(i) for i in range(7)],
+     [1] * 7),
+    # Closed polylines whose last pole repeats the first: a segment of zero
+    # length at the seam, on a slope and at the bottom.
+    ("closed, zero-length segment at the seam", 1, [(0, 1, 0), (1, 0.5, 0), (2, 1, 0), (1, 2, 0), (0, 1, 0)],
+     [0.0, 1.0, 2.0, 3.0, 4.0, 5.0], [1] * 6),
+    ("closed, zero-length segment at the seam, at the bottom", 1,
+     [(1, 0.5, 0), (2, 1, 0), (1, 2, 0), (0, 1, 0), (1, 0.5, 0)], [0.0, 1.0, 2.0, 3.0, 4.0, 5.0], [1] * 6),
+]
+
+
+def still_curve(case, points):
+    _, degree, poles, knots, mults = case
+    return BSplineCurve3D(degree, [points(p) for p in poles], knots, mults, len(knots) == len(poles) + 1)
+# The line of a tilted frame, and where a point (x, y, z) of the frame lies:
+# at distance √(y² + z²) from the line.
+FRAME = ((1.0, -1.0, 2.0), (0.6, 0.8, 0.0), (-0.8, 0.6, 0.0), (0.0, 0.0, 1.0))
+
+
+def in_frame(p, frame):
+    if frame is None:
+        return p
+    o, a, c, u = frame
+    return tuple(o[i] + p[0] * a[i] + p[1] * c[i] + p[2] * u[i] for i in range(3))
+
+
+@pytest.mark.parametrize("case", STILL, ids=[c[0] for c in STILL])
+@pytest.mark.parametrize("frame", [None, FRAME], ids=["axes", "tilted"])
+@pytest.mark.parametrize("k", SCALES)
+@pytest.mark.parametrize("far", [False, True], ids=["origin", "far"])
+def test_a_curve_that_stands_still_is_judged_where_it_moves(case, frame, k, far):
+    """A point where the curve stands still is a minimum only where the
+    distance rises on each side where the curve starts to move again: the
+    minima of a dense profile of the distance to the line (the end of a
+    piece of zero length, a tip), each found once, whole line and segment,
+    both orders."""
+    name, degree, poles, knots, mults = case
+    off = tuple(c * k for c in FAR) if far else (0.0, 0.0, 0.0)
+    o, a = (frame[0], frame[1]) if frame else ((0.0, 0.0, 0.0), (1.0, 0.0, 0.0))
+    curve = still_curve(case, lambda p: at(in_frame(p, frame), k, off))
+    whole = Line3D(at(o, k, off), Vector3D(*a))
+    lo, hi = curve.bounds()
+    # The profile on the shapes at the origin, in the frame's own terms.
+    closed = curve.is_periodic()
+    want = profile_minima(lambda t: math.hypot(*curve_point_in_frame(t, case, frame)[1:]), lo, hi, closed=closed)
+    rounding = 64 * EPS * (max(abs(c) for c in off) + 4 * k)
+    for line in (whole, TrimmedCurve3D(whole, -10 * k, 10 * k)):
+        for f in CONFUSIONS:
+            tol = Tolerance(confusion=f * 4 * k)
+            for swap in (False, True):
+                got = tavrilon.curve_curve_extrema(curve, line, tol) if swap else tavrilon.curve_curve_extrema(
+                    line, curve, tol)
+                ts = sorted(r[0] if swap else r[1] for r in got)
+                where = (name, k, far, f, swap, got, want)
+                assert len(ts) == len(want), where
+                shifts = (0.0, hi - lo) if closed else (0.0,)
+                for t0, t1, _ in want:
+                    assert any(t0 - 1e-3 <= u - p <= t1 + 1e-3 for u in ts for p in shifts), where
+                for r in got:
+                    assert abs(r[2] - k * math.hypot(*curve_point_in_frame(r[0] if swap else r[1], case,
+                                                                           frame)[1:])) <= rounding, where
+
+
+def curve_point_in_frame(t, case, frame):
+    """The point of the case's curve at t, built at the origin at scale 1, in
+    the frame's coordinates (along the line, across it, up)."""
+    p = still_curve(case, lambda q: Point3D(*in_frame(q, frame))).eval_point(t)
+    o, a, c, u = frame if frame else ((0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (0.0, 1.0, 0.0), (0.0, 0.0, 1.0))
+    w = [p.x - o[0], p.y - o[1], p.z - o[2]]
+    return tuple(sum(w[i] * e[i] for i in range(3)) for e in (a, c, u))

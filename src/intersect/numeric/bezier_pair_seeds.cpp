@@ -11,6 +11,7 @@
 #include "bspline/de_casteljau.hpp"
 #include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/curve_sides.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/one_sided_minimum.hpp"
@@ -44,6 +45,10 @@ constexpr double WEIGHT_RATIO = 1e-12;
 // how much of the piece its feet's range may keep for it to be cut to them.
 constexpr double FOOT_ROUNDING = 1e-12;
 constexpr double FOOT_CUT = 0.5;
+// A cut straight piece is long enough that the turn of its direction by its
+// ends' rounding moves the other piece's feet by at most this fraction of it
+// (inverted).
+constexpr double KEPT_DIRECTION = 256.0;
 // The share of its bound by which the slope at a piece's end of its distance
 // from a line must clear zero to tell its sign.
 constexpr double END_SLOPE_CLEAR = 1e-8;
@@ -172,6 +177,8 @@ struct FootRange {
     Point3D origin;
     Vector3D along;
     double offset_spread;
+    double far;
+    double reach;
 };
 
 std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPiece& other) noexcept {
@@ -198,7 +205,7 @@ std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPie
     }
     if (!is_finite(lo) || !is_finite(hi)) return std::nullopt;
     const double rounding = FOOT_ROUNDING * (reach / std::sqrt(v2) + 1.0);
-    return FootRange{lo - rounding, hi + rounding, p0, v, far - near};
+    return FootRange{lo - rounding, hi + rounding, p0, v, far - near, far, reach};
 }
 
 // Whether the distance from a straight piece to a curved one has no minimum
@@ -233,6 +240,12 @@ bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& oth
     const bool clear = std::abs(lo) > END_SLOPE_CLEAR * size_lo && std::abs(hi) > END_SLOPE_CLEAR * size_hi;
     return clear && (lo > 0.0) == (hi > 0.0);
 }
+
+// Whether a piece moves at both its ends: an end leg within the rounding of
+// its points is one where the curve stands still (a tip where it turns back,
+// the end of a piece of zero length), where the distance is stationary
+// whatever the directions of the other legs; they bound nothing there.
+bool moves_at_ends(const PieceBounds& b) noexcept { return b.end_leg > rounding_of(b.box.largest_magnitude(), 0.0); }
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
 bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
@@ -342,11 +355,15 @@ public:
     }
 
 private:
+    // Whether the distance is monotone along a node or a piece (`a`, `b`:
+    // the pieces themselves, none for nodes) against the other's box, as
+    // the directions of its legs tell: no pair of them holds a minimum.
     bool keep(const BoundingBox3D& box_a, const BoundingBox3D& dirs_a, bool legs_a, const BoundingBox3D& box_b,
-              const BoundingBox3D& dirs_b, bool legs_b, SeedMode mode) const noexcept {
+              const BoundingBox3D& dirs_b, bool legs_b, SeedMode mode, const PieceBounds* a = nullptr,
+              const PieceBounds* b = nullptr) const noexcept {
         if (mode == SeedMode::Crossings) return !(box_a.gap(box_b) > c_);
-        if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b))) return false;
-        if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b))) return false;
+        if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b)) && (a == nullptr || moves_at_ends(*a))) return false;
+        if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b)) && (b == nullptr || moves_at_ends(*b))) return false;
         return true;
     }
 
@@ -364,7 +381,10 @@ private:
                 // In the extrema search a piece whose legs keep one sign against
                 // the other block's box (which holds each of its pieces) meets
                 // none of them: each pair would be dropped on its own.
-                if (mode_ == SeedMode::Extrema && bi.legs && one_sign(dot_bounds(bi.dirs, bi.box, ny.box))) continue;
+                if (mode_ == SeedMode::Extrema && bi.legs && one_sign(dot_bounds(bi.dirs, bi.box, ny.box)) &&
+                    moves_at_ends(bi)) {
+                    continue;
+                }
                 for (std::size_t j = 0; j < by.count; ++j) {
                     if (mode_ == SeedMode::Crossings && bi.box.gap(by.coarse[j]) > c_) continue;
                     const PieceBounds& bj = ready(b_, by, j, directions_);
@@ -415,7 +435,7 @@ private:
     // search that may hold a crossing.
     void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
                 const PieceBounds& bb, std::int32_t nb, int depth, SeedMode mode) {
-        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs, mode)) return;
+        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs, mode, &ba, &bb)) return;
         const std::optional<Sizes> sizes = mode == SeedMode::Crossings ? crossings_open(pa, ba, pb, bb, depth)
                                                                        : extrema_open(pa, ba, na, pb, bb, nb, depth);
         if (!sizes) return;
@@ -592,9 +612,22 @@ private:
         // may run along a flat valley, whose minima are merged by the reach
         // of their boxes: it is halved as any pair.
         if (!(feet->offset_spread > c_)) return false;
-        const double lo = std::max(feet->lo, 0.0);
-        const double hi = std::min(feet->hi, 1.0);
+        double lo = std::max(feet->lo, 0.0);
+        double hi = std::min(feet->hi, 1.0);
         if (!(hi - lo <= FOOT_CUT) || halvings_ >= budget_) return false;
+        // No shorter than keeps its direction: the rounding r of a cut's
+        // ends turns it by r / length, which moves the feet of points at
+        // `far` off the line by r·far / length² of its length (a piece square
+        // to the line has all its feet at one point).
+        const double least2 = KEPT_DIRECTION * rounding_of(feet->reach, 0.0) * feet->far;
+        const double v2 = squared_magnitude(feet->along);
+        if ((hi - lo) * (hi - lo) * v2 < least2) {
+            const double least = std::sqrt(least2 / v2);
+            const double mid = 0.5 * (lo + hi);
+            lo = std::max(0.0, mid - 0.5 * least);
+            hi = std::min(1.0, mid + 0.5 * least);
+            if (lo <= 0.0 && hi >= 1.0) return false;
+        }
         ++halvings_;
         const double w = straight.hi - straight.lo;
         const double s_lo = lo > 0.0 ? straight.lo + lo * w : straight.lo;
@@ -801,46 +834,38 @@ private:
     std::vector<Start> starts_;
 };
 
-// The derivatives of a curve on each side of a parameter: from the left
-// (none at the lower domain end) and from the right (none at the upper end);
-// a periodic curve's seam has both. At a smooth point one set serves both.
-struct Sides {
-    SideDerivatives below;
-    SideDerivatives above;
-    bool has_below;
-    bool has_above;
-    bool smooth;
-
-    ParamSides view() const noexcept {
-        if (smooth) return ParamSides::smooth_at(above, true, true);
-        return ParamSides::two_sided(has_below ? &below : nullptr, has_above ? &above : nullptr);
-    }
-};
-
 // The sides at t. At a corner, or where t is a break of the pieces
 // (`at_break`), the left ones are the span's that ends there (evaluated a
 // hair below t: the evaluator takes the span that starts at t); elsewhere one
-// set serves both sides.
-Sides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
+// set serves both sides. Where the curve stands still at t, each side is
+// where it starts to move.
+CurveSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
     const double lo = pieces.piece_lo(0);
     const double hi = pieces.piece_hi(pieces.size() - 1);
+    bool still = false;
     const auto at = [&](double x) {
         const CurveJet j = e.jet(x);
-        return side_derivatives(j.first, j.second);
+        const SideDerivatives s = side_derivatives(j.first, j.second);
+        still = still || e.stands_still(s.speed);
+        return s;
+    };
+    const auto moving = [&](const CurveSides& sides) -> CurveSides {
+        if (!still) return sides;
+        return still_sides(e, t, pieces.periodic() ? std::nullopt : std::optional<Bounds1D>(Bounds1D{lo, hi}));
     };
     if (pieces.periodic() && (t == lo || t == hi)) {
         // The seam: the curve goes on across it, from the period's end to
         // its start.
         const bool corner = !pieces.corners().empty() && pieces.corners().front() == lo;
         const SideDerivatives right = at(lo);
-        return {corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true, false};
+        return moving({corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true, false});
     }
     const bool corner = std::binary_search(pieces.corners().begin(), pieces.corners().end(), t);
     const SideDerivatives right = at(t);
     const bool below = t > lo;
     const bool above = t < hi;
-    if (!(below && above) || !(corner || at_break)) return {right, right, below, above, below && above};
-    return {at(std::nextafter(t, lo)), right, true, true, false};
+    if (!(below && above) || !(corner || at_break)) return moving({right, right, below, above, below && above});
+    return moving({at(std::nextafter(t, lo)), right, true, true, false});
 }
 
 // A local minimum of the distance from a point to a curve y: its parameter,
@@ -850,7 +875,7 @@ struct PointMinimum {
     double t;
     double distance;
     Vector3D d;
-    Sides sides;
+    CurveSides sides;
     SlopeSlack slack;
 };
 
@@ -916,7 +941,7 @@ public:
             const Vector3D d = p - q;  // p − y(t)
             const double dist = magnitude(d);
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
-            const Sides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
+            const CurveSides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
             // Where the slope turns between neighbouring doubles it is as
             // flat as doubles tell: the second order decides.
             const SlopeSlack slack = turns ? even_slack(std::numeric_limits<double>::max()) : margin(p, q, dist);
@@ -976,7 +1001,7 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
         std::vector<PointMinimum> found;
         for (double k : ks) {
             const Point3D p = ex.point(k);
-            const Sides sx = sides_at(ex, px, k, true);
+            const CurveSides sx = sides_at(ex, px, k, true);
             found.clear();
             minima.run(p, found);
             for (const PointMinimum& m : found) {

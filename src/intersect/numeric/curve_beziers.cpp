@@ -79,9 +79,11 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
     b.dirs = BoundingBox3D::empty();
     Vector3D sum{};
     std::array<bool, CAP> has;
+    std::array<double, CAP> length;
     for (std::size_t i = 0; i < n; ++i) {
         const Vector3D leg = pts[i + 1] - pts[i];
         const double m = magnitude(leg);
+        length[i] = m;
         has[i] = m > 0.0;
         if (!has[i]) continue;
         b.legs = true;
@@ -101,6 +103,7 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
         b.cos_spread = worst;
         b.spread = worst > 0.0 ? 0.0 : 4.0;
     }
+    b.end_leg = n > 0 ? std::min(length[0], length[n - 1]) : 0.0;
     return b;
 }
 

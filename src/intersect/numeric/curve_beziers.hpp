@@ -49,6 +49,8 @@ struct PieceBounds {
     double cos_spread = -1.0;
     bool legs = false;
     bool finite = false;
+    // The shorter of the first and last legs.
+    double end_leg = 0.0;
 
     double diagonal() const noexcept;
     // Without `directions` the box of leg directions is left empty (dirs

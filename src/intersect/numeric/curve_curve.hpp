@@ -35,13 +35,10 @@ private:
 // point.
 CurveCurveHits intersect_curve_curve(const CurveArg& a, const CurveArg& b, const Tolerance& tol);
 
-// The hits among `minima` (ascending by distance): distance at most
-// `confusion`, multiplicity 2 when the tangents' sine is at most `angular`,
-// sorted by the first parameter. Two minima are one hit, the nearer, when
-// their parameters agree within `parametric` or the curves stay within
-// confusion of each other along the straight parameter path between them (a
-// contact run, however long); crossings with the distance rising above
-// confusion between them are all reported.
+// The hits among `minima` (ascending by distance, one per contact, as
+// curve_curve_near_minima gives them): distance at most `confusion`,
+// multiplicity 2 when the tangents' sine is at most `angular`, sorted by the
+// first parameter.
 std::vector<CurveCurveHit> hits_at_minima(const CurveArg& a, const CurveArg& b,
                                           std::span<const CurveCurveExtremum> minima, const Tolerance& tol);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_image.hpp"
+#include "intersect/numeric/minima_families.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
@@ -76,10 +78,107 @@ struct PairStraightness {
     std::optional<Straight> b;
 };
 
+// The form a curve's pieces are taken of: its searched form (none: the curve
+// as it is), over the image's own domain when that is an image, with the
+// maps between its parameter and the curve's.
+struct PieceForm {
+    const SearchedCurve* searched;
+    const CurveArg& arg;
+    ParamDomain domain;
+    bool image;
+
+    static PieceForm of(const CurveArg& c, const ParamDomain& d, const SearchedCurve* s) {
+        const bool image = s != nullptr && s->is_image();
+        const CurveArg& arg = s != nullptr ? s->arg() : c;
+        return {s, arg, image ? ParamDomain::of(arg) : d, image};
+    }
+    bool maps() const noexcept { return searched != nullptr && searched->maps(); }
+    double to_curve(double u) const noexcept { return searched != nullptr ? searched->to_curve(u) : u; }
+    double to_image(double x) const noexcept { return searched != nullptr ? searched->to_image(x) : x; }
+};
+
+// The seed boxes and their seeds in the curves' own parameters; a width kept
+// for a box's reach scales as the box does.
+void boxes_on_curves(std::vector<SeedBox>& boxes, const PieceForm& fa, const PieceForm& fb) {
+    const auto width = [](double w, double lo, double hi, double to_lo, double to_hi) {
+        return w > 0.0 && hi > lo ? w * ((to_hi - to_lo) / (hi - lo)) : 0.0;
+    };
+    for (SeedBox& box : boxes) {
+        const SeedBox image = box;
+        box = {{fa.to_curve(image.seed[0]), fb.to_curve(image.seed[1])},
+               fa.to_curve(image.s_lo),
+               fa.to_curve(image.s_hi),
+               fb.to_curve(image.t_lo),
+               fb.to_curve(image.t_hi)};
+        box.s_width = width(image.s_width, image.s_lo, image.s_hi, box.s_lo, box.s_hi);
+        box.t_width = width(image.t_width, image.t_lo, image.t_hi, box.t_lo, box.t_hi);
+    }
+}
+
+// A pair of pieces meets at most once, or along a contact run: a box that
+// holds a crossing found already needs no second search. Likewise a box with
+// at most one stationary point that holds an isolated minimum found already:
+// that minimum is its point.
+void drop_boxes_found(std::vector<SeedBox>& boxes, std::span<const CurveCurveExtremum> near,
+                      std::span<const RefinedMinimum> minima) {
+    const auto holds = [](const SeedBox& box, const CurveCurveExtremum& m) {
+        return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
+               m.second_param <= box.t_hi;
+    };
+    std::erase_if(boxes, [&](const SeedBox& box) {
+        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) { return holds(box, m); }) ||
+               (box.kind == SeedKind::Unique && std::any_of(minima.begin(), minima.end(), [&](const RefinedMinimum& r) {
+                    return r.isolated && holds(box, r.extremum);
+                }));
+    });
+}
+
+// The crossings the grid seeds found (`minima`), on the curves (`near`) and
+// in the parameters of the pieces' forms (`known`): the subdivision need not
+// search for them again.
+void crossings_found(std::span<const RefinedMinimum> minima, const PieceForm& fa, const PieceForm& fb, double confusion,
+                     std::vector<CurveCurveExtremum>& near, std::vector<SeedPair>& known) {
+    for (const RefinedMinimum& r : minima) {
+        const CurveCurveExtremum& m = r.extremum;
+        if (m.distance <= confusion) {
+            near.push_back(m);
+            known.push_back({fa.to_image(m.first_param), fb.to_image(m.second_param)});
+        }
+    }
+}
+
+// Crossings at a corner or an end are reached from the pieces beside it;
+// minima there at a distance need the corner search. Such a minimum is
+// isolated unless the curves touch there along one direction (within
+// confusion, tangents parallel): then it may end a flat valley of
+// overlapping curves.
+void add_corner_minima(const CurveArg& a, const ParamDomain& da, const PieceForm& fa, const CurvePieces& pa,
+                       const CurveArg& b, const ParamDomain& db, const PieceForm& fb, const CurvePieces& pb,
+                       const Tolerance& tol, std::vector<RefinedMinimum>& extra) {
+    const bool ends_a = fa.searched == nullptr || !fa.searched->cuts_hold_nothing();
+    const bool ends_b = fb.searched == nullptr || !fb.searched->cuts_hold_nothing();
+    for (const CurveCurveExtremum& e :
+         corner_minima(fa.arg, fa.domain, pa, fb.arg, fb.domain, pb, SeedMode::Extrema, tol, ends_a, ends_b)) {
+        CurveCurveExtremum m = e;
+        if (fa.image || fb.image) {
+            const double s = da.wrap(fa.to_curve(e.first_param));
+            const double t = db.wrap(fb.to_curve(e.second_param));
+            m = {s, t, distance(a.eval_point(s), b.eval_point(t))};
+        }
+        bool isolated = true;
+        if (m.distance <= tol.confusion) {
+            const Vector3D ta = a.derivatives(m.first_param, 1).first;
+            const Vector3D tb = b.derivatives(m.second_param, 1).first;
+            isolated = !(magnitude(cross(ta, tb)) <= CONTACT_SINE * magnitude(ta) * magnitude(tb));
+        }
+        extra.push_back({m, isolated});
+    }
+}
+
 // Every local minimum between two curves over the domains given: grid seeds,
 // then (with `pieces`) the subdivision of the Bezier pieces of their searched
-// forms (none: the curve as it is), whose seeds are refined on the curves
-// themselves. `straight` tells over da and db.
+// forms (none: the curve as it is), which cannot miss a crossing or a
+// minimum the grid seeds miss. `straight` tells over da and db.
 std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDomain& da, const SearchedCurve* sa,
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
                                                const PairStraightness& straight, const Tolerance& tol, SeedMode mode,
@@ -93,91 +192,22 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                   follows ? &fallbacks : nullptr);
     std::vector<RefinedMinimum> minima = refine_candidates(a, da, b, db, seeds, tol, fallbacks);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
-    // The grid seeds can miss a crossing or a minimum; the subdivision of
-    // the Bezier pieces cannot.
-    const bool image_a = sa != nullptr && sa->is_image();
-    const bool image_b = sb != nullptr && sb->is_image();
-    const bool maps = (sa != nullptr && sa->maps()) || (sb != nullptr && sb->maps());
-    const CurveArg& ia = sa != nullptr ? sa->arg() : a;
-    const CurveArg& ib = sb != nullptr ? sb->arg() : b;
-    const ParamDomain ida = image_a ? ParamDomain::of(ia) : da;
-    const ParamDomain idb = image_b ? ParamDomain::of(ib) : db;
-    const auto curve_a = [&](double u) { return sa != nullptr ? sa->to_curve(u) : u; };
-    const auto curve_b = [&](double u) { return sb != nullptr ? sb->to_curve(u) : u; };
+    const PieceForm fa = PieceForm::of(a, da, sa);
+    const PieceForm fb = PieceForm::of(b, db, sb);
     const bool directions = mode == SeedMode::Extrema;
-    const std::optional<CurvePieces> pa = CurvePieces::of(ia, ida, directions);
-    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(ib, idb, directions) : std::nullopt;
+    const std::optional<CurvePieces> pa = CurvePieces::of(fa.arg, fa.domain, directions);
+    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(fb.arg, fb.domain, directions) : std::nullopt;
     if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
-    // A pair of pieces meets at most once, or along a contact run: one
-    // already found inside its box needs no second search.
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;
-    if (mode == SeedMode::Crossings) {
-        for (const RefinedMinimum& r : minima) {
-            const CurveCurveExtremum& m = r.extremum;
-            if (m.distance <= tol.confusion) {
-                near.push_back(m);
-                known.push_back({sa != nullptr ? sa->to_image(m.first_param) : m.first_param,
-                                 sb != nullptr ? sb->to_image(m.second_param) : m.second_param});
-            }
-        }
-    }
+    if (mode == SeedMode::Crossings) crossings_found(minima, fa, fb, tol.confusion, near, known);
     std::vector<SeedBox> more = bezier_pair_seeds(*pa, *pb, mode, tol, known);
-    // The seeds and their boxes in the curves' own parameters; a width kept
-    // for a box's reach scales as the box does.
-    if (maps) {
-        const auto width = [](double w, double lo, double hi, double to_lo, double to_hi) {
-            return w > 0.0 && hi > lo ? w * ((to_hi - to_lo) / (hi - lo)) : 0.0;
-        };
-        for (SeedBox& box : more) {
-            const SeedBox image = box;
-            box = {{curve_a(image.seed[0]), curve_b(image.seed[1])},
-                   curve_a(image.s_lo),
-                   curve_a(image.s_hi),
-                   curve_b(image.t_lo),
-                   curve_b(image.t_hi)};
-            box.s_width = width(image.s_width, image.s_lo, image.s_hi, box.s_lo, box.s_hi);
-            box.t_width = width(image.t_width, image.t_lo, image.t_hi, box.t_lo, box.t_hi);
-        }
-    }
-    const auto holds = [](const SeedBox& box, const CurveCurveExtremum& m) {
-        return m.first_param >= box.s_lo && m.first_param <= box.s_hi && m.second_param >= box.t_lo &&
-               m.second_param <= box.t_hi;
-    };
-    // Likewise a box with at most one stationary point that holds an isolated
-    // minimum found already: that minimum is its point.
-    std::erase_if(more, [&](const SeedBox& box) {
-        return std::any_of(near.begin(), near.end(), [&](const CurveCurveExtremum& m) { return holds(box, m); }) ||
-               (box.kind == SeedKind::Unique && std::any_of(minima.begin(), minima.end(), [&](const RefinedMinimum& r) {
-                    return r.isolated && holds(box, r.extremum);
-                }));
-    });
+    if (fa.maps() || fb.maps()) boxes_on_curves(more, fa, fb);
+    drop_boxes_found(more, near, minima);
     std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
-    // Crossings at a corner or an end are reached from the pieces beside it;
-    // minima there at a distance need the corner search. Such a minimum is
-    // isolated unless the curves touch there along one direction (within
-    // confusion, tangents parallel): then it may end a flat valley of
-    // overlapping curves.
     if (mode == SeedMode::Extrema) {
-        const bool ends_a = sa == nullptr || !sa->cuts_hold_nothing();
-        const bool ends_b = sb == nullptr || !sb->cuts_hold_nothing();
-        for (const CurveCurveExtremum& e : corner_minima(ia, ida, *pa, ib, idb, *pb, mode, tol, ends_a, ends_b)) {
-            CurveCurveExtremum m = e;
-            if (image_a || image_b) {
-                const double s = da.wrap(curve_a(e.first_param));
-                const double t = db.wrap(curve_b(e.second_param));
-                m = {s, t, distance(a.eval_point(s), b.eval_point(t))};
-            }
-            bool isolated = true;
-            if (m.distance <= tol.confusion) {
-                const Vector3D ta = a.derivatives(m.first_param, 1).first;
-                const Vector3D tb = b.derivatives(m.second_param, 1).first;
-                isolated = !(magnitude(cross(ta, tb)) <= CONTACT_SINE * magnitude(ta) * magnitude(tb));
-            }
-            extra.push_back({m, isolated});
-        }
-    }
-    if (mode == SeedMode::Crossings) {
+        add_corner_minima(a, da, fa, *pa, b, db, fb, *pb, tol, extra);
+    } else {
         std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
     }
     const BoundingBox3D both = pa->levels().back()[0].box.union_with(pb->levels().back()[0].box);
@@ -193,7 +223,7 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
     const bool ub = !std::holds_alternative<TrimmedCurve3D>(b.variant()) && unbounded_curve(b.curve());
     // A hit may lie confusion off the partner's box.
     const auto around = [&](const CurveArg& c, const SearchedCurve& partner) {
-        return SearchedCurve::of(c, window_around_box(c.curve(), partner.box().enlarged(tol.confusion)));
+        return SearchedCurve::of(c, window_around_box(c.curve(), partner.box().enlarged(tol.confusion)), true);
     };
     // Which curve takes its window from the other's stretch.
     const bool line_a = ua && a.curve().get_if<Line3D>() != nullptr;
@@ -206,8 +236,8 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
         const double reach = WINDOW_REACH *
                              std::max({window_size(a.curve()), window_size(b.curve()),
                                        distance(window_reference(a.curve()), window_reference(b.curve()))});
-        if (!from_b) sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach));
-        if (!from_a) sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach));
+        if (!from_b) sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach), true);
+        if (!from_a) sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach), true);
     } else {
         if (!ua) sa = SearchedCurve::of(a);
         if (!ub) sb = SearchedCurve::of(b);

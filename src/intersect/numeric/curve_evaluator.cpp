@@ -1,6 +1,8 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <type_traits>
 
 #include "bspline/de_casteljau.hpp"
@@ -9,6 +11,7 @@
 #include "bspline/rational_jet.hpp"
 #include "bspline/span_search.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
+#include "math/leaving_side.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/platform.hpp"
 
@@ -102,6 +105,7 @@ CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
         tree_ = &spline->span_tree();
         reach_ = tree_->boxes.nodes()[0].box.largest_magnitude();
     }
+    still_reach_ = still_speed(reach_, 1.0);
 }
 
 void CurveEvaluator::find_span(double& t) const {
@@ -126,6 +130,7 @@ void CurveEvaluator::find_span(double& t) const {
     // The last span is closed at the domain end.
     last_ = !(hi_ < end_);
     inverse_width_ = 1.0 / (hi_ - lo_);
+    still_ = still_reach_ * inverse_width_;
 }
 
 inline double CurveEvaluator::locate(double t) const {
@@ -241,6 +246,37 @@ CurveJet CurveEvaluator::point_tangent(double t) const {
 CurveJet CurveEvaluator::jet(double t) const {
     if (tree_ == nullptr && light_ == nullptr) return curve_.derivatives(t, 2);
     return evaluate<2>(t);
+}
+
+std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
+                                                       const std::optional<Bounds1D>& bounds) const {
+    if (tree_ == nullptr && light_ == nullptr) {
+        const CurveJet j = curve_.derivatives(t, 2);
+        return side_derivatives(j.first, j.second);
+    }
+    const std::size_t spans = tree_ != nullptr ? tree_->breaks.size() : light_->knot_vector().flat().size();
+    const bool below = into < 0.0;
+    // x goes from break to break in the domain: across the seam of a
+    // periodic curve from its start to its end going down, and from its end
+    // to its start going up (the evaluation keeps the period's end on the
+    // last span).
+    double x = periodic_ ? periodic_wrap(start_, end_, t) : t;
+    return leaving_side(
+        into, reach_, spans,
+        [&](std::size_t k) -> std::optional<PieceDerivatives> {
+            if (k > 0) {
+                // The break that ends the span last evaluated on that side.
+                x = below ? lo_ : hi_;
+                if (bounds && (below ? !(x > bounds->lo) : !(x < bounds->hi))) return std::nullopt;
+                if (!periodic_ && (below ? !(x > start_) : !(x < end_))) return std::nullopt;
+            }
+            if (periodic_ && below && !(x > start_)) x = end_;
+            if (periodic_ && !below && !(x < end_)) x = start_;
+            const CurveJet j = jet(below ? std::nextafter(x, -INFINITY) : x);
+            const double room = below ? x - lo_ : hi_ - x;
+            return PieceDerivatives{j.first, j.second, hi_ - lo_, x, std::max(room, 0.0)};
+        },
+        [&](double s) { return point_tangent(s).first; });
 }
 
 }  // namespace tavrilon

@@ -9,10 +9,13 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "curves/bspline/span_tree.hpp"
 #include "curves/curve_arg.hpp"
+#include "math/newton_step.hpp"
+#include "math/one_sided_minimum.hpp"
 
 namespace tavrilon {
 
@@ -38,6 +41,15 @@ public:
     CurveJet point_tangent(double t) const;
     // Point, first and second derivatives.
     CurveJet jet(double t) const;
+    // Whether the curve may stand still at the parameter evaluated last, its
+    // speed there `speed`: at most what doubles resolve over the span holding
+    // it (leaving_side.hpp). Only a B-spline can.
+    bool stands_still(double speed) const noexcept { return !(speed > still_); }
+    // The derivatives with which the curve leaves t along `into` (−1 below,
+    // +1 above), where it starts to move on that side (leaving_side.hpp),
+    // within `bounds` (none: the domain, or one period); nothing where it
+    // stands still up to there.
+    std::optional<SideDerivatives> leaving(double t, double into, const std::optional<Bounds1D>& bounds) const;
 
 private:
     // Brings t into the domain and onto the cached span (found afresh when t
@@ -63,6 +75,8 @@ private:
     double start_ = 0.0;
     double end_ = 0.0;
     double reach_ = 0.0;
+    // The speed below which a span of unit width stands still.
+    double still_reach_ = 0.0;
 
     // The cached span: its knots, whether it is the last (closed at hi_), its
     // inverse width and its Bezier points. Nothing is cached before the
@@ -71,6 +85,8 @@ private:
     mutable double hi_ = 0.0;
     mutable bool last_ = false;
     mutable double inverse_width_ = 0.0;
+    // The speed below which the cached span stands still (0 off a B-spline).
+    mutable double still_ = 0.0;
     mutable const HomogeneousPoint* net_ = nullptr;
     mutable std::array<HomogeneousPoint, 26> light_net_;  // written before it is read
 };

@@ -1,8 +1,7 @@
 #pragma once
 // Turning seed pairs into local minima of the distance between two curves:
-// bounded two-parameter Newton minimisation, first- and second-order tests,
-// then merging of contacts and families of equal minima, each family anchored
-// on the first curve's base, else the second's.
+// bounded two-parameter Newton minimisation, first- and second-order tests.
+// Which of them are one contact or one family: minima_families.hpp.
 
 #include <span>
 #include <vector>
@@ -10,6 +9,8 @@
 #include "intersect/numeric/bezier_pair_seeds.hpp"
 #include "intersect/numeric/box_seeds.hpp"
 #include "intersect/numeric/curve_curve_extrema.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/param_domain.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
@@ -44,20 +45,10 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                                               const ParamDomain& domain_b, std::span<const SeedBox> seeds,
                                               const Tolerance& tol, bool whole_fallback);
 
-// The one place that tells which minima are one contact or one family: the
-// minima `kept` (from grid seeds) and the `extra` ones (from seed boxes),
-// one per contact and one per family of equal minima: minima coinciding
-// (parameters within `parametric`, across a seam too) are one, at the lower
-// of them, a kept one before an extra one;
-// minima next to each other along the first curve are one when the distance
-// stays flat between them, within confusion where both lie within confusion
-// of the other curve (a contact), else within rounding of their distance (a
-// family of equal minima); each keeps its lowest member. Ascending by
-// distance. `centre` is the middle of both curves' box: what the minimiser
-// resolves of a distance grows with the points' reach from it, so that
-// moving both curves changes nothing.
-std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                              const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
-                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol);
+// Whether (s, t) passes the first- and second-order tests of a minimum of
+// the distance between the curves, each parameter within its domain's
+// search bounds.
+bool passes_minimum_tests(double s, double t, const CurveEvaluator& ea, const ParamDomain& domain_a,
+                          const CurveEvaluator& eb, const ParamDomain& domain_b, double confusion);
 
 }  // namespace tavrilon

@@ -47,4 +47,17 @@ inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, doubl
     return valley_foot(a.point(s), b, t, t_lo, t_hi).gap;
 }
 
+// Whether two results are still one contact at (s, t), a point of the
+// straight parameter way from (s0, t0) to (s1, t1): the curves' points there
+// lie within c of each other, else each curve's point lies within c of the
+// other curve near the way (within the parameters between the ends). Both
+// ways: a curve crossing both legs of the other's narrow wedge stays near the
+// other all the way, but the wedge's tip does not stay near it, and the
+// crossings are two.
+inline bool near_on_way(const CurveEvaluator& a, const CurveEvaluator& b, double s, double t, double s0, double t0,
+                        double s1, double t1, double c) {
+    if (distance(a.point(s), b.point(t)) <= c) return true;
+    return valley_gap(a, b, s, t, t0, t1) <= c && valley_gap(b, a, t, s, s0, s1) <= c;
+}
+
 }  // namespace tavrilon

@@ -1,7 +1,7 @@
 #pragma once
 // Steps that tell a family of equal distance minima (parallel or concentric
 // curves, overlapping pieces) and where it is reported; absorb_minima
-// (refine_minima.hpp) decides with them. A flavour supplies the probe
+// (minima_families.hpp) decides with them. A flavour supplies the probe
 // distance between a kept minimum and a target and the anchors a family may
 // move to (side 0: at the first curve's base parameter, side 1: at the
 // second's; nothing where that point is no minimum):

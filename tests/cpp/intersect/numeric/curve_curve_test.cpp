@@ -79,7 +79,7 @@ BSplineCurve3D wave() {
                    clamped_uniform(6, 3));
 }
 
-TEST(HitsAtMinimaTest, ConfusionBoundDeduplicationAndMultiplicity) {
+TEST(HitsAtMinimaTest, ConfusionBoundOrderAndMultiplicity) {
     const CurveArg a = whole(line(P(0, 0, 0), V(1, 0, 0)));
     const CurveArg b = whole(line(P(0, 0, 0), V(0, 1, 0)));
     const Tolerance tol;
@@ -93,37 +93,14 @@ TEST(HitsAtMinimaTest, ConfusionBoundDeduplicationAndMultiplicity) {
     EXPECT_EQ(h[0].multiplicity, 1u);
     EXPECT_TRUE(near(h[0].point, P(1, 0, 0), 0.0));
 
-    // Two minima whose parameters agree within `parametric` are one hit, the
-    // first (smaller distance) one; the kept hits are ordered by the first
-    // parameter.
-    m = {{3.0, 0.0, 0.0}, {3.0 + 1e-10, 0.0, 1e-8}, {-1.0, 0.0, 2e-8}};
+    // The minima come one per contact, ascending by distance; the hits are
+    // ordered by the first parameter.
+    m = {{3.0, 0.0, 0.0}, {-1.0, 0.0, 2e-8}, {3.0001, 0.0, 3e-8}};
     h = hits_at_minima(a, b, m, tol);
-    ASSERT_EQ(h.size(), 2u);
+    ASSERT_EQ(h.size(), 3u);
     EXPECT_EQ(h[0].first, -1.0);
     EXPECT_EQ(h[1].first, 3.0);
-
-    // Two minima 1e-4 apart (within √confusion) are two hits when the curves
-    // part between them: distinct crossings are never merged by distance.
-    m = {{3.0, 0.0, 0.0}, {3.0001, 0.0, 1e-8}};
-    h = hits_at_minima(a, b, m, tol);
-    ASSERT_EQ(h.size(), 2u);
-    EXPECT_EQ(h[0].first, 3.0);
-    EXPECT_EQ(h[1].first, 3.0001);
-
-    // On a contact run (the curves within confusion half way between) they
-    // are one hit.
-    const CurveArg along = whole(line(P(0, 0, 0), V(1, 0, 0)));
-    m = {{3.0, 3.0, 0.0}, {3.0001, 3.0001, 1e-8}};
-    h = hits_at_minima(a, along, m, tol);
-    ASSERT_EQ(h.size(), 1u);
-    EXPECT_EQ(h[0].first, 3.0);
-
-    // A contact run far longer than √confusion is one hit too, the one of
-    // smallest distance: the curves coincide between its points.
-    m = {{3.0, 3.0, 0.0}, {1.0, 1.0, 1e-9}, {5.0, 5.0, 2e-9}, {8.0, 8.0, 1e-9}};
-    h = hits_at_minima(a, along, m, tol);
-    ASSERT_EQ(h.size(), 1u);
-    EXPECT_EQ(h[0].first, 3.0);
+    EXPECT_EQ(h[2].first, 3.0001);
 
     // Parallel tangents: a tangency; a zero tangent: a crossing.
     const CurveArg c = whole(line(P(0, 0, 0), V(1, 0, 0)));
@@ -134,51 +111,6 @@ TEST(HitsAtMinimaTest, ConfusionBoundDeduplicationAndMultiplicity) {
     h = hits_at_minima(cusp, b, std::vector<CurveCurveExtremum>{{0.5, 0.0, 0.5}}, Tolerance{1.0, 1e-12, 1e-9});
     ASSERT_EQ(h.size(), 1u);
     EXPECT_EQ(h[0].multiplicity, 1u);
-}
-
-// One contact found on both sides of a periodic curve's seam is one hit:
-// the parameters agree, or the curves stay together, the short way round
-// (the long way round the circle they part). A trimmed arc's two ends at the
-// same point are two parameters, two hits.
-TEST(HitsAtMinimaTest, OneContactAcrossASeamIsOneHit) {
-    const Tolerance tol;
-    const Circle3D unit = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
-    const CurveArg through = whole(line(P(-5, 0, 0), V(1, 0, 0)));
-    const CurveArg tangent = whole(line(P(1, -5, 0), V(0, 1, 0)));
-    struct Case {
-        const char* name;
-        CurveArg a;
-        CurveArg b;
-        std::vector<CurveCurveExtremum> minima;
-        std::size_t hits;
-    };
-    const Case cases[] = {
-        {"a crossing at parameters agreeing across the seam",
-         whole(unit),
-         through,
-         {{1e-12, 6.0, 0.0}, {kTwoPi - 1e-12, 6.0, 1e-16}},
-         1},
-        {"the same, the circle second", through, whole(unit), {{6.0, 1e-12, 0.0}, {6.0, kTwoPi - 1e-12, 1e-16}}, 1},
-        {"a tangency's run across the seam",
-         whole(unit),
-         tangent,
-         {{1e-5, 5.0 + 1e-5, 0.0}, {kTwoPi - 1e-5, 5.0 - 1e-5, 1e-11}},
-         1},
-        {"a periodic B-spline's seam",
-         whole(to_bspline(unit).value()),
-         through,
-         {{1e-12, 6.0, 0.0}, {kTwoPi - 1e-12, 6.0, 1e-16}},
-         1},
-        {"two crossings half a turn apart", whole(unit), through, {{0.0, 6.0, 0.0}, {kPi, 4.0, 0.0}}, 2},
-        {"the two ends of a whole trimmed turn",
-         trimmed(unit, 0.0, kTwoPi),
-         through,
-         {{0.0, 6.0, 0.0}, {kTwoPi, 6.0, 0.0}},
-         2},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(hits_at_minima(c.a, c.b, c.minima, tol).size(), c.hits) << c.name;
-    }
 }
 
 TEST(CurveCurveTest, TangentCirclesTouchOnceWithMultiplicityTwo) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "intersect/numeric/minima_families.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/refine_minima.hpp"
 #include "numeric_support.hpp"

@@ -1,0 +1,680 @@
+#include "intersect/numeric/minima_families.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "intersect/numeric/coinciding_minima.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/valley_gap.hpp"
+#include "intersect/numeric/valley_merge.hpp"
+#include "math/newton_min_1d.hpp"
+#include "math/one_sided_minimum.hpp"
+#include "math/small_sort.hpp"
+#include "math/stationary_slack.hpp"
+#include "values/platform.hpp"
+
+namespace tavrilon {
+
+namespace {
+
+// Minima next to each other along the first curve that may be one valley:
+// each is compared with this many that follow it.
+constexpr std::size_t NEIGHBOURS = 3;
+// The probes between two minima come in rounds of seven, one round per seed
+// box between them, at most this many.
+constexpr int PROBE_ROUNDS = 16;
+// The fractions of the way to a neighbour at which the valley beside a minimum
+// is probed for a slope: from the first, growing by the ratio.
+constexpr double SLOPE_FIRST = 0x1p-30;
+constexpr double SLOPE_RATIO = 16.0;
+constexpr double SLOPE_LAST = 0x1p-4;
+// Probes of the valley on the rest of the way, evenly spaced.
+constexpr int SLOPE_PROBES = 8;
+// Minima within this multiple of confusion are probed for a slope unless
+// the distance rises both ways from them along each curve.
+constexpr double SLOPE_REACH = 256.0;
+// Newton steps for the foot at each of them, from the one before.
+constexpr int WALK_STEPS = 8;
+// How many confusions beyond a crossing's distance its curves' derivatives
+// must put the first probe towards another crossing for the two to part
+// with no probe.
+constexpr double PARTING = 4.0;
+// Samples of a closed curve from which a family's anchor is sought.
+constexpr int ANCHOR_SAMPLES = 8;
+// The search for an anchor's foot: Newton iterations, the relative step
+// below which it stops, and the steps by the slope after it.
+constexpr std::uint32_t ANCHOR_ITERATIONS = 100;
+constexpr double ANCHOR_STEP_TOLERANCE = 1e-14;
+constexpr int ANCHOR_SLOPE_STEPS = 8;
+
+// Whether the distance does not fall beyond `slack` on either side of x
+// along one curve (`first`: the first of the pair, D = d), the other held:
+// the first-order part of one_sided_minimum, one side at a time from below
+// (its derivative from just below x: another span's at a corner), none
+// below a lower end of a bounded domain and none above an upper one. A side
+// is evaluated only when the one before it holds.
+bool holds_both_ways(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds, Vector3D d, bool first,
+                     const SlopeSlack& slack) {
+    const auto side = [&](bool below) {
+        const double at = below ? std::nextafter(x, -INFINITY) : x;
+        SideDerivatives v = side_derivatives(e.point_tangent(at).first, {});
+        // Where the curve stands still on that side: where it starts to
+        // move, no side where it never does.
+        if (e.stands_still(v.speed)) {
+            const std::optional<SideDerivatives> moving = e.leaving(x, below ? -1.0 : 1.0, bounds);
+            if (!moving) return true;
+            v = *moving;
+        }
+        const ParamSides one = below ? ParamSides::two_sided(&v, nullptr) : ParamSides::two_sided(nullptr, &v);
+        const ParamSides held = ParamSides::fixed();
+        return (first ? one_sided_minimum(one, held, d, slack, slack, false)
+                      : one_sided_minimum(held, one, d, slack, slack, false))
+            .first_order;
+    };
+    return (bounds && x <= bounds->lo ? true : side(true)) && (bounds && x >= bounds->hi ? true : side(false));
+}
+
+// Whether a minimum is one beyond doubt: along each curve the distance does
+// not fall on either side beyond a small fraction of it (the foot of the
+// perpendicular there, or the minimum held at an end or a corner).
+// `d` is the difference of its points, a's less b's.
+bool resolved(const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
+              const ParamDomain& domain_b, const CurveCurveExtremum& at, Vector3D d) {
+    const SlopeSlack slack = even_slack(STATIONARY * magnitude(d));
+    return holds_both_ways(ea, at.first_param, domain_a.search_bounds(), d, true, slack) &&
+           holds_both_ways(eb, at.second_param, domain_b.search_bounds(), d, false, slack);
+}
+
+// Valleys of two general curves, anchored on the first curve's base
+// parameter, else the second's.
+struct GeneralValleys {
+    const CurveEvaluator& a;
+    const ParamDomain& domain_a;
+    const CurveEvaluator& b;
+    const ParamDomain& domain_b;
+    double confusion;
+
+    // The distance at a point of the straight parameter path between two
+    // minima: at least the valley's there.
+    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return distance(a.point(k.first_param + f * ds), b.point(k.second_param + f * dt));
+    }
+    // The valley there: the point of the first curve against the second near
+    // the path, within the t between the two minima.
+    double valley(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return valley_gap(a, b, k.first_param + f * ds, k.second_param + f * dt, k.second_param, k.second_param + dt);
+    }
+    // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
+    // handed to `visit(along, on)` until it returns false: each foot sought
+    // from the straight way (along) and from the one before (on), as the
+    // valley's course in t can stray far from the straight way on a long one
+    // or along a rational curve. The last foot followed, nothing when a visit
+    // failed.
+    template <class Visit>
+    std::optional<double> walk_valley(const CurveCurveExtremum& k, double ds, double dt, int n, Visit&& visit) const {
+        double t = k.second_param;
+        const double hi = k.second_param + dt;
+        for (int i = 1; i < n; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(n);
+            const Point3D p = a.point(k.first_param + f * ds);
+            const ValleyFoot along = valley_foot(p, b, k.second_param + f * dt, k.second_param, hi);
+            const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
+            if (!visit(along, on)) return std::nullopt;
+            t = on.t;
+        }
+        return t;
+    }
+    // The valley from k, nothing when it lies above `top` at one of the
+    // fractions i / n; else the lowest of the valley along the feet followed
+    // from k's own (one sought from the straight way can jump to another
+    // valley).
+    std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
+        double lowest = INFINITY;
+        const bool below = walk_valley(k, ds, dt, n, [&](const ValleyFoot& along, const ValleyFoot& on) {
+                               if (!(std::min(on.gap, along.gap) <= top)) return false;
+                               lowest = std::min(lowest, on.gap);
+                               return true;
+                           }).has_value();
+        return below ? std::optional<double>(lowest) : std::nullopt;
+    }
+    // Whether k's distance and the valley at `probes` evenly spaced points
+    // of the way from k stay within `within` of the distance d, the feet
+    // followed along the second curve reaching k + (ds, dt): within half a
+    // probe's share of dt (from one point of the first curve every foot on a
+    // circle about it is as near, but that is no valley along the first).
+    bool flat_valley(const CurveCurveExtremum& k, double ds, double dt, double d, double within, int probes) const {
+        if (!(std::abs(k.distance - d) <= within)) return false;
+        const std::optional<double> last = walk_valley(k, ds, dt, probes + 1,
+                                                       [&](const ValleyFoot& along, const ValleyFoot& on) {
+                                                           return std::abs(std::min(on.gap, along.gap) - d) <= within;
+                                                       });
+        if (!last) return false;
+        const double target = k.second_param + dt;
+        const double end = valley_foot(a.point(k.first_param + ds), b, *last, k.second_param, target, WALK_STEPS).t;
+        return std::abs(end - target) <= 0.5 * std::abs(dt) / static_cast<double>(probes + 1);
+    }
+
+    // Side 0: the first curve's base parameter against its nearest point on
+    // the second curve from k; side 1 the other way round. Nothing where the
+    // point there is no minimum: a family of equal minima can end on a
+    // corner beyond which the distance falls, and the nearest point on the
+    // flat side of it comes out a double short of the corner, so the doubles
+    // on either side of the anchor must pass the tests too.
+    std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
+        ValleyAnchor r = side == 0 ? anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param)
+                                   : anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
+        if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds};
+        const double s = r.at.first_param;
+        const double t = r.at.second_param;
+        const auto minimum = [&](double x, double y) {
+            return passes_minimum_tests(x, y, a, domain_a, b, domain_b, confusion);
+        };
+        if (!minimum(s, t) || !minimum(std::nextafter(s, INFINITY), std::nextafter(t, INFINITY)) ||
+            !minimum(std::nextafter(s, -INFINITY), std::nextafter(t, -INFINITY))) {
+            return std::nullopt;
+        }
+        return r;
+    }
+
+private:
+    // x's base parameter and its nearest point on y from y_from, with the
+    // differences from (x_from, y_from), first on x.
+    static ValleyAnchor anchor_on(const CurveEvaluator& x, const ParamDomain& domain_x, const CurveEvaluator& y,
+                                  const ParamDomain& domain_y, double x_from, double y_from) {
+        const double xb = domain_x.base();
+        const Point3D p = x.point(xb);
+        const auto objective = [&](double t) {
+            const CurveJet j = y.jet(t);
+            const Vector3D d = j.point - p;
+            return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
+        };
+        // On a closed curve the search starts from the nearest of a few samples
+        // and keeps within half a period of it: unbounded, the steps can
+        // wander off to parameters too large to hold the foot's precision.
+        double start = y_from;
+        std::optional<Bounds1D> bounds = domain_y.search_bounds();
+        if (domain_y.is_periodic()) {
+            double nearest = distance(y.point(start), p);
+            for (int k = 0; k < ANCHOR_SAMPLES; ++k) {
+                const double u = domain_y.start() + domain_y.period() * k / ANCHOR_SAMPLES;
+                const double d = distance(y.point(u), p);
+                if (d < nearest) {
+                    nearest = d;
+                    start = u;
+                }
+            }
+            bounds = Bounds1D{start - 0.5 * domain_y.period(), start + 0.5 * domain_y.period()};
+        }
+        double yb = newton_min_1d(objective, start, bounds, ANCHOR_ITERATIONS, ANCHOR_STEP_TOLERANCE);
+        // The minimisation stops where the value stops falling; the slope,
+        // from the difference of the points, takes the foot on to where the
+        // tests of a minimum can tell it.
+        Jet1D j = objective(yb);
+        for (int k = 0; k < ANCHOR_SLOPE_STEPS && j.curvature > 0.0; ++k) {
+            double next = yb - j.slope / j.curvature;
+            if (bounds) next = std::clamp(next, bounds->lo, bounds->hi);
+            if (next == yb) break;
+            const Jet1D there = objective(next);
+            if (!(std::abs(there.slope) < std::abs(j.slope))) break;
+            yb = next;
+            j = there;
+        }
+        yb = domain_y.wrap(yb);
+        const double db = magnitude(y.point(yb) - p);
+        return {{xb, yb, db}, domain_x.difference(xb, x_from), domain_y.difference(yb, y_from)};
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// The kept minima as they are, when no extra minimum comes to them.
+std::vector<CurveCurveExtremum> extrema_of(const std::vector<RefinedMinimum>& kept) {
+    std::vector<CurveCurveExtremum> out;
+    out.reserve(kept.size());
+    for (const RefinedMinimum& k : kept) out.push_back(k.extremum);
+    return out;
+}
+
+// A minimum taking part in the families: kept (`old`) or new.
+struct Member {
+    CurveCurveExtremum at;
+    bool isolated;
+    bool old;
+    double s_reach;
+    double t_reach;
+    // Whether it lies on the flank of a contact (MinimaFamilies::on_flank),
+    // found once when first asked: −1 not yet.
+    mutable std::int8_t flank = -1;
+    // Its points on each curve, and the gap between its first curve's point
+    // and the second curve's jet there (the valley's start at it), found
+    // once for the families.
+    Point3D on_a{};
+    Point3D on_b{};
+    double gap = 0.0;
+    // The curves' first and second derivatives there, found for a member
+    // within confusion of the other curve (zero otherwise).
+    Vector3D a1{};
+    Vector3D a2{};
+    Vector3D b1{};
+    Vector3D b2{};
+    // Its family's next member towards the root (MinimaFamilies), whether
+    // its family holds minima with distinct parameters, and its place in the
+    // order of the first parameter.
+    std::size_t root = 0;
+    bool grew = false;
+    std::size_t position = 0;
+};
+
+// The kept minima, then the distinct extra ones that are new: an extra
+// minimum coinciding with a kept one is that one, found where its distance is
+// lower when it is (the twin's point and mark replace the kept one's).
+std::vector<Member> members_of(const std::vector<RefinedMinimum>& kept, const std::vector<RefinedMinimum>& distinct,
+                               const SameMinimum& same) {
+    std::vector<Member> members;
+    members.reserve(kept.size() + distinct.size());
+    for (const RefinedMinimum& k : kept) members.push_back({k.extremum, k.isolated, true, 0.0, 0.0});
+    const std::size_t old_count = members.size();
+    for (const RefinedMinimum& r : distinct) {
+        const auto twin = std::find_if(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(old_count),
+                                       [&](const Member& k) { return same(k.at, r.extremum); });
+        if (twin == members.begin() + static_cast<std::ptrdiff_t>(old_count)) {
+            members.push_back({r.extremum, r.isolated, false, r.s_reach, r.t_reach});
+        } else if (total_order_less(r.extremum.distance, twin->at.distance)) {
+            twin->at = r.extremum;
+            twin->isolated = r.isolated;
+        }
+    }
+    return members;
+}
+
+// The members' indices in the order of the first parameter and in that of
+// the second.
+struct NeighbourOrders {
+    std::vector<std::size_t> both;  // by the first, then by the second
+    std::span<const std::size_t> by_first() const { return {both.data(), both.size() / 2}; }
+    std::span<const std::size_t> by_second() const { return {both.data() + both.size() / 2, both.size() / 2}; }
+};
+
+// Ties in one parameter (minima on one end or corner of a curve) go in the
+// order of the other, so that one minimum found twice there lies next to
+// itself. The keys sit together, for a sort without indirection.
+NeighbourOrders neighbour_orders(const std::vector<Member>& members) {
+    const std::size_t m = members.size();
+    NeighbourOrders orders{std::vector<std::size_t>(2 * m)};
+    struct Key {
+        double s;
+        double t;
+        std::size_t k;
+    };
+    // On the stack for few members.
+    std::array<Key, SMALL_SORT_FEW> few;
+    std::vector<Key> many(m <= SMALL_SORT_FEW ? 0 : m);
+    std::span<Key> keys = m <= SMALL_SORT_FEW ? std::span<Key>(few.data(), m) : std::span<Key>(many);
+    for (std::size_t k = 0; k < m; ++k) keys[k] = {members[k].at.first_param, members[k].at.second_param, k};
+    stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    for (std::size_t k = 0; k < m; ++k) orders.both[k] = keys[k].k;
+    for (Key& key : keys) std::swap(key.s, key.t);
+    stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
+    for (std::size_t k = 0; k < m; ++k) orders.both[m + k] = keys[k].k;
+    return orders;
+}
+
+// Two members compared for one family: p = members[x], q = members[y], the
+// roots of their families, the parameter steps from p to q, the larger reach
+// of the two in each parameter, and the higher distance.
+struct MemberPair {
+    std::size_t x;
+    std::size_t y;
+    const Member& p;
+    const Member& q;
+    std::size_t rp;
+    std::size_t rq;
+    double ds;
+    double dt;
+    double rs;
+    double rt;
+    double top;
+};
+
+// The families of the members, joined pair by pair (union by the lowest
+// member, `grew` marking a family of minima with distinct parameters).
+struct MinimaFamilies {
+    const GeneralValleys& valleys;
+    const SameMinimum& same;
+    const Tolerance& tol;
+    Point3D centre;
+    std::vector<Member>& members;
+
+    MinimaFamilies(const GeneralValleys& v, const SameMinimum& sm, const Tolerance& t, Point3D c,
+                   std::vector<Member>& ms)
+        : valleys(v), same(sm), tol(t), centre(c), members(ms) {
+        for (std::size_t k = 0; k < ms.size(); ++k) {
+            Member& m = ms[k];
+            m.root = k;
+            m.on_a = v.a.point(m.at.first_param);
+            m.on_b = v.b.point(m.at.second_param);
+            const CurveJet jb = v.b.jet(m.at.second_param);
+            m.gap = distance(m.on_a, jb.point);
+            if (m.at.distance <= t.confusion) {
+                const CurveJet ja = v.a.jet(m.at.first_param);
+                m.a1 = ja.first;
+                m.a2 = ja.second;
+                m.b1 = jb.first;
+                m.b2 = jb.second;
+            }
+        }
+    }
+
+    TAVRILON_FORCE_INLINE std::size_t find(std::size_t k) {
+        while (members[k].root != k) k = members[k].root = members[members[k].root].root;
+        return k;
+    }
+
+    // Distances equal within what the minimiser resolves at a minimum of
+    // distance d on the first curve at s, or within what doubles resolve
+    // there, never beyond confusion.
+    double equal_within(double d, double s) const {
+        const Point3D p = valleys.a.point(s);
+        const Vector3D off = p - centre;
+        const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
+        return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
+    }
+
+    // Which of two members stands for a family: the lower distance, then a
+    // kept one over a new one, then the first.
+    TAVRILON_FORCE_INLINE bool lower(std::size_t x, std::size_t y) const {
+        const CurveCurveExtremum& p = members[x].at;
+        const CurveCurveExtremum& q = members[y].at;
+        if (total_order_less(p.distance, q.distance)) return true;
+        if (total_order_less(q.distance, p.distance)) return false;
+        return members[x].old && !members[y].old ? true : (members[x].old == members[y].old && x < y);
+    }
+
+    // The families of roots rp and rq made one under the lower of the two;
+    // `family` marks it as holding minima with distinct parameters.
+    TAVRILON_FORCE_INLINE void unite(std::size_t rp, std::size_t rq, bool family) {
+        if (lower(rq, rp)) {
+            members[rp].root = rq;
+            members[rq].grew = members[rq].grew || members[rp].grew || family;
+        } else {
+            members[rq].root = rp;
+            members[rp].grew = members[rp].grew || members[rq].grew || family;
+        }
+    }
+
+    // Whether p lies near a contact, where doubles leave its stationarity
+    // unresolved.
+    bool on_flank(const Member& p) const {
+        if (p.flank < 0) {
+            p.flank = p.at.distance <= SLOPE_REACH * tol.confusion &&
+                      !resolved(valleys.a, valleys.domain_a, valleys.b, valleys.domain_b, p.at, p.on_a - p.on_b);
+        }
+        return p.flank > 0;
+    }
+
+    // Whether the valley falls from the higher minimum p towards q, beyond
+    // what doubles resolve there, and never rises above p on the way: p then
+    // lies on the slope of q's valley (near-parallel curves leave the
+    // first-order test unresolved there), no minimum of its own. Beside p the
+    // first probe out of rounding tells; where the valley there is too flat
+    // for doubles to tell (far out where two curves approach each other
+    // without end, far from the origin), the lowest of the probes on the way.
+    // Probed: a p on the flanks of a contact whose stationarity doubles leave
+    // unresolved, a p within confusion of q's distance, and a p in a flat
+    // valley (not isolated), which may lie on a slope too shallow for the
+    // first-order test's share of the distance. A p on a level stretch (a
+    // shelf) is on the slope all the same: past the stretch's end towards q
+    // the distance falls, so the stretch is the top of a slope, however far
+    // it runs level; a shelf that is a minimum rises above p on the way.
+    bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
+        if (!(p.at.distance > q.at.distance)) return false;
+        const double rounding = rounding_of(reach_of(p.on_a), p.at.distance);
+        // The valley at p itself (p's distance settled along the second
+        // curve) is at most p's gap: where that is within rounding nothing
+        // lies lower beyond rounding.
+        if (!(p.gap > rounding)) return false;
+        if (p.isolated && !(p.at.distance - q.at.distance <= tol.confusion) && !on_flank(p)) return false;
+        const double top = p.at.distance + rounding;
+        const double bottom = valleys.valley(p.at, 0.0, ds, dt) - rounding;
+        bool falls = false;
+        for (double f = SLOPE_FIRST; f < SLOPE_LAST && !falls; f *= SLOPE_RATIO) {
+            const double v = valleys.valley(p.at, f, ds, dt);
+            if (!(v <= top)) return false;
+            falls = v < bottom;
+        }
+        const std::optional<double> lowest = valleys.lowest_below(p.at, ds, dt, SLOPE_PROBES, top);
+        return lowest && (falls || *lowest < bottom);
+    }
+
+    // Whether minimum x, which stands for its run, lies on the slope of y's
+    // valley: towards y, or towards the lowest of y's run (ry), as a neighbour
+    // on the same flank can lie within rounding of x's distance while the
+    // valley falls on beyond it.
+    bool slope_of_run(std::size_t x, std::size_t y, std::size_t ry) const {
+        const Member& p = members[x];
+        const auto towards = [&](const Member& q) {
+            return on_slope(p, q, valleys.domain_a.difference(q.at.first_param, p.at.first_param),
+                            valleys.domain_b.difference(q.at.second_param, p.at.second_param));
+        };
+        return towards(members[y]) || (ry != y && towards(members[ry]));
+    }
+
+    // Whether one of the pair lies on the slope of the other's valley. Only
+    // a minimum that stands for its run can be on a slope: one taken in by
+    // another says nothing of the run's lowest.
+    TAVRILON_FORCE_INLINE bool one_on_slope(const MemberPair& pair) const {
+        return (pair.rp == pair.x && slope_of_run(pair.x, pair.y, pair.rq)) ||
+               (pair.rq == pair.y && slope_of_run(pair.y, pair.x, pair.rp));
+    }
+
+    // Whether two strict minima found beyond each other's reach stay two: a
+    // strict minimum joins only a neighbour within reach (the end of a run of
+    // equal minima, never a distinct minimum further on), or one found twice.
+    // At a contact that is one crossing found twice (the points lie no
+    // further apart on each curve than from the other curve), or one contact
+    // run, which stays_near tells: only curves parting at once beside either
+    // end stay two here. Above confusion their feet lie within confusion of each other on
+    // both curves (far from the origin rounding leaves them apart), or the
+    // distance is flat between them within what the minimiser resolves there
+    // (a minimum whose distance is flat along the valley is known only that
+    // far).
+    bool stay_apart(const MemberPair& pair, bool contact) const {
+        const Member& p = pair.p;
+        const Member& q = pair.q;
+        const auto within = [&](double apart) {
+            return distance(p.on_a, q.on_a) <= apart && distance(p.on_b, q.on_b) <= apart;
+        };
+        const double rounding = rounding_of(std::max(reach_of(p.on_a), reach_of(p.on_b)), pair.top);
+        if (contact) {
+            if (within(pair.top + rounding)) return false;
+            return parts_at_end_probe(p, pair.ds, pair.dt) || parts_at_end_probe(q, -pair.ds, -pair.dt);
+        }
+        return !(within(tol.confusion) || flat(pair, equal_within(pair.top, p.at.first_param), 7));
+    }
+
+    // Whether the distance at the probe of flat_between nearest to p on the
+    // straight way (ds, dt) from p, an eighth of it, lies far beyond
+    // confusion of p's, as p's derivatives tell to second order with twice
+    // the second-order part kept back for what lies beyond: curves crossing
+    // at an angle part at once, with no probe to tell it.
+    bool parts_at_end_probe(const Member& p, double ds, double dt) const {
+        constexpr double f = 1.0 / 8.0;
+        const Vector3D first = (p.a1 * ds - p.b1 * dt) * f;
+        const Vector3D second = (p.a2 * (ds * ds) - p.b2 * (dt * dt)) * (0.5 * f * f);
+        const double lowest = magnitude((p.on_a - p.on_b) + first + second) - 2.0 * magnitude(second);
+        return lowest > p.at.distance + PARTING * tol.confusion;
+    }
+
+    // Whether the curves stay within confusion of each other along the
+    // valley between p and q (near_on_way) at `probes` points.
+    bool stays_near(const MemberPair& pair, int probes) const {
+        for (int i = 1; i <= probes; ++i) {
+            const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
+            const CurveCurveExtremum& k = pair.p.at;
+            if (!near_on_way(valleys.a, valleys.b, k.first_param + f * pair.ds, k.second_param + f * pair.dt,
+                             k.first_param, k.second_param, k.first_param + pair.ds, k.second_param + pair.dt,
+                             tol.confusion)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether the distance stays within `within` of q's from p to q at
+    // `probes` points: on the straight way in the parameters, or along the
+    // valley itself (where a curve's speed varies, as on a rational straight
+    // run, the two part).
+    bool flat(const MemberPair& pair, double within, int probes) const {
+        return flat_between(valleys, pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes) ||
+               valleys.flat_valley(pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes);
+    }
+
+    // Whether p and q, and the lowest of their families, are equal within
+    // what the minimiser resolves, and the valley between them stays flat
+    // within that at `probes` points.
+    bool stays_equal(const MemberPair& pair, int probes) const {
+        const double rounding = equal_within(pair.top, pair.p.at.first_param);
+        return std::abs(pair.p.at.distance - pair.q.at.distance) <= rounding &&
+               std::abs(members[pair.rp].at.distance - members[pair.rq].at.distance) <= rounding &&
+               flat(pair, rounding, probes);
+    }
+
+    // Whether two minima of equal distance within confusion are one contact
+    // or one family: one contact while the curves stay near each other
+    // between them; a family of equal minima while the valley stays flat
+    // between them (minima of a flat valley lying at about the confusion
+    // distance, rounding putting some within it and the valley between them
+    // beyond it, are a family all the same). Probed more densely the more
+    // seed boxes lie between them. `twice`: strict minima beyond reach.
+    bool one_valley(const MemberPair& pair, bool twice) const {
+        const bool contact = pair.top <= tol.confusion;
+        if (twice && stay_apart(pair, contact)) return false;
+        const double spans = std::max(pair.rs > 0.0 ? std::abs(pair.ds) / pair.rs : 1.0,
+                                      pair.rt > 0.0 ? std::abs(pair.dt) / pair.rt : 1.0);
+        const int rounds = static_cast<int>(std::clamp(std::ceil(spans), 1.0, static_cast<double>(PROBE_ROUNDS)));
+        const int probes = 8 * rounds - 1;
+        const bool near = contact && stays_near(pair, probes);
+        const bool in_valley = !contact || !(pair.p.isolated || pair.q.isolated);
+        return near || (in_valley && stays_equal(pair, probes));
+    }
+
+    // The families of members x and y made one when one lies on the slope of
+    // the other's valley, or when they are one contact or one family of
+    // equal minima. A run of minima with distinct parameters (not one minimum
+    // found twice) moves to its anchor below.
+    void join(std::size_t x, std::size_t y) {
+        const Member& p = members[x];
+        const Member& q = members[y];
+        const std::size_t rp = find(x);
+        const std::size_t rq = find(y);
+        if (rp == rq) return;
+        const double ds = valleys.domain_a.difference(q.at.first_param, p.at.first_param);
+        const double dt = valleys.domain_b.difference(q.at.second_param, p.at.second_param);
+        const double rs = std::max(p.s_reach, q.s_reach);
+        const double rt = std::max(p.t_reach, q.t_reach);
+        const MemberPair pair{x, y, p, q, rp, rq, ds, dt, rs, rt, std::max(p.at.distance, q.at.distance)};
+        if (one_on_slope(pair)) {
+            unite(rp, rq, false);
+            return;
+        }
+        if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
+        const bool strict = pair.top <= tol.confusion ? p.isolated && q.isolated : p.isolated || q.isolated;
+        const bool twice = strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt);
+        // A minimum found twice at other parameters is a family too: it may
+        // be reported at its anchor (a seam, a base point) as well.
+        if (one_valley(pair, twice)) unite(rp, rq, !twice || !same(p.at, q.at));
+    }
+
+    // Each member joined with the NEIGHBOURS after it along the first curve,
+    // then along the second (minima at other points of the second curve over
+    // the same stretch of the first can lie between two members of one
+    // family in the first order; pairs already compared are skipped).
+    void join_neighbours(const NeighbourOrders& orders) {
+        const std::size_t m = members.size();
+        for (std::size_t x = 0; x < m; ++x) {
+            for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
+                join(orders.by_first()[x], orders.by_first()[y]);
+            }
+        }
+        for (std::size_t k = 0; k < m; ++k) members[orders.by_first()[k]].position = k;
+        for (std::size_t x = 0; x < m; ++x) {
+            for (std::size_t y = x + 1; y < std::min(m, x + 1 + NEIGHBOURS); ++y) {
+                const std::size_t px = members[orders.by_second()[x]].position;
+                const std::size_t py = members[orders.by_second()[y]].position;
+                if ((px > py ? px - py : py - px) <= NEIGHBOURS) continue;
+                join(orders.by_second()[x], orders.by_second()[y]);
+            }
+        }
+    }
+
+    // The first members in an order joined with the last ones: neighbours
+    // across the seam of a periodic curve.
+    void join_across_seam(std::span<const std::size_t> along) {
+        const std::size_t m = members.size();
+        for (std::size_t x = 0; x < std::min(m, NEIGHBOURS); ++x) {
+            for (std::size_t y = m; y-- > std::max(x + 1, m > NEIGHBOURS ? m - NEIGHBOURS : 0);) {
+                join(along[y], along[x]);
+            }
+        }
+    }
+
+    // Each family's lowest member, ascending by distance. A family of equal
+    // minima is reported at the first curve's base point when the family
+    // reaches it, else at the second's.
+    std::vector<CurveCurveExtremum> lowest_of_families() {
+        std::vector<CurveCurveExtremum> out;
+        out.reserve(members.size());
+        for (std::size_t k = 0; k < members.size(); ++k) {
+            if (find(k) != k) continue;
+            CurveCurveExtremum at = members[k].at;
+            if (members[k].grew) {
+                const double rounding = equal_within(at.distance, at.first_param);
+                const std::optional<CurveCurveExtremum> moved = family_anchor(
+                    valleys, at, [&](const ValleyAnchor& anchor) {
+                        return flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding);
+                    });
+                if (moved) at = *moved;
+            }
+            out.push_back(at);
+        }
+        stable_sort_few(out, [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+            return total_order_less(x.distance, y.distance);
+        });
+        return out;
+    }
+};
+
+}  // namespace
+
+// The minima kept and the new ones, in the order of the first parameter.
+// Neighbours in that order are one when the distance stays flat between
+// them: within confusion for a contact (both within confusion of the other
+// curve), else within rounding of the distance, a continuous family of equal
+// minima; distinct minima above confusion are all kept. Each family keeps
+// its lowest minimum.
+std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
+                                              const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
+                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
+    if (extra.empty() && kept.size() <= 1) return extrema_of(kept);
+    const CurveEvaluator ea(a);
+    const CurveEvaluator eb(b);
+    const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
+    const SameMinimum same{domain_a, domain_b, tol.parametric};
+    keep_lowest_of_coinciding(kept, same);
+    keep_lowest_of_coinciding(extra, same);
+    std::vector<Member> members = members_of(kept, extra, same);
+    const NeighbourOrders orders = neighbour_orders(members);
+    MinimaFamilies families(valleys, same, tol, centre, members);
+    families.join_neighbours(orders);
+    if (domain_a.is_periodic()) families.join_across_seam(orders.by_first());
+    if (domain_b.is_periodic()) families.join_across_seam(orders.by_second());
+    return families.lowest_of_families();
+}
+
+}  // namespace tavrilon

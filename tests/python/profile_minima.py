@@ -1,0 +1,32 @@
+"""The minima of a function of one parameter by dense sampling, for tests
+that judge a kernel's minima with no help from the kernel's own search."""
+
+
+def profile_minima(f, lo, hi, n=6000, closed=False):
+    """The minima of f over [lo, hi] by dense sampling: runs of samples of
+    equal value (a piece where a curve stands still) taken as one, a run a
+    minimum only where the samples on each side of it lie higher (an end of
+    the range has none beyond it; on a `closed` curve the range goes on
+    across hi to lo, and a run across it starts below lo), each as
+    (t lo, t hi, value)."""
+    h = (hi - lo) / n
+    ts = [lo + h * j for j in range(n if closed else n + 1)]
+    runs = []
+    for t in ts:
+        v = f(t)
+        if runs and abs(v - runs[-1][2]) <= 1e-12 * max(1.0, abs(v)):
+            runs[-1][1] = t
+        else:
+            runs.append([t, t, v])
+    if closed and len(runs) > 1 and abs(runs[0][2] - runs[-1][2]) <= 1e-12 * max(1.0, abs(runs[0][2])):
+        last = runs.pop()
+        runs[0][0] = last[0] - (hi - lo)
+    m = len(runs)
+
+    def higher(i):
+        return (closed and m > 1) or 0 <= i < m
+
+    def rises(i, r):
+        return not higher(i) or runs[i % m][2] > r[2]
+
+    return [(r[0], r[1], r[2]) for i, r in enumerate(runs) if rises(i - 1, r) and rises(i + 1, r)]
