@@ -522,3 +522,38 @@ def seeded_placement(seed):
 def test_exact_pairs_placed(seed):
     label, pl, rel, order = seeded_placement(seed)
     run(PAIRS[label], rel, pl, order)
+
+
+# ---- closed clamped surfaces -------------------------------------------------------------
+
+def clamped_tube(turn):
+    """The unit cylinder about z, z in [-2, 2], as a rational quadratic
+    surface closed in u but clamped there (not periodic), as a CAD program
+    writes a surface of revolution: its seam, an edge of its parameters, lies
+    where the circle starts, `turn` radians round from the x axis."""
+    w = math.sqrt(0.5)
+    square = [(1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1), (1, 0)]
+    c, s = math.cos(turn), math.sin(turn)
+    rows = [[Point3D(c * x - s * y, s * x + c * y, z) for z in (-2.0, 2.0)] for x, y in square]
+    weights = [[1.0 if i % 2 == 0 else w] * 2 for i in range(len(square))]
+    return BSplineSurface.new_rational(2, 1, rows, weights, [0.0, 0.25, 0.5, 0.75, 1.0], [3, 2, 2, 2, 3],
+                                       [0.0, 1.0], [2, 2], False, False)
+
+
+CLAMPED = {p.label: p for p in [
+    Pair(f"clamped closed cylinder turned {turn} x plane normal {normal}",
+         as_spline(cylinder((0, 0, 0), (0, 0, 1), 1.0), clamped_tube(turn)), plane((0, 0, 0), normal),
+         [on_cylinder_in_plane(1.0, normal)], 1.0, count=1)
+    for turn, normal in [(0.0, (0.3, 0.1, 1.0)), (0.3, (0.5, -0.2, 1.0)), (0.0, (1.0, 0.0, 1.0))]]}
+
+
+@pytest.mark.parametrize("rel", RELATIVE)
+@pytest.mark.parametrize("label", list(CLAMPED))
+def test_a_closed_clamped_surface_is_cut_across_its_seam_once(label, rel):
+    # The ellipse crosses the seam: one curve from the seam round to it, its
+    # ends together, traced once (the walks from either side of the seam
+    # lie on the surface's two edges there, near in space and a whole turn
+    # apart in its parameters), in both orders at every confusion.
+    for order in (0, 1):
+        run(CLAMPED[label], rel, Place(), order)
+        run(CLAMPED[label], rel, Place(1e3, (1, 2, 0), (1.0, -1.0, 1.0), (1e5, 0.0, -3e4)), order)

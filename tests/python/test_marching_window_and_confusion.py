@@ -319,3 +319,33 @@ def test_a_tangled_sheet_comes_back_whole_at_any_confusion_it_names(sheet_refere
         assert float(np.max(CUT.distance(p))) <= 10 * working
         # Some 500 of the samples (a fine fit has tens of thousands of spans).
         assert float(np.max(off_sheet(p[::max(1, len(p) // 500)]))) <= 10 * working
+
+
+# Shares of the sheet's size. At 1e-2 (0.035) the same-curve distance
+# (0.35) spans whole hairpins of a curve: walks stall at turns sharper than
+# the shortest step allows, the seeds of the stretch beyond lie that near
+# the arm traced already and are taken as traced, and up to 2 of the 66
+# units of length go missing.
+COARSE = [1e-3, 3e-3, pytest.param(1e-2, marks=pytest.mark.xfail(
+    strict=True, reason="seeds beyond a stalled walk within the same-curve distance of its arm are not walked"))]
+
+
+@pytest.mark.parametrize("order", ["plane first", "sheet first"])
+@pytest.mark.parametrize("share", COARSE, ids=repr)
+def test_a_tangled_sheet_comes_back_whole_at_coarse_confusions(sheet_reference, share, order):
+    # The sheet folds and passes through itself: at a coarse confusion two
+    # of its folds lie within a few confusions of each other where the
+    # plane cuts both, and a curve's hairpins are a few confusions wide.
+    # Still as many curves as at the default, as long (to the coarser fit),
+    # each stretch once, within 10 x the confusion of both surfaces.
+    confusion = share * SHEET_SIZE
+    a, b = (CUT.surface, SHEET) if order == "plane first" else (SHEET, CUT.surface)
+    status, got = W.guarded(lambda: poles_of(tavrilon.intersect_marching(a, b, Tolerance(confusion))), WATCH)
+    assert status == "ok", (status, got)
+    count, length, pts = measured(tavrilon.intersect_marching(a, b, Tolerance(confusion)))
+    want_count, want_length, _ = sheet_reference
+    assert count == want_count
+    assert length == pytest.approx(want_length, rel=1e-3)
+    for p in pts:
+        assert float(np.max(CUT.distance(p))) <= 10 * confusion
+        assert float(np.max(off_sheet(p[::max(1, len(p) // 500)]))) <= 10 * confusion

@@ -117,15 +117,20 @@ bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const Su
         const double high = max_ignoring_nan(std::abs(*plus), std::abs(*minus));
         return (*plus > 0.0) != (*minus > 0.0) && low >= NEAR_SIDE * c && high >= c;
     };
+    // Either surface may show it: across a fold of one surface that passes
+    // near, the other may lie on one side of it whichever way it is probed,
+    // while probing across the other surface still finds the first on both
+    // sides.
     const Vector3D across_a = cross(t.tangent, t.normal_a) * reach;
     const std::optional<double> plus_a = gap_across(a, b, q, 0, da, db, across_a, limits);
     const std::optional<double> minus_a = gap_across(a, b, q, 0, da, db, -across_a, limits);
-    if (plus_a && minus_a) return parts(plus_a, minus_a);
+    const bool measured_a = plus_a && minus_a;
+    if (measured_a && parts(plus_a, minus_a)) return true;
     const Vector3D across_b = cross(t.tangent, t.normal_b) * reach;
     const std::optional<double> plus_b = gap_across(b, a, q, 2, db, da, across_b, limits);
     const std::optional<double> minus_b = gap_across(b, a, q, 2, db, da, -across_b, limits);
     if (plus_b && minus_b) return parts(plus_b, minus_b);
-    return true;
+    return !measured_a;
 }
 
 bool close_between(const Surface& a, const Surface& b, const MeetingPoint& q, Point3D p, const MarchLimits& limits) {

@@ -17,8 +17,10 @@ namespace tavrilon {
 // exceed the confusion on one side and a quarter of it on the other (where
 // curvature turns the pair back). Surfaces touching along a curve or at a
 // point (within the confusion across a band wide beside their angle), or
-// coinciding, fail it. A probe that leaves the first surface's domain is made
-// on the second; one that leaves both domains (a corner) passes.
+// coinciding, fail it. The probes are made across the first surface and,
+// where they show no crossing or leave its domain, across the second (near a
+// fold of one surface only the other may show it): the crossing holds where
+// either shows it, and where no probe stays on either surface (a corner).
 bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
                 const CurveDirection& t, const MarchLimits& limits);
 

@@ -252,10 +252,60 @@ bool through_node(const TracedPoint& p, const TracedPoint& middle, const TracedP
     return std::abs(along(middle) - 0.5 * (s0 + s1)) <= NODE_SHARE * std::abs(s0 - s1);
 }
 
+// The share of the way from p0 to p1 where p lies nearest the chord.
+double share_along(Point3D p, Point3D p0, Point3D p1) noexcept {
+    const Vector3D d = p1 - p0;
+    const double len_sq = squared_magnitude(d);
+    const double w = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
+    return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
+}
+
+// Whether parameters `at` lie off the parameters at w along a traced segment
+// from q0 to q1 (`chord` long), taken as linear between them, by more than
+// `reach` on either surface, to first order: the segment is then on another
+// fold of that surface, however near in space. The derivatives come from
+// `slopes()`, asked only where a parameter lies off by more than its change
+// over the segment scaled from the chord to the reach. Periodic parameters
+// are compared over the nearer turn.
+template <class Slopes>
+bool on_another_fold(const MarchLimits& limits, const ParamQuad& at, const ParamQuad& q0, const ParamQuad& q1, double w,
+                     double chord, Slopes&& slopes, double reach) {
+    const double scale = chord > 0.0 ? reach / chord : std::numeric_limits<double>::infinity();
+    std::array<double, 4> off{};
+    bool beyond = false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const double period = limits.period[k];
+        // The segment's far end taken on the turn of its near one.
+        const double to = period > 0.0 ? q1[k] + std::round((q0[k] - q1[k]) / period) * period : q1[k];
+        off[k] = at[k] - (q0[k] + w * (to - q0[k]));
+        if (period > 0.0) off[k] -= std::round(off[k] / period) * period;
+        beyond = beyond || std::abs(off[k]) > scale * std::abs(to - q0[k]);
+    }
+    if (!beyond) return false;
+    const auto& d = slopes();
+    const auto apart = [&](std::size_t side, const SurfaceD1& s) {
+        // Beside an edge that is one point (the pole of a sphere) the
+        // parameters jump over short distances: they tell nothing there.
+        for (std::size_t k = side; k < side + 2; ++k) {
+            const double speed = magnitude(k == side ? s.su : s.sv);
+            const auto [lo, hi] = limits.domain[k];
+            if ((limits.collapsed[k][0] && !((at[k] - lo) * speed > reach)) ||
+                (limits.collapsed[k][1] && !((hi - at[k]) * speed > reach))) {
+                return false;
+            }
+        }
+        return squared_magnitude(s.su * off[side] + s.sv * off[side + 1]) > reach * reach;
+    };
+    return apart(0, d.first) || apart(2, d.second);
+}
+
 struct WalkEnd {
     enum class Kind { Stopped, Boundary, Closed, Joined };
     Kind kind = Kind::Stopped;
     FragmentEnd joined{};
+    // Stopped because the step fell below the shortest: the curve goes on
+    // from there, the walk could not follow it.
+    bool stalled = false;
 };
 
 class Walker {
@@ -278,7 +328,7 @@ public:
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
             bool shortest_tried = false;
             for (;;) {
-                if (!step_rule::at_least_shortest(w.h, limits_.shortest_step, shortest_tried)) return {};
+                if (!step_rule::at_least_shortest(w.h, limits_.shortest_step, shortest_tried)) return stall(w);
                 const Tried tried = step(w);
                 if (tried.kind == Tried::Kind::Again) continue;
                 if (tried.kind == Tried::Kind::Ended) return tried.end;
@@ -578,7 +628,7 @@ private:
             w.points.push_back(*middle);
             // A loop from a seed on a crease comes round to it over that
             // crease.
-            if (!w.sibling && w.points.size() >= 7 && closes(w.start.point, w.at, *end, w.reach, w.turned)) {
+            if (!w.sibling && w.points.size() >= 7 && closes(w.start, w.at, *end, w.reach, w.turned, w.da, w.db)) {
                 close_over_crease(w, exit, *end);
                 return {Tried::Kind::Ended, {WalkEnd::Kind::Closed, {}}};
             }
@@ -670,7 +720,7 @@ private:
             return {Tried::Kind::Again};
         }
         if (!w.sibling && w.points.size() >= 7 &&
-            closes(w.start.point, w.at, next->point, w.reach, w.turned + next->theta)) {
+            closes(w.start, w.at, next->point, w.reach, w.turned + next->theta, next->da, next->db)) {
             close_at_start(w);
             return {Tried::Kind::Ended, {WalkEnd::Kind::Closed, {}}};
         }
@@ -751,14 +801,30 @@ private:
         w.h = step_rule::after_fit(w.h, limits_.longest_step_at(w.at.at), error, limits_.fit_tolerance());
     }
 
-    // Whether the chord from `at` to pn passes the start within its bulge
-    // allowance after the walk has been farther from the start than twice
-    // that, or has turned round (the walk has come round).
-    bool closes(Point3D start, const TracedPoint& at, const TracedPoint& next, double reach,
-                double turned) const noexcept {
+    // Whether the chord from `at` to `next` passes the start within its
+    // bulge allowance after the walk has been farther from the start than
+    // twice that, or has turned round (the walk has come round), with the
+    // start's parameters by the chord's (derivatives da, db near it): a
+    // stretch on another fold of a surface passing by the start does not
+    // close the loop.
+    TAVRILON_FORCE_INLINE bool closes(const TracedPoint& start, const TracedPoint& at, const TracedPoint& next,
+                                      double reach, double turned, const SurfaceD1& da,
+                                      const SurfaceD1& db) const noexcept {
         const double allowance = bulge_allowance(at, next) + limits_.same_curve_at(next.crossing);
         if (!(reach > 2.0 * allowance) && !(turned > HALF_TURN)) return false;
-        return TracedCurves::distance_to_segment(start, at.point, next.point) <= allowance;
+        if (!(TracedCurves::distance_to_segment(start.point, at.point, next.point) <= allowance)) return false;
+        return !start_on_another_fold(start, at, next, allowance, da, db);
+    }
+
+    // Whether the start lies on another fold of a surface than the chord
+    // from `at` to `next` that passes it within `allowance`.
+    TAVRILON_NOINLINE bool start_on_another_fold(const TracedPoint& start, const TracedPoint& at,
+                                                 const TracedPoint& next, double allowance, const SurfaceD1& da,
+                                                 const SurfaceD1& db) const noexcept {
+        const auto slopes = [&] { return std::pair<const SurfaceD1&, const SurfaceD1&>(da, db); };
+        const double chord = distance(at.point, next.point);
+        const double w = share_along(start.point, at.point, next.point);
+        return on_another_fold(limits_, start.at, at.at, next.at, w, chord, slopes, 2.0 * (chord + allowance));
     }
 
     // What the end pn of a step meets: no traced curve, or a traced curve
@@ -811,6 +877,13 @@ private:
             if (f.links[end] || (end == 0 && sibling && hit->fragment == *sibling)) return false;
             const TracedPoint& e = end == 0 ? f.points.front() : f.points.back();
             const Vector3D to = e.point - at.point;
+            // Where a walk stalled, its direction tells little: a walk that
+            // cannot join there goes on beside it, up to where it stalls
+            // itself.
+            if (f.stalled[end]) {
+                return dot(to, at.tangent) > -limits_.same_curve() &&
+                       magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing);
+            }
             const double along = dot(e.tangent, at.tangent);
             return dot(to, at.tangent) > limits_.same_curve() &&
                    magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing) &&
@@ -825,6 +898,47 @@ private:
         if (first) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}}};
         if (last) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}}};
         return {true, WalkEnd{}};
+    }
+
+    // The end of a walk whose step fell below the shortest. Round the tip of
+    // a hairpin or a cusp narrower than that step the curve turns back where
+    // no walk follows it, and the walks from either side stall there: one
+    // stalling within the same-curve distance of another's stalled free end
+    // (not its sibling's) joins it.
+    WalkEnd stall(Walk& w) const {
+        std::optional<FragmentEnd> best;
+        double nearest = limits_.same_curve_at(w.at.crossing);
+        traced_.near(w.at.point, [&](TracedSegment s) {
+            const Fragment& f = traced_.fragments()[s.fragment];
+            if (w.sibling && s.fragment == *w.sibling) return;
+            for (std::size_t end = 0; end < 2; ++end) {
+                if (!f.stalled[end] || f.links[end] || s.index != (end == 0 ? 0 : f.points.size() - 2)) continue;
+                const double d = distance((end == 0 ? f.points.front() : f.points.back()).point, w.at.point);
+                if (d <= nearest) {
+                    nearest = d;
+                    best = FragmentEnd{s.fragment, end};
+                }
+            }
+        });
+        if (!best) return {WalkEnd::Kind::Stopped, {}, true};
+        reach_end(*best, w.at, w.points);
+        // The curve turns back there: a corner, reached along the walk's
+        // last chord and left along the other fragment's first.
+        const Fragment& f = traced_.fragments()[best->fragment];
+        if (w.points.size() < 2 || f.points.size() < 2) return {WalkEnd::Kind::Joined, *best};
+        TracedPoint& arrival = w.points.back();
+        const Point3D before = w.points[w.points.size() - 2].point;
+        const Point3D beyond = best->end == 0 ? f.points[1].point : f.points[f.points.size() - 2].point;
+        const std::optional<Vector3D> in = normalized(arrival.point - before);
+        const std::optional<Vector3D> out = normalized(beyond - arrival.point);
+        if (in && out) {
+            arrival.tangent = *in;
+            arrival.corner = true;
+            TracedPoint departure = arrival;
+            departure.tangent = *out;
+            w.points.push_back(departure);
+        }
+        return {WalkEnd::Kind::Joined, *best};
     }
 
     // The walk's last stretch, from `at` to the end of the fragment it joins:
@@ -989,10 +1103,16 @@ private:
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
                                             const ParamQuad& at, const MarchLimits& limits, double least) {
     std::optional<TracedSegment> found;
-    // The curve's direction at p, found when first needed.
+    // Both surfaces' derivatives at p and the curve's direction there, found
+    // when first needed.
+    std::optional<std::pair<SurfaceD1, SurfaceD1>> slopes;
+    const auto derivatives = [&]() -> const std::pair<SurfaceD1, SurfaceD1>& {
+        if (!slopes) slopes.emplace(a.eval_d1(at[0], at[1]), b.eval_d1(at[2], at[3]));
+        return *slopes;
+    };
     std::optional<std::optional<CurveDirection>> here;
     const auto direction = [&]() -> const std::optional<CurveDirection>& {
-        if (!here) here = curve_direction(a.eval_d1(at[0], at[1]), b.eval_d1(at[2], at[3]), limits.angular);
+        if (!here) here = curve_direction(derivatives().first, derivatives().second, limits.angular);
         return *here;
     };
     traced.near(p, [&](TracedSegment s) {
@@ -1010,24 +1130,30 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
             crossing = max_ignoring_nan(crossing, direction()->crossing);
         }
         const double radius = limits.within_band(crossing, least);
+        // A fold of a surface may pass within the radius of another: a
+        // curve on it lies as near p in space while its parameters there lie
+        // far from p's. Where they part by more than the segment and the
+        // radius across, the segment is on another curve.
+        const auto take = [&] {
+            const double chord = distance(p0.point, p1.point);
+            const double w = share_along(p, p0.point, p1.point);
+            if (!on_another_fold(limits, at, p0.at, p1.at, w, chord, derivatives, 2.0 * (chord + radius))) found = s;
+        };
         const double off_arc = distance_to_arc(p, p0, p1);
         if (off_arc <= least) {
-            found = s;
+            take();
             return;
         }
         const bool by_arc = off_arc <= radius;
         if (!by_arc && !(TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius))
             return;
-        const Vector3D d = p1.point - p0.point;
-        const double len_sq = squared_magnitude(d);
-        double w = len_sq > 0.0 ? dot(p - p0.point, d) / len_sq : 0.0;
-        w = w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
+        const double w = share_along(p, p0.point, p1.point);
         ParamQuad guess{};
         for (std::size_t k = 0; k < 4; ++k) guess[k] = p0.at[k] + w * (p1.at[k] - p0.at[k]);
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
         const double len = magnitude(across);
         if (!(len > 0.0)) {
-            if (by_arc) found = s;
+            if (by_arc) take();
             return;
         }
         const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)},
@@ -1039,7 +1165,7 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         if (apart > least && apart <= radius && !across_band(a, b, direction(), *x, across * (1.0 / len), p, limits)) {
             return;
         }
-        found = s;
+        take();
     });
     return found;
 }
@@ -1100,6 +1226,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
         return;
     }
     if (forward_end.kind == WalkEnd::Kind::Joined) traced.link({f, 1}, forward_end.joined);
+    if (forward_end.stalled) traced.mark_stalled({f, 1});
 
     std::vector<TracedPoint> backward;
     WalkEnd backward_end{};
@@ -1114,6 +1241,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     if (backward.size() == 1 && backward_end.kind == WalkEnd::Kind::Stopped) return;
     const std::size_t g = traced.add(std::move(backward));
     traced.link({f, 0}, {g, 0});
+    if (backward_end.stalled) traced.mark_stalled({g, 1});
     if (backward_end.kind == WalkEnd::Kind::Joined) {
         // Running into the forward walk's far end closes the loop.
         traced.link({g, 1}, backward_end.joined);

@@ -18,7 +18,8 @@ namespace tavrilon {
 // half-width at a shallow crossing where p lies in that band (the curve's
 // direction at p keeps near the segment's, and the surfaces stay within the
 // confusion between). Where that meeting fails, being within the segment's
-// bulge allowance counts.
+// bulge allowance counts. A segment whose parameters lie far from `at` on
+// either surface (another fold of it passing near) does not count.
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
                                             const ParamQuad& at, const MarchLimits& limits, double least);
 
@@ -27,7 +28,9 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
 // the other at the seed. A walk ends at the edge of a parameter's traced
 // range, where it closes on the seed, where it runs into a stored fragment
 // (linked to it when that is near the fragment's free end), where the step
-// would fall below the shortest step, or after a step count no curve inside
+// would fall below the shortest step (linked to another walk's end that
+// stalled so nearby: the two reach the tip of a hairpin from either side;
+// otherwise marked stalled), or after a step count no curve inside
 // the traced ranges needs. Steps follow the curvature so that a cubic through
 // the points stays within the confusion of the curve. Nothing is walked when
 // the seed's curve is already traced or the surfaces are tangent there.

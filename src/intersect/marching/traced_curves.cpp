@@ -174,7 +174,7 @@ std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
     const std::size_t id = fragments_.size();
     // A walk's points grow by doubling: the store keeps only what they fill.
     points.shrink_to_fit();
-    fragments_.push_back({std::move(points), {}});
+    fragments_.push_back({std::move(points), {}, {}});
     const std::vector<TracedPoint>& pts = fragments_.back().points;
     for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
         const double crossing = min_ignoring_nan(pts[k].crossing, pts[k + 1].crossing);

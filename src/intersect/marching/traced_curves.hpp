@@ -63,6 +63,8 @@ struct Fragment {
     std::vector<TracedPoint> points;
     // The end of a fragment each end continues into.
     std::array<std::optional<FragmentEnd>, 2> links;
+    // Whether the walk that made each end stalled there, the curve going on.
+    std::array<bool, 2> stalled{};
 };
 
 // A run of linked fragments: a loop (`closed`, the first point not repeated
@@ -120,6 +122,8 @@ public:
     std::size_t add(std::vector<TracedPoint> points);
     // Links two ends (of different fragments, or the two ends of one loop).
     void link(FragmentEnd x, FragmentEnd y);
+    // Marks an end where the walk stalled.
+    void mark_stalled(FragmentEnd x) { fragments_.at(x.fragment).stalled.at(x.end) = true; }
 
     // Calls f(segment) for every stored segment that p may lie near: within
     // the segment's bulge allowance plus the reach, each segment once.
