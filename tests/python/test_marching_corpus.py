@@ -29,6 +29,7 @@ from tavrilon import Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import BSplineSurface, Plane, Sphere
 
 import marching_cases as mc
+import watchdog as W
 from marching_oracle import (Analytic, analytic, corpus_case, curve_samples, distance_to, distance_to_curves,
                              oracle_points, shape)
 
@@ -95,6 +96,26 @@ def test_corpus_against_the_oracle(seed):
         assert curves, label
         assert float(np.max(distance_to_curves(found, curves, 1e-3 * scale))) <= 1e-3 * scale, label
     assert_traced_once(curves, 1e-4 * scale, scale)
+
+
+# Corpus pairs at coarse confusions where a walk bounced for ever between
+# two creases it only touched, over a stretch of a few confusions: the call
+# ran for minutes, or came back with a curve hundreds of times too long.
+BOUNCING = [(222, 1e-3), (351, 3e-3), (401, 1e-3), (401, 3e-3)]
+
+
+@pytest.mark.parametrize("seed, share", BOUNCING, ids=[f"{s}-{c:g}" for s, c in BOUNCING])
+def test_a_walk_that_comes_back_on_itself_ends(seed, share):
+    a, b, _, scale, label = corpus_case(seed)
+    confusion = share * scale
+    status, got = W.guarded(lambda: len(tavrilon.intersect_marching(shape(a), shape(b), Tolerance(confusion))), 20.0)
+    assert status == "ok", (label, status, got)
+    curves = tavrilon.intersect_marching(shape(a), shape(b), Tolerance(confusion))
+    assert_on_both(curves, a, b, confusion)
+    found = oracle_points(shape(a), shape(b), 64, scale)
+    assert float(np.max(distance_to_curves(found, curves, 4 * confusion))) <= 4 * confusion, label
+    fine = tavrilon.intersect_marching(shape(a), shape(b), Tolerance(1e-7 * scale))
+    assert sum(mc.polyline_length(c, 8) for c in curves) <= 1.01 * sum(mc.polyline_length(c, 8) for c in fine)
 
 
 def circle_of(curves):

@@ -27,6 +27,13 @@ constexpr double TOUCH_STEPS = 4.0;
 // Far more steps than any curve inside the traced ranges takes; only a walk
 // that never ends reaches it.
 constexpr std::uint32_t MAX_STEPS = 200000;
+// A walk back within this share of the confusion of a point it passed, the
+// same way, with the same parameters, repeats itself: steps are a confusion
+// long at least, so no walk comes back so near but by going round again.
+// Walks are watched for that from this many steps on (few curves take so
+// many), so that the others pay for no more than a count.
+constexpr double REPEAT_SHARE = 0x1p-6;
+constexpr std::uint32_t REPEAT_WATCH = 1024;
 // A walk running into one of the last JOIN_SEGMENTS segments of a fragment
 // whose end is free continues that fragment.
 constexpr std::size_t JOIN_SEGMENTS = 3;
@@ -325,6 +332,7 @@ public:
         w.rate = rates(w.da, w.db, w.at.tangent);
         for (std::size_t k = 0; k < 4; ++k) w.regions[k] = region_of(limits_, k, w.at.at[k], !(w.rate[k] < 0.0));
         w.h = step_rule::first(limits_.longest_step_at(start.at), c_);
+        Repeat repeat;
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
             bool shortest_tried = false;
             for (;;) {
@@ -334,6 +342,7 @@ public:
                 if (tried.kind == Tried::Kind::Ended) return tried.end;
                 break;
             }
+            if (repeats(w, repeat, count)) return {};
         }
         return {};
     }
@@ -544,6 +553,42 @@ private:
         bool stayed = false;
         Point3D stayed_at{};
     };
+
+    // A point of the walk kept to compare later ones with (none before
+    // REPEAT_WATCH steps), moved on after twice as many steps each time
+    // (Brent's cycle detection).
+    struct Repeat {
+        std::size_t index = 0;
+        std::uint32_t moved_at = 0;
+        std::uint32_t next_move = REPEAT_WATCH;
+    };
+
+    // Whether the walk has come back to the kept point, going the same way,
+    // with the same parameters: it repeats itself (bouncing between creases
+    // it only touches) and would never end. It is cut back to where it first
+    // passed that point.
+    bool repeats(Walk& w, Repeat& r, std::uint32_t count) const {
+        const auto same = [&](const TracedPoint& p) {
+            return distance(w.at.point, p.point) <= REPEAT_SHARE * c_ && dot(w.at.tangent, p.tangent) > 0.0;
+        };
+        if (r.moved_at > 0 && count > r.moved_at + 1 && same(w.points[r.index])) {
+            const TracedPoint& kept = w.points[r.index];
+            const auto slopes = [&] { return std::pair<const SurfaceD1&, const SurfaceD1&>(w.da, w.db); };
+            const double gap = distance(w.at.point, kept.point);
+            if (!on_another_fold(limits_, w.at.at, kept.at, kept.at, 0.0, gap, slopes, REPEAT_SHARE * c_)) {
+                std::size_t first = 0;
+                while (first < r.index && !same(w.points[first])) ++first;
+                w.points.resize(first + 1);
+                return true;
+            }
+        }
+        if (count + 1 == r.next_move) {
+            r.index = w.points.size() - 1;
+            r.moved_at = count + 1;
+            r.next_move *= 2;
+        }
+        return false;
+    }
 
     // What one try of a step came to: the step to be taken again (its length
     // changed), the walk gone on from the point reached, or the walk's end.
