@@ -321,17 +321,19 @@ def test_a_tangled_sheet_comes_back_whole_at_any_confusion_it_names(sheet_refere
         assert float(np.max(off_sheet(p[::max(1, len(p) // 500)]))) <= 10 * working
 
 
-# Shares of the sheet's size. At 1e-2 (0.035) the same-curve distance
-# (0.35) spans whole hairpins of a curve: walks stall at turns sharper than
-# the shortest step allows, the seeds of the stretch beyond lie that near
-# the arm traced already and are taken as traced, and up to 2 of the 66
-# units of length go missing.
-COARSE = [1e-3, 3e-3, pytest.param(1e-2, marks=pytest.mark.xfail(
-    strict=True, reason="seeds beyond a stalled walk within the same-curve distance of its arm are not walked"))]
+# Shares of the sheet's size, with the argument order. At 1e-2 (0.035) the
+# same-curve distance (0.35) spans whole hairpins of a curve and walks stall
+# at turns sharper than the shortest step allows. With the plane first the
+# tips of those hairpins still come back cut short, some 0.1 of the 66 units
+# of length.
+COARSE = [(share, order) for share in (1e-3, 3e-3) for order in ("plane first", "sheet first")] + [
+    pytest.param(1e-2, "plane first", id="0.01-plane first", marks=pytest.mark.xfail(
+        strict=True, reason="hairpin tips narrower than the shortest step come back cut short")),
+    pytest.param(1e-2, "sheet first", id="0.01-sheet first"),
+]
 
 
-@pytest.mark.parametrize("order", ["plane first", "sheet first"])
-@pytest.mark.parametrize("share", COARSE, ids=repr)
+@pytest.mark.parametrize(("share", "order"), COARSE, ids=lambda x: repr(x) if isinstance(x, float) else x)
 def test_a_tangled_sheet_comes_back_whole_at_coarse_confusions(sheet_reference, share, order):
     # The sheet folds and passes through itself: at a coarse confusion two
     # of its folds lie within a few confusions of each other where the

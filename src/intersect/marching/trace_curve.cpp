@@ -286,7 +286,11 @@ bool on_another_fold(const MarchLimits& limits, const ParamQuad& at, const Param
         const double to = period > 0.0 ? q1[k] + std::round((q0[k] - q1[k]) / period) * period : q1[k];
         off[k] = at[k] - (q0[k] + w * (to - q0[k]));
         if (period > 0.0) off[k] -= std::round(off[k] / period) * period;
-        beyond = beyond || std::abs(off[k]) > scale * std::abs(to - q0[k]);
+        // A parameter the segment does not change (all of them across a
+        // corner, whose two points coincide) allows no offset: the infinite
+        // scale of a segment of no length must not make that NaN.
+        const double change = std::abs(to - q0[k]);
+        beyond = beyond || std::abs(off[k]) > (change > 0.0 ? scale * change : 0.0);
     }
     if (!beyond) return false;
     const auto& d = slopes();
@@ -304,6 +308,17 @@ bool on_another_fold(const MarchLimits& limits, const ParamQuad& at, const Param
         return squared_magnitude(s.su * off[side] + s.sv * off[side + 1]) > reach * reach;
     };
     return apart(0, d.first) || apart(2, d.second);
+}
+
+// Calls f(end, point) for each free end of the fragment of segment s that
+// the segment reaches and where the walk that made it stalled.
+template <class F>
+void for_stalled_ends(const TracedCurves& traced, TracedSegment s, F&& f) {
+    const Fragment& fr = traced.fragments()[s.fragment];
+    for (std::size_t end = 0; end < 2; ++end) {
+        if (!fr.stalled[end] || fr.links[end] || s.index != (end == 0 ? 0 : fr.points.size() - 2)) continue;
+        f(end, (end == 0 ? fr.points.front() : fr.points.back()).point);
+    }
 }
 
 struct WalkEnd {
@@ -954,16 +969,14 @@ private:
         std::optional<FragmentEnd> best;
         double nearest = limits_.same_curve_at(w.at.crossing);
         traced_.near(w.at.point, [&](TracedSegment s) {
-            const Fragment& f = traced_.fragments()[s.fragment];
             if (w.sibling && s.fragment == *w.sibling) return;
-            for (std::size_t end = 0; end < 2; ++end) {
-                if (!f.stalled[end] || f.links[end] || s.index != (end == 0 ? 0 : f.points.size() - 2)) continue;
-                const double d = distance((end == 0 ? f.points.front() : f.points.back()).point, w.at.point);
+            for_stalled_ends(traced_, s, [&](std::size_t end, Point3D e) {
+                const double d = distance(e, w.at.point);
                 if (d <= nearest) {
                     nearest = d;
                     best = FragmentEnd{s.fragment, end};
                 }
-            }
+            });
         });
         if (!best) return {WalkEnd::Kind::Stopped, {}, true};
         reach_end(*best, w.at, w.points);
@@ -1215,11 +1228,33 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
     return found;
 }
 
+namespace {
+
+// Whether a free end of a stored fragment where its walk stalled lies
+// within `reach` of p.
+bool beside_stalled_end(const TracedCurves& traced, Point3D p, double reach) {
+    if (!traced.any_stalled()) return false;
+    bool found = false;
+    traced.near(p, [&](TracedSegment s) {
+        for_stalled_ends(traced, s, [&](std::size_t, Point3D e) { found = found || distance(e, p) <= reach; });
+    });
+    return found;
+}
+
+}  // namespace
+
 void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& b, const ParamQuad& given,
                          const MarchLimits& limits) {
     // Most seeds lie on a curve traced already: that is tested first, on the
-    // point alone.
-    if (traced_through(traced, a, b, a.eval_point(given[0], given[1]), given, limits, limits.same_curve())) return;
+    // point alone. Beside a free end where a walk stalled the curve turns
+    // back (round the tip of a hairpin narrower than the shortest step) and
+    // its stretch beyond, within the same-curve distance of the arm traced,
+    // is traced only from a seed on it: there a seed is on the traced curve
+    // only as near as a walk's meeting point is.
+    const Point3D at_seed = a.eval_point(given[0], given[1]);
+    const double least = beside_stalled_end(traced, at_seed, limits.same_curve()) ? limits.on_curve()
+                                                                                  : limits.same_curve();
+    if (traced_through(traced, a, b, at_seed, given, limits, least)) return;
     // Where the surfaces cross at a small angle a seed within the confusion
     // of both may lie well across the band they stay that close in: it is
     // taken nearer the curve, so that the walk starts on it.

@@ -123,7 +123,12 @@ public:
     // Links two ends (of different fragments, or the two ends of one loop).
     void link(FragmentEnd x, FragmentEnd y);
     // Marks an end where the walk stalled.
-    void mark_stalled(FragmentEnd x) { fragments_.at(x.fragment).stalled.at(x.end) = true; }
+    void mark_stalled(FragmentEnd x) {
+        fragments_.at(x.fragment).stalled.at(x.end) = true;
+        stalled_ = true;
+    }
+    // Whether any walk has stalled.
+    bool any_stalled() const noexcept { return stalled_; }
 
     // Calls f(segment) for every stored segment that p may lie near: within
     // the segment's bulge allowance plus the reach, each segment once.
@@ -211,6 +216,7 @@ private:
     double band_;
     std::vector<Fragment> fragments_;
     std::vector<Filed> segments_;
+    bool stalled_ = false;
 };
 
 // The angle between a unit vector and a vector; 0 when the vector is zero.
