@@ -24,6 +24,9 @@ constexpr int FOOT_STEPS = 2;
 // A foot is taken when the point lies off its normal by no more than this
 // share of its distance (or of the confusion).
 constexpr double FOOT_SHARE = 0.01;
+// Where probes at the full reach show no crossing and one of them leaves its
+// surface, they are made again at this share of it.
+constexpr double NEARER = 0.5;
 
 // Whether parameter `k` of a surface (0 for u, 1 for v) at `x` lies in its
 // searched range, or the direction is periodic.
@@ -103,13 +106,16 @@ std::optional<double> gap_across(const Surface& mover, const Surface& other, con
     return dot(p - d.point, *n);
 }
 
-}  // namespace
+// What probes across both surfaces at `reach` show: a crossing, and on how
+// many of the surfaces both probes stayed.
+struct Shown {
+    bool crossing;
+    int measured;
+};
 
-bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
-                const CurveDirection& t, const MarchLimits& limits) {
+Shown shown_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
+               const CurveDirection& t, const MarchLimits& limits, double reach) {
     const double c = limits.confusion;
-    const double reach = min_ignoring_nan(PARTING * c / t.crossing, limits.longest_step_at(q));
-    if (!(reach > 0.0)) return false;
     // Opposite sides, one by the confusion at least (the nearer side of a
     // curved pair may part by less where its curvature turns it back).
     const auto parts = [&](std::optional<double> plus, std::optional<double> minus) {
@@ -125,12 +131,27 @@ bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const Su
     const std::optional<double> plus_a = gap_across(a, b, q, 0, da, db, across_a, limits);
     const std::optional<double> minus_a = gap_across(a, b, q, 0, da, db, -across_a, limits);
     const bool measured_a = plus_a && minus_a;
-    if (measured_a && parts(plus_a, minus_a)) return true;
+    if (measured_a && parts(plus_a, minus_a)) return {true, 1};
     const Vector3D across_b = cross(t.tangent, t.normal_b) * reach;
     const std::optional<double> plus_b = gap_across(b, a, q, 2, db, da, across_b, limits);
     const std::optional<double> minus_b = gap_across(b, a, q, 2, db, da, -across_b, limits);
-    if (plus_b && minus_b) return parts(plus_b, minus_b);
-    return !measured_a;
+    const bool measured_b = plus_b && minus_b;
+    return {measured_b && parts(plus_b, minus_b), int{measured_a} + int{measured_b}};
+}
+
+}  // namespace
+
+bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
+                const CurveDirection& t, const MarchLimits& limits) {
+    const double reach = min_ignoring_nan(PARTING * limits.confusion / t.crossing, limits.longest_step_at(q));
+    if (!(reach > 0.0)) return false;
+    const Shown far = shown_at(a, b, q, da, db, t, limits, reach);
+    if (far.crossing || far.measured == 0) return true;
+    if (far.measured == 2) return false;
+    // A probe left its surface: that one may turn back at a fold within the
+    // reach. Nearer probes still part by twice the confusion where the
+    // surfaces cross at the angle found.
+    return shown_at(a, b, q, da, db, t, limits, NEARER * reach).crossing;
 }
 
 bool close_between(const Surface& a, const Surface& b, const MeetingPoint& q, Point3D p, const MarchLimits& limits) {

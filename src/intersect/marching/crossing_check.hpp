@@ -21,6 +21,9 @@ namespace tavrilon {
 // where they show no crossing or leave its domain, across the second (near a
 // fold of one surface only the other may show it): the crossing holds where
 // either shows it, and where no probe stays on either surface (a corner).
+// Where they show none and a probe across one surface leaves it, they are
+// made again at half the distance: that surface may turn back at a fold
+// nearer than the full distance.
 bool crosses_at(const Surface& a, const Surface& b, const ParamQuad& q, const SurfaceD1& da, const SurfaceD1& db,
                 const CurveDirection& t, const MarchLimits& limits);
 
