@@ -937,17 +937,13 @@ private:
             if (f.links[end] || (end == 0 && sibling && hit->fragment == *sibling)) return false;
             const TracedPoint& e = end == 0 ? f.points.front() : f.points.back();
             const Vector3D to = e.point - at.point;
+            if (!(magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing))) return false;
             // Where a walk stalled, its direction tells little: a walk that
             // cannot join there goes on beside it, up to where it stalls
             // itself.
-            if (f.stalled[end]) {
-                return dot(to, at.tangent) > -limits_.same_curve() &&
-                       magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing);
-            }
+            if (f.stalled[end]) return dot(to, at.tangent) > -limits_.same_curve();
             const double along = dot(e.tangent, at.tangent);
-            return dot(to, at.tangent) > limits_.same_curve() &&
-                   magnitude(to) <= 2.0 * h + limits_.same_curve_at(pn.crossing) &&
-                   (end == 0 ? along > 0.0 : along < 0.0);
+            return dot(to, at.tangent) > limits_.same_curve() && (end == 0 ? along > 0.0 : along < 0.0);
         };
         if (!first && !last && (ahead(0) || ahead(1))) return {true, std::nullopt};
         if (first && last) {
