@@ -323,14 +323,9 @@ def test_a_tangled_sheet_comes_back_whole_at_any_confusion_it_names(sheet_refere
 
 # Shares of the sheet's size, with the argument order. At 1e-2 (0.035) the
 # same-curve distance (0.35) spans whole hairpins of a curve and walks stall
-# at turns sharper than the shortest step allows. With the plane first the
-# tips of those hairpins still come back cut short, some 0.1 of the 66 units
-# of length.
-COARSE = [(share, order) for share in (1e-3, 3e-3) for order in ("plane first", "sheet first")] + [
-    pytest.param(1e-2, "plane first", id="0.01-plane first", marks=pytest.mark.xfail(
-        strict=True, reason="hairpin tips narrower than the shortest step come back cut short")),
-    pytest.param(1e-2, "sheet first", id="0.01-sheet first"),
-]
+# at turns sharper than the shortest step allows: the walks from either side
+# of such a tip join through the point where the curve turns back.
+COARSE = [(share, order) for share in (1e-3, 3e-3, 1e-2) for order in ("plane first", "sheet first")]
 
 
 @pytest.mark.parametrize(("share", "order"), COARSE, ids=lambda x: repr(x) if isinstance(x, float) else x)

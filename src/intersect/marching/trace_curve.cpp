@@ -34,6 +34,11 @@ constexpr std::uint32_t MAX_STEPS = 200000;
 // many), so that the others pay for no more than a count.
 constexpr double REPEAT_SHARE = 0x1p-6;
 constexpr std::uint32_t REPEAT_WATCH = 1024;
+// Round the tip of a hairpin where two stalled walks join, a point where the
+// curve turns back is added off their gap's chord by at least this share of
+// the gap and this many confusions (see Walker::turn_at_tip).
+constexpr double TIP_DEPTH_SHARE = 1.0 / 3.0;
+constexpr double TIP_CONFUSIONS = 0.25;
 // A walk running into one of the last JOIN_SEGMENTS segments of a fragment
 // whose end is free continues that fragment.
 constexpr std::size_t JOIN_SEGMENTS = 3;
@@ -975,9 +980,10 @@ private:
             });
         });
         if (!best) return {WalkEnd::Kind::Stopped, {}, true};
+        if (turn_at_tip(*best, w.points)) return {WalkEnd::Kind::Joined, *best};
+        // Without that point the corner is at the other's end, reached along
+        // the walk's last chord and left along the other fragment's first.
         reach_end(*best, w.at, w.points);
-        // The curve turns back there: a corner, reached along the walk's
-        // last chord and left along the other fragment's first.
         const Fragment& f = traced_.fragments()[best->fragment];
         if (w.points.size() < 2 || f.points.size() < 2) return {WalkEnd::Kind::Joined, *best};
         TracedPoint& arrival = w.points.back();
@@ -993,6 +999,43 @@ private:
             w.points.push_back(departure);
         }
         return {WalkEnd::Kind::Joined, *best};
+    }
+
+    // Round the tip of a hairpin between a stalled walk's last point and
+    // another's stalled end the curve turns back through the plane across
+    // the middle of the gap, off the chord by about half the gap for a round
+    // tip (however near the ends lie, the tip may lie farther off than they
+    // do apart). Met there, that point is a corner reached along the chord
+    // from the walk's last point and left along the chord to the other's
+    // end, where the walk ends: the fit, which merges points nearer each
+    // other than the confusion, keeps a corner over the others. Met nearer
+    // the chord than TIP_DEPTH_SHARE of the gap, the arms run on along the
+    // chord (a cusp, whose arms overlap, or walks that stalled facing each
+    // other); nearer than TIP_CONFUSIONS confusions, the chord is about as
+    // near the tip as the fit to its points. False, nothing added, in those
+    // cases and where no such point is met.
+    bool turn_at_tip(FragmentEnd joined, std::vector<TracedPoint>& points) const {
+        const Fragment& f = traced_.fragments()[joined.fragment];
+        TracedPoint end = joined.end == 0 ? f.points.front() : f.points.back();
+        if (joined.end == 1) end.tangent = -end.tangent;
+        end.node = true;
+        end.corner = false;
+        const Point3D last = points.back().point;
+        std::optional<TracedPoint> tip = halfway(points.back(), end);
+        if (!tip) return false;
+        const double depth = distance(tip->point, last + (end.point - last) * 0.5);
+        if (!(depth >= TIP_DEPTH_SHARE * distance(last, end.point)) || !(depth >= TIP_CONFUSIONS * c_)) return false;
+        const std::optional<Vector3D> in = normalized(tip->point - last);
+        const std::optional<Vector3D> out = normalized(end.point - tip->point);
+        if (!in || !out) return false;
+        tip->node = true;
+        tip->corner = true;
+        TracedPoint departure = *tip;
+        tip->tangent = *in;
+        departure.tangent = *out;
+        const std::array<TracedPoint, 3> added{*tip, departure, end};
+        points.insert(points.end(), added.begin(), added.end());
+        return true;
     }
 
     // The walk's last stretch, from `at` to the end of the fragment it joins:
