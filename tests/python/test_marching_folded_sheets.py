@@ -96,7 +96,7 @@ def seam_branches():
 
 SEAM_CASES = [(label, k, offset, confusion, order)
               for label, k, offset in placements()
-              for confusion in (1e-7, 1e-3, 3e-3, 1e-2)
+              for confusion in (1e-7, 1e-3, 3e-3, 4e-3, 1e-2)
               for order in ("plane first", "sheet first")]
 
 

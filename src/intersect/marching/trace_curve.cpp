@@ -272,6 +272,13 @@ double share_along(Point3D p, Point3D p0, Point3D p1) noexcept {
     return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
 }
 
+// Parameter k's value x taken on the turn of `near` where it is periodic:
+// the two lie within half a period, however each was wrapped.
+double on_turn_of(const MarchLimits& limits, std::size_t k, double near, double x) noexcept {
+    const double period = limits.period[k];
+    return period > 0.0 ? x + std::round((near - x) / period) * period : x;
+}
+
 // Whether parameters `at` lie off the parameters at w along a traced segment
 // from q0 to q1 (`chord` long), taken as linear between them, by more than
 // `reach` on either surface, to first order: the segment is then on another
@@ -288,7 +295,7 @@ bool on_another_fold(const MarchLimits& limits, const ParamQuad& at, const Param
     for (std::size_t k = 0; k < 4; ++k) {
         const double period = limits.period[k];
         // The segment's far end taken on the turn of its near one.
-        const double to = period > 0.0 ? q1[k] + std::round((q0[k] - q1[k]) / period) * period : q1[k];
+        const double to = on_turn_of(limits, k, q0[k], q1[k]);
         off[k] = at[k] - (q0[k] + w * (to - q0[k]));
         if (period > 0.0) off[k] -= std::round(off[k] / period) * period;
         // A parameter the segment does not change (all of them across a
@@ -965,7 +972,11 @@ private:
     // a hairpin or a cusp narrower than that step the curve turns back where
     // no walk follows it, and the walks from either side stall there: one
     // stalling within the same-curve distance of another's stalled free end
-    // (not its sibling's) joins it.
+    // (not its sibling's) joins it, where the curve is met across the middle
+    // of their gap. Where it is not (two sharp turns back beside each other,
+    // the stretch between them running off the gap and back), the walk stays
+    // stalled: the stretch between is left to a seed on it, and the walks
+    // from there join each end. Ends within a confusion join as one point.
     WalkEnd stall(Walk& w) const {
         std::optional<FragmentEnd> best;
         double nearest = limits_.same_curve_at(w.at.crossing);
@@ -980,7 +991,11 @@ private:
             });
         });
         if (!best) return {WalkEnd::Kind::Stopped, {}, true};
-        if (turn_at_tip(*best, w.points)) return {WalkEnd::Kind::Joined, *best};
+        const TracedPoint end = joined_end(*best);
+        const std::optional<TracedPoint> tip = halfway(w.points.back(), end, std::nullopt,
+                                                       across_join(w.points.back(), end));
+        if (!tip && distance(end.point, w.points.back().point) > c_) return {WalkEnd::Kind::Stopped, {}, true};
+        if (tip && turn_at_tip(*tip, end, w.points)) return {WalkEnd::Kind::Joined, *best};
         // Without that point the corner is at the other's end, reached along
         // the walk's last chord and left along the other fragment's first.
         reach_end(*best, w.at, w.points);
@@ -1013,39 +1028,50 @@ private:
     // chord (a cusp, whose arms overlap, or walks that stalled facing each
     // other); nearer than TIP_CONFUSIONS confusions, the chord is about as
     // near the tip as the fit to its points. False, nothing added, in those
-    // cases and where no such point is met.
-    bool turn_at_tip(FragmentEnd joined, std::vector<TracedPoint>& points) const {
+    // cases. `tip` is the point met across the middle of the gap.
+    bool turn_at_tip(TracedPoint tip, const TracedPoint& end, std::vector<TracedPoint>& points) const {
+        const Point3D last = points.back().point;
+        const double depth = distance(tip.point, last + (end.point - last) * 0.5);
+        if (!(depth >= TIP_DEPTH_SHARE * distance(last, end.point)) || !(depth >= TIP_CONFUSIONS * c_)) return false;
+        const std::optional<Vector3D> in = normalized(tip.point - last);
+        const std::optional<Vector3D> out = normalized(end.point - tip.point);
+        if (!in || !out) return false;
+        tip.node = true;
+        tip.corner = true;
+        TracedPoint departure = tip;
+        tip.tangent = *in;
+        departure.tangent = *out;
+        const std::array<TracedPoint, 3> added{tip, departure, end};
+        points.insert(points.end(), added.begin(), added.end());
+        return true;
+    }
+
+    // The free end `joined` of a stored fragment as a walk joining it ends:
+    // a node, headed into the fragment.
+    TracedPoint joined_end(FragmentEnd joined) const {
         const Fragment& f = traced_.fragments()[joined.fragment];
         TracedPoint end = joined.end == 0 ? f.points.front() : f.points.back();
         if (joined.end == 1) end.tangent = -end.tangent;
         end.node = true;
         end.corner = false;
-        const Point3D last = points.back().point;
-        std::optional<TracedPoint> tip = halfway(points.back(), end);
-        if (!tip) return false;
-        const double depth = distance(tip->point, last + (end.point - last) * 0.5);
-        if (!(depth >= TIP_DEPTH_SHARE * distance(last, end.point)) || !(depth >= TIP_CONFUSIONS * c_)) return false;
-        const std::optional<Vector3D> in = normalized(tip->point - last);
-        const std::optional<Vector3D> out = normalized(end.point - tip->point);
-        if (!in || !out) return false;
-        tip->node = true;
-        tip->corner = true;
-        TracedPoint departure = *tip;
-        tip->tangent = *in;
-        departure.tangent = *out;
-        const std::array<TracedPoint, 3> added{*tip, departure, end};
-        points.insert(points.end(), added.begin(), added.end());
-        return true;
+        return end;
+    }
+
+    // The parameters halfway from a stalled walk's last point `at` to the
+    // stalled end `end` of another fragment, where the curve across their
+    // gap is met first: the two were traced apart, and a periodic parameter
+    // of each may have been wrapped on another turn (two walks stalled
+    // either side of a seam), so that is taken on the turn of the walk's.
+    ParamQuad across_join(const TracedPoint& at, const TracedPoint& end) const noexcept {
+        ParamQuad guess{};
+        for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (at.at[k] + on_turn_of(limits_, k, at.at[k], end.at[k]));
+        return guess;
     }
 
     // The walk's last stretch, from `at` to the end of the fragment it joins:
     // stored with the walk, so that a seed there finds it traced.
     void reach_end(FragmentEnd joined, const TracedPoint& at, std::vector<TracedPoint>& points) const {
-        const Fragment& f = traced_.fragments()[joined.fragment];
-        TracedPoint end = joined.end == 0 ? f.points.front() : f.points.back();
-        if (joined.end == 1) end.tangent = -end.tangent;
-        end.node = true;
-        end.corner = false;
+        const TracedPoint end = joined_end(joined);
         if (!(distance(end.point, at.point) > c_)) return;
         if (std::optional<TracedPoint> middle = halfway(at, end)) points.push_back(*middle);
         points.push_back(end);
@@ -1356,8 +1382,14 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
         backward.push_back(origin);
     }
     // A backward walk that took no step leaves the seed an open end, where a
-    // walk from elsewhere along the same branch may join.
-    if (backward.size() == 1 && backward_end.kind == WalkEnd::Kind::Stopped) return;
+    // walk from elsewhere along the same branch may join. Where it stalled,
+    // the curve turns back beside the seed: the end is marked so, and seeds
+    // beside it are judged as near as a walk's points, so that the stretch
+    // beyond the turn is traced from one of them.
+    if (backward.size() == 1 && backward_end.kind == WalkEnd::Kind::Stopped) {
+        if (backward_end.stalled) traced.mark_stalled({f, 0});
+        return;
+    }
     const std::size_t g = traced.add(std::move(backward));
     traced.link({f, 0}, {g, 0});
     if (backward_end.stalled) traced.mark_stalled({g, 1});
