@@ -1257,14 +1257,14 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         // curve on it lies as near p in space while its parameters there lie
         // far from p's. Where they part by more than the segment and the
         // radius across, the segment is on another curve.
-        const auto take = [&] {
+        // `w`: the share of the way along the segment where p lies nearest.
+        const auto take = [&](double w) {
             const double chord = distance(p0.point, p1.point);
-            const double w = share_along(p, p0.point, p1.point);
             if (!on_another_fold(limits, at, p0.at, p1.at, w, chord, derivatives, 2.0 * (chord + radius))) found = s;
         };
         const double off_arc = distance_to_arc(p, p0, p1);
         if (off_arc <= least) {
-            take();
+            take(share_along(p, p0.point, p1.point));
             return;
         }
         const bool by_arc = off_arc <= radius;
@@ -1276,7 +1276,7 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
         const double len = magnitude(across);
         if (!(len > 0.0)) {
-            if (by_arc) take();
+            if (by_arc) take(w);
             return;
         }
         const std::optional<MeetingPoint> x = meet_at(a, b, guess, StepPlane{p, across * (1.0 / len)},
@@ -1288,7 +1288,7 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         if (apart > least && apart <= radius && !across_band(a, b, direction(), *x, across * (1.0 / len), p, limits)) {
             return;
         }
-        take();
+        take(w);
     });
     return found;
 }
