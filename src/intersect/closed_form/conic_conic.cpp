@@ -123,7 +123,8 @@ Answer coplanar(const A& a, const B& b, const Tolerance& tol) {
             de = 2.0 * rb * (lam * g * q + mu * h * qq);
             ep = (((kc + ks) / 2.0 + lam * g * g) + mu * h * h) - 1.0;
         }
-        const RealRootList roots = solve_trig(al, be, ga, de, ep, tol,
+        // Angles, whose tolerance is the confusion in units of A's size.
+        const RealRootList roots = solve_trig(al, be, ga, de, ep, in_units(tol, size_unit(ra)),
                                               [&](double theta) { return on_b(a.eval_point(theta)); });
         for (const RealRoot& r : roots) add_root(a, b, r.value, r.multiplicity, tol, out);
     } else if constexpr (is_parabola<A>) {
@@ -139,8 +140,9 @@ Answer coplanar(const A& a, const B& b, const Tolerance& tol) {
                  (lam * q * q + mu * qq * qq) + 2.0 * (lam * g * p + mu * h * pp) / fa4,
                  2.0 * (lam * p * q + mu * pp * qq) / fa4, (lam * p * p + mu * pp * pp) / (fa4 * fa4)};
         }
-        const RealRootList roots = real_roots_touching(std::span<const double>(c), tol.confusion,
-                                                       [&](double t) { return is_finite(t) && on_b(a.eval_point(t)); });
+        auto accept = [&](double t) { return is_finite(t) && on_b(a.eval_point(t)); };
+        const double u = size_unit(fa4);
+        const RealRootList roots = roots_in_units(in_variable_units(c, u), tol.confusion, u, accept);
         for (const RealRoot& r : roots) add_root(a, b, r.value, r.multiplicity, tol, out);
     } else {
         const double ra = major_of(a);
@@ -156,7 +158,7 @@ Answer coplanar(const A& a, const B& b, const Tolerance& tol) {
                                       (kcc + kss) + kcs};
         auto accept = [&](double t) { return on_b(a.eval_point(t)); };
         const RealRootList roots = branch_candidates(
-            real_roots_touching(std::span<const double>(c), tol.confusion, in_exponential(accept)));
+            real_roots_touching(std::span<const double>(c), tol.confusion / size_unit(ra), in_exponential(accept)));
         for (const RealRoot& r : roots) add_root(a, b, r.value, r.multiplicity, tol, out);
     }
     return out;

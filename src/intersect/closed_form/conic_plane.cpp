@@ -31,6 +31,13 @@ Candidates from_quadratic(const QuadraticSolution& s) {
     return out;
 }
 
+// The roots of an equation solved in s = t / u, in t.
+QuadraticSolution scaled_roots(QuadraticSolution s, double u) {
+    s.first *= u;
+    s.second *= u;
+    return s;
+}
+
 // A·cos t + B·sin t + C0 = 0 in closed form, with the band τ around the
 // amplitude deciding emptiness and tangency.
 Candidates trig_linear(double A, double B, double C0, double tau) {
@@ -67,22 +74,31 @@ CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, con
         const double a = major_of(conic);
         const double b = minor_of(conic);
         // The band scales with the distance of the centre from the plane and
-        // the conic's size, never with where the plane's origin happens to be.
+        // the conic's size, never with where the plane's origin happens to be;
+        // the confusion is taken in units of the conic's size.
         const double sigma = std::fabs(dn) + (a + b);
-        const double tau = tol.confusion * max_ignoring_nan(sigma, MIN_NORMAL);
+        const double tau = tol.confusion * max_ignoring_nan(sigma / size_unit(a), MIN_NORMAL);
         candidates = trig_linear(a * dot(f.x_direction, n), b * dot(f.y_direction, n), dn, tau);
     } else if constexpr (std::is_same_v<Conic, Parabola3D>) {
+        // Solved in units of 4f, the parabola's size: a2·t² + a1·t + dn = 0
+        // with t = u·s.
+        const double u = size_unit(4.0 * conic.focal());
         const double a2 = dot(f.x_direction, n) / (4.0 * conic.focal());
         const double a1 = dot(f.y_direction, n);
-        const QuadraticSolution s = QuadraticSolution::solve(a2, a1, dn, tol.angular, tol.confusion);
+        const QuadraticSolution s =
+            scaled_roots(QuadraticSolution::solve(a2 * u, a1, dn / u, tol.angular, tol.confusion / u), u);
         candidates = from_quadratic(touching_at(s, -a1 / (2.0 * a2), accept));
     } else {
+        // An equation in e^t whose coefficients are lengths: divided by the
+        // size unit, so that the confusion compares with pure numbers.
+        const double u = size_unit(major_of(conic));
         const double ax = major_of(conic) * dot(f.x_direction, n);
         const double by = minor_of(conic) * dot(f.y_direction, n);
         const double a2 = ax + by;
         const double a1 = 2.0 * dn;
         const double a0 = ax - by;
-        const QuadraticSolution s = QuadraticSolution::solve(a2, a1, a0, tol.angular, tol.confusion);
+        const QuadraticSolution s =
+            QuadraticSolution::solve(a2 / u, a1 / u, a0 / u, tol.angular, tol.confusion / u);
         candidates = branch_candidates(from_quadratic(touching_at(s, -a1 / (2.0 * a2), in_exponential(accept))));
     }
     return verified(conic, plane, candidates, tol);

@@ -194,16 +194,21 @@ CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surfac
         if constexpr (std::is_same_v<Surface, Sphere>) {
             if (a == b) return verified(conic, surface, round_on_sphere(a, b, o, q.radius, tol), tol);
         }
+        // The roots are angles: their tolerance is the confusion in units
+        // of the conic's size.
         const TrigTerms k = ellipse_terms<Surface>(a, b, o);
-        return verified(conic, surface, solve_trig(k.k2c, k.k2s, k.k1c, k.k1s, k.k0, tol, accept), tol);
+        const Tolerance roots_tol = in_units(tol, size_unit(a));
+        return verified(conic, surface, solve_trig(k.k2c, k.k2s, k.k1c, k.k1s, k.k0, roots_tol, accept), tol);
     } else if constexpr (std::is_same_v<Conic, Parabola3D>) {
-        const std::array<double, 5> k = parabola_terms<Surface>(1.0 / (4.0 * conic.focal()), o);
-        return verified(conic, surface, real_roots_touching(std::span<const double>(k), tol.confusion, accept), tol);
+        const double u = size_unit(4.0 * conic.focal());
+        const std::array<double, 5> k = in_variable_units(parabola_terms<Surface>(1.0 / (4.0 * conic.focal()), o), u);
+        return verified(conic, surface, roots_in_units(k, tol.confusion, u, accept), tol);
     } else {
+        const double u = size_unit(major_of(conic));
         const std::array<double, 5> k = hyperbola_terms<Surface>(major_of(conic), minor_of(conic), o);
         return verified(
             conic, surface,
-            branch_candidates(real_roots_touching(std::span<const double>(k), tol.confusion, in_exponential(accept))),
+            branch_candidates(real_roots_touching(std::span<const double>(k), tol.confusion / u, in_exponential(accept))),
             tol);
     }
 }

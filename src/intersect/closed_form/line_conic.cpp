@@ -50,16 +50,23 @@ double conic_parameter(const Ellipse3D& e, Point3D p, const Tolerance& tol) {
 double conic_parameter(const Parabola3D& c, Point3D p, const Tolerance&) { return c.parameter_of(p); }
 double conic_parameter(const Hyperbola3D& c, Point3D p, const Tolerance&) { return c.parameter_of(p); }
 
+// The ellipse's and hyperbola's equations are multiplied by the square of
+// their size unit, exactly, so that their leading coefficient is a pure number
+// (as the parabola's is) and the solver's linear threshold an angle at any size.
 Implicit implicit_of(const Ellipse3D& e) {
     const double a = e.major_radius();
     const double b = e.minor_radius();
-    return {1.0 / (a * a), 1.0 / (b * b), 0.0, -1.0};
+    const double u = size_unit(a);
+    const double lead = u * u;
+    return {lead / (a * a), lead / (b * b), 0.0, -lead};
 }
 Implicit implicit_of(const Parabola3D& p) { return {0.0, 1.0, -4.0 * p.focal(), 0.0}; }
 Implicit implicit_of(const Hyperbola3D& h) {
     const double a = h.major_radius();
     const double b = h.minor_radius();
-    return {1.0 / (a * a), -1.0 / (b * b), 0.0, -1.0};
+    const double u = size_unit(a);
+    const double lead = u * u;
+    return {lead / (a * a), -lead / (b * b), 0.0, -lead};
 }
 
 double extent_of(const Ellipse3D& e) { return max_ignoring_nan(e.major_radius(), e.minor_radius()); }
