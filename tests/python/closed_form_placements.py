@@ -29,7 +29,7 @@ class Map:
         self.shift = tuple(k * c for c in FAR) if far else (0.0, 0.0, 0.0)
 
     def __repr__(self):
-        return f"k=2^{round(math.log2(self.k))} perm={self.perm} far={self.far}"
+        return f"k={self.k!r} perm={self.perm} far={self.far}"
 
     def vec(self, v):
         c = v.components()
@@ -165,14 +165,12 @@ def _distance_to(shape, p):
     return shape.project_point(p)[-1]
 
 
-def _on(curve, other, m, size):
+def _on(curve, other, size):
     """Whether sample points of `curve` lie on `other` within 1e-6 of the size."""
     if isinstance(curve, Line3D):
-        ts = [-2.0 * size, 0.0, 2.0 * size]
-        o = curve.origin()
+        # About the foot of the other line's origin: a line's own origin may lie anywhere.
         base = curve.project_point(other.eval_point(0.0))[0] if isinstance(other, Line3D) else 0.0
-        ts = [base + t for t in ts]
-        del o
+        ts = [base + t for t in (-2.0 * size, 0.0, 2.0 * size)]
     elif isinstance(curve, (Circle3D, Ellipse3D)):
         ts = [2.0 * math.pi * i / 8 for i in range(8)]
     elif isinstance(curve, Parabola3D):
@@ -182,7 +180,7 @@ def _on(curve, other, m, size):
     return all(_distance_to(other, curve.eval_point(t)) <= 1e-6 * size for t in ts)
 
 
-def _same_item(a, b, m, size):
+def _same_item(a, b, size):
     """a: an item of the unit answer already mapped; b: the mapped case's."""
     if isinstance(a, (Point3D, Point2D)):
         if type(a) is not type(b):
@@ -191,7 +189,7 @@ def _same_item(a, b, m, size):
         cb = (b.x, b.y, b.z) if isinstance(b, Point3D) else (b.x, b.y)
         return math.dist(ca, cb) <= 1e-6 * size
     if isinstance(a, CURVES):
-        return type(a) is type(b) and _on(a, b, m, size) and _on(b, a, m, size)
+        return type(a) is type(b) and _on(a, b, size) and _on(b, a, size)
     return type(a) is type(b) and a == b
 
 
@@ -215,7 +213,7 @@ def compare(ref, got, m, size):
         return f"{len(have)} items (unit size: {len(want)})"
     left = list(have)
     for w in want:
-        match = next((h for h in left if _same_item(w, h, m, size)), None)
+        match = next((h for h in left if _same_item(w, h, size)), None)
         if match is None:
             return f"no match for {w!r}"
         left.remove(match)

@@ -85,8 +85,8 @@ CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, con
         const double u = size_unit(4.0 * conic.focal());
         const double a2 = dot(f.x_direction, n) / (4.0 * conic.focal());
         const double a1 = dot(f.y_direction, n);
-        const QuadraticSolution s =
-            scaled_roots(QuadraticSolution::solve(a2 * u, a1, dn / u, tol.angular, tol.confusion / u), u);
+        const QuadraticSolution s = scaled_roots(
+            QuadraticSolution::solve(a2 * u, a1, dn / u, tol.angular, tol.confusion / u), u);
         candidates = from_quadratic(touching_at(s, -a1 / (2.0 * a2), accept));
     } else {
         // An equation in e^t whose coefficients are lengths: divided by the
@@ -97,8 +97,7 @@ CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, con
         const double a2 = ax + by;
         const double a1 = 2.0 * dn;
         const double a0 = ax - by;
-        const QuadraticSolution s =
-            QuadraticSolution::solve(a2 / u, a1 / u, a0 / u, tol.angular, tol.confusion / u);
+        const QuadraticSolution s = QuadraticSolution::solve(a2 / u, a1 / u, a0 / u, tol.angular, tol.confusion / u);
         candidates = branch_candidates(from_quadratic(touching_at(s, -a1 / (2.0 * a2), in_exponential(accept))));
     }
     return verified(conic, plane, candidates, tol);

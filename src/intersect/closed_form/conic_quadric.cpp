@@ -206,10 +206,10 @@ CurveSurfaceIntersection conic_quadric(const Conic& conic, const Surface& surfac
     } else {
         const double u = size_unit(major_of(conic));
         const std::array<double, 5> k = hyperbola_terms<Surface>(major_of(conic), minor_of(conic), o);
-        return verified(
-            conic, surface,
-            branch_candidates(real_roots_touching(std::span<const double>(k), tol.confusion / u, in_exponential(accept))),
-            tol);
+        return verified(conic, surface,
+                        branch_candidates(
+                            real_roots_touching(std::span<const double>(k), tol.confusion / u, in_exponential(accept))),
+                        tol);
     }
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 #include <concepts>
-#include <span>
 #include <limits>
+#include <span>
 #include <type_traits>
 
 #include "curves/analytic/circle.hpp"

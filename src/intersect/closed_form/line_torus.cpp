@@ -144,15 +144,23 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
     const Tolerance tol = floored(given);
     const auto [t0, coefficients] = line_torus_quartic(line, torus);
     const TorusGauge gauge(torus, tol);
-    const RealRootList roots = monic_quartic_roots_touching(
-        std::span<const double, 5>(coefficients), tol.confusion,
-        [&](double tau) {
-            const Point3D p = line.eval_point(t0 + tau);
+    // Solved in s = τ / 2^e, 2^e the size unit of the torus (the roots lie
+    // within R + r of τ = 0), and divided by 2^4e (all exact), so that the
+    // roots' tolerance is the confusion in units of the torus's size.
+    const int e = std::ilogb(size_unit(torus.major_radius() + torus.minor_radius()));
+    std::array<double, 5> in_units{};
+    for (int i = 0; i < 5; ++i) in_units[i] = std::ldexp(coefficients[i], (i - 4) * e);
+    const QuarticBound bound(line, torus, t0, tol.confusion);
+    RealRootList roots = monic_quartic_roots_touching(
+        std::span<const double, 5>(in_units), std::ldexp(tol.confusion, -e),
+        [&](double s) {
+            const Point3D p = line.eval_point(t0 + std::ldexp(s, e));
             const Side side = gauge.side(p);
             if (side != Side::Undecided) return side == Side::Inside;
             return torus.contains(p, tol);
         },
-        QuarticBound(line, torus, t0, tol.confusion));
+        [&](double reach) { return std::ldexp(bound(std::ldexp(reach, e)), -4 * e); });
+    for (RealRoot& root : roots) root.value = std::ldexp(root.value, e);
     LineTorusIntersection result{std::in_place_type<intersection::Hits<LineTorusHit>>};
     HitList<LineTorusHit>& hits = std::get<intersection::Hits<LineTorusHit>>(result).hits;
     for (const RealRoot& root : roots) {

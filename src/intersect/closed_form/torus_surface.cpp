@@ -57,8 +57,14 @@ Result two(const std::optional<Circle3D>& a, const std::optional<Circle3D>& b) {
 }
 
 // A z² + B z + K = 0 with A >= 1: always a quadratic, tangency only algebraic.
-QuadraticSolution axial(double a, double b, double k, const Tolerance& tol) {
-    return QuadraticSolution::solve(a, b, k, 0.0, tol.confusion);
+// Heights are solved in units of the tube's size (exactly, a power of two),
+// so that the tangency band is the confusion at any size.
+QuadraticSolution axial(const TorusAxis& t, double a, double b, double k, const Tolerance& tol) {
+    const double u = size_unit(t.small);
+    QuadraticSolution s = QuadraticSolution::solve(a, b / u, (k / u) / u, 0.0, tol.confusion / u);
+    s.first *= u;
+    s.second *= u;
+    return s;
 }
 
 double off_axis(Point3D x, const TorusAxis& t, double& height) {
@@ -141,7 +147,7 @@ TorusSphereIntersection intersect(const Torus& torus, const Sphere& sphere, cons
     const double a = (e / big) * (e / big) + 1.0;
     const double b = 2.0 * (e * g / (2.0 * big * big) - e);
     const double k = ((g / (2.0 * big)) * (g / (2.0 * big)) + e * e) - rs * rs;
-    return rings_of<TorusSphereIntersection>(t, axial(a, b, k, tol), rho, tol);
+    return rings_of<TorusSphereIntersection>(t, axial(t, a, b, k, tol), rho, tol);
 }
 
 TorusCylinderIntersection intersect(const Torus& torus, const Cylinder& cylinder, const Tolerance& given) {
@@ -203,7 +209,7 @@ TorusConeIntersection intersect(const Torus& torus, const Cone& cone, const Tole
         double k, b, c;
     } nappes[2] = {{slope, -2.0 * slope * up, up * up - r2}, {-slope, 2.0 * slope * down, down * down - r2}};
     for (const auto& nappe : nappes) {
-        const QuadraticSolution s = axial(a, nappe.b, nappe.c, tol);
+        const QuadraticSolution s = axial(t, a, nappe.b, nappe.c, tol);
         if (s.kind == K::Touching) {
             offer(s.first, nappe.k, true);
         } else if (s.kind == K::Two) {
@@ -240,7 +246,9 @@ TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const T
         if (std::fabs(e) <= tol.confusion) return intersection::Empty{};
         const double z0 = ((r * r - r2 * r2) + e * e) / (2.0 * e);
         const double q = r * r - z0 * z0;
-        const double band = tol.confusion * ((e * e + r * r) + 1.0);
+        // In units of the tube's size, as the heights of axial().
+        const double u = size_unit(r);
+        const double band = tol.confusion * ((e * e + r * r) / u + u);
         if (q < -band) return intersection::Empty{};
         if (std::fabs(q) <= band) return tangent<R>(latitude(t, z0, t.big));
         const double root = std::sqrt(q);
@@ -257,7 +265,7 @@ TorusTorusIntersection intersect(const Torus& torus, const Torus& other, const T
     auto rho = [&](double z) { return (g - 2.0 * e * z) / (2.0 * delta_big); };
     const double m = g / (2.0 * delta_big) - t.big;
     const double s = -e / delta_big;
-    return rings_of<TorusTorusIntersection>(t, axial(s * s + 1.0, 2.0 * m * s, m * m - r * r, tol), rho, tol);
+    return rings_of<TorusTorusIntersection>(t, axial(t, s * s + 1.0, 2.0 * m * s, m * m - r * r, tol), rho, tol);
 }
 
 }  // namespace tavrilon
