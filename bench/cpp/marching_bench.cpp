@@ -1,7 +1,8 @@
 // Surface-surface marching: the two rational sheets of the peer benchmarks,
 // wavy bicubic pairs of n x n poles (cost against size), a surface against
 // its copy raised by a hundredth of the confusion, a small loop, a small
-// confusion, a shallow loop and a coarse confusion. Every iteration copies the surfaces afresh, so building their
+// confusion, a shallow loop, a coarse confusion, and tori whose radii differ
+// greatly against a plane. Every iteration copies the surfaces afresh, so building their
 // patch trees is part of the time, as it is for a caller with new shapes.
 #include <benchmark/benchmark.h>
 
@@ -146,5 +147,28 @@ void BM_MarchingCoarseConfusion(benchmark::State& state) {
     state.counters["curves"] = static_cast<double>(found);
 }
 BENCHMARK(BM_MarchingCoarseConfusion)->Unit(benchmark::kMicrosecond);
+
+// A torus about the x axis cut by the plane x = offset across its tube(s):
+// two circles. A thin ring (major radius 1000 or 2, minor 1, offset 0.5)
+// and a spindle (major 1, minor 1000, offset 5): the cost should follow the
+// curves, not the ratio of the radii.
+void BM_MarchingTorusAcrossPlane(benchmark::State& state, double major, double minor, double offset) {
+    const Surface t{*Torus::make({0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, major, minor)};
+    const Surface p{*Plane::make({offset, 0.0, 0.0}, {1.0, 0.0, 0.0})};
+    std::size_t found = 0;
+    std::size_t poles = 0;
+    for (auto _ : state) {
+        const std::vector<BSplineCurve3D> curves = marching_intersection(t, p, Tolerance{});
+        found = curves.size();
+        poles = 0;
+        for (const BSplineCurve3D& c : curves) poles += c.pole_count();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["curves"] = static_cast<double>(found);
+    state.counters["poles"] = static_cast<double>(poles);
+}
+BENCHMARK_CAPTURE(BM_MarchingTorusAcrossPlane, ring_2_1, 2.0, 1.0, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarchingTorusAcrossPlane, ring_1000_1, 1000.0, 1.0, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarchingTorusAcrossPlane, spindle_1_1000, 1.0, 1000.0, 5.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
