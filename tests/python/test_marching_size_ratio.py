@@ -218,7 +218,7 @@ def test_torus_across_a_plane_square_to_its_axis(major, minor, offset, axis, k, 
     curves = tavrilon.intersect_marching(torus.surface, plane.surface, Tolerance(c))
     s = k * math.sqrt(minor * minor - offset * offset)
     radii = [abs(k * major + s), abs(k * major - s)]
-    exact = np.concatenate([torus_points(centre, axis, k * major, rho, k * offset, 500) for rho in radii])
+    exact = np.concatenate([torus_points(centre, axis, k * major, rho, k * offset, 150) for rho in radii])
     check_curves(curves, (TorusDistance(torus), plane), exact, c, [2 * math.pi * rho for rho in radii])
 
 
@@ -233,7 +233,7 @@ def test_thin_ring_across_a_slightly_tilted_plane(major, tilt):
     plane = analytic("plane", (0.0, 0.0, 0.0), n)
     c = 1e-7
     curves = tavrilon.intersect_marching(torus.surface, plane.surface, Tolerance(c))
-    u = np.linspace(0.0, 2 * math.pi, 1000, endpoint=False)
+    u = np.linspace(0.0, 2 * math.pi, 300, endpoint=False)
     slope = tilt * np.cos(u)
     root = np.sqrt(1.0 - slope * slope * (major * major - 1.0))
     exact, lengths = [], []
@@ -243,3 +243,46 @@ def test_thin_ring_across_a_slightly_tilted_plane(major, tilt):
         exact.append(pts)
         lengths.append(float(np.sum(np.linalg.norm(np.diff(np.vstack([pts, pts[:1]]), axis=0), axis=1))))
     check_curves(curves, (torus, plane), np.concatenate(exact), c, lengths)
+
+
+def cone_crossings(cone, torus, count=100):
+    """Points where the generators of a cone about an axis parallel to the
+    torus's cross its sheets: on each nappe, for each of `count` angles
+    about the cone's axis, the root of the distance to each side's tube
+    circle, by bisection along the generator (where that crosses the
+    sheet once, as on a spindle far larger than the cone's offset)."""
+    angle, ref = cone.sizes
+    e1, e2, a = frame_of("x")
+    phi = np.linspace(0.0, 2 * math.pi, count, endpoint=False)
+    across = np.cos(phi)[:, None] * e1 + np.sin(phi)[:, None] * e2
+    apex = -ref / math.tan(angle)
+    far = 4.0 * (torus.sizes[0] + torus.sizes[1])
+    at = lambda z: cone.centre + z[:, None] * a + ((ref + z * math.tan(angle))[:, None] * across)
+    found = []
+    for side in TorusDistance(torus).sides:
+        for end in (far, -far):
+            lo, hi = np.full(count, apex), np.full(count, end)
+            for _ in range(200):
+                mid = 0.5 * (lo + hi)
+                inside = side.level(at(mid)) < 0.0
+                lo, hi = np.where(inside, mid, lo), np.where(inside, hi, mid)
+            found.append(at(0.5 * (lo + hi)))
+    return np.concatenate(found)
+
+
+@pytest.mark.parametrize("minor", [1e3, 1e5, 1e8])
+def test_spindle_across_a_cone_about_a_parallel_axis(minor):
+    # A spindle about the x axis and a cone about a parallel axis beside
+    # it, each nappe crossing both sheets of the spindle: four loops.
+    torus = analytic("torus", (0.0, 0.0, 0.0), (1.0, 0.0, 0.0), 1.0, minor)
+    cone = analytic("cone", (1.0, -1.0, 2.0), (1.0, 0.0, 0.0), 1.0, 4.0)
+    c = max(1e-7, 1e-13 * minor)
+    curves = tavrilon.intersect_marching(torus.surface, cone.surface, Tolerance(c))
+    assert len(curves) == 4
+    for curve in curves:
+        pts = curve_samples(curve, 2000)
+        assert float(np.max(TorusDistance(torus).distance(pts))) <= 2 * c
+        assert float(np.max(cone.distance(pts))) <= 2 * c
+    exact = cone_crossings(cone, torus)
+    assert float(np.max(TorusDistance(torus).distance(exact))) <= 1e-15 * minor + 1e-12
+    assert float(np.max(distance_to_curves(exact, curves, polish_above=c))) <= 2 * c

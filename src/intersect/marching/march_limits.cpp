@@ -26,6 +26,11 @@ constexpr double LEAST_STEP_CONFUSIONS = 8.0;
 constexpr double STEP_POWER = 0.25;
 // A sine of the angle between the normals that rounding cannot tell from 0.
 constexpr double PARALLEL_SINE = 1e-12;
+// A torus whose radii differ by more than this factor has features that
+// differ with the direction (see torus_feature_along); below it the
+// smaller radius serves in every direction, the steps it would allow along
+// the torus being longer by no more than that factor.
+constexpr double DISTINCT_RADII = 8.0;
 // Samples along a domain edge that tell whether it collapses to a point.
 constexpr int EDGE_SAMPLES = 5;
 
@@ -157,8 +162,8 @@ double MarchLimits::longest_step_along(const ParamQuad& q, const std::array<doub
     if (!tori[0].present && !tori[1].present) return longest_step_at(q);
     double feature = INF;
     for (std::size_t k = 0; k < 2; ++k) {
-        const double own =
-            tori[k].present ? torus_feature_along(tori[k], q[2 * k + 1], rate[2 * k], rate[2 * k + 1]) : features[k];
+        const double own = tori[k].present ? torus_feature_along(tori[k], q[2 * k + 1], rate[2 * k], rate[2 * k + 1])
+                                           : features[k];
         feature = min_ignoring_nan(feature, own);
     }
     return within_cones(max_ignoring_nan(STEP_SHARE * feature, longest_step), q);
@@ -246,7 +251,9 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
         limits.features[k] = std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant());
         feature = min_ignoring_nan(feature, limits.features[k]);
         double along = limits.features[k];
-        if (const Torus* t = both[k]->get_if<Torus>()) {
+        const Torus* t = both[k]->get_if<Torus>();
+        if (t != nullptr && (t->major_radius() > DISTINCT_RADII * t->minor_radius() ||
+                             t->minor_radius() > DISTINCT_RADII * t->major_radius())) {
             limits.tori[k] = {true, t->major_radius(), t->minor_radius()};
             along = t->major_radius() + t->minor_radius();
         }

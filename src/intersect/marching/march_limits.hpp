@@ -73,9 +73,9 @@ struct MarchLimits {
     // The size of the pair: its smaller feature (a radius, a patch width),
     // or the searched window's half-side for two planes.
     double size = 0.0;
-    // The radii of a torus, whose features differ with the direction: the
-    // tube's radius across it, the radius of the circle about the axis
-    // along it.
+    // The radii of a torus whose radii differ greatly, and so its features
+    // with the direction: the tube's radius across it, the radius of the
+    // circle about the axis along it.
     struct TorusRadii {
         bool present = false;
         double major = 0.0;
@@ -88,7 +88,7 @@ struct MarchLimits {
     double longest_step = 0.0;
     std::array<ConeRadius, 2> cones{};
     // Each surface's own feature (+∞ for a plane); a torus's, the smaller
-    // of its radii, holds across its tube only.
+    // of its radii, holds across its tube only where `tori` names it.
     std::array<double, 2> features{};
     std::array<TorusRadii, 2> tori{};
     // The longest step anywhere: longest_step_along at most.
@@ -125,11 +125,12 @@ struct MarchLimits {
     // The longest step at a quadruple.
     double longest_step_at(const ParamQuad& q) const noexcept;
     // The longest step at a quadruple along a curve whose parameters change
-    // at `rate` per unit of length: on a torus each of its angles turns by
-    // a share of a radian at most (the tube's circle and the circle about
-    // the axis each taken no farther than that share of its radius), not
-    // the share of the smaller radius that longest_step_at takes in every
-    // direction. Elsewhere the same as longest_step_at.
+    // at `rate` per unit of length: on a torus whose radii differ greatly
+    // each of its angles turns by a share of a radian at most (the tube's
+    // circle and the circle about the axis each taken no farther than that
+    // share of its radius), not the share of the smaller radius that
+    // longest_step_at takes in every direction. Elsewhere the same as
+    // longest_step_at.
     double longest_step_along(const ParamQuad& q, const std::array<double, 4>& rate) const noexcept;
     // Two meeting points this close lie on the same curve; a fitted curve may
     // stray this far from the surfaces.
