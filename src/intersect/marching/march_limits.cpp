@@ -30,7 +30,7 @@ constexpr double PARALLEL_SINE = 1e-12;
 // differ with the direction (see torus_feature_along); below it the
 // smaller radius serves in every direction, the steps it would allow along
 // the torus being longer by no more than that factor.
-constexpr double DISTINCT_RADII = 8.0;
+constexpr double DISTINCT_RADII = 32.0;
 // Samples along a domain edge that tell whether it collapses to a point.
 constexpr int EDGE_SAMPLES = 5;
 
