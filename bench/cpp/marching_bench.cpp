@@ -1,7 +1,8 @@
 // Surface-surface marching: the two rational sheets of the peer benchmarks,
 // wavy bicubic pairs of n x n poles (cost against size), a surface against
 // its copy raised by a hundredth of the confusion, a small loop, a small
-// confusion, a shallow loop and a coarse confusion. Every iteration copies the surfaces afresh, so building their
+// confusion, a shallow loop, a coarse confusion, and tori whose radii differ
+// greatly against a plane. Every iteration copies the surfaces afresh, so building their
 // patch trees is part of the time, as it is for a caller with new shapes.
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ std::pair<BSplineSurface, BSplineSurface> wavy_pair(int n, bool rational) {
             *BSplineSurface::make(3, 3, pb, knots, mults, knots, mults, false, false)};
 }
 
-void run(benchmark::State& state, const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol) {
+void run(benchmark::State& state, const Surface& a, const Surface& b, const Tolerance& tol) {
     std::size_t found = 0;
     std::size_t poles = 0;
     for (auto _ : state) {
@@ -70,13 +71,13 @@ void run(benchmark::State& state, const BSplineSurface& a, const BSplineSurface&
 
 void BM_MarchingRationalSheets(benchmark::State& state) {
     const auto [a, b] = wavy_pair(12, true);
-    run(state, a, b, Tolerance{});
+    run(state, Surface{a}, Surface{b}, Tolerance{});
 }
 BENCHMARK(BM_MarchingRationalSheets)->Unit(benchmark::kMillisecond);
 
 void BM_MarchingWavyPair(benchmark::State& state) {
     const auto [a, b] = wavy_pair(static_cast<int>(state.range(0)), false);
-    run(state, a, b, Tolerance{});
+    run(state, Surface{a}, Surface{b}, Tolerance{});
 }
 BENCHMARK(BM_MarchingWavyPair)->Arg(12)->Arg(25)->Arg(56)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -86,7 +87,7 @@ void BM_MarchingNearlyCoincident(benchmark::State& state) {
         for (int j = 0; j < 9; ++j) grid[i].push_back({0.5 * i, 0.5 * j, 0.3 * std::sin(i) * std::cos(j)});
     }
     const BSplineSurface w = *approximate_surface(grid, 3, 3, 6, 6, Parametrization::Centripetal);
-    run(state, w, w.transformed(Transform::translation({0.0, 0.0, 1e-9})), Tolerance{});
+    run(state, Surface{w}, Surface{w.transformed(Transform::translation({0.0, 0.0, 1e-9}))}, Tolerance{});
 }
 BENCHMARK(BM_MarchingNearlyCoincident)->Unit(benchmark::kMillisecond);
 
@@ -146,5 +147,17 @@ void BM_MarchingCoarseConfusion(benchmark::State& state) {
     state.counters["curves"] = static_cast<double>(found);
 }
 BENCHMARK(BM_MarchingCoarseConfusion)->Unit(benchmark::kMicrosecond);
+
+// A torus about the x axis cut by the plane x = offset across its tube(s):
+// two circles. A thin ring (major radius 1000 or 2, minor 1, offset 0.5)
+// and a spindle (major 1, minor 1000, offset 5): the cost should follow the
+// curves, not the ratio of the radii.
+void BM_MarchingTorusAcrossPlane(benchmark::State& state, double major, double minor, double offset) {
+    run(state, Surface{*Torus::make({0.0, 0.0, 0.0}, {1.0, 0.0, 0.0}, major, minor)},
+        Surface{*Plane::make({offset, 0.0, 0.0}, {1.0, 0.0, 0.0})}, Tolerance{});
+}
+BENCHMARK_CAPTURE(BM_MarchingTorusAcrossPlane, ring_2_1, 2.0, 1.0, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarchingTorusAcrossPlane, ring_1000_1, 1000.0, 1.0, 0.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarchingTorusAcrossPlane, spindle_1_1000, 1.0, 1000.0, 5.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

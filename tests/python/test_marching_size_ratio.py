@@ -14,6 +14,7 @@ import pytest
 import tavrilon
 from tavrilon import Point3D, Tolerance, Transform, Vector3D
 from tavrilon.surfaces import BSplineSurface, Sphere
+from marching_oracle import Analytic, analytic, curve_samples, distance_to_curves
 
 P = Point3D
 
@@ -147,3 +148,141 @@ def test_giant_patch_meeting_a_small_one_along_their_shared_edge(k, shift, confu
     assert float(np.min(pts[:, 0])) >= -2 * c
     assert float(np.max(pts[:, 0])) <= 3 * k + 2 * c
     assert length(curves[0]) == pytest.approx(3 * k, rel=0.02)
+
+
+# ---- tori whose radii differ greatly ---------------------------------------------------
+
+AXES = {"x": (1.0, 0.0, 0.0), "y": (0.0, 1.0, 0.0), "z": (0.0, 0.0, 1.0)}
+
+
+def frame_of(axis):
+    """Two unit vectors across the axis and the axis itself."""
+    a = np.array(AXES[axis])
+    e1 = np.roll(a, 1)
+    return e1, np.cross(a, e1), a
+
+
+def torus_points(centre, axis, major, rho, height, count):
+    """Points of the circle about the axis at distance rho from it and
+    `height` along it, or where rho and height are arrays over the angles."""
+    e1, e2, a = frame_of(axis)
+    u = np.linspace(0.0, 2 * math.pi, count, endpoint=False)
+    rho, height = np.broadcast_to(rho, u.shape), np.broadcast_to(height, u.shape)
+    return (np.asarray(centre)[None, :] + rho[:, None] * (np.cos(u)[:, None] * e1 + np.sin(u)[:, None] * e2)
+            + height[:, None] * a[None, :])
+
+
+class TorusDistance:
+    """The distance to a torus whose tube may pass through its axis (a
+    spindle): to the nearer of the tube's circles in the plane through the
+    axis, on either side of it (the closed form of the oracle takes the
+    circle on the point's own side only)."""
+
+    def __init__(self, torus):
+        self.sides = (torus, Analytic("torus", None, torus.centre, torus.axis, -torus.sizes[0], torus.sizes[1]))
+
+    def distance(self, points):
+        return np.minimum(*(s.distance(points) for s in self.sides))
+
+
+def check_curves(curves, shapes, exact, c, lengths):
+    """Every curve lies within 2 x confusion of both surfaces (their closed
+    form distance), every exact point lies within 2 x confusion of a curve,
+    and the lengths match the exact curves' within 1 %."""
+    assert len(curves) == len(lengths)
+    for curve in curves:
+        pts = curve_samples(curve, 2000)
+        for s in shapes:
+            assert float(np.max(s.distance(pts))) <= 2 * c
+    assert float(np.max(distance_to_curves(exact, curves, polish_above=c))) <= 2 * c
+    assert sorted(length(k) for k in curves) == pytest.approx(sorted(lengths), rel=0.01)
+
+
+@pytest.mark.parametrize("major, minor, offset", [
+    (2.0, 1.0, 0.5), (1000.0, 1.0, 0.5), (3000.0, 1.0, 0.5), (1e4, 1.0, 0.5), (1e6, 1.0, 0.25),
+    (1.0, 1000.0, 5.0), (1.0, 1e4, 5.0), (1.0, 1e6, 300.0),
+])
+@pytest.mark.parametrize("axis, k, shift", [("x", 1.0, (0.0, 0.0, 0.0)), ("z", 2.0 ** -12, (3.0, -1.0, 0.5)),
+                                            ("y", 2.0 ** 12, (-7.0, 2.0, 1.0))])
+def test_torus_across_a_plane_square_to_its_axis(major, minor, offset, axis, k, shift):
+    # The plane `offset` along the axis cuts the tube (a thin ring's, or a
+    # spindle's outer and inner sheet) in two circles about the axis, of
+    # radii |major ± sqrt(minor² − offset²)|. Scaled by k and moved by
+    # `shift` times the torus's outer radius; the confusion is 1e-7 of the
+    # smaller radius, or what doubles resolve at the coordinates, if more.
+    centre = np.array(shift) * k * (major + minor)
+    a = np.array(AXES[axis])
+    torus = analytic("torus", centre, a, k * major, k * minor)
+    plane = analytic("plane", centre + k * offset * a, a)
+    c = max(1e-7 * k * min(major, minor), 1e-13 * (float(np.max(np.abs(centre))) + k * (major + minor)))
+    curves = tavrilon.intersect_marching(torus.surface, plane.surface, Tolerance(c))
+    s = k * math.sqrt(minor * minor - offset * offset)
+    radii = [abs(k * major + s), abs(k * major - s)]
+    exact = np.concatenate([torus_points(centre, axis, k * major, rho, k * offset, 150) for rho in radii])
+    check_curves(curves, (TorusDistance(torus), plane), exact, c, [2 * math.pi * rho for rho in radii])
+
+
+@pytest.mark.parametrize("major, tilt", [(1000.0, 5e-4), (1e4, 5e-5), (2.0, 0.2)])
+def test_thin_ring_across_a_slightly_tilted_plane(major, tilt):
+    # The plane through the centre whose normal leans `tilt` from the axis
+    # z: at each angle u about the axis it rises across the tube, which it
+    # cuts all round in two wavy loops, where (rho − R)² + z² = 1 and
+    # z = −a·rho with a = tilt·cos u.
+    torus = analytic("torus", (0.0, 0.0, 0.0), (0.0, 0.0, 1.0), major, 1.0)
+    n = np.array([tilt, 0.0, 1.0]) / math.hypot(tilt, 1.0)
+    plane = analytic("plane", (0.0, 0.0, 0.0), n)
+    c = 1e-7
+    curves = tavrilon.intersect_marching(torus.surface, plane.surface, Tolerance(c))
+    u = np.linspace(0.0, 2 * math.pi, 300, endpoint=False)
+    slope = tilt * np.cos(u)
+    root = np.sqrt(1.0 - slope * slope * (major * major - 1.0))
+    exact, lengths = [], []
+    for sign in (1.0, -1.0):
+        rho = (major + sign * root) / (1.0 + slope * slope)
+        pts = np.column_stack([rho * np.cos(u), rho * np.sin(u), -slope * rho])
+        exact.append(pts)
+        lengths.append(float(np.sum(np.linalg.norm(np.diff(np.vstack([pts, pts[:1]]), axis=0), axis=1))))
+    check_curves(curves, (torus, plane), np.concatenate(exact), c, lengths)
+
+
+def cone_crossings(cone, torus, count=100):
+    """Points where the generators of a cone about an axis parallel to the
+    torus's cross its sheets: on each nappe, for each of `count` angles
+    about the cone's axis, the root of the distance to each side's tube
+    circle, by bisection along the generator (where that crosses the
+    sheet once, as on a spindle far larger than the cone's offset)."""
+    angle, ref = cone.sizes
+    e1, e2, a = frame_of("x")
+    phi = np.linspace(0.0, 2 * math.pi, count, endpoint=False)
+    across = np.cos(phi)[:, None] * e1 + np.sin(phi)[:, None] * e2
+    apex = -ref / math.tan(angle)
+    far = 4.0 * (torus.sizes[0] + torus.sizes[1])
+    at = lambda z: cone.centre + z[:, None] * a + ((ref + z * math.tan(angle))[:, None] * across)
+    found = []
+    for side in TorusDistance(torus).sides:
+        for end in (far, -far):
+            lo, hi = np.full(count, apex), np.full(count, end)
+            for _ in range(200):
+                mid = 0.5 * (lo + hi)
+                inside = side.level(at(mid)) < 0.0
+                lo, hi = np.where(inside, mid, lo), np.where(inside, hi, mid)
+            found.append(at(0.5 * (lo + hi)))
+    return np.concatenate(found)
+
+
+@pytest.mark.parametrize("minor", [1e3, 1e5, 1e8])
+def test_spindle_across_a_cone_about_a_parallel_axis(minor):
+    # A spindle about the x axis and a cone about a parallel axis beside
+    # it, each nappe crossing both sheets of the spindle: four loops.
+    torus = analytic("torus", (0.0, 0.0, 0.0), (1.0, 0.0, 0.0), 1.0, minor)
+    cone = analytic("cone", (1.0, -1.0, 2.0), (1.0, 0.0, 0.0), 1.0, 4.0)
+    c = max(1e-7, 1e-13 * minor)
+    curves = tavrilon.intersect_marching(torus.surface, cone.surface, Tolerance(c))
+    assert len(curves) == 4
+    for curve in curves:
+        pts = curve_samples(curve, 2000)
+        assert float(np.max(TorusDistance(torus).distance(pts))) <= 2 * c
+        assert float(np.max(cone.distance(pts))) <= 2 * c
+    exact = cone_crossings(cone, torus)
+    assert float(np.max(TorusDistance(torus).distance(exact))) <= 1e-15 * minor + 1e-12
+    assert float(np.max(distance_to_curves(exact, curves, polish_above=c))) <= 2 * c

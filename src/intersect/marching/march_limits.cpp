@@ -26,6 +26,11 @@ constexpr double LEAST_STEP_CONFUSIONS = 8.0;
 constexpr double STEP_POWER = 0.25;
 // A sine of the angle between the normals that rounding cannot tell from 0.
 constexpr double PARALLEL_SINE = 1e-12;
+// A torus whose radii differ by more than this factor has features that
+// differ with the direction (see torus_feature_along); below it the
+// smaller radius serves in every direction, the steps it would allow along
+// the torus being longer by no more than that factor.
+constexpr double DISTINCT_RADII = 32.0;
 // Samples along a domain edge that tell whether it collapses to a point.
 constexpr int EDGE_SAMPLES = 5;
 
@@ -134,10 +139,37 @@ bool collapses(const Surface& s, std::size_t k, double value, Range other, doubl
     return true;
 }
 
+// The feature of a torus along a curve whose angles change at ru and rv per
+// unit of length at v: the circle about the axis there (of radius
+// ρ = |R + r·cos v|) and the tube's circle (of radius r) each bound the step
+// to a share of its own radius, so that each angle turns by a share of a
+// radian. Neither is taken below the smaller radius, the torus's feature in
+// every direction; nor the tube's circle above ρ, the distance to the axis
+// that a spindle's tube passes through.
+double torus_feature_along(const MarchLimits::TorusRadii& t, double v, double ru, double rv) noexcept {
+    const double rho = std::abs(t.major + t.minor * std::cos(v));
+    const double least = min_ignoring_nan(t.major, t.minor);
+    const double around = max_ignoring_nan(least, rho) / (std::abs(ru) * rho);
+    const double across = max_ignoring_nan(least, min_ignoring_nan(t.minor, rho)) / (std::abs(rv) * t.minor);
+    return min_ignoring_nan(t.major + t.minor, min_ignoring_nan(around, across));
+}
+
 }  // namespace
 
-double MarchLimits::longest_step_at(const ParamQuad& q) const noexcept {
-    double step = longest_step;
+double MarchLimits::longest_step_at(const ParamQuad& q) const noexcept { return within_cones(longest_step, q); }
+
+double MarchLimits::longest_step_along(const ParamQuad& q, const std::array<double, 4>& rate) const noexcept {
+    if (!tori[0].present && !tori[1].present) return longest_step_at(q);
+    double feature = INF;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double own = tori[k].present ? torus_feature_along(tori[k], q[2 * k + 1], rate[2 * k], rate[2 * k + 1])
+                                           : features[k];
+        feature = min_ignoring_nan(feature, own);
+    }
+    return within_cones(max_ignoring_nan(STEP_SHARE * feature, longest_step), q);
+}
+
+double MarchLimits::within_cones(double step, const ParamQuad& q) const noexcept {
     for (std::size_t k = 0; k < 2; ++k) {
         if (!cones[k].present) continue;
         const double radius = std::abs(cones[k].ref_radius + q[2 * k + 1] * cones[k].sin_semi_angle);
@@ -210,13 +242,22 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
     limits.angular = PARALLEL_SINE;
 
     double feature = INF;
+    double widest = INF;
     for (std::size_t k = 0; k < 2; ++k) {
         const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, *region); },
                                                   both[k]->variant());
         limits.domain[2 * k] = r[0];
         limits.domain[2 * k + 1] = r[1];
-        feature = min_ignoring_nan(feature,
-                                   std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant()));
+        limits.features[k] = std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant());
+        feature = min_ignoring_nan(feature, limits.features[k]);
+        double along = limits.features[k];
+        const Torus* t = both[k]->get_if<Torus>();
+        if (t != nullptr && (t->major_radius() > DISTINCT_RADII * t->minor_radius() ||
+                             t->minor_radius() > DISTINCT_RADII * t->major_radius())) {
+            limits.tori[k] = {true, t->major_radius(), t->minor_radius()};
+            along = t->major_radius() + t->minor_radius();
+        }
+        widest = min_ignoring_nan(widest, along);
     }
     if (reach.inner > 0.0 && reach.inner < window) {
         const Vector3D half{reach.inner, reach.inner, reach.inner};
@@ -235,6 +276,7 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
     // shape (a radius of 0) still lets a trace step.
     const double longest = max_ignoring_nan(STEP_SHARE * limits.size, LEAST_STEP_CONFUSIONS * confusion);
     limits.longest_step = longest;
+    limits.widest_step = is_finite(widest) ? max_ignoring_nan(STEP_SHARE * widest, longest) : longest;
     limits.shortest_step = max_ignoring_nan(confusion, SHORTEST_SHARE * longest);
     for (std::size_t k = 0; k < 2; ++k) {
         if (const Cone* cone = both[k]->get_if<Cone>()) {

@@ -73,11 +73,26 @@ struct MarchLimits {
     // The size of the pair: its smaller feature (a radius, a patch width),
     // or the searched window's half-side for two planes.
     double size = 0.0;
+    // The radii of a torus whose radii differ greatly, and so its features
+    // with the direction: the tube's radius across it, the radius of the
+    // circle about the axis along it.
+    struct TorusRadii {
+        bool present = false;
+        double major = 0.0;
+        double minor = 0.0;
+    };
+
     // The longest step of a trace: a share of the size. On a cone (of the
     // first or the second surface) the radius shrinks towards the apex:
     // there the step is a share of the local radius.
     double longest_step = 0.0;
     std::array<ConeRadius, 2> cones{};
+    // Each surface's own feature (+∞ for a plane); a torus's, the smaller
+    // of its radii, holds across its tube only where `tori` names it.
+    std::array<double, 2> features{};
+    std::array<TorusRadii, 2> tori{};
+    // The longest step anywhere: longest_step_along at most.
+    double widest_step = 0.0;
     // A trace whose step has to fall below this stops.
     double shortest_step = 0.0;
     // (u_a, v_a, u_b, v_b): the seeded and traced range of each parameter:
@@ -109,6 +124,14 @@ struct MarchLimits {
 
     // The longest step at a quadruple.
     double longest_step_at(const ParamQuad& q) const noexcept;
+    // The longest step at a quadruple along a curve whose parameters change
+    // at `rate` per unit of length: on a torus whose radii differ greatly
+    // each of its angles turns by a share of a radian at most (the tube's
+    // circle and the circle about the axis each taken no farther than that
+    // share of its radius), not the share of the smaller radius that
+    // longest_step_at takes in every direction. Elsewhere the same as
+    // longest_step_at.
+    double longest_step_along(const ParamQuad& q, const std::array<double, 4>& rate) const noexcept;
     // Two meeting points this close lie on the same curve; a fitted curve may
     // stray this far from the surfaces.
     double same_curve() const noexcept { return 10.0 * confusion; }
@@ -141,6 +164,9 @@ struct MarchLimits {
     double fit_tolerance() const noexcept { return 0.7 * confusion; }
     // Whether the confusion is too coarse for the pair to have curves.
     bool too_coarse() const noexcept { return !(confusion <= LARGEST_CONFUSION_SHARE * size); }
+
+    // `step` held to a share of the local radius of a cone.
+    double within_cones(double step, const ParamQuad& q) const noexcept;
 
     // The edge of the cubes that traced segments are filed in for finding
     // those near a point: twice the longest step at the default's share of

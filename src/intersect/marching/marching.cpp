@@ -14,7 +14,8 @@ std::vector<BSplineCurve3D> marching_intersection(const Surface& a, const Surfac
     const MarchLimits limits = march_limits(a, b, tol);
     if (limits.too_coarse()) return {};
     const Tolerance working = limits.tolerance(tol);
-    TracedCurves traced(2.0 * limits.longest_step, limits.same_curve(), limits.band(), limits.query_cell());
+    TracedCurves traced(2.0 * limits.longest_step, limits.same_curve(), limits.band(), limits.query_cell(),
+                        2.0 * limits.widest_step);
     // A seed beyond a traced range (an unbounded surface's point met from a
     // sample of its partner outside the window) starts no walk: it would
     // only leave a stray point beside the curves.

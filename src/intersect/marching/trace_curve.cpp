@@ -358,7 +358,7 @@ public:
         Walk w(sign, start, sibling, points, da0, db0);
         w.rate = rates(w.da, w.db, w.at.tangent);
         for (std::size_t k = 0; k < 4; ++k) w.regions[k] = region_of(limits_, k, w.at.at[k], !(w.rate[k] < 0.0));
-        w.h = step_rule::first(limits_.longest_step_at(start.at), c_);
+        w.h = step_rule::first(limits_.longest_step_along(start.at, w.rate), c_);
         Repeat repeat;
         for (std::uint32_t count = 0; count < MAX_STEPS; ++count) {
             bool shortest_tried = false;
@@ -870,7 +870,7 @@ private:
         const std::array<double, 4> arrived = next_rate ? *next_rate : rates(w.da, w.db, w.at.tangent);
         for (std::size_t k = 0; k < 4; ++k) w.bend[k] = over_pole ? 0.0 : (arrived[k] - w.rate[k]) / next.chord;
         w.rate = arrived;
-        w.h = step_rule::after_fit(w.h, limits_.longest_step_at(w.at.at), error, limits_.fit_tolerance());
+        w.h = step_rule::after_fit(w.h, limits_.longest_step_along(w.at.at, w.rate), error, limits_.fit_tolerance());
     }
 
     // Whether the chord from `at` to `next` passes the start within its

@@ -17,6 +17,7 @@
 
 #include "intersect/marching/segment_grid.hpp"
 #include "intersect/marching/surface_meet.hpp"
+#include "values/fp.hpp"
 #include "values/point.hpp"
 #include "values/vector.hpp"
 
@@ -108,15 +109,12 @@ public:
     // than the longest, at a fine confusion) sizes a second grid that finds
     // the segments near a point among a few, once points are found among
     // many: those whose grown box fits in one of its cubes are filed there,
-    // the rest in a third grid of `cell`.
-    TracedCurves(double cell, double reach, double band = 0.0, double query_cell = 0.0) noexcept
-        : grid_(cell),
-          fine_(query_cell > 0.0 && query_cell <= FINE_SHARE * cell ? query_cell : cell),
-          wide_(cell),
-          cell_(cell),
-          fine_cell_(query_cell > 0.0 && query_cell <= FINE_SHARE * cell ? query_cell : 0.0),
-          reach_(reach),
-          band_(band) {}
+    // the rest in a third grid of `cell`. Where segments along some
+    // directions may be far longer than across the others (along a thin
+    // torus), a `longest` above the cell sizes the grids instead; the
+    // allowance stays at most half of `cell`.
+    TracedCurves(double cell, double reach, double band = 0.0, double query_cell = 0.0, double longest = 0.0) noexcept
+        : TracedCurves(GridSizes{cell, max_ignoring_nan(cell, longest), query_cell}, reach, band) {}
 
     // Stores a fragment and files its segments; returns its number.
     std::size_t add(std::vector<TracedPoint> points);
@@ -180,6 +178,22 @@ public:
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
 private:
+    // The cell of the grids, and the finer one's where it pays.
+    struct GridSizes {
+        double cell;
+        double grid;
+        double query_cell;
+        double fine() const noexcept { return query_cell > 0.0 && query_cell <= FINE_SHARE * grid ? query_cell : 0.0; }
+    };
+    TracedCurves(GridSizes sizes, double reach, double band) noexcept
+        : grid_(sizes.grid),
+          fine_(sizes.fine() > 0.0 ? sizes.fine() : sizes.grid),
+          wide_(sizes.grid),
+          cell_(sizes.cell),
+          fine_cell_(sizes.fine()),
+          reach_(reach),
+          band_(band) {}
+
     std::vector<ChainPlan> without_repeats(std::vector<ChainPlan> plans, std::span<const std::size_t> chain_of) const;
 
     struct Filed {

@@ -75,6 +75,57 @@ TEST(MarchLimits, StepsFollowTheSizeOfFeatures) {
     EXPECT_GT(with_cone.longest_step_at({0.0, 0.0, 0.0, 0.0}), 0.2);
 }
 
+// The rates of a torus's angles (u about the axis, v round the tube) along
+// a unit direction `share_u` of which runs along u, at v.
+std::array<double, 4> torus_rates(double major, double minor, double v, double share_u) {
+    const double rho = major + minor * std::cos(v);
+    return {share_u / rho, std::sqrt(1.0 - share_u * share_u) / minor, 0.0, 0.0};
+}
+
+TEST(MarchLimits, AlongATorusEachAngleTurnsByAQuarterRadianAtMost) {
+    // A thin ring against a plane: a quarter of the minor radius across the
+    // tube, a quarter of the circle about the axis along it, and in between
+    // the angle turning fastest decides; never below the step in every
+    // direction.
+    const Surface ring{torus(P(0, 0, 0), V(1, 0, 0), 1000.0, 1.0)};
+    const MarchLimits limits = march_limits(ring, Surface{plane(P(0.5, 0, 0), V(1, 0, 0))}, kTol);
+    EXPECT_DOUBLE_EQ(limits.longest_step, 0.25);
+    EXPECT_DOUBLE_EQ(limits.widest_step, 0.25 * 1001.0);
+    for (const double v : {0.0, 0.5, 3.0}) {
+        const double rho = 1000.0 + std::cos(v);
+        EXPECT_DOUBLE_EQ(limits.longest_step_along({0.0, v, 0.0, 0.0}, torus_rates(1000.0, 1.0, v, 0.0)), 0.25) << v;
+        EXPECT_NEAR(limits.longest_step_along({0.0, v, 0.0, 0.0}, torus_rates(1000.0, 1.0, v, 1.0)), 0.25 * rho,
+                    1e-12 * rho)
+            << v;
+        const std::array<double, 4> both = torus_rates(1000.0, 1.0, v, 0.6);
+        EXPECT_NEAR(limits.longest_step_along({0.0, v, 0.0, 0.0}, both), 0.25 / both[1], 1e-12) << v;
+        // Where the step in every direction is all the longest step says.
+        EXPECT_EQ(limits.longest_step_at({0.0, v, 0.0, 0.0}), 0.25) << v;
+    }
+    // A spindle: beside its axis, where the tube passes through it, a
+    // quarter of the major radius along either angle, the one turning
+    // fastest deciding; on the outer equator a quarter of the minor radius
+    // round the tube.
+    const Surface spindle{torus(P(0, 0, 0), V(1, 0, 0), 1.0, 1000.0)};
+    const MarchLimits sp = march_limits(spindle, Surface{plane(P(5, 0, 0), V(1, 0, 0))}, kTol);
+    const double by_axis = std::acos(-0.5e-3);
+    for (const auto& [share_u, step] : {std::pair{0.0, 0.25}, {1.0, 0.25}, {0.6, 0.25 / 0.8}}) {
+        EXPECT_NEAR(sp.longest_step_along({0.0, by_axis, 0.0, 0.0}, torus_rates(1.0, 1000.0, by_axis, share_u)), step,
+                    1e-9)
+            << share_u;
+    }
+    EXPECT_NEAR(sp.longest_step_along({0.0, 0.0, 0.0, 0.0}, torus_rates(1.0, 1000.0, 0.0, 0.0)), 250.0, 1e-9);
+    // A torus whose radii are of one order, and a sphere and a plane: the
+    // same in every direction.
+    const Surface ring_4_1{torus(P(0, 0, 0), V(1, 0, 0), 4.0, 1.0)};
+    const MarchLimits near_one = march_limits(ring_4_1, Surface{plane(P(0.5, 0, 0), V(1, 0, 0))}, kTol);
+    EXPECT_EQ(near_one.longest_step_along({0.0, 0.0, 0.0, 0.0}, torus_rates(4.0, 1.0, 0.0, 1.0)), 0.25);
+    EXPECT_EQ(near_one.widest_step, near_one.longest_step);
+    const MarchLimits sphere_plane = march_limits(kUnitSphere, kPlaneZ0, kTol);
+    EXPECT_EQ(sphere_plane.longest_step_along({0.1, 0.2, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}), 0.25);
+    EXPECT_EQ(sphere_plane.widest_step, sphere_plane.longest_step);
+}
+
 TEST(MarchLimits, QueryCellsShrinkWithTheFourthRootOfAFineConfusion) {
     // At or above the default's share of the size: twice the longest step.
     const MarchLimits at_default = march_limits(kUnitSphere, kPlaneZ0, kTol);

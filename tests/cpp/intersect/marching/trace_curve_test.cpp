@@ -41,7 +41,7 @@ bool on_traced(const TracedCurves& store, const Surface& a, const Surface& b, Po
 }
 
 TracedCurves store_for(const MarchLimits& limits) {
-    return TracedCurves(2.0 * limits.longest_step, limits.same_curve(), limits.band());
+    return TracedCurves(2.0 * limits.longest_step, limits.same_curve(), limits.band(), 0.0, 2.0 * limits.widest_step);
 }
 
 // The store after tracing from the meeting point of a and b nearest `near`.
@@ -231,6 +231,29 @@ TEST(FollowIntersection, LoopsPassOverThePolesOfAParametrisation) {
     EXPECT_LT(bottom, -1.0 + 0.5 * longest_chord * longest_chord);
     EXPECT_LT(longest_chord, limits.longest_step);
     expect_traced_on_both(store, kUnitSphere, meridian, limits.confusion);
+}
+
+TEST(FollowIntersection, AlongAThinRingStepsFollowTheCircleNotTheTube) {
+    // The ring of radii 1000 and 1 about x cut by the plane x = 0.5: the
+    // outer circle, of radius 1000 + sqrt(0.75), is traced in steps as long
+    // as its fit allows, far beyond a quarter of the tube's radius, so that
+    // the walk takes hundreds of points, not tens of thousands.
+    const Surface ring{torus(P(0, 0, 0), V(1, 0, 0), 1000.0, 1.0)};
+    const Surface cut{plane(P(0.5, 0, 0), V(1, 0, 0))};
+    const MarchLimits limits = march_limits(ring, cut, kTol);
+    const double radius = 1000.0 + std::sqrt(0.75);
+    const TracedCurves store = traced_from(ring, cut, P(0.5, radius, 0.0), limits);
+    ASSERT_EQ(store.fragments().size(), 1u);
+    const std::vector<TracedPoint>& points = store.fragments()[0].points;
+    EXPECT_EQ(points.front().point, points.back().point);
+    EXPECT_LT(points.size(), 2000u);
+    double longest_chord = 0.0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        EXPECT_NEAR(points[k].point.x, 0.5, kConf);
+        EXPECT_NEAR(std::hypot(points[k].point.y, points[k].point.z), radius, kConf);
+        if (k > 0) longest_chord = std::max(longest_chord, distance(points[k - 1].point, points[k].point));
+    }
+    EXPECT_GT(longest_chord, 10.0 * limits.longest_step);
 }
 
 TEST(FollowIntersection, ALoopSeededAtAPoleCloses) {
