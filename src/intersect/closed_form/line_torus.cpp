@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "intersect/closed_form/size_unit.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/monic_quartic.hpp"
 #include "math/small_sort.hpp"
