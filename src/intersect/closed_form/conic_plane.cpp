@@ -5,6 +5,7 @@
 
 #include "intersect/closed_form/conic_section.hpp"
 #include "intersect/closed_form/conic_surface.hpp"
+#include "intersect/closed_form/size_unit.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "intersect/closed_form/touching.hpp"
 #include "math/quadratic_solution.hpp"
@@ -29,13 +30,6 @@ Candidates from_quadratic(const QuadraticSolution& s) {
         case K::None: break;
     }
     return out;
-}
-
-// The roots of an equation solved in s = t / u, in t.
-QuadraticSolution scaled_roots(QuadraticSolution s, double u) {
-    s.first *= u;
-    s.second *= u;
-    return s;
 }
 
 // A·cos t + B·sin t + C0 = 0 in closed form, with the band τ around the
@@ -80,13 +74,11 @@ CurveSurfaceIntersection conic_plane(const Conic& conic, const Plane& plane, con
         const double tau = tol.confusion * max_ignoring_nan(sigma / size_unit(a), MIN_NORMAL);
         candidates = trig_linear(a * dot(f.x_direction, n), b * dot(f.y_direction, n), dn, tau);
     } else if constexpr (std::is_same_v<Conic, Parabola3D>) {
-        // Solved in units of 4f, the parabola's size: a2·t² + a1·t + dn = 0
-        // with t = u·s.
+        // Solved in units of 4f, the parabola's size.
         const double u = size_unit(4.0 * conic.focal());
         const double a2 = dot(f.x_direction, n) / (4.0 * conic.focal());
         const double a1 = dot(f.y_direction, n);
-        const QuadraticSolution s = scaled_roots(
-            QuadraticSolution::solve(a2 * u, a1, dn / u, tol.angular, tol.confusion / u), u);
+        const QuadraticSolution s = solve_in_units(a2, a1, dn, tol.angular, tol.confusion, u);
         candidates = from_quadratic(touching_at(s, -a1 / (2.0 * a2), accept));
     } else {
         // An equation in e^t whose coefficients are lengths: divided by the

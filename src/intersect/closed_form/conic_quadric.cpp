@@ -7,6 +7,7 @@
 
 #include "intersect/closed_form/conic_section.hpp"
 #include "intersect/closed_form/conic_surface.hpp"
+#include "intersect/closed_form/size_unit.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/touching_roots.hpp"
 #include "math/trig_equation.hpp"

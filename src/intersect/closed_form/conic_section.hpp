@@ -3,11 +3,9 @@
 // candidate list, verification of candidates on the surface, the wrap of
 // angle parameters and the result. Internal to the intersection solvers.
 
-#include <array>
 #include <cmath>
 #include <concepts>
 #include <limits>
-#include <span>
 #include <type_traits>
 
 #include "curves/analytic/circle.hpp"
@@ -15,8 +13,8 @@
 #include "curves/analytic/hyperbola.hpp"
 #include "curves/analytic/parabola.hpp"
 #include "intersect/closed_form/curve_results.hpp"
+#include "intersect/closed_form/size_unit.hpp"
 #include "math/real_roots.hpp"
-#include "math/touching_roots.hpp"
 #include "values/angles.hpp"
 #include "values/fp.hpp"
 
@@ -59,27 +57,6 @@ inline Tolerance point_tolerance(Point3D p, const Tolerance& tol) noexcept {
     Tolerance t = tol;
     t.confusion = max_ignoring_nan(tol.confusion, 0x1p-48 * largest);
     return t;
-}
-
-// The polynomial p(t) as a polynomial in s = t / u (u a power of two, so
-// exactly), lowest degree first.
-inline std::array<double, 5> in_variable_units(std::array<double, 5> c, double u) noexcept {
-    double power = 1.0;
-    for (double& x : c) {
-        x *= power;
-        power *= u;
-    }
-    return c;
-}
-
-// The touching roots in t of a polynomial given in s = t / u, for a variable
-// t that is a length of the size u: the confusion is taken in units of u.
-template <class Accept>
-Candidates roots_in_units(const std::array<double, 5>& in_s, double confusion, double u, Accept& accept) {
-    Candidates roots = real_roots_touching(std::span<const double>(in_s), confusion / u,
-                                           [&](double s) { return static_cast<bool>(accept(s * u)); });
-    for (RealRoot& r : roots) r.value *= u;
-    return roots;
 }
 
 // Roots u > 0 of an equation in u = e^t, as (ln u, multiplicity).

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "intersect/closed_form/line_quadric.hpp"
+#include "intersect/closed_form/size_unit.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "intersect/closed_form/touching.hpp"
 #include "math/quadratic_solution.hpp"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "intersect/closed_form/size_unit.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/monic_quartic.hpp"
 #include "math/small_sort.hpp"
@@ -144,23 +145,27 @@ LineTorusIntersection intersect(const Line3D& line, const Torus& torus, const To
     const Tolerance tol = floored(given);
     const auto [t0, coefficients] = line_torus_quartic(line, torus);
     const TorusGauge gauge(torus, tol);
-    // Solved in s = τ / 2^e, 2^e the size unit of the torus (the roots lie
-    // within R + r of τ = 0), and divided by 2^4e (all exact), so that the
+    // Solved in s = τ / unit, the size unit of the torus (the roots lie
+    // within R + r of τ = 0), and divided by unit^4, all exactly (the unit is
+    // kept within 2^±240 so that its fourth power is a normal double): the
     // roots' tolerance is the confusion in units of the torus's size.
-    const int e = std::ilogb(size_unit(torus.major_radius() + torus.minor_radius()));
-    std::array<double, 5> in_units{};
-    for (int i = 0; i < 5; ++i) in_units[i] = std::ldexp(coefficients[i], (i - 4) * e);
+    const double unit = std::clamp(size_unit(torus.major_radius() + torus.minor_radius()), 0x1p-240, 0x1p240);
+    const double inv = 1.0 / unit;
+    const double inv2 = inv * inv;
+    const double inv4 = inv2 * inv2;
+    const std::array<double, 5> in_units{coefficients[0] * inv4, coefficients[1] * (inv2 * inv), coefficients[2] * inv2,
+                                         coefficients[3] * inv, coefficients[4]};
     const QuarticBound bound(line, torus, t0, tol.confusion);
     RealRootList roots = monic_quartic_roots_touching(
-        std::span<const double, 5>(in_units), std::ldexp(tol.confusion, -e),
+        std::span<const double, 5>(in_units), tol.confusion * inv,
         [&](double s) {
-            const Point3D p = line.eval_point(t0 + std::ldexp(s, e));
+            const Point3D p = line.eval_point(t0 + s * unit);
             const Side side = gauge.side(p);
             if (side != Side::Undecided) return side == Side::Inside;
             return torus.contains(p, tol);
         },
-        [&](double reach) { return std::ldexp(bound(std::ldexp(reach, e)), -4 * e); });
-    for (RealRoot& root : roots) root.value = std::ldexp(root.value, e);
+        [&](double reach) { return bound(reach * unit) * inv4; });
+    for (RealRoot& root : roots) root.value *= unit;
     LineTorusIntersection result{std::in_place_type<intersection::Hits<LineTorusHit>>};
     HitList<LineTorusHit>& hits = std::get<intersection::Hits<LineTorusHit>>(result).hits;
     for (const RealRoot& root : roots) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "intersect/closed_form/result_curves.hpp"
+#include "intersect/closed_form/size_unit.hpp"
 #include "intersect/closed_form/tolerance_floor.hpp"
 #include "math/leg.hpp"
 #include "math/quadratic_solution.hpp"
@@ -60,11 +61,7 @@ Result two(const std::optional<Circle3D>& a, const std::optional<Circle3D>& b) {
 // Heights are solved in units of the tube's size (exactly, a power of two),
 // so that the tangency band is the confusion at any size.
 QuadraticSolution axial(const TorusAxis& t, double a, double b, double k, const Tolerance& tol) {
-    const double u = size_unit(t.small);
-    QuadraticSolution s = QuadraticSolution::solve(a, b / u, (k / u) / u, 0.0, tol.confusion / u);
-    s.first *= u;
-    s.second *= u;
-    return s;
+    return solve_in_units(a, b, k, 0.0, tol.confusion, size_unit(t.small));
 }
 
 double off_axis(Point3D x, const TorusAxis& t, double& height) {

@@ -44,7 +44,9 @@ const ScaledPair kPairs[] = {
          return kind_of(intersect(line(at(k, 1, -1, 0), Y), hyperbola(at(k, 0, 0, 0), Z, X, k, k), t));
      }},
     {"circle_across_a_plane", "hits",
-     [](double k, const Tolerance& t) { return kind_of(intersect(circle(at(k, 0, 0, 0), Z, k), plane(at(k, 0, 0, 0), X), t)); }},
+     [](double k, const Tolerance& t) {
+         return kind_of(intersect(circle(at(k, 0, 0, 0), Z, k), plane(at(k, 0, 0, 0), X), t));
+     }},
     {"parabola_across_a_plane", "hits",
      [](double k, const Tolerance& t) {
          return kind_of(intersect(parabola(at(k, 0, 0, 0), Z, X, 0.25 * k), plane(at(k, 1, 0, 0), X), t));

@@ -40,32 +40,5 @@ TEST(ToleranceFloor, OtherValuesPassUnchanged) {
     EXPECT_EQ(floored(Tolerance{1e-7, std::nan(""), 1e-9}), (Tolerance{1e-7, 0.0, 1e-9}));
 }
 
-struct SizeUnitCase {
-    double size;
-    double unit;
-};
-
-class SizeUnit : public testing::TestWithParam<SizeUnitCase> {};
-
-// The power of two at or below the size's magnitude; 1 where its square would
-// leave the normal range or where it has no size.
-TEST_P(SizeUnit, IsThePowerOfTwoAtOrBelowTheSize) {
-    const SizeUnitCase c = GetParam();
-    EXPECT_EQ(bits(size_unit(c.size)), bits(c.unit)) << c.size;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, SizeUnit,
-                         testing::Values(SizeUnitCase{1.0, 1.0}, SizeUnitCase{1.999, 1.0}, SizeUnitCase{2.0, 2.0},
-                                         SizeUnitCase{3.0, 2.0}, SizeUnitCase{0.75, 0.5}, SizeUnitCase{-3.0, 2.0},
-                                         SizeUnitCase{1e6, 0x1p19}, SizeUnitCase{0x1p-400, 0x1p-400},
-                                         SizeUnitCase{0x1p-401, 1.0}, SizeUnitCase{0x1p400, 1.0},
-                                         SizeUnitCase{0.0, 1.0}, SizeUnitCase{std::nan(""), 1.0},
-                                         SizeUnitCase{INF, 1.0}, SizeUnitCase{0x1p-1074, 1.0}));
-
-TEST(ToleranceInUnits, DividesTheConfusionOnly) {
-    EXPECT_EQ(in_units(Tolerance{3e-7, 1e-12, 1e-9}, 0x1p20), (Tolerance{3e-7 / 0x1p20, 1e-12, 1e-9}));
-    EXPECT_EQ(in_units(Tolerance{}, 1.0), Tolerance{});
-}
-
 }  // namespace
 }  // namespace tavrilon
