@@ -32,7 +32,8 @@ Surface bspline_plane(double half_width) {
 Surface narrow_plane() { return Surface(*to_bspline_patch(*Plane::make({0.0, 0.0, 0.0}, Z), -1.0, 1.0, -1e-4, 1e-4)); }
 // A bilinear patch collapsed onto the segment from (−1, 0, 0) to (1, 0, 0).
 Surface collapsed_patch() {
-    return Surface(*BSplineSurface::make(1, 1, {{{-1.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}}, {{1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}},
+    return Surface(*BSplineSurface::make(1, 1,
+                                         {{{-1.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}}, {{1.0, 0.0, 0.0}, {1.0, 0.0, 0.0}}},
                                          {0.0, 1.0}, {2, 2}, {0.0, 1.0}, {2, 2}, false, false));
 }
 
@@ -44,8 +45,8 @@ Surface bicubic() {
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) poles[i].push_back({double(i), double(j), height(i, j)});
     }
-    return Surface(*BSplineSurface::make(3, 3, poles, {0.0, 1.0, 2.0}, {4, 1, 4}, {0.0, 1.0, 2.0}, {4, 1, 4}, false,
-                                         false));
+    return Surface(
+        *BSplineSurface::make(3, 3, poles, {0.0, 1.0, 2.0}, {4, 1, 4}, {0.0, 1.0, 2.0}, {4, 1, 4}, false, false));
 }
 CurveArg bicubic_edge(Vector3D shift) {
     std::vector<Point3D> poles;
@@ -54,9 +55,9 @@ CurveArg bicubic_edge(Vector3D shift) {
 }
 // A polyline whose middle leg lies in the plane z = `z`.
 CurveArg polyline(double z) {
-    return CurveArg{Curve3D(*BSplineCurve3D::make(
-        1, {{0.0, 0.0, z + 1.0}, {1.0, 0.0, z}, {2.0, 0.0, z}, {3.0, 0.0, z - 1.0}}, {0.0, 1.0, 2.0, 3.0}, {2, 1, 1, 2},
-        false))};
+    return CurveArg{
+        Curve3D(*BSplineCurve3D::make(1, {{0.0, 0.0, z + 1.0}, {1.0, 0.0, z}, {2.0, 0.0, z}, {3.0, 0.0, z - 1.0}},
+                                      {0.0, 1.0, 2.0, 3.0}, {2, 1, 1, 2}, false))};
 }
 
 void run(benchmark::State& state, const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
@@ -72,7 +73,7 @@ void BM_OnSurfaceCircleSphere(benchmark::State& state) {
     run(state, circle({0.0, 0.0, 0.0}, Z), bspline_sphere(), Tolerance{});
 }
 void BM_OnSurfaceCircleSphereCrossing(benchmark::State& state) {
-    run(state, circle({0.0, 0.0, 0.5}, Z), bspline_sphere(), Tolerance{});
+    run(state, circle({0.5, 0.0, 0.0}, Z), bspline_sphere(), Tolerance{});
 }
 void BM_OnSurfaceTiltedCircleSphere(benchmark::State& state) {
     run(state, circle({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}), bspline_sphere(), Tolerance{});
@@ -81,7 +82,7 @@ void BM_OnSurfaceTiltedCircleSphereCoarse(benchmark::State& state) {
     run(state, circle({0.0, 0.0, 0.0}, {1.0, 1.0, 1.0}), bspline_sphere(), Tolerance{1e-4});
 }
 void BM_OnSurfaceTiltedCircleSphereCrossing(benchmark::State& state) {
-    run(state, circle({0.2, 0.2, 0.2}, {1.0, 1.0, 1.0}), bspline_sphere(), Tolerance{});
+    run(state, circle({0.3, 0.0, 0.0}, {1.0, 1.0, 1.0}), bspline_sphere(), Tolerance{});
 }
 void BM_OnSurfaceCircleCylinder(benchmark::State& state) {
     run(state, circle({0.0, 0.0, 0.0}, Z), bspline_cylinder(), Tolerance{});

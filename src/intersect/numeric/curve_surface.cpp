@@ -194,9 +194,12 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
     std::array<double, SAMPLES> ts{};
     std::array<double, SAMPLES> ds{};
     std::array<SurfaceProjection, SAMPLES> projections{};
+    BoundingBox3D box = BoundingBox3D::empty();
     for (std::size_t i = 0; i < SAMPLES; ++i) {
         ts[i] = i + 1 == SAMPLES ? hi : lo + static_cast<double>(i) * step;
-        projections[i] = surface.project_point(fast.point(ts[i]), tol);
+        const Point3D p = fast.point(ts[i]);
+        box.add_else_keep(p);
+        projections[i] = surface.project_point(p, tol);
         ds[i] = projections[i].distance;
     }
     std::array<std::size_t, SAMPLES> order{};
@@ -238,9 +241,11 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
         const SurfaceProjection q = surface.project_point(p, tol);
         if (q.distance <= confusion && !near_any(hits, p, radius)) hits.push_back({q.u, q.v, tm, p});
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
-    return hits;
+    // Seeds stop at a hit found before; which hits are one contact is
+    // decided as for every other search.
+    const double unit = length_unit(box.largest_magnitude());
+    const double diagonal = distance_in_unit(box.max, box.min, unit) * unit;
+    return one_per_contact(curve, surface, FoundContacts{std::move(hits), {}}, tol, unit, diagonal);
 }
 
 }  // namespace

@@ -38,19 +38,6 @@ constexpr double PARAMETER_RATIO = 0x1p8;
 constexpr double POLISH_TOLERANCE = 0x1p-40;
 constexpr std::uint32_t POLISH_ITERATIONS = 8;
 
-// The power of two the searches measure lengths in: 1 while `largest` (the
-// largest length they meet) lies where its fourth power stays a normal
-// double, otherwise one near it, which divides every length exactly, so that
-// squares and products neither overflow nor sink below the normal range.
-double length_unit(double largest) noexcept {
-    if (!is_positive_finite(largest) || (largest >= 0x1p-200 && largest <= 0x1p200)) return 1.0;
-    return std::ldexp(1.0, -std::ilogb(largest));
-}
-
-// The distance between two points, measured in the unit: neither its square
-// overflows for huge coordinates nor vanishes for tiny ones.
-double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
-
 // How far the surface is from p where its projection puts the foot (q).
 template <class S>
 double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
@@ -444,49 +431,45 @@ private:
 
     double phi(double t) const { return f_.value(curve_.point(t)); }
 
-    // Whether the piece over [lo, hi] lies within confusion of the surface
-    // throughout: F is a convex combination of the ratios g_i / w^k_i, so
-    // all of them inside the inner band prove it. Then it is one stretch,
-    // searched no further where F stays level along it (the curve lies on
-    // the surface or beside it, and F's signs are rounding); elsewhere the
-    // search goes on for the crossing or the touch it holds.
-    enum class Lying { No, Varying, Level };
+    // Whether the piece over [lo, hi], inside the inner band throughout
+    // (F is a convex combination of the ratios g_i / w^k_i), lies on the
+    // surface: then it is one stretch, searched no further where F stays
+    // level along it (the curve lies on the surface or beside it, and F's
+    // signs are rounding); elsewhere the search goes on for the crossing or
+    // the touch it holds. Returns whether the search stops.
     template <std::size_t CAP>
-    Lying lying(const Poly<CAP>& g, const Poly<CAP>& wk, double lo, double hi) {
-        if (!(inner_ > 0.0)) return Lying::No;
+    bool lying(const Poly<CAP>& g, const Poly<CAP>& wk, double lo, double hi, bool& proven) {
         double least = INFINITY;
         double most = -INFINITY;
         for (std::size_t i = 0; i < g.n; ++i) {
-            if (!(std::abs(g.c[i]) <= inner_ * wk.c[i])) return Lying::No;
             least = std::min(least, g.c[i] / wk.c[i]);
             most = std::max(most, g.c[i] / wk.c[i]);
         }
         const bool level = most - least <= level_;
         stretches_.push_back({lo, hi, level});
-        return level ? Lying::Level : Lying::Varying;
+        proven = true;
+        return level;
     }
 
     // `proven`: [lo, hi] lies in a stretch already noted.
     template <std::size_t CAP>
     void search(const Poly<CAP>& g, const Poly<CAP>& wk, double lo, double hi, int depth, bool proven = false) {
-        if (!proven) {
-            const Lying l = lying(g, wk, lo, hi);
-            if (l == Lying::Level) return;
-            proven = l == Lying::Varying;
-        }
         bool above = true;
         bool below = true;
+        bool inside = !proven;
         int changes = 0;
         double last = 0.0;
         for (std::size_t i = 0; i < g.n; ++i) {
             above = above && g.c[i] - band_ * wk.c[i] > 0.0;
             below = below && g.c[i] + band_ * wk.c[i] < 0.0;
+            inside = inside && std::abs(g.c[i]) <= inner_ * wk.c[i];
             if (g.c[i] != 0.0) {
                 if (last != 0.0 && (g.c[i] > 0.0) != (last > 0.0)) ++changes;
                 last = g.c[i];
             }
         }
         if (above || below) return;
+        if (inside && inner_ > 0.0 && lying(g, wk, lo, hi, proven)) return;
         const double g0 = g.c[0];
         const double gn = g.c[g.n - 1];
         // One sign change is one crossing, unless an end lies within the
@@ -955,7 +938,8 @@ private:
     bool lies_on(const BezierPiece& piece, const PieceBounds& pb, const NetBounds& nb, const NetView& view) {
         if (!patch_box_.encloses(pb.first) || !patch_box_.encloses(pb.last)) return false;
         const PieceOnPatch on_patch(surface_, curve_, unit_);
-        const std::optional<LyingPiece> l = on_patch.lies_within(piece, patch_, confusion_);
+        const std::optional<LyingPiece> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
+                                                                 0.5 * (view.v0 + view.v1));
         if (!l) return false;
         const bool level = l->largest_gap - l->least_gap <= rounding_of(pb.box.largest_magnitude(), l->largest_gap);
         stretches_.push_back(

@@ -10,6 +10,7 @@
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/stationary_slack.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -23,8 +24,6 @@ constexpr double RUN_SINE = 16.0;
 constexpr std::array<int, 7> PROBES{4, 2, 6, 1, 3, 5, 7};
 constexpr double PROBE_STEPS = 8.0;
 
-double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
-
 // A hit or an end of a proven stretch, with its sine with the surface once
 // asked for.
 struct Member {
@@ -37,12 +36,12 @@ class Contacts {
 public:
     Contacts(const CurveArg& curve, const Surface& surface, const Tolerance& tol, double unit, double diagonal,
              std::vector<LyingStretch> stretches)
-        : eval_(curve),
+        : curve_(curve),
           surface_(surface),
           tol_(tol),
           domain_(ParamDomain::of(curve)),
           unit_(unit),
-          radius_(std::sqrt(tol.confusion) * std::sqrt(diagonal)),
+          radius_(std::sqrt(tol.confusion) * std::sqrt(diagonal / unit)),
           run_sine_(RUN_SINE * tol.confusion / radius_),
           stretches_(std::move(stretches)) {}
 
@@ -92,8 +91,8 @@ private:
         return distance_in_unit(h.point, surface_.eval_point(h.u, h.v), unit_);
     }
 
-    double sine(Member& m) const {
-        if (m.sine < 0.0) m.sine = hit_sine(eval_, surface_, m.hit);
+    double sine(Member& m) {
+        if (m.sine < 0.0) m.sine = hit_sine(eval(), surface_, m.hit);
         return m.sine;
     }
 
@@ -114,10 +113,10 @@ private:
     // Whether the curve stays within confusion of the surface at probes
     // between hits x and y. The surface point between their feet bounds the
     // distance from above; only where it is too far is the probe projected.
-    bool near_between(const CurveSurfaceHit& x, const CurveSurfaceHit& y, double dt) const {
+    bool near_between(const CurveSurfaceHit& x, const CurveSurfaceHit& y, double dt) {
         for (const int i : PROBES) {
             const double f = static_cast<double>(i) / PROBE_STEPS;
-            const Point3D p = eval_.point(x.t + dt * f);
+            const Point3D p = eval().point(x.t + dt * f);
             const Point3D between = surface_.eval_point(x.u + (y.u - x.u) * f, x.v + (y.v - x.v) * f);
             if (distance_in_unit(p, between, unit_) <= tol_.confusion) continue;
             const SurfaceProjection q = surface_.project_point(p, tol_);
@@ -126,7 +125,14 @@ private:
         return true;
     }
 
-    CurveEvaluator eval_;
+    // The evaluator, made when first asked for.
+    const CurveEvaluator& eval() {
+        if (!eval_) eval_.emplace(curve_);
+        return *eval_;
+    }
+
+    const CurveArg& curve_;
+    std::optional<CurveEvaluator> eval_;
     const Surface& surface_;
     const Tolerance& tol_;
     ParamDomain domain_;
@@ -186,6 +192,11 @@ std::vector<Member> members_of(const CurveArg& curve, const ParamDomain& domain,
 }
 
 }  // namespace
+
+double length_unit(double largest) noexcept {
+    if (!is_positive_finite(largest) || (largest >= 0x1p-200 && largest <= 0x1p200)) return 1.0;
+    return std::ldexp(1.0, -std::ilogb(largest));
+}
 
 std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface, FoundContacts found,
                                              const Tolerance& tol, double unit, double diagonal) {

@@ -49,6 +49,16 @@ struct FoundContacts {
     std::vector<LyingStretch> stretches;
 };
 
+// The power of two the searches measure lengths in: 1 while `largest` (the
+// largest length they meet) lies where its fourth power stays a normal
+// double, otherwise one near it, which divides every length exactly, so that
+// squares and products neither overflow nor sink below the normal range.
+double length_unit(double largest) noexcept;
+
+// The distance between two points, measured in the unit: neither its square
+// overflows for huge coordinates nor vanishes for tiny ones.
+inline double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
+
 // One hit per contact, ascending by curve parameter (a closed curve's inside
 // its period). Lengths are compared in `unit`, a power of two fitted to the
 // curve's coordinates, and the curve's size is `diagonal` in that unit.

@@ -123,11 +123,15 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
     }
     // Numerator W·c − w·s of the difference c/w − s/W, and the product w·W.
     const Scaled weights = times(curve[3], patch[3]);
-    double largest = 0.0;
+    // The difference lies in the convex hull of its coefficient vectors.
+    std::array<Scaled, 3> e;
     for (std::size_t k = 0; k < 3; ++k) {
-        Scaled e = times(patch[3], curve[k]);
-        add_scaled(e, times(curve[3], patch[k]), -1.0);
-        for (std::size_t i = 0; i < total; ++i) largest = std::max(largest, std::abs(e.c[i]) / binomial(total - 1, i));
+        e[k] = times(patch[3], curve[k]);
+        add_scaled(e[k], times(curve[3], patch[k]), -1.0);
+    }
+    double largest = 0.0;
+    for (std::size_t i = 0; i < total; ++i) {
+        largest = std::max(largest, std::hypot(e[0].c[i], e[1].c[i], e[2].c[i]) / binomial(total - 1, i));
     }
     double least = INFINITY;
     double most = 0.0;
@@ -139,7 +143,7 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
     if (!(least > 0.0)) return INFINITY;
     // The sums round by a few ulps of their largest terms per coefficient.
     const double rounding = 8.0 * static_cast<double>(total * total) * EPS * reach * most;
-    return std::sqrt(3.0) * (largest + rounding) / least;
+    return (largest + rounding) / least;
 }
 
 }  // namespace
@@ -209,12 +213,12 @@ std::array<double, 4> PieceOnPatch::nearest(const BezierPiece& piece, const Patc
                             : std::array<double, 4>{x2, f2.u, f2.v, f2.gap};
 }
 
-std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view,
-                                                    double distance) const {
+std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
+                                                    double u, double v) const {
     if (view.rows + view.cols > PIECE_CAPACITY || !(view.u1 > view.u0) || !(view.v1 > view.v0)) return std::nullopt;
-    const auto local_u = [&](double u) { return (u - view.u0) / (view.u1 - view.u0); };
-    const auto local_v = [&](double v) { return (v - view.v0) / (view.v1 - view.v0); };
-    const Foot first = foot(piece.lo, view.u0 + 0.5 * (view.u1 - view.u0), view.v0 + 0.5 * (view.v1 - view.v0), view);
+    const auto local_u = [&](double x) { return (x - view.u0) / (view.u1 - view.u0); };
+    const auto local_v = [&](double x) { return (x - view.v0) / (view.v1 - view.v0); };
+    const Foot first = foot(piece.lo, u, v, view);
     if (!(first.gap <= distance)) return std::nullopt;
     const Foot last = foot(piece.hi, first.u, first.v, view);
     if (!(last.gap <= distance)) return std::nullopt;

@@ -60,7 +60,9 @@ public:
     // `distance` (in the unit) of the patch `view`; nothing when a sampled
     // point lies farther, when the degrees are too high for the bound, or
     // when the budget of intervals runs out.
-    std::optional<LyingPiece> lies_within(const BezierPiece& piece, const PatchNetView& view, double distance) const;
+    // The feet are sought from (u, v) on.
+    std::optional<LyingPiece> lies_within(const BezierPiece& piece, const PatchNetView& view, double distance, double u,
+                                          double v) const;
 
     // The point of the piece nearest the patch, by golden sections of the
     // distance over the piece from its foot at `start` on: (t, u, v, distance
