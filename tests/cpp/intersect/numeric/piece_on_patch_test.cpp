@@ -85,9 +85,7 @@ TEST(PieceOnPatchTest, ArcsOnARationalSpherePatch) {
     ASSERT_EQ(octant.u_pole_count(), 3u);
     ASSERT_EQ(octant.v_pole_count(), 3u);
     const double w = std::sqrt(0.5);
-    const auto quarter = [&](double r, double z) {
-        return std::vector<Point3D>{{r, 0, z}, {r, r, z}, {0, r, z}};
-    };
+    const auto quarter = [&](double r, double z) { return std::vector<Point3D>{{r, 0, z}, {r, r, z}, {0, r, z}}; };
     const double lat = 0.6;
     const double rho = std::sqrt(1.0 - lat * lat);
     const std::vector<Case> cases{
@@ -115,9 +113,13 @@ TEST(PieceOnPatchTest, CurvesOnAFlatPatch) {
     // A parabola's middle rises by half its middle control point's height.
     const std::vector<Case> cases{
         {"segment", {{-0.5, -0.2, 0}, {0.7, 0.4, 0}}, std::nullopt, true},
-        {"parabola rising to 0.8 of the distance", {{-0.5, 0, 0}, {0, 0, 1.6 * kDistance}, {0.5, 0, 0}}, std::nullopt,
+        {"parabola rising to 0.8 of the distance",
+         {{-0.5, 0, 0}, {0, 0, 1.6 * kDistance}, {0.5, 0, 0}},
+         std::nullopt,
          true},
-        {"parabola rising to twice the distance", {{-0.5, 0, 0}, {0, 0, 4 * kDistance}, {0.5, 0, 0}}, std::nullopt,
+        {"parabola rising to twice the distance",
+         {{-0.5, 0, 0}, {0, 0, 4 * kDistance}, {0.5, 0, 0}},
+         std::nullopt,
          false},
         {"cubic crossing within the distance",
          {{-0.5, 0, -0.5 * kDistance}, {0, 0, 0}, {0.2, 0, 0}, {0.5, 0, 0.5 * kDistance}},
