@@ -946,15 +946,17 @@ private:
             {piece.lo, piece.hi, l->u_lo, l->v_lo, l->u_hi, l->v_hi, level, l->t_least, l->u_least, l->v_least});
         proven_.push_back({piece.lo, piece.hi});
         if (level) return true;
-        // A touch is reported at its nearest point; a crossing where Newton
-        // meets it.
+        // A crossing is reported where Newton meets it; a touch at its
+        // nearest point.
+        if (newton_inside(piece, view, pb.diagonal() + nb.diagonal)) return true;
         const std::array<double, 4> m = on_patch.nearest(piece, patch_, l->u_least, l->v_least);
         if (m[3] <= confusion_) out_.push_back({m[1], m[2], m[0], curve_.curve().eval_point(m[0])});
-        newton_inside(piece, view, pb.diagonal() + nb.diagonal);
         return true;
     }
 
-    void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
+    // `asked`: whether the piece was asked to lie on the patch before (its
+    // answer, against the whole patch, holds for every part of the net).
+    void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth, bool asked = false) {
         const NetBounds nb = bounds(view.net);
         if (pb.box.gap(nb.box) > confusion_) return;
         if (!met_points_.empty() && at_met_pole(pb.box)) return;
@@ -962,7 +964,10 @@ private:
         const double piece_diagonal = pb.diagonal();
         const bool once = transversal(pb, nb);
         if (once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
-        if (!once && lies_on(piece, pb, nb, view)) return;
+        if (!once && !asked) {
+            if (lies_on(piece, pb, nb, view)) return;
+            asked = true;
+        }
         if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
             // Halved no further: Newton from the pair's middle meets a
             // crossing inside it (beside a pole, where no pair holding the
@@ -984,12 +989,12 @@ private:
         halve_net(view.net, rows_, cols_, coords_, nb.along_rows, first, second);
         if (nb.along_rows) {
             const double um = view.u0 + 0.5 * (view.u1 - view.u0);
-            pair(piece, pb, NetView{first, view.u0, um, view.v0, view.v1}, depth + 1);
-            pair(piece, pb, NetView{second, um, view.u1, view.v0, view.v1}, depth + 1);
+            pair(piece, pb, NetView{first, view.u0, um, view.v0, view.v1}, depth + 1, asked);
+            pair(piece, pb, NetView{second, um, view.u1, view.v0, view.v1}, depth + 1, asked);
         } else {
             const double vm = view.v0 + 0.5 * (view.v1 - view.v0);
-            pair(piece, pb, NetView{first, view.u0, view.u1, view.v0, vm}, depth + 1);
-            pair(piece, pb, NetView{second, view.u0, view.u1, vm, view.v1}, depth + 1);
+            pair(piece, pb, NetView{first, view.u0, view.u1, view.v0, vm}, depth + 1, asked);
+            pair(piece, pb, NetView{second, view.u0, view.u1, vm, view.v1}, depth + 1, asked);
         }
     }
 

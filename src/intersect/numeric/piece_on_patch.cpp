@@ -15,7 +15,12 @@ namespace {
 constexpr std::size_t CAP = 64;
 // Intervals tried per piece before the caller halves it instead.
 constexpr int INTERVAL_BUDGET = 256;
-constexpr int FOOT_ITERATIONS = 8;
+// The steps the first foot gets: a piece whose start is not within the
+// distance by then is left to the caller's halving (asked again in parts,
+// from nearer starts), which keeps the question cheap where the answer is no.
+constexpr int FIRST_FOOT_ITERATIONS = 3;
+// The share of a piece to which its nearest point is sought.
+constexpr double NEAREST_RESOLUTION = 0x1p-34;
 constexpr double EPS = std::numeric_limits<double>::epsilon();
 
 // A polynomial in scaled Bernstein form: coefficient i of degree n times
@@ -148,10 +153,10 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
 
 }  // namespace
 
-PieceOnPatch::Foot PieceOnPatch::foot(double t, double u, double v, const PatchNetView& view) const {
+PieceOnPatch::Foot PieceOnPatch::foot(double t, double u, double v, const PatchNetView& view, int steps) const {
     const Point3D c = curve_.point(t);
     const double unit = unit_;
-    for (int k = 0; k < FOOT_ITERATIONS; ++k) {
+    for (int k = 0; k < steps; ++k) {
         const SurfaceD1 d = surface_.eval_d1(u, v);
         const Vector3D r = unit * (d.point - c);
         const Vector3D su = unit * d.su;
@@ -193,7 +198,10 @@ std::array<double, 4> PieceOnPatch::nearest(const BezierPiece& piece, const Patc
     double x2 = a + R * (b - a);
     Foot f1 = foot(x1, u, v, view);
     Foot f2 = foot(x2, f1.u, f1.v, view);
-    while (b - a > 4.0 * EPS * (std::abs(a) + std::abs(b))) {
+    // A touch is resolved along the curve to about the square root of what
+    // doubles resolve of its distance: far finer than this is not seen.
+    const double resolved = NEAREST_RESOLUTION * (piece.hi - piece.lo);
+    while (b - a > resolved) {
         if (f1.gap <= f2.gap) {
             b = x2;
             x2 = x1;
@@ -218,7 +226,7 @@ std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, co
     if (view.rows + view.cols > PIECE_CAPACITY || !(view.u1 > view.u0) || !(view.v1 > view.v0)) return std::nullopt;
     const auto local_u = [&](double x) { return (x - view.u0) / (view.u1 - view.u0); };
     const auto local_v = [&](double x) { return (x - view.v0) / (view.v1 - view.v0); };
-    const Foot first = foot(piece.lo, u, v, view);
+    const Foot first = foot(piece.lo, u, v, view, FIRST_FOOT_ITERATIONS);
     if (!(first.gap <= distance)) return std::nullopt;
     const Foot last = foot(piece.hi, first.u, first.v, view);
     if (!(last.gap <= distance)) return std::nullopt;

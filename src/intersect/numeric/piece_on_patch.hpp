@@ -77,8 +77,9 @@ private:
         double gap;
     };
     // The nearest point of the patch to the curve's point at t, from (u, v),
-    // by Gauss–Newton steps kept inside the patch's rectangle.
-    Foot foot(double t, double u, double v, const PatchNetView& view) const;
+    // by at most `steps` Gauss–Newton steps kept inside the patch's rectangle.
+    static constexpr int FOOT_STEPS = 8;
+    Foot foot(double t, double u, double v, const PatchNetView& view, int steps = FOOT_STEPS) const;
 
     const BSplineSurface& surface_;
     const CurveEvaluator& curve_;

@@ -50,8 +50,7 @@ TEST(CurveSurfaceContactsTest, AStretchAllRoundAClosedCurveIsOneResult) {
     const CurveArg c = whole(circle({0, 0, 0.3}, {0, 0, 1}, 1.0));
     const Surface cyl{cylinder({0, 0, 0}, {0, 0, 1}, 1.0)};
     const double pi = std::numbers::pi;
-    FoundContacts found{{hit_at(c, cyl, 0.5)},
-                        {stretch(c, cyl, pi, 2.0 * pi, true), stretch(c, cyl, 0.0, pi, true)}};
+    FoundContacts found{{hit_at(c, cyl, 0.5)}, {stretch(c, cyl, pi, 2.0 * pi, true), stretch(c, cyl, 0.0, pi, true)}};
     EXPECT_EQ(reported(c, cyl, found), std::vector<double>{0.0});
 }
 

@@ -75,8 +75,10 @@ std::optional<LyingPiece> lies(const BSplineSurface& surface, const Case& c) {
                             surface.v_bounds().start,
                             surface.v_bounds().end};
     const BezierPiece piece = piece_of(std::get<BSplineCurve3D>(curve.curve().variant()));
-    return PieceOnPatch(surface, eval, 1.0)
-        .lies_within(piece, view, kDistance, 0.5 * (view.u0 + view.u1), 0.5 * (view.v0 + view.v1));
+    // The feet are sought from the start's projection, as the search asks
+    // from a part of the patch beside the piece.
+    const SurfaceProjection start = surface.project_point(c.poles.front(), Tolerance{});
+    return PieceOnPatch(surface, eval, 1.0).lies_within(piece, view, kDistance, start.u, start.v);
 }
 
 TEST(PieceOnPatchTest, ArcsOnARationalSpherePatch) {
