@@ -29,10 +29,6 @@ constexpr std::size_t SEEDS = 24;
 constexpr std::uint32_t NEWTON_ITERATIONS = 50;
 constexpr double BRENT_TOLERANCE = 1e-13;
 constexpr double UNBOUNDED_REACH = 10.0;
-// Probes between two hits that tell a contact run, and the margin over
-// confusion by which a hit's angle with the surface rules a run out.
-constexpr int CONTACT_PROBES = 7;
-constexpr double RUN_MARGIN = 4.0;
 // The relative pivot below which the polishing step of a hit is not taken.
 constexpr double POLISH_PIVOT = 1e-12;
 
@@ -109,84 +105,6 @@ bool near_any(const std::vector<CurveSurfaceHit>& hits, Point3D p, double radius
                        [&](const CurveSurfaceHit& h) { return distance(h.point, p) <= radius; });
 }
 
-// Whether the curve stays within confusion of the surface at seven evenly
-// spaced probes between the parameters t0 and t0 + dt, the middle one first
-// (where a curve that leaves the surface is farthest from it).
-bool contact_between(const CurveEvaluator& curve, const Surface& surface, double t0, double dt, const Tolerance& tol) {
-    constexpr std::array<int, CONTACT_PROBES> ORDER{4, 2, 6, 1, 3, 5, 7};
-    for (const int i : ORDER) {
-        const double f = static_cast<double>(i) / static_cast<double>(CONTACT_PROBES + 1);
-        if (!(surface.project_point(curve.point(t0 + f * dt), tol).distance <= tol.confusion)) return false;
-    }
-    return true;
-}
-
-// One hit per contact run: the hits (ascending by t) joined where the curve
-// stays within confusion of the surface between neighbours, across the seam
-// of a closed curve too; each run keeps its hit nearest the surface.
-std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface,
-                                             std::vector<CurveSurfaceHit> hits, const Tolerance& tol) {
-    const std::size_t n = hits.size();
-    if (n < 2) return hits;
-    const CurveEvaluator eval(curve);
-    const ParamDomain domain = ParamDomain::of(curve);
-    // On a B-spline surface, where probes are projections by search, a hit's
-    // angle rules most pairs out first: a curve leaving the surface at angle
-    // θ is beyond confusion after about confusion / sin θ.
-    const bool costly = surface.get_if<BSplineSurface>() != nullptr;
-    const auto run = [&](std::size_t i, std::size_t j, double dt) {
-        if (costly) {
-            const double half = 0.5 * distance(hits[i].point, hits[j].point);
-            const double sine = max_ignoring_nan(hit_sine(eval, surface, hits[i]), hit_sine(eval, surface, hits[j]));
-            if (half * sine > RUN_MARGIN * tol.confusion) return false;
-        }
-        return contact_between(eval, surface, hits[i].t, dt, tol);
-    };
-    // joined[i]: hit i and the next one (the first after the last on a
-    // closed curve) lie in one run.
-    std::vector<bool> joined(n, false);
-    bool any = false;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        joined[i] = run(i, i + 1, hits[i + 1].t - hits[i].t);
-        any = any || joined[i];
-    }
-    joined[n - 1] = domain.is_periodic() && run(n - 1, 0, hits[0].t + domain.period() - hits[n - 1].t);
-    if (!any && !joined[n - 1]) return hits;
-    // The runs from one that starts after a break.
-    std::size_t first = 0;
-    if (joined[n - 1]) {
-        first = n;
-        for (std::size_t i = 0; i < n && first == n; ++i) {
-            if (!joined[(i + n - 1) % n]) first = i;
-        }
-        if (first == n) first = 0;  // joined all round: one run
-    }
-    const auto gap = [&](const CurveSurfaceHit& h) { return distance(h.point, surface.eval_point(h.u, h.v)); };
-    std::vector<CurveSurfaceHit> out;
-    for (std::size_t k = 0; k < n;) {
-        std::size_t best = (first + k) % n;
-        std::size_t len = 1;
-        double best_gap = -1.0;
-        while (k + len < n && joined[(first + k + len - 1) % n]) {
-            const std::size_t i = (first + k + len) % n;
-            if (best_gap < 0.0) best_gap = gap(hits[best]);
-            const double g = gap(hits[i]);
-            if (g < best_gap) {
-                best = i;
-                best_gap = g;
-            }
-            ++len;
-        }
-        out.push_back(hits[best]);
-        k += len;
-    }
-    // Only a run across the seam can leave the order.
-    if (first != 0) {
-        std::sort(out.begin(), out.end(), [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
-    }
-    return out;
-}
-
 // A hit found on a rational image, mapped back to the parameter t of the
 // curve and polished: one Newton step on C(t) = S(u, v), kept when it brings
 // the two points closer and moves the curve's point by at most confusion.
@@ -213,8 +131,7 @@ CurveSurfaceHit polished(const CurveEvaluator& curve, const Surface& surface, do
 // the window that holds every hit: around the box of a bounded surface, or
 // within the root bounds against an unbounded one); nothing when it has no
 // image.
-std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& curve, const Surface& surface,
-                                                                const Tolerance& tol) {
+std::optional<PieceContacts> image_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     std::optional<Bounds1D> window;
     if (!std::holds_alternative<TrimmedCurve3D>(curve.variant()) && unbounded_curve(curve.curve())) {
         if (const std::optional<BoundingBox3D> box = bounding_box(surface)) {
@@ -225,11 +142,11 @@ std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& 
     }
     const std::optional<SearchedCurve> searched = SearchedCurve::of(curve, window);
     if (!searched || !searched->is_image()) return std::nullopt;
-    std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(searched->arg(), surface, tol);
-    if (!hits) return std::nullopt;
+    std::optional<PieceContacts> found = piece_curve_surface(searched->arg(), surface, tol);
+    if (!found) return std::nullopt;
     const CurveEvaluator eval(curve);
     const ParamDomain domain = ParamDomain::of(curve);
-    for (CurveSurfaceHit& h : *hits) {
+    for (CurveSurfaceHit& h : found->found.hits) {
         const double t = searched->to_curve(h.t);
         h = {h.u, h.v, t, curve.eval_point(t)};
         if (!searched->maps()) continue;
@@ -242,9 +159,16 @@ std::optional<std::vector<CurveSurfaceHit>> image_curve_surface(const CurveArg& 
             h = p;
         }
     }
-    std::stable_sort(hits->begin(), hits->end(),
-                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
-    return hits;
+    for (LyingStretch& s : found->found.stretches) {
+        s.t_lo = searched->to_curve(s.t_lo);
+        s.t_hi = searched->to_curve(s.t_hi);
+        if (s.t_lo > s.t_hi) {
+            std::swap(s.t_lo, s.t_hi);
+            std::swap(s.u_lo, s.u_hi);
+            std::swap(s.v_lo, s.v_hi);
+        }
+    }
+    return found;
 }
 
 // The hits as the searches find them, one per contact run.
@@ -253,11 +177,11 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
     // cannot lose an isolated crossing; any other curve takes it on its
     // image, where touching candidates of neighbouring arcs come back as one
     // per contact run. Only a curve without an image is sampled.
-    if (std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(curve, surface, tol)) {
-        return std::move(*hits);
+    if (std::optional<PieceContacts> found = piece_curve_surface(curve, surface, tol)) {
+        return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
     }
-    if (std::optional<std::vector<CurveSurfaceHit>> hits = image_curve_surface(curve, surface, tol)) {
-        return one_per_contact(curve, surface, std::move(*hits), tol);
+    if (std::optional<PieceContacts> found = image_curve_surface(curve, surface, tol)) {
+        return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
     }
     const double confusion = tol.confusion;
     const double radius = std::sqrt(confusion);
@@ -270,9 +194,12 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
     std::array<double, SAMPLES> ts{};
     std::array<double, SAMPLES> ds{};
     std::array<SurfaceProjection, SAMPLES> projections{};
+    BoundingBox3D box = BoundingBox3D::empty();
     for (std::size_t i = 0; i < SAMPLES; ++i) {
         ts[i] = i + 1 == SAMPLES ? hi : lo + static_cast<double>(i) * step;
-        projections[i] = surface.project_point(fast.point(ts[i]), tol);
+        const Point3D p = fast.point(ts[i]);
+        box.add_else_keep(p);
+        projections[i] = surface.project_point(p, tol);
         ds[i] = projections[i].distance;
     }
     std::array<std::size_t, SAMPLES> order{};
@@ -314,9 +241,11 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
         const SurfaceProjection q = surface.project_point(p, tol);
         if (q.distance <= confusion && !near_any(hits, p, radius)) hits.push_back({q.u, q.v, tm, p});
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
-    return hits;
+    // Seeds stop at a hit found before; which hits are one contact is
+    // decided as for every other search.
+    const double unit = length_unit(box.largest_magnitude());
+    const double diagonal = distance_in_unit(box.max, box.min, unit) * unit;
+    return one_per_contact(curve, surface, FoundContacts{std::move(hits), {}}, tol, unit, diagonal);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/piece_on_patch.hpp"
 #include "intersect/numeric/surface_poles.hpp"
 #include "math/newton_3d.hpp"
+#include "math/stationary_slack.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/patch_net.hpp"
@@ -35,22 +37,6 @@ constexpr double PARAMETER_RATIO = 0x1p8;
 // meeting point (from within confusion of it, a few steps reach it).
 constexpr double POLISH_TOLERANCE = 0x1p-40;
 constexpr std::uint32_t POLISH_ITERATIONS = 8;
-// The sine, in units of confusion over the comparison radius, below which a
-// hit may share a contact run with a farther one.
-constexpr double RUN_SINE = 16.0;
-
-// The power of two the searches measure lengths in: 1 while `largest` (the
-// largest length they meet) lies where its fourth power stays a normal
-// double, otherwise one near it, which divides every length exactly, so that
-// squares and products neither overflow nor sink below the normal range.
-double length_unit(double largest) noexcept {
-    if (!is_positive_finite(largest) || (largest >= 0x1p-200 && largest <= 0x1p200)) return 1.0;
-    return std::ldexp(1.0, -std::ilogb(largest));
-}
-
-// The distance between two points, measured in the unit: neither its square
-// overflows for huge coordinates nor vanishes for tiny ones.
-double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
 
 // How far the surface is from p where its projection puts the foot (q).
 template <class S>
@@ -148,6 +134,7 @@ struct Implicit {
     double tan_a = 0.0;
     double unit = 1.0;
     double confusion = 0.0;  // in the unit
+    double origin_reach = 0.0;  // the frame origin's largest coordinate, in the unit
 
     Vector3D local(Point3D x) const noexcept {
         const Vector3D d = x - frame.origin;
@@ -230,7 +217,17 @@ struct Implicit {
         }
     }
 
-    // w^k F(C) over a piece, and w^k, in plain Bernstein form, with the band.
+    // The bands of a piece: |F| <= outer holds for every point within
+    // confusion of the surface; |F| <= inner proves a point lies within
+    // confusion (the plane, the sphere and the cylinder; 0 for the others);
+    // values of F spread by at most `level` are equal within rounding.
+    struct Bands {
+        double outer = 0.0;
+        double inner = 0.0;
+        double level = 0.0;
+    };
+
+    // w^k F(C) over a piece, and w^k, in plain Bernstein form, with the bands.
     // False when the box of the piece's control points stays clear of the
     // surface (clear_of), or when a weight is not positive or a point not
     // finite (no bound holds there).
@@ -238,7 +235,7 @@ struct Implicit {
     // polynomial's (order times as high).
     template <std::size_t CAP>
     bool polynomials(const BezierPiece& p, std::span<const double> in, std::span<const double> out, Poly<CAP>& g,
-                     Poly<CAP>& wk, double& band) const noexcept {
+                     Poly<CAP>& wk, Bands& bands) const noexcept {
         const std::size_t n = p.degree;
         // Local homogeneous coordinates times the binomials C(n, i).
         Poly<CAP> x;
@@ -269,6 +266,14 @@ struct Implicit {
         }
         if (!finite || clear_of(lo, hi)) return false;
         const double c = confusion;
+        double& band = bands.outer;
+        // The distance from the surface is |z| on the plane and |F| / (ρ + r)
+        // <= |F| / r on the sphere and the cylinder (ρ the distance from the
+        // centre or the axis).
+        const double rounding = ROUNDING_ULPS * std::numeric_limits<double>::epsilon() *
+                                (m + std::abs(r) + origin_reach);
+        bands.inner = kind == PlaneKind ? c : (kind == SphereKind || kind == CylinderKind ? c * r : 0.0);
+        bands.level = kind == PlaneKind ? rounding : 2.0 * rounding * (m + std::abs(r));
         // Σ over i + j = k of the products of the squared terms, in one pass.
         const auto squares = [&](auto&& term) {
             g.n = wk.n = 2 * n + 1;
@@ -371,6 +376,7 @@ std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol
     f.r *= f.unit;
     f.big *= f.unit;
     f.confusion = tol.confusion * f.unit;
+    f.origin_reach = reach_of(o) * f.unit;
     return f;
 }
 
@@ -380,10 +386,19 @@ struct Candidate {
     bool simple;
 };
 
+// A stretch of a piece proven to lie within confusion of the surface, and
+// whether the surface's function stays level along it.
+struct ImplicitStretch {
+    double lo;
+    double hi;
+    bool level;
+};
+
 class ImplicitSearch {
 public:
-    ImplicitSearch(const Implicit& f, const CurveEvaluator& curve, std::vector<Candidate>& out)
-        : f_(f), curve_(curve), out_(out) {}
+    ImplicitSearch(const Implicit& f, const CurveEvaluator& curve, std::vector<Candidate>& out,
+                   std::vector<ImplicitStretch>& stretches)
+        : f_(f), curve_(curve), out_(out), stretches_(stretches) {}
 
     void piece(const BezierPiece& p) {
         if (f_.order() * p.degree + 1 <= SMALL) {
@@ -406,29 +421,55 @@ private:
         }
         Poly<CAP> g;
         Poly<CAP> wk;
-        double band = 0.0;
-        if (!f_.polynomials(p, in_, out_binomials_, g, wk, band)) return;
-        band_ = band;
+        Implicit::Bands bands;
+        if (!f_.polynomials(p, in_, out_binomials_, g, wk, bands)) return;
+        band_ = bands.outer;
+        inner_ = bands.inner;
+        level_ = bands.level;
         search(g, wk, p.lo, p.hi, 0);
     }
 
     double phi(double t) const { return f_.value(curve_.point(t)); }
 
+    // Whether the piece over [lo, hi], inside the inner band throughout
+    // (F is a convex combination of the ratios g_i / w^k_i), lies on the
+    // surface: then it is one stretch, searched no further where F stays
+    // level along it (the curve lies on the surface or beside it, and F's
+    // signs are rounding); elsewhere the search goes on for the crossing or
+    // the touch it holds. Returns whether the search stops.
     template <std::size_t CAP>
-    void search(const Poly<CAP>& g, const Poly<CAP>& wk, double lo, double hi, int depth) {
+    bool lying(const Poly<CAP>& g, const Poly<CAP>& wk, double lo, double hi, bool& proven) {
+        double least = INFINITY;
+        double most = -INFINITY;
+        for (std::size_t i = 0; i < g.n; ++i) {
+            least = std::min(least, g.c[i] / wk.c[i]);
+            most = std::max(most, g.c[i] / wk.c[i]);
+        }
+        const bool level = most - least <= level_;
+        stretches_.push_back({lo, hi, level});
+        proven = true;
+        return level;
+    }
+
+    // `proven`: [lo, hi] lies in a stretch already noted.
+    template <std::size_t CAP>
+    void search(const Poly<CAP>& g, const Poly<CAP>& wk, double lo, double hi, int depth, bool proven = false) {
         bool above = true;
         bool below = true;
+        bool inside = !proven;
         int changes = 0;
         double last = 0.0;
         for (std::size_t i = 0; i < g.n; ++i) {
             above = above && g.c[i] - band_ * wk.c[i] > 0.0;
             below = below && g.c[i] + band_ * wk.c[i] < 0.0;
+            inside = inside && std::abs(g.c[i]) <= inner_ * wk.c[i];
             if (g.c[i] != 0.0) {
                 if (last != 0.0 && (g.c[i] > 0.0) != (last > 0.0)) ++changes;
                 last = g.c[i];
             }
         }
         if (above || below) return;
+        if (inside && inner_ > 0.0 && lying(g, wk, lo, hi, proven)) return;
         const double g0 = g.c[0];
         const double gn = g.c[g.n - 1];
         // One sign change is one crossing, unless an end lies within the
@@ -450,8 +491,8 @@ private:
         halve(g, gl, gh);
         halve(wk, wl, wh);
         const double mid = lo + 0.5 * (hi - lo);
-        search(gl, wl, lo, mid, depth + 1);
-        search(gh, wh, mid, hi, depth + 1);
+        search(gl, wl, lo, mid, depth + 1, proven);
+        search(gh, wh, mid, hi, depth + 1, proven);
     }
 
     // Safeguarded Newton on F(C(t)) between parameters of opposite sign.
@@ -534,7 +575,10 @@ private:
     const Implicit& f_;
     const CurveEvaluator& curve_;
     std::vector<Candidate>& out_;
+    std::vector<ImplicitStretch>& stretches_;
     double band_ = 0.0;
+    double inner_ = 0.0;
+    double level_ = 0.0;
     // The binomials of the last piece's degree and of its polynomial's (none
     // before the first piece).
     std::size_t degree_ = std::numeric_limits<std::size_t>::max();
@@ -557,8 +601,14 @@ struct NetView {
 class PatchSearch {
 public:
     PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol,
-                const BoundingBox3D& curve_box, std::vector<CurveSurfaceHit>& out)
-        : surface_(surface), curve_(curve), tol_(tol), out_(out), grid_(surface.grid()), tree_(surface.patch_tree()) {
+                const BoundingBox3D& curve_box, FoundContacts& out)
+        : surface_(surface),
+          curve_(curve),
+          tol_(tol),
+          out_(out.hits),
+          stretches_(out.stretches),
+          grid_(surface.grid()),
+          tree_(surface.patch_tree()) {
         rows_ = surface.u_degree() + 1;
         cols_ = surface.v_degree() + 1;
         coords_ = grid_.rational() ? 4 : 3;
@@ -602,6 +652,8 @@ public:
                     net_to_unit(buffers_[0]);
                     note_poles(d, buffers_[0], whole);
                     written = true;
+                    patch_ = {buffers_[0], rows_, cols_, coords_, d.u_start, d.u_end, d.v_start, d.v_end};
+                    patch_box_ = pbox.enlarged(confusion_);
                 }
                 pair(piece, pb, NetView{buffers_[0], d.u_start, d.u_end, d.v_start, d.v_end}, 0);
             }
@@ -870,13 +922,52 @@ private:
         out_.push_back({u, w, t, p});
     }
 
-    void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth) {
+    // Whether the piece lies within a stretch proven before (against another
+    // patch): every hit it holds belongs to that stretch.
+    bool proven(const BezierPiece& piece) const noexcept {
+        return std::any_of(proven_.begin(), proven_.end(),
+                           [&](const std::array<double, 2>& s) { return s[0] <= piece.lo && piece.hi <= s[1]; });
+    }
+
+    // Whether the piece is proven to lie within confusion of the whole patch
+    // the pair's net is part of (both its ends inside the patch's box grown
+    // by confusion first, as every such piece has them), whatever part of it
+    // the pair holds: then it is one stretch, searched no further, with the
+    // crossing Newton finds in the pair unless the distance stays level along
+    // it (where the curve lies on the surface).
+    bool lies_on(const BezierPiece& piece, const PieceBounds& pb, const NetBounds& nb, const NetView& view) {
+        if (!patch_box_.encloses(pb.first) || !patch_box_.encloses(pb.last)) return false;
+        const PieceOnPatch on_patch(surface_, curve_, unit_);
+        const std::optional<LyingPiece> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
+                                                                 0.5 * (view.v0 + view.v1));
+        if (!l) return false;
+        const bool level = l->largest_gap - l->least_gap <= rounding_of(pb.box.largest_magnitude(), l->largest_gap);
+        stretches_.push_back(
+            {piece.lo, piece.hi, l->u_lo, l->v_lo, l->u_hi, l->v_hi, level, l->t_least, l->u_least, l->v_least});
+        proven_.push_back({piece.lo, piece.hi});
+        if (level) return true;
+        // A crossing is reported where Newton meets it; a touch at its
+        // nearest point.
+        if (newton_inside(piece, view, pb.diagonal() + nb.diagonal)) return true;
+        const std::array<double, 4> m = on_patch.nearest(piece, patch_, l->u_least, l->v_least);
+        if (m[3] <= confusion_) out_.push_back({m[1], m[2], m[0], curve_.curve().eval_point(m[0])});
+        return true;
+    }
+
+    // `asked`: whether the piece was asked to lie on the patch before (its
+    // answer, against the whole patch, holds for every part of the net).
+    void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth, bool asked = false) {
         const NetBounds nb = bounds(view.net);
         if (pb.box.gap(nb.box) > confusion_) return;
         if (!met_points_.empty() && at_met_pole(pb.box)) return;
+        if (proven(piece)) return;
         const double piece_diagonal = pb.diagonal();
         const bool once = transversal(pb, nb);
         if (once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
+        if (!once && !asked) {
+            if (lies_on(piece, pb, nb, view)) return;
+            asked = true;
+        }
         if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
             // Halved no further: Newton from the pair's middle meets a
             // crossing inside it (beside a pole, where no pair holding the
@@ -898,12 +989,12 @@ private:
         halve_net(view.net, rows_, cols_, coords_, nb.along_rows, first, second);
         if (nb.along_rows) {
             const double um = view.u0 + 0.5 * (view.u1 - view.u0);
-            pair(piece, pb, NetView{first, view.u0, um, view.v0, view.v1}, depth + 1);
-            pair(piece, pb, NetView{second, um, view.u1, view.v0, view.v1}, depth + 1);
+            pair(piece, pb, NetView{first, view.u0, um, view.v0, view.v1}, depth + 1, asked);
+            pair(piece, pb, NetView{second, um, view.u1, view.v0, view.v1}, depth + 1, asked);
         } else {
             const double vm = view.v0 + 0.5 * (view.v1 - view.v0);
-            pair(piece, pb, NetView{first, view.u0, view.u1, view.v0, vm}, depth + 1);
-            pair(piece, pb, NetView{second, view.u0, view.u1, vm, view.v1}, depth + 1);
+            pair(piece, pb, NetView{first, view.u0, view.u1, view.v0, vm}, depth + 1, asked);
+            pair(piece, pb, NetView{second, view.u0, view.u1, vm, view.v1}, depth + 1, asked);
         }
     }
 
@@ -911,8 +1002,15 @@ private:
     const CurveEvaluator& curve_;
     const Tolerance& tol_;
     std::vector<CurveSurfaceHit>& out_;
+    std::vector<LyingStretch>& stretches_;
     SurfaceGrid grid_;
     const PatchTree& tree_;
+    // The parameter intervals of the stretches.
+    std::vector<std::array<double, 2>> proven_;
+    // The patch whose pairs are searched, its net in buffers_[0], and its box
+    // grown by confusion.
+    PatchNetView patch_;
+    BoundingBox3D patch_box_;
     std::size_t rows_ = 0;
     std::size_t cols_ = 0;
     std::size_t coords_ = 0;
@@ -969,15 +1067,15 @@ namespace {
 
 // The hits of the curve's pieces with the surface: the sign changes of the
 // implicit polynomial of an analytic surface, confirmed by projection, or
-// the pairs of pieces and patches of a B-spline surface. False for a surface
-// with neither.
+// the pairs of pieces and patches of a B-spline surface; with the stretches
+// either proves to lie on the surface. False for a surface with neither.
 TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& surface, const Tolerance& tol,
                                        const CurvePieces& pieces, const CurveEvaluator& eval,
-                                       const BoundingBox3D& curve_box, double unit,
-                                       std::vector<CurveSurfaceHit>& hits) {
+                                       const BoundingBox3D& curve_box, double unit, FoundContacts& found) {
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
         std::vector<Candidate> candidates;
-        ImplicitSearch search(*f, eval, candidates);
+        std::vector<ImplicitStretch> stretches;
+        ImplicitSearch search(*f, eval, candidates, stretches);
         BezierPiece piece;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             pieces.piece_into(i, piece);
@@ -986,125 +1084,25 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
         for (const Candidate& c : candidates) {
             const Point3D p = curve.eval_point(c.t);
             SurfaceProjection q;
-            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) hits.push_back({q.u, q.v, c.t, p});
+            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) found.hits.push_back({q.u, q.v, c.t, p});
+        }
+        for (const ImplicitStretch& s : stretches) {
+            const SurfaceProjection a = surface.project_point(curve.eval_point(s.lo), tol);
+            const SurfaceProjection b = surface.project_point(curve.eval_point(s.hi), tol);
+            found.stretches.push_back({s.lo, s.hi, a.u, a.v, b.u, b.v, s.level});
         }
         return true;
     }
     if (const BSplineSurface* s = surface.get_if<BSplineSurface>()) {
-        PatchSearch(*s, eval, tol, curve_box, hits).run(pieces);
+        PatchSearch(*s, eval, tol, curve_box, found).run(pieces);
         return true;
     }
     return false;
 }
 
-// The hits ascending by the curve parameter, a periodic curve's inside its
-// period.
-TAVRILON_FORCE_INLINE void in_curve_order(const ParamDomain& domain, std::vector<CurveSurfaceHit>& hits) {
-    if (domain.is_periodic()) {
-        for (CurveSurfaceHit& h : hits) {
-            const double w = domain.wrap(h.t);
-            h.t = w >= domain.start() + domain.period() ? domain.start() : w;
-        }
-    }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const CurveSurfaceHit& x, const CurveSurfaceHit& y) { return x.t < y.t; });
-}
-
-// One hit per crossing or contact run: a hit is the one before it when their
-// parameters agree within `parametric` or when the curve stays within
-// confusion of the surface at probes all the way between them (the middle
-// first, where a curve that leaves the surface is mostly farthest from it);
-// of the two the one nearer the surface stays. Hits are compared when nearer
-// than the geometric mean r of confusion and the curve's size. Beyond r the
-// curve stays within confusion of the surface only by bending back towards
-// it: with its distance from the surface quadratic along the way, a run of
-// length L from a hit at an angle of sine σ needs σ·L within 5·confusion, at
-// either end. The last hit kept and a farther one are compared when both
-// have a sine below 16·confusion / r.
-class ContactRuns {
-public:
-    ContactRuns(const CurveArg& curve, const CurveEvaluator& eval, const Surface& surface, const Tolerance& tol,
-                double unit, double curve_diagonal) noexcept
-        : curve_(curve),
-          eval_(eval),
-          surface_(surface),
-          tol_(tol),
-          unit_(unit),
-          radius_(std::sqrt(tol.confusion) * std::sqrt(curve_diagonal / unit)),
-          run_sine_(RUN_SINE * tol.confusion / radius_) {}
-
-    // The hits (sorted by t) kept, one per contact.
-    std::vector<CurveSurfaceHit> one_per_contact(const std::vector<CurveSurfaceHit>& hits) const {
-        std::vector<CurveSurfaceHit> kept;
-        kept.reserve(hits.size());
-        double last_sine = -1.0;  // the last kept hit's, found when first asked for
-        for (const CurveSurfaceHit& h : hits) {
-            double sine = -1.0;
-            const std::optional<std::size_t> same = same_contact(h, kept, last_sine, sine);
-            if (!same) {
-                kept.push_back(h);
-                last_sine = sine;
-            } else if (gap(h) < gap(kept[*same])) {
-                kept[*same] = h;
-                if (*same + 1 == kept.size()) last_sine = sine;
-            }
-        }
-        return kept;
-    }
-
-private:
-    // The kept hit that h is one contact with; the sines of h and of the last
-    // kept hit are found when first needed.
-    std::optional<std::size_t> same_contact(const CurveSurfaceHit& h, const std::vector<CurveSurfaceHit>& kept,
-                                            double& last_sine, double& sine) const {
-        // Only the hits just before can be the same: they are sorted by t.
-        for (std::size_t k = kept.size(); k-- > 0;) {
-            const CurveSurfaceHit& o = kept[k];
-            if (std::abs(h.t - o.t) <= (std::abs(h.t) + 1.0) * tol_.parametric) return k;
-            if (!(distance_in_unit(h.point, o.point, unit_) <= radius_)) {
-                if (k + 1 != kept.size()) return std::nullopt;
-                if (last_sine < 0.0) last_sine = hit_sine(eval_, surface_, o);
-                if (!(last_sine <= run_sine_)) return std::nullopt;
-                if (sine < 0.0) sine = hit_sine(eval_, surface_, h);
-                if (!(sine <= run_sine_)) return std::nullopt;
-            }
-            if (near_between(o, h)) return k;
-        }
-        return std::nullopt;
-    }
-
-    TAVRILON_FORCE_INLINE double gap(const CurveSurfaceHit& h) const {
-        return distance_in_unit(h.point, surface_.eval_point(h.u, h.v), unit_);
-    }
-
-    // Whether the curve stays within confusion of the surface at probes
-    // between hits x and y. The surface point between their feet bounds the
-    // distance from above; only where it is too far is the probe projected.
-    TAVRILON_FORCE_INLINE bool near_between(const CurveSurfaceHit& x, const CurveSurfaceHit& y) const {
-        for (const int i : {4, 2, 6, 1, 3, 5, 7}) {
-            const double f = static_cast<double>(i) / 8.0;
-            const Point3D p = curve_.eval_point(x.t + (y.t - x.t) * f);
-            const Point3D between = surface_.eval_point(x.u + (y.u - x.u) * f, x.v + (y.v - x.v) * f);
-            if (distance_in_unit(p, between, unit_) <= tol_.confusion) continue;
-            SurfaceProjection q;
-            if (!(off_surface(surface_, p, tol_, unit_, q) <= tol_.confusion)) return false;
-        }
-        return true;
-    }
-
-    const CurveArg& curve_;
-    const CurveEvaluator& eval_;
-    const Surface& surface_;
-    const Tolerance& tol_;
-    double unit_;
-    double radius_;
-    double run_sine_;
-};
-
 }  // namespace
 
-std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& curve, const Surface& surface,
-                                                                const Tolerance& tol) {
+std::optional<PieceContacts> piece_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
     // Neither search reads the leg directions of the tree or the corners.
     const std::optional<CurvePieces> pieces = CurvePieces::of(curve, domain, false);
@@ -1114,11 +1112,11 @@ std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& 
     // Hits lie on the curve: distances between them are measured in a unit
     // fitted to its coordinates.
     const double unit = length_unit(curve_box.largest_magnitude());
-    std::vector<CurveSurfaceHit> hits;
-    if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, hits)) return std::nullopt;
-    in_curve_order(domain, hits);
-    const double diagonal = magnitude(scaled(curve_box, unit).diagonal());
-    return ContactRuns(curve, eval, surface, tol, unit, diagonal).one_per_contact(hits);
+    PieceContacts out;
+    if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, out.found)) return std::nullopt;
+    out.unit = unit;
+    out.diagonal = magnitude(scaled(curve_box, unit).diagonal());
+    return out;
 }
 
 }  // namespace tavrilon

@@ -16,11 +16,13 @@
 //   (then they meet at most once) and Newton's method on C(t) = S(u, v) from
 //   the pair's middle converges inside the pair.
 //
-// Hits on one crossing (parameters within `parametric`) or along one contact
-// run (the curve within confusion of the surface at probes all the way
-// between them) are reported once, at the hit nearest the surface; all
-// others separately. A hit is taken on to where the curve meets the surface
-// when Newton reaches it.
+// A piece proven to lie within confusion of the surface throughout (the
+// implicit polynomial inside the band that proves it, for a plane, a sphere
+// or a cylinder; a bound over the piece against a patch, piece_on_patch) is a
+// stretch, searched no further where the distance stays level along it. The
+// hits and stretches go to one_per_contact (curve_surface_contacts), which
+// reports each contact once. A hit is taken on to where the curve meets the
+// surface when Newton reaches it.
 
 #include <optional>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "curves/curve_arg.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_surface.hpp"
+#include "intersect/numeric/curve_surface_contacts.hpp"
 #include "surfaces/surface.hpp"
 #include "values/tolerance.hpp"
 
@@ -40,9 +43,15 @@ inline constexpr double HIT_RESOLUTION = 0x1p-20;
 // The sine of the angle between the curve and the surface at a hit.
 double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h);
 
+// What the searches found, with the unit (a power of two fitted to the
+// curve's coordinates) and the curve's size in it, for one_per_contact.
+struct PieceContacts {
+    FoundContacts found;
+    double unit = 1.0;
+    double diagonal = 0.0;
+};
+
 // Nothing when the curve has no Bezier pieces; then the curve is sampled.
-// Hits ascending by curve parameter.
-std::optional<std::vector<CurveSurfaceHit>> piece_curve_surface(const CurveArg& curve, const Surface& surface,
-                                                                const Tolerance& tol);
+std::optional<PieceContacts> piece_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
 }  // namespace tavrilon

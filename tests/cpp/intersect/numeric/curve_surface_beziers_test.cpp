@@ -19,6 +19,14 @@
 namespace tavrilon::itest {
 namespace {
 
+// The pieces' hits, one per contact; nothing for a curve without pieces.
+std::optional<std::vector<CurveSurfaceHit>> per_contact(const CurveArg& curve, const Surface& surface,
+                                                        const Tolerance& tol) {
+    std::optional<PieceContacts> found = piece_curve_surface(curve, surface, tol);
+    if (!found) return std::nullopt;
+    return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
+}
+
 TEST(CurveSurfaceSpansTest, OnlyCurvesWithBezierPiecesAreSearched) {
     const Surface s{sphere(P(0, 0, 0), 1.0)};
     EXPECT_FALSE(piece_curve_surface(whole(circle(P(0, 0, 0), V(0, 0, 1), 2.0)), s, kTol).has_value());
@@ -48,7 +56,7 @@ TEST(CurveSurfaceSpansTest, ASegmentMeetsEachSurfaceWhereItsEquationSays) {
     };
     for (const Case& c : cases) {
         const CurveArg segment = trimmed(line(P(0, c.y, 0), V(1, 0, 0)), -3.0, 3.0);
-        const std::optional<std::vector<CurveSurfaceHit>> hits = piece_curve_surface(segment, c.surface, kTol);
+        const std::optional<std::vector<CurveSurfaceHit>> hits = per_contact(segment, c.surface, kTol);
         ASSERT_TRUE(hits.has_value()) << c.name;
         ASSERT_EQ(hits->size(), c.xs.size()) << c.name;
         for (std::size_t i = 0; i < c.xs.size(); ++i) {
@@ -176,12 +184,12 @@ TEST(CurveSurfaceSpansTest, TheCurvesParameterRangeDoesNotMatter) {
     const Point3D from{-1.0, -0.7, -2.0};
     const Point3D to{0.8, 0.9, 2.0};
     const std::vector<CurveSurfaceHit> want =
-        piece_curve_surface(whole(bspline(1, {from, to}, {0, 0, 1, 1})), sheet, kTol).value();
+        per_contact(whole(bspline(1, {from, to}, {0, 0, 1, 1})), sheet, kTol).value();
     ASSERT_EQ(want.size(), 1u);
     for (const double range : {1e4, 1e8, 1e12}) {
         SCOPED_TRACE(testing::Message() << "range " << range);
         const std::vector<CurveSurfaceHit> got =
-            piece_curve_surface(whole(bspline(1, {from, to}, {0, 0, range, range})), sheet, kTol).value();
+            per_contact(whole(bspline(1, {from, to}, {0, 0, range, range})), sheet, kTol).value();
         ASSERT_EQ(got.size(), 1u);
         EXPECT_NEAR(got[0].t / range, want[0].t, 1e-12);
         EXPECT_NEAR(got[0].u, want[0].u, 1e-12);

@@ -1,0 +1,267 @@
+#include "intersect/numeric/piece_on_patch.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace tavrilon {
+
+namespace {
+
+// The most coefficients the difference polynomial may have: a piece of degree
+// p against a patch of degrees (m, n) along a quadratic path has degree
+// p + 2m + 2n.
+constexpr std::size_t CAP = 64;
+// Intervals tried per piece before the caller halves it instead.
+constexpr int INTERVAL_BUDGET = 256;
+// The steps the first foot gets: a piece whose start is not within the
+// distance by then is left to the caller's halving (asked again in parts,
+// from nearer starts), which keeps the question cheap where the answer is no.
+constexpr int FIRST_FOOT_ITERATIONS = 3;
+// The share of a piece to which its nearest point is sought.
+constexpr double NEAREST_RESOLUTION = 0x1p-34;
+constexpr double EPS = std::numeric_limits<double>::epsilon();
+
+// A polynomial in scaled Bernstein form: coefficient i of degree n times
+// C(n, i), so that f(s) = Σ c_i s^i (1 − s)^(n − i) and a product is a plain
+// convolution.
+struct Scaled {
+    std::array<double, CAP> c;  // only the first n are written and read
+    std::size_t n = 0;          // coefficient count
+};
+
+Scaled times(const Scaled& a, const Scaled& b) noexcept {
+    Scaled out;
+    out.n = a.n + b.n - 1;
+    std::fill_n(out.c.begin(), out.n, 0.0);
+    for (std::size_t i = 0; i < a.n; ++i) {
+        for (std::size_t j = 0; j < b.n; ++j) out.c[i + j] += a.c[i] * b.c[j];
+    }
+    return out;
+}
+
+// a += f·b, both of one degree (a empty at first: then it starts from zero).
+void add_scaled(Scaled& a, const Scaled& b, double f) noexcept {
+    if (a.n == 0) std::fill_n(a.c.begin(), b.n, 0.0);
+    a.n = b.n;
+    for (std::size_t i = 0; i < b.n; ++i) a.c[i] += f * b.c[i];
+}
+
+double binomial(std::size_t n, std::size_t k) noexcept {
+    double b = 1.0;
+    for (std::size_t i = 0; i < k; ++i) b = b * static_cast<double>(n - i) / static_cast<double>(i + 1);
+    return b;
+}
+
+// The Bernstein polynomials B_i^d(x(s)) (i = 0 .. d) of a quadratic path x(s)
+// with Bernstein coefficients (x0, x1, x2), each of degree 2d, scaled.
+void basis_along(const std::array<double, 3>& x, std::size_t d, std::span<Scaled> out) noexcept {
+    Scaled path;
+    Scaled rest;
+    path.n = rest.n = 3;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double f = k == 1 ? 2.0 : 1.0;
+        path.c[k] = f * x[k];
+        rest.c[k] = f * (1.0 - x[k]);
+    }
+    std::array<Scaled, PIECE_CAPACITY> up;
+    std::array<Scaled, PIECE_CAPACITY> down;
+    up[0].n = down[0].n = 1;
+    up[0].c[0] = down[0].c[0] = 1.0;
+    for (std::size_t k = 1; k <= d; ++k) {
+        up[k] = times(up[k - 1], path);
+        down[k] = times(down[k - 1], rest);
+    }
+    for (std::size_t i = 0; i <= d; ++i) {
+        out[i] = times(up[i], down[d - i]);
+        for (std::size_t k = 0; k < out[i].n; ++k) out[i].c[k] *= binomial(d, i);
+    }
+}
+
+// The quadratic path through a, the middle m and b (local patch parameters),
+// its middle coefficient kept inside [0, 1] so the path stays on the patch.
+std::array<double, 3> path_through(double a, double m, double b) noexcept {
+    return {a, std::clamp(2.0 * m - 0.5 * (a + b), 0.0, 1.0), b};
+}
+
+// An upper bound of the distance between the piece q (over its own interval)
+// and the patch along the quadratic paths (alpha, beta) in its local
+// parameters, both in the unit; infinity where no bound holds.
+double difference_bound(const BezierPiece& q, const PatchNetView& view, const std::array<double, 3>& alpha,
+                        const std::array<double, 3>& beta) noexcept {
+    const std::size_t p = q.degree;
+    const std::size_t m = view.rows - 1;
+    const std::size_t n = view.cols - 1;
+    const std::size_t total = p + 2 * m + 2 * n + 1;
+    if (total > CAP || m >= PIECE_CAPACITY || n >= PIECE_CAPACITY) return INFINITY;
+    // Coordinates from the piece's first point, which keeps the differences
+    // of nearby points free of the rounding of their size.
+    const double w0 = q.h[0][3];
+    const Point3D origin{q.h[0][0] / w0, q.h[0][1] / w0, q.h[0][2] / w0};
+    double reach = 0.0;  // the farthest point from the origin, for rounding
+    std::array<Scaled, 4> curve;
+    for (Scaled& c : curve) c.n = p + 1;
+    for (std::size_t i = 0; i <= p; ++i) {
+        const double w = q.h[i][3];
+        const double b = binomial(p, i);
+        const std::array<double, 3> d{q.h[i][0] - w * origin.x, q.h[i][1] - w * origin.y, q.h[i][2] - w * origin.z};
+        for (std::size_t k = 0; k < 3; ++k) curve[k].c[i] = b * d[k];
+        curve[3].c[i] = b * w;
+        reach = std::max(reach, std::hypot(d[0], d[1], d[2]) / w);
+    }
+    std::array<Scaled, PIECE_CAPACITY> us;
+    std::array<Scaled, PIECE_CAPACITY> vs;
+    basis_along(alpha, m, us);
+    basis_along(beta, n, vs);
+    std::array<Scaled, 4> patch;
+    for (std::size_t i = 0; i <= m; ++i) {
+        std::array<Scaled, 4> row;
+        for (std::size_t j = 0; j <= n; ++j) {
+            const double* x = view.net.data() + (i * view.cols + j) * view.coords;
+            const double w = view.coords == 4 ? x[3] : 1.0;
+            const std::array<double, 4> d{x[0] - w * origin.x, x[1] - w * origin.y, x[2] - w * origin.z, w};
+            reach = std::max(reach, std::hypot(d[0], d[1], d[2]) / w);
+            for (std::size_t k = 0; k < 4; ++k) add_scaled(row[k], vs[j], d[k]);
+        }
+        for (std::size_t k = 0; k < 4; ++k) add_scaled(patch[k], times(us[i], row[k]), 1.0);
+    }
+    // Numerator W·c − w·s of the difference c/w − s/W, and the product w·W.
+    const Scaled weights = times(curve[3], patch[3]);
+    // The difference lies in the convex hull of its coefficient vectors.
+    std::array<Scaled, 3> e;
+    for (std::size_t k = 0; k < 3; ++k) {
+        e[k] = times(patch[3], curve[k]);
+        add_scaled(e[k], times(curve[3], patch[k]), -1.0);
+    }
+    double largest = 0.0;
+    for (std::size_t i = 0; i < total; ++i) {
+        largest = std::max(largest, std::hypot(e[0].c[i], e[1].c[i], e[2].c[i]) / binomial(total - 1, i));
+    }
+    double least = INFINITY;
+    double most = 0.0;
+    for (std::size_t i = 0; i < total; ++i) {
+        const double w = weights.c[i] / binomial(total - 1, i);
+        least = std::min(least, w);
+        most = std::max(most, w);
+    }
+    if (!(least > 0.0)) return INFINITY;
+    // The sums round by a few ulps of their largest terms per coefficient.
+    const double rounding = 8.0 * static_cast<double>(total * total) * EPS * reach * most;
+    return (largest + rounding) / least;
+}
+
+}  // namespace
+
+PieceOnPatch::Foot PieceOnPatch::foot(double t, double u, double v, const PatchNetView& view, int steps) const {
+    const Point3D c = curve_.point(t);
+    const double unit = unit_;
+    for (int k = 0; k < steps; ++k) {
+        const SurfaceD1 d = surface_.eval_d1(u, v);
+        const Vector3D r = unit * (d.point - c);
+        const Vector3D su = unit * d.su;
+        const Vector3D sv = unit * d.sv;
+        const double a11 = dot(su, su);
+        const double a12 = dot(su, sv);
+        const double a22 = dot(sv, sv);
+        const double b1 = -dot(su, r);
+        const double b2 = -dot(sv, r);
+        const double det = a11 * a22 - a12 * a12;
+        double du = 0.0;
+        double dv = 0.0;
+        if (det > 1e-12 * a11 * a22) {
+            du = (b1 * a22 - b2 * a12) / det;
+            dv = (a11 * b2 - a12 * b1) / det;
+        } else if (a11 >= a22 && a11 > 0.0) {
+            du = b1 / a11;  // a direction that does not move the point: the other alone
+        } else if (a22 > 0.0) {
+            dv = b2 / a22;
+        }
+        if (!(std::isfinite(du) && std::isfinite(dv))) break;
+        const double nu = std::clamp(u + du, view.u0, view.u1);
+        const double nv = std::clamp(v + dv, view.v0, view.v1);
+        const bool still = std::abs(nu - u) <= 4.0 * EPS * (std::abs(u) + (view.u1 - view.u0)) &&
+                           std::abs(nv - v) <= 4.0 * EPS * (std::abs(v) + (view.v1 - view.v0));
+        u = nu;
+        v = nv;
+        if (still) break;
+    }
+    return {u, v, magnitude(unit * (surface_.eval_point(u, v) - c))};
+}
+
+std::array<double, 4> PieceOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
+                                            double v) const {
+    constexpr double R = 0.6180339887498949;
+    double a = piece.lo;
+    double b = piece.hi;
+    double x1 = b - R * (b - a);
+    double x2 = a + R * (b - a);
+    Foot f1 = foot(x1, u, v, view);
+    Foot f2 = foot(x2, f1.u, f1.v, view);
+    // A touch is resolved along the curve to about the square root of what
+    // doubles resolve of its distance: far finer than this is not seen.
+    const double resolved = NEAREST_RESOLUTION * (piece.hi - piece.lo);
+    while (b - a > resolved) {
+        if (f1.gap <= f2.gap) {
+            b = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = b - R * (b - a);
+            f1 = foot(x1, f2.u, f2.v, view);
+        } else {
+            a = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = a + R * (b - a);
+            f2 = foot(x2, f1.u, f1.v, view);
+        }
+        if (!(x1 > a && x2 < b && x1 <= x2)) break;
+    }
+    return f1.gap <= f2.gap ? std::array<double, 4>{x1, f1.u, f1.v, f1.gap}
+                            : std::array<double, 4>{x2, f2.u, f2.v, f2.gap};
+}
+
+std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
+                                                    double u, double v) const {
+    if (view.rows + view.cols > PIECE_CAPACITY || !(view.u1 > view.u0) || !(view.v1 > view.v0)) return std::nullopt;
+    const auto local_u = [&](double x) { return (x - view.u0) / (view.u1 - view.u0); };
+    const auto local_v = [&](double x) { return (x - view.v0) / (view.v1 - view.v0); };
+    const Foot first = foot(piece.lo, u, v, view, FIRST_FOOT_ITERATIONS);
+    if (!(first.gap <= distance)) return std::nullopt;
+    const Foot last = foot(piece.hi, first.u, first.v, view);
+    if (!(last.gap <= distance)) return std::nullopt;
+    LyingPiece out{first.u, first.v, last.u, last.v, first.gap, first.gap, piece.lo, first.u, first.v};
+    const auto sampled = [&](double t, const Foot& f) {
+        if (f.gap < out.least_gap) out = {out.u_lo, out.v_lo, out.u_hi, out.v_hi, f.gap, out.largest_gap, t, f.u, f.v};
+        out.largest_gap = std::max(out.largest_gap, f.gap);
+    };
+    sampled(piece.hi, last);
+    struct Interval {
+        double a;
+        Foot fa;
+        double b;
+        Foot fb;
+    };
+    std::array<Interval, 64> stack;
+    std::size_t top = 0;
+    stack[top++] = {piece.lo, first, piece.hi, last};
+    int tried = 0;
+    while (top > 0) {
+        const Interval s = stack[--top];
+        if (++tried > INTERVAL_BUDGET) return std::nullopt;
+        const double mid = s.a + 0.5 * (s.b - s.a);
+        const Foot fm = foot(mid, 0.5 * (s.fa.u + s.fb.u), 0.5 * (s.fa.v + s.fb.v), view);
+        if (!(fm.gap <= distance)) return std::nullopt;
+        sampled(mid, fm);
+        const BezierPiece q = piece.restricted(s.a, s.b);
+        const std::array<double, 3> alpha = path_through(local_u(s.fa.u), local_u(fm.u), local_u(s.fb.u));
+        const std::array<double, 3> beta = path_through(local_v(s.fa.v), local_v(fm.v), local_v(s.fb.v));
+        if (difference_bound(q, view, alpha, beta) <= distance) continue;
+        if (top + 2 > stack.size() || !(mid > s.a && mid < s.b)) return std::nullopt;
+        stack[top++] = {mid, fm, s.b, s.fb};
+        stack[top++] = {s.a, s.fa, mid, fm};
+    }
+    return out;
+}
+
+}  // namespace tavrilon
