@@ -858,15 +858,22 @@ private:
         return true;
     }
 
-    void touching(const BezierPiece& piece, const NetView& v) {
+    // Where the curve may touch the surface in a pair halved no further: from
+    // its middle, taken on towards the meeting point. A pair the halving
+    // stops at can be far larger than the stretch over which a tangent
+    // contact stays within confusion (about √(2·radius·confusion)), so its
+    // middle alone may miss the contact; a middle farther from the surface
+    // than the piece is long (plus confusion) has no contact in the piece.
+    void touching(const BezierPiece& piece, double piece_diagonal, const NetView& v) {
         double t = piece.lo + 0.5 * (piece.hi - piece.lo);
         Point3D p = curve_.curve().eval_point(t);
         SurfaceProjection q;
         double gap = off_surface(surface_, p, tol_, unit_, q);
-        if (!(gap <= tol_.confusion)) return;
+        if (!(gap <= piece_diagonal / unit_ + tol_.confusion)) return;
         double u = q.u;
         double w = q.v;
         polish<false>({t, u, w}, 0.0, 1.0, piece, v, t, u, w, p, gap);
+        if (!(gap <= tol_.confusion)) return;
         out_.push_back({u, w, t, p});
     }
 
@@ -882,7 +889,7 @@ private:
             // crossing inside it (beside a pole, where no pair holding the
             // pole is ever proven to meet once); else the curve may touch.
             if (!once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
-            touching(piece, view);
+            touching(piece, piece_diagonal, view);
             return;
         }
         if (piece_diagonal >= nb.diagonal) {
