@@ -1,9 +1,9 @@
-#include "math/flat_bottom.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+
+#include "math/flat_bottom.hpp"
 
 namespace tavrilon {
 namespace {
@@ -29,15 +29,13 @@ TEST_P(FlatBottom, OneMinimumOnlyWithoutARiseBetween) {
 // Distances near 1 far from the origin, resolved to about 1e-9.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlatBottom,
-    ::testing::Values(BottomCase{"flat between", 1.0, 1.0 - 2e-10, 1e-9, [](double) { return 1.0 + 3e-10; }, true},
-                      BottomCase{"dip of the rounding", 1.0, 1.0 - 1e-9, 1e-9, [](double) { return 1.0; }, true},
-                      BottomCase{"deeper second", 1.0, 1.0 - 1e-8, 1e-9, [](double) { return 1.0; }, false},
-                      BottomCase{"rise in the middle", 1.0, 1.0, 1e-9,
-                                 [](double f) { return f == 0.5 ? 1.0 + 1e-8 : 1.0; }, false},
-                      BottomCase{"rise off the middle", 1.0, 1.0, 1e-9,
-                                 [](double f) { return f == 0.75 ? 1.0 + 1e-8 : 1.0; }, false},
-                      BottomCase{"not a number between", 1.0, 1.0, 1e-9, [](double) { return std::nan(""); },
-                                 false}));
+    ::testing::Values(
+        BottomCase{"flat between", 1.0, 1.0 - 2e-10, 1e-9, [](double) { return 1.0 + 3e-10; }, true},
+        BottomCase{"dip of the rounding", 1.0, 1.0 - 1e-9, 1e-9, [](double) { return 1.0; }, true},
+        BottomCase{"deeper second", 1.0, 1.0 - 1e-8, 1e-9, [](double) { return 1.0; }, false},
+        BottomCase{"rise in the middle", 1.0, 1.0, 1e-9, [](double f) { return f == 0.5 ? 1.0 + 1e-8 : 1.0; }, false},
+        BottomCase{"rise off the middle", 1.0, 1.0, 1e-9, [](double f) { return f == 0.75 ? 1.0 + 1e-8 : 1.0; }, false},
+        BottomCase{"not a number between", 1.0, 1.0, 1e-9, [](double) { return std::nan(""); }, false}));
 
 // A point's distance to a plane rises by s²/(2d) over a stretch s: at the
 // flat stretch, by the rounding.
