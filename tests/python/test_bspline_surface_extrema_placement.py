@@ -72,21 +72,11 @@ def oracle_minima(surface_point, v_range, q, v_periodic):
 PLACES = [(0.0, 0.0, 0.0), (1e6, -3e6, 7e5), (-2.5e7, 4e6, 9e6)]
 
 
-# Faults of the cylinder patch that do not come from the placement: at 2^-20
-# the closest point is found 1.6e-3 rad off the foot (its distance 2e-6 of
-# the size too far), and at 2^26 a point at v = 0.99997 of the size is kept
-# beside the foot.
-SIZE_FAULTS = {("cylinder", -20, "far"), ("cylinder", -20, "farther"), ("cylinder", 26, "origin"),
-               ("cylinder", 26, "far"), ("cylinder", 26, "farther")}
-
-
 def cases():
     for name in SHAPES:
         for k in (-20, 0, 16, 26):
             for place, where in zip(PLACES, ("origin", "far", "farther")):
-                marks = [pytest.mark.xfail(strict=True, reason="not a placement fault")] \
-                    if (name, k, where) in SIZE_FAULTS else []
-                yield pytest.param(name, k, place, id=f"{name}-2^{k}-{where}", marks=marks)
+                yield pytest.param(name, k, place, id=f"{name}-2^{k}-{where}")
 
 
 @pytest.mark.parametrize("name,k,place", list(cases()))
@@ -107,3 +97,35 @@ def test_one_result_per_minimum(name, k, place):
             near = min(groups, key=lambda g: math.dist(g[0], unit))
             assert math.dist(near[0], unit) <= step, (q, unit, near)
             assert d / s == pytest.approx(math.dist(unit, q), abs=1e-6)
+
+
+def analytic_distance(name, q):
+    """The unit shape's distance from q (sphere and cylinder of radius 1,
+    torus of radii 3 and 1, all about the z axis)."""
+    rho = math.hypot(q[0], q[1])
+    if name == "sphere":
+        return abs(math.sqrt(rho * rho + q[2] * q[2]) - 1.0)
+    if name == "cylinder":
+        return abs(rho - 1.0)
+    return abs(math.hypot(rho - 3.0, q[2]) - 1.0)
+
+
+@pytest.mark.parametrize("place", PLACES, ids=["origin", "far", "farther"])
+@pytest.mark.parametrize("k", [-20, 0, 18, 20, 26], ids=lambda k: f"2^{k}")
+@pytest.mark.parametrize("name", list(SHAPES))
+def test_projection_at_any_size(name, k, place):
+    # The closest point at the analytic distance: a search whose steps weigh
+    # an angle and a length alike at one size must not stall at another.
+    make, _, _, queries = SHAPES[name]
+    s = 2.0 ** k
+    c = tuple(s * x for x in place)
+    surface = make(P(*c), s)
+    for q in queries + [(0.9 * math.cos(2.9), 0.9 * math.sin(2.9), 1.06), (1.2, -0.3, -1.7)]:
+        u, v, d = surface.project_point(P(*(ci + s * qi for ci, qi in zip(c, q))), Tolerance(confusion=1e-7 * s))
+        p = surface.eval_point(u, v)
+        unit = tuple((a - b) / s for a, b in zip((p.x, p.y, p.z), c))
+        want = analytic_distance(name, q)
+        if name == "cylinder" and abs(q[2]) > 2.0:
+            continue
+        assert math.dist(unit, q) == pytest.approx(want, abs=1e-6), (q, unit)
+        assert d / s == pytest.approx(want, abs=1e-6)
