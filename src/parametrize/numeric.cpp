@@ -5,13 +5,18 @@
 
 namespace tavrilon {
 
+std::size_t parametrize_sample_count(std::size_t n) {
+    const std::size_t m = n >= 3 ? n : 2;
+    if (m > MAX_RESULT_ITEMS) throw OversizedRequest(TOO_MANY_SAMPLES);
+    return m;
+}
+
 std::vector<Point2D> parametrize_numeric(const CurveArg& curve, const Surface& surface, std::size_t n,
                                          const Tolerance& tol) {
     auto [a, b] = curve.bounds();
     if (!is_finite(a)) a = -10.0;
     if (!is_finite(b)) b = 10.0;
-    const std::size_t m = n >= 3 ? n : 2;
-    if (m > MAX_RESULT_ITEMS) throw OversizedRequest(TOO_MANY_SAMPLES);
+    const std::size_t m = parametrize_sample_count(n);
     std::vector<Point2D> out;
     out.reserve(m);
     const Curve3D& c = curve.curve();

@@ -14,6 +14,10 @@
 
 namespace tavrilon {
 
+// The sample count asked for by n: max(n, 2). More than MAX_RESULT_ITEMS
+// are refused with OversizedRequest (a std::bad_alloc).
+std::size_t parametrize_sample_count(std::size_t n);
+
 // max(n, 2) samples at t_i = (i·(b − a))/(m − 1) + a over the curve's range,
 // a non-finite start taken as −10 and a non-finite end as +10; one (u, v) per
 // sample, in order. More than MAX_RESULT_ITEMS samples are refused with

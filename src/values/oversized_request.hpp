@@ -15,6 +15,10 @@ namespace tavrilon {
 inline constexpr std::uint64_t MAX_RESULT_ITEMS = std::uint64_t{1} << 26;
 inline constexpr const char* TOO_MANY_SEGMENTS = "the discretization needs more than 67108864 segments";
 inline constexpr const char* TOO_MANY_SAMPLES = "the parametrization needs more than 67108864 samples";
+// A count within the cap whose result needs more memory than the process can
+// get (the binding asks the system before the work).
+inline constexpr const char* NO_ROOM_FOR_SAMPLES =
+    "the parametrization's samples need more memory than this process can get";
 static_assert(MAX_RESULT_ITEMS == 67108864);
 
 class OversizedRequest : public std::bad_alloc {

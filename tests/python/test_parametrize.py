@@ -12,6 +12,7 @@ from tavrilon.curves import (
     TrimmedCurve3D)
 from tavrilon.surfaces import Cone, Cylinder, Plane, Sphere, Torus
 
+import watchdog
 from error_texts import ERRORS
 
 TWO_PI = 6.283185307179586
@@ -339,6 +340,31 @@ def test_numeric_sample_list_too_large_is_memory_error(n):
     with pytest.raises(MemoryError) as e:
         tavrilon.parametrize_numeric(Line3D(O, X), Plane(O, Z), n)
     assert str(e.value) == "the parametrization needs more than 67108864 samples"
+
+
+NO_ROOM = "the parametrization's samples need more memory than this process can get"
+
+
+def sample_list(n):
+    """The result's length and a few of its pairs, or the MemoryError text."""
+    try:
+        uvs = tavrilon.parametrize_numeric(Line3D(O, X), Plane(O, Z), n)
+    except MemoryError as e:
+        return str(e)
+    return len(uvs), uvs[0], uvs[n // 2], uvs[-1]
+
+
+@pytest.mark.parametrize("n,want", [
+    (2 ** 21, (2 ** 21, (-10.0, 0.0), (20.0 * 2 ** 20 / (2 ** 21 - 1) - 10.0, 0.0), (10.0, 0.0))),
+    (2 ** 23, NO_ROOM),
+    (2 ** 26, NO_ROOM),
+    (2 ** 26 + 1, "the parametrization needs more than 67108864 samples"),
+])
+def test_numeric_sample_list_is_built_only_where_it_fits(n, want):
+    # In a child allowed 1 GB more address space: a list that fits is built;
+    # one that does not (about 150 bytes a sample) is refused before the
+    # samples are taken, saying why, and a count beyond the cap as before.
+    assert watchdog.guarded(lambda: sample_list(n), 120, 1 << 30) == ("ok", want)
 
 
 def test_numeric_registration():

@@ -807,6 +807,16 @@ private:
         return solve(residual, jacobian, start);
     }
 
+    // (t, u, w) where Newton's full steps take the two from x (the curve's
+    // parameter at lo + x·step when RESCALED, else x).
+    template <bool RESCALED>
+    std::array<double, 3> descended(std::array<double, 3> x, double lo, double step) {
+        const std::array<double, 3> r = meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
+            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
+        });
+        return {RESCALED ? lo + r[0] * step : r[0], r[1], r[2]};
+    }
+
     // A hit within confusion at (t, u, w) taken on to where the curve meets
     // the surface: a coarse confusion stops Newton anywhere within it of the
     // meeting point, and one contact then keeps its hit nearest the surface.
@@ -816,10 +826,8 @@ private:
     void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const NetView& v, double& t,
                 double& u, double& w, Point3D& p, double& gap) {
         if (!(gap > HIT_RESOLUTION * tol_.confusion)) return;
-        const std::array<double, 3> r = meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
-            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
-        });
-        const double t1 = RESCALED ? lo + r[0] * step : r[0];
+        const std::array<double, 3> r = descended<RESCALED>(x, lo, step);
+        const double t1 = r[0];
         if (!inside(t1, r[1], r[2], piece, v)) return;
         const Point3D p1 = curve_.curve().eval_point(t1);
         const double g1 = distance_in_unit(p1, surface_.eval_point(r[1], r[2]), unit_);
@@ -910,16 +918,52 @@ private:
         return true;
     }
 
-    void touching(const BezierPiece& piece, const NetView& v) {
-        double t = piece.lo + 0.5 * (piece.hi - piece.lo);
-        Point3D p = curve_.curve().eval_point(t);
+    // Where the curve may touch the surface in a pair halved no further: from
+    // its middle, taken on towards the meeting point. A pair the halving
+    // stops at can be far larger than the stretch over which a tangent
+    // contact stays within confusion (about √(2·radius·confusion)), so its
+    // middle alone may miss the contact; a middle farther from the surface
+    // than the piece is long (plus confusion) has no contact in the piece.
+    // The result is the same for every net a piece meets at the halving's
+    // end: it is kept for the next pair of the same piece.
+    void touching(const BezierPiece& piece, double piece_diagonal, const NetView& v) {
+        if (!(touch_.lo == piece.lo && touch_.hi == piece.hi)) touch_ = touch_of(piece, piece_diagonal);
+        const Touch& x = touch_;
+        if (x.met_gap < x.gap && inside(x.met.t, x.met.u, x.met.v, piece, v)) {
+            if (x.met_gap <= tol_.confusion) out_.push_back(x.met);
+        } else if (x.gap <= tol_.confusion) {
+            out_.push_back(x.mid);
+        }
+    }
+
+    // A piece's middle with the foot of its projection, and where Newton
+    // takes the two from there.
+    struct Touch {
+        double lo = std::numeric_limits<double>::quiet_NaN();
+        double hi = std::numeric_limits<double>::quiet_NaN();
+        CurveSurfaceHit mid{};
+        double gap = std::numeric_limits<double>::infinity();
+        CurveSurfaceHit met{};
+        double met_gap = std::numeric_limits<double>::infinity();
+    };
+
+    Touch touch_of(const BezierPiece& piece, double piece_diagonal) {
+        Touch x;
+        x.lo = piece.lo;
+        x.hi = piece.hi;
+        const double t = piece.lo + 0.5 * (piece.hi - piece.lo);
+        const Point3D p = curve_.curve().eval_point(t);
         SurfaceProjection q;
-        double gap = off_surface(surface_, p, tol_, unit_, q);
-        if (!(gap <= tol_.confusion)) return;
-        double u = q.u;
-        double w = q.v;
-        polish<false>({t, u, w}, 0.0, 1.0, piece, v, t, u, w, p, gap);
-        out_.push_back({u, w, t, p});
+        x.gap = off_surface(surface_, p, tol_, unit_, q);
+        x.mid = {q.u, q.v, t, p};
+        if (!(x.gap <= piece_diagonal / unit_ + tol_.confusion) || !(x.gap > HIT_RESOLUTION * tol_.confusion)) {
+            return x;
+        }
+        const std::array<double, 3> r = descended<false>({t, q.u, q.v}, 0.0, 1.0);
+        const Point3D p1 = curve_.curve().eval_point(r[0]);
+        x.met = {r[1], r[2], r[0], p1};
+        x.met_gap = distance_in_unit(p1, surface_.eval_point(r[1], r[2]), unit_);
+        return x;
     }
 
     // Whether the piece lies within a stretch proven before (against another
@@ -973,7 +1017,7 @@ private:
             // crossing inside it (beside a pole, where no pair holding the
             // pole is ever proven to meet once); else the curve may touch.
             if (!once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
-            touching(piece, view);
+            touching(piece, piece_diagonal, view);
             return;
         }
         if (piece_diagonal >= nb.diagonal) {
@@ -1027,6 +1071,7 @@ private:
     std::vector<Point3D> met_points_;
     std::vector<SurfacePole> met_poles_;
     std::vector<CurveSurfaceHit> pole_hits_;
+    Touch touch_;
 };
 
 }  // namespace

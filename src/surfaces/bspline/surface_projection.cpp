@@ -6,11 +6,14 @@
 #include <optional>
 
 #include "math/far_point.hpp"
+#include "math/flat_bottom.hpp"
 #include "math/safe_distance.hpp"
+#include "math/stationary_slack.hpp"
 #include "surfaces/bspline/surface_derivatives.hpp"
 #include "surfaces/bspline/surface_point.hpp"
 #include "surfaces/bspline/surface_refine.hpp"
 #include "values/fp.hpp"
+#include "values/resolved_tolerance.hpp"
 
 namespace tavrilon {
 
@@ -119,18 +122,29 @@ bool falls_across_crease(const SurfaceGrid& grid, const PatchTree& tree, Point3D
 // (u, v): eight probes around it, a small step of the refinement domain (or of
 // the whole direction) apart. Newton can stop where the surface degenerates
 // (a pole row, where a tangent vanishes) although the distance still falls;
-// the probes see that, around a pole all along its row.
+// the probes see that, around a pole all along its row. Far from the origin
+// the distance is flat within the rounding of the coordinates over a stretch
+// around a minimum or a maximum (flat_stretch): the probes step at least
+// twice that stretch out, where a fall shows by four times the rounding, and
+// a fall beyond the rounding (or a small share of the distance) counts.
 std::optional<Point2D> nearer_probe(const SurfaceGrid& grid, Point3D point, const Bounds2D& domain, Point2D at) {
     constexpr double STEP = 1e-5;
     const Domain du = grid.u.domain();
     const Domain dv = grid.v.domain();
-    const double hu = STEP * (domain.x ? domain.x->hi - domain.x->lo : du.end - du.start);
-    const double hv = STEP * (domain.y ? domain.y->hi - domain.y->lo : dv.end - dv.start);
+    const double wu = domain.x ? domain.x->hi - domain.x->lo : du.end - du.start;
+    const double wv = domain.y ? domain.y->hi - domain.y->lo : dv.end - dv.start;
     const Point3D here = surface_point(grid, at.x, at.y);
     const double d0 = distance(point, here);
-    const double scale = max_ignoring_nan(d0,
-                                          max_ignoring_nan(magnitude(here - Point3D{}), magnitude(point - Point3D{})));
-    const double tol = scale * 1e-12;
+    const double rounding = rounding_of(std::max(reach_of(point), reach_of(here)), d0);
+    const double out = 2.0 * flat_stretch(rounding, d0);
+    const SurfaceDerivatives jet = surface_derivatives<1>(grid, at.x, at.y);
+    const auto step = [&](double width, double speed) {
+        const double flat = speed > 0.0 ? out / speed : 0.0;
+        return std::max(STEP * width, std::min(flat, 0.25 * width));
+    };
+    const double hu = step(wu, magnitude(jet.su));
+    const double hv = step(wv, magnitude(jet.sv));
+    const double tol = std::max(1e-12 * d0, rounding);
     std::optional<Point2D> best;
     double best_d = d0 - tol;
     const int steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
@@ -148,17 +162,27 @@ std::optional<Point2D> nearer_probe(const SurfaceGrid& grid, Point3D point, cons
 
     // A degenerate row (every u, or every v, at one point) is surrounded by the
     // whole row: probe next to it all along the other direction.
-    const SurfaceDerivatives d = surface_derivatives<1>(grid, at.x, at.y);
-    const double tu = magnitude(d.su) * (du.end - du.start);
-    const double tv = magnitude(d.sv) * (dv.end - dv.start);
+    // Far from the origin a vanishing tangent is as large as its rounding:
+    // the row is also degenerate where its points coincide within what
+    // doubles resolve of them.
+    const double tu = magnitude(jet.su) * (du.end - du.start);
+    const double tv = magnitude(jet.sv) * (dv.end - dv.start);
+    const auto collapsed = [&](bool along_u) {
+        for (const double f : {0.25, 0.5, 0.75}) {
+            const Point3D q = along_u ? surface_point(grid, du.start + (du.end - du.start) * f, at.y)
+                                      : surface_point(grid, at.x, dv.start + (dv.end - dv.start) * f);
+            if (!(distance(q, here) <= rounding)) return false;
+        }
+        return true;
+    };
     constexpr int ALONG = 64;
-    if (tu <= 1e-9 * tv) {
+    if (tu <= 1e-9 * tv || (tu <= tv && collapsed(true))) {
         for (int k = 0; k < ALONG; ++k) {
             const double u = du.start + (du.end - du.start) * (static_cast<double>(k) / ALONG);
             probe(u, at.y + hv);
             probe(u, at.y - hv);
         }
-    } else if (tv <= 1e-9 * tu) {
+    } else if (tv <= 1e-9 * tu || (tv <= tu && collapsed(false))) {
         for (int k = 0; k < ALONG; ++k) {
             const double v = dv.start + (dv.end - dv.start) * (static_cast<double>(k) / ALONG);
             probe(at.x + hu, v);
@@ -166,6 +190,28 @@ std::optional<Point2D> nearer_probe(const SurfaceGrid& grid, Point3D point, cons
         }
     }
     return best;
+}
+
+// A minimum kept: its parameters, its surface point and its distance.
+struct Kept {
+    Point2D at;
+    Point3D point;
+    double distance;
+};
+
+// Whether two minima found apart are one: within the flat bottom that
+// rounding leaves around a minimum (flat_stretch) and with no rise between
+// them. The rounding here is the few units in the last place that tell two
+// points apart, not the probes' wider allowance: a continuum of minima (a
+// point on a torus's axis) keeps its samples that lie further apart.
+bool one_minimum(const SurfaceGrid& grid, Point3D point, const Kept& a, const Kept& b) {
+    const double d = std::max(a.distance, b.distance);
+    const double reach = std::max({reach_of(point), reach_of(a.point), reach_of(b.point)});
+    const double rounding = RESOLVED_ULPS * 0x1p-52 * (reach + d);
+    if (!(distance(a.point, b.point) <= flat_stretch(rounding, d))) return false;
+    return one_flat_bottom(a.distance, b.distance, rounding, [&](double f) {
+        return distance(point, surface_point(grid, a.at.x + (b.at.x - a.at.x) * f, a.at.y + (b.at.y - a.at.y) * f));
+    });
 }
 
 }  // namespace
@@ -269,14 +315,16 @@ std::vector<SurfaceProjection> surface_extrema(const SurfaceGrid& grid, const Pa
     }
 
     std::vector<SurfaceProjection> results;
-    std::vector<Point3D> accepted;
+    std::vector<Kept> accepted;
     for (const Point2D& c : candidates) {
-        const Point3D s = surface_point(grid, c.x, c.y);
-        const bool seen = std::any_of(accepted.begin(), accepted.end(),
-                                      [&](const Point3D& q) { return distance(s, q) <= tol.confusion; });
+        const Point3D at = surface_point(grid, c.x, c.y);
+        const Kept candidate{c, at, distance(point, at)};
+        const bool seen = std::any_of(accepted.begin(), accepted.end(), [&](const Kept& q) {
+            return distance(candidate.point, q.point) <= tol.confusion || one_minimum(grid, point, q, candidate);
+        });
         if (seen) continue;
-        accepted.push_back(s);
-        results.push_back({c.x, c.y, tol.report_distance(distance(point, s))});
+        accepted.push_back(candidate);
+        results.push_back({c.x, c.y, tol.report_distance(candidate.distance)});
     }
     if (results.size() >= 3) {
         std::stable_sort(results.begin() + 1, results.end(),

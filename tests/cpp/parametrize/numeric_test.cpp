@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "parametrize/numeric.hpp"
@@ -54,6 +55,17 @@ TEST(ParametrizeNumeric, SampleCountsPastTheCapAreRefused) {
             EXPECT_STREQ(e.what(), "the parametrization needs more than 67108864 samples") << n;
         }
     }
+}
+
+// The count a result is made for: at least two, up to the cap, which the
+// binding checks for room before any sample is taken.
+TEST(ParametrizeNumeric, SampleCountIsAtLeastTwoUpToTheCap) {
+    const std::size_t cap = std::size_t{1} << 26;
+    for (const auto& [n, m] :
+         std::vector<std::pair<std::size_t, std::size_t>>{{0, 2}, {1, 2}, {2, 2}, {3, 3}, {64, 64}, {cap, cap}}) {
+        EXPECT_EQ(parametrize_sample_count(n), m) << n;
+    }
+    EXPECT_THROW(parametrize_sample_count(cap + 1), std::bad_alloc);
 }
 
 }  // namespace

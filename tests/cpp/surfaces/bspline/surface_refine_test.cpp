@@ -5,6 +5,7 @@
 #include "bspline_surface_oracle.hpp"
 #include "surfaces/bspline/surface_derivatives.hpp"
 #include "surfaces/bspline/surface_refine.hpp"
+#include "surfaces/surface_conversion.hpp"
 
 namespace tavrilon {
 namespace {
@@ -68,6 +69,31 @@ TEST(SurfaceRefine, BoundedCoordinatesStayInTheirRange) {
     EXPECT_GE(got.y, v0);
     EXPECT_LE(got.y, v1);
 }
+
+class RefineAtSize : public ::testing::TestWithParam<int> {};
+
+// A cylinder patch of radius s and height 4s: u is an angle, v a length, so
+// the surface moves s times faster along u than along v. From a start a
+// tenth of a turn and half the radius off, the polish reaches the foot of a
+// point just off the surface at every size.
+TEST_P(RefineAtSize, CylinderPatchReachesTheFoot) {
+    const double s = std::ldexp(1.0, GetParam());
+    const Cylinder cylinder = *Cylinder::from_frame(Frame3D::world(), s);
+    const BSplineSurface patch = *to_bspline_patch(cylinder, 0.0, 2.0 * M_PI, -2.0 * s, 2.0 * s);
+    const SurfaceGrid grid = patch.grid();
+    const auto [u0, u1] = patch.u_bounds();
+    const auto [v0, v1] = patch.v_bounds();
+    const Bounds2D domain{std::nullopt, Bounds1D{v0, v1}};
+    const double angle = 2.9;
+    const Point3D p{1.001 * s * std::cos(angle), 1.001 * s * std::sin(angle), 1.06 * s};
+    const double u = u0 + (u1 - u0) * (angle / (2.0 * M_PI));
+    const Point2D got = refine_surface_projection(grid, p, domain, u + 0.1 * (u1 - u0), 0.5 * s);
+    const Point3D at = surface_derivatives<1>(grid, got.x, got.y).point;
+    EXPECT_NEAR(distance(at, p) / s, 1e-3, 1e-9) << GetParam();
+    EXPECT_NEAR(got.y / s, 1.06, 1e-9) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RefineAtSize, ::testing::Values(-20, -8, 0, 8, 16, 18, 20, 24, 26));
 
 }  // namespace
 }  // namespace tavrilon
