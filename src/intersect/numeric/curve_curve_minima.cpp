@@ -18,6 +18,7 @@
 #include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 #include "intersect/numeric/valley_gap.hpp"
+#include "intersect/numeric/valley_merge.hpp"
 
 namespace tavrilon {
 
@@ -35,9 +36,36 @@ CurveCurveExtremum at(const CurveArg& a, double s, const CurveArg& b, double t) 
     return {s, t, magnitude(a.eval_point(s) - b.eval_point(t))};
 }
 
+// The valleys of two straight curves for family_anchor: each anchor is one
+// curve's base parameter and its clamped foot on the other.
+struct StraightValleys {
+    const CurveArg& a;
+    const ParamDomain& da;
+    const Straight& la;
+    const CurveArg& b;
+    const ParamDomain& db;
+    const Straight& lb;
+
+    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return distance(a.eval_point(k.first_param + f * ds), b.eval_point(k.second_param + f * dt));
+    }
+    std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
+        double s = da.base();
+        double t = db.base();
+        if (side == 0) {
+            t = db.wrap(lb.parameter_of(la.point_at(s)));
+        } else {
+            s = da.wrap(la.parameter_of(lb.point_at(t)));
+        }
+        return ValleyAnchor{at(a, s, b, t), s - k.first_param, t - k.second_param};
+    }
+};
+
 // The one minimum of two straight curves: the common perpendicular when both
 // feet lie inside the domains, else the best pairing of a finite end with its
-// clamped foot on the other curve.
+// clamped foot on the other curve. Parallel curves (within the angular
+// tolerance) have a family of equal minima wherever they face each other,
+// reported where family_anchor says.
 CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const Straight& la, const CurveArg& b,
                                  const ParamDomain& db, const Straight& lb, const Tolerance& tol) {
     const Vector3D ua = la.direction;
@@ -49,7 +77,8 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
     const double delta = dot(ua, w);
     const double epsilon = dot(ub, w);
     const double n2 = squared_magnitude(cross(ua, ub));
-    if (n2 > tol.angular * tol.angular * alpha * gamma) {
+    const bool parallel = !(n2 > tol.angular * tol.angular * alpha * gamma);
+    if (!parallel) {
         const double s = la.base + (beta * epsilon - gamma * delta) / n2;
         const double t = lb.base + (alpha * epsilon - beta * delta) / n2;
         if (da.wrap(s) == s && db.wrap(t) == t) return at(a, s, b, t);
@@ -62,10 +91,15 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
     };
     for (double s : da.finite_ends()) consider(s, db.wrap(lb.parameter_of(la.point_at(s))));
     for (double t : db.finite_ends()) consider(da.wrap(la.parameter_of(lb.point_at(t))), t);
-    if (best) return *best;
-
-    const double s = da.base();
-    return at(a, s, b, lb.parameter_of(la.point_at(s)));
+    if (!best) {
+        const double s = da.base();
+        best = at(a, s, b, lb.parameter_of(la.point_at(s)));
+    }
+    if (!parallel) return *best;
+    const StraightValleys valleys{a, da, la, b, db, lb};
+    const Point3D p = a.eval_point(best->first_param);
+    const Point3D centre = la.origin + 0.5 * (lb.origin - la.origin);
+    return family_anchor(valleys, *best, equal_distance_within(best->distance, p, centre, tol.confusion));
 }
 
 }  // namespace

@@ -195,14 +195,23 @@ private:
         // On a closed curve the search starts from the nearest of a few samples
         // and keeps within half a period of it: unbounded, the steps can
         // wander off to parameters too large to hold the foot's precision.
+        // Where y's own base is as near (a circle about x's base: every
+        // point of it is a foot), the search starts there, so that the
+        // family is reported at both bases.
         double start = y_from;
+        double nearest = distance(y.point(start), p);
+        const double rounding = rounding_of(reach_of(p), nearest);
+        const double base_gap = distance(y.point(domain_y.base()), p);
+        if (base_gap <= nearest + rounding) {
+            start = domain_y.base();
+            nearest = base_gap;
+        }
         std::optional<Bounds1D> bounds = domain_y.search_bounds();
         if (domain_y.is_periodic()) {
-            double nearest = distance(y.point(start), p);
             for (int k = 0; k < ANCHOR_SAMPLES; ++k) {
                 const double u = domain_y.start() + domain_y.period() * k / ANCHOR_SAMPLES;
                 const double d = distance(y.point(u), p);
-                if (d < nearest) {
+                if (d < nearest - rounding) {
                     nearest = d;
                     start = u;
                 }
@@ -380,10 +389,7 @@ struct MinimaFamilies {
     // distance d on the first curve at s, or within what doubles resolve
     // there, never beyond confusion.
     double equal_within(double d, double s) const {
-        const Point3D p = valleys.a.point(s);
-        const Vector3D off = p - centre;
-        const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
-        return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
+        return equal_distance_within(d, valleys.a.point(s), centre, tol.confusion);
     }
 
     // Which of two members stands for a family: the lower distance, then a
@@ -633,14 +639,7 @@ struct MinimaFamilies {
         for (std::size_t k = 0; k < members.size(); ++k) {
             if (find(k) != k) continue;
             CurveCurveExtremum at = members[k].at;
-            if (members[k].grew) {
-                const double rounding = equal_within(at.distance, at.first_param);
-                const std::optional<CurveCurveExtremum> moved = family_anchor(
-                    valleys, at, [&](const ValleyAnchor& anchor) {
-                        return flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding);
-                    });
-                if (moved) at = *moved;
-            }
+            if (members[k].grew) at = family_anchor(valleys, at, equal_within(at.distance, at.first_param));
             out.push_back(at);
         }
         stable_sort_few(out, [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
