@@ -440,7 +440,11 @@ struct MinimaFamilies {
     // it runs level; a shelf that is a minimum rises above p on the way.
     bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
         if (!(p.at.distance > q.at.distance)) return false;
-        const double rounding = rounding_of(reach_of(p.on_a), p.at.distance);
+        // What doubles resolve of the valley's distance: a point near the
+        // origin of a curve summed from terms farther out (a circle's
+        // centre) is known only to their rounding.
+        const double rounding = rounding_of(std::max({reach_of(p.on_a), valleys.a.reach(), valleys.b.reach()}),
+                                            p.at.distance);
         // The valley at p itself (p's distance settled along the second
         // curve) is at most p's gap: where that is within rounding nothing
         // lies lower beyond rounding.
@@ -664,12 +668,16 @@ std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDoma
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
+    // A confusion below what doubles resolve of a distance between the
+    // curves names none: minima within that are one contact all the same.
+    Tolerance resolved = tol;
+    resolved.confusion = std::max(tol.confusion, rounding_of(std::max(ea.reach(), eb.reach()), 0.0));
     const SameMinimum same{domain_a, domain_b, tol.parametric};
     keep_lowest_of_coinciding(kept, same);
     keep_lowest_of_coinciding(extra, same);
     std::vector<Member> members = members_of(kept, extra, same);
     const NeighbourOrders orders = neighbour_orders(members);
-    MinimaFamilies families(valleys, same, tol, centre, members);
+    MinimaFamilies families(valleys, same, resolved, centre, members);
     families.join_neighbours(orders);
     if (domain_a.is_periodic()) families.join_across_seam(orders.by_first());
     if (domain_b.is_periodic()) families.join_across_seam(orders.by_second());
