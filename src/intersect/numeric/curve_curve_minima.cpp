@@ -181,18 +181,19 @@ void crossings_found(std::span<const RefinedMinimum> minima, const PieceForm& fa
     }
 }
 
-// Crossings at a corner or an end are reached from the pieces beside it;
-// minima there at a distance need the corner search. Such a minimum is
+// Minima at a corner or an end need the corner search: a crossing there is
+// reached from the pieces beside it, but a touch within confusion that does
+// not cross is not. Such a minimum is
 // isolated unless the curves touch there along one direction (within
 // confusion, tangents parallel): then it may end a flat valley of
 // overlapping curves.
 void add_corner_minima(const CurveArg& a, const ParamDomain& da, const PieceForm& fa, const CurvePieces& pa,
                        const CurveArg& b, const ParamDomain& db, const PieceForm& fb, const CurvePieces& pb,
-                       const Tolerance& tol, std::vector<RefinedMinimum>& extra) {
+                       const Tolerance& tol, SeedMode mode, std::vector<RefinedMinimum>& extra) {
     const bool ends_a = fa.searched == nullptr || !fa.searched->cuts_hold_nothing();
     const bool ends_b = fb.searched == nullptr || !fb.searched->cuts_hold_nothing();
     for (const CurveCurveExtremum& e :
-         corner_minima(fa.arg, fa.domain, pa, fb.arg, fb.domain, pb, SeedMode::Extrema, tol, ends_a, ends_b)) {
+         corner_minima(fa.arg, fa.domain, pa, fb.arg, fb.domain, pb, mode, tol, ends_a, ends_b)) {
         CurveCurveExtremum m = e;
         if (fa.image || fb.image) {
             const double s = da.wrap(fa.to_curve(e.first_param));
@@ -228,9 +229,10 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     const PieceForm fa = PieceForm::of(a, da, sa);
     const PieceForm fb = PieceForm::of(b, db, sb);
-    const bool directions = mode == SeedMode::Extrema;
-    const std::optional<CurvePieces> pa = CurvePieces::of(fa.arg, fa.domain, directions);
-    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(fb.arg, fb.domain, directions) : std::nullopt;
+    // Both searches take the pieces' corners, where a touch within
+    // confusion that does not cross is found (add_corner_minima).
+    const std::optional<CurvePieces> pa = CurvePieces::of(fa.arg, fa.domain, true);
+    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(fb.arg, fb.domain, true) : std::nullopt;
     if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;
@@ -239,13 +241,15 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     if (fa.maps() || fb.maps()) boxes_on_curves(more, fa, fb);
     drop_boxes_found(more, near, minima);
     std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
-    if (mode == SeedMode::Extrema) {
-        add_corner_minima(a, da, fa, *pa, b, db, fb, *pb, tol, extra);
-    } else {
+    add_corner_minima(a, da, fa, *pa, b, db, fb, *pb, tol, mode, extra);
+    if (mode == SeedMode::Crossings) {
         std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
     }
     const BoundingBox3D both = pa->levels().back()[0].box.union_with(pb->levels().back()[0].box);
-    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), both.center(), tol);
+    PairCorners corners;
+    for (const double k : pa->corners()) corners.a.push_back(fa.to_curve(k));
+    for (const double k : pb->corners()) corners.b.push_back(fb.to_curve(k));
+    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), both.center(), tol, corners);
 }
 
 // The searched forms of two curves, each unbounded one with its window: from
