@@ -578,3 +578,16 @@ def planar_crossings(curve, partner, per_span=48):
         if gap <= 1e-9 * size:
             rows.append((s, t, float(sine), gap))
     return rows
+
+
+def golden_section(f, a, b, iterations=120):
+    """The least of f at the midpoint of [a, b] narrowed by golden-section
+    steps (f unimodal there)."""
+    g = (math.sqrt(5.0) - 1.0) / 2.0
+    for _ in range(iterations):
+        x1, x2 = b - g * (b - a), a + g * (b - a)
+        if f(x1) <= f(x2):
+            b = x2
+        else:
+            a = x1
+    return f(0.5 * (a + b))

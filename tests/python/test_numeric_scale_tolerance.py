@@ -469,14 +469,7 @@ def nearest_on(c, q, per_span=400):
     def f(t):
         return float(np.linalg.norm(c.point([t])[0] - q))
 
-    g = 0.6180339887498949
-    for _ in range(120):
-        x1, x2 = b - g * (b - a), a + g * (b - a)
-        if f(x1) <= f(x2):
-            b = x2
-        else:
-            a = x1
-    return min(f(0.5 * (a + b)), float(d[i]))
+    return min(O.golden_section(f, a, b), float(d[i]))
 
 
 @pytest.mark.parametrize("seed", range(SEEDS))

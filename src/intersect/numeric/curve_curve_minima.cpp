@@ -18,6 +18,7 @@
 #include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 #include "intersect/numeric/valley_gap.hpp"
+#include "intersect/numeric/valley_merge.hpp"
 
 namespace tavrilon {
 
@@ -35,9 +36,36 @@ CurveCurveExtremum at(const CurveArg& a, double s, const CurveArg& b, double t) 
     return {s, t, magnitude(a.eval_point(s) - b.eval_point(t))};
 }
 
+// The valleys of two straight curves for family_anchor: each anchor is one
+// curve's base parameter and its clamped foot on the other.
+struct StraightValleys {
+    const CurveArg& a;
+    const ParamDomain& da;
+    const Straight& la;
+    const CurveArg& b;
+    const ParamDomain& db;
+    const Straight& lb;
+
+    double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
+        return distance(a.eval_point(k.first_param + f * ds), b.eval_point(k.second_param + f * dt));
+    }
+    std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
+        double s = da.base();
+        double t = db.base();
+        if (side == 0) {
+            t = db.wrap(lb.parameter_of(la.point_at(s)));
+        } else {
+            s = da.wrap(la.parameter_of(lb.point_at(t)));
+        }
+        return ValleyAnchor{at(a, s, b, t), s - k.first_param, t - k.second_param};
+    }
+};
+
 // The one minimum of two straight curves: the common perpendicular when both
 // feet lie inside the domains, else the best pairing of a finite end with its
-// clamped foot on the other curve.
+// clamped foot on the other curve. Parallel curves (within the angular
+// tolerance) have a family of equal minima wherever they face each other,
+// reported where family_anchor says.
 CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const Straight& la, const CurveArg& b,
                                  const ParamDomain& db, const Straight& lb, const Tolerance& tol) {
     const Vector3D ua = la.direction;
@@ -49,7 +77,8 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
     const double delta = dot(ua, w);
     const double epsilon = dot(ub, w);
     const double n2 = squared_magnitude(cross(ua, ub));
-    if (n2 > tol.angular * tol.angular * alpha * gamma) {
+    const bool parallel = !(n2 > tol.angular * tol.angular * alpha * gamma);
+    if (!parallel) {
         const double s = la.base + (beta * epsilon - gamma * delta) / n2;
         const double t = lb.base + (alpha * epsilon - beta * delta) / n2;
         if (da.wrap(s) == s && db.wrap(t) == t) return at(a, s, b, t);
@@ -62,10 +91,15 @@ CurveCurveExtremum straight_pair(const CurveArg& a, const ParamDomain& da, const
     };
     for (double s : da.finite_ends()) consider(s, db.wrap(lb.parameter_of(la.point_at(s))));
     for (double t : db.finite_ends()) consider(da.wrap(la.parameter_of(lb.point_at(t))), t);
-    if (best) return *best;
-
-    const double s = da.base();
-    return at(a, s, b, lb.parameter_of(la.point_at(s)));
+    if (!best) {
+        const double s = da.base();
+        best = at(a, s, b, lb.parameter_of(la.point_at(s)));
+    }
+    if (!parallel) return *best;
+    const StraightValleys valleys{a, da, la, b, db, lb};
+    const Point3D p = a.eval_point(best->first_param);
+    const Point3D centre = la.origin + 0.5 * (lb.origin - la.origin);
+    return family_anchor(valleys, *best, equal_distance_within(best->distance, p, centre, tol.confusion));
 }
 
 }  // namespace
@@ -147,18 +181,19 @@ void crossings_found(std::span<const RefinedMinimum> minima, const PieceForm& fa
     }
 }
 
-// Crossings at a corner or an end are reached from the pieces beside it;
-// minima there at a distance need the corner search. Such a minimum is
+// Minima at a corner or an end need the corner search: a crossing there is
+// reached from the pieces beside it, but a touch within confusion that does
+// not cross is not. Such a minimum is
 // isolated unless the curves touch there along one direction (within
 // confusion, tangents parallel): then it may end a flat valley of
 // overlapping curves.
 void add_corner_minima(const CurveArg& a, const ParamDomain& da, const PieceForm& fa, const CurvePieces& pa,
                        const CurveArg& b, const ParamDomain& db, const PieceForm& fb, const CurvePieces& pb,
-                       const Tolerance& tol, std::vector<RefinedMinimum>& extra) {
+                       const Tolerance& tol, SeedMode mode, std::vector<RefinedMinimum>& extra) {
     const bool ends_a = fa.searched == nullptr || !fa.searched->cuts_hold_nothing();
     const bool ends_b = fb.searched == nullptr || !fb.searched->cuts_hold_nothing();
     for (const CurveCurveExtremum& e :
-         corner_minima(fa.arg, fa.domain, pa, fb.arg, fb.domain, pb, SeedMode::Extrema, tol, ends_a, ends_b)) {
+         corner_minima(fa.arg, fa.domain, pa, fb.arg, fb.domain, pb, mode, tol, ends_a, ends_b)) {
         CurveCurveExtremum m = e;
         if (fa.image || fb.image) {
             const double s = da.wrap(fa.to_curve(e.first_param));
@@ -194,9 +229,10 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     const PieceForm fa = PieceForm::of(a, da, sa);
     const PieceForm fb = PieceForm::of(b, db, sb);
-    const bool directions = mode == SeedMode::Extrema;
-    const std::optional<CurvePieces> pa = CurvePieces::of(fa.arg, fa.domain, directions);
-    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(fb.arg, fb.domain, directions) : std::nullopt;
+    // Both searches take the pieces' corners, where a touch within
+    // confusion that does not cross is found (add_corner_minima).
+    const std::optional<CurvePieces> pa = CurvePieces::of(fa.arg, fa.domain, true);
+    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(fb.arg, fb.domain, true) : std::nullopt;
     if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;
@@ -205,13 +241,15 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     if (fa.maps() || fb.maps()) boxes_on_curves(more, fa, fb);
     drop_boxes_found(more, near, minima);
     std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
-    if (mode == SeedMode::Extrema) {
-        add_corner_minima(a, da, fa, *pa, b, db, fb, *pb, tol, extra);
-    } else {
+    add_corner_minima(a, da, fa, *pa, b, db, fb, *pb, tol, mode, extra);
+    if (mode == SeedMode::Crossings) {
         std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
     }
     const BoundingBox3D both = pa->levels().back()[0].box.union_with(pb->levels().back()[0].box);
-    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), both.center(), tol);
+    PairCorners corners;
+    for (const double k : pa->corners()) corners.a.push_back(fa.to_curve(k));
+    for (const double k : pb->corners()) corners.b.push_back(fb.to_curve(k));
+    return absorb_minima(a, da, b, db, std::move(minima), std::move(extra), both.center(), tol, corners);
 }
 
 // The searched forms of two curves, each unbounded one with its window: from

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "intersect/numeric/coinciding_minima.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
@@ -128,18 +129,32 @@ struct GeneralValleys {
         }
         return t;
     }
+    // Where the feet followed from k, the last at `last` (n − 1 of them),
+    // end at k + ds on the first curve: how far from k + dt on the second,
+    // and how far from k's own t (from one point of the first curve every
+    // foot on a circle about it is as near, and two valleys can fall side
+    // by side: neither is the other's).
+    std::pair<double, double> end_of_walk(const CurveCurveExtremum& k, double ds, double dt, double last) const {
+        const double target = k.second_param + dt;
+        const double end = valley_foot(a.point(k.first_param + ds), b, last, k.second_param, target, WALK_STEPS).t;
+        return {std::abs(end - target), std::abs(end - k.second_param)};
+    }
     // The valley from k, nothing when it lies above `top` at one of the
-    // fractions i / n; else the lowest of the valley along the feet followed
-    // from k's own (one sought from the straight way can jump to another
-    // valley).
+    // fractions i / n or does not lead to k + (ds, dt); else the lowest of
+    // the valley along the feet followed from k's own (one sought from the
+    // straight way can jump to another valley).
     std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
         double lowest = INFINITY;
-        const bool below = walk_valley(k, ds, dt, n, [&](const ValleyFoot& along, const ValleyFoot& on) {
-                               if (!(std::min(on.gap, along.gap) <= top)) return false;
-                               lowest = std::min(lowest, on.gap);
-                               return true;
-                           }).has_value();
-        return below ? std::optional<double>(lowest) : std::nullopt;
+        const std::optional<double> last = walk_valley(k, ds, dt, n,
+                                                       [&](const ValleyFoot& along, const ValleyFoot& on) {
+                                                           if (!(std::min(on.gap, along.gap) <= top)) return false;
+                                                           lowest = std::min(lowest, on.gap);
+                                                           return true;
+                                                       });
+        if (!last) return std::nullopt;
+        // Nearer q's t than k's own: the walk went down q's valley.
+        const auto [to_target, from_start] = end_of_walk(k, ds, dt, *last);
+        return to_target < from_start || dt == 0.0 ? std::optional<double>(lowest) : std::nullopt;
     }
     // Whether k's distance and the valley at `probes` evenly spaced points
     // of the way from k stay within `within` of the distance d, the feet
@@ -152,10 +167,7 @@ struct GeneralValleys {
                                                        [&](const ValleyFoot& along, const ValleyFoot& on) {
                                                            return std::abs(std::min(on.gap, along.gap) - d) <= within;
                                                        });
-        if (!last) return false;
-        const double target = k.second_param + dt;
-        const double end = valley_foot(a.point(k.first_param + ds), b, *last, k.second_param, target, WALK_STEPS).t;
-        return std::abs(end - target) <= 0.5 * std::abs(dt) / static_cast<double>(probes + 1);
+        return last && end_of_walk(k, ds, dt, *last).first <= 0.5 * std::abs(dt) / static_cast<double>(probes + 1);
     }
 
     // Side 0: the first curve's base parameter against its nearest point on
@@ -195,14 +207,23 @@ private:
         // On a closed curve the search starts from the nearest of a few samples
         // and keeps within half a period of it: unbounded, the steps can
         // wander off to parameters too large to hold the foot's precision.
+        // Where y's own base is as near (a circle about x's base: every
+        // point of it is a foot), the search starts there, so that the
+        // family is reported at both bases.
         double start = y_from;
+        double nearest = distance(y.point(start), p);
+        const double rounding = rounding_of(reach_of(p), nearest);
+        const double base_gap = distance(y.point(domain_y.base()), p);
+        if (base_gap <= nearest + rounding) {
+            start = domain_y.base();
+            nearest = base_gap;
+        }
         std::optional<Bounds1D> bounds = domain_y.search_bounds();
         if (domain_y.is_periodic()) {
-            double nearest = distance(y.point(start), p);
             for (int k = 0; k < ANCHOR_SAMPLES; ++k) {
                 const double u = domain_y.start() + domain_y.period() * k / ANCHOR_SAMPLES;
                 const double d = distance(y.point(u), p);
-                if (d < nearest) {
+                if (d < nearest - rounding) {
                     nearest = d;
                     start = u;
                 }
@@ -351,9 +372,11 @@ struct MinimaFamilies {
     Point3D centre;
     std::vector<Member>& members;
 
+    const PairCorners& corners;
+
     MinimaFamilies(const GeneralValleys& v, const SameMinimum& sm, const Tolerance& t, Point3D c,
-                   std::vector<Member>& ms)
-        : valleys(v), same(sm), tol(t), centre(c), members(ms) {
+                   std::vector<Member>& ms, const PairCorners& cs)
+        : valleys(v), same(sm), tol(t), centre(c), members(ms), corners(cs) {
         for (std::size_t k = 0; k < ms.size(); ++k) {
             Member& m = ms[k];
             m.root = k;
@@ -380,10 +403,7 @@ struct MinimaFamilies {
     // distance d on the first curve at s, or within what doubles resolve
     // there, never beyond confusion.
     double equal_within(double d, double s) const {
-        const Point3D p = valleys.a.point(s);
-        const Vector3D off = p - centre;
-        const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
-        return std::min(tol.confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
+        return equal_distance_within(d, valleys.a.point(s), centre, tol.confusion);
     }
 
     // Which of two members stands for a family: the lower distance, then a
@@ -434,7 +454,11 @@ struct MinimaFamilies {
     // it runs level; a shelf that is a minimum rises above p on the way.
     bool on_slope(const Member& p, const Member& q, double ds, double dt) const {
         if (!(p.at.distance > q.at.distance)) return false;
-        const double rounding = rounding_of(reach_of(p.on_a), p.at.distance);
+        // What doubles resolve of the valley's distance: a point near the
+        // origin of a curve summed from terms farther out (a circle's
+        // centre) is known only to their rounding.
+        const double rounding = rounding_of(std::max({reach_of(p.on_a), valleys.a.reach(), valleys.b.reach()}),
+                                            p.at.distance);
         // The valley at p itself (p's distance settled along the second
         // curve) is at most p's gap: where that is within rounding nothing
         // lies lower beyond rounding.
@@ -493,6 +517,11 @@ struct MinimaFamilies {
         const double rounding = rounding_of(std::max(reach_of(p.on_a), reach_of(p.on_b)), pair.top);
         if (contact) {
             if (within(pair.top + rounding)) return false;
+            // Past a corner the derivatives at either end tell nothing.
+            if (corner_between(corners.a, valleys.domain_a, p.at.first_param, pair.ds) ||
+                corner_between(corners.b, valleys.domain_b, p.at.second_param, pair.dt)) {
+                return false;
+            }
             return parts_at_end_probe(p, pair.ds, pair.dt) || parts_at_end_probe(q, -pair.ds, -pair.dt);
         }
         return !(within(tol.confusion) || flat(pair, equal_within(pair.top, p.at.first_param), 7));
@@ -511,15 +540,30 @@ struct MinimaFamilies {
         return lowest > p.at.distance + PARTING * tol.confusion;
     }
 
+    // Whether one of the ascending corners lies on the way from x by dx
+    // (its ends included; across the seam of a periodic domain too).
+    static bool corner_between(std::span<const double> ks, const ParamDomain& domain, double x, double dx) {
+        if (ks.empty()) return false;
+        const double lo = std::min(x, x + dx);
+        const double hi = std::max(x, x + dx);
+        const auto holds = [&](double shift) {
+            const auto it = std::lower_bound(ks.begin(), ks.end(), lo + shift);
+            return it != ks.end() && *it <= hi + shift;
+        };
+        if (!domain.is_periodic()) return holds(0.0);
+        return holds(0.0) || holds(-domain.period()) || holds(domain.period());
+    }
+
     // Whether the curves stay within confusion of each other along the
     // valley between p and q (near_on_way) at `probes` points.
     bool stays_near(const MemberPair& pair, int probes) const {
+        const CurveCurveExtremum& k = pair.p.at;
+        WayFeet feet{k.first_param, k.second_param};
         for (int i = 1; i <= probes; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(probes + 1);
-            const CurveCurveExtremum& k = pair.p.at;
             if (!near_on_way(valleys.a, valleys.b, k.first_param + f * pair.ds, k.second_param + f * pair.dt,
                              k.first_param, k.second_param, k.first_param + pair.ds, k.second_param + pair.dt,
-                             tol.confusion)) {
+                             tol.confusion, feet)) {
                 return false;
             }
         }
@@ -633,14 +677,7 @@ struct MinimaFamilies {
         for (std::size_t k = 0; k < members.size(); ++k) {
             if (find(k) != k) continue;
             CurveCurveExtremum at = members[k].at;
-            if (members[k].grew) {
-                const double rounding = equal_within(at.distance, at.first_param);
-                const std::optional<CurveCurveExtremum> moved = family_anchor(
-                    valleys, at, [&](const ValleyAnchor& anchor) {
-                        return flat_between(valleys, at, anchor.ds, anchor.dt, anchor.at.distance, rounding);
-                    });
-                if (moved) at = *moved;
-            }
+            if (members[k].grew) at = family_anchor(valleys, at, equal_within(at.distance, at.first_param));
             out.push_back(at);
         }
         stable_sort_few(out, [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
@@ -660,17 +697,22 @@ struct MinimaFamilies {
 // its lowest minimum.
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
-                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol) {
+                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol,
+                                              const PairCorners& corners) {
     if (extra.empty() && kept.size() <= 1) return extrema_of(kept);
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
     const GeneralValleys valleys{ea, domain_a, eb, domain_b, tol.confusion};
+    // A confusion below what doubles resolve of a distance between the
+    // curves names none: minima within that are one contact all the same.
+    Tolerance resolved = tol;
+    resolved.confusion = std::max(tol.confusion, rounding_of(std::max(ea.reach(), eb.reach()), 0.0));
     const SameMinimum same{domain_a, domain_b, tol.parametric};
     keep_lowest_of_coinciding(kept, same);
     keep_lowest_of_coinciding(extra, same);
     std::vector<Member> members = members_of(kept, extra, same);
     const NeighbourOrders orders = neighbour_orders(members);
-    MinimaFamilies families(valleys, same, tol, centre, members);
+    MinimaFamilies families(valleys, same, resolved, centre, members, corners);
     families.join_neighbours(orders);
     if (domain_a.is_periodic()) families.join_across_seam(orders.by_first());
     if (domain_b.is_periodic()) families.join_across_seam(orders.by_second());

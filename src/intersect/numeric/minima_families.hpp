@@ -24,8 +24,16 @@ namespace tavrilon {
 // distance. `centre` is the middle of both curves' box: what the minimiser
 // resolves of a distance grows with the points' reach from it, so that
 // moving both curves changes nothing.
+// `corners` holds each curve's corners (ascending, in its own parameter),
+// past which its derivatives at a minimum tell nothing of its course.
+struct PairCorners {
+    std::vector<double> a;
+    std::vector<double> b;
+};
+
 std::vector<CurveCurveExtremum> absorb_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
                                               const ParamDomain& domain_b, std::vector<RefinedMinimum> kept,
-                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol);
+                                              std::vector<RefinedMinimum> extra, Point3D centre, const Tolerance& tol,
+                                              const PairCorners& corners = {});
 
 }  // namespace tavrilon

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -20,7 +21,8 @@ struct ValleyFoot {
 // min over t in [t_lo, t_hi] (either order) of |p − b(t)|, by a few Newton
 // steps on the foot of the perpendicular from `t`, each kept in the range:
 // at most the distance at t, with the parameter where it was found.
-inline ValleyFoot valley_foot(Point3D p, const CurveEvaluator& b, double t, double t_lo, double t_hi, int steps = 3) {
+inline ValleyFoot valley_foot(Point3D p, const CurveEvaluator& b, double t, double t_lo, double t_hi, int steps = 3,
+                              bool downhill = false) {
     const double lo = std::min(t_lo, t_hi);
     const double hi = std::max(t_lo, t_hi);
     CurveJet j = b.jet(t);
@@ -29,9 +31,17 @@ inline ValleyFoot valley_foot(Point3D p, const CurveEvaluator& b, double t, doub
     for (int k = 0; k < steps; ++k) {
         const Vector3D d = j.point - p;
         const double slope = dot(j.first, d);
-        const double curvature = squared_magnitude(j.first) + dot(j.second, d);
-        if (!(curvature > 0.0)) break;
-        const double u = std::clamp(t - slope / curvature, lo, hi);
+        const double speed2 = squared_magnitude(j.first);
+        const double curvature = speed2 + dot(j.second, d);
+        // Where the distance is not convex, Newton stops; `downhill` takes a
+        // step down the slope by the gap over the speed instead, from where
+        // Newton goes on (beside a point where b stands still its speed
+        // grows away from it, and the foot lies beyond where Newton turns).
+        if (!(curvature > 0.0) && !(downhill && slope != 0.0)) break;
+        const double step = curvature > 0.0 ? slope / curvature
+                                            : std::copysign(magnitude(d) / std::sqrt(speed2), slope);
+        if (!is_finite(step)) break;
+        const double u = std::clamp(t - step, lo, hi);
         if (!(u != t)) break;
         t = u;
         j = b.jet(t);
@@ -47,17 +57,41 @@ inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, doubl
     return valley_foot(a.point(s), b, t, t_lo, t_hi).gap;
 }
 
+// Newton steps for a foot followed from the one before.
+inline constexpr int FOLLOW_STEPS = 8;
+
+// The feet on each curve found at the last point of a way between two
+// results, from which the search at the next point starts too.
+struct WayFeet {
+    double s;
+    double t;
+};
+
 // Whether two results are still one contact at (s, t), a point of the
 // straight parameter way from (s0, t0) to (s1, t1): the curves' points there
 // lie within c of each other, else each curve's point lies within c of the
 // other curve near the way (within the parameters between the ends). Both
 // ways: a curve crossing both legs of the other's narrow wedge stays near the
 // other all the way, but the wedge's tip does not stay near it, and the
-// crossings are two.
+// crossings are two. Each foot is sought from the straight way and from the
+// foot at the point before (`feet`, updated): where a curve's speed varies
+// (standing still at a knot) the valley strays from the straight way, and
+// Newton from there need not reach it.
 inline bool near_on_way(const CurveEvaluator& a, const CurveEvaluator& b, double s, double t, double s0, double t0,
-                        double s1, double t1, double c) {
-    if (distance(a.point(s), b.point(t)) <= c) return true;
-    return valley_gap(a, b, s, t, t0, t1) <= c && valley_gap(b, a, t, s, s0, s1) <= c;
+                        double s1, double t1, double c, WayFeet& feet) {
+    const Point3D pa = a.point(s);
+    const Point3D pb = b.point(t);
+    if (distance(pa, pb) <= c) {
+        feet = {s, t};
+        return true;
+    }
+    const auto nearer = [](ValleyFoot x, ValleyFoot y) { return y.gap < x.gap ? y : x; };
+    const ValleyFoot on_b = nearer(valley_foot(pa, b, t, t0, t1, 3, true),
+                                   valley_foot(pa, b, feet.t, t0, t1, FOLLOW_STEPS, true));
+    const ValleyFoot on_a = nearer(valley_foot(pb, a, s, s0, s1, 3, true),
+                                   valley_foot(pb, a, feet.s, s0, s1, FOLLOW_STEPS, true));
+    feet = {on_a.t, on_b.t};
+    return on_b.gap <= c && on_a.gap <= c;
 }
 
 }  // namespace tavrilon

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "intersect/numeric/curve_curve_extrema.hpp"
+#include "math/stationary_slack.hpp"
 
 namespace tavrilon {
 
@@ -49,17 +50,31 @@ bool flat_between(const Flavour& flavour, const CurveCurveExtremum& kept, double
     return true;
 }
 
-// Where a family through `kept` is reported, whichever curve comes first: at
-// the first curve's base parameter when the family reaches it, else at the
-// second curve's; nothing when `reaches` accepts neither anchor.
-template <class Flavour, class Reaches>
-std::optional<CurveCurveExtremum> family_anchor(const Flavour& flavour, const CurveCurveExtremum& kept,
-                                                Reaches&& reaches) {
+// Where a family of equal minima or an overlap through `kept` (its lowest
+// member as found) is reported, whichever curve comes first: at the first
+// curve's base parameter when the family reaches it (the distance stays
+// within `within` of the anchor's on the way there), else at the second
+// curve's, else at `kept` itself. Every search reports its families here.
+template <class Flavour>
+CurveCurveExtremum family_anchor(const Flavour& flavour, const CurveCurveExtremum& kept, double within) {
     for (const int side : {0, 1}) {
         const std::optional<ValleyAnchor> anchor = flavour.anchor(kept, side);
-        if (anchor && reaches(*anchor)) return anchor->at;
+        if (anchor && flat_between(flavour, kept, anchor->ds, anchor->dt, anchor->at.distance, within)) {
+            return anchor->at;
+        }
     }
-    return std::nullopt;
+    return kept;
+}
+
+// Distances equal within what the minimiser resolves at a minimum of
+// distance d at a point p of the first curve, `centre` the middle of both
+// curves (what it resolves grows with the reach from there, so that moving
+// both curves changes nothing), or within what doubles resolve at p, never
+// beyond confusion.
+inline double equal_distance_within(double d, Point3D p, Point3D centre, double confusion) noexcept {
+    const Vector3D off = p - centre;
+    const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
+    return std::min(confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
 }
 
 }  // namespace tavrilon

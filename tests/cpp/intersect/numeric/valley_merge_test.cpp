@@ -71,10 +71,7 @@ TEST(ValleyMergeTest, AValleyMissingTheFirstAnchorMovesToTheSecond) {
     for (const Case& c : cases) {
         const FunctionValleys flavour{parallel_pair(0.0), c.anchors};
         const CurveCurveExtremum kept = on(flavour.d, 5, 5);
-        const std::optional<CurveCurveExtremum> at = family_anchor(flavour, kept, [&](const ValleyAnchor& anchor) {
-            return flat_between(flavour, kept, anchor.ds, anchor.dt, anchor.at.distance, kTol.confusion);
-        });
-        EXPECT_EQ(at.value_or(kept), c.expected);
+        EXPECT_EQ(family_anchor(flavour, kept, kTol.confusion), c.expected);
     }
 }
 
