@@ -165,10 +165,11 @@ TAVRILON_FORCE_INLINE bool coincide_as_is(const BezierPiece& x, const BezierPiec
     return false;
 }
 
-// Whether y's parameter range lies strictly within x's: on a copy of a curve
-// with knots inserted, split or extracted, y is then the piece of x over it.
+// Whether y's parameter range lies strictly within x's, both of one degree:
+// on a copy of a curve with knots inserted, split or extracted, y is then the
+// piece of x over it.
 bool nests(const BezierPiece& x, const BezierPiece& y) noexcept {
-    return x.lo <= y.lo && y.hi <= x.hi && (x.lo < y.lo || y.hi < x.hi);
+    return x.degree == y.degree && x.lo <= y.lo && y.hi <= x.hi && (x.lo < y.lo || y.hi < x.hi);
 }
 
 // The same with a piece of lower degree raised to the other's first (a copy
@@ -459,12 +460,15 @@ private:
         if (!sizes) return;
         // Pieces that coincide within confusion (one curve against itself or
         // a piece of it, piece for piece as the curves have them) are one
-        // contact run: one seed, nothing to halve.
+        // contact run: one seed, nothing to halve. Only the extrema search
+        // takes a piece nested in the other's range so: the crossings search
+        // halves it, which finds the run's ends, where it is reported.
         // Past the halving budget (contact runs of pieces made differently,
         // at a confusion near rounding) every pair left is seeded as it is,
         // so that the search always ends.
         if (halvings_ >= budget_ ||
-            (depth == 0 && (ends_meet(ba, bb, c_) || nests(pa, pb) || nests(pb, pa)) && coincide(pa, pb, c_))) {
+            (depth == 0 && (ends_meet(ba, bb, c_) || (mode == SeedMode::Extrema && (nests(pa, pb) || nests(pb, pa)))) &&
+             coincide(pa, pb, c_))) {
             seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
             return;
         }
@@ -502,9 +506,11 @@ private:
         // halved further (the meeting point, if any, is near a side or the
         // parametrisation is uneven) until the chords part or they meet.
         // Pieces within confusion of their chords, or whose minima can only
-        // be one family of equal minima (a contact run where they lie within
-        // confusion of each other), need one seed.
-        if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH || one_distance_pair(pa, pb)) {
+        // be one family of equal minima (arcs of circles about one axis: a
+        // contact run where they lie within confusion of each other), need
+        // one seed.
+        if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH ||
+            (pa.degree == 2 && pb.degree == 2 && one_distance_pair(pa, pb))) {
             seed_at_chords(pa, pb, f);
             return std::nullopt;
         }

@@ -137,7 +137,7 @@ std::optional<Axis> circle_axis(const Poles& x) noexcept {
 // any other piece that seems to is nearly straight and nearly parallel to
 // it, along a slope too slight for its points' rounding to show.
 bool keeps_distance(const Poles& x, const Poles& y) noexcept {
-    if (!circle_axis(x)) return false;
+    if (x.degree != 2 || (y.degree != 1 && y.degree != 2) || !circle_axis(x)) return false;
     const double reach = std::max(x.reach, y.reach);
     if (y.degree == 1) {
         const Vector3D along = y.p[1] - y.p[0];
@@ -152,6 +152,7 @@ bool keeps_distance(const Poles& x, const Poles& y) noexcept {
 }  // namespace
 
 bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept {
+    if (piece.degree != 2) return false;
     const std::optional<Poles> x = Poles::of(piece);
     if (!x || !is_finite(p) || !circle_axis(*x)) return false;
     // No direction: every offset is whole, every height zero.
@@ -159,6 +160,8 @@ bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept {
 }
 
 bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept {
+    // One of them must be a circular arc, a rational quadratic.
+    if (a.degree != 2 && b.degree != 2) return false;
     const std::optional<Poles> pa = Poles::of(a);
     const std::optional<Poles> pb = pa ? Poles::of(b) : std::nullopt;
     if (!pa || !pb) return false;
