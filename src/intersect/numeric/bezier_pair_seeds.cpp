@@ -12,6 +12,7 @@
 #include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_sides.hpp"
+#include "intersect/numeric/piece_families.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/one_sided_minimum.hpp"
@@ -143,7 +144,7 @@ bool ends_meet(const PieceBounds& x, const PieceBounds& y, double c) noexcept {
 // same or the opposite direction: the same degree, weights in proportion and
 // control points within c of each other (the points at every parameter are
 // then the same combinations of them).
-TAVRILON_FORCE_INLINE bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
+TAVRILON_FORCE_INLINE bool coincide_as_is(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
     const std::size_t n = x.degree;
     if (y.degree != n) return false;
     for (const bool reversed : {false, true}) {
@@ -162,6 +163,24 @@ TAVRILON_FORCE_INLINE bool coincide(const BezierPiece& x, const BezierPiece& y, 
         if (same) return true;
     }
     return false;
+}
+
+// Whether y's parameter range lies strictly within x's, both of one degree:
+// on a copy of a curve with knots inserted, split or extracted, y is then the
+// piece of x over it.
+bool nests(const BezierPiece& x, const BezierPiece& y) noexcept {
+    return x.degree == y.degree && x.lo <= y.lo && y.hi <= x.hi && (x.lo < y.lo || y.hi < x.hi);
+}
+
+// The same with a piece of lower degree raised to the other's first (a copy
+// of a curve with its degree elevated), and a piece whose range holds the
+// other's cut down to it (a copy with knots inserted, split or extracted).
+bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
+    if (nests(x, y)) return coincide(x.restricted(y.lo, y.hi), y, c);
+    if (nests(y, x)) return coincide(x, y.restricted(x.lo, x.hi), c);
+    if (x.degree < y.degree) return coincide_as_is(raised_piece(x, y.degree), y, c);
+    if (y.degree < x.degree) return coincide_as_is(x, raised_piece(y, x.degree), c);
+    return coincide_as_is(x, y, c);
 }
 
 // The fractions along a straight piece (degree 1, even weights) between
@@ -441,11 +460,15 @@ private:
         if (!sizes) return;
         // Pieces that coincide within confusion (one curve against itself or
         // a piece of it, piece for piece as the curves have them) are one
-        // contact run: one seed, nothing to halve.
+        // contact run: one seed, nothing to halve. Only the extrema search
+        // takes a piece nested in the other's range so: the crossings search
+        // halves it, which finds the run's ends, where it is reported.
         // Past the halving budget (contact runs of pieces made differently,
         // at a confusion near rounding) every pair left is seeded as it is,
         // so that the search always ends.
-        if (halvings_ >= budget_ || (depth == 0 && ends_meet(ba, bb, c_) && coincide(pa, pb, c_))) {
+        if (halvings_ >= budget_ ||
+            (depth == 0 && (ends_meet(ba, bb, c_) || (mode == SeedMode::Extrema && (nests(pa, pb) || nests(pb, pa)))) &&
+             coincide(pa, pb, c_))) {
             seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
             return;
         }
@@ -482,7 +505,12 @@ private:
         // Apart cones whose polynomials did not meet in the pair are
         // halved further (the meeting point, if any, is near a side or the
         // parametrisation is uneven) until the chords part or they meet.
-        if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH) {
+        // Pieces within confusion of their chords, or whose minima can only
+        // be one family of equal minima (arcs of circles about one axis: a
+        // contact run where they lie within confusion of each other), need
+        // one seed.
+        if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH ||
+            (pa.degree == 2 && pb.degree == 2 && one_distance_pair(pa, pb))) {
             seed_at_chords(pa, pb, f);
             return std::nullopt;
         }
@@ -510,6 +538,12 @@ private:
             return std::nullopt;
         }
         if (extrema_leaf(pa, ba, pb, bb, d, depth, count == StationaryCount::Several)) return std::nullopt;
+        // A pair whose minima can only be one family of equal minima needs
+        // one seed in its valley, not halving along it.
+        if (one_distance_pair(pa, pb)) {
+            seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+            return std::nullopt;
+        }
         return d;
     }
 
@@ -804,8 +838,11 @@ private:
         const PieceBounds b = PieceBounds::of(p);
         if (!keep(b.box, b.dirs, b.legs, p.lo, p.hi)) return;
         const double d = b.diagonal();
-        const bool leaf = mode_ == SeedMode::Crossings ? (b.deviation <= confusion_ || narrow(b))
-                                                       : (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d);
+        // A piece all at one distance from the point needs one start, not
+        // halving down to leaves.
+        const bool leaf = mode_ == SeedMode::Crossings
+                              ? (b.deviation <= confusion_ || narrow(b))
+                              : (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d || keeps_distance_from(p, p_));
         if (leaf || depth >= MAX_DEPTH) {
             const Vector3D chord = b.last - b.first;
             const double c2 = squared_magnitude(chord);

@@ -18,12 +18,15 @@
 //   otherwise it, a far pair convex along each parameter, and pairs of small
 //   or straight pieces stop with one seed box each, and such a leaf within
 //   confusion of itself is also searched for crossings as above (touching
-//   curves can cross closer together than a leaf). Minima on the sides of
-//   the parameter rectangle are the business of corner_minima.
+//   curves can cross closer together than a leaf). A pair whose minima can
+//   only be one family of equal minima (piece_families.hpp: coaxial circles,
+//   a piece at one distance from a line) stops with one seed too. Minima on
+//   the sides of the parameter rectangle are the business of corner_minima.
 // - Either search halves at most a budget of pairs (a base and a share per
 //   piece), then seeds every pair left as it is, and seeds coinciding pieces
-//   (one curve against itself or a piece of it) once: it always ends. A
-//   confusion that is NaN or below zero counts as zero.
+//   (one curve against itself, a piece of it or its copy of raised degree)
+//   once: it always ends. A confusion that is NaN or below zero counts as
+//   zero.
 
 #include <cstddef>
 #include <cstdint>

@@ -399,4 +399,23 @@ std::array<double, 2> dot_bounds(const BoundingBox3D& dirs, const BoundingBox3D&
     return {lo, hi};
 }
 
+BezierPiece raised_piece(const BezierPiece& p, std::size_t degree) noexcept {
+    BezierPiece out = p;
+    for (std::size_t n = p.degree; n < std::min(degree, PIECE_CAPACITY - 1); ++n) {
+        // Degree n to n + 1: q_i = (i / (n + 1))·p_{i−1} + (1 − i / (n + 1))·p_i.
+        const BezierPiece low = out;
+        const double dn = static_cast<double>(n + 1);
+        for (std::size_t i = 0; i <= n + 1; ++i) {
+            const double f = static_cast<double>(i) / dn;
+            for (std::size_t c = 0; c < 4; ++c) {
+                const double before = i > 0 ? low.h[i - 1][c] : 0.0;
+                const double here = i <= n ? low.h[i][c] : 0.0;
+                out.h[i][c] = f * before + (1.0 - f) * here;
+            }
+        }
+        out.degree = n + 1;
+    }
+    return out;
+}
+
 }  // namespace tavrilon

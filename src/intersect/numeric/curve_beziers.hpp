@@ -29,6 +29,10 @@ namespace tavrilon {
 // Bezier pieces converted on demand).
 bool large_spline(const BSplineCurve3D& spline) noexcept;
 
+// The piece raised to `degree` (none above PIECE_CAPACITY − 1; a piece of
+// that degree or more as it is), its curve and parametrisation unchanged.
+BezierPiece raised_piece(const BezierPiece& p, std::size_t degree) noexcept;
+
 // What the bounds of a piece say: the box of its Cartesian control points,
 // the chord from its first to its last point, how far the control points
 // stray from the chord, and the box of the unit directions of its control

@@ -419,27 +419,6 @@ bool concave_along_x(std::span<const Vector3D> x, std::span<const Vector3D> y, d
     return high < -ROUNDING * (scale + offset);
 }
 
-// The piece raised to degree 5 (its curve unchanged), so that quartics and
-// quintics take the bounds of two quintics.
-BezierPiece raised_to_quintic(const BezierPiece& p) noexcept {
-    BezierPiece out = p;
-    for (std::size_t n = p.degree; n < STATIONARY_DEGREE; ++n) {
-        // Degree n to n + 1: q_i = (i / (n + 1))·p_{i−1} + (1 − i / (n + 1))·p_i.
-        const BezierPiece low = out;
-        const double dn = static_cast<double>(n + 1);
-        for (std::size_t i = 0; i <= n + 1; ++i) {
-            const double f = static_cast<double>(i) / dn;
-            for (std::size_t c = 0; c < 4; ++c) {
-                const double before = i > 0 ? low.h[i - 1][c] : 0.0;
-                const double here = i <= n ? low.h[i][c] : 0.0;
-                out.h[i][c] = f * before + (1.0 - f) * here;
-            }
-        }
-        out.degree = n + 1;
-    }
-    return out;
-}
-
 // f.template operator()<P, Q>() for degrees p and q from 1 to 3.
 template <class F>
 auto with_cubic_degrees(std::size_t p, std::size_t q, F&& f) {
@@ -615,7 +594,7 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
                                                                  return kinds.template operator()<P, Q>(a, b);
                                                              })
                                         : kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(
-                                              raised_to_quintic(a), raised_to_quintic(b));
+                                              raised_piece(a, STATIONARY_DEGREE), raised_piece(b, STATIONARY_DEGREE));
     return bounded == StationaryCount::Unknown ? along : bounded;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "curves/bspline/bspline_editing.hpp"
+#include "curves/conversion.hpp"
 #include "intersect/numeric/bezier_pair_seeds.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_image.hpp"
@@ -168,6 +169,50 @@ TEST(SpanSeedsTest, OverlapsEndAtAnyConfusion) {
                 if (other != &piece) {
                     // Coinciding pieces: one seed per pair of them.
                     EXPECT_LE(seeds.size(), 16u) << confusion;
+                }
+            }
+        }
+    }
+}
+
+// Copies of one curve (raised in degree, with knots inserted, extracted) and
+// curves whose minima form one family of equal minima (concentric and
+// coaxial circles, a segment along a circle's axis) take a few seeds per pair
+// of pieces (one, and one or two more for pieces meeting at a shared knot),
+// in either order and either search (copies with knots inserted or
+// extracted in the extrema search: the crossings search halves them to find
+// the ends of the run): none is halved along its overlap or its family.
+TEST(SpanSeedsTest, CopiesAndFamiliesTakeAFewSeedsPerPairOfPieces) {
+    const BSplineCurve3D c = bspline(3, {P(0, 0, 0), P(1, 2, 0), P(2, -1, 1), P(3, 1, 0), P(4, 0, 2)},
+                                     {0, 0, 0, 0, 0.5, 1, 1, 1, 1});
+    const auto circle = [](Point3D centre, Vector3D normal, double r) {
+        return to_bspline(*Circle3D::make(centre, normal, r)).value();
+    };
+    const Vector3D z{0.0, 0.0, 1.0};
+    const Vector3D diagonal{1.0, 1.0, 0.0};
+    // The pairs with pieces nested in the other's ranges come second.
+    const std::vector<std::pair<CurveArg, CurveArg>> pairs{
+        {whole(c), whole(elevate_degree(c, 1).value())},
+        {whole(circle(P(0, 0, 0), z, 3.0)), whole(circle(P(0, 0, 0), z, 1.0))},
+        {whole(circle(P(0, 0, 1), z, 2.0)), whole(circle(P(0, 0, 0), z, 1.0))},
+        {trimmed(line(P(-3, -3, 0), diagonal), 0.0, 8.0), whole(circle(P(0, 0, 0), diagonal, 1.0))},
+        {whole(c), whole(refine_knots(c, std::vector<double>{0.1, 0.25, 0.7}).value())},
+        {whole(c), whole(extract(c, 0.2, 0.7).value())},
+    };
+    const std::size_t nested = 4;
+    for (const double confusion : {1e-7, 1e-4}) {
+        const Tolerance tol{confusion, 1e-12, 1e-9};
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            for (const bool swap : {false, true}) {
+                const CurveArg& a = swap ? pairs[k].second : pairs[k].first;
+                const CurveArg& b = swap ? pairs[k].first : pairs[k].second;
+                const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a));
+                const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b));
+                ASSERT_TRUE(pa && pb);
+                for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
+                    if (k >= nested && mode == SeedMode::Crossings) continue;
+                    EXPECT_LE(bezier_pair_seeds(*pa, *pb, mode, tol).size(), 3 * pa->size() * pb->size())
+                        << k << " " << confusion << " " << swap;
                 }
             }
         }

@@ -1,0 +1,185 @@
+// Curve pairs that share geometry (concentric circles, a line along a circle's
+// axis, a curve against its own B-spline image or elevated copy) beside the
+// same shapes moved to cross, and whole lines beside the same lines trimmed to
+// a window. Each "Crossing" or "Trimmed" row is the yardstick of the row above.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "curves/bspline/bspline_editing.hpp"
+#include "curves/conversion.hpp"
+#include "intersect/numeric/curve_curve.hpp"
+#include "intersect/numeric/curve_curve_minima.hpp"
+#include "values/transform.hpp"
+
+namespace {
+
+using namespace tavrilon;
+
+constexpr Vector3D kZ{0.0, 0.0, 1.0};
+constexpr Vector3D kX{1.0, 0.0, 0.0};
+
+Curve3D circle(Point3D center, Vector3D normal, double radius) {
+    return Curve3D(*Circle3D::make(center, normal, radius));
+}
+
+Curve3D line(Point3D origin, Vector3D direction) { return Curve3D(*Line3D::make(origin, direction)); }
+
+CurveArg trimmed_line(Point3D origin, Vector3D direction) {
+    return CurveArg(*TrimmedCurve3D::make(line(origin, direction), -10.0, 10.0));
+}
+
+Curve3D unit_circle_spline(Vector3D offset) {
+    return Curve3D(to_bspline(*Circle3D::make({0.0, 0.0, 0.0}, kZ, 1.0))->transformed(Transform::translation(offset)));
+}
+
+// A clamped planar cubic of 12 poles waving across the x axis.
+BSplineCurve3D waving_cubic() {
+    std::vector<Point3D> poles;
+    for (int i = 0; i < 12; ++i) poles.push_back({i - 5.5, 1.5 * std::sin(1.1 * i), 0.0});
+    std::vector<double> knots;
+    std::vector<std::uint32_t> mults;
+    for (int i = 0; i <= 9; ++i) {
+        knots.push_back(i / 9.0);
+        mults.push_back(i == 0 || i == 9 ? 4 : 1);
+    }
+    return *BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), false);
+}
+
+Curve3D elevated_cubic(Vector3D offset) {
+    return Curve3D(elevate_degree(waving_cubic(), 1)->transformed(Transform::translation(offset)));
+}
+
+Curve3D parabola() { return Curve3D(*Parabola3D::make({0.0, 0.0, 0.0}, kZ, kX, 1.0)); }
+
+void extrema(benchmark::State& state, const CurveArg& a, const CurveArg& b) {
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = curve_curve_minima(a, b, tol).minima().size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["minima"] = static_cast<double>(found);
+}
+
+void crossings(benchmark::State& state, const CurveArg& a, const CurveArg& b) {
+    const Tolerance tol;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = intersect_curve_curve(a, b, tol).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["hits"] = static_cast<double>(found);
+}
+
+// Circles of radius 3 and 1 about one centre: every pair of points on a common
+// ray is a minimum.
+void BM_FamilyConcentricCircles(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 3.0), circle({0.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_FamilyConcentricCirclesCrossing(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 3.0), circle({3.0, 0.0, 0.0}, kZ, 1.0));
+}
+BENCHMARK(BM_FamilyConcentricCircles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FamilyConcentricCirclesCrossing)->Unit(benchmark::kMicrosecond);
+
+// A whole line along the axis of a unit circle: the circle is all at distance 1.
+void BM_FamilyLineAlongCircleAxis(benchmark::State& state) {
+    extrema(state, line({-3.0, -3.0, 0.0}, {1.0, 1.0, 0.0}), circle({0.0, 0.0, 0.0}, {1.0, 1.0, 0.0}, 1.0));
+}
+void BM_FamilyLineAlongCircleAxisCrossing(benchmark::State& state) {
+    extrema(state, line({-3.0, -3.0, 1.0}, {1.0, 1.0, 0.0}), circle({0.0, 0.0, 0.0}, {1.0, 1.0, 0.0}, 1.0));
+}
+BENCHMARK(BM_FamilyLineAlongCircleAxis)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FamilyLineAlongCircleAxisCrossing)->Unit(benchmark::kMicrosecond);
+
+// The unit circle against its own rational B-spline image.
+void BM_OverlapCircleOwnSplineExtrema(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), unit_circle_spline({0.0, 0.0, 0.0}));
+}
+void BM_OverlapCircleOwnSplineExtremaCrossing(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), unit_circle_spline({1.0, 0.0, 0.0}));
+}
+void BM_OverlapCircleOwnSplineHits(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), unit_circle_spline({0.0, 0.0, 0.0}));
+}
+void BM_OverlapCircleOwnSplineHitsCrossing(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), unit_circle_spline({1.0, 0.0, 0.0}));
+}
+BENCHMARK(BM_OverlapCircleOwnSplineExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapCircleOwnSplineExtremaCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapCircleOwnSplineHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapCircleOwnSplineHitsCrossing)->Unit(benchmark::kMicrosecond);
+
+// A cubic against its copy elevated to degree 4, and against itself.
+void BM_OverlapCubicElevatedExtrema(benchmark::State& state) {
+    extrema(state, Curve3D(waving_cubic()), elevated_cubic({0.0, 0.0, 0.0}));
+}
+void BM_OverlapCubicElevatedExtremaCrossing(benchmark::State& state) {
+    extrema(state, Curve3D(waving_cubic()), elevated_cubic({0.5, 0.0, 0.0}));
+}
+void BM_OverlapCubicElevatedHits(benchmark::State& state) {
+    crossings(state, Curve3D(waving_cubic()), elevated_cubic({0.0, 0.0, 0.0}));
+}
+void BM_OverlapCubicElevatedHitsCrossing(benchmark::State& state) {
+    crossings(state, Curve3D(waving_cubic()), elevated_cubic({0.5, 0.0, 0.0}));
+}
+void BM_OverlapCubicItselfExtrema(benchmark::State& state) {
+    extrema(state, Curve3D(waving_cubic()), Curve3D(waving_cubic()));
+}
+BENCHMARK(BM_OverlapCubicElevatedExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapCubicElevatedExtremaCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapCubicElevatedHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapCubicElevatedHitsCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapCubicItselfExtrema)->Unit(benchmark::kMicrosecond);
+
+// Whole lines against curves, each beside the same line trimmed to [-10, 10].
+void BM_WholeLineCircleHits(benchmark::State& state) {
+    crossings(state, line({0.0, 0.0, 0.0}, kX), circle({0.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_WholeLineCircleHitsTrimmed(benchmark::State& state) {
+    crossings(state, trimmed_line({0.0, 0.0, 0.0}, kX), circle({0.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_WholeLineCircleExtrema(benchmark::State& state) {
+    extrema(state, line({0.0, 3.0, 0.0}, kX), circle({0.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_WholeLineCircleExtremaTrimmed(benchmark::State& state) {
+    extrema(state, trimmed_line({0.0, 3.0, 0.0}, kX), circle({0.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_WholeLineCubicHits(benchmark::State& state) {
+    crossings(state, line({0.0, 0.0, 0.0}, kX), Curve3D(waving_cubic()));
+}
+void BM_WholeLineCubicHitsTrimmed(benchmark::State& state) {
+    crossings(state, trimmed_line({0.0, 0.0, 0.0}, kX), Curve3D(waving_cubic()));
+}
+void BM_WholeLineCubicExtrema(benchmark::State& state) {
+    extrema(state, line({0.0, 0.0, 0.0}, kX), Curve3D(waving_cubic()));
+}
+void BM_WholeLineCubicExtremaTrimmed(benchmark::State& state) {
+    extrema(state, trimmed_line({0.0, 0.0, 0.0}, kX), Curve3D(waving_cubic()));
+}
+void BM_WholeLineParabolaHits(benchmark::State& state) { crossings(state, line({0.0, 0.0, 0.0}, kX), parabola()); }
+void BM_WholeLineParabolaHitsTrimmed(benchmark::State& state) {
+    crossings(state, trimmed_line({0.0, 0.0, 0.0}, kX), parabola());
+}
+void BM_WholeLineParabolaExtrema(benchmark::State& state) { extrema(state, line({0.0, 0.0, 0.0}, kX), parabola()); }
+void BM_WholeLineParabolaExtremaTrimmed(benchmark::State& state) {
+    extrema(state, trimmed_line({0.0, 0.0, 0.0}, kX), parabola());
+}
+BENCHMARK(BM_WholeLineCircleHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineCircleHitsTrimmed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineCircleExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineCircleExtremaTrimmed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineCubicHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineCubicHitsTrimmed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineCubicExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineCubicExtremaTrimmed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineParabolaHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineParabolaHitsTrimmed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineParabolaExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineParabolaExtremaTrimmed)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

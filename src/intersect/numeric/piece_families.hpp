@@ -1,0 +1,31 @@
+#pragma once
+// Pairs of Bezier pieces whose distance minima can only be one family of
+// equal minima: one piece, a circular arc, keeps one distance from the whole
+// line of a straight piece (a circle about that line), or from the whole
+// circle of another circular arc (circles about one axis), to within
+// rounding. Along the other piece the distance from a point of the first
+// then turns only at the point's nearest and farthest points on that line or
+// circle, and the nearest ones all lie at that one distance: every minimum
+// inside the pair is a member of one family, so the pair need not be halved
+// to find them.
+//
+// The bounds are sound: a rational piece's squared distance from an axis is
+// a convex combination of the ratios of the Bernstein coefficients of its
+// numerator and of its weight squared, and its height along the axis one of
+// its control points' heights.
+
+#include "bspline/span_bezier.hpp"
+
+namespace tavrilon {
+
+// Whether the minima of the distance inside the pair can only be one family
+// of equal minima (as above), in either order of the pieces. Pieces of degree
+// above 5, or with weights that are not positive, are never such a pair.
+bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept;
+
+// Whether every point of a piece, a circular arc, lies at one distance from
+// p, to within rounding (p on its axis): each is a minimum of the distance
+// from p if one is.
+bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept;
+
+}  // namespace tavrilon

@@ -1,0 +1,146 @@
+// Pairs of Bezier pieces whose minima can only be one family of equal
+// minima: arcs of coaxial circles and a piece against a line it keeps one
+// distance from are recognised at every scale and far from the origin; pairs
+// that miss that by a hair are not. Wherever a pair is recognised, an oracle
+// written here (the distance sampled on a fine grid of the pair, each sample
+// that is lowest along both parameters among its neighbours) finds every
+// minimum at one distance. A raised piece traces the same points.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "bspline/de_casteljau.hpp"
+#include "curves/conversion.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
+#include "intersect/numeric/piece_families.hpp"
+#include "numeric_support.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+// The pieces of a curve argument, in order.
+std::vector<BezierPiece> pieces_of(const CurveArg& c) {
+    const std::optional<CurvePieces> p = CurvePieces::of(c, ParamDomain::of(c));
+    EXPECT_TRUE(p.has_value());
+    std::vector<BezierPiece> out;
+    if (p) {
+        for (std::size_t i = 0; i < p->size(); ++i) out.push_back(p->piece(i));
+    }
+    return out;
+}
+
+std::vector<BezierPiece> circle_pieces(Point3D centre, Vector3D normal, double radius) {
+    return pieces_of(whole(Curve3D(to_bspline(*Circle3D::make(centre, normal, radius)).value())));
+}
+
+std::vector<BezierPiece> segment_pieces(Point3D from, Point3D to) {
+    return pieces_of(trimmed(Curve3D(*Line3D::make(from, to - from)), 0.0, distance(from, to)));
+}
+
+// The point of a piece at x in [0, 1] of its own parameter.
+Point3D at(const BezierPiece& p, double x) {
+    std::array<HomogeneousPoint, PIECE_CAPACITY> q;
+    for (std::size_t i = 0; i <= p.degree; ++i) q[i] = p.h[i];
+    return de_casteljau::cartesian(de_casteljau::value(q, p.degree, x));
+}
+
+// The distances at the grid samples that are lowest among their eight
+// neighbours, inside the pair.
+std::vector<double> grid_minima(const BezierPiece& a, const BezierPiece& b) {
+    constexpr int N = 200;
+    std::vector<Point3D> pa;
+    std::vector<Point3D> pb;
+    for (int k = 0; k <= N; ++k) {
+        pa.push_back(at(a, static_cast<double>(k) / N));
+        pb.push_back(at(b, static_cast<double>(k) / N));
+    }
+    std::vector<double> out;
+    for (int i = 1; i < N; ++i) {
+        for (int j = 1; j < N; ++j) {
+            const double d = distance(pa[i], pb[j]);
+            bool lowest = true;
+            for (int di = -1; di <= 1 && lowest; ++di) {
+                for (int dj = -1; dj <= 1 && lowest; ++dj) {
+                    if ((di != 0 || dj != 0) && distance(pa[i + di], pb[j + dj]) < d) lowest = false;
+                }
+            }
+            if (lowest) out.push_back(d);
+        }
+    }
+    return out;
+}
+
+struct FamilyCase {
+    const char* name;
+    std::vector<BezierPiece> a;
+    std::vector<BezierPiece> b;
+    bool every_pair;  // each pair recognised, else none
+};
+
+std::vector<FamilyCase> cases_at(double scale, Vector3D off) {
+    const auto p = [&](double x, double y, double z) { return Point3D{x * scale, y * scale, z * scale} + off; };
+    const Vector3D z{0.0, 0.0, 1.0};
+    const Vector3D tilted{1e-6, 0.0, 1.0};
+    const Vector3D diagonal{1.0, 1.0, 0.0};
+    return {
+        {"concentric circles", circle_pieces(p(0, 0, 0), z, 3.0 * scale), circle_pieces(p(0, 0, 0), z, scale), true},
+        {"coaxial circles", circle_pieces(p(0, 0, 0), z, 2.0 * scale), circle_pieces(p(0, 0, 0.5), z, scale), true},
+        {"a circle and itself", circle_pieces(p(0, 0, 0), z, scale), circle_pieces(p(0, 0, 0), z, scale), true},
+        {"a segment along a circle's axis", segment_pieces(p(-3, -3, 0), p(3, 3, 0)),
+         circle_pieces(p(0, 0, 0), diagonal, scale), true},
+        {"a segment beside a circle's axis", segment_pieces(p(-3, -3, 1e-6), p(3, 3, 1e-6)),
+         circle_pieces(p(0, 0, 0), diagonal, scale), false},
+        {"circles about axes a hair apart", circle_pieces(p(0, 0, 0), z, 3.0 * scale),
+         circle_pieces(p(1e-6, 0, 0), z, scale), false},
+        {"circles about tilted axes", circle_pieces(p(0, 0, 0), z, 3.0 * scale),
+         circle_pieces(p(0, 0, 0), tilted, scale), false},
+        {"crossing circles", circle_pieces(p(0, 0, 0), z, scale), circle_pieces(p(1, 0, 0), z, scale), false},
+    };
+}
+
+TEST(PieceFamilies, RecognisedOnlyWhereOneDistanceHolds) {
+    for (const double scale : {1.0, 0x1p-20, 0x1p20}) {
+        for (const Vector3D off : {Vector3D{0.0, 0.0, 0.0}, Vector3D{1e6, -2e6, 3e5}}) {
+            for (const FamilyCase& c : cases_at(scale, off * scale)) {
+                for (const BezierPiece& x : c.a) {
+                    for (const BezierPiece& y : c.b) {
+                        EXPECT_EQ(one_distance_pair(x, y), c.every_pair) << c.name << " at scale " << scale;
+                        EXPECT_EQ(one_distance_pair(y, x), c.every_pair) << c.name << " swapped";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PieceFamilies, EveryMinimumOfARecognisedPairLiesAtOneDistance) {
+    for (const FamilyCase& c : cases_at(1.0, {0.0, 0.0, 0.0})) {
+        if (!c.every_pair) continue;
+        for (const BezierPiece& x : c.a) {
+            for (const BezierPiece& y : c.b) {
+                const std::vector<double> minima = grid_minima(x, y);
+                for (const double d : minima) EXPECT_NEAR(d, minima.front(), 1e-9) << c.name;
+            }
+        }
+    }
+}
+
+TEST(PieceFamilies, RaisedPieceTracesTheSamePoints) {
+    const std::vector<BezierPiece> arcs = circle_pieces({1.0, 2.0, 3.0}, {0.3, -0.2, 1.0}, 2.0);
+    for (const std::size_t degree : {2u, 3u, 5u}) {
+        const BezierPiece raised = raised_piece(arcs[1], degree);
+        EXPECT_EQ(raised.degree, degree);
+        for (int k = 0; k <= 16; ++k) {
+            const double x = k / 16.0;
+            EXPECT_LE(distance(at(raised, x), at(arcs[1], x)), 1e-14);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrilon::itest
