@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_count.hpp"
 #include "curves/bspline/bspline_editing.hpp"
 #include "curves/conversion.hpp"
 #include "intersect/numeric/curve_curve.hpp"
@@ -57,22 +58,12 @@ Curve3D parabola() { return Curve3D(*Parabola3D::make({0.0, 0.0, 0.0}, kZ, kX, 1
 
 void extrema(benchmark::State& state, const CurveArg& a, const CurveArg& b) {
     const Tolerance tol;
-    std::size_t found = 0;
-    for (auto _ : state) {
-        found = curve_curve_minima(a, b, tol).minima().size();
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["minima"] = static_cast<double>(found);
+    bench::time_counted(state, "minima", [&] { return curve_curve_minima(a, b, tol).minima().size(); });
 }
 
 void crossings(benchmark::State& state, const CurveArg& a, const CurveArg& b) {
     const Tolerance tol;
-    std::size_t found = 0;
-    for (auto _ : state) {
-        found = intersect_curve_curve(a, b, tol).size();
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["hits"] = static_cast<double>(found);
+    bench::time_counted(state, "hits", [&] { return intersect_curve_curve(a, b, tol).size(); });
 }
 
 // Circles of radius 3 and 1 about one centre: every pair of points on a common

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench_count.hpp"
 #include "intersect/numeric/curve_surface.hpp"
 #include "surfaces/surface_conversion.hpp"
 
@@ -61,12 +62,7 @@ CurveArg polyline(double z) {
 }
 
 void run(benchmark::State& state, const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
-    std::size_t found = 0;
-    for (auto _ : state) {
-        found = intersect_curve_surface(curve, surface, tol).size();
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["hits"] = static_cast<double>(found);
+    bench::time_counted(state, "hits", [&] { return intersect_curve_surface(curve, surface, tol).size(); });
 }
 
 void BM_OnSurfaceCircleSphere(benchmark::State& state) {
