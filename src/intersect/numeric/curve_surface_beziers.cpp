@@ -227,6 +227,18 @@ struct Implicit {
         double level = 0.0;
     };
 
+    // The inner and level bands of a piece whose control points reach `m`
+    // from the frame origin. The distance from the surface is |z| on the
+    // plane and |F| / (ρ + r) <= |F| / r on the sphere and the cylinder (ρ the
+    // distance from the centre or the axis).
+    void proof_bands(double m, Bands& bands) const noexcept {
+        const double rounding = ROUNDING_ULPS * std::numeric_limits<double>::epsilon() *
+                                (m + std::abs(r) + origin_reach);
+        bands.inner = kind == PlaneKind ? confusion
+                                        : (kind == SphereKind || kind == CylinderKind ? confusion * r : 0.0);
+        bands.level = kind == PlaneKind ? rounding : 2.0 * rounding * (m + std::abs(r));
+    }
+
     // w^k F(C) over a piece, and w^k, in plain Bernstein form, with the bands.
     // False when the box of the piece's control points stays clear of the
     // surface (clear_of), or when a weight is not positive or a point not
@@ -267,13 +279,7 @@ struct Implicit {
         if (!finite || clear_of(lo, hi)) return false;
         const double c = confusion;
         double& band = bands.outer;
-        // The distance from the surface is |z| on the plane and |F| / (ρ + r)
-        // <= |F| / r on the sphere and the cylinder (ρ the distance from the
-        // centre or the axis).
-        const double rounding = ROUNDING_ULPS * std::numeric_limits<double>::epsilon() *
-                                (m + std::abs(r) + origin_reach);
-        bands.inner = kind == PlaneKind ? c : (kind == SphereKind || kind == CylinderKind ? c * r : 0.0);
-        bands.level = kind == PlaneKind ? rounding : 2.0 * rounding * (m + std::abs(r));
+        proof_bands(m, bands);
         // Σ over i + j = k of the products of the squared terms, in one pass.
         const auto squares = [&](auto&& term) {
             g.n = wk.n = 2 * n + 1;
