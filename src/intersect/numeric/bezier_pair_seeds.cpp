@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "bspline/de_casteljau.hpp"
+#include "intersect/numeric/bezier_families.hpp"
 #include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_sides.hpp"
-#include "intersect/numeric/piece_families.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/one_sided_minimum.hpp"

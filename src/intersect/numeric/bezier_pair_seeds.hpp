@@ -19,7 +19,7 @@
 //   or straight pieces stop with one seed box each, and such a leaf within
 //   confusion of itself is also searched for crossings as above (touching
 //   curves can cross closer together than a leaf). A pair whose minima can
-//   only be one family of equal minima (piece_families.hpp: coaxial circles,
+//   only be one family of equal minima (bezier_families.hpp: coaxial circles,
 //   a piece at one distance from a line) stops with one seed too. Minima on
 //   the sides of the parameter rectangle are the business of corner_minima.
 // - Either search halves at most a budget of pairs (a base and a share per

@@ -7,10 +7,10 @@
 #include <utility>
 #include <variant>
 
+#include "intersect/numeric/bezier_on_patch.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
-#include "intersect/numeric/piece_on_patch.hpp"
 #include "intersect/numeric/surface_poles.hpp"
 #include "math/newton_3d.hpp"
 #include "math/stationary_slack.hpp"

@@ -18,7 +18,7 @@
 //
 // A piece proven to lie within confusion of the surface throughout (the
 // implicit polynomial inside the band that proves it, for a plane, a sphere
-// or a cylinder; a bound over the piece against a patch, piece_on_patch) is a
+// or a cylinder; a bound over the piece against a patch, bezier_on_patch) is a
 // stretch, searched no further where the distance stays level along it. The
 // hits and stretches go to one_per_contact (curve_surface_contacts), which
 // reports each contact once. A hit is taken on to where the curve meets the

@@ -1,4 +1,4 @@
-#include "intersect/numeric/piece_families.hpp"
+#include "intersect/numeric/bezier_families.hpp"
 
 #include <algorithm>
 #include <array>

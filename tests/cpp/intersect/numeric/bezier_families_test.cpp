@@ -16,8 +16,8 @@
 
 #include "bspline/de_casteljau.hpp"
 #include "curves/conversion.hpp"
+#include "intersect/numeric/bezier_families.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
-#include "intersect/numeric/piece_families.hpp"
 #include "numeric_support.hpp"
 
 namespace tavrilon::itest {

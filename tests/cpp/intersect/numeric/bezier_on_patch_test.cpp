@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bspline/span_bezier.hpp"
+#include "intersect/numeric/bezier_on_patch.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/piece_on_patch.hpp"
 #include "numeric_support.hpp"
 #include "surfaces/surface_conversion.hpp"
 

@@ -1,4 +1,4 @@
-#include "intersect/numeric/piece_on_patch.hpp"
+#include "intersect/numeric/bezier_on_patch.hpp"
 
 #include <algorithm>
 #include <array>
