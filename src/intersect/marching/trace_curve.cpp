@@ -279,17 +279,6 @@ std::optional<Accepted> normal_step(const WalkPair& pair, double sense, const Tr
 // A walk under way: where it is and how it steps there, and what it has
 // passed.
 struct Walk {
-    Walk(double sign_, const TracedPoint& start_, std::optional<std::size_t> sibling_,
-         std::vector<TracedPoint>& points_, const SurfaceD1& da0, const SurfaceD1& db0)
-        : sign(sign_),
-          start(start_),
-          sibling(sibling_),
-          points(points_),
-          at(points_.back()),
-          da(da0),
-          db(db0),
-          sense(sign_) {}
-
     double sign;
     const TracedPoint& start;
     std::optional<std::size_t> sibling;
@@ -315,7 +304,7 @@ struct Walk {
     bool beside = false;
     // The walk runs along N_A × N_B times this: `sign`, turned over at
     // each node the walk passes.
-    double sense;
+    double sense = 1.0;
     // Where the walk last turned back from a crease it only touched.
     bool stayed = false;
     Point3D stayed_at{};
@@ -402,6 +391,19 @@ public:
     Walker(const TracedCurves& traced, const Surface& a, const Surface& b, const MarchLimits& limits)
         : pair_{traced, a, b, limits} {}
 
+    // Walks from the seed `origin` (derivatives da, db there) as `launch`
+    // sets off, into `points`; only the seed where the walk cannot set off.
+    WalkEnd walk_from(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign, bool upward,
+                      std::optional<std::size_t> sibling, std::vector<TracedPoint>& points) const {
+        const std::optional<Launch> from = launch(origin, da, db, sign, upward);
+        if (!from) {
+            points.push_back(origin);
+            return {};
+        }
+        return walk(from->sign, from->start, from->da, from->db, sibling, points);
+    }
+
+private:
     // Walks direction `sign` from `start` into `points` (which begin with the
     // start). `sibling` is the fragment of the other direction, already
     // stored; the walk never joins its start, where both begin.
@@ -410,7 +412,14 @@ public:
         points.push_back(start);
         points.back().tangent = start.tangent * sign;
         points.back().node = true;
-        Walk w(sign, start, sibling, points, da0, db0);
+        Walk w{.sign = sign,
+               .start = start,
+               .sibling = sibling,
+               .points = points,
+               .at = points.back(),
+               .da = da0,
+               .db = db0,
+               .sense = sign};
         w.rate = rates(w.da, w.db, w.at.tangent);
         for (std::size_t k = 0; k < 4; ++k) w.regions[k] = region_of(pair_.limits, k, w.at.at[k], !(w.rate[k] < 0.0));
         w.h = step_rule::first(pair_.limits.longest_step_along(start.at, w.rate), pair_.limits.confusion);
@@ -448,7 +457,6 @@ public:
         return Launch{dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, start, out->da, out->db};
     }
 
-private:
     // One try of a step of length w.h from w.at.
     TAVRILON_FORCE_INLINE Tried step(Walk& w) const {
         const Vector3D step = w.at.tangent * w.h;
@@ -721,6 +729,39 @@ private:
 
 }  // namespace
 
+std::optional<TracedPoint> halfway(const WalkPair& pair, const TracedPoint& p, const TracedPoint& q,
+                                   const std::optional<NearStart>& near, const std::optional<ParamQuad>& start) {
+    const Vector3D chord = q.point - p.point;
+    const double len = magnitude(chord);
+    if (!(len > 0.0)) return std::nullopt;
+    const Vector3D along = chord * (1.0 / len);
+    const Point3D mid = p.point + chord * 0.5;
+    const StepPlane across{mid, along};
+    std::optional<MeetingPoint> x;
+    const double meeting = pair.limits.meeting(min_ignoring_nan(p.crossing, q.crossing));
+    if (near) {
+        x = meet_near(pair.a, pair.b, near->guess, near->da, near->db, across, meeting);
+    } else if (start) {
+        x = meet_at(pair.a, pair.b, *start, across, meeting);
+    } else {
+        ParamQuad guess{};
+        for (std::size_t k = 0; k < 4; ++k) guess[k] = 0.5 * (p.at[k] + q.at[k]);
+        x = meet_at(pair.a, pair.b, guess, across, meeting);
+    }
+    if (!x) return std::nullopt;
+    const Point3D m = x->a.point;
+    // Halfway along a smooth step the curve runs about along the chord:
+    // it turns off it by no more than the ends do.
+    const std::optional<CurveDirection> t = curve_direction(x->a, x->b, pair.limits.angular);
+    if (!t) return std::nullopt;
+    if (distance(m, mid) > bulge_allowance(p, q) + pair.limits.same_curve_at(t->crossing)) return std::nullopt;
+    const Vector3D tm = dot(t->tangent, along) < 0.0 ? -t->tangent : t->tangent;
+    if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
+        return std::nullopt;
+    }
+    return traced_point(m, x->b.point, x->at, tm, *t, false, false);
+}
+
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
                                             const ParamQuad& at, const MarchLimits& limits, double least) {
     std::optional<TracedSegment> found;
@@ -839,12 +880,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     // Forward, then backward unless the forward walk closed a loop; from a
     // seed on a crease, up over it and down.
     std::vector<TracedPoint> forward;
-    WalkEnd forward_end{};
-    if (const std::optional<Launch> up = walker.launch(origin, da, db, 1.0, true)) {
-        forward_end = walker.walk(up->sign, up->start, up->da, up->db, std::nullopt, forward);
-    } else {
-        forward.push_back(origin);
-    }
+    const WalkEnd forward_end = walker.walk_from(origin, da, db, 1.0, true, std::nullopt, forward);
     // A forward walk that took no step leaves the backward one to close the
     // loop on the seed.
     const bool stub = forward.size() == 1 && forward_end.kind == WalkEnd::Kind::Stopped;
@@ -857,13 +893,8 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     if (forward_end.stalled) traced.mark_stalled({f, 1});
 
     std::vector<TracedPoint> backward;
-    WalkEnd backward_end{};
-    if (const std::optional<Launch> down = walker.launch(origin, da, db, -1.0, false)) {
-        backward_end = walker.walk(down->sign, down->start, down->da, down->db,
-                                   stub ? std::nullopt : std::optional<std::size_t>(f), backward);
-    } else {
-        backward.push_back(origin);
-    }
+    const WalkEnd backward_end = walker.walk_from(origin, da, db, -1.0, false,
+                                                  stub ? std::nullopt : std::optional<std::size_t>(f), backward);
     // A backward walk that took no step leaves the seed an open end, where a
     // walk from elsewhere along the same branch may join. Where it stalled,
     // the curve turns back beside the seed: the end is marked so, and seeds

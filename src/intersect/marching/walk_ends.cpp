@@ -127,6 +127,20 @@ ParamQuad across_join(const MarchLimits& limits, const TracedPoint& at, const Tr
     return guess;
 }
 
+// The point p as a corner reached from `before` and left towards `beyond`:
+// arrival and departure, each along its chord; none where a chord has no
+// length.
+std::optional<std::array<TracedPoint, 2>> corner_at(TracedPoint p, Point3D before, Point3D beyond) {
+    const std::optional<Vector3D> in = normalized(p.point - before);
+    const std::optional<Vector3D> out = normalized(beyond - p.point);
+    if (!in || !out) return std::nullopt;
+    p.corner = true;
+    TracedPoint departure = p;
+    p.tangent = *in;
+    departure.tangent = *out;
+    return std::array<TracedPoint, 2>{p, departure};
+}
+
 // Round the tip of a hairpin between a stalled walk's last point and
 // another's stalled end the curve turns back through the plane across
 // the middle of the gap, off the chord by about half the gap for a round
@@ -146,15 +160,10 @@ bool turn_at_tip(TracedPoint tip, const TracedPoint& end, std::vector<TracedPoin
     if (!(depth >= TIP_DEPTH_SHARE * distance(last, end.point)) || !(depth >= TIP_CONFUSIONS * confusion)) {
         return false;
     }
-    const std::optional<Vector3D> in = normalized(tip.point - last);
-    const std::optional<Vector3D> out = normalized(end.point - tip.point);
-    if (!in || !out) return false;
     tip.node = true;
-    tip.corner = true;
-    TracedPoint departure = tip;
-    tip.tangent = *in;
-    departure.tangent = *out;
-    const std::array<TracedPoint, 3> added{tip, departure, end};
+    const std::optional<std::array<TracedPoint, 2>> corner = corner_at(tip, last, end.point);
+    if (!corner) return false;
+    const std::array<TracedPoint, 3> added{(*corner)[0], (*corner)[1], end};
     points.insert(points.end(), added.begin(), added.end());
     return true;
 }
@@ -166,17 +175,10 @@ void corner_at_end(const WalkPair& pair, FragmentEnd best, const TracedPoint& at
     reach_end(pair, best, at, points);
     const Fragment& f = pair.traced.fragments()[best.fragment];
     if (points.size() < 2 || f.points.size() < 2) return;
-    TracedPoint& arrival = points.back();
-    const Point3D before = points[points.size() - 2].point;
     const Point3D beyond = best.end == 0 ? f.points[1].point : f.points[f.points.size() - 2].point;
-    const std::optional<Vector3D> in = normalized(arrival.point - before);
-    const std::optional<Vector3D> out = normalized(beyond - arrival.point);
-    if (in && out) {
-        arrival.tangent = *in;
-        arrival.corner = true;
-        TracedPoint departure = arrival;
-        departure.tangent = *out;
-        points.push_back(departure);
+    if (const auto corner = corner_at(points.back(), points[points.size() - 2].point, beyond)) {
+        points.back() = (*corner)[0];
+        points.push_back((*corner)[1]);
     }
 }
 
