@@ -533,7 +533,7 @@ private:
             w.points.push_back(*middle);
             // A loop from a seed on a crease comes round to it over that
             // crease.
-            if (!w.sibling && w.points.size() >= 7 && closes(w.start, w.at, *end, w.reach, w.turned, w.da, w.db)) {
+            if (closes(w, *end, w.turned, w.da, w.db)) {
                 close_over_crease(w, exit, *end);
                 return {Tried::Kind::Ended, {WalkEnd::Kind::Closed, {}}};
             }
@@ -625,8 +625,7 @@ private:
             w.h = step_rule::after_error(w.h, error, pair_.limits.fit_tolerance());
             return {Tried::Kind::Again};
         }
-        if (!w.sibling && w.points.size() >= 7 &&
-            closes(w.start, w.at, next->point, w.reach, w.turned + next->theta, next->da, next->db)) {
+        if (closes(w, next->point, w.turned + next->theta, next->da, next->db)) {
             close_at_start(w);
             return {Tried::Kind::Ended, {WalkEnd::Kind::Closed, {}}};
         }
@@ -698,17 +697,20 @@ private:
                                    pair_.limits.fit_tolerance());
     }
 
-    // Whether the chord from `at` to `next` passes the start within its
-    // bulge allowance after the walk has been farther from the start than
-    // twice that, or has turned round (the walk has come round), with the
-    // start's parameters by the chord's (derivatives da, db near it): a
-    // stretch on another fold of a surface passing by the start does not
-    // close the loop.
-    TAVRILON_FORCE_INLINE bool closes(const TracedPoint& start, const TracedPoint& at, const TracedPoint& next,
-                                      double reach, double turned, const SurfaceD1& da,
+    // Whether a walk of seven points at least that set off first (with no
+    // sibling) closes on its start with a step to `next`, having `turned` by
+    // then: the chord from w.at to `next` passes the start within its bulge
+    // allowance after the walk has been farther from the start than twice
+    // that, or has turned round (the walk has come round), with the start's
+    // parameters by the chord's (derivatives da, db near it): a stretch on
+    // another fold of a surface passing by the start does not close the loop.
+    TAVRILON_FORCE_INLINE bool closes(const Walk& w, const TracedPoint& next, double turned, const SurfaceD1& da,
                                       const SurfaceD1& db) const noexcept {
+        if (w.sibling || w.points.size() < 7) return false;
+        const TracedPoint& start = w.start;
+        const TracedPoint& at = w.at;
         const double allowance = bulge_allowance(at, next) + pair_.limits.same_curve_at(next.crossing);
-        if (!(reach > 2.0 * allowance) && !(turned > HALF_TURN)) return false;
+        if (!(w.reach > 2.0 * allowance) && !(turned > HALF_TURN)) return false;
         if (!(TracedCurves::distance_to_segment(start.point, at.point, next.point) <= allowance)) return false;
         return !start_on_another_fold(start, at, next, allowance, da, db);
     }
