@@ -153,7 +153,7 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
 
 }  // namespace
 
-PieceOnPatch::Foot PieceOnPatch::foot(double t, double u, double v, const PatchNetView& view, int steps) const {
+BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const PatchNetView& view, int steps) const {
     const Point3D c = curve_.point(t);
     const double unit = unit_;
     for (int k = 0; k < steps; ++k) {
@@ -189,7 +189,7 @@ PieceOnPatch::Foot PieceOnPatch::foot(double t, double u, double v, const PatchN
     return {u, v, magnitude(unit * (surface_.eval_point(u, v) - c))};
 }
 
-std::array<double, 4> PieceOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
+std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
                                             double v) const {
     constexpr double R = 0.6180339887498949;
     double a = piece.lo;
@@ -221,7 +221,7 @@ std::array<double, 4> PieceOnPatch::nearest(const BezierPiece& piece, const Patc
                             : std::array<double, 4>{x2, f2.u, f2.v, f2.gap};
 }
 
-std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
+std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
                                                     double u, double v) const {
     if (view.rows + view.cols > PIECE_CAPACITY || !(view.u1 > view.u0) || !(view.v1 > view.v0)) return std::nullopt;
     const auto local_u = [&](double x) { return (x - view.u0) / (view.u1 - view.u0); };
@@ -230,7 +230,7 @@ std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, co
     if (!(first.gap <= distance)) return std::nullopt;
     const Foot last = foot(piece.hi, first.u, first.v, view);
     if (!(last.gap <= distance)) return std::nullopt;
-    LyingPiece out{first.u, first.v, last.u, last.v, first.gap, first.gap, piece.lo, first.u, first.v};
+    LyingBezier out{first.u, first.v, last.u, last.v, first.gap, first.gap, piece.lo, first.u, first.v};
     const auto sampled = [&](double t, const Foot& f) {
         if (f.gap < out.least_gap) out = {out.u_lo, out.v_lo, out.u_hi, out.v_hi, f.gap, out.largest_gap, t, f.u, f.v};
         out.largest_gap = std::max(out.largest_gap, f.gap);

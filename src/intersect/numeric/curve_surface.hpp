@@ -58,6 +58,6 @@ private:
 CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
 // The hits of intersect_curve_surface as a list.
-std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
+std::vector<CurveSurfaceHit> curve_surface_hit_list(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -406,11 +406,11 @@ public:
                    std::vector<ImplicitStretch>& stretches)
         : f_(f), curve_(curve), out_(out), stretches_(stretches) {}
 
-    void piece(const BezierPiece& p) {
+    void bezier(const BezierPiece& p) {
         if (f_.order() * p.degree + 1 <= SMALL) {
-            piece_of<SMALL>(p);
+            bezier_of<SMALL>(p);
         } else {
-            piece_of<MAX_COEFFICIENTS>(p);
+            bezier_of<MAX_COEFFICIENTS>(p);
         }
     }
 
@@ -419,7 +419,7 @@ private:
     static constexpr std::size_t SMALL = 13;
 
     template <std::size_t CAP>
-    void piece_of(const BezierPiece& p) {
+    void bezier_of(const BezierPiece& p) {
         if (p.degree != degree_) {
             degree_ = p.degree;
             binomials(degree_, in_);
@@ -630,7 +630,7 @@ public:
         v_domain_ = surface.v_bounds();
     }
 
-    void run(const CurvePieces& pieces) {
+    void run(const CurveBeziers& pieces) {
         const std::size_t patches = tree_.patch_count();
         std::vector<double> scratch(len_ * 4, 0.0);
         const BoundingBox3D whole = scaled(pieces.levels().back()[0].box, unit_);
@@ -640,14 +640,14 @@ public:
             if (pbox.gap(whole) > confusion_) continue;
             bool written = false;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
-                const std::size_t block = i / CurvePieces::BLOCK;
+                const std::size_t block = i / CurveBeziers::BLOCK;
                 if (pbox.gap(scaled(pieces.levels()[0][block].box, unit_)) > confusion_) {
-                    i = (block + 1) * CurvePieces::BLOCK - 1;
+                    i = (block + 1) * CurveBeziers::BLOCK - 1;
                     continue;
                 }
-                BezierPiece piece = pieces.piece(i);
+                BezierPiece piece = pieces.bezier(i);
                 to_unit(piece, unit_);
-                const PieceBounds pb = PieceBounds::of(piece);
+                const BezierBounds pb = BezierBounds::of(piece);
                 // No bound holds for a weight that is not positive or a point
                 // that is not finite.
                 if (!pb.finite) continue;
@@ -751,7 +751,7 @@ private:
 
     // Whether a curve piece's leg cone stays well away from every tangent
     // plane of the patch: then the two meet at most once.
-    static bool transversal(const PieceBounds& pb, const NetBounds& nb) {
+    static bool transversal(const BezierBounds& pb, const NetBounds& nb) {
         if (!nb.cones || !(pb.spread == 0.0) || !(pb.cos_spread > NARROW_COS)) return false;
         const DirectionCone& cu = nb.cones->u;
         const DirectionCone& cv = nb.cones->v;
@@ -985,10 +985,10 @@ private:
     // the pair holds: then it is one stretch, searched no further, with the
     // crossing Newton finds in the pair unless the distance stays level along
     // it (where the curve lies on the surface).
-    bool lies_on(const BezierPiece& piece, const PieceBounds& pb, const NetBounds& nb, const NetView& view) {
+    bool lies_on(const BezierPiece& piece, const BezierBounds& pb, const NetBounds& nb, const NetView& view) {
         if (!patch_box_.encloses(pb.first) || !patch_box_.encloses(pb.last)) return false;
-        const PieceOnPatch on_patch(surface_, curve_, unit_);
-        const std::optional<LyingPiece> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
+        const BezierOnPatch on_patch(surface_, curve_, unit_);
+        const std::optional<LyingBezier> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
                                                                  0.5 * (view.v0 + view.v1));
         if (!l) return false;
         const bool level = l->largest_gap - l->least_gap <= rounding_of(pb.box.largest_magnitude(), l->largest_gap);
@@ -1006,7 +1006,7 @@ private:
 
     // `asked`: whether the piece was asked to lie on the patch before (its
     // answer, against the whole patch, holds for every part of the net).
-    void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth, bool asked = false) {
+    void pair(const BezierPiece& piece, const BezierBounds& pb, const NetView& view, int depth, bool asked = false) {
         const NetBounds nb = bounds(view.net);
         if (pb.box.gap(nb.box) > confusion_) return;
         if (!met_points_.empty() && at_met_pole(pb.box)) return;
@@ -1030,8 +1030,8 @@ private:
             BezierPiece low;
             BezierPiece high;
             piece.halve(low, high);
-            pair(low, PieceBounds::of(low), view, depth + 1);
-            pair(high, PieceBounds::of(high), view, depth + 1);
+            pair(low, BezierBounds::of(low), view, depth + 1);
+            pair(high, BezierBounds::of(high), view, depth + 1);
             return;
         }
         std::vector<double>& first = buffers_[static_cast<std::size_t>(2 * depth + 2)];
@@ -1121,7 +1121,7 @@ namespace {
 // the pairs of pieces and patches of a B-spline surface; with the stretches
 // either proves to lie on the surface. False for a surface with neither.
 TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& surface, const Tolerance& tol,
-                                       const CurvePieces& pieces, const CurveEvaluator& eval,
+                                       const CurveBeziers& pieces, const CurveEvaluator& eval,
                                        const BoundingBox3D& curve_box, double unit, FoundContacts& found) {
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
         std::vector<Candidate> candidates;
@@ -1129,8 +1129,8 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
         ImplicitSearch search(*f, eval, candidates, stretches);
         BezierPiece piece;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            pieces.piece_into(i, piece);
-            search.piece(piece);
+            pieces.bezier_into(i, piece);
+            search.bezier(piece);
         }
         for (const Candidate& c : candidates) {
             const Point3D p = curve.eval_point(c.t);
@@ -1153,17 +1153,17 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
 
 }  // namespace
 
-std::optional<PieceContacts> piece_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
     // Neither search reads the leg directions of the tree or the corners.
-    const std::optional<CurvePieces> pieces = CurvePieces::of(curve, domain, false);
+    const std::optional<CurveBeziers> pieces = CurveBeziers::of(curve, domain, false);
     if (!pieces) return std::nullopt;
     const CurveEvaluator eval(curve);
     const BoundingBox3D& curve_box = pieces->levels().back()[0].box;
     // Hits lie on the curve: distances between them are measured in a unit
     // fitted to its coordinates.
     const double unit = length_unit(curve_box.largest_magnitude());
-    PieceContacts out;
+    BezierContacts out;
     if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, out.found)) return std::nullopt;
     out.unit = unit;
     out.diagonal = magnitude(scaled(curve_box, unit).diagonal());
