@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "math/golden_section.hpp"
+
 namespace tavrilon {
 
 namespace {
@@ -191,34 +193,16 @@ BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const Patc
 
 std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
                                             double v) const {
-    constexpr double R = 0.6180339887498949;
-    double a = piece.lo;
-    double b = piece.hi;
-    double x1 = b - R * (b - a);
-    double x2 = a + R * (b - a);
-    Foot f1 = foot(x1, u, v, view);
-    Foot f2 = foot(x2, f1.u, f1.v, view);
     // A touch is resolved along the curve to about the square root of what
     // doubles resolve of its distance: far finer than this is not seen.
     const double resolved = NEAREST_RESOLUTION * (piece.hi - piece.lo);
-    while (b - a > resolved) {
-        if (f1.gap <= f2.gap) {
-            b = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = b - R * (b - a);
-            f1 = foot(x1, f2.u, f2.v, view);
-        } else {
-            a = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = a + R * (b - a);
-            f2 = foot(x2, f1.u, f1.v, view);
-        }
-        if (!(x1 > a && x2 < b && x1 <= x2)) break;
-    }
-    return f1.gap <= f2.gap ? std::array<double, 4>{x1, f1.u, f1.v, f1.gap}
-                            : std::array<double, 4>{x2, f2.u, f2.v, f2.gap};
+    const GoldenPoint<Foot> best = golden_section(
+        piece.lo, piece.hi, Foot{u, v, 0.0}, [&](double x, const Foot& from) { return foot(x, from.u, from.v, view); },
+        [](const Foot& f) { return f.gap; },
+        [&](int k, double a, double b, double x1, double x2) {
+            return b - a > resolved && (k == 0 || (x1 > a && x2 < b && x1 <= x2));
+        });
+    return {best.x, best.value.u, best.value.v, best.value.gap};
 }
 
 std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,

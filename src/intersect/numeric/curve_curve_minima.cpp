@@ -15,10 +15,10 @@
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
-#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
+#include "math/stationary_slack.hpp"
 
 namespace tavrilon {
 

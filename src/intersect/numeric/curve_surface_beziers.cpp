@@ -12,6 +12,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/surface_poles.hpp"
+#include "math/golden_section.hpp"
 #include "math/newton_3d.hpp"
 #include "math/stationary_slack.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
@@ -550,29 +551,11 @@ private:
             const double g = magnitude(f_.gradient(x));
             return std::abs(f_.value(x)) / (g > 0.0 ? g : 1.0);
         };
-        constexpr double R = 0.6180339887498949;
-        double a = lo;
-        double b = hi;
-        double x1 = b - R * (b - a);
-        double x2 = a + R * (b - a);
-        double f1 = gap(x1);
-        double f2 = gap(x2);
-        for (int k = 0; k < 60 && b - a > 1e-15 * (std::abs(a) + 1.0); ++k) {
-            if (f1 <= f2) {
-                b = x2;
-                x2 = x1;
-                f2 = f1;
-                x1 = b - R * (b - a);
-                f1 = gap(x1);
-            } else {
-                a = x1;
-                x1 = x2;
-                f1 = f2;
-                x2 = a + R * (b - a);
-                f2 = gap(x2);
-            }
-        }
-        double t = f1 <= f2 ? x1 : x2;
+        const auto same = [](double x) { return x; };
+        double t = golden_section(
+                       lo, hi, 0.0, [&](double x, double) { return gap(x); }, same,
+                       [](int k, double a, double b, double, double) { return k < 60 && b - a > 1e-15 * (std::abs(a) + 1.0); })
+                       .x;
         if (gap(lo) < gap(t)) t = lo;
         if (gap(hi) < gap(t)) t = hi;
         out_.push_back({t, false});
