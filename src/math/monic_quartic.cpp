@@ -37,15 +37,7 @@ bool in_range(double c) noexcept {
 
 // The roots of y^2 + b y + c when both are real and distinct; starts for
 // the polish, so the discriminant is taken plainly.
-bool real_pair(double b, double c, double* out) noexcept {
-    const double d = b * b - 4.0 * c;
-    if (!(d > 0.0)) return false;
-    const double q = (b + std::copysign(std::sqrt(d), b)) * (-0.5);
-    if (q == 0.0) return false;
-    out[0] = q;
-    out[1] = c / q;
-    return true;
-}
+bool real_pair(double b, double c, double* out) noexcept { return distinct_real_pair(b, c, b * b - 4.0 * c, out); }
 
 // The four roots, unrefined, from Ferrari's split; false when the split does
 // not give four real roots. Depressed quartic u^4 + p u^2 + q u + r with

@@ -22,13 +22,7 @@ constexpr double kSettled = 0x1p-26;
 
 // The roots of y^2 + b y + c when both are real and distinct.
 bool real_pair(double b, double c, double* out) noexcept {
-    const double d = monic_discriminant(b, c);
-    if (!(d > 0.0)) return false;
-    const double q = (b + std::copysign(std::sqrt(d), b)) * (-0.5);
-    if (q == 0.0) return false;
-    out[0] = q;
-    out[1] = c / q;
-    return true;
+    return distinct_real_pair(b, c, monic_discriminant(b, c), out);
 }
 
 }  // namespace

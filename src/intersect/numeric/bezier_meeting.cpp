@@ -134,7 +134,8 @@ std::optional<std::array<double, 2>> meet(double x, double y, Eval&& eval) {
 }  // namespace
 
 void bezier_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
-    basis::with_degree<5>(p.degree, [&](auto d) { point_tangent<basis::fixed_count<decltype(d)>>(p, x, point, tangent); });
+    basis::with_degree<5>(p.degree,
+                          [&](auto d) { point_tangent<basis::fixed_count<decltype(d)>>(p, x, point, tangent); });
 }
 
 std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {

@@ -192,7 +192,7 @@ BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const Patc
 }
 
 std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
-                                            double v) const {
+                                             double v) const {
     // A touch is resolved along the curve to about the square root of what
     // doubles resolve of its distance: far finer than this is not seen.
     const double resolved = NEAREST_RESOLUTION * (piece.hi - piece.lo);
@@ -205,8 +205,8 @@ std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const Pat
     return {best.x, best.value.u, best.value.v, best.value.gap};
 }
 
-std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
-                                                    double u, double v) const {
+std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view,
+                                                      double distance, double u, double v) const {
     if (view.rows + view.cols > PIECE_CAPACITY || !(view.u1 > view.u0) || !(view.v1 > view.v0)) return std::nullopt;
     const auto local_u = [&](double x) { return (x - view.u0) / (view.u1 - view.u0); };
     const auto local_v = [&](double x) { return (x - view.v0) / (view.v1 - view.v0); };

@@ -479,7 +479,8 @@ private:
     // point is found or ruled out, or its pieces are within confusion of
     // their chords; else the pair's sizes, to halve it.
     TAVRILON_FORCE_INLINE std::optional<Sizes> crossings_open(const BezierPiece& pa, const BezierBounds& ba,
-                                                              const BezierPiece& pb, const BezierBounds& bb, int depth) {
+                                                              const BezierPiece& pb, const BezierBounds& bb,
+                                                              int depth) {
         const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
         const bool apart = cones_apart(ba, bb);
         // A pair that meets at most once and holds a meeting point known
@@ -1002,8 +1003,8 @@ private:
 
 }  // namespace
 
-std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode, const Tolerance& tol,
-                                       std::span<const SeedPair> known) {
+std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
+                                       const Tolerance& tol, std::span<const SeedPair> known) {
     if (a.size() == 0 || b.size() == 0) return {};
     return PairSearch(a, b, mode, tol, known).run();
 }

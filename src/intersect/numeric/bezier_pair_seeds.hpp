@@ -76,8 +76,8 @@ struct SeedBox {
 
 // `known`: meeting points found already (Crossings), so that a pair that
 // meets at most once and holds one is not searched again.
-std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode, const Tolerance& tol,
-                                       std::span<const SeedPair> known = {});
+std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
+                                       const Tolerance& tol, std::span<const SeedPair> known = {});
 
 // The local minima with one parameter at a corner or a finite end of its curve
 // (where the distance need not be smooth): for each such parameter of either

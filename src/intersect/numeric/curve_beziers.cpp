@@ -111,8 +111,8 @@ BezierBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
 }  // namespace
 
 BezierBounds BezierBounds::of(const BezierPiece& piece, bool directions) noexcept {
-    return basis::with_degree<3>(
-        piece.degree, [&](auto d) { return bounds_of<basis::fixed_count<decltype(d)>>(piece, directions); });
+    return basis::with_degree<3>(piece.degree,
+                                 [&](auto d) { return bounds_of<basis::fixed_count<decltype(d)>>(piece, directions); });
 }
 
 namespace {

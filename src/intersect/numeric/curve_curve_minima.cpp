@@ -170,8 +170,8 @@ void drop_boxes_found(std::vector<SeedBox>& boxes, std::span<const CurveCurveExt
 // The crossings the grid seeds found (`minima`), on the curves (`near`) and
 // in the parameters of the pieces' forms (`known`): the subdivision need not
 // search for them again.
-void crossings_found(std::span<const RefinedMinimum> minima, const BezierForm& fa, const BezierForm& fb, double confusion,
-                     std::vector<CurveCurveExtremum>& near, std::vector<SeedPair>& known) {
+void crossings_found(std::span<const RefinedMinimum> minima, const BezierForm& fa, const BezierForm& fb,
+                     double confusion, std::vector<CurveCurveExtremum>& near, std::vector<SeedPair>& known) {
     for (const RefinedMinimum& r : minima) {
         const CurveCurveExtremum& m = r.extremum;
         if (m.distance <= confusion) {
@@ -308,7 +308,7 @@ bool cut_artefact(const CurveArg& c, const ParamDomain& window, double x, const 
                                ? Bounds1D{y - 0.5 * other_domain.period(), y + 0.5 * other_domain.period()}
                                : Bounds1D{other_domain.lo(), other_domain.hi()};
     const NearestFoot foot = nearest_foot(c.eval_point(inside), CurveEvaluator(other), y, range.lo, range.hi,
-                                        CUT_PROBE_STEPS);
+                                          CUT_PROBE_STEPS);
     const double rounding = rounding_of(std::max(reach_of(j.point), reach_of(q)), magnitude(d));
     return foot.gap < magnitude(d) - rounding;
 }
@@ -323,11 +323,13 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const PairStraightness straight{la, lb};
     // Curves with Bezier pieces of their own need no searched forms.
     if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
-        return CurveCurveExtrema::by_distance(general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, true));
+        return CurveCurveExtrema::by_distance(
+            general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, true));
     }
     const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
     if (!pair) {
-        return CurveCurveExtrema::by_distance(general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, false));
+        return CurveCurveExtrema::by_distance(
+            general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, false));
     }
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;

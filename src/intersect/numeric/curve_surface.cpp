@@ -251,7 +251,7 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
 }  // namespace
 
 std::vector<CurveSurfaceHit> curve_surface_hit_list(const CurveArg& curve, const Surface& surface,
-                                                   const Tolerance& tol) {
+                                                    const Tolerance& tol) {
     std::vector<CurveSurfaceHit> hits = anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
     report_parameters(surface, hits, tol);
     return hits;

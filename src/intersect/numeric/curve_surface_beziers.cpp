@@ -554,7 +554,9 @@ private:
         const auto same = [](double x) { return x; };
         double t = golden_section(
                        lo, hi, 0.0, [&](double x, double) { return gap(x); }, same,
-                       [](int k, double a, double b, double, double) { return k < 60 && b - a > 1e-15 * (std::abs(a) + 1.0); })
+                       [](int k, double a, double b, double, double) {
+                           return k < 60 && b - a > 1e-15 * (std::abs(a) + 1.0);
+                       })
                        .x;
         if (gap(lo) < gap(t)) t = lo;
         if (gap(hi) < gap(t)) t = hi;
@@ -972,7 +974,7 @@ private:
         if (!patch_box_.encloses(pb.first) || !patch_box_.encloses(pb.last)) return false;
         const BezierOnPatch on_patch(surface_, curve_, unit_);
         const std::optional<LyingBezier> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
-                                                                 0.5 * (view.v0 + view.v1));
+                                                                  0.5 * (view.v0 + view.v1));
         if (!l) return false;
         const bool level = l->largest_gap - l->least_gap <= rounding_of(pb.box.largest_magnitude(), l->largest_gap);
         stretches_.push_back(
@@ -1136,7 +1138,8 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
 
 }  // namespace
 
-std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface,
+                                                   const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
     // Neither search reads the leg directions of the tree or the corners.
     const std::optional<CurveBeziers> pieces = CurveBeziers::of(curve, domain, false);

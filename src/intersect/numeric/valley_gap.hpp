@@ -22,7 +22,7 @@ struct NearestFoot {
 // steps on the foot of the perpendicular from `t`, each kept in the range:
 // at most the distance at t, with the parameter where it was found.
 inline NearestFoot nearest_foot(Point3D p, const CurveEvaluator& b, double t, double t_lo, double t_hi, int steps = 3,
-                              bool downhill = false) {
+                                bool downhill = false) {
     const double lo = std::min(t_lo, t_hi);
     const double hi = std::max(t_lo, t_hi);
     CurveJet j = b.jet(t);
@@ -87,9 +87,9 @@ inline bool near_on_way(const CurveEvaluator& a, const CurveEvaluator& b, double
     }
     const auto nearer = [](NearestFoot x, NearestFoot y) { return y.gap < x.gap ? y : x; };
     const NearestFoot on_b = nearer(nearest_foot(pa, b, t, t0, t1, 3, true),
-                                   nearest_foot(pa, b, feet.t, t0, t1, FOLLOW_STEPS, true));
+                                    nearest_foot(pa, b, feet.t, t0, t1, FOLLOW_STEPS, true));
     const NearestFoot on_a = nearer(nearest_foot(pb, a, s, s0, s1, 3, true),
-                                   nearest_foot(pb, a, feet.s, s0, s1, FOLLOW_STEPS, true));
+                                    nearest_foot(pb, a, feet.s, s0, s1, FOLLOW_STEPS, true));
     feet = {on_a.t, on_b.t};
     return on_b.gap <= c && on_a.gap <= c;
 }

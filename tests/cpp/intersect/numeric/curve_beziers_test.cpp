@@ -167,7 +167,7 @@ TEST(CurveBeziersTest, CornersAreWhereTheCurveTurns) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->size(), 1u);
     EXPECT_FALSE(CurveBeziers::of(whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)),
-                                 ParamDomain::of(whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)))));
+                                  ParamDomain::of(whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)))));
 }
 
 // A trimmed B-spline's pieces cover exactly its range.

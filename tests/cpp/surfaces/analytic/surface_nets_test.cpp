@@ -54,7 +54,8 @@ std::vector<T> to_vector(std::span<const T> items) {
 }
 
 Point3D evaluate(const SurfaceNet& net, double u, double v) {
-    const Direction du(net.u_degree(), net.u_knots(), net.u_multiplicities(), net.u_basis.pole_count(), net.u_periodic());
+    const Direction du(net.u_degree(), net.u_knots(), net.u_multiplicities(), net.u_basis.pole_count(),
+                       net.u_periodic());
     const Direction dv(net.v_degree(), net.v_knots(), net.v_multiplicities(), net.v_count(), net.v_periodic());
     const std::vector<double> bu = du.basis(u);
     const std::vector<double> bv = dv.basis(v);
