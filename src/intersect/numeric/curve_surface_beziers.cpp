@@ -11,6 +11,7 @@
 #include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/scaled_bernstein.hpp"
 #include "intersect/numeric/surface_poles.hpp"
 #include "math/golden_section.hpp"
 #include "math/newton_3d.hpp"
@@ -67,24 +68,8 @@ void to_unit(BezierPiece& piece, double unit) noexcept {
 // and a piece of degree p.
 constexpr std::size_t MAX_COEFFICIENTS = 4 * (PIECE_CAPACITY - 1) + 1;
 
-// A Bernstein polynomial of at most CAP coefficients; in scaled form
-// (coefficient i times C(n, i)) a product is a plain convolution.
 template <std::size_t CAP>
-struct Poly {
-    std::array<double, CAP> c;
-    std::size_t n = 0;  // coefficient count
-};
-
-template <std::size_t CAP>
-Poly<CAP> product(const Poly<CAP>& a, const Poly<CAP>& b) noexcept {
-    Poly<CAP> out;
-    out.n = a.n + b.n - 1;
-    std::fill_n(out.c.begin(), out.n, 0.0);
-    for (std::size_t i = 0; i < a.n; ++i) {
-        for (std::size_t j = 0; j < b.n; ++j) out.c[i + j] += a.c[i] * b.c[j];
-    }
-    return out;
-}
+using Poly = ScaledBernstein<CAP>;
 
 // a + f·b, for b no longer than a.
 template <std::size_t CAP>
