@@ -131,7 +131,6 @@ public:
     const Distinct& distinct() const;
     std::span<const double> knots() const { return distinct().knots; }
     std::span<const std::uint32_t> multiplicities() const { return distinct().multiplicities; }
-    bool has_distinct_cache() const noexcept { return distinct_.has_value(); }
 
     // [flat[p], flat[m - p - 1]] when open, [flat[0], flat[m - 1]] when periodic.
     Domain domain() const noexcept;

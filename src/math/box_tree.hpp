@@ -53,8 +53,6 @@ public:
     struct Node {
         BoundingBox3D box;
         std::variant<Leaf, Inner> kind;
-
-        bool is_leaf() const noexcept { return std::holds_alternative<Leaf>(kind); }
     };
 
     // A node waiting in the search queue with its distance from the point.

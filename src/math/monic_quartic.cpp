@@ -7,6 +7,7 @@
 
 #include "math/depressed_quartic.hpp"
 #include "math/exact_arithmetic.hpp"
+#include "math/root_separation.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -28,10 +29,6 @@ constexpr double kResolventSettled = 0x1p-20;
 // was taken from a point close enough to land on the root rounded.
 constexpr int kSteps = 6;
 constexpr double kPolished = 0x1p-40;
-// How many times the tolerance's width two neighbours must be apart, and how
-// far (h - width)^4 must clear the evaluation noise.
-constexpr double kApart = 4.0;
-constexpr double kNoiseMargin = 256.0;
 
 bool in_range(double c) noexcept {
     const double m = std::fabs(c);
@@ -40,15 +37,7 @@ bool in_range(double c) noexcept {
 
 // The roots of y^2 + b y + c when both are real and distinct; starts for
 // the polish, so the discriminant is taken plainly.
-bool real_pair(double b, double c, double* out) noexcept {
-    const double d = b * b - 4.0 * c;
-    if (!(d > 0.0)) return false;
-    const double q = (b + std::copysign(std::sqrt(d), b)) * (-0.5);
-    if (q == 0.0) return false;
-    out[0] = q;
-    out[1] = c / q;
-    return true;
-}
+bool real_pair(double b, double c, double* out) noexcept { return distinct_real_pair(b, c, b * b - 4.0 * c, out); }
 
 // The four roots, unrefined, from Ferrari's split; false when the split does
 // not give four real roots. Depressed quartic u^4 + p u^2 + q u + r with
@@ -168,34 +157,15 @@ std::optional<SeparatedQuarticRoots> separated_monic_quartic(std::span<const dou
     if (!kept) return std::nullopt;
     if (!(x[0] < x[1] && x[1] < x[2] && x[2] < x[3])) return std::nullopt;
 
-    // p changes sign, clear of its evaluation noise, across each root: the
-    // four intervals between these points hold one real root each, and a
-    // quartic has no more. Neighbours are also far beyond the widths at
-    // which Scaled::finish would join them: the tolerance, and the distance
-    // the noise can move a root ((h - width)^4 against the noise at their
-    // midpoint).
+    // Four roots and no more, each clear of the others (root_separation.hpp);
+    // the noise is Scaled::noise_bound's, unrolled.
     const std::array<double, 4> magnitudes{std::fabs(a[0]), std::fabs(a[1]), std::fabs(a[2]), std::fabs(a[3])};
-    double sign = 1.0;
-    const auto changes_sign = [&](double at) {
-        // Scaled::noise_bound, unrolled.
+    const auto noise = [&](double at) {
         const double ay = std::fabs(at);
-        const double noise = ((((ay + magnitudes[3]) * ay + magnitudes[2]) * ay + magnitudes[1]) * ay + magnitudes[0]) *
-                             0x1p-50;
-        const bool clear = s.value(at) * sign > noise;
-        sign = -sign;
-        return clear ? noise : -1.0;
+        return ((((ay + magnitudes[3]) * ay + magnitudes[2]) * ay + magnitudes[1]) * ay + magnitudes[0]) * 0x1p-50;
     };
-    if (changes_sign(x[0] - (x[1] - x[0])) < 0.0) return std::nullopt;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double mid = (x[i] + x[i + 1]) * 0.5;
-        const double noise = changes_sign(mid);
-        if (noise < 0.0) return std::nullopt;
-        const double h = (x[i + 1] - x[i]) * 0.5;
-        const double width = (1.0 + std::fabs(mid)) * tol;
-        const double room = h - kApart * width;
-        if (!(room > 0.0 && (room * room) * (room * room) > kNoiseMargin * noise)) return std::nullopt;
-    }
-    if (changes_sign(x[3] + (x[3] - x[2])) < 0.0) return std::nullopt;
+    const auto value = [&](double at) { return s.value(at); };
+    if (!roots_clearly_apart(x, s.coefficients[4], s.unit, tol, value, noise)) return std::nullopt;
     return out;
 }
 

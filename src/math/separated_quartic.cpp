@@ -9,6 +9,7 @@
 #include "math/depressed_quartic.hpp"
 #include "math/exact_arithmetic.hpp"
 #include "math/factorize.hpp"
+#include "math/root_separation.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -18,20 +19,10 @@ namespace {
 // settled: the compensated polish that follows takes it to the last place.
 constexpr int kSteps = 8;
 constexpr double kSettled = 0x1p-26;
-// How many times the tolerance's width two neighbours must be apart, and
-// how far lead·(h - width)^4 must clear the evaluation noise.
-constexpr double kApart = 4.0;
-constexpr double kNoiseMargin = 256.0;
 
 // The roots of y^2 + b y + c when both are real and distinct.
 bool real_pair(double b, double c, double* out) noexcept {
-    const double d = monic_discriminant(b, c);
-    if (!(d > 0.0)) return false;
-    const double q = (b + std::copysign(std::sqrt(d), b)) * (-0.5);
-    if (q == 0.0) return false;
-    out[0] = q;
-    out[1] = c / q;
-    return true;
+    return distinct_real_pair(b, c, monic_discriminant(b, c), out);
 }
 
 }  // namespace
@@ -73,31 +64,12 @@ std::optional<SolvedPolynomial> solve_separated_quartic(std::span<const double, 
         x[i] = xi;
     }
 
-    // p changes sign, clear of its evaluation noise, across each root: the
-    // four intervals between these points hold one real root each, and a
-    // quartic has no more. Neighbours are also far beyond the widths at
-    // which Scaled::finish would join them, or Scaled::solve take them for
-    // a double root: the tolerance, and the distance the noise can move a
-    // root (lead·(h - width)^4 against the noise at their midpoint).
-    const double lead = std::fabs(s.coefficients[4]);
-    double sign = s.coefficients[4] > 0.0 ? 1.0 : -1.0;
-    const auto changes_sign = [&](double at) {
-        const double noise = s.noise_bound(at);
-        const bool clear = s.value(at) * sign > noise;
-        sign = -sign;
-        return clear ? noise : -1.0;
-    };
-    if (changes_sign(x[0] - (x[1] - x[0])) < 0.0) return std::nullopt;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const double mid = (x[i] + x[i + 1]) * 0.5;
-        const double noise = changes_sign(mid);
-        if (noise < 0.0) return std::nullopt;
-        const double h = (x[i + 1] - x[i]) * 0.5;
-        const double width = (s.unit + std::fabs(mid)) * tol;
-        const double room = h - kApart * width;
-        if (!(room > 0.0 && lead * ((room * room) * (room * room)) > kNoiseMargin * noise)) return std::nullopt;
+    // Four roots and no more, each clear of the others (root_separation.hpp).
+    if (!roots_clearly_apart(
+            x, s.coefficients[4], s.unit, tol, [&](double at) { return s.value(at); },
+            [&](double at) { return s.noise_bound(at); })) {
+        return std::nullopt;
     }
-    if (changes_sign(x[3] + (x[3] - x[2])) < 0.0) return std::nullopt;
     for (double v : x) out.roots.record(v, 1);
     return out;
 }

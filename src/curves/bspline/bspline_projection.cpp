@@ -21,6 +21,7 @@
 #include <type_traits>
 
 #include "bspline/de_casteljau.hpp"
+#include "bspline/degree_loop.hpp"
 #include "bspline/periodic_wrap.hpp"
 #include "curves/bspline/projection_polynomial.hpp"
 #include "math/bernstein_bracket.hpp"
@@ -97,12 +98,7 @@ template <class Body>
 decltype(auto) with_span_buffer(std::size_t p, Body&& body) {
     if (p < SMALL_BASIS) {
         projection_polynomial::SpanPolynomial<24> poly;
-        switch (p) {
-            case 1: return body(poly, std::integral_constant<std::size_t, 1>{});
-            case 2: return body(poly, std::integral_constant<std::size_t, 2>{});
-            case 3: return body(poly, std::integral_constant<std::size_t, 3>{});
-            default: return body(poly, p);
-        }
+        return basis::with_degree<3>(p, [&](auto degree) -> decltype(auto) { return body(poly, degree); });
     }
     projection_polynomial::SpanPolynomial<80> poly;
     return body(poly, p);

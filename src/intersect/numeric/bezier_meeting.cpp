@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "bspline/de_casteljau.hpp"
+#include "bspline/degree_loop.hpp"
 #include "bspline/homogeneous.hpp"
 #include "intersect/numeric/meeting_step.hpp"
 #include "values/platform.hpp"
@@ -132,15 +133,9 @@ std::optional<std::array<double, 2>> meet(double x, double y, Eval&& eval) {
 
 }  // namespace
 
-void piece_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
-    switch (p.degree) {
-        case 1: point_tangent<1>(p, x, point, tangent); break;
-        case 2: point_tangent<2>(p, x, point, tangent); break;
-        case 3: point_tangent<3>(p, x, point, tangent); break;
-        case 4: point_tangent<4>(p, x, point, tangent); break;
-        case 5: point_tangent<5>(p, x, point, tangent); break;
-        default: point_tangent<0>(p, x, point, tangent);
-    }
+void bezier_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
+    basis::with_degree<5>(p.degree,
+                          [&](auto d) { point_tangent<basis::fixed_count<decltype(d)>>(p, x, point, tangent); });
 }
 
 std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
@@ -158,8 +153,8 @@ std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const B
         });
     }
     return meet(x, y, [&](double f, double g, Point3D& a, Vector3D& u, Point3D& b, Vector3D& v) {
-        piece_point_tangent(pa, f, a, u);
-        piece_point_tangent(pb, g, b, v);
+        bezier_point_tangent(pa, f, a, u);
+        bezier_point_tangent(pb, g, b, v);
     });
 }
 

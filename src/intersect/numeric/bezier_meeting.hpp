@@ -12,7 +12,7 @@ namespace tavrilon {
 
 // The point and derivative (per unit of the piece's own [0, 1]) of a piece's
 // polynomial at x, which may lie outside [0, 1].
-void piece_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept;
+void bezier_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept;
 
 // At most 40 Gauss–Newton steps from (x, y), stopping after a step of at most
 // 1e-15 (|dx| + |dy|); nothing when the tangents turn parallel or a step

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "intersect/numeric/scaled_bernstein.hpp"
+#include "math/golden_section.hpp"
+
 namespace tavrilon {
 
 namespace {
@@ -23,26 +26,11 @@ constexpr int FIRST_FOOT_ITERATIONS = 3;
 constexpr double NEAREST_RESOLUTION = 0x1p-34;
 constexpr double EPS = std::numeric_limits<double>::epsilon();
 
-// A polynomial in scaled Bernstein form: coefficient i of degree n times
-// C(n, i), so that f(s) = Σ c_i s^i (1 − s)^(n − i) and a product is a plain
-// convolution.
-struct Scaled {
-    std::array<double, CAP> c;  // only the first n are written and read
-    std::size_t n = 0;          // coefficient count
-};
-
-Scaled times(const Scaled& a, const Scaled& b) noexcept {
-    Scaled out;
-    out.n = a.n + b.n - 1;
-    std::fill_n(out.c.begin(), out.n, 0.0);
-    for (std::size_t i = 0; i < a.n; ++i) {
-        for (std::size_t j = 0; j < b.n; ++j) out.c[i + j] += a.c[i] * b.c[j];
-    }
-    return out;
-}
+// The difference polynomials, in scaled Bernstein form.
+using Poly = ScaledBernstein<CAP>;
 
 // a += f·b, both of one degree (a empty at first: then it starts from zero).
-void add_scaled(Scaled& a, const Scaled& b, double f) noexcept {
+void add_scaled(Poly& a, const Poly& b, double f) noexcept {
     if (a.n == 0) std::fill_n(a.c.begin(), b.n, 0.0);
     a.n = b.n;
     for (std::size_t i = 0; i < b.n; ++i) a.c[i] += f * b.c[i];
@@ -56,25 +44,25 @@ double binomial(std::size_t n, std::size_t k) noexcept {
 
 // The Bernstein polynomials B_i^d(x(s)) (i = 0 .. d) of a quadratic path x(s)
 // with Bernstein coefficients (x0, x1, x2), each of degree 2d, scaled.
-void basis_along(const std::array<double, 3>& x, std::size_t d, std::span<Scaled> out) noexcept {
-    Scaled path;
-    Scaled rest;
+void basis_along(const std::array<double, 3>& x, std::size_t d, std::span<Poly> out) noexcept {
+    Poly path;
+    Poly rest;
     path.n = rest.n = 3;
     for (std::size_t k = 0; k < 3; ++k) {
         const double f = k == 1 ? 2.0 : 1.0;
         path.c[k] = f * x[k];
         rest.c[k] = f * (1.0 - x[k]);
     }
-    std::array<Scaled, PIECE_CAPACITY> up;
-    std::array<Scaled, PIECE_CAPACITY> down;
+    std::array<Poly, PIECE_CAPACITY> up;
+    std::array<Poly, PIECE_CAPACITY> down;
     up[0].n = down[0].n = 1;
     up[0].c[0] = down[0].c[0] = 1.0;
     for (std::size_t k = 1; k <= d; ++k) {
-        up[k] = times(up[k - 1], path);
-        down[k] = times(down[k - 1], rest);
+        up[k] = product(up[k - 1], path);
+        down[k] = product(down[k - 1], rest);
     }
     for (std::size_t i = 0; i <= d; ++i) {
-        out[i] = times(up[i], down[d - i]);
+        out[i] = product(up[i], down[d - i]);
         for (std::size_t k = 0; k < out[i].n; ++k) out[i].c[k] *= binomial(d, i);
     }
 }
@@ -100,8 +88,8 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
     const double w0 = q.h[0][3];
     const Point3D origin{q.h[0][0] / w0, q.h[0][1] / w0, q.h[0][2] / w0};
     double reach = 0.0;  // the farthest point from the origin, for rounding
-    std::array<Scaled, 4> curve;
-    for (Scaled& c : curve) c.n = p + 1;
+    std::array<Poly, 4> curve;
+    for (Poly& c : curve) c.n = p + 1;
     for (std::size_t i = 0; i <= p; ++i) {
         const double w = q.h[i][3];
         const double b = binomial(p, i);
@@ -110,13 +98,13 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
         curve[3].c[i] = b * w;
         reach = std::max(reach, std::hypot(d[0], d[1], d[2]) / w);
     }
-    std::array<Scaled, PIECE_CAPACITY> us;
-    std::array<Scaled, PIECE_CAPACITY> vs;
+    std::array<Poly, PIECE_CAPACITY> us;
+    std::array<Poly, PIECE_CAPACITY> vs;
     basis_along(alpha, m, us);
     basis_along(beta, n, vs);
-    std::array<Scaled, 4> patch;
+    std::array<Poly, 4> patch;
     for (std::size_t i = 0; i <= m; ++i) {
-        std::array<Scaled, 4> row;
+        std::array<Poly, 4> row;
         for (std::size_t j = 0; j <= n; ++j) {
             const double* x = view.net.data() + (i * view.cols + j) * view.coords;
             const double w = view.coords == 4 ? x[3] : 1.0;
@@ -124,15 +112,15 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
             reach = std::max(reach, std::hypot(d[0], d[1], d[2]) / w);
             for (std::size_t k = 0; k < 4; ++k) add_scaled(row[k], vs[j], d[k]);
         }
-        for (std::size_t k = 0; k < 4; ++k) add_scaled(patch[k], times(us[i], row[k]), 1.0);
+        for (std::size_t k = 0; k < 4; ++k) add_scaled(patch[k], product(us[i], row[k]), 1.0);
     }
     // Numerator W·c − w·s of the difference c/w − s/W, and the product w·W.
-    const Scaled weights = times(curve[3], patch[3]);
+    const Poly weights = product(curve[3], patch[3]);
     // The difference lies in the convex hull of its coefficient vectors.
-    std::array<Scaled, 3> e;
+    std::array<Poly, 3> e;
     for (std::size_t k = 0; k < 3; ++k) {
-        e[k] = times(patch[3], curve[k]);
-        add_scaled(e[k], times(curve[3], patch[k]), -1.0);
+        e[k] = product(patch[3], curve[k]);
+        add_scaled(e[k], product(curve[3], patch[k]), -1.0);
     }
     double largest = 0.0;
     for (std::size_t i = 0; i < total; ++i) {
@@ -153,7 +141,7 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
 
 }  // namespace
 
-PieceOnPatch::Foot PieceOnPatch::foot(double t, double u, double v, const PatchNetView& view, int steps) const {
+BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const PatchNetView& view, int steps) const {
     const Point3D c = curve_.point(t);
     const double unit = unit_;
     for (int k = 0; k < steps; ++k) {
@@ -189,40 +177,22 @@ PieceOnPatch::Foot PieceOnPatch::foot(double t, double u, double v, const PatchN
     return {u, v, magnitude(unit * (surface_.eval_point(u, v) - c))};
 }
 
-std::array<double, 4> PieceOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
-                                            double v) const {
-    constexpr double R = 0.6180339887498949;
-    double a = piece.lo;
-    double b = piece.hi;
-    double x1 = b - R * (b - a);
-    double x2 = a + R * (b - a);
-    Foot f1 = foot(x1, u, v, view);
-    Foot f2 = foot(x2, f1.u, f1.v, view);
+std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
+                                             double v) const {
     // A touch is resolved along the curve to about the square root of what
     // doubles resolve of its distance: far finer than this is not seen.
     const double resolved = NEAREST_RESOLUTION * (piece.hi - piece.lo);
-    while (b - a > resolved) {
-        if (f1.gap <= f2.gap) {
-            b = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = b - R * (b - a);
-            f1 = foot(x1, f2.u, f2.v, view);
-        } else {
-            a = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = a + R * (b - a);
-            f2 = foot(x2, f1.u, f1.v, view);
-        }
-        if (!(x1 > a && x2 < b && x1 <= x2)) break;
-    }
-    return f1.gap <= f2.gap ? std::array<double, 4>{x1, f1.u, f1.v, f1.gap}
-                            : std::array<double, 4>{x2, f2.u, f2.v, f2.gap};
+    const GoldenPoint<Foot> best = golden_section(
+        piece.lo, piece.hi, Foot{u, v, 0.0}, [&](double x, const Foot& from) { return foot(x, from.u, from.v, view); },
+        [](const Foot& f) { return f.gap; },
+        [&](int k, double a, double b, double x1, double x2) {
+            return b - a > resolved && (k == 0 || (x1 > a && x2 < b && x1 <= x2));
+        });
+    return {best.x, best.value.u, best.value.v, best.value.gap};
 }
 
-std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
-                                                    double u, double v) const {
+std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view,
+                                                      double distance, double u, double v) const {
     if (view.rows + view.cols > PIECE_CAPACITY || !(view.u1 > view.u0) || !(view.v1 > view.v0)) return std::nullopt;
     const auto local_u = [&](double x) { return (x - view.u0) / (view.u1 - view.u0); };
     const auto local_v = [&](double x) { return (x - view.v0) / (view.v1 - view.v0); };
@@ -230,7 +200,7 @@ std::optional<LyingPiece> PieceOnPatch::lies_within(const BezierPiece& piece, co
     if (!(first.gap <= distance)) return std::nullopt;
     const Foot last = foot(piece.hi, first.u, first.v, view);
     if (!(last.gap <= distance)) return std::nullopt;
-    LyingPiece out{first.u, first.v, last.u, last.v, first.gap, first.gap, piece.lo, first.u, first.v};
+    LyingBezier out{first.u, first.v, last.u, last.v, first.gap, first.gap, piece.lo, first.u, first.v};
     const auto sampled = [&](double t, const Foot& f) {
         if (f.gap < out.least_gap) out = {out.u_lo, out.v_lo, out.u_hi, out.v_hi, f.gap, out.largest_gap, t, f.u, f.v};
         out.largest_gap = std::max(out.largest_gap, f.gap);

@@ -37,7 +37,7 @@ struct PatchNetView {
 // A piece proven within the distance: the feet of its ends, the least and
 // largest distance of the curve's points sampled along it (in the unit), and
 // the sample at the least, with its foot.
-struct LyingPiece {
+struct LyingBezier {
     double u_lo = 0.0;
     double v_lo = 0.0;
     double u_hi = 0.0;
@@ -49,11 +49,11 @@ struct LyingPiece {
     double v_least = 0.0;
 };
 
-class PieceOnPatch {
+class BezierOnPatch {
 public:
     // Lengths are measured in `unit` (a power of two), as the piece and the
     // net are.
-    PieceOnPatch(const BSplineSurface& surface, const CurveEvaluator& curve, double unit) noexcept
+    BezierOnPatch(const BSplineSurface& surface, const CurveEvaluator& curve, double unit) noexcept
         : surface_(surface), curve_(curve), unit_(unit) {}
 
     // The proof that every point of `piece` (in the unit) lies within
@@ -61,8 +61,8 @@ public:
     // point lies farther, when the degrees are too high for the bound, or
     // when the budget of intervals runs out.
     // The feet are sought from (u, v) on.
-    std::optional<LyingPiece> lies_within(const BezierPiece& piece, const PatchNetView& view, double distance, double u,
-                                          double v) const;
+    std::optional<LyingBezier> lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
+                                           double u, double v) const;
 
     // The point of the piece nearest the patch, by golden sections of the
     // distance over the piece from its foot at `start` on: (t, u, v, distance

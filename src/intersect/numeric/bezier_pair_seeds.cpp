@@ -24,7 +24,7 @@ namespace tavrilon {
 
 namespace {
 
-using Node = CurvePieces::Node;
+using Node = CurveBeziers::Node;
 
 constexpr int MAX_DEPTH = 48;
 // Leg cones narrower than this (radians) count as straight enough for one
@@ -62,7 +62,7 @@ struct Leaves {
     double b;
 };
 
-Leaves leaves_of(const CurvePieces& a, const CurvePieces& b) noexcept {
+Leaves leaves_of(const CurveBeziers& a, const CurveBeziers& b) noexcept {
     const BoundingBox3D& box_a = a.levels().back()[0].box;
     const BoundingBox3D& box_b = b.levels().back()[0].box;
     BoundingBox3D all = box_a;
@@ -87,9 +87,9 @@ struct NodeRef {
     std::size_t index;
 };
 
-std::size_t node_first(const NodeRef& n) noexcept { return (n.index * CurvePieces::BLOCK) << n.level; }
+std::size_t node_first(const NodeRef& n) noexcept { return (n.index * CurveBeziers::BLOCK) << n.level; }
 std::size_t node_last(const NodeRef& n, std::size_t count) noexcept {
-    return std::min(count, ((n.index + 1) * CurvePieces::BLOCK) << n.level);
+    return std::min(count, ((n.index + 1) * CurveBeziers::BLOCK) << n.level);
 }
 
 // Fractions along two chords of their closest points.
@@ -133,7 +133,7 @@ double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * 
 
 // Whether the first point of one piece lies within `c` of an end of the
 // other, in each coordinate (what coinciding pieces need first).
-bool ends_meet(const PieceBounds& x, const PieceBounds& y, double c) noexcept {
+bool ends_meet(const BezierBounds& x, const BezierBounds& y, double c) noexcept {
     const auto close = [&](Point3D p, Point3D q) {
         return std::abs(p.x - q.x) <= c && std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
     };
@@ -178,8 +178,8 @@ bool nests(const BezierPiece& x, const BezierPiece& y) noexcept {
 bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
     if (nests(x, y)) return coincide(x.restricted(y.lo, y.hi), y, c);
     if (nests(y, x)) return coincide(x, y.restricted(x.lo, x.hi), c);
-    if (x.degree < y.degree) return coincide_as_is(raised_piece(x, y.degree), y, c);
-    if (y.degree < x.degree) return coincide_as_is(x, raised_piece(y, x.degree), c);
+    if (x.degree < y.degree) return coincide_as_is(raised_bezier(x, y.degree), y, c);
+    if (y.degree < x.degree) return coincide_as_is(x, raised_bezier(y, x.degree), c);
     return coincide_as_is(x, y, c);
 }
 
@@ -264,12 +264,12 @@ bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& oth
 // its points is one where the curve stands still (a tip where it turns back,
 // the end of a piece of zero length), where the distance is stationary
 // whatever the directions of the other legs; they bound nothing there.
-bool moves_at_ends(const PieceBounds& b) noexcept { return b.end_leg > rounding_of(b.box.largest_magnitude(), 0.0); }
+bool moves_at_ends(const BezierBounds& b) noexcept { return b.end_leg > rounding_of(b.box.largest_magnitude(), 0.0); }
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
-bool narrow(const PieceBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
+bool narrow(const BezierBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
 
-TAVRILON_FORCE_INLINE bool cones_apart(const PieceBounds& x, const PieceBounds& y) noexcept {
+TAVRILON_FORCE_INLINE bool cones_apart(const BezierBounds& x, const BezierBounds& y) noexcept {
     if (!narrow(x) || !narrow(y)) return false;
     // The angle between the axes (as lines) beyond the sum of the two half
     // angles: cos(angle) < cos(αx + αy) = cx·cy − sx·sy.
@@ -291,7 +291,7 @@ constexpr std::size_t SPLIT_CAP = 4096;
 
 struct Split {
     BezierPiece piece;
-    PieceBounds bounds;
+    BezierBounds bounds;
     std::int32_t halves = NO_SPLIT;  // index of the low half; the high one follows it
 };
 
@@ -309,7 +309,7 @@ public:
     }
 
     // A new entry for a piece and its bounds; NO_SPLIT when full.
-    std::int32_t root(const BezierPiece& piece, const PieceBounds& bounds) {
+    std::int32_t root(const BezierPiece& piece, const BezierBounds& bounds) {
         if (full()) return NO_SPLIT;
         const auto r = static_cast<std::int32_t>(size_);
         Split& s = add();
@@ -329,8 +329,8 @@ public:
         Split& low = add();
         Split& high = add();
         s.piece.halve(low.piece, high.piece);
-        low.bounds = PieceBounds::of(low.piece, directions);
-        high.bounds = PieceBounds::of(high.piece, directions);
+        low.bounds = BezierBounds::of(low.piece, directions);
+        high.bounds = BezierBounds::of(high.piece, directions);
         s.halves = k;
         return k;
     }
@@ -344,13 +344,13 @@ private:
 
 // Whether a piece reaches an end of its curve's pieces; a whole periodic
 // curve has none.
-bool at_end(const CurvePieces& c, const BezierPiece& p) noexcept {
-    return !c.periodic() && (p.lo <= c.piece_lo(0) || p.hi >= c.piece_hi(c.size() - 1));
+bool at_end(const CurveBeziers& c, const BezierPiece& p) noexcept {
+    return !c.periodic() && (p.lo <= c.bezier_lo(0) || p.hi >= c.bezier_hi(c.size() - 1));
 }
 
 class PairSearch {
 public:
-    PairSearch(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
+    PairSearch(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode, const Tolerance& tol,
                std::span<const SeedPair> known)
         : a_(a),
           b_(b),
@@ -378,8 +378,8 @@ private:
     // the pieces themselves, none for nodes) against the other's box, as
     // the directions of its legs tell: no pair of them holds a minimum.
     bool keep(const BoundingBox3D& box_a, const BoundingBox3D& dirs_a, bool legs_a, const BoundingBox3D& box_b,
-              const BoundingBox3D& dirs_b, bool legs_b, SeedMode mode, const PieceBounds* a = nullptr,
-              const PieceBounds* b = nullptr) const noexcept {
+              const BoundingBox3D& dirs_b, bool legs_b, SeedMode mode, const BezierBounds* a = nullptr,
+              const BezierBounds* b = nullptr) const noexcept {
         if (mode == SeedMode::Crossings) return !(box_a.gap(box_b) > c_);
         if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b)) && (a == nullptr || moves_at_ends(*a))) return false;
         if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b)) && (b == nullptr || moves_at_ends(*b))) return false;
@@ -395,7 +395,7 @@ private:
             Block& by = block(b_, y.index, cache_b_);
             for (std::size_t i = 0; i < bx.count; ++i) {
                 if (mode_ == SeedMode::Crossings && bx.coarse[i].gap(ny.box) > c_) continue;
-                const PieceBounds& bi = ready(a_, bx, i, directions_);
+                const BezierBounds& bi = ready(a_, bx, i, directions_);
                 if (mode_ == SeedMode::Crossings && bi.box.gap(ny.box) > c_) continue;
                 // In the extrema search a piece whose legs keep one sign against
                 // the other block's box (which holds each of its pieces) meets
@@ -406,7 +406,7 @@ private:
                 }
                 for (std::size_t j = 0; j < by.count; ++j) {
                     if (mode_ == SeedMode::Crossings && bi.box.gap(by.coarse[j]) > c_) continue;
-                    const PieceBounds& bj = ready(b_, by, j, directions_);
+                    const BezierBounds& bj = ready(b_, by, j, directions_);
                     if (mode_ == SeedMode::Extrema) {
                         const std::int32_t ra = root(bx, i, roots_a_, subs_a_);
                         const std::int32_t rb = root(by, j, roots_b_, subs_b_);
@@ -452,8 +452,8 @@ private:
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
     // `mode`: the search's own, or Crossings inside a leaf of the extrema
     // search that may hold a crossing.
-    void pieces(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
-                const PieceBounds& bb, std::int32_t nb, int depth, SeedMode mode) {
+    void pieces(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na, const BezierPiece& pb,
+                const BezierBounds& bb, std::int32_t nb, int depth, SeedMode mode) {
         if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs, mode, &ba, &bb)) return;
         const std::optional<Sizes> sizes = mode == SeedMode::Crossings ? crossings_open(pa, ba, pb, bb, depth)
                                                                        : extrema_open(pa, ba, na, pb, bb, nb, depth);
@@ -478,8 +478,9 @@ private:
     // The crossings search on a pair: seeded or dropped when its one meeting
     // point is found or ruled out, or its pieces are within confusion of
     // their chords; else the pair's sizes, to halve it.
-    TAVRILON_FORCE_INLINE std::optional<Sizes> crossings_open(const BezierPiece& pa, const PieceBounds& ba,
-                                                              const BezierPiece& pb, const PieceBounds& bb, int depth) {
+    TAVRILON_FORCE_INLINE std::optional<Sizes> crossings_open(const BezierPiece& pa, const BezierBounds& ba,
+                                                              const BezierPiece& pb, const BezierBounds& bb,
+                                                              int depth) {
         const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
         const bool apart = cones_apart(ba, bb);
         // A pair that meets at most once and holds a meeting point known
@@ -521,9 +522,9 @@ private:
     // piece whose feet rule it out or narrow it, dropped or seeded when it
     // holds at most one stationary point, seeded when it is a leaf; else the
     // pair's sizes, to halve it.
-    TAVRILON_FORCE_INLINE std::optional<Sizes> extrema_open(const BezierPiece& pa, const PieceBounds& ba,
+    TAVRILON_FORCE_INLINE std::optional<Sizes> extrema_open(const BezierPiece& pa, const BezierBounds& ba,
                                                             std::int32_t na, const BezierPiece& pb,
-                                                            const PieceBounds& bb, std::int32_t nb, int depth) {
+                                                            const BezierBounds& bb, std::int32_t nb, int depth) {
         // Only a pair with a straight piece (degree 1) is cut.
         const bool with_straight = pa.degree == 1 || pb.degree == 1;
         if (with_straight && depth < MAX_DEPTH &&
@@ -571,8 +572,8 @@ private:
     // A pair that holds `several` stationary points apart is no small leaf:
     // one seed would lead to one of them (or fall from a saddle onto a side),
     // and halving parts them.
-    TAVRILON_FORCE_INLINE bool extrema_leaf(const BezierPiece& pa, const PieceBounds& ba, const BezierPiece& pb,
-                                            const PieceBounds& bb, const Sizes& d, int depth, bool several) {
+    TAVRILON_FORCE_INLINE bool extrema_leaf(const BezierPiece& pa, const BezierBounds& ba, const BezierPiece& pb,
+                                            const BezierBounds& bb, const Sizes& d, int depth, bool several) {
         const bool small = !several && d.a <= leaves_.a && d.b <= leaves_.b;
         const bool straight = ba.deviation <= STRAIGHT_FRACTION * d.a && bb.deviation <= STRAIGHT_FRACTION * d.b;
         // Narrow pieces no longer than the gap between them, over which
@@ -593,8 +594,8 @@ private:
     // sizes, the one not yet a leaf when the other is. Its halves come from
     // the split memo while it has room, else are made afresh (the crossings
     // search drops a half whose control box misses the other piece).
-    void halve_pair(const BezierPiece& pa, const PieceBounds& ba, std::int32_t na, const BezierPiece& pb,
-                    const PieceBounds& bb, std::int32_t nb, int depth, SeedMode mode, const Sizes& d) {
+    void halve_pair(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na, const BezierPiece& pb,
+                    const BezierBounds& bb, std::int32_t nb, int depth, SeedMode mode, const Sizes& d) {
         ++halvings_;
         bool halve_a = d.a >= d.b;
         if (uneven_ && mode == SeedMode::Extrema && (d.a <= leaves_.a) != (d.b <= leaves_.b)) {
@@ -621,13 +622,13 @@ private:
             pa.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
                 if (mode == SeedMode::Crossings && control_box(*half).gap(bb.box) > c_) continue;
-                pieces(*half, PieceBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1, mode);
+                pieces(*half, BezierBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1, mode);
             }
         } else {
             pb.halve(low, high);
             for (const BezierPiece* half : {&low, &high}) {
                 if (mode == SeedMode::Crossings && ba.box.gap(control_box(*half)) > c_) continue;
-                pieces(pa, ba, NO_SPLIT, *half, PieceBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
+                pieces(pa, ba, NO_SPLIT, *half, BezierBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
             }
         }
     }
@@ -638,7 +639,7 @@ private:
     // piece cut to them when they keep at most half of it (rather than
     // halved again and again along a long segment). True when done.
     bool cut_straight(const BezierPiece& straight, const BezierPiece& other, std::int32_t n_other,
-                      const PieceBounds& b_other, int depth, bool straight_first) {
+                      const BezierBounds& b_other, int depth, bool straight_first) {
         const std::optional<FootRange> feet = foot_range(straight, other);
         if (!feet) return false;
         if (feet->hi < 0.0 || feet->lo > 1.0) return true;
@@ -668,7 +669,7 @@ private:
         const double s_hi = hi < 1.0 ? straight.lo + hi * w : straight.hi;
         if (!(s_lo < s_hi)) return false;
         const BezierPiece cut = straight.restricted(s_lo, s_hi);
-        const PieceBounds bounds = PieceBounds::of(cut, directions_);
+        const BezierBounds bounds = BezierBounds::of(cut, directions_);
         double& width = straight_first ? width_a_ : width_b_;
         const double kept = width;
         width = std::max(width, w);
@@ -686,10 +687,10 @@ private:
     struct Block {
         std::size_t index;
         std::size_t count;
-        std::array<BoundingBox3D, CurvePieces::BLOCK> coarse;
-        std::array<bool, CurvePieces::BLOCK> converted;
-        std::array<BezierPiece, CurvePieces::BLOCK> pieces;
-        std::array<PieceBounds, CurvePieces::BLOCK> bounds;
+        std::array<BoundingBox3D, CurveBeziers::BLOCK> coarse;
+        std::array<bool, CurveBeziers::BLOCK> converted;
+        std::array<BezierPiece, CurveBeziers::BLOCK> pieces;
+        std::array<BezierBounds, CurveBeziers::BLOCK> bounds;
     };
     // Converted blocks of each curve, block k in slot k modulo their
     // number: enough that a descent sweeping one curve's blocks against a
@@ -697,7 +698,7 @@ private:
     static constexpr std::size_t CACHED_BLOCKS = 16;
     using BlockCache = std::span<Block>;
 
-    static BlockCache block_cache(const CurvePieces& c, std::unique_ptr<Block[]>& store) {
+    static BlockCache block_cache(const CurveBeziers& c, std::unique_ptr<Block[]>& store) {
         const std::size_t n = std::min(CACHED_BLOCKS, c.levels().front().size());
         store = std::make_unique_for_overwrite<Block[]>(n);
         for (std::size_t k = 0; k < n; ++k) store[k].index = static_cast<std::size_t>(-1);
@@ -706,19 +707,19 @@ private:
 
     // The memo entry of a piece of a block, made on first use.
     static std::int32_t root(const Block& b, std::size_t k, std::vector<std::int32_t>& roots, Splits& subs) {
-        std::int32_t& r = roots[b.index * CurvePieces::BLOCK + k];
+        std::int32_t& r = roots[b.index * CurveBeziers::BLOCK + k];
         if (r == NO_SPLIT) r = subs.root(b.pieces[k], b.bounds[k]);
         return r;
     }
 
     // A block whose pieces are converted when first needed; until then each
     // has a coarse box (its supporting poles', or its own when converted).
-    static Block& block(const CurvePieces& c, std::size_t index, BlockCache cache) {
+    static Block& block(const CurveBeziers& c, std::size_t index, BlockCache cache) {
         Block& b = cache[index % cache.size()];
         if (b.index == index) return b;
         b.index = index;
-        const std::size_t first = index * CurvePieces::BLOCK;
-        b.count = std::min(c.size(), first + CurvePieces::BLOCK) - first;
+        const std::size_t first = index * CurveBeziers::BLOCK;
+        b.count = std::min(c.size(), first + CurveBeziers::BLOCK) - first;
         for (std::size_t k = 0; k < b.count; ++k) {
             b.converted[k] = false;
             if (const std::optional<BoundingBox3D> box = c.coarse_box(first + k)) {
@@ -731,17 +732,17 @@ private:
         return b;
     }
 
-    static const PieceBounds& ready(const CurvePieces& c, Block& b, std::size_t k, bool directions) {
+    static const BezierBounds& ready(const CurveBeziers& c, Block& b, std::size_t k, bool directions) {
         if (!b.converted[k]) {
-            c.piece_into(b.index * CurvePieces::BLOCK + k, b.pieces[k]);
-            b.bounds[k] = PieceBounds::of(b.pieces[k], directions);
+            c.bezier_into(b.index * CurveBeziers::BLOCK + k, b.pieces[k]);
+            b.bounds[k] = BezierBounds::of(b.pieces[k], directions);
             b.converted[k] = true;
         }
         return b.bounds[k];
     }
 
-    const CurvePieces& a_;
-    const CurvePieces& b_;
+    const CurveBeziers& a_;
+    const CurveBeziers& b_;
     SeedMode mode_;
     double c_;
     bool directions_ = true;
@@ -771,7 +772,7 @@ private:
 // towards which the distance falls when that end is a corner or a domain end).
 class PointSearch {
 public:
-    PointSearch(const CurvePieces& c, SeedMode mode, double confusion, double leaf)
+    PointSearch(const CurveBeziers& c, SeedMode mode, double confusion, double leaf)
         : c_(c), mode_(mode), confusion_(confusion), leaf_(leaf) {}
 
     // Newton starts and (each with its piece interval) the corner or end
@@ -793,8 +794,8 @@ public:
 
 private:
     bool is_corner_or_end(double t) const noexcept {
-        const double lo = c_.piece_lo(0);
-        const double hi = c_.piece_hi(c_.size() - 1);
+        const double lo = c_.bezier_lo(0);
+        const double hi = c_.bezier_hi(c_.size() - 1);
         if (c_.periodic()) {
             // The seam is no end: only a corner there counts.
             if (t == hi) t = lo;
@@ -824,9 +825,9 @@ private:
         const Node& nd = c_.levels()[n.level][n.index];
         const std::size_t first = node_first(n);
         const std::size_t last = node_last(n, c_.size());
-        if (!keep(nd.box, nd.dirs, nd.legs, c_.piece_lo(first), c_.piece_hi(last - 1))) return;
+        if (!keep(nd.box, nd.dirs, nd.legs, c_.bezier_lo(first), c_.bezier_hi(last - 1))) return;
         if (n.level == 0) {
-            for (std::size_t i = first; i < last; ++i) piece(c_.piece(i), 0);
+            for (std::size_t i = first; i < last; ++i) piece(c_.bezier(i), 0);
             return;
         }
         for (std::size_t k = 2 * n.index; k < std::min(2 * n.index + 2, c_.levels()[n.level - 1].size()); ++k) {
@@ -835,7 +836,7 @@ private:
     }
 
     void piece(const BezierPiece& p, int depth) {
-        const PieceBounds b = PieceBounds::of(p);
+        const BezierBounds b = BezierBounds::of(p);
         if (!keep(b.box, b.dirs, b.legs, p.lo, p.hi)) return;
         const double d = b.diagonal();
         // A piece all at one distance from the point needs one start, not
@@ -862,7 +863,7 @@ private:
         piece(high, depth + 1);
     }
 
-    const CurvePieces& c_;
+    const CurveBeziers& c_;
     SeedMode mode_;
     double confusion_;
     double leaf_;
@@ -876,9 +877,9 @@ private:
 // hair below t: the evaluator takes the span that starts at t); elsewhere one
 // set serves both sides. Where the curve stands still at t, each side is
 // where it starts to move.
-CurveSides sides_at(const CurveEvaluator& e, const CurvePieces& pieces, double t, bool at_break) {
-    const double lo = pieces.piece_lo(0);
-    const double hi = pieces.piece_hi(pieces.size() - 1);
+CurveSides sides_at(const CurveEvaluator& e, const CurveBeziers& pieces, double t, bool at_break) {
+    const double lo = pieces.bezier_lo(0);
+    const double hi = pieces.bezier_hi(pieces.size() - 1);
     bool still = false;
     const auto at = [&](double x) {
         const CurveJet j = e.jet(x);
@@ -930,7 +931,7 @@ SlopeSlack first_order_slack(SeedMode mode, double confusion, Point3D p, Point3D
 // order only).
 class PointMinima {
 public:
-    PointMinima(const CurveEvaluator& ey, const CurvePieces& py, SeedMode mode, double confusion, double leaf)
+    PointMinima(const CurveEvaluator& ey, const CurveBeziers& py, SeedMode mode, double confusion, double leaf)
         : ey_(ey), py_(py), mode_(mode), c_(confusion), search_(py, mode, confusion, leaf) {}
 
     void run(Point3D p, std::vector<PointMinimum>& out) {
@@ -994,7 +995,7 @@ private:
     SlopeSlack margin(Point3D p, Point3D q, double d) const noexcept { return first_order_slack(mode_, c_, p, q, d); }
 
     const CurveEvaluator& ey_;
-    const CurvePieces& py_;
+    const CurveBeziers& py_;
     SeedMode mode_;
     double c_;
     PointSearch search_;
@@ -1002,14 +1003,14 @@ private:
 
 }  // namespace
 
-std::vector<SeedBox> bezier_pair_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
-                                       std::span<const SeedPair> known) {
+std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
+                                       const Tolerance& tol, std::span<const SeedPair> known) {
     if (a.size() == 0 || b.size() == 0) return {};
     return PairSearch(a, b, mode, tol, known).run();
 }
 
-std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurvePieces& pa,
-                                              const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
+std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveBeziers& pa,
+                                              const CurveArg& b, const ParamDomain& domain_b, const CurveBeziers& pb,
                                               SeedMode mode, const Tolerance& tol, bool ends_a, bool ends_b) {
     std::vector<CurveCurveExtremum> out;
     if (pa.size() == 0 || pb.size() == 0) return out;
@@ -1025,13 +1026,13 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     // second order decides; a slope below confusion at a distance is still
     // a slope, the minimum lies down it). In the crossings search the first
     // order only.
-    const auto sweep = [&](const CurveEvaluator& ex, const ParamDomain& dx, const CurvePieces& px,
-                           const CurveEvaluator& ey, const ParamDomain& dy, const CurvePieces& py, double leaf,
+    const auto sweep = [&](const CurveEvaluator& ex, const ParamDomain& dx, const CurveBeziers& px,
+                           const CurveEvaluator& ey, const ParamDomain& dy, const CurveBeziers& py, double leaf,
                            bool swapped, bool ends) {
         std::vector<double> ks;
         if (ends && !dx.is_periodic()) {
-            ks.push_back(px.piece_lo(0));
-            ks.push_back(px.piece_hi(px.size() - 1));
+            ks.push_back(px.bezier_lo(0));
+            ks.push_back(px.bezier_hi(px.size() - 1));
         }
         ks.insert(ks.end(), px.corners().begin(), px.corners().end());
         PointMinima minima(ey, py, mode, c, leaf);

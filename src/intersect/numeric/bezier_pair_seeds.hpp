@@ -76,8 +76,8 @@ struct SeedBox {
 
 // `known`: meeting points found already (Crossings), so that a pair that
 // meets at most once and holds one is not searched again.
-std::vector<SeedBox> bezier_pair_seeds(const CurvePieces& a, const CurvePieces& b, SeedMode mode, const Tolerance& tol,
-                                       std::span<const SeedPair> known = {});
+std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
+                                       const Tolerance& tol, std::span<const SeedPair> known = {});
 
 // The local minima with one parameter at a corner or a finite end of its curve
 // (where the distance need not be smooth): for each such parameter of either
@@ -86,8 +86,8 @@ std::vector<SeedBox> bezier_pair_seeds(const CurvePieces& a, const CurvePieces& 
 // corner or an end). In Crossings mode only those within confusion. Without
 // `ends_a` (`ends_b`) the ends of a (b) are left out: they hold no minimum
 // (the ends of a window that holds every foot of the partner).
-std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurvePieces& pa,
-                                              const CurveArg& b, const ParamDomain& domain_b, const CurvePieces& pb,
+std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveBeziers& pa,
+                                              const CurveArg& b, const ParamDomain& domain_b, const CurveBeziers& pb,
                                               SeedMode mode, const Tolerance& tol, bool ends_a = true,
                                               bool ends_b = true);
 

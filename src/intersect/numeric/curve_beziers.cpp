@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bspline/de_casteljau.hpp"
+#include "bspline/degree_loop.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -31,15 +32,15 @@ Vector3D end_derivative(const BezierPiece& p, bool at_end) {
 
 }  // namespace
 
-double PieceBounds::diagonal() const noexcept { return magnitude(box.diagonal()); }
+double BezierBounds::diagonal() const noexcept { return magnitude(box.diagonal()); }
 
 namespace {
 
 // The bounds with the degree N known at compile time (0: the piece's own).
 template <std::size_t N>
-PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
+BezierBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
     constexpr std::size_t CAP = N > 0 ? N + 1 : PIECE_CAPACITY;
-    PieceBounds b;
+    BezierBounds b;
     const std::size_t n = N > 0 ? N : piece.degree;
     // Raw storage: Point3D and Vector3D would zero all 26 entries first.
     struct Raw {
@@ -109,20 +110,16 @@ PieceBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
 
 }  // namespace
 
-PieceBounds PieceBounds::of(const BezierPiece& piece, bool directions) noexcept {
-    switch (piece.degree) {
-        case 1: return bounds_of<1>(piece, directions);
-        case 2: return bounds_of<2>(piece, directions);
-        case 3: return bounds_of<3>(piece, directions);
-        default: return bounds_of<0>(piece, directions);
-    }
+BezierBounds BezierBounds::of(const BezierPiece& piece, bool directions) noexcept {
+    return basis::with_degree<3>(piece.degree,
+                                 [&](auto d) { return bounds_of<basis::fixed_count<decltype(d)>>(piece, directions); });
 }
 
 namespace {
 
 // Node `into` widened by `other`: the union of their boxes and, where either
 // has legs, of their leg direction boxes.
-TAVRILON_FORCE_INLINE void merge(CurvePieces::Node& into, const CurvePieces::Node& other) noexcept {
+TAVRILON_FORCE_INLINE void merge(CurveBeziers::Node& into, const CurveBeziers::Node& other) noexcept {
     into.box.merge_else_keep(other.box);
     if (other.legs) {
         if (into.legs) {
@@ -154,9 +151,9 @@ TAVRILON_FORCE_INLINE bool turns_at_pole(std::span<const Point3D> poles, std::sp
 }
 
 // Span i's node added to its block of level 0.
-TAVRILON_FORCE_INLINE void add_to_level(std::vector<CurvePieces::Node>& level, std::size_t i,
-                                        const CurvePieces::Node& node) {
-    if (i % CurvePieces::BLOCK == 0) {
+TAVRILON_FORCE_INLINE void add_to_level(std::vector<CurveBeziers::Node>& level, std::size_t i,
+                                        const CurveBeziers::Node& node) {
+    if (i % CurveBeziers::BLOCK == 0) {
         level.push_back(node);
     } else {
         merge(level.back(), node);
@@ -166,7 +163,7 @@ TAVRILON_FORCE_INLINE void add_to_level(std::vector<CurvePieces::Node>& level, s
 }  // namespace
 
 // The parts of `of`, each written out in it (it runs once per curve of a query).
-TAVRILON_FORCE_INLINE bool CurvePieces::take_spline(const BSplineCurve3D& spline, double lo, double hi, bool trimmed) {
+TAVRILON_FORCE_INLINE bool CurveBeziers::take_spline(const BSplineCurve3D& spline, double lo, double hi, bool trimmed) {
     if (spline.degree() + 1 > PIECE_CAPACITY) return false;
     const auto [blo, bhi] = spline.bounds();
     if (lo < blo || hi > bhi) return false;
@@ -204,7 +201,7 @@ TAVRILON_FORCE_INLINE bool CurvePieces::take_spline(const BSplineCurve3D& spline
     return true;
 }
 
-TAVRILON_FORCE_INLINE void CurvePieces::take_segment(const Curve3D& line, double lo, double hi) {
+TAVRILON_FORCE_INLINE void CurveBeziers::take_segment(const Curve3D& line, double lo, double hi) {
     degree_ = 1;
     count_ = 1;
     single_.degree = 1;
@@ -216,7 +213,7 @@ TAVRILON_FORCE_INLINE void CurvePieces::take_segment(const Curve3D& line, double
     single_.h[1] = {q.x, q.y, q.z, 1.0};
 }
 
-TAVRILON_FORCE_INLINE bool CurvePieces::box_pole_runs(std::vector<Node>& level) const {
+TAVRILON_FORCE_INLINE bool CurveBeziers::box_pole_runs(std::vector<Node>& level) const {
     for (std::size_t i = 0; i < count_; i += BLOCK) {
         const std::size_t last = std::min(count_, i + BLOCK) - 1;
         const std::size_t begin = knots_->first_pole(starts_[first_span_ + i]);
@@ -232,7 +229,7 @@ TAVRILON_FORCE_INLINE bool CurvePieces::box_pole_runs(std::vector<Node>& level) 
     return true;
 }
 
-TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_poles(std::vector<Node>& level) {
+TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_poles(std::vector<Node>& level) {
     for (std::size_t i = 0; i < count_; ++i) {
         const std::size_t first = knots_->first_pole(starts_[first_span_ + i]);
         Node node{BoundingBox3D::empty(), BoundingBox3D::empty(), false};
@@ -261,17 +258,17 @@ TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_poles(std::vector<Node>& le
     return true;
 }
 
-TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_pieces(std::vector<Node>& level, bool directions) {
+TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_beziers(std::vector<Node>& level, bool directions) {
     BezierPiece previous;
     for (std::size_t i = 0; i < count_; ++i) {
-        const BezierPiece p = piece(i);
-        const PieceBounds b = PieceBounds::of(p);
+        const BezierPiece p = bezier(i);
+        const BezierBounds b = BezierBounds::of(p);
         if (!b.finite) return false;
         if (i > 0 && turns(end_derivative(previous, true), end_derivative(p, false))) corners_.push_back(p.lo);
         // The seam of a periodic curve: its last piece ends where the first begins.
         if (periodic_ && directions && i + 1 == count_ &&
-            turns(end_derivative(p, true), end_derivative(piece(0), false))) {
-            corners_.insert(corners_.begin(), piece(0).lo);
+            turns(end_derivative(p, true), end_derivative(bezier(0), false))) {
+            corners_.insert(corners_.begin(), bezier(0).lo);
         }
         previous = p;
         add_to_level(level, i, {b.box, b.dirs, b.legs});
@@ -279,7 +276,7 @@ TAVRILON_FORCE_INLINE bool CurvePieces::box_spans_by_pieces(std::vector<Node>& l
     return true;
 }
 
-TAVRILON_FORCE_INLINE void CurvePieces::build_levels() {
+TAVRILON_FORCE_INLINE void CurveBeziers::build_levels() {
     while (levels_.back().size() > 1) {
         const std::vector<Node>& below = levels_.back();
         std::vector<Node> above;
@@ -293,8 +290,8 @@ TAVRILON_FORCE_INLINE void CurvePieces::build_levels() {
     }
 }
 
-std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
-    CurvePieces out;
+std::optional<CurveBeziers> CurveBeziers::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
+    CurveBeziers out;
     const Curve3D& c = curve.curve();
     const auto [lo, hi] = curve.bounds();
     if (!is_finite(lo) || !is_finite(hi) || !(lo < hi)) return std::nullopt;
@@ -322,7 +319,7 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
                       (out.weights_.empty() || !directions);
     bool boxed = false;
     if (!out.from_poles_) {
-        boxed = out.box_spans_by_pieces(level, directions);
+        boxed = out.box_spans_by_beziers(level, directions);
     } else if (directions) {
         boxed = out.box_spans_by_poles(level);
     } else {
@@ -335,18 +332,18 @@ std::optional<CurvePieces> CurvePieces::of(const CurveArg& curve, const ParamDom
 }
 
 bool large_spline(const BSplineCurve3D& spline) noexcept {
-    return !spline.is_periodic() && spline.pole_count() > CurvePieces::LARGE_SPANS + spline.degree();
+    return !spline.is_periodic() && spline.pole_count() > CurveBeziers::LARGE_SPANS + spline.degree();
 }
 
-void CurvePieces::piece_into(std::size_t i, BezierPiece& out) const noexcept {
+void CurveBeziers::bezier_into(std::size_t i, BezierPiece& out) const noexcept {
     if (light_ && !clip_) {
         span_piece_into(*knots_, poles_, weights_, starts_[first_span_ + i], out);
         return;
     }
-    out = piece(i);
+    out = bezier(i);
 }
 
-BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
+BezierPiece CurveBeziers::bezier(std::size_t i) const noexcept {
     if (tree_ == nullptr && !light_) return single_;
     BezierPiece p;
     const std::size_t span = first_span_ + i;
@@ -365,15 +362,15 @@ BezierPiece CurvePieces::piece(std::size_t i) const noexcept {
     return p;
 }
 
-double CurvePieces::piece_lo(std::size_t i) const noexcept {
+double CurveBeziers::bezier_lo(std::size_t i) const noexcept {
     if (tree_ == nullptr && !light_) return single_.lo;
     const std::size_t span = first_span_ + i;
     const double lo = light_ ? knots_->flat()[starts_[span]] : tree_->breaks[span];
-    // As piece() clips it.
+    // As bezier() clips it.
     return clip_ ? std::max(lo, lo_) : lo;
 }
 
-double CurvePieces::piece_hi(std::size_t i) const noexcept {
+double CurveBeziers::bezier_hi(std::size_t i) const noexcept {
     if (tree_ == nullptr && !light_) return single_.hi;
     const std::size_t span = first_span_ + i;
     const double hi = light_ ? knots_->flat()[starts_[span] + 1] : tree_->breaks[span + 1];
@@ -399,7 +396,7 @@ std::array<double, 2> dot_bounds(const BoundingBox3D& dirs, const BoundingBox3D&
     return {lo, hi};
 }
 
-BezierPiece raised_piece(const BezierPiece& p, std::size_t degree) noexcept {
+BezierPiece raised_bezier(const BezierPiece& p, std::size_t degree) noexcept {
     BezierPiece out = p;
     for (std::size_t n = p.degree; n < std::min(degree, PIECE_CAPACITY - 1); ++n) {
         // Degree n to n + 1: q_i = (i / (n + 1))·p_{i−1} + (1 − i / (n + 1))·p_i.

@@ -31,13 +31,13 @@ bool large_spline(const BSplineCurve3D& spline) noexcept;
 
 // The piece raised to `degree` (none above PIECE_CAPACITY − 1; a piece of
 // that degree or more as it is), its curve and parametrisation unchanged.
-BezierPiece raised_piece(const BezierPiece& p, std::size_t degree) noexcept;
+BezierPiece raised_bezier(const BezierPiece& p, std::size_t degree) noexcept;
 
 // What the bounds of a piece say: the box of its Cartesian control points,
 // the chord from its first to its last point, how far the control points
 // stray from the chord, and the box of the unit directions of its control
 // polygon legs (zero legs left out; `legs` false when all legs are zero).
-struct PieceBounds {
+struct BezierBounds {
     BoundingBox3D box;
     BoundingBox3D dirs;
     Point3D first;
@@ -59,7 +59,7 @@ struct PieceBounds {
     double diagonal() const noexcept;
     // Without `directions` the box of leg directions is left empty (dirs
     // unset, legs still told).
-    static PieceBounds of(const BezierPiece& piece, bool directions = true) noexcept;
+    static BezierBounds of(const BezierPiece& piece, bool directions = true) noexcept;
 };
 
 // The pieces of a curve argument over its domain, in parameter order, with a
@@ -67,7 +67,7 @@ struct PieceBounds {
 // inside the domain where the curve turns (its one-sided derivatives differ).
 // A whole periodic curve has no ends: its seam, the first piece's start, is a
 // corner when the curve turns there.
-class CurvePieces {
+class CurveBeziers {
 public:
     // Nothing for a curve that is neither a B-spline nor a trimmed line or
     // B-spline, for weights that are not all positive or points that are not
@@ -75,15 +75,15 @@ public:
     // Without `directions` the tree's leg direction boxes and the corners are
     // left out (legs false, no corners) and the level-0 boxes of a B-spline
     // come from its supporting poles, which is cheaper.
-    static std::optional<CurvePieces> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true);
+    static std::optional<CurveBeziers> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true);
 
     std::size_t size() const noexcept { return count_; }
-    BezierPiece piece(std::size_t i) const noexcept;
+    BezierPiece bezier(std::size_t i) const noexcept;
     // The parameters where piece i starts and ends, without converting it.
-    double piece_lo(std::size_t i) const noexcept;
-    double piece_hi(std::size_t i) const noexcept;
+    double bezier_lo(std::size_t i) const noexcept;
+    double bezier_hi(std::size_t i) const noexcept;
     // The same written into `out`.
-    void piece_into(std::size_t i, BezierPiece& out) const noexcept;
+    void bezier_into(std::size_t i, BezierPiece& out) const noexcept;
     // A box holding piece i, cheaper than converting it: the box of its
     // supporting poles where the level-0 boxes come from them, else nothing.
     // In line: the search asks it for every piece of every block it opens.
@@ -126,7 +126,7 @@ private:
     // one-sided derivatives differ (the seam of a whole periodic curve too).
     bool box_pole_runs(std::vector<Node>& level) const;
     bool box_spans_by_poles(std::vector<Node>& level);
-    bool box_spans_by_pieces(std::vector<Node>& level, bool directions);
+    bool box_spans_by_beziers(std::vector<Node>& level, bool directions);
     // The levels above level 0, each pairing the nodes of the one below.
     void build_levels();
 

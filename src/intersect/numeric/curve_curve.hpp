@@ -9,27 +9,13 @@
 #include "curves/curve_arg.hpp"
 #include "intersect/closed_form/hit_records.hpp"
 #include "intersect/numeric/curve_curve_extrema.hpp"
+#include "intersect/numeric/numeric_hits.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
 
 // The hits of two curves, ascending by the parameter on the first curve.
-class CurveCurveHits {
-public:
-    explicit CurveCurveHits(std::vector<CurveCurveHit> hits) noexcept : hits_(std::move(hits)) {}
-
-    const std::vector<CurveCurveHit>& hits() const& noexcept { return hits_; }
-    // From a temporary: the list itself, so that it outlives the result.
-    std::vector<CurveCurveHit> hits() && noexcept { return std::move(hits_); }
-    std::vector<CurveCurveHit> into_hits() && noexcept { return std::move(hits_); }
-    std::size_t size() const noexcept { return hits_.size(); }
-    bool empty() const noexcept { return hits_.empty(); }
-    auto begin() const noexcept { return hits_.begin(); }
-    auto end() const noexcept { return hits_.end(); }
-
-private:
-    std::vector<CurveCurveHit> hits_;
-};
+using CurveCurveHits = NumericHits<CurveCurveHit>;
 
 // Each point is the first curve's; one hit per contact, at its nearest
 // point.

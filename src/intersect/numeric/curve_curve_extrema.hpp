@@ -25,10 +25,11 @@ inline void sort_by_distance(std::vector<CurveCurveExtremum>& extrema) {
     });
 }
 
-// The local minima of the distance between two curves, ascending by distance.
+// The local minima of the distance between two curves, ascending by distance
+// (by_distance sorts the minima a search found).
 class CurveCurveExtrema {
 public:
-    static CurveCurveExtrema sampled(std::vector<CurveCurveExtremum> extrema) {
+    static CurveCurveExtrema by_distance(std::vector<CurveCurveExtremum> extrema) {
         sort_by_distance(extrema);
         return CurveCurveExtrema(std::move(extrema));
     }

@@ -15,10 +15,10 @@
 #include "intersect/numeric/refine_minima.hpp"
 #include "intersect/numeric/search_tolerance.hpp"
 #include "intersect/numeric/search_window.hpp"
-#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/straight_curve.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
+#include "math/stationary_slack.hpp"
 
 namespace tavrilon {
 
@@ -115,13 +115,13 @@ struct PairStraightness {
 // The form a curve's pieces are taken of: its searched form (none: the curve
 // as it is), over the image's own domain when that is an image, with the
 // maps between its parameter and the curve's.
-struct PieceForm {
+struct BezierForm {
     const SearchedCurve* searched;
     const CurveArg& arg;
     ParamDomain domain;
     bool image;
 
-    static PieceForm of(const CurveArg& c, const ParamDomain& d, const SearchedCurve* s) {
+    static BezierForm of(const CurveArg& c, const ParamDomain& d, const SearchedCurve* s) {
         const bool image = s != nullptr && s->is_image();
         const CurveArg& arg = s != nullptr ? s->arg() : c;
         return {s, arg, image ? ParamDomain::of(arg) : d, image};
@@ -133,7 +133,7 @@ struct PieceForm {
 
 // The seed boxes and their seeds in the curves' own parameters; a width kept
 // for a box's reach scales as the box does.
-void boxes_on_curves(std::vector<SeedBox>& boxes, const PieceForm& fa, const PieceForm& fb) {
+void boxes_on_curves(std::vector<SeedBox>& boxes, const BezierForm& fa, const BezierForm& fb) {
     const auto width = [](double w, double lo, double hi, double to_lo, double to_hi) {
         return w > 0.0 && hi > lo ? w * ((to_hi - to_lo) / (hi - lo)) : 0.0;
     };
@@ -170,8 +170,8 @@ void drop_boxes_found(std::vector<SeedBox>& boxes, std::span<const CurveCurveExt
 // The crossings the grid seeds found (`minima`), on the curves (`near`) and
 // in the parameters of the pieces' forms (`known`): the subdivision need not
 // search for them again.
-void crossings_found(std::span<const RefinedMinimum> minima, const PieceForm& fa, const PieceForm& fb, double confusion,
-                     std::vector<CurveCurveExtremum>& near, std::vector<SeedPair>& known) {
+void crossings_found(std::span<const RefinedMinimum> minima, const BezierForm& fa, const BezierForm& fb,
+                     double confusion, std::vector<CurveCurveExtremum>& near, std::vector<SeedPair>& known) {
     for (const RefinedMinimum& r : minima) {
         const CurveCurveExtremum& m = r.extremum;
         if (m.distance <= confusion) {
@@ -187,8 +187,8 @@ void crossings_found(std::span<const RefinedMinimum> minima, const PieceForm& fa
 // isolated unless the curves touch there along one direction (within
 // confusion, tangents parallel): then it may end a flat valley of
 // overlapping curves.
-void add_corner_minima(const CurveArg& a, const ParamDomain& da, const PieceForm& fa, const CurvePieces& pa,
-                       const CurveArg& b, const ParamDomain& db, const PieceForm& fb, const CurvePieces& pb,
+void add_corner_minima(const CurveArg& a, const ParamDomain& da, const BezierForm& fa, const CurveBeziers& pa,
+                       const CurveArg& b, const ParamDomain& db, const BezierForm& fb, const CurveBeziers& pb,
                        const Tolerance& tol, SeedMode mode, std::vector<RefinedMinimum>& extra) {
     const bool ends_a = fa.searched == nullptr || !fa.searched->cuts_hold_nothing();
     const bool ends_b = fb.searched == nullptr || !fb.searched->cuts_hold_nothing();
@@ -227,12 +227,12 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                   follows ? &fallbacks : nullptr);
     std::vector<RefinedMinimum> minima = refine_candidates(a, da, b, db, seeds, tol, fallbacks);
     if (!pieces) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
-    const PieceForm fa = PieceForm::of(a, da, sa);
-    const PieceForm fb = PieceForm::of(b, db, sb);
+    const BezierForm fa = BezierForm::of(a, da, sa);
+    const BezierForm fb = BezierForm::of(b, db, sb);
     // Both searches take the pieces' corners, where a touch within
     // confusion that does not cross is found (add_corner_minima).
-    const std::optional<CurvePieces> pa = CurvePieces::of(fa.arg, fa.domain, true);
-    const std::optional<CurvePieces> pb = pa ? CurvePieces::of(fb.arg, fb.domain, true) : std::nullopt;
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(fa.arg, fa.domain, true);
+    const std::optional<CurveBeziers> pb = pa ? CurveBeziers::of(fb.arg, fb.domain, true) : std::nullopt;
     if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;
@@ -307,8 +307,8 @@ bool cut_artefact(const CurveArg& c, const ParamDomain& window, double x, const 
     const Bounds1D range = other_domain.is_periodic()
                                ? Bounds1D{y - 0.5 * other_domain.period(), y + 0.5 * other_domain.period()}
                                : Bounds1D{other_domain.lo(), other_domain.hi()};
-    const ValleyFoot foot = valley_foot(c.eval_point(inside), CurveEvaluator(other), y, range.lo, range.hi,
-                                        CUT_PROBE_STEPS);
+    const NearestFoot foot = nearest_foot(c.eval_point(inside), CurveEvaluator(other), y, range.lo, range.hi,
+                                          CUT_PROBE_STEPS);
     const double rounding = rounding_of(std::max(reach_of(j.point), reach_of(q)), magnitude(d));
     return foot.gap < magnitude(d) - rounding;
 }
@@ -319,15 +319,17 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const ParamDomain db = ParamDomain::of(b);
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
-    if (la && lb) return CurveCurveExtrema::sampled({straight_pair(a, da, *la, b, db, *lb, tol)});
+    if (la && lb) return CurveCurveExtrema::by_distance({straight_pair(a, da, *la, b, db, *lb, tol)});
     const PairStraightness straight{la, lb};
     // Curves with Bezier pieces of their own need no searched forms.
     if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {
-        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, true));
+        return CurveCurveExtrema::by_distance(
+            general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, true));
     }
     const std::optional<std::pair<SearchedCurve, SearchedCurve>> pair = searched_pair(a, b, tol);
     if (!pair) {
-        return CurveCurveExtrema::sampled(general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, false));
+        return CurveCurveExtrema::by_distance(
+            general_minima(a, da, nullptr, b, db, nullptr, straight, tol, mode, false));
     }
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
@@ -340,7 +342,7 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
                (sb.at_cut(e.second_param) &&
                 cut_artefact(b, sb.domain(), e.second_param, a, sa.domain(), e.first_param, tol));
     });
-    return CurveCurveExtrema::sampled(std::move(found));
+    return CurveCurveExtrema::by_distance(std::move(found));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "bspline/de_casteljau.hpp"
+#include "bspline/degree_loop.hpp"
 #include "bspline/homogeneous.hpp"
 #include "bspline/periodic_wrap.hpp"
 #include "bspline/rational_jet.hpp"
@@ -30,24 +31,13 @@ inline constexpr std::size_t SLOTS = PIECE_CAPACITY;
 template <std::size_t P>
 inline constexpr std::size_t SLOTS<Fixed<P>> = P + 1;
 
-// Calls f with the degree as a compile-time constant for 1 to 3, else as is.
-template <class F>
-decltype(auto) with_degree(std::size_t degree, F&& f) {
-    switch (degree) {
-        case 1: return f(Fixed<1>{});
-        case 2: return f(Fixed<2>{});
-        case 3: return f(Fixed<3>{});
-        default: return f(degree);
-    }
-}
-
 // The point of a span's Bezier points at x and its derivatives up to Order
 // (per unit of x), by de Casteljau's steps on their first K coordinates.
 template <unsigned Order, std::size_t K>
 TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H* net, std::size_t degree, double x) {
     using Coordinates = std::array<double, K>;
     std::array<Coordinates, Order + 1> s;
-    with_degree(degree, [&](auto d) {
+    basis::with_degree<3>(degree, [&](auto d) {
         std::array<Coordinates, SLOTS<decltype(d)>> q;
         const std::size_t p = d;
         TAVRILON_UNROLL(4)
@@ -235,7 +225,7 @@ void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, 
         }
         return;
     }
-    with_degree(degree_, [&](auto degree) { points_of(degree, ts, xs, ys, zs); });
+    basis::with_degree<3>(degree_, [&](auto degree) { points_of(degree, ts, xs, ys, zs); });
 }
 
 CurveJet CurveEvaluator::point_tangent(double t) const {

@@ -131,7 +131,7 @@ CurveSurfaceHit polished(const CurveEvaluator& curve, const Surface& surface, do
 // the window that holds every hit: around the box of a bounded surface, or
 // within the root bounds against an unbounded one); nothing when it has no
 // image.
-std::optional<PieceContacts> image_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+std::optional<BezierContacts> image_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     std::optional<Bounds1D> window;
     if (!std::holds_alternative<TrimmedCurve3D>(curve.variant()) && unbounded_curve(curve.curve())) {
         if (const std::optional<BoundingBox3D> box = bounding_box(surface)) {
@@ -142,7 +142,7 @@ std::optional<PieceContacts> image_curve_surface(const CurveArg& curve, const Su
     }
     const std::optional<SearchedCurve> searched = SearchedCurve::of(curve, window);
     if (!searched || !searched->is_image()) return std::nullopt;
-    std::optional<PieceContacts> found = piece_curve_surface(searched->arg(), surface, tol);
+    std::optional<BezierContacts> found = bezier_curve_surface(searched->arg(), surface, tol);
     if (!found) return std::nullopt;
     const CurveEvaluator eval(curve);
     const ParamDomain domain = ParamDomain::of(curve);
@@ -177,10 +177,10 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
     // cannot lose an isolated crossing; any other curve takes it on its
     // image, where touching candidates of neighbouring arcs come back as one
     // per contact run. Only a curve without an image is sampled.
-    if (std::optional<PieceContacts> found = piece_curve_surface(curve, surface, tol)) {
+    if (std::optional<BezierContacts> found = bezier_curve_surface(curve, surface, tol)) {
         return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
     }
-    if (std::optional<PieceContacts> found = image_curve_surface(curve, surface, tol)) {
+    if (std::optional<BezierContacts> found = image_curve_surface(curve, surface, tol)) {
         return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
     }
     const double confusion = tol.confusion;
@@ -250,15 +250,15 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
 
 }  // namespace
 
-std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface,
-                                                   const Tolerance& tol) {
+std::vector<CurveSurfaceHit> curve_surface_hit_list(const CurveArg& curve, const Surface& surface,
+                                                    const Tolerance& tol) {
     std::vector<CurveSurfaceHit> hits = anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
     report_parameters(surface, hits, tol);
     return hits;
 }
 
 CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {
-    return CurveSurfaceHits(sampled_curve_surface(curve, surface, search_tolerance(curve, surface, given)));
+    return CurveSurfaceHits(curve_surface_hit_list(curve, surface, search_tolerance(curve, surface, given)));
 }
 
 }  // namespace tavrilon

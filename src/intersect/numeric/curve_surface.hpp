@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "curves/curve_arg.hpp"
+#include "intersect/numeric/numeric_hits.hpp"
 #include "surfaces/surface.hpp"
 #include "values/tolerance.hpp"
 
@@ -33,22 +34,7 @@ struct CurveSurfaceHit {
 
 // The hits ascending by curve parameter (at most 24 for a curve without a
 // representable image).
-class CurveSurfaceHits {
-public:
-    explicit CurveSurfaceHits(std::vector<CurveSurfaceHit> hits) noexcept : hits_(std::move(hits)) {}
-
-    const std::vector<CurveSurfaceHit>& hits() const& noexcept { return hits_; }
-    // From a temporary: the list itself, so that it outlives the result.
-    std::vector<CurveSurfaceHit> hits() && noexcept { return std::move(hits_); }
-    std::vector<CurveSurfaceHit> into_hits() && noexcept { return std::move(hits_); }
-    std::size_t size() const noexcept { return hits_.size(); }
-    bool empty() const noexcept { return hits_.empty(); }
-    auto begin() const noexcept { return hits_.begin(); }
-    auto end() const noexcept { return hits_.end(); }
-
-private:
-    std::vector<CurveSurfaceHit> hits_;
-};
+using CurveSurfaceHits = NumericHits<CurveSurfaceHit>;
 
 // An unbounded curve is searched over the window that holds every hit (a
 // curve without a representable image over [−10, 10]). A hit on a periodic whole
@@ -58,6 +44,7 @@ private:
 CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
 // The hits of intersect_curve_surface as a list.
-std::vector<CurveSurfaceHit> sampled_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
+std::vector<CurveSurfaceHit> curve_surface_hit_list(const CurveArg& curve, const Surface& surface,
+                                                    const Tolerance& tol);
 
 }  // namespace tavrilon

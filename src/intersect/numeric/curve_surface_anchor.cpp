@@ -9,8 +9,8 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_surface_beziers.hpp"
 #include "intersect/numeric/param_domain.hpp"
-#include "intersect/numeric/stationary_slack.hpp"
 #include "intersect/numeric/valley_merge.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {

@@ -11,7 +11,9 @@
 #include "intersect/numeric/curve_beziers.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
+#include "intersect/numeric/scaled_bernstein.hpp"
 #include "intersect/numeric/surface_poles.hpp"
+#include "math/golden_section.hpp"
 #include "math/newton_3d.hpp"
 #include "math/stationary_slack.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
@@ -66,24 +68,8 @@ void to_unit(BezierPiece& piece, double unit) noexcept {
 // and a piece of degree p.
 constexpr std::size_t MAX_COEFFICIENTS = 4 * (PIECE_CAPACITY - 1) + 1;
 
-// A Bernstein polynomial of at most CAP coefficients; in scaled form
-// (coefficient i times C(n, i)) a product is a plain convolution.
 template <std::size_t CAP>
-struct Poly {
-    std::array<double, CAP> c;
-    std::size_t n = 0;  // coefficient count
-};
-
-template <std::size_t CAP>
-Poly<CAP> product(const Poly<CAP>& a, const Poly<CAP>& b) noexcept {
-    Poly<CAP> out;
-    out.n = a.n + b.n - 1;
-    std::fill_n(out.c.begin(), out.n, 0.0);
-    for (std::size_t i = 0; i < a.n; ++i) {
-        for (std::size_t j = 0; j < b.n; ++j) out.c[i + j] += a.c[i] * b.c[j];
-    }
-    return out;
-}
+using Poly = ScaledBernstein<CAP>;
 
 // a + f·b, for b no longer than a.
 template <std::size_t CAP>
@@ -406,11 +392,11 @@ public:
                    std::vector<ImplicitStretch>& stretches)
         : f_(f), curve_(curve), out_(out), stretches_(stretches) {}
 
-    void piece(const BezierPiece& p) {
+    void bezier(const BezierPiece& p) {
         if (f_.order() * p.degree + 1 <= SMALL) {
-            piece_of<SMALL>(p);
+            bezier_of<SMALL>(p);
         } else {
-            piece_of<MAX_COEFFICIENTS>(p);
+            bezier_of<MAX_COEFFICIENTS>(p);
         }
     }
 
@@ -419,7 +405,7 @@ private:
     static constexpr std::size_t SMALL = 13;
 
     template <std::size_t CAP>
-    void piece_of(const BezierPiece& p) {
+    void bezier_of(const BezierPiece& p) {
         if (p.degree != degree_) {
             degree_ = p.degree;
             binomials(degree_, in_);
@@ -550,29 +536,13 @@ private:
             const double g = magnitude(f_.gradient(x));
             return std::abs(f_.value(x)) / (g > 0.0 ? g : 1.0);
         };
-        constexpr double R = 0.6180339887498949;
-        double a = lo;
-        double b = hi;
-        double x1 = b - R * (b - a);
-        double x2 = a + R * (b - a);
-        double f1 = gap(x1);
-        double f2 = gap(x2);
-        for (int k = 0; k < 60 && b - a > 1e-15 * (std::abs(a) + 1.0); ++k) {
-            if (f1 <= f2) {
-                b = x2;
-                x2 = x1;
-                f2 = f1;
-                x1 = b - R * (b - a);
-                f1 = gap(x1);
-            } else {
-                a = x1;
-                x1 = x2;
-                f1 = f2;
-                x2 = a + R * (b - a);
-                f2 = gap(x2);
-            }
-        }
-        double t = f1 <= f2 ? x1 : x2;
+        const auto same = [](double x) { return x; };
+        double t = golden_section(
+                       lo, hi, 0.0, [&](double x, double) { return gap(x); }, same,
+                       [](int k, double a, double b, double, double) {
+                           return k < 60 && b - a > 1e-15 * (std::abs(a) + 1.0);
+                       })
+                       .x;
         if (gap(lo) < gap(t)) t = lo;
         if (gap(hi) < gap(t)) t = hi;
         out_.push_back({t, false});
@@ -630,7 +600,7 @@ public:
         v_domain_ = surface.v_bounds();
     }
 
-    void run(const CurvePieces& pieces) {
+    void run(const CurveBeziers& pieces) {
         const std::size_t patches = tree_.patch_count();
         std::vector<double> scratch(len_ * 4, 0.0);
         const BoundingBox3D whole = scaled(pieces.levels().back()[0].box, unit_);
@@ -640,14 +610,14 @@ public:
             if (pbox.gap(whole) > confusion_) continue;
             bool written = false;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
-                const std::size_t block = i / CurvePieces::BLOCK;
+                const std::size_t block = i / CurveBeziers::BLOCK;
                 if (pbox.gap(scaled(pieces.levels()[0][block].box, unit_)) > confusion_) {
-                    i = (block + 1) * CurvePieces::BLOCK - 1;
+                    i = (block + 1) * CurveBeziers::BLOCK - 1;
                     continue;
                 }
-                BezierPiece piece = pieces.piece(i);
+                BezierPiece piece = pieces.bezier(i);
                 to_unit(piece, unit_);
-                const PieceBounds pb = PieceBounds::of(piece);
+                const BezierBounds pb = BezierBounds::of(piece);
                 // No bound holds for a weight that is not positive or a point
                 // that is not finite.
                 if (!pb.finite) continue;
@@ -751,7 +721,7 @@ private:
 
     // Whether a curve piece's leg cone stays well away from every tangent
     // plane of the patch: then the two meet at most once.
-    static bool transversal(const PieceBounds& pb, const NetBounds& nb) {
+    static bool transversal(const BezierBounds& pb, const NetBounds& nb) {
         if (!nb.cones || !(pb.spread == 0.0) || !(pb.cos_spread > NARROW_COS)) return false;
         const DirectionCone& cu = nb.cones->u;
         const DirectionCone& cv = nb.cones->v;
@@ -985,11 +955,11 @@ private:
     // the pair holds: then it is one stretch, searched no further, with the
     // crossing Newton finds in the pair unless the distance stays level along
     // it (where the curve lies on the surface).
-    bool lies_on(const BezierPiece& piece, const PieceBounds& pb, const NetBounds& nb, const NetView& view) {
+    bool lies_on(const BezierPiece& piece, const BezierBounds& pb, const NetBounds& nb, const NetView& view) {
         if (!patch_box_.encloses(pb.first) || !patch_box_.encloses(pb.last)) return false;
-        const PieceOnPatch on_patch(surface_, curve_, unit_);
-        const std::optional<LyingPiece> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
-                                                                 0.5 * (view.v0 + view.v1));
+        const BezierOnPatch on_patch(surface_, curve_, unit_);
+        const std::optional<LyingBezier> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
+                                                                  0.5 * (view.v0 + view.v1));
         if (!l) return false;
         const bool level = l->largest_gap - l->least_gap <= rounding_of(pb.box.largest_magnitude(), l->largest_gap);
         stretches_.push_back(
@@ -1006,7 +976,7 @@ private:
 
     // `asked`: whether the piece was asked to lie on the patch before (its
     // answer, against the whole patch, holds for every part of the net).
-    void pair(const BezierPiece& piece, const PieceBounds& pb, const NetView& view, int depth, bool asked = false) {
+    void pair(const BezierPiece& piece, const BezierBounds& pb, const NetView& view, int depth, bool asked = false) {
         const NetBounds nb = bounds(view.net);
         if (pb.box.gap(nb.box) > confusion_) return;
         if (!met_points_.empty() && at_met_pole(pb.box)) return;
@@ -1030,8 +1000,8 @@ private:
             BezierPiece low;
             BezierPiece high;
             piece.halve(low, high);
-            pair(low, PieceBounds::of(low), view, depth + 1);
-            pair(high, PieceBounds::of(high), view, depth + 1);
+            pair(low, BezierBounds::of(low), view, depth + 1);
+            pair(high, BezierBounds::of(high), view, depth + 1);
             return;
         }
         std::vector<double>& first = buffers_[static_cast<std::size_t>(2 * depth + 2)];
@@ -1121,7 +1091,7 @@ namespace {
 // the pairs of pieces and patches of a B-spline surface; with the stretches
 // either proves to lie on the surface. False for a surface with neither.
 TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& surface, const Tolerance& tol,
-                                       const CurvePieces& pieces, const CurveEvaluator& eval,
+                                       const CurveBeziers& pieces, const CurveEvaluator& eval,
                                        const BoundingBox3D& curve_box, double unit, FoundContacts& found) {
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
         std::vector<Candidate> candidates;
@@ -1129,8 +1099,8 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
         ImplicitSearch search(*f, eval, candidates, stretches);
         BezierPiece piece;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            pieces.piece_into(i, piece);
-            search.piece(piece);
+            pieces.bezier_into(i, piece);
+            search.bezier(piece);
         }
         for (const Candidate& c : candidates) {
             const Point3D p = curve.eval_point(c.t);
@@ -1153,17 +1123,18 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
 
 }  // namespace
 
-std::optional<PieceContacts> piece_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface,
+                                                   const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
     // Neither search reads the leg directions of the tree or the corners.
-    const std::optional<CurvePieces> pieces = CurvePieces::of(curve, domain, false);
+    const std::optional<CurveBeziers> pieces = CurveBeziers::of(curve, domain, false);
     if (!pieces) return std::nullopt;
     const CurveEvaluator eval(curve);
     const BoundingBox3D& curve_box = pieces->levels().back()[0].box;
     // Hits lie on the curve: distances between them are measured in a unit
     // fitted to its coordinates.
     const double unit = length_unit(curve_box.largest_magnitude());
-    PieceContacts out;
+    BezierContacts out;
     if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, out.found)) return std::nullopt;
     out.unit = unit;
     out.diagonal = magnitude(scaled(curve_box, unit).diagonal());

@@ -45,13 +45,13 @@ double hit_sine(const CurveEvaluator& curve, const Surface& surface, const Curve
 
 // What the searches found, with the unit (a power of two fitted to the
 // curve's coordinates) and the curve's size in it, for one_per_contact.
-struct PieceContacts {
+struct BezierContacts {
     FoundContacts found;
     double unit = 1.0;
     double diagonal = 0.0;
 };
 
 // Nothing when the curve has no Bezier pieces; then the curve is sampled.
-std::optional<PieceContacts> piece_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
+std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
 }  // namespace tavrilon

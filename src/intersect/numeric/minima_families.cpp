@@ -122,8 +122,8 @@ struct GeneralValleys {
         for (int i = 1; i < n; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(n);
             const Point3D p = a.point(k.first_param + f * ds);
-            const ValleyFoot along = valley_foot(p, b, k.second_param + f * dt, k.second_param, hi);
-            const ValleyFoot on = valley_foot(p, b, t, k.second_param, hi, WALK_STEPS);
+            const NearestFoot along = nearest_foot(p, b, k.second_param + f * dt, k.second_param, hi);
+            const NearestFoot on = nearest_foot(p, b, t, k.second_param, hi, WALK_STEPS);
             if (!visit(along, on)) return std::nullopt;
             t = on.t;
         }
@@ -136,7 +136,7 @@ struct GeneralValleys {
     // by side: neither is the other's).
     std::pair<double, double> end_of_walk(const CurveCurveExtremum& k, double ds, double dt, double last) const {
         const double target = k.second_param + dt;
-        const double end = valley_foot(a.point(k.first_param + ds), b, last, k.second_param, target, WALK_STEPS).t;
+        const double end = nearest_foot(a.point(k.first_param + ds), b, last, k.second_param, target, WALK_STEPS).t;
         return {std::abs(end - target), std::abs(end - k.second_param)};
     }
     // The valley from k, nothing when it lies above `top` at one of the
@@ -146,7 +146,7 @@ struct GeneralValleys {
     std::optional<double> lowest_below(const CurveCurveExtremum& k, double ds, double dt, int n, double top) const {
         double lowest = INFINITY;
         const std::optional<double> last = walk_valley(k, ds, dt, n,
-                                                       [&](const ValleyFoot& along, const ValleyFoot& on) {
+                                                       [&](const NearestFoot& along, const NearestFoot& on) {
                                                            if (!(std::min(on.gap, along.gap) <= top)) return false;
                                                            lowest = std::min(lowest, on.gap);
                                                            return true;
@@ -164,7 +164,7 @@ struct GeneralValleys {
     bool flat_valley(const CurveCurveExtremum& k, double ds, double dt, double d, double within, int probes) const {
         if (!(std::abs(k.distance - d) <= within)) return false;
         const std::optional<double> last = walk_valley(k, ds, dt, probes + 1,
-                                                       [&](const ValleyFoot& along, const ValleyFoot& on) {
+                                                       [&](const NearestFoot& along, const NearestFoot& on) {
                                                            return std::abs(std::min(on.gap, along.gap) - d) <= within;
                                                        });
         return last && end_of_walk(k, ds, dt, *last).first <= 0.5 * std::abs(dt) / static_cast<double>(probes + 1);

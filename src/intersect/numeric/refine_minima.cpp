@@ -67,7 +67,7 @@ bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
 // fraction of the distance, or within what doubles resolve of the points and
 // their difference and what the minimiser's last step allows, and never beyond
 // confusion.
-SlopeSlack stationary_slack(double d, double reach, double x, double speed, double confusion) noexcept {
+SlopeSlack minimiser_slack(double d, double reach, double x, double speed, double confusion) noexcept {
     return slope_slack(confusion, reach, d, STEP_SLACK * (std::abs(x) + 1.0) * speed);
 }
 
@@ -139,8 +139,8 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     }
     if (!v.first_order) {
         const double reach = std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()});
-        const SlopeSlack slack_s = stationary_slack(dist, reach, s, sa.speed, c);
-        const SlopeSlack slack_t = stationary_slack(dist, reach, t, sb.speed, c);
+        const SlopeSlack slack_s = minimiser_slack(dist, reach, s, sa.speed, c);
+        const SlopeSlack slack_t = minimiser_slack(dist, reach, t, sb.speed, c);
         v = inside ? smooth_minimum(sa, sb, d, slack_s.margin, slack_t.margin)
                    : one_sided_minimum(sides_within(ea, sa, s, bounds_a).view(),
                                        sides_within(eb, sb, t, bounds_b).view(), d, slack_s, slack_t);
@@ -568,7 +568,7 @@ TAVRILON_FORCE_INLINE double valley_guess(const ValleySample& previous, double e
 // point where that rate was positive (0: at none); and, when a step too small
 // to matter ends the search, the point there as the last one's moved along
 // its tangent.
-struct ValleyFoot {
+struct FootInBox {
     double t;
     Vector3D tangent;
     double curvature;
@@ -577,8 +577,8 @@ struct ValleyFoot {
 
 // Newton on the slope along t, kept in the box (the slope rises along t, so
 // a clamped step is the nearest end).
-TAVRILON_FORCE_INLINE ValleyFoot valley_foot(const CurveEvaluator& eb, Point3D a, double t, const SeedBox& box) {
-    ValleyFoot foot{t, {}, 0.0, std::nullopt};
+TAVRILON_FORCE_INLINE FootInBox foot_in_box(const CurveEvaluator& eb, Point3D a, double t, const SeedBox& box) {
+    FootInBox foot{t, {}, 0.0, std::nullopt};
     for (int i = 0; i < VALLEY_NEWTON; ++i) {
         const CurveJet jb = eb.jet(foot.t);
         const Vector3D d = jb.point - a;
@@ -604,7 +604,7 @@ TAVRILON_FORCE_INLINE ValleyFoot valley_foot(const CurveEvaluator& eb, Point3D a
 // sought.
 TAVRILON_FORCE_INLINE ValleySample valley_sample(const CurveEvaluator& eb, const CurveJet& ja, double s, double t,
                                                  const SeedBox& box) {
-    const ValleyFoot foot = valley_foot(eb, ja.point, t, box);
+    const FootInBox foot = foot_in_box(eb, ja.point, t, box);
     const Vector3D d = ja.point - (foot.point ? *foot.point : eb.point(foot.t));
     const double slope = dot(ja.first, d);
     const bool inside = foot.t > box.t_lo && foot.t < box.t_hi && foot.curvature > 0.0;

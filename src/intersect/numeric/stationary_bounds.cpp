@@ -594,7 +594,7 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
                                                                  return kinds.template operator()<P, Q>(a, b);
                                                              })
                                         : kinds.template operator()<STATIONARY_DEGREE, STATIONARY_DEGREE>(
-                                              raised_piece(a, STATIONARY_DEGREE), raised_piece(b, STATIONARY_DEGREE));
+                                              raised_bezier(a, STATIONARY_DEGREE), raised_bezier(b, STATIONARY_DEGREE));
     return bounded == StationaryCount::Unknown ? along : bounded;
 }
 

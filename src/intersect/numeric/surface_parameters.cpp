@@ -7,7 +7,7 @@
 
 #include "bspline/periodic_wrap.hpp"
 #include "intersect/numeric/curve_surface_beziers.hpp"
-#include "intersect/numeric/stationary_slack.hpp"
+#include "math/stationary_slack.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "values/angles.hpp"
 #include "values/fp.hpp"

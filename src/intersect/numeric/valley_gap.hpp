@@ -13,7 +13,7 @@ namespace tavrilon {
 
 // The nearest point of the curve b to a point p found near t: its parameter
 // and its distance from p.
-struct ValleyFoot {
+struct NearestFoot {
     double t;
     double gap;
 };
@@ -21,12 +21,12 @@ struct ValleyFoot {
 // min over t in [t_lo, t_hi] (either order) of |p − b(t)|, by a few Newton
 // steps on the foot of the perpendicular from `t`, each kept in the range:
 // at most the distance at t, with the parameter where it was found.
-inline ValleyFoot valley_foot(Point3D p, const CurveEvaluator& b, double t, double t_lo, double t_hi, int steps = 3,
-                              bool downhill = false) {
+inline NearestFoot nearest_foot(Point3D p, const CurveEvaluator& b, double t, double t_lo, double t_hi, int steps = 3,
+                                bool downhill = false) {
     const double lo = std::min(t_lo, t_hi);
     const double hi = std::max(t_lo, t_hi);
     CurveJet j = b.jet(t);
-    ValleyFoot best{t, distance(p, j.point)};
+    NearestFoot best{t, distance(p, j.point)};
     if (!(lo < hi) || !(t >= lo && t <= hi)) return best;
     for (int k = 0; k < steps; ++k) {
         const Vector3D d = j.point - p;
@@ -54,7 +54,7 @@ inline ValleyFoot valley_foot(Point3D p, const CurveEvaluator& b, double t, doub
 // The same from the point of a at s: the gap alone.
 inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, double s, double t, double t_lo,
                          double t_hi) {
-    return valley_foot(a.point(s), b, t, t_lo, t_hi).gap;
+    return nearest_foot(a.point(s), b, t, t_lo, t_hi).gap;
 }
 
 // Newton steps for a foot followed from the one before.
@@ -85,11 +85,11 @@ inline bool near_on_way(const CurveEvaluator& a, const CurveEvaluator& b, double
         feet = {s, t};
         return true;
     }
-    const auto nearer = [](ValleyFoot x, ValleyFoot y) { return y.gap < x.gap ? y : x; };
-    const ValleyFoot on_b = nearer(valley_foot(pa, b, t, t0, t1, 3, true),
-                                   valley_foot(pa, b, feet.t, t0, t1, FOLLOW_STEPS, true));
-    const ValleyFoot on_a = nearer(valley_foot(pb, a, s, s0, s1, 3, true),
-                                   valley_foot(pb, a, feet.s, s0, s1, FOLLOW_STEPS, true));
+    const auto nearer = [](NearestFoot x, NearestFoot y) { return y.gap < x.gap ? y : x; };
+    const NearestFoot on_b = nearer(nearest_foot(pa, b, t, t0, t1, 3, true),
+                                    nearest_foot(pa, b, feet.t, t0, t1, FOLLOW_STEPS, true));
+    const NearestFoot on_a = nearer(nearest_foot(pb, a, s, s0, s1, 3, true),
+                                    nearest_foot(pb, a, feet.s, s0, s1, FOLLOW_STEPS, true));
     feet = {on_a.t, on_b.t};
     return on_b.gap <= c && on_a.gap <= c;
 }

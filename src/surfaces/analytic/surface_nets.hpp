@@ -35,7 +35,6 @@ struct SurfaceNet {
 
     std::size_t u_degree() const noexcept { return u_basis.degree(); }
     std::size_t v_degree() const noexcept { return v_basis.degree(); }
-    std::size_t u_count() const noexcept { return u_basis.pole_count(); }
     std::size_t v_count() const noexcept { return v_basis.pole_count(); }
     bool u_periodic() const noexcept { return u_basis.is_periodic(); }
     bool v_periodic() const noexcept { return v_basis.is_periodic(); }

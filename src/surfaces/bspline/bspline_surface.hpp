@@ -107,7 +107,6 @@ public:
 
     // The patch tree, built on first access; and its box tree.
     const PatchTree& patch_tree() const;
-    bool has_patch_tree() const noexcept { return patch_tree_.has_value(); }
     const BoxTree& patch_boxes() const { return patch_tree().box_tree; }
     // Writes the Bezier net of patch k of `tree` (this surface's tree) into the
     // start of `net`; `scratch` is overwritten. Both hold at least one net.

@@ -64,7 +64,6 @@ public:
     // A work net for the caller between calls; halve() overwrites it.
     std::span<double> scratch() noexcept { return scratch_; }
     std::size_t net_len() const noexcept { return net_len_; }
-    std::size_t data_size() const noexcept { return data_.size(); }
     std::span<const std::size_t> free_slots() const noexcept { return free_; }
 
 private:

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "bspline/bspline_errors.hpp"
 #include "bspline/knot_vector.hpp"
 #include "bspline_test_support.hpp"
@@ -51,7 +52,7 @@ TEST_P(KnotVectorMake, ChecksInOrder) {
     } else {
         ASSERT_TRUE(kv.has_value()) << message(kv.error());
         EXPECT_EQ(kv->pole_count(), c.poles);
-        EXPECT_TRUE(kv->has_distinct_cache());
+        EXPECT_FALSE(allocates([&] { (void)kv->knots(); }));
     }
 }
 
@@ -122,11 +123,11 @@ TEST(KnotVector, DistinctKnotsFromFlat) {
     EXPECT_EQ(d.multiplicities, (std::vector<std::uint32_t>{2, 2, 1, 1, 1}));
 
     const KnotVector kv = KnotVector::from_flat(2, {0, 0, 0, 0.5, 1, 1, 1}, false);
-    EXPECT_FALSE(kv.has_distinct_cache());
     EXPECT_EQ(kv.pole_count(), 4u);
     EXPECT_EQ(kv.first_multiplicity(), 3u);
+    EXPECT_TRUE(allocates([&] { (void)kv.knots(); }));
     EXPECT_EQ(std::vector<double>(kv.knots().begin(), kv.knots().end()), (std::vector<double>{0, 0.5, 1}));
-    EXPECT_TRUE(kv.has_distinct_cache());
+    EXPECT_FALSE(allocates([&] { (void)kv.knots(); }));
 
     const KnotVector pk = KnotVector::from_flat(2, {0, 0, 1, 2, 3, 3}, true);
     EXPECT_EQ(pk.pole_count(), 4u);
@@ -139,7 +140,7 @@ TEST(KnotVector, BezierKnotVector) {
     EXPECT_EQ(b.pole_count(), 4u);
     EXPECT_EQ(b.first_multiplicity(), 4u);
     EXPECT_FALSE(b.is_periodic());
-    EXPECT_FALSE(b.has_distinct_cache());
+    EXPECT_TRUE(allocates([&] { (void)b.knots(); }));
     EXPECT_EQ(b.breaks(), (std::vector<double>{-1, 2}));
     EXPECT_EQ(KnotVector::bezier(2, 1.0, 1.0).first_multiplicity(), 6u);
 }
@@ -220,18 +221,19 @@ TEST(KnotVector, EqualityIgnoresTheCache) {
     const KnotVector built = knot_vector(2, {0, 0.5, 1}, {3, 1, 3}, false, 4);
     const KnotVector flat = KnotVector::from_flat(2, {0, 0, 0, 0.5, 1, 1, 1}, false);
     EXPECT_TRUE(built == flat);
-    EXPECT_FALSE(flat.has_distinct_cache());
     EXPECT_FALSE(built == KnotVector::from_flat(3, {0, 0, 0, 0.5, 1, 1, 1}, false));
     EXPECT_FALSE(built == KnotVector::from_flat(2, {0, 0, 0, 0.5, 1, 1, 1}, true));
     EXPECT_TRUE(KnotVector::from_flat(1, {-0.0, -0.0, 1, 1}, false) == KnotVector::from_flat(1, {0, 0, 1, 1}, false));
     EXPECT_FALSE(KnotVector::from_flat(1, {0, 0, kNaN, 1, 1}, false) ==
                  KnotVector::from_flat(1, {0, 0, kNaN, 1, 1}, false));
 
+    // Comparing worked out no distinct knots: neither the copy made before
+    // asking nor the vector itself has them yet; a copy made after has.
     const KnotVector copy_before = flat;
-    EXPECT_FALSE(copy_before.has_distinct_cache());
-    (void)flat.knots();
+    EXPECT_TRUE(allocates([&] { (void)copy_before.knots(); }));
+    EXPECT_TRUE(allocates([&] { (void)flat.knots(); }));
     const KnotVector copy_after = flat;
-    EXPECT_TRUE(copy_after.has_distinct_cache());
+    EXPECT_FALSE(allocates([&] { (void)copy_after.knots(); }));
 }
 
 // A copy owns its knots; a move (construction or assignment) hands over the
@@ -252,13 +254,13 @@ TEST(KnotVector, CopiesOwnAndMovesHandOverTheirKnots) {
 
         KnotVector moved = std::move(source);
         EXPECT_EQ(moved.flat().data(), at);
-        EXPECT_TRUE(moved.has_distinct_cache());
+        EXPECT_FALSE(allocates([&] { (void)moved.knots(); }));
         EXPECT_TRUE(source.flat().empty());
 
         KnotVector assigned = KnotVector::bezier(1, 5.0, 6.0);
         assigned = std::move(moved);
         EXPECT_EQ(assigned.flat().data(), at);
-        EXPECT_TRUE(assigned.has_distinct_cache());
+        EXPECT_FALSE(allocates([&] { (void)assigned.knots(); }));
         EXPECT_TRUE(moved.flat().empty());
         EXPECT_TRUE(assigned == copy);
         EXPECT_EQ(std::vector<double>(assigned.knots().begin(), assigned.knots().end()),

@@ -17,4 +17,13 @@ long long bytes_in_use() noexcept;
 long long peak_bytes() noexcept;
 void reset_peak_bytes() noexcept;
 
+// Whether f() allocates on the heap: asking for a cache filled on first use
+// allocates only while it is still empty.
+template <class F>
+bool allocates(F&& f) {
+    const long before = allocations_so_far();
+    f();
+    return allocations_so_far() != before;
+}
+
 }  // namespace tavrilon

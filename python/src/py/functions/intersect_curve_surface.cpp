@@ -28,13 +28,16 @@ std::vector<std::tuple<double, std::pair<double, double>, Point3D>> hits(const C
 
 PyMethodDef intersect_curve_surface_function() {
     return module_function<"intersect_curve_surface", "curve, surface, tol=None", &hits>(
-        "Generic curve-surface intersection for any curve and surface.\n"
+        "Numeric curve-surface intersection for any curve and surface.\n"
         "\n"
-        "Samples the curve, projects the samples onto the surface for seeds and\n"
-        "refines them with Newton on `C(t) - S(u, v) = 0`. Returns one\n"
-        "`(curve_param, (u, v), Point3D)` tuple per transversal hit, ordered by\n"
-        "curve parameter. Overlapping pairs yield dense hit sets; the analytic\n"
-        "`intersect_*` methods serve when classification matters.");
+        "Splits the curve into Bezier pieces (an analytic curve through its\n"
+        "exact B-spline image) and halves them against the surface (its patches,\n"
+        "or its implicit equation) until each pair meets at most once, so no\n"
+        "isolated crossing is missed. Returns one `(curve_param, (u, v), Point3D)`\n"
+        "tuple per crossing or contact, ordered by curve parameter: a touching\n"
+        "contact or a stretch of the curve lying on the surface is one hit, at\n"
+        "the curve's base parameter when it reaches it. The analytic `intersect`\n"
+        "methods serve when classification matters.");
 }
 
 }  // namespace tavrilon::py

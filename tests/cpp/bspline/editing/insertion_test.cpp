@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "bspline/editing/insertion.hpp"
 #include "bspline/extended_knots.hpp"
 #include "curves/bspline/bspline_editing.hpp"
@@ -48,7 +49,8 @@ TEST_P(InsertionShape, KeepsTheShape) {
         EXPECT_EQ(r->is_periodic(), c.is_periodic());
         EXPECT_EQ(r->is_rational(), c.is_rational());
         EXPECT_EQ(r->bounds(), c.bounds());
-        EXPECT_FALSE(r->knot_vector().has_distinct_cache());
+        // A new knot vector: its distinct knots are worked out when asked.
+        EXPECT_TRUE(allocates([&] { (void)r->knot_vector().knots(); }));
         EXPECT_TRUE(same_curve(c, *r)) << list.front();
     }
 }

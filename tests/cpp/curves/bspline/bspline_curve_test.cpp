@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "bspline_test_support.hpp"
 #include "curves/bspline/bspline_curve.hpp"
 #include "param_name.hpp"
@@ -241,7 +242,7 @@ TEST(BSplineCurve, FromValidatedParts) {
     const BSplineCurve3D c = BSplineCurve3D::from_parts(
         KnotVector::from_validated(1, {0, 1, 2}, {2, 1, 2}, {0, 0, 1, 2, 2}, false), kThree, std::nullopt);
     EXPECT_TRUE(c == polyline());
-    EXPECT_TRUE(c.knot_vector().has_distinct_cache());
+    EXPECT_FALSE(allocates([&] { (void)c.knot_vector().knots(); }));
     EXPECT_FALSE(c.has_span_tree());
 }
 

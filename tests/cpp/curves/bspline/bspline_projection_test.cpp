@@ -332,7 +332,8 @@ TEST(Projection, SpanBoxesHoldTheSupportingPoles) {
     // The last span of the periodic cubic is supported by poles 4, 0, 1, 2.
     const auto& nodes = tree.boxes.nodes();
     for (const BoxTree::Node& node : nodes) {
-        if (!node.is_leaf() || std::get<BoxTree::Leaf>(node.kind).box_index != 4) continue;
+        if (!std::holds_alternative<BoxTree::Leaf>(node.kind) || std::get<BoxTree::Leaf>(node.kind).box_index != 4)
+            continue;
         EXPECT_EQ(node.box, (BoundingBox3D{{-1, 0, 0}, {3, 2, 0}}));
     }
 }

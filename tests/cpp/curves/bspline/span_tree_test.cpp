@@ -92,7 +92,7 @@ TEST_P(UlpSpan, SpanDataComesFromTheKnotIndex) {
         expected.max = {std::max(expected.max.x, q.x), std::max(expected.max.y, q.y), std::max(expected.max.z, q.z)};
     }
     for (const BoxTree::Node& node : tree.boxes.nodes()) {
-        if (node.is_leaf() && std::get<BoxTree::Leaf>(node.kind).box_index == tiny) {
+        if (std::holds_alternative<BoxTree::Leaf>(node.kind) && std::get<BoxTree::Leaf>(node.kind).box_index == tiny) {
             EXPECT_EQ(node.box, expected);
         }
     }

@@ -25,11 +25,11 @@ namespace {
 
 // The pieces of a curve argument, in order.
 std::vector<BezierPiece> pieces_of(const CurveArg& c) {
-    const std::optional<CurvePieces> p = CurvePieces::of(c, ParamDomain::of(c));
+    const std::optional<CurveBeziers> p = CurveBeziers::of(c, ParamDomain::of(c));
     EXPECT_TRUE(p.has_value());
     std::vector<BezierPiece> out;
     if (p) {
-        for (std::size_t i = 0; i < p->size(); ++i) out.push_back(p->piece(i));
+        for (std::size_t i = 0; i < p->size(); ++i) out.push_back(p->bezier(i));
     }
     return out;
 }
@@ -133,7 +133,7 @@ TEST(PieceFamilies, EveryMinimumOfARecognisedPairLiesAtOneDistance) {
 TEST(PieceFamilies, RaisedPieceTracesTheSamePoints) {
     const std::vector<BezierPiece> arcs = circle_pieces({1.0, 2.0, 3.0}, {0.3, -0.2, 1.0}, 2.0);
     for (const std::size_t degree : {2u, 3u, 5u}) {
-        const BezierPiece raised = raised_piece(arcs[1], degree);
+        const BezierPiece raised = raised_bezier(arcs[1], degree);
         EXPECT_EQ(raised.degree, degree);
         for (int k = 0; k <= 16; ++k) {
             const double x = k / 16.0;

@@ -31,8 +31,8 @@ Plain plain_meeting(const BezierPiece& pa, const BezierPiece& pb, double x, doub
         Point3D b;
         Vector3D u;
         Vector3D v;
-        piece_point_tangent(pa, x, a, u);
-        piece_point_tangent(pb, y, b, v);
+        bezier_point_tangent(pa, x, a, u);
+        bezier_point_tangent(pb, y, b, v);
         const std::optional<std::array<double, 2>> step = meeting_step(u, -1.0 * v, a - b);
         if (!step || std::abs(x) > 4.0 || std::abs(y) > 4.0) return {std::nullopt, k};
         x -= (*step)[0];

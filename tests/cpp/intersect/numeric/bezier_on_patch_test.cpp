@@ -59,7 +59,7 @@ struct Case {
     bool proven;
 };
 
-std::optional<LyingPiece> lies(const BSplineSurface& surface, const Case& c) {
+std::optional<LyingBezier> lies(const BSplineSurface& surface, const Case& c) {
     const std::size_t n = c.poles.size();
     std::vector<double> flat(n, 0.0);
     flat.resize(2 * n, 1.0);
@@ -78,10 +78,10 @@ std::optional<LyingPiece> lies(const BSplineSurface& surface, const Case& c) {
     // The feet are sought from the start's projection, as the search asks
     // from a part of the patch beside the piece.
     const SurfaceProjection start = surface.project_point(c.poles.front(), Tolerance{});
-    return PieceOnPatch(surface, eval, 1.0).lies_within(piece, view, kDistance, start.u, start.v);
+    return BezierOnPatch(surface, eval, 1.0).lies_within(piece, view, kDistance, start.u, start.v);
 }
 
-TEST(PieceOnPatchTest, ArcsOnARationalSpherePatch) {
+TEST(BezierOnPatchTest, ArcsOnARationalSpherePatch) {
     // The octant x, y, z >= 0 of the unit sphere: one rational biquadratic.
     const BSplineSurface octant = to_bspline_patch(*Sphere::make({0, 0, 0}, 1.0), 0.0, kHalfPi, 0.0, kHalfPi).value();
     ASSERT_EQ(octant.u_pole_count(), 3u);
@@ -100,7 +100,7 @@ TEST(PieceOnPatchTest, ArcsOnARationalSpherePatch) {
         {"chord", {{1, 0, 0}, {0, 1, 0}}, std::nullopt, false},
     };
     for (const Case& c : cases) {
-        const std::optional<LyingPiece> l = lies(octant, c);
+        const std::optional<LyingBezier> l = lies(octant, c);
         EXPECT_EQ(l.has_value(), c.proven) << c.name;
         if (l) {
             EXPECT_LE(l->largest_gap, kDistance) << c.name;
@@ -108,7 +108,7 @@ TEST(PieceOnPatchTest, ArcsOnARationalSpherePatch) {
     }
 }
 
-TEST(PieceOnPatchTest, CurvesOnAFlatPatch) {
+TEST(BezierOnPatchTest, CurvesOnAFlatPatch) {
     const BSplineSurface square = BSplineSurface::make(1, 1, {{{-1, -1, 0}, {-1, 1, 0}}, {{1, -1, 0}, {1, 1, 0}}},
                                                        {0.0, 1.0}, {2, 2}, {0.0, 1.0}, {2, 2}, false, false)
                                       .value();

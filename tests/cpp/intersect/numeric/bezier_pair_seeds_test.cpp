@@ -107,8 +107,8 @@ TEST(SpanSeedsTest, EveryIsolatedCrossingOfTheHardShapesLiesInASeedBox) {
         for (const bool swapped : {false, true}) {
             const CurveArg& a = swapped ? shape.second : shape.first;
             const CurveArg& b = swapped ? shape.first : shape.second;
-            const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a));
-            const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b));
+            const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a));
+            const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b));
             ASSERT_TRUE(pa.has_value() && pb.has_value()) << shape.name;
             const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Crossings, kTol);
             for (const SeedBox& box : boxes) {
@@ -138,8 +138,8 @@ TEST(SpanSeedsTest, CurvesApartGiveNoCrossingSeeds) {
     const CurveArg above = whole(bspline(2, {P(0, 1, 0), P(0.5, -1 + 2 * gap, 0), P(1, 1, 0)}, {0, 0, 0, 1, 1, 1}));
     const CurveArg lifted = whole(bspline(1, {P(-1, 0, gap), P(2, 0, gap)}, {0, 0, 1, 1}));
     for (const CurveArg* other : {&above, &lifted}) {
-        const std::optional<CurvePieces> pa = CurvePieces::of(axis, ParamDomain::of(axis));
-        const std::optional<CurvePieces> pb = CurvePieces::of(*other, ParamDomain::of(*other));
+        const std::optional<CurveBeziers> pa = CurveBeziers::of(axis, ParamDomain::of(axis));
+        const std::optional<CurveBeziers> pb = CurveBeziers::of(*other, ParamDomain::of(*other));
         ASSERT_TRUE(pa.has_value() && pb.has_value());
         EXPECT_TRUE(bezier_pair_seeds(*pa, *pb, SeedMode::Crossings, kTol).empty());
     }
@@ -160,8 +160,8 @@ TEST(SpanSeedsTest, OverlapsEndAtAnyConfusion) {
         const Tolerance tol{confusion, 1e-12, 1e-9};
         for (const CurveArg* other : {&whole_curve, &piece, &reversed}) {
             for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
-                const std::optional<CurvePieces> pa = CurvePieces::of(whole_curve, ParamDomain::of(whole_curve));
-                const std::optional<CurvePieces> pb = CurvePieces::of(*other, ParamDomain::of(*other));
+                const std::optional<CurveBeziers> pa = CurveBeziers::of(whole_curve, ParamDomain::of(whole_curve));
+                const std::optional<CurveBeziers> pb = CurveBeziers::of(*other, ParamDomain::of(*other));
                 ASSERT_TRUE(pa && pb);
                 const std::vector<SeedBox> seeds = bezier_pair_seeds(*pa, *pb, mode, tol);
                 EXPECT_FALSE(seeds.empty()) << confusion;
@@ -206,8 +206,8 @@ TEST(SpanSeedsTest, CopiesAndFamiliesTakeAFewSeedsPerPairOfPieces) {
             for (const bool swap : {false, true}) {
                 const CurveArg& a = swap ? pairs[k].second : pairs[k].first;
                 const CurveArg& b = swap ? pairs[k].first : pairs[k].second;
-                const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a));
-                const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b));
+                const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a));
+                const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b));
                 ASSERT_TRUE(pa && pb);
                 for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
                     if (k >= nested && mode == SeedMode::Crossings) continue;
@@ -326,8 +326,8 @@ TEST(SpanSeedsTest, EveryInteriorMinimumOfLongCurvesLiesInAnExtremaSeedBox) {
             const CurveArg b = placed(pair.b);
             Tolerance tol = kTol;
             tol.confusion *= place.scale;
-            const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a), true);
-            const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b), true);
+            const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true);
+            const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true);
             ASSERT_TRUE(pa && pb) << pair.name;
             ASSERT_GT(pa->levels().front().size(), 2u) << pair.name;
             const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Extrema, tol);
@@ -400,8 +400,8 @@ TEST(SpanSeedsTest, EveryInteriorMinimumOfASegmentAndACurveLiesInAnExtremaSeedBo
             for (const bool swapped : {false, true}) {
                 const CurveArg& a = swapped ? curve : segment;
                 const CurveArg& b = swapped ? segment : curve;
-                const std::optional<CurvePieces> pa = CurvePieces::of(a, ParamDomain::of(a), true);
-                const std::optional<CurvePieces> pb = CurvePieces::of(b, ParamDomain::of(b), true);
+                const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true);
+                const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true);
                 ASSERT_TRUE(pa && pb) << c.name;
                 const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Extrema, tol);
                 for (const auto& [u, v] : found) {
@@ -455,8 +455,8 @@ TEST(SpanSeedsTest, ALeafWhoseSeedLiesBeyondASaddleGivesItsMinimum) {
     for (const bool swapped : {false, true}) {
         const SearchedCurve& sa = swapped ? *image_l : *image_c;
         const SearchedCurve& sb = swapped ? *image_c : *image_l;
-        const std::optional<CurvePieces> pa = CurvePieces::of(sa.arg(), ParamDomain::of(sa.arg()), true);
-        const std::optional<CurvePieces> pb = CurvePieces::of(sb.arg(), ParamDomain::of(sb.arg()), true);
+        const std::optional<CurveBeziers> pa = CurveBeziers::of(sa.arg(), ParamDomain::of(sa.arg()), true);
+        const std::optional<CurveBeziers> pb = CurveBeziers::of(sb.arg(), ParamDomain::of(sb.arg()), true);
         ASSERT_TRUE(pa && pb);
         const std::vector<SeedBox> boxes = bezier_pair_seeds(*pa, *pb, SeedMode::Extrema, tol);
         const std::vector<RefinedMinimum> minima = refine_candidates(

@@ -35,16 +35,16 @@ Point3D eval_piece(const BezierPiece& p, double t) {
 }
 
 // Every piece, halved or restricted, follows the curve.
-TEST(CurvePiecesTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
+TEST(CurveBeziersTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
     Random rng(7101);
     for (std::size_t degree = 1; degree <= 5; ++degree) {
         for (const bool rational : {false, true}) {
             const CurveArg c = whole(random_spline(rng, degree, degree + 4, rational));
             const ParamDomain d = ParamDomain::of(c);
-            const std::optional<CurvePieces> pieces = CurvePieces::of(c, d);
+            const std::optional<CurveBeziers> pieces = CurveBeziers::of(c, d);
             ASSERT_TRUE(pieces);
             for (std::size_t i = 0; i < pieces->size(); ++i) {
-                const BezierPiece p = pieces->piece(i);
+                const BezierPiece p = pieces->bezier(i);
                 BezierPiece low;
                 BezierPiece high;
                 p.halve(low, high);
@@ -63,7 +63,7 @@ TEST(CurvePiecesTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
             for (std::size_t i = 0; i < starts.size(); ++i) {
                 std::array<HomogeneousPoint, PIECE_CAPACITY> out;
                 span_bezier_points(s.knot_vector(), s.poles(), weights, starts[i], out.data());
-                const BezierPiece p = pieces->piece(i);
+                const BezierPiece p = pieces->bezier(i);
                 for (std::size_t k = 0; k <= degree; ++k) {
                     EXPECT_LE(distance(de_casteljau::cartesian(out[k]), de_casteljau::cartesian(p.h[k])), 1e-12);
                 }
@@ -77,9 +77,9 @@ TEST(CurvePiecesTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
 // points are those of the same curve with weights all 1, and the level-0
 // boxes those of the boxes of the spans, bit for bit, also across corners
 // and with coordinates of either sign of zero.
-TEST(CurvePiecesTest, LargePolynomialShortcutsGiveTheSameBits) {
+TEST(CurveBeziersTest, LargePolynomialShortcutsGiveTheSameBits) {
     Random rng(7301);
-    const std::size_t n = CurvePieces::LARGE_SPANS + 900;
+    const std::size_t n = CurveBeziers::LARGE_SPANS + 900;
     for (std::size_t degree = 1; degree <= 5; ++degree) {
         std::vector<double> flat = clamped_uniform(n, degree);
         for (std::size_t i = degree + 1; i + degree + 1 < flat.size(); ++i) flat[i] += rng.uniform(-0.3, 0.3) / n;
@@ -115,8 +115,8 @@ TEST(CurvePiecesTest, LargePolynomialShortcutsGiveTheSameBits) {
         // span by span.
         const CurveArg c = whole(plain);
         const ParamDomain d = ParamDomain::of(c);
-        const std::optional<CurvePieces> runs = CurvePieces::of(c, d, false);
-        const std::optional<CurvePieces> spans = CurvePieces::of(c, d, true);
+        const std::optional<CurveBeziers> runs = CurveBeziers::of(c, d, false);
+        const std::optional<CurveBeziers> spans = CurveBeziers::of(c, d, true);
         ASSERT_TRUE(runs && spans);
         ASSERT_EQ(runs->levels().size(), spans->levels().size());
         for (std::size_t l = 0; l < runs->levels().size(); ++l) {
@@ -136,61 +136,61 @@ TEST(CurvePiecesTest, LargePolynomialShortcutsGiveTheSameBits) {
     }
 }
 
-TEST(CurvePiecesTest, CornersAreWhereTheCurveTurns) {
+TEST(CurveBeziersTest, CornersAreWhereTheCurveTurns) {
     const CurveArg polyline = whole(
         bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 0, 0)}, {0, 0, 0.3, 0.7, 1, 1}));
-    const std::optional<CurvePieces> p = CurvePieces::of(polyline, ParamDomain::of(polyline));
+    const std::optional<CurveBeziers> p = CurveBeziers::of(polyline, ParamDomain::of(polyline));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->corners(), (std::vector<double>{0.3, 0.7}));
     // A smooth cubic has none; a triple knot in a cubic makes a corner there.
     const CurveArg smooth = whole(
         bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 1, 0), P(4, 0, 0)}, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}));
-    EXPECT_TRUE(CurvePieces::of(smooth, ParamDomain::of(smooth))->corners().empty());
+    EXPECT_TRUE(CurveBeziers::of(smooth, ParamDomain::of(smooth))->corners().empty());
     const CurveArg kinked = whole(
         bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 2, 0), P(3, 0, 0), P(4, 1, 0), P(5, 0, 0), P(6, 1, 0)},
                 {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}));
-    EXPECT_EQ(CurvePieces::of(kinked, ParamDomain::of(kinked))->corners(), (std::vector<double>{0.5}));
+    EXPECT_EQ(CurveBeziers::of(kinked, ParamDomain::of(kinked))->corners(), (std::vector<double>{0.5}));
     // A polyline's knot where it runs on straight at the same speed is no
     // corner; one where only the speed changes is (the derivative jumps).
     const CurveArg straight = whole(
         bspline(1, {P(0, 0, 0), P(1, 2, 0), P(2, 4, 0), P(5, 10, 0), P(6, 10, 0)}, {0, 0, 1, 2, 5, 6, 6}));
-    EXPECT_EQ(CurvePieces::of(straight, ParamDomain::of(straight))->corners(), (std::vector<double>{5.0}));
+    EXPECT_EQ(CurveBeziers::of(straight, ParamDomain::of(straight))->corners(), (std::vector<double>{5.0}));
     const CurveArg faster = whole(bspline(1, {P(0, 0, 0), P(1, 0, 0), P(3, 0, 0)}, {0, 0, 1, 2, 2}));
-    EXPECT_EQ(CurvePieces::of(faster, ParamDomain::of(faster))->corners(), (std::vector<double>{1.0}));
+    EXPECT_EQ(CurveBeziers::of(faster, ParamDomain::of(faster))->corners(), (std::vector<double>{1.0}));
     // A quadratic with a double knot is a corner only where it turns.
     const CurveArg smooth_double = whole(
         bspline(2, {P(0, 0, 0), P(1, 0, 0), P(2, 0, 0), P(3, 0, 0), P(4, 1, 0)}, {0, 0, 0, 0.5, 0.5, 1, 1, 1}));
-    EXPECT_TRUE(CurvePieces::of(smooth_double, ParamDomain::of(smooth_double))->corners().empty());
+    EXPECT_TRUE(CurveBeziers::of(smooth_double, ParamDomain::of(smooth_double))->corners().empty());
     // A trimmed line is one straight piece; a circle has none.
     const CurveArg segment = trimmed(Curve3D(line(P(0, 0, 0), V(1, 0, 0))), -1.0, 2.0);
-    const std::optional<CurvePieces> s = CurvePieces::of(segment, ParamDomain::of(segment));
+    const std::optional<CurveBeziers> s = CurveBeziers::of(segment, ParamDomain::of(segment));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->size(), 1u);
-    EXPECT_FALSE(CurvePieces::of(whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)),
-                                 ParamDomain::of(whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)))));
+    EXPECT_FALSE(CurveBeziers::of(whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)),
+                                  ParamDomain::of(whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)))));
 }
 
 // A trimmed B-spline's pieces cover exactly its range.
-TEST(CurvePiecesTest, TrimmedPiecesCoverTheRange) {
+TEST(CurveBeziersTest, TrimmedPiecesCoverTheRange) {
     Random rng(7102);
     const BSplineCurve3D s = random_spline(rng, 3, 9, true);
     const CurveArg c = trimmed(Curve3D(s), 0.23, 0.81);
-    const std::optional<CurvePieces> p = CurvePieces::of(c, ParamDomain::of(c));
+    const std::optional<CurveBeziers> p = CurveBeziers::of(c, ParamDomain::of(c));
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->piece(0).lo, 0.23);
-    EXPECT_EQ(p->piece(p->size() - 1).hi, 0.81);
+    EXPECT_EQ(p->bezier(0).lo, 0.23);
+    EXPECT_EQ(p->bezier(p->size() - 1).hi, 0.81);
     for (std::size_t i = 0; i < p->size(); ++i) {
-        const BezierPiece q = p->piece(i);
+        const BezierPiece q = p->bezier(i);
         EXPECT_LE(distance(eval_piece(q, q.lo + 0.3 * (q.hi - q.lo)), c.eval_point(q.lo + 0.3 * (q.hi - q.lo))), 1e-12);
     }
 }
 
-// piece_lo and piece_hi are the ends of piece(i) itself, to the bit: for a
+// bezier_lo and bezier_hi are the ends of piece(i) itself, to the bit: for a
 // span tree, a curve too large for one, a trimmed range that cuts the first
 // and last pieces, a trimmed range inside one span, and a segment.
-TEST(CurvePiecesTest, PieceRangesAreThoseOfThePieces) {
+TEST(CurveBeziersTest, PieceRangesAreThoseOfThePieces) {
     Random rng(7103);
-    const std::size_t n = CurvePieces::LARGE_SPANS + 40;
+    const std::size_t n = CurveBeziers::LARGE_SPANS + 40;
     std::vector<Point3D> wave;
     for (std::size_t i = 0; i < n; ++i) wave.push_back({static_cast<double>(i), std::sin(0.7 * i), 0.0});
     const BSplineCurve3D small = random_spline(rng, 3, 9, true);
@@ -202,13 +202,13 @@ TEST(CurvePiecesTest, PieceRangesAreThoseOfThePieces) {
                                        trimmed(Curve3D(small), 0.5, 0.5001),
                                        trimmed(line(P(1, 2, 3), V(0, 1, 1)), -2.0, 5.0)};
     for (std::size_t k = 0; k < curves.size(); ++k) {
-        const std::optional<CurvePieces> p = CurvePieces::of(curves[k], ParamDomain::of(curves[k]));
+        const std::optional<CurveBeziers> p = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]));
         ASSERT_TRUE(p) << k;
         for (std::size_t i = 0; i < p->size(); ++i) {
-            const BezierPiece q = p->piece(i);
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->piece_lo(i)), std::bit_cast<std::uint64_t>(q.lo))
+            const BezierPiece q = p->bezier(i);
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->bezier_lo(i)), std::bit_cast<std::uint64_t>(q.lo))
                 << k << " " << i;
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->piece_hi(i)), std::bit_cast<std::uint64_t>(q.hi))
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->bezier_hi(i)), std::bit_cast<std::uint64_t>(q.hi))
                 << k << " " << i;
         }
     }
@@ -216,8 +216,8 @@ TEST(CurvePiecesTest, PieceRangesAreThoseOfThePieces) {
 
 // A curve above the span tree threshold is searched and evaluated without
 // one, and every crossing is counted.
-TEST(CurvePiecesTest, LargeWaveAcrossALineCountsEveryCrossing) {
-    const int n = static_cast<int>(CurvePieces::LARGE_SPANS) + 1000;
+TEST(CurveBeziersTest, LargeWaveAcrossALineCountsEveryCrossing) {
+    const int n = static_cast<int>(CurveBeziers::LARGE_SPANS) + 1000;
     const CurveArg a = whole(sine_wave(n, 1.0, 0.9));
     const CurveArg b = whole(bspline(1, {P(-1, 0, 0), P(n + 1.0, 0, 0)}, {0, 0, 1, 1}));
     ASSERT_TRUE(large_spline(*a.curve().get_if<BSplineCurve3D>()));

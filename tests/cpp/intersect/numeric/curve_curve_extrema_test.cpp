@@ -18,7 +18,7 @@ TEST(CurveCurveExtremaTest, SortsByDistanceInTheTotalOrderKeepingTiesInOrder) {
     // first_param tags the input position.
     std::vector<CurveCurveExtremum> list{{0, 0, nan},  {1, 0, 1.0}, {2, 0, 0.0}, {3, 0, -0.0}, {4, 0, 1.0},
                                          {5, 0, -nan}, {6, 0, inf}, {7, 0, 0.5}, {8, 0, 1.0},  {9, 0, 0.0}};
-    const CurveCurveExtrema sorted = CurveCurveExtrema::sampled(list);
+    const CurveCurveExtrema sorted = CurveCurveExtrema::by_distance(list);
     std::vector<double> order;
     for (const CurveCurveExtremum& e : sorted.minima()) order.push_back(e.first_param);
     // −NaN, −0, +0 (input order), 0.5, the three 1s (input order), ∞, NaN.
@@ -29,8 +29,8 @@ TEST(CurveCurveExtremaTest, SortsByDistanceInTheTotalOrderKeepingTiesInOrder) {
     for (const CurveCurveExtremum& e : list) in_place.push_back(e.first_param);
     EXPECT_EQ(in_place, order);
     // Taking the list from a temporary keeps it whole.
-    EXPECT_EQ(CurveCurveExtrema::sampled(list).minima().size(), list.size());
-    EXPECT_EQ(CurveCurveExtrema::sampled(list).into_minima().size(), list.size());
+    EXPECT_EQ(CurveCurveExtrema::by_distance(list).minima().size(), list.size());
+    EXPECT_EQ(CurveCurveExtrema::by_distance(list).into_minima().size(), list.size());
 }
 
 }  // namespace

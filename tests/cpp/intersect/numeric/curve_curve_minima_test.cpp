@@ -321,7 +321,7 @@ TEST(GeneralTest, AMinimumInAValleyBesideAFarLongSegmentIsReached) {
 }
 
 // Corners and ends are extremum candidates, however the spans lie.
-TEST(CurvePiecesTest, CornerAndNarrowSpanMinima) {
+TEST(CurveBeziersTest, CornerAndNarrowSpanMinima) {
     const CurveArg a = whole(bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0)}, {0, 0, 0.5, 1, 1}));
     const CurveArg b = whole(bspline(1, {P(0, 2, 0), P(2, 2, 0)}, {0, 0, 1, 1}));
     const std::vector<CurveCurveExtremum> m = curve_curve_minima(a, b, kTol).minima();
@@ -341,7 +341,7 @@ TEST(CurvePiecesTest, CornerAndNarrowSpanMinima) {
 // Equal minima at evenly spaced corners (a zigzag under a segment, every
 // upper corner at distance 1) are separate minima, however the probes of a
 // flat valley between two of them fall on the others.
-TEST(CurvePiecesTest, EqualMinimaAtEvenlySpacedCornersStaySeparate) {
+TEST(CurveBeziersTest, EqualMinimaAtEvenlySpacedCornersStaySeparate) {
     std::vector<Point3D> poles;
     std::vector<double> flat{0.0};
     for (int i = 0; i <= 40; ++i) {

@@ -284,7 +284,7 @@ TEST(CurveCurveTest, RandomPairsMissNothingThatDenseSamplingFinds) {
 }
 
 // Crossings far closer together than a cell of a sample grid are all reported.
-TEST(CurvePiecesTest, CloseCrossingsAreReportedSeparately) {
+TEST(CurveBeziersTest, CloseCrossingsAreReportedSeparately) {
     for (const int n : {46, 215, 1000}) {
         const CurveArg a = whole(sine_wave(n, 0.5, 0.9));
         const CurveArg b = whole(

@@ -109,7 +109,7 @@ std::vector<Case> corpus() {
     // Large curves, evaluated without a span tree.
     for (std::size_t degree : {1, 3, 5}) {
         for (bool rational : {false, true}) {
-            out.push_back(make_case(rng, degree, rational, false, CurvePieces::LARGE_SPANS + 40, 1.0, degree == 3));
+            out.push_back(make_case(rng, degree, rational, false, CurveBeziers::LARGE_SPANS + 40, 1.0, degree == 3));
         }
     }
     return out;
@@ -387,7 +387,7 @@ TEST(CurveEvaluator, PieceFormsAgreeWithLongDoubleBezierForms) {
             const double size = scale * 16.0 * growth * ratio * (1.0 + growth * ratio);
             Point3D a;
             Vector3D u;
-            piece_point_tangent(p, x, a, u);
+            bezier_point_tangent(p, x, a, u);
             std::array<double, 3> point{};
             std::array<double, 3> tangent{};
             for (std::size_t k = 0; k < 3; ++k) {

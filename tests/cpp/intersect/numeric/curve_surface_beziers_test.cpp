@@ -22,17 +22,17 @@ namespace {
 // The pieces' hits, one per contact; nothing for a curve without pieces.
 std::optional<std::vector<CurveSurfaceHit>> per_contact(const CurveArg& curve, const Surface& surface,
                                                         const Tolerance& tol) {
-    std::optional<PieceContacts> found = piece_curve_surface(curve, surface, tol);
+    std::optional<BezierContacts> found = bezier_curve_surface(curve, surface, tol);
     if (!found) return std::nullopt;
     return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
 }
 
 TEST(CurveSurfaceSpansTest, OnlyCurvesWithBezierPiecesAreSearched) {
     const Surface s{sphere(P(0, 0, 0), 1.0)};
-    EXPECT_FALSE(piece_curve_surface(whole(circle(P(0, 0, 0), V(0, 0, 1), 2.0)), s, kTol).has_value());
-    EXPECT_FALSE(piece_curve_surface(whole(line(P(0, 0, 0), V(1, 0, 0))), s, kTol).has_value());
-    EXPECT_TRUE(piece_curve_surface(trimmed(line(P(0, 0, 0), V(1, 0, 0)), -2.0, 2.0), s, kTol).has_value());
-    EXPECT_TRUE(piece_curve_surface(whole(bspline(1, {P(-2, 0, 0), P(2, 0, 0)}, {0, 0, 1, 1})), s, kTol).has_value());
+    EXPECT_FALSE(bezier_curve_surface(whole(circle(P(0, 0, 0), V(0, 0, 1), 2.0)), s, kTol).has_value());
+    EXPECT_FALSE(bezier_curve_surface(whole(line(P(0, 0, 0), V(1, 0, 0))), s, kTol).has_value());
+    EXPECT_TRUE(bezier_curve_surface(trimmed(line(P(0, 0, 0), V(1, 0, 0)), -2.0, 2.0), s, kTol).has_value());
+    EXPECT_TRUE(bezier_curve_surface(whole(bspline(1, {P(-2, 0, 0), P(2, 0, 0)}, {0, 0, 1, 1})), s, kTol).has_value());
 }
 
 // The x axis from −3 to 3 (parameter x) through surfaces it crosses at known
@@ -71,7 +71,7 @@ TEST(CurveSurfaceSpansTest, ASegmentMeetsEachSurfaceWhereItsEquationSays) {
 
 // Analytic surfaces through their implicit equation: every sign change of the
 // signed distance is a hit, each on both shapes.
-TEST(CurvePiecesTest, SplineAcrossTorusAndConeMissesNothing) {
+TEST(CurveBeziersTest, SplineAcrossTorusAndConeMissesNothing) {
     Random rng(7103);
     const Surface torus{*Torus::make({0, 0, 0}, {0.1, 0.2, 1.0}, 2.0, 0.7)};
     const Surface cone{*Cone::make({0, 0, 0}, {0, 0, 1}, 0.4, 1.0)};

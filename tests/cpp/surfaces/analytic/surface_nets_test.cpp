@@ -54,7 +54,8 @@ std::vector<T> to_vector(std::span<const T> items) {
 }
 
 Point3D evaluate(const SurfaceNet& net, double u, double v) {
-    const Direction du(net.u_degree(), net.u_knots(), net.u_multiplicities(), net.u_count(), net.u_periodic());
+    const Direction du(net.u_degree(), net.u_knots(), net.u_multiplicities(), net.u_basis.pole_count(),
+                       net.u_periodic());
     const Direction dv(net.v_degree(), net.v_knots(), net.v_multiplicities(), net.v_count(), net.v_periodic());
     const std::vector<double> bu = du.basis(u);
     const std::vector<double> bv = dv.basis(v);
@@ -126,7 +127,7 @@ TEST(SurfaceNets, CylinderStructure) {
     const auto full = cylinder_patch_net(Frame3D::world(), 1.0, 0.0, kTwoPi, 0.0, 1.0);
     ASSERT_TRUE(full.has_value());
     EXPECT_TRUE(full->u_periodic());
-    EXPECT_EQ(full->u_count(), 8u);
+    EXPECT_EQ(full->u_basis.pole_count(), 8u);
     EXPECT_EQ(full->v_count(), 2u);
     EXPECT_EQ(full->u_degree(), 2u);
     EXPECT_EQ(full->v_degree(), 1u);
@@ -135,7 +136,7 @@ TEST(SurfaceNets, CylinderStructure) {
     EXPECT_EQ(to_vector(full->u_multiplicities()), (std::vector<std::uint32_t>{2, 2, 2, 2, 2}));
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(full->weight(i, 0), full->weight(i, 1));
     const auto quarter = cylinder_patch_net(Frame3D::world(), 1.0, 0.0, kHalfPi, 0.0, 1.0);
-    EXPECT_EQ(quarter->u_count(), 3u);
+    EXPECT_EQ(quarter->u_basis.pole_count(), 3u);
     EXPECT_EQ(to_vector(quarter->u_multiplicities()), (std::vector<std::uint32_t>{3, 3}));
     EXPECT_FALSE(quarter->u_periodic());
 }
@@ -146,7 +147,7 @@ TEST(SurfaceNets, TurnLimits) {
     EXPECT_EQ(cylinder_patch_net(w, 1.0, 0.0, kTwoPi + 1e-11, 0.0, 1.0).error(), BSplineConversionError::InvalidRange);
     const auto short_turn = cylinder_patch_net(w, 1.0, 0.0, kTwoPi - 1e-11, 0.0, 1.0);
     EXPECT_FALSE(short_turn->u_periodic());
-    EXPECT_EQ(short_turn->u_count(), 9u);
+    EXPECT_EQ(short_turn->u_basis.pole_count(), 9u);
 }
 
 TEST(SurfaceNets, RangeChecksInOrder) {
@@ -201,7 +202,7 @@ TEST(SurfaceNets, ConePatches) {
     const auto net = cone_patch_net(f, a, 1.0, 0.0, kTwoPi, -2.0, 1.0);
     ASSERT_TRUE(net.has_value());
     // 1 + (-2) sin(π/6) is noise: the apex row lies on the axis exactly
-    for (std::size_t i = 0; i < net->u_count(); ++i) EXPECT_TRUE(net->pole(i, 0) == net->pole(0, 0));
+    for (std::size_t i = 0; i < net->u_basis.pole_count(); ++i) EXPECT_TRUE(net->pole(i, 0) == net->pole(0, 0));
     check_on_surface(*net, deviation, Surface(cone));
     const auto across = cone_patch_net(f, a, 1.0, 1.0, 4.0, -5.0, 3.0);
     check_on_surface(*across, deviation, Surface(cone));
@@ -213,7 +214,7 @@ TEST(SurfaceNets, SpheresLieOnTheSphere) {
     const auto deviation = [&](Point3D p) { return std::fabs(distance(p, f.origin) - 1.5); };
     const auto whole = sphere_net(f, 1.5);
     ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(whole->u_count(), 8u);
+    EXPECT_EQ(whole->u_basis.pole_count(), 8u);
     EXPECT_EQ(whole->v_count(), 5u);
     EXPECT_TRUE(whole->u_periodic());
     EXPECT_FALSE(whole->v_periodic());
@@ -243,7 +244,7 @@ TEST(SurfaceNets, ToriLieOnTheTorus) {
     };
     const auto whole = torus_net(f, big, small);
     ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(whole->u_count(), 8u);
+    EXPECT_EQ(whole->u_basis.pole_count(), 8u);
     EXPECT_EQ(whole->v_count(), 8u);
     EXPECT_TRUE(whole->u_periodic() && whole->v_periodic());
     EXPECT_EQ(to_vector(whole->v_multiplicities()), (std::vector<std::uint32_t>{2, 2, 2, 2, 2}));
@@ -257,7 +258,7 @@ TEST(SurfaceNets, ToriLieOnTheTorus) {
     // a horn torus: the inner equator lies on the axis exactly
     const auto horn = torus_patch_net(Frame3D::world(), 1.0, 1.0, 0.0, kPi, 0.0, kTwoPi);
     ASSERT_TRUE(horn.has_value());
-    for (std::size_t i = 0; i < horn->u_count(); ++i) EXPECT_EQ(horn->pole(i, 4).x, 0.0);
+    for (std::size_t i = 0; i < horn->u_basis.pole_count(); ++i) EXPECT_EQ(horn->pole(i, 4).x, 0.0);
 }
 
 TEST(SurfaceNets, OverflowIsNotRepresentable) {

@@ -352,12 +352,13 @@ TEST(SurfaceEditingShortcuts, NothingToDoReturnsACopyWithItsPatchTree) {
     const auto none = insert_knot(s, D::U, kNaN, 0);
     ASSERT_TRUE(none.has_value());
     EXPECT_EQ(*none, s);
-    EXPECT_TRUE(none->has_patch_tree());
-    EXPECT_TRUE(refine_knots(s, D::V, {})->has_patch_tree());
+    EXPECT_FALSE(allocates([&] { (void)none->patch_tree(); }));
+    const auto refined = refine_knots(s, D::V, {});
+    EXPECT_FALSE(allocates([&] { (void)refined->patch_tree(); }));
     const auto kept = remove_knot(s, D::U, 1.0, 0, 0.0);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->second, 0u);
-    EXPECT_TRUE(kept->first.has_patch_tree());
+    EXPECT_FALSE(allocates([&] { (void)kept->first.patch_tree(); }));
     // The shape needs the knot: nothing removed.
     const auto refused = remove_knots(s, D::V, std::vector<double>{0.5}, 0.0);
     ASSERT_TRUE(refused.has_value());
@@ -365,12 +366,12 @@ TEST(SurfaceEditingShortcuts, NothingToDoReturnsACopyWithItsPatchTree) {
     EXPECT_EQ(refused->first, s);
     const auto whole = extract(s, {0.0, 3.0}, {0.0, 1.0});
     ASSERT_TRUE(whole.has_value());
-    EXPECT_TRUE(whole->has_patch_tree());
+    EXPECT_FALSE(allocates([&] { (void)whole->patch_tree(); }));
     // Elevation by 0 takes the road of an edit: a new value.
     const auto same = elevate_degree(s, D::V, 0);
     ASSERT_TRUE(same.has_value());
     EXPECT_EQ(*same, s);
-    EXPECT_FALSE(same->has_patch_tree());
+    EXPECT_TRUE(allocates([&] { (void)same->patch_tree(); }));
 }
 
 TEST(SurfaceEditingFailures, ComeInTheirOrder) {

@@ -292,7 +292,7 @@ TEST(BSplineSurfaceModel, FlatKnotsDeriveDistinctKnotsOnDemand) {
     const BSplineSurface s = BSplineSurface::from_parts(KnotVector::from_flat(2, {0, 0, 0, 0.5, 1, 1, 1}, false),
                                                         KnotVector::from_flat(1, {0, 0, 1, 1}, false), poles,
                                                         std::nullopt);
-    EXPECT_FALSE(s.u_knot_vector().has_distinct_cache());
+    EXPECT_TRUE(allocates([&] { (void)s.u_knot_vector().knots(); }));
     EXPECT_EQ(std::vector<double>(s.u_knots().begin(), s.u_knots().end()), (std::vector<double>{0, 0.5, 1}));
     EXPECT_EQ(std::vector<std::uint32_t>(s.u_multiplicities().begin(), s.u_multiplicities().end()),
               (std::vector<std::uint32_t>{3, 1, 3}));
@@ -583,10 +583,11 @@ TEST(BSplineSurfaceVariant, DispatchesToTheSurfaceItHolds) {
 
 TEST(BSplineSurfaceVariant, CopyCarriesTheTreeOnlyWhenBuilt) {
     const BSplineSurface s = catalogue_surface(surface_catalogue()[4], 7);
-    EXPECT_FALSE(Surface(s).get_if<BSplineSurface>()->has_patch_tree());
+    const Surface without_tree(s);
+    EXPECT_TRUE(allocates([&] { (void)without_tree.get_if<BSplineSurface>()->patch_tree(); }));
     (void)s.patch_tree();
     const Surface with_tree(s);
-    EXPECT_TRUE(with_tree.get_if<BSplineSurface>()->has_patch_tree());
+    EXPECT_FALSE(allocates([&] { (void)with_tree.get_if<BSplineSurface>()->patch_tree(); }));
     EXPECT_TRUE(with_tree == Surface(s));
 }
 

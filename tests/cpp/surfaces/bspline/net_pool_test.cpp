@@ -58,23 +58,22 @@ TEST(NetPool, SlotsAreReusedLastInFirstOut) {
     EXPECT_EQ(pool.take_slot(), 0u);
     EXPECT_EQ(pool.take_slot(), 12u);
     EXPECT_EQ(pool.take_slot(), 24u);
-    EXPECT_EQ(pool.data_size(), 36u);
     pool.release_slot(0);
     pool.release_slot(24);
     // Halving takes the most recently released slot; data does not grow.
     EXPECT_EQ(pool.halve(12, {2, 2, 3}, true), 24u);
-    EXPECT_EQ(pool.data_size(), 36u);
     EXPECT_EQ(pool.take_slot(), 0u);
-    // With nothing free, the old length of data, which grows by one net.
+    // With nothing free, the old length of data (three nets: the halving
+    // above added none), which grows by one net.
     EXPECT_EQ(pool.halve(12, {2, 2, 3}, false), 36u);
-    EXPECT_EQ(pool.data_size(), 48u);
     EXPECT_EQ(pool.index(36), 3u);
+    EXPECT_EQ(pool.take_slot(), 48u);
 
-    // Room made up front holds no net yet.
+    // Room made up front holds no net yet: the first slot is the start, the
+    // next one net on.
     NetPool reserved(12, 8);
-    EXPECT_EQ(reserved.data_size(), 0u);
     EXPECT_EQ(reserved.take_slot(), 0u);
-    EXPECT_EQ(reserved.data_size(), 12u);
+    EXPECT_EQ(reserved.take_slot(), 12u);
 }
 
 TEST(NetPool, HalvesReproduceThePiece) {

@@ -88,7 +88,8 @@ TEST_P(PatchCatalogue, NetsReproduceTheSurface) {
         // Every patch lies in its box.
         const BoundingBox3D* box = nullptr;
         for (const BoxTree::Node& node : tree.box_tree.nodes()) {
-            if (node.is_leaf() && std::get<BoxTree::Leaf>(node.kind).box_index == k) box = &node.box;
+            if (std::holds_alternative<BoxTree::Leaf>(node.kind) && std::get<BoxTree::Leaf>(node.kind).box_index == k)
+                box = &node.box;
         }
         ASSERT_NE(box, nullptr);
         for (int m = 0; m < 6; ++m) {

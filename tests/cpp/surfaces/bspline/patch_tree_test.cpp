@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "allocation_count.hpp"
 #include "bspline_surface_oracle.hpp"
 #include "param_name.hpp"
 #include "patch_net_samples.hpp"
@@ -83,7 +84,7 @@ TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
     EXPECT_FALSE(std::isnan(root.max.x));
     // Patch 0's box in x comes from its other poles.
     for (const auto& node : holed.patch_tree().box_tree.nodes()) {
-        if (node.is_leaf() && std::get<BoxTree::Leaf>(node.kind).box_index == 0) {
+        if (std::holds_alternative<BoxTree::Leaf>(node.kind) && std::get<BoxTree::Leaf>(node.kind).box_index == 0) {
             double lo = testing_support::kInf;
             for (std::size_t i = 0; i <= 3; ++i) {
                 for (std::size_t j = 0; j <= 2; ++j) {
@@ -99,14 +100,15 @@ TEST(PatchTreeTest, BoxesIgnoreWeightsAndNaNCoordinates) {
 TEST(PatchTreeTest, CopiesCarryABuiltTreeAndTransformsStartAfresh) {
     const BSplineSurface s = of_degrees(2, 2, false);
     const BSplineSurface fresh_copy = s;
-    EXPECT_FALSE(fresh_copy.has_patch_tree());
     (void)s.patch_tree();
     const BSplineSurface copy = s;
-    EXPECT_TRUE(copy.has_patch_tree());
+    EXPECT_FALSE(allocates([&] { (void)copy.patch_tree(); }));
     EXPECT_EQ(copy.patch_tree().u_breaks, s.patch_tree().u_breaks);
     EXPECT_NE(&copy.patch_tree(), &s.patch_tree());
-    EXPECT_FALSE(s.transformed(Transform::translation({1, 2, 3})).has_patch_tree());
-    EXPECT_FALSE(fresh_copy.has_patch_tree());
+    const BSplineSurface moved = s.transformed(Transform::translation({1, 2, 3}));
+    EXPECT_TRUE(allocates([&] { (void)moved.patch_tree(); }));
+    // Copied before the tree was built: it builds its own when asked.
+    EXPECT_TRUE(allocates([&] { (void)fresh_copy.patch_tree(); }));
 }
 
 TEST(PatchTreeTest, SpanOneUlpWideKeepsItsOwnPoles) {

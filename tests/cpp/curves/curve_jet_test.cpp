@@ -6,12 +6,23 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "curves/curve_arg.hpp"
-#include "numeric_support.hpp"
+#include "intersect_support.hpp"
 
 namespace tavrilon::itest {
 namespace {
+
+CurveArg whole(Curve3D c) { return CurveArg(std::move(c)); }
+CurveArg trimmed(Curve3D c, double first, double last) {
+    return CurveArg(TrimmedCurve3D::make(std::move(c), first, last).value());
+}
+// A quadratic Bezier on [0, 1] as a B-spline.
+BSplineCurve3D quadratic(std::vector<Point3D> poles) {
+    return BSplineCurve3D::make(2, std::move(poles), {0.0, 1.0}, {3, 3}, false).value();
+}
 
 TEST(CurveJetTest, MatchesClosedFormsOfACircleAndAQuadratic) {
     // Radius 2 about (1, -1, 3) in the xy plane.
@@ -21,8 +32,7 @@ TEST(CurveJetTest, MatchesClosedFormsOfACircleAndAQuadratic) {
     const double a = 0.2;
     const double b = 0.9;
     const CurveArg q = whole(
-        bspline(2, {P(0, k * a * b, 0), P(0.5, k * (a * b - (a + b) / 2), 0), P(1, k * (1 - a) * (1 - b), 0)},
-                {0, 0, 0, 1, 1, 1}));
+        quadratic({P(0, k * a * b, 0), P(0.5, k * (a * b - (a + b) / 2), 0), P(1, k * (1 - a) * (1 - b), 0)}));
     for (const double t : {0.0, 0.125, 0.5, 0.77, 1.0}) {
         const double u = t * kTwoPi;
         const CurveJet jc = c.derivatives(u, 2);
@@ -52,7 +62,7 @@ TEST(CurveJetTest, TrimmedCurvesEvaluateTheirBasisBeyondTheTrim) {
     EXPECT_TRUE(near(j.point, P(std::cos(2.5), std::sin(2.5), 0), 1e-15));
     EXPECT_TRUE(near(j.second, V(-std::cos(2.5), -std::sin(2.5), 0), 1e-15));
 
-    const CurveArg piece = trimmed(bspline(2, {P(0, 0, 0), P(1, 2, 0), P(2, 0, 0)}, {0, 0, 0, 1, 1, 1}), 0.25, 0.5);
+    const CurveArg piece = trimmed(quadratic({P(0, 0, 0), P(1, 2, 0), P(2, 0, 0)}), 0.25, 0.5);
     const CurveJet jp = piece.derivatives(0.75, 2);
     // (2t, 4t(1 − t), 0)
     EXPECT_TRUE(near(jp.point, P(1.5, 0.75, 0), 1e-15));
