@@ -405,11 +405,12 @@ def golden_section(f, a, b, iterations=120):
 
 
 def line_gap(at, p, origin, d):
-    """The distance from at.p(*p) to the line through at.p(*origin) along d."""
+    """The distance from at.p(*p) to the line through at.p(*origin) along
+    the direction d = (x, y, z)."""
     q = at.p(*p)
     o = at.p(*origin)
     w = (q.x - o.x, q.y - o.y, q.z - o.z)
-    u = (d.x, d.y, d.z)
+    u = d
     n = math.sqrt(sum(c * c for c in u))
     along = sum(w[i] * u[i] for i in range(3)) / n
     return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))
@@ -420,6 +421,8 @@ SLANT = Vector3D(1, 1e-9, 0)
 # (name, make(at) -> (a, b, tol), expected [(point on a as at-coordinates, distance(at))], None: a family of
 # equal minima, reported once)
 SIDE_EXTREMA = [
+    ("run beside a slanting line: its corner", lambda at: (run(at), line(at, 5, -1, 0, SLANT), None),
+     [((10, 0, 0), lambda at: line_gap(at, (10, 0, 0), (5, -1, 0), (1, 1e-9, 0)))]),
     ("run beside a parallel line: one family", lambda at: (run(at), line(at, 5, -1, 0, X), None), None),
     ("rational cubic standing still: not at its knot",
      lambda at: (still_rational(at), segment(at, -0.5662, -0.0086, 0, Vector3D(0.1992, 0.2356, 0), 0.0,
