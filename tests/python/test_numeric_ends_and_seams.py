@@ -418,22 +418,30 @@ def line_gap(at, p, origin, d):
 
 SLANT = Vector3D(1, 1e-9, 0)
 
-# (name, make(at) -> (a, b, tol), expected [(point on a as at-coordinates, distance(at))], None: a family of
-# equal minima, reported once)
+# (name, make(at) -> (a, b), expected [(point on a as at-coordinates, distance(at))]; None: a family of equal
+# minima, reported once; "oracle": whatever the oracle confirms)
 SIDE_EXTREMA = [
-    ("run beside a slanting line: its corner", lambda at: (run(at), line(at, 5, -1, 0, SLANT), None),
+    ("run beside a slanting line: its corner", lambda at: (run(at), line(at, 5, -1, 0, SLANT)),
      [((10, 0, 0), lambda at: line_gap(at, (10, 0, 0), (5, -1, 0), (1, 1e-9, 0)))]),
-    ("run beside a parallel line: one family", lambda at: (run(at), line(at, 5, -1, 0, X), None), None),
+    ("run beside a parallel line: one family", lambda at: (run(at), line(at, 5, -1, 0, X)), None),
     ("rational cubic standing still: not at its knot",
      lambda at: (still_rational(at), segment(at, -0.5662, -0.0086, 0, Vector3D(0.1992, 0.2356, 0), 0.0,
-                                             math.hypot(0.1992, 0.2356)), None), "oracle"),
+                                             math.hypot(0.1992, 0.2356))), "oracle"),
+    # The seam's vertex is lost where the line comes first: the minima the
+    # refinement keeps on the flanks of the valley's ridge join both
+    # vertices' families into one.
+    pytest.param("line over a long ellipse: both vertices", lambda at: (line(at, 0, 0, 1, X), long_ellipse(at)),
+                 [((-1e6, 0, 1), lambda at: at.k), ((1e6, 0, 1), lambda at: at.k)],
+                 marks=pytest.mark.xfail(strict=True, reason="the seam's vertex is joined to the other's family"),
+                 id="line over a long ellipse: both vertices"),
 ]
 
 
-@pytest.mark.parametrize("name, make, expected", SIDE_EXTREMA, ids=[c[0] for c in SIDE_EXTREMA])
+@pytest.mark.parametrize("name, make, expected", SIDE_EXTREMA,
+                         ids=[c[0] if isinstance(c, tuple) else c.id for c in SIDE_EXTREMA])
 def test_minima_at_ends_corners_and_still_points_follow_the_sides(name, make, expected):
     for at in side_places():
-        a, b, relative = make(at)
+        a, b = make(at)
         tol = Tolerance(1e-7 * at.k)
         where = (name, at.k, at.far)
         ab = tavrilon.curve_curve_extrema(a, b, tol)
