@@ -14,6 +14,11 @@ scales, far from the origin and at several confusions:
   seam; a parabola's apex and a hyperbola's vertex come out at 0. A curve
   that closes on a range (a clamped closed B-spline, a whole turn trimmed)
   has two ends: an answer at both is one at each end.
+- a run that slopes along a nearly parallel line has its minimum at the
+  corner it slopes down to (no family), a curve standing still at a knot is
+  no minimum there where it moves on towards the other curve, and each
+  answer passes an oracle (the valley sampled densely), at scales 2^-20 to
+  2^26, moved out, in both orders.
 
 TAVRILON_SEAM_SWEEP=all runs every scale, placement and confusion (the
 default runs a few)."""
@@ -26,6 +31,7 @@ import tavrilon
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
 from tavrilon.curves import (BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D,
                              TrimmedCurve3D)
+from numeric_oracle import golden_section
 
 PI = math.pi
 TWO_PI = 2.0 * math.pi
@@ -391,17 +397,6 @@ def oracle_minimum(a, b, s, t, d, at):
     doubles resolve at the placement."""
     slack = 1e-12 * at.k * (1.0 + 1024.0 * at.far)
     return not falls_beside(a, b, s, t, d, slack) and not falls_beside(b, a, t, s, d, slack)
-
-
-def golden_section(f, a, b, iterations=120):
-    g = (math.sqrt(5.0) - 1.0) / 2.0
-    for _ in range(iterations):
-        x1, x2 = b - g * (b - a), a + g * (b - a)
-        if f(x1) <= f(x2):
-            b = x2
-        else:
-            a = x1
-    return f(0.5 * (a + b))
 
 
 def line_gap(at, p, origin, d):
