@@ -89,6 +89,7 @@ struct SideSlope {
     bool flat;
     double rate;
     double into;
+    bool smooth = false;
 };
 
 // One side of a parameter of the curve with `sign` (+1 for the first curve,
@@ -104,7 +105,7 @@ TAVRILON_FORCE_INLINE SideSlope side_slope(const SideDerivatives& s, double into
 TAVRILON_FORCE_INLINE SideSlope smooth_slope(const SideDerivatives& s, double sign, Vector3D d,
                                              const SlopeSlack& slack) noexcept {
     const double rate = sign * dot(s.first, d);
-    return {&s, !(std::abs(rate) <= slack.margin * s.speed), true, rate, 1.0};
+    return {&s, !(std::abs(rate) <= slack.margin * s.speed), true, rate, 1.0, true};
 }
 
 // The sides of one parameter, at most two (a fixed point: one without
@@ -141,10 +142,32 @@ TAVRILON_FORCE_INLINE double valley_rate(const SideSlope& c, const SideSlope& o,
     return c.rate + c.into * dot(c.at->first, o.at->first) * (other_sign * dot(o.at->first, d)) / along;
 }
 
+// One parameter of a pairing as the valley test sees it: the slope of
+// ½|D|² per unit speed as the parameter grows, the way into its side (0: a
+// smooth point, both ways) and the slope along a flat valley beyond which
+// the distance falls there (SlopeSlack::valley).
+struct ValleySide {
+    double slope = 0.0;
+    double into = 0.0;
+    double valley = INFINITY;
+};
+
+// Whether the distance falls along a flat valley: along the least direction
+// (u, v) of the unit-speed Hessian, taken into the sides, the slope falls
+// beyond what each parameter's share of it resolves.
+TAVRILON_FORCE_INLINE bool falls_along(double u, double v, const ValleySide& a, const ValleySide& b) noexcept {
+    const double along = a.slope * u + b.slope * v;
+    const double slack = std::abs(u) * a.valley + std::abs(v) * b.valley;
+    const auto into = [](double w, const ValleySide& s) { return s.into == 0.0 || s.into * w >= 0.0; };
+    return (into(u, a) && into(v, b) && along < -slack) || (into(-u, a) && into(-v, b) && -along < -slack);
+}
+
 // The second order of one pairing of sides (nullptr: a fixed point, which
-// counts as a unit side that does not couple), restricted to the flat ones.
+// counts as a unit side that does not couple), restricted to the flat ones;
+// where it is not clearly positive, the slopes along its least direction
+// (falls_along) decide too.
 TAVRILON_FORCE_INLINE SideVerdict pairing(const SideDerivatives* a, bool flat_a, const SideDerivatives* b, bool flat_b,
-                                          Vector3D d) noexcept {
+                                          Vector3D d, const ValleySide& va = {}, const ValleySide& vb = {}) noexcept {
     double hss = 1.0;
     double htt = 1.0;
     double x = 0.0;
@@ -158,24 +181,54 @@ TAVRILON_FORCE_INLINE SideVerdict pairing(const SideDerivatives* a, bool flat_a,
     if (flat_a && flat_b) {
         const double half_gap = (hss - htt) / 2.0;
         const double low = (hss + htt) / 2.0 - std::sqrt(x * x + half_gap * half_gap);
-        return {true, low >= -slack, low > ISOLATION * size};
+        const bool isolated = low > ISOLATION * size;
+        if (!(low >= -slack)) return {true, false, false};
+        if (isolated) return {true, true, true};
+        // The least eigenvector, from the row of the larger diagonal gap.
+        double u = x;
+        double v = low - hss;
+        if (std::abs(low - htt) > std::abs(v)) {
+            u = low - htt;
+            v = x;
+        }
+        const double n = std::hypot(u, v);
+        if (n > 0.0 && falls_along(u / n, v / n, va, vb)) return {true, false, false};
+        return {true, true, false};
     }
     const double h = flat_a ? hss : htt;
-    return {true, h >= -slack, h > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x))};
+    const bool isolated = h > ISOLATION * ((std::abs(hss) + std::abs(htt)) + std::abs(x));
+    if (!(h >= -slack)) return {true, false, false};
+    if (!isolated && (flat_a ? falls_along(1.0, 0.0, va, vb) : falls_along(0.0, 1.0, va, vb))) {
+        return {true, false, false};
+    }
+    return {true, true, isolated};
+}
+
+// A side's part in the valley test: its slope per unit speed as the
+// parameter grows (its rate is into the side).
+TAVRILON_FORCE_INLINE ValleySide valley_side(const SideSlope& s, const SlopeSlack& slack) noexcept {
+    if (s.at == nullptr || !(s.at->speed > 0.0)) return {};
+    return {s.rate * s.into / s.at->speed, s.smooth ? 0.0 : s.into, slack.valley};
 }
 
 }  // namespace detail
 
 // The test at a point inside smooth stretches of both curves a and b (what
 // one_sided_minimum below does there, kept apart for the searches' inner
-// loops): each slope flat within its margin, then the Hessian decides.
+// loops): each slope flat within its margin, then the Hessian decides, and
+// along a flat valley the slopes (SlopeSlack::valley).
 TAVRILON_FORCE_INLINE SideVerdict smooth_minimum(const SideDerivatives& a, const SideDerivatives& b, Vector3D d,
-                                                 double margin_a, double margin_b, bool second_order = true) noexcept {
-    if (!(std::abs(dot(a.first, d)) <= margin_a * a.speed) || !(std::abs(dot(b.first, d)) <= margin_b * b.speed)) {
+                                                 const SlopeSlack& slack_a, const SlopeSlack& slack_b,
+                                                 bool second_order = true) noexcept {
+    const double ga = dot(a.first, d);
+    const double gb = -dot(b.first, d);
+    if (!(std::abs(ga) <= slack_a.margin * a.speed) || !(std::abs(gb) <= slack_b.margin * b.speed)) {
         return {false, false, false};
     }
     if (!second_order) return {true, true, true};
-    return detail::pairing(&a, true, &b, true, d);
+    const auto per_speed = [](double g, const SideDerivatives& s) { return s.speed > 0.0 ? g / s.speed : 0.0; };
+    return detail::pairing(&a, true, &b, true, d, {per_speed(ga, a), 0.0, slack_a.valley},
+                           {per_speed(gb, b), 0.0, slack_b.valley});
 }
 
 // The test at a point of curves a and b with D = a(s) − b(t) = d: along s the
@@ -185,7 +238,7 @@ TAVRILON_FORCE_INLINE SideVerdict one_sided_minimum(const ParamSides& a, const P
                                                     const SlopeSlack& slack_a, const SlopeSlack& slack_b,
                                                     bool second_order = true) noexcept {
     if (a.smooth && b.smooth) {
-        return smooth_minimum(*a.above, *b.above, d, slack_a.margin, slack_b.margin, second_order);
+        return smooth_minimum(*a.above, *b.above, d, slack_a, slack_b, second_order);
     }
     detail::SideSlope sa[2];
     detail::SideSlope sb[2];
@@ -213,7 +266,8 @@ TAVRILON_FORCE_INLINE SideVerdict one_sided_minimum(const ParamSides& a, const P
                 return {true, false, false};
             }
             if (!fa && !fb) continue;
-            const SideVerdict v = detail::pairing(sa[i].at, fa, sb[j].at, fb, d);
+            const SideVerdict v = detail::pairing(sa[i].at, fa, sb[j].at, fb, d, detail::valley_side(sa[i], slack_a),
+                                                  detail::valley_side(sb[j], slack_b));
             if (!v.minimum) return {true, false, false};
             isolated = isolated && v.isolated;
         }

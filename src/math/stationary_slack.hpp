@@ -38,14 +38,24 @@ inline double first_order_margin(double confusion, double reach, double d, doubl
 // as no fall (first_order_margin); one that rises by more than `resolution`
 // (what doubles and the search resolve of it, never beyond confusion)
 // rises, and one in between is flat, for the second order to decide.
+//
+// Along a flat valley (where the distance's Hessian is not clearly positive)
+// the margin's licence does not hold: it is for a minimiser stopping short of
+// an isolated minimum, and nothing stops it short along a valley, where the
+// slope does not change with the point either (no floor): a slope beyond
+// `valley` there falls (what doubles resolve, or none where the curves lie
+// within confusion of each other: a contact's point along it is known only
+// that far).
 struct SlopeSlack {
     double margin;
     double resolution;
+    double valley = std::numeric_limits<double>::infinity();
 };
 
 inline SlopeSlack slope_slack(double confusion, double reach, double d, double floor = 0.0) noexcept {
-    return {first_order_margin(confusion, reach, d, floor),
-            std::min(confusion, std::max(rounding_of(reach, d), floor))};
+    const double rounding = rounding_of(reach, d);
+    return {first_order_margin(confusion, reach, d, floor), std::min(confusion, std::max(rounding, floor)),
+            d > confusion ? std::min(confusion, rounding) : std::numeric_limits<double>::infinity()};
 }
 
 // The same slack both ways: a slope within it is flat.

@@ -14,6 +14,11 @@ scales, far from the origin and at several confusions:
   seam; a parabola's apex and a hyperbola's vertex come out at 0. A curve
   that closes on a range (a clamped closed B-spline, a whole turn trimmed)
   has two ends: an answer at both is one at each end.
+- a run that slopes along a nearly parallel line has its minimum at the
+  corner it slopes down to (no family), a curve standing still at a knot is
+  no minimum there where it moves on towards the other curve, and each
+  answer passes an oracle (the valley sampled densely), at scales 2^-20 to
+  2^26, moved out, in both orders.
 
 TAVRILON_SEAM_SWEEP=all runs every scale, placement and confusion (the
 default runs a few)."""
@@ -26,6 +31,7 @@ import tavrilon
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
 from tavrilon.curves import (BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D,
                              TrimmedCurve3D)
+from numeric_oracle import golden_section
 
 PI = math.pi
 TWO_PI = 2.0 * math.pi
@@ -291,3 +297,186 @@ def test_point_extrema_list_a_knot_only_where_the_distance_rises(image):
         nearest = curve.extrema(at.p(-3, 0, 0), tol)
         assert [u for u, _ in nearest] == pytest.approx([PI] if image == "periodic" else [PI, 0.0],
                                                         abs=1e-12 * (1 + 5e6 * at.far)), (at.k, at.far, nearest)
+
+
+# One rule decides whether an end, a corner or a point where a curve stands
+# still is a minimum: the distance may not fall into any side of it. Each case
+# at scales 2^-20 .. 2^26 (confusion alike), near the origin and moved out
+# by 2^10 of the scale, in both orders; each answer checked against an
+# oracle (the valley sampled densely and narrowed by golden sections).
+SIDE_SCALES = (2.0 ** -20, 1.0, 2.0 ** 26)
+SIDE_FAR = (1024.0, -3072.0, 512.0)
+
+
+class SidePlace(Place):
+    def __init__(self, k, far):
+        super().__init__(k, far)
+        self.o = tuple(k * c for c in SIDE_FAR) if far else (0.0, 0.0, 0.0)
+
+
+def side_places():
+    for k in SIDE_SCALES:
+        for far in (False, True):
+            yield SidePlace(k, far)
+
+
+def run(at):
+    """A polyline whose middle leg runs along the x axis from 0 to 10."""
+    return BSplineCurve3D(1, [at.p(-3, 2, 0), at.p(0, 0, 0), at.p(10, 0, 0), at.p(13, 2, 0)],
+                          [0.0, 1.0, 2.0, 3.0], [2, 1, 1, 2], False)
+
+
+def still_rational(at):
+    """A rational cubic standing still at its double knot 0.5 (two equal
+    poles there)."""
+    poles = [(0.68, -0.194, 0), (-0.898, 0.295, -0.109), (-0.461, 0.436, 0), (-0.461, 0.436, 0),
+             (0.804, 0.114, 0.239), (0.601, 0.318, 0)]
+    return BSplineCurve3D.new_rational(3, [at.p(*p) for p in poles], [1.878, 0.705, 1.347, 1.048, 1.242, 1.634],
+                                       [0.0, 0.5, 1.0], [4, 2, 4], False)
+
+
+def still_cubic(at):
+    """A cubic standing still at its double knot 0.5, at (0, 0, 0)."""
+    poles = [(-2, 1, 0), (-1, 0, 0), (0, 0, 0), (0, 0, 0), (1, 0, 0), (2, 1, 0)]
+    return BSplineCurve3D(3, [at.p(*p) for p in poles], [0.0, 0.5, 1.0], [4, 2, 4], False)
+
+
+def vee(at):
+    return BSplineCurve3D(1, [at.p(-1, 0.6, 0), at.p(0, 0.3, 0), at.p(1, 0.6, 0)], [0.0, 0.5, 1.0], [2, 1, 2],
+                          False)
+
+
+def bend(at):
+    return BSplineCurve3D(1, [at.p(-1, 1, 0), at.p(1, 1, 0), at.p(1, -1, 0)], [0.0, 1.0, 2.0], [2, 1, 2], False)
+
+
+def long_ellipse(at):
+    return Ellipse3D.from_frame(Frame3D(at.p(0, 0, 0), Z, X), 1e6 * at.k, at.k)
+
+
+def domain(c, around):
+    """A curve's parameter range for the oracle: its bounds, or 4 about
+    `around` on a line (in the line's own parameter, scaled)."""
+    lo, hi = c.bounds()
+    if math.isinf(lo) or math.isinf(hi):
+        return around - 4.0, around + 4.0
+    return lo, hi
+
+
+def gap(p, q):
+    return math.dist((p.x, p.y, p.z), (q.x, q.y, q.z))
+
+
+def valley(x, y, s, lo, hi, n=400):
+    """The least distance from x(s) to y over [lo, hi]: dense samples, then
+    golden sections between the best one's neighbours."""
+    p = x.eval_point(s)
+    h = (hi - lo) / n
+    f = lambda t: gap(p, y.eval_point(min(hi, max(lo, t))))
+    j = min(range(n + 1), key=lambda i: f(lo + h * i))
+    return golden_section(f, max(lo, lo + h * (j - 1)), min(hi, lo + h * (j + 1)), 80)
+
+
+def falls_beside(x, y, s, t, d, slack):
+    """Whether the distance falls below d − slack beside (s, t) along x, the
+    point on y settling into the valley near t."""
+    lo, hi = domain(x, s)
+    ylo, yhi = domain(y, t)
+    width = hi - lo
+    for h in (1e-2, 1e-3, 1e-4):
+        for u in (s - h * width, s + h * width):
+            if lo <= u <= hi:
+                w = 0.05 * (yhi - ylo)
+                if valley(x, y, u, max(ylo, t - w), min(yhi, t + w)) < d - slack:
+                    return True
+    return False
+
+
+def oracle_minimum(a, b, s, t, d, at):
+    """No lower distance beside (s, t) along either curve, beyond what
+    doubles resolve at the placement."""
+    slack = 1e-12 * at.k * (1.0 + 1024.0 * at.far)
+    return not falls_beside(a, b, s, t, d, slack) and not falls_beside(b, a, t, s, d, slack)
+
+
+def line_gap(at, p, origin, d):
+    """The distance from at.p(*p) to the line through at.p(*origin) along
+    the direction d = (x, y, z)."""
+    q = at.p(*p)
+    o = at.p(*origin)
+    w = (q.x - o.x, q.y - o.y, q.z - o.z)
+    u = d
+    n = math.sqrt(sum(c * c for c in u))
+    along = sum(w[i] * u[i] for i in range(3)) / n
+    return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))
+
+
+SLANT = Vector3D(1, 1e-9, 0)
+
+# (name, make(at) -> (a, b), expected [(point on a as at-coordinates, distance(at))]; None: a family of equal
+# minima, reported once; "oracle": whatever the oracle confirms)
+SIDE_EXTREMA = [
+    ("run beside a slanting line: its corner", lambda at: (run(at), line(at, 5, -1, 0, SLANT)),
+     [((10, 0, 0), lambda at: line_gap(at, (10, 0, 0), (5, -1, 0), (1, 1e-9, 0)))]),
+    ("run beside a parallel line: one family", lambda at: (run(at), line(at, 5, -1, 0, X)), None),
+    ("rational cubic standing still: not at its knot",
+     lambda at: (still_rational(at), segment(at, -0.5662, -0.0086, 0, Vector3D(0.1992, 0.2356, 0), 0.0,
+                                             math.hypot(0.1992, 0.2356))), "oracle"),
+    # The seam's vertex is lost where the line comes first: the minima the
+    # refinement keeps on the flanks of the valley's ridge join both
+    # vertices' families into one.
+    pytest.param("line over a long ellipse: both vertices", lambda at: (line(at, 0, 0, 1, X), long_ellipse(at)),
+                 [((-1e6, 0, 1), lambda at: at.k), ((1e6, 0, 1), lambda at: at.k)],
+                 marks=pytest.mark.xfail(strict=True, reason="the seam's vertex is joined to the other's family"),
+                 id="line over a long ellipse: both vertices"),
+]
+
+
+@pytest.mark.parametrize("name, make, expected", SIDE_EXTREMA,
+                         ids=[c[0] if isinstance(c, tuple) else c.id for c in SIDE_EXTREMA])
+def test_minima_at_ends_corners_and_still_points_follow_the_sides(name, make, expected):
+    for at in side_places():
+        a, b = make(at)
+        tol = Tolerance(1e-7 * at.k)
+        where = (name, at.k, at.far)
+        ab = tavrilon.curve_curve_extrema(a, b, tol)
+        ba = [(t, s, d) for s, t, d in tavrilon.curve_curve_extrema(b, a, tol)]
+        for results in (ab, ba):
+            for s, t, d in results:
+                assert oracle_minimum(a, b, s, t, d, at), (where, "no minimum", (s, t, d), results)
+            if expected is None:
+                assert len(results) == 1 and results[0][2] == pytest.approx(at.k, rel=1e-12), (where, results)
+            elif expected != "oracle":
+                assert len(results) == len(expected), (where, results)
+                for p, d in expected:
+                    hit = [r for r in results if gap(a.eval_point(r[0]), at.p(*p)) <= 1e-9 * at.k * 1e6]
+                    assert hit and hit[0][2] == pytest.approx(d(at), rel=1e-12, abs=1e-15 * at.k), (where, p, results)
+        assert sorted(round(d / at.k, 9) for _, _, d in ab) == sorted(round(d / at.k, 9) for _, _, d in ba), where
+
+
+# (name, make(at) -> (a, b, confusion relative to the scale), the points of a where it meets b, as at-coordinates)
+SIDE_HITS = [
+    ("vee's corner just above a line", lambda at: (vee(at), line(at, 0, 0.3 - 5e-8, 0, X), 1e-7), [(0, 0.3, 0)]),
+    ("cubic standing still just below a line", lambda at: (still_cubic(at), line(at, 0, 3e-8, 0, X), 1e-7),
+     [(0, 0, 0)]),
+    ("bent polyline touching a circle", lambda at: (bend(at), circle_at(at, (1, 1.5 - 5e-6, 0), 0.5), 1e-5),
+     [(0.9988819688063206, 1, 0)]),
+]
+
+
+def circle_at(at, centre, radius):
+    return Circle3D.from_frame(Frame3D(at.p(*centre), Z, X), radius * at.k)
+
+
+@pytest.mark.parametrize("name, make, expected", SIDE_HITS, ids=[c[0] for c in SIDE_HITS])
+def test_hits_at_corners_and_still_points(name, make, expected):
+    for at in side_places():
+        a, b, relative = make(at)
+        tol = Tolerance(relative * at.k)
+        where = (name, at.k, at.far)
+        ab = [s for s, _, _ in tavrilon.intersect_curve_curve(a, b, tol)]
+        ba = [s for _, _, s in tavrilon.intersect_curve_curve(b, a, tol)]
+        for results in (ab, ba):
+            assert len(results) == len(expected), (where, results)
+            for s, p in zip(results, expected):
+                assert gap(a.eval_point(s), at.p(*p)) <= 1e-2 * at.k, (where, s, p)

@@ -981,8 +981,12 @@ public:
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
             const CurveSides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
             // Where the slope turns between neighbouring doubles it is as
-            // flat as doubles tell: the second order decides.
-            const SlopeSlack slack = turns ? even_slack(std::numeric_limits<double>::max()) : margin(p, q, dist);
+            // flat as doubles tell: the second order decides. That is the
+            // slope of the point itself; where the curve stands still there,
+            // its sides are where it starts to move, each slope as resolved
+            // as any.
+            const SlopeSlack slack = turns && sy.smooth ? even_slack(std::numeric_limits<double>::max())
+                                                        : margin(p, q, dist);
             if (!one_sided_minimum(ParamSides::fixed(), sy.view(), d, slack, slack, mode_ == SeedMode::Extrema)
                      .minimum) {
                 continue;

@@ -135,13 +135,15 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     SideVerdict v{false, false, false};
     if (inside) {
         const double quick = std::min(c, STATIONARY * dist);
-        v = smooth_minimum(sa, sb, d, quick, quick);
+        v = smooth_minimum(sa, sb, d, even_slack(quick), even_slack(quick));
+        // Along a flat valley the slopes decide, with the whole slack.
+        if (!v.isolated) v.first_order = false;
     }
     if (!v.first_order) {
         const double reach = std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()});
         const SlopeSlack slack_s = minimiser_slack(dist, reach, s, sa.speed, c);
         const SlopeSlack slack_t = minimiser_slack(dist, reach, t, sb.speed, c);
-        v = inside ? smooth_minimum(sa, sb, d, slack_s.margin, slack_t.margin)
+        v = inside ? smooth_minimum(sa, sb, d, slack_s, slack_t)
                    : one_sided_minimum(sides_within(ea, sa, s, bounds_a).view(),
                                        sides_within(eb, sb, t, bounds_b).view(), d, slack_s, slack_t);
     }

@@ -127,6 +127,19 @@ const std::vector<Case>& cases() {
         // 1e-6, then falls. A minimum, too small for the sampling to tell.
         pair("EndRisingBrieflyBeforeTheValleyFalls", from_zero(straight(O, X)),
              smooth(arc({1e-6, 1, 0}, 2.0, -kPi / 2 - std::atan(1e-6))), true, false),
+        // Along a flat valley (the curves nearly parallel) the margin's
+        // licence does not hold: the line below the x axis rises towards it
+        // by 5e-7 per unit, a slope within the margin at distance 1 that
+        // falls on along the valley; parallel, it is a family.
+        pair("RunSlopingAlongAFlatValley", smooth(straight(O, X)), smooth(straight({5e-7, -1, 0}, {1, 5e-7, 0})),
+             false),
+        pair("RunParallelToALine", smooth(straight(O, X)), smooth(straight({0, -1, 0}, X)), true),
+        // A corner whose side along the valley slopes down from it, and one
+        // whose side along the valley rises into it.
+        pair("CornerWithItsRunSlopingAway", {straight(O, {3, -2, 0}), straight(O, X)},
+             smooth(straight({5e-7, -1, 0}, {1, 5e-7, 0})), false),
+        pair("CornerAtTheFootOfItsRun", {straight(O, X), straight(O, {3, 2, 0})},
+             smooth(straight({5e-7, -1, 0}, {1, 5e-7, 0})), true),
         // Against a fixed point (B-spline point extrema).
         point("CircleNearestPointToAPoint", smooth(arc(O, 1.0, 0.0)), {3, 0, 0}, true),
         point("CircleFarthestPointFromAPoint", smooth(arc(O, 1.0, kPi)), {3, 0, 0}, false),
