@@ -6,23 +6,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "values/point.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
 inline constexpr double STATIONARY = 1e-6;
-inline constexpr double ROUNDING_ULPS = 64.0;
 
 // The largest magnitude of a point's coordinates.
 inline double reach_of(Point3D p) noexcept { return std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}); }
 
 // What doubles resolve of points with coordinates up to `reach` in magnitude
 // and of their difference, of length d.
-inline double rounding_of(double reach, double d) noexcept {
-    return ROUNDING_ULPS * std::numeric_limits<double>::epsilon() * (reach + d);
-}
+inline double rounding_of(double reach, double d) noexcept { return ulps(ROUNDING_ULPS, reach + d); }
 
 // The slack of the first-order test of a minimum at distance d between points
 // with coordinates up to `reach`: a small fraction of the distance, or what

@@ -5,13 +5,10 @@
 // that every search can tell two points apart and ends.
 
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 #include "values/tolerance.hpp"
 
 namespace tavrilon {
-
-// Units in the last place of the largest coordinate that a confusion distance
-// must cover: below that, points of two shapes cannot be told to coincide.
-inline constexpr double RESOLVED_ULPS = 4.0;
 
 // The smallest extent a confusion is resolved at. A smaller one, or none (an
 // extent that is not a positive finite number: every size and distance 0),
@@ -27,7 +24,7 @@ inline constexpr double SMALLEST_EXTENT = 0x1p-850;
 // a negative, zero or smaller one does.
 inline double resolved_confusion(double confusion, double extent) noexcept {
     const double size = extent >= SMALLEST_EXTENT && is_finite(extent) ? extent : SMALLEST_EXTENT;
-    const double floor = RESOLVED_ULPS * 0x1p-52 * size;
+    const double floor = ulps(RESOLVED_ULPS, size);
     return confusion >= floor && is_finite(confusion) ? confusion : floor;
 }
 

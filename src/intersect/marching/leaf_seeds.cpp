@@ -7,6 +7,7 @@
 
 #include "surfaces/bspline/net_cones.hpp"
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
@@ -16,9 +17,6 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // A crossing estimated from the control polygons lies within this share of
 // the boundary curve's parameter range of the true one.
 constexpr double ESTIMATE_SLACK = 0.25;
-// A meeting point lies on a piece when its parameters lie in the piece's
-// ranges grown by this share of their widths.
-constexpr double ROUNDING_SLACK = 0x1p-30;
 
 double middle(const ParamRange& r) noexcept { return (r.first + r.second) * 0.5; }
 
@@ -79,11 +77,11 @@ std::array<double, 2> corner_parameters(const Piece& p, Point3D x) noexcept {
 bool near_unit(double s, double slack) noexcept { return s >= -slack && s <= 1.0 + slack; }
 
 // Whether x, taken in the period nearest the range for a periodic direction
-// (period above 0), lies in the range grown by a sliver of its width
-// (rounding).
+// (period above 0), lies in the range grown by what the meeting point's
+// search settles of its width.
 bool in_range(double x, const ParamRange& r, double period) noexcept {
     if (period > 0.0) x += period * std::round((0.5 * (r.first + r.second) - x) / period);
-    return near_unit((x - r.first) / (r.second - r.first), ROUNDING_SLACK);
+    return near_unit((x - r.first) / (r.second - r.first), SETTLED_SHARE);
 }
 
 // The box of a piece's net points grown by a quarter of its diagonal: a

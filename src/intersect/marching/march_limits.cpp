@@ -8,13 +8,13 @@
 
 #include "surfaces/surface_boxes.hpp"
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
-constexpr double EPSILON = 0x1p-52;
 // The longest step as a share of a radius or of a patch width.
 constexpr double STEP_SHARE = 0.25;
 // A trace stops when its step would have to fall below this share of the
@@ -304,7 +304,7 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
 MarchLimits march_limits(const Surface& a, const Surface& b, const Tolerance& tol) {
     const Reach reach = reach_of(a, b);
     const double extent = max_ignoring_nan(reach.extent, MIN_NORMAL);
-    const double finest = WORKABLE_ULPS * EPSILON * extent;
+    const double finest = ulps(WORKABLE_ULPS, extent);
     const double resolution = resolved_confusion(0.0, extent);
     if (tol.confusion > 0.0) {
         return limits_at(a, b, reach, tol.confusion >= finest ? tol.confusion : finest, resolution);

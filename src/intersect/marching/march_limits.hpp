@@ -40,13 +40,6 @@ inline constexpr double BOX_MARGIN = 0.1;
 inline constexpr double ON_CURVE_CONFUSIONS = 4.0;
 // A confusion above this share of the pair's size leaves nothing to trace.
 inline constexpr double LARGEST_CONFUSION_SHARE = 0.1;
-// Units in the last place of the largest coordinate where the surfaces can
-// meet below which the walk's meeting points and the fit's checks drown in
-// the rounding of surface evaluation (where the surfaces cross at a small
-// angle, a meeting point must lie far closer to both than the confusion): a
-// confusion is never finer. Below it walks stall or break up; a few pairs of
-// patches crossing at small angles still do so up to a few hundred units.
-inline constexpr double WORKABLE_ULPS = 128.0;
 // A confusion of 0, NaN or below 0 names none: the default's share of the
 // pair's size is taken (the default itself for a pair of size 1, and for two
 // planes through one point, which have no size).
@@ -63,6 +56,11 @@ struct MarchLimits {
     // The caller's confusion, raised to WORKABLE_ULPS units in the last place
     // of the largest coordinate where the surfaces can meet (1e-300 is raised
     // so); one of 0, NaN or below 0 is UNSET_CONFUSION_SHARE of the size.
+    // Below that the walk's meeting points and the fit's checks drown in the
+    // rounding of surface evaluation (where the surfaces cross at a small
+    // angle, a meeting point must lie far closer to both than the
+    // confusion): walks stall or break up; a few pairs of patches crossing at
+    // small angles still do so up to a few hundred units.
     double confusion = 0.0;
     // A few units in the last place of that coordinate: the closest two
     // points can be told apart there.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
+
+#include "values/resolution.hpp"
 
 #include "intersect/numeric/scaled_bernstein.hpp"
 #include "math/golden_section.hpp"
@@ -24,7 +25,6 @@ constexpr int INTERVAL_BUDGET = 256;
 constexpr int FIRST_FOOT_ITERATIONS = 3;
 // The share of a piece to which its nearest point is sought.
 constexpr double NEAREST_RESOLUTION = 0x1p-34;
-constexpr double EPS = std::numeric_limits<double>::epsilon();
 
 // The difference polynomials, in scaled Bernstein form.
 using Poly = ScaledBernstein<CAP>;
@@ -135,7 +135,7 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
     }
     if (!(least > 0.0)) return INFINITY;
     // The sums round by a few ulps of their largest terms per coefficient.
-    const double rounding = 8.0 * static_cast<double>(total * total) * EPS * reach * most;
+    const double rounding = ulps(8.0 * static_cast<double>(total * total), reach) * most;
     return (largest + rounding) / least;
 }
 
@@ -168,8 +168,9 @@ BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const Patc
         if (!(std::isfinite(du) && std::isfinite(dv))) break;
         const double nu = std::clamp(u + du, view.u0, view.u1);
         const double nv = std::clamp(v + dv, view.v0, view.v1);
-        const bool still = std::abs(nu - u) <= 4.0 * EPS * (std::abs(u) + (view.u1 - view.u0)) &&
-                           std::abs(nv - v) <= 4.0 * EPS * (std::abs(v) + (view.v1 - view.v0));
+        // Newton stands still where a step is lost in the rounding of the parameters.
+        const bool still = std::abs(nu - u) <= ulps(RESOLVED_ULPS, std::abs(u) + (view.u1 - view.u0)) &&
+                           std::abs(nv - v) <= ulps(RESOLVED_ULPS, std::abs(v) + (view.v1 - view.v0));
         u = nu;
         v = nv;
         if (still) break;

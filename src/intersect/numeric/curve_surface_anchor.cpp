@@ -12,6 +12,7 @@
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
@@ -70,7 +71,7 @@ private:
     // projection meets), or what doubles resolve at coordinates up to
     // `reach`; never beyond confusion.
     double equal_within(double d, double length, double reach) const {
-        return min_ignoring_nan(tol_.confusion, max_ignoring_nan(EQUAL_DISTANCE * (d + length), rounding_of(reach, d)));
+        return min_ignoring_nan(tol_.confusion, max_ignoring_nan(SETTLED_SHARE * (d + length), rounding_of(reach, d)));
     }
 
     // The distance from p to the surface at its foot (the projection reports

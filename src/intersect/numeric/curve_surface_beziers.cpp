@@ -22,6 +22,7 @@
 #include "surfaces/bspline/patch_tree.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
@@ -218,8 +219,7 @@ struct Implicit {
     // plane and |F| / (ρ + r) <= |F| / r on the sphere and the cylinder (ρ the
     // distance from the centre or the axis).
     void proof_bands(double m, Bands& bands) const noexcept {
-        const double rounding = ROUNDING_ULPS * std::numeric_limits<double>::epsilon() *
-                                (m + std::abs(r) + origin_reach);
+        const double rounding = ulps(ROUNDING_ULPS, m + std::abs(r) + origin_reach);
         bands.inner = kind == PlaneKind ? confusion
                                         : (kind == SphereKind || kind == CylinderKind ? confusion * r : 0.0);
         bands.level = kind == PlaneKind ? rounding : 2.0 * rounding * (m + std::abs(r));

@@ -11,6 +11,7 @@
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
@@ -79,7 +80,7 @@ public:
             const std::size_t i = (from + j) % n;
             const double g = gap(members[i].hit);
             const double reach = unit_ * reach_of(members[i].hit.point);
-            if (g - least <= std::max(EQUAL_DISTANCE * least, rounding_of(reach, least))) return i;
+            if (g - least <= std::max(SETTLED_SHARE * least, rounding_of(reach, least))) return i;
         }
         return best;
     }

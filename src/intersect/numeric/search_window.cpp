@@ -5,15 +5,13 @@
 #include <cmath>
 
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
 namespace {
 
 constexpr double MARGIN = 0.125;
-// A coefficient within this fraction of the size of the terms it sums is
-// rounding (a few hundred units in the last place).
-constexpr double ROUNDING = 0x1p-44;
 // The margin of a hyperbola's window, in hyperbolic angle.
 constexpr double ANGLE_MARGIN = 0.125;
 
@@ -48,13 +46,13 @@ Bounded plus(const Bounded& a, const Bounded& b, double fb) noexcept {
 }
 Bounded constant(double c) noexcept { return {Poly{c}, Poly{std::abs(c)}}; }
 
-// The coefficients lost in their own rounding (below ROUNDING of the terms
-// they sum) set to zero: a leading coefficient that cancels to rounding
+// The coefficients lost in their own rounding (within SUMMED_ULPS of the
+// terms they sum) set to zero: a leading coefficient that cancels to rounding
 // would put every root bound out of reach.
 Poly cleaned(const Bounded& p) noexcept {
     Poly out = p.value;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        if (std::abs(out[i]) <= ROUNDING * p.size[i]) out[i] = 0.0;
+        if (std::abs(out[i]) <= ulps(SUMMED_ULPS, p.size[i])) out[i] = 0.0;
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
@@ -18,9 +19,7 @@ namespace {
 // Binomials up to 15: bidegrees reach 3·5 − 1 for rational quintics.
 constexpr std::size_t SIDE = 16;
 
-// Rounding of a coefficient relative to the largest products it sums.
-constexpr double ROUNDING = 0x1p-40;
-constexpr double EVEN_WEIGHTS = 0x1p-44;
+// A coefficient's rounding is PRODUCT_ULPS of the largest products it sums.
 // A coefficient is at most 3·|E|·|F|, its margin 2^-40·|E|·|F| (largest
 // components): within this factor of the margins every coefficient and every
 // term of its sum is finite.
@@ -285,8 +284,8 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
         }
         for (std::size_t m = 0; m <= NX; ++m) g.g2[G::at(m, n)] = v[m];
     }
-    const double m1 = ROUNDING * largest(ea.data(), ea.size()) * big_f;
-    const double m2 = ROUNDING * largest(eb.data(), eb.size()) * big_f;
+    const double m1 = ulps(PRODUCT_ULPS, largest(ea.data(), ea.size())) * big_f;
+    const double m2 = ulps(PRODUCT_ULPS, largest(eb.data(), eb.size())) * big_f;
     return count_of(g, m1, m2);
 }
 
@@ -338,7 +337,7 @@ bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
     }
     for (const double v : hxx) big = std::max(big, std::abs(v));
     for (const double v : hyy) big = std::max(big, std::abs(v));
-    const double margin = ROUNDING * big;
+    const double margin = ulps(PRODUCT_ULPS, big);
     const auto above = [&](double v) { return v > margin; };
     return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
 }
@@ -416,7 +415,7 @@ bool concave_along_x(std::span<const Vector3D> x, std::span<const Vector3D> y, d
         case 3: high = highest_bend<3>(x, y, scale); break;
         default: return false;  // a straight piece: hxx = |X′|² is never negative
     }
-    return high < -ROUNDING * (scale + offset);
+    return high < -ulps(PRODUCT_ULPS, scale + offset);
 }
 
 // f.template operator()<P, Q>() for degrees p and q from 1 to 3.
@@ -435,13 +434,14 @@ auto with_cubic_degrees(std::size_t p, std::size_t q, F&& f) {
     }
 }
 
-// Whether a piece's weights are equal within far less than the rounding
-// margin (the span conversion of a curve without weights leaves them within
-// an ulp of 1): the piece is then a polynomial one.
+// Whether a piece's weights are equal within what doubles resolve of a sum
+// of products, far less than the rounding margin (the span conversion of a
+// curve without weights leaves them within an ulp of 1): the piece is then a
+// polynomial one.
 bool even_weights(const BezierPiece& p) noexcept {
     const double w0 = p.h[0][3];
     for (std::size_t i = 1; i <= p.degree; ++i) {
-        if (!(std::abs(p.h[i][3] - w0) <= EVEN_WEIGHTS * w0)) return false;
+        if (!(std::abs(p.h[i][3] - w0) <= ulps(SUMMED_ULPS, w0))) return false;
     }
     return true;
 }
@@ -542,7 +542,7 @@ StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curve
     bool positive = false;
     for (std::size_t i = 0; i < 3 * N; ++i) {
         const double value = h[i] - h2[i];
-        if (!(std::abs(value) > ROUNDING * (mh[i] + mh2[i]))) return StationaryCount::Unknown;
+        if (!(std::abs(value) > ulps(PRODUCT_ULPS, mh[i] + mh2[i]))) return StationaryCount::Unknown;
         if (i > 0 && (value > 0.0) != positive) ++changes;
         positive = value > 0.0;
     }

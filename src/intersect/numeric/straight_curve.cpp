@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
 namespace {
 
 // Off the line by at most this fraction of the distance along it, and by
-// rounding (a few dozen units in the last place of the coordinates).
+// the rounding of evaluated points.
 constexpr double STRAIGHT_TOLERANCE = 1e-12;
-constexpr double COORDINATE_ROUNDING = 0x1p-46;
 constexpr std::array<double, 6> BOUNDED_PROBES{0.137, 0.382, 0.5, 0.731, 0.919, 1.0};
 
 double norm(Point3D p) noexcept { return magnitude(p - Point3D{}); }
@@ -39,8 +39,7 @@ std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& d
     for (double t : probes) {
         const Point3D c = curve.eval_point(t);
         const Point3D l = origin + (t - t0) * direction;
-        const double allowed = STRAIGHT_TOLERANCE * distance(c, origin) +
-                               COORDINATE_ROUNDING * (norm(c) + norm(origin));
+        const double allowed = STRAIGHT_TOLERANCE * distance(c, origin) + ulps(ROUNDING_ULPS, norm(c) + norm(origin));
         if (!(distance(c, l) <= allowed)) return std::nullopt;
     }
     return Straight{t0, origin, direction};

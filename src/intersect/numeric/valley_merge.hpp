@@ -15,6 +15,7 @@
 
 #include "intersect/numeric/curve_curve_extrema.hpp"
 #include "math/stationary_slack.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
@@ -25,10 +26,6 @@ struct ValleyAnchor {
     double ds;
     double dt;
 };
-
-// Distances equal within what the minimiser resolves: this fraction of the
-// distance and of the shapes' size.
-inline constexpr double EQUAL_DISTANCE = 0x1p-30;
 
 // Whether the distance stays within `confusion` of the kept minimum's at
 // `probes` evenly spaced probes (seven by default) towards a target at
@@ -74,7 +71,7 @@ CurveCurveExtremum family_anchor(const Flavour& flavour, const CurveCurveExtremu
 inline double equal_distance_within(double d, Point3D p, Point3D centre, double confusion) noexcept {
     const Vector3D off = p - centre;
     const double local = std::max({std::abs(off.x), std::abs(off.y), std::abs(off.z)});
-    return std::min(confusion, std::max(EQUAL_DISTANCE * (d + local), rounding_of(reach_of(p), d)));
+    return std::min(confusion, std::max(SETTLED_SHARE * (d + local), rounding_of(reach_of(p), d)));
 }
 
 }  // namespace tavrilon

@@ -13,6 +13,7 @@
 #include "surfaces/bspline/surface_point.hpp"
 #include "surfaces/bspline/surface_refine.hpp"
 #include "values/fp.hpp"
+#include "values/resolution.hpp"
 #include "values/resolved_tolerance.hpp"
 
 namespace tavrilon {
@@ -207,7 +208,7 @@ struct Kept {
 bool one_minimum(const SurfaceGrid& grid, Point3D point, const Kept& a, const Kept& b) {
     const double d = std::max(a.distance, b.distance);
     const double reach = std::max({reach_of(point), reach_of(a.point), reach_of(b.point)});
-    const double rounding = RESOLVED_ULPS * 0x1p-52 * (reach + d);
+    const double rounding = ulps(RESOLVED_ULPS, reach + d);
     if (!(distance(a.point, b.point) <= flat_stretch(rounding, d))) return false;
     return one_flat_bottom(a.distance, b.distance, rounding, [&](double f) {
         return distance(point, surface_point(grid, a.at.x + (b.at.x - a.at.x) * f, a.at.y + (b.at.y - a.at.y) * f));
