@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "values/point.hpp"
 #include "values/resolution.hpp"
