@@ -1,8 +1,7 @@
 #pragma once
 // Every local minimum of the distance between two curve arguments, each a
-// whole or a trimmed curve: a closed form for two straight curves, a search
-// along the other curve when one is an unbounded line, otherwise seeded
-// two-parameter minimisation on the curves themselves with seeds from the
+// whole or a trimmed curve: a closed form for two straight curves, otherwise
+// seeded two-parameter minimisation on the curves themselves with seeds from the
 // subdivision of the Bezier pieces of their searched forms (curve_image: an
 // analytic curve's exact B-spline image; a whole line, parabola or hyperbola
 // over a window around the box of a bounded partner, or over the reach of
