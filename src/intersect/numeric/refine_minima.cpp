@@ -390,6 +390,9 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     if (box != nullptr && on_side_of(*box, m.x, m.y, bounds_a, bounds_b)) {
         m = inside_box(objective, *box, m, bounds_a, bounds_b);
     }
+    // The tests and the steps after them start from where the objective
+    // evaluated the point.
+    m = {near_period(&domain_a, m.x), near_period(&domain_b, m.y)};
     bool stalled = false;
     bool settled = false;
     if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, &stalled,
