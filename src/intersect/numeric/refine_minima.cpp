@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "bspline/periodic_wrap.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_sides.hpp"
 #include "intersect/numeric/meeting_step.hpp"
@@ -54,6 +55,9 @@ constexpr double INSIDE_SIDE = 0x1p-20;
 // nearest point at each.
 constexpr int VALLEY_SAMPLES = 8;
 constexpr int VALLEY_NEWTON = 8;
+// Periods from its start beyond which a periodic parameter is evaluated at
+// its remainder in the period.
+constexpr double FAR_PERIODS = 4.0;
 
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
@@ -83,11 +87,31 @@ CurveSides sides_within(const CurveEvaluator& e, const SideDerivatives& at, doub
     return {at, at, below, above, below && above};
 }
 
+// A parameter of a periodic domain more than FAR_PERIODS periods from its
+// start, brought back into the period (see PairObjective).
+double near_period(const ParamDomain* domain, double x) noexcept {
+    if (domain == nullptr || !domain->is_periodic()) return x;
+    const double start = domain->start();
+    const double period = domain->period();
+    if (std::abs(x - start) <= FAR_PERIODS * period) return x;
+    return periodic_reduce(start, period, x);
+}
+
 // Half the squared distance between the curves with its gradient and Hessian.
+// With their domains, a periodic parameter that the minimiser's steps carry
+// far away (a step on a Hessian shifted to be definite can be billions of
+// periods long) is evaluated at its remainder in the period, as the judged
+// point is: a closed curve's sine and cosine of such an argument take their
+// slow reduction, and agree with the remainder's only to that argument's
+// rounding anyway.
 struct PairObjective {
     const CurveEvaluator& ea;
     const CurveEvaluator& eb;
-    Jet2D operator()(double s, double t) const { return of(ea.jet(s), eb.jet(t)); }
+    const ParamDomain* domain_a = nullptr;
+    const ParamDomain* domain_b = nullptr;
+    Jet2D operator()(double s, double t) const {
+        return of(ea.jet(near_period(domain_a, s)), eb.jet(near_period(domain_b, t)));
+    }
     // The same from the curves' jets.
     static Jet2D of(const CurveJet& ja, const CurveJet& jb) noexcept {
         const Vector3D d = ja.point - jb.point;
@@ -102,14 +126,25 @@ struct PairObjective {
     }
 };
 
+// Newton's step on the gradient of the objective at j, the Hessian positive
+// definite there; nothing where it is not.
+std::optional<std::array<double, 2>> gradient_step(const Jet2D& j) noexcept {
+    const double hxy = 0.5 * (j.hxy + j.hyx);
+    const double det = j.hxx * j.hyy - hxy * hxy;
+    if (!(j.hxx > 0.0) || !(det > 0.0) || !is_finite(det)) return std::nullopt;
+    return std::array<double, 2>{-(j.hyy * j.gx - hxy * j.gy) / det, -(j.hxx * j.gy - hxy * j.gx) / det};
+}
+
 // The first- and second-order tests at (s0, t0) (one_sided_minimum.hpp: a
 // parameter on an end of its domain has one side); nothing when one fails.
 // With `stalled`, a failure of the first-order test tells there whether the
 // distance is clearly convex (both parameters free): the minimisation may
 // have stopped short of an isolated minimum. With `settled`, a pass tells
-// whether the gradient is zero as doubles tell (an isolated minimum's
-// polishing has nothing left; along the quartic valley of a touching
-// contact the gradient is that small far from the contact's point).
+// whether Newton's step on the gradient moves neither parameter (an isolated
+// minimum's polishing has nothing left; a gradient within the rounding of the
+// distance can still be a step of many units in the last place along a
+// shallow valley, and along the quartic valley of a touching contact the
+// gradient is that small far from the contact's point).
 TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
                                                           const ParamDomain& domain_a, const CurveEvaluator& eb,
                                                           const ParamDomain& domain_b,
@@ -152,8 +187,8 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     }
     if (!v.minimum) return std::nullopt;
     if (settled != nullptr) {
-        const double r = rounding_of(std::max({reach_of(ja.point), reach_of(jb.point), ea.reach(), eb.reach()}), dist);
-        *settled = std::abs(dot(ja.first, d)) <= r * sa.speed && std::abs(dot(jb.first, d)) <= r * sb.speed;
+        const std::optional<std::array<double, 2>> step = gradient_step(PairObjective::of(ja, jb));
+        *settled = step && s + (*step)[0] == s && t + (*step)[1] == t;
     }
     return RefinedMinimum{{s, t, dist}, v.isolated, 0.0, 0.0};
 }
@@ -232,11 +267,9 @@ Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const Curv
     Jet2D j = PairObjective::of(ja, jb);
     double merit = merit_of(j);
     for (int step = 0; step < steps; ++step) {
-        const double hxy = 0.5 * (j.hxy + j.hyx);
-        const double det = j.hxx * j.hyy - hxy * hxy;
-        if (!(j.hxx > 0.0) || !(det > 0.0) || !is_finite(det)) break;
-        const double ds = -(j.hyy * j.gx - hxy * j.gy) / det;
-        const double dt = -(j.hxx * j.gy - hxy * j.gx) / det;
+        const std::optional<std::array<double, 2>> full = gradient_step(j);
+        if (!full) break;
+        const auto [ds, dt] = *full;
         // A step that moves neither parameter: at the root as doubles tell.
         if (s + ds == s && t + dt == t) break;
         bool moved = false;
@@ -359,6 +392,9 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     if (box != nullptr && on_side_of(*box, m.x, m.y, bounds_a, bounds_b)) {
         m = inside_box(objective, *box, m, bounds_a, bounds_b);
     }
+    // The tests and the steps after them start from where the objective
+    // evaluated the point.
+    m = {near_period(&domain_a, m.x), near_period(&domain_b, m.y)};
     bool stalled = false;
     bool settled = false;
     if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, &stalled,
@@ -762,7 +798,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
                                                                 : std::nullopt;
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
-    PairObjective objective{ea, eb};
+    PairObjective objective{ea, eb, &domain_a, &domain_b};
     std::vector<RefinedMinimum> found;
     found.reserve(seeds.size());
     const auto refined = [&](const SeedPair& seed) {
@@ -891,7 +927,7 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     const std::optional<Bounds1D> bounds_b = domain_b.search_bounds();
     const CurveEvaluator ea(a);
     const CurveEvaluator eb(b);
-    PairObjective objective{ea, eb};
+    PairObjective objective{ea, eb, &domain_a, &domain_b};
     const std::optional<Bounds2D> whole = bounds_a || bounds_b ? std::optional<Bounds2D>(Bounds2D{bounds_a, bounds_b})
                                                                : std::nullopt;
     const BoxRefiner refiner{ea, domain_a, eb, domain_b, bounds_a, bounds_b, objective, whole, tol.confusion};
