@@ -179,6 +179,13 @@ def test_overlapping_pieces_give_hits_on_both(seed):
     assert hits
     for s, _, t in hits:
         assert float(np.linalg.norm(a.point([s])[0] - pb.point([t])[0])) <= CONF
+    # The overlap a[lo..hi] is one hit at the piece's base, lo on both: a's
+    # base (a.lo, at least 0.1 below lo) lies off the run; in the other order
+    # the run starts at the first curve's base.
+    for x, y in ((ka, piece), (piece, ka)):
+        hits = tavrilon.intersect_curve_curve(x, y)
+        assert len(hits) == 1, (seed, lo, hits)
+        assert abs(hits[0][0] - lo) <= 1e-9 and abs(hits[0][2] - lo) <= 1e-9, (seed, lo, hits)
 
 
 def extrema_case(seed):

@@ -260,3 +260,140 @@ def test_a_corner_within_confusion_is_a_hit(partner, k, off, swap):
     s = hits[0][2] if swap else hits[0][0]
     p = (b if swap else a).eval_point(s)
     assert math.dist((p.x, p.y, p.z), (corner.x, corner.y, corner.z)) <= 1e-9 * k + 1e-12 * abs(off), where
+
+
+# Runs shared by two curves (overlaps, and equal minima along a stretch), each
+# with its anchor worked out by hand from the rule: the first curve's base
+# parameter when the run reaches it, else the second curve's, with the foot
+# on the other curve there. Scaled by powers of two (a line's parameter
+# scales with it, an angle or a B-spline's knots do not), with the
+# confusion alike, and moved far from the origin.
+RUN_PLACEMENTS = [(2.0**-20, 0.0), (2.0**-7, 0.0), (1.0, 0.0), (2.0**13, 0.0), (2.0**26, 0.0), (2.0**-4, 1e6),
+                  (1.0, 1e6), (2.0**8, 1e6)]
+
+
+def arc(r, lo, hi, k, off):
+    return TrimmedCurve3D(Circle3D(at((0, 0, 0), k, off), Z, r * k), lo, hi)
+
+
+def polyline(k, off, weights=None):
+    """A zigzag of degree 1 with a corner at each knot 1, 2, 3."""
+    pts = [at(p, k, off) for p in [(0, 0, 0), (1, 1, 0), (2, 0, 1), (3, 1, 1), (4, 0, 0)]]
+    knots, mults = [0.0, 1.0, 2.0, 3.0, 4.0], [2, 1, 1, 1, 2]
+    if weights is None:
+        return BSplineCurve3D(1, pts, knots, mults, False)
+    return BSplineCurve3D.new_rational(1, pts, weights, knots, mults, False)
+
+
+def cubic(k, off):
+    pts = [at(p, k, off) for p in [(0, 0, 0), (1, 2, 0), (2, -1, 1), (3, 2, -1), (4, 0, 1), (5, 1, 0)]]
+    return BSplineCurve3D(3, pts, [0.0, 0.35, 0.7, 1.0], [4, 1, 1, 4], False)
+
+
+# name -> (k, off) -> (a, b, distance / k, anchor of (a, b), anchor of (b, a),
+# scale of a's parameter, scale of b's); an anchor is (s, t) in units of the
+# parameters' scales.
+RUNS = {
+    # Run x in [2, 5]: a's base (x = 0) lies off it, b's (x = 2) on it.
+    "segments sharing a run": lambda k, off: (segment((0, 0, 0), 0.0, 5.0, k, off),
+                                              segment((2, 0, 0), 0.0, 5.0, k, off), 0.0, (2.0, 0.0), (0.0, 2.0),
+                                              k, k),
+    # Run x in [1, 3], b's base t = 2 at x = 1.
+    "segment within a segment": lambda k, off: (segment((0, 0, 0), 0.0, 5.0, k, off),
+                                                segment((-1, 0, 0), 2.0, 4.0, k, off), 0.0, (1.0, 2.0), (2.0, 1.0),
+                                                k, k),
+    "piece of a segment's image": lambda k, off: (segment((0, 0, 0), 0.0, 5.0, k, off),
+                                                  image(segment((0, 0, 0), 0.0, 5.0, k, off)).extract(k, 3.0 * k),
+                                                  0.0, (1.0, 1.0), (1.0, 1.0), k, k),
+    "segment images, one raised": lambda k, off: (image(segment((0, 0, 0), 0.0, 5.0, k, off)),
+                                                  image(segment((0, 0, 0), 1.0, 3.0, k, off)).elevate_degree(1),
+                                                  0.0, (1.0, 1.0), (1.0, 1.0), k, k),
+    "parallel segments sharing a run": lambda k, off: (segment((0, 0, 0), 0.0, 5.0, k, off),
+                                                       segment((2, 1, 0), 0.0, 5.0, k, off), 1.0, (2.0, 0.0),
+                                                       (0.0, 2.0), k, k),
+    # Run over the angles [1, 2].
+    "arcs sharing a run": lambda k, off: (arc(1.0, 0.0, 2.0, k, off), arc(1.0, 1.0, 3.0, k, off), 0.0, (1.0, 1.0),
+                                          (1.0, 1.0), 1.0, 1.0),
+    "arc and an image arc": lambda k, off: (arc(1.0, 0.0, 2.0, k, off), image(arc(1.0, 1.0, 3.0, k, off)), 0.0,
+                                            (1.0, 1.0), (1.0, 1.0), 1.0, 1.0),
+    "image arcs, one with a knot": lambda k, off: (image(arc(1.0, 0.0, 2.0, k, off)),
+                                                   image(arc(1.0, 1.0, 3.0, k, off)).insert_knot(2.5, 1), 0.0,
+                                                   (1.0, 1.0), (1.0, 1.0), 1.0, 1.0),
+    "arc image and a piece of it": lambda k, off: (image(arc(1.0, 0.0, 3.0, k, off)),
+                                                   image(arc(1.0, 0.0, 3.0, k, off)).extract(1.2, 2.5), 0.0,
+                                                   (1.2, 1.2), (1.2, 1.2), 1.0, 1.0),
+    "concentric arcs": lambda k, off: (arc(3.0, 0.0, 2.0, k, off), arc(1.0, 1.0, 3.0, k, off), 2.0, (1.0, 1.0),
+                                       (1.0, 1.0), 1.0, 1.0),
+    # The circle's base (angle 0) lies on the arc over [-1, 1]; the arc's
+    # base, angle −1, is the circle's 2π − 1.
+    "circle and an arc over its base": lambda k, off: (Circle3D(at((0, 0, 0), k, off), Z, k),
+                                                       arc(1.0, -1.0, 1.0, k, off), 0.0, (0.0, 0.0),
+                                                       (-1.0, 2.0 * math.pi - 1.0), 1.0, 1.0),
+    "circle and an arc": lambda k, off: (Circle3D(at((0, 0, 0), k, off), Z, k), arc(1.0, 1.0, 3.0, k, off), 0.0,
+                                         (1.0, 1.0), (1.0, 1.0), 1.0, 1.0),
+    # Arcs running on across the circle's base, the long way round from
+    # much of the run: the circle's angle 0 is the arc's 2π.
+    "circle and an arc on across its base": lambda k, off: (Circle3D(at((0, 0, 0), k, off), Z, k),
+                                                            arc(1.0, 2.0, 7.0, k, off), 0.0, (0.0, 2.0 * math.pi),
+                                                            (2.0, 2.0), 1.0, 1.0),
+    "circle and an arc from below its base": lambda k, off: (Circle3D(at((0, 0, 0), k, off), Z, k),
+                                                             arc(1.0, -3.0, 2.5, k, off), 0.0, (0.0, 0.0),
+                                                             (-3.0, 2.0 * math.pi - 3.0), 1.0, 1.0),
+    # The arc stops short of angle 2π: the image's base, angle 0.5, is the
+    # anchor, from whichever way round it is reached.
+    "circle and an image arc short of its base": lambda k, off: (Circle3D(at((0, 0, 0), k, off), Z, k),
+                                                                 image(arc(1.0, 0.5, 6.0, k, off)), 0.0,
+                                                                 (0.5, 0.5), (0.5, 0.5), 1.0, 1.0),
+    # Runs over corners of a polyline, a rational one, and a cubic.
+    "polyline and a piece over corners": lambda k, off: (polyline(k, off), polyline(k, off).extract(0.5, 2.5), 0.0,
+                                                         (0.5, 0.5), (0.5, 0.5), 1.0, 1.0),
+    "rational polyline and a piece": lambda k, off: (polyline(k, off, [1.0, 2.0, 0.5, 1.0, 1.5]),
+                                                     polyline(k, off, [1.0, 2.0, 0.5, 1.0, 1.5]).extract(0.6, 3.2),
+                                                     0.0, (0.6, 0.6), (0.6, 0.6), 1.0, 1.0),
+    "cubic and a raised piece": lambda k, off: (cubic(k, off), cubic(k, off).extract(0.3, 0.8).elevate_degree(1),
+                                                0.0, (0.3, 0.3), (0.3, 0.3), 1.0, 1.0),
+    "trimmed copies of a cubic": lambda k, off: (TrimmedCurve3D(cubic(k, off), 0.2, 0.6),
+                                                 TrimmedCurve3D(cubic(k, off), 0.4, 0.9), 0.0, (0.4, 0.4), (0.4, 0.4),
+                                                 1.0, 1.0),
+}
+
+
+def same_parameter(c, got, want, scale, slack):
+    """Whether parameter `got` of curve c is `want`, modulo a whole
+    circle's period."""
+    lo, hi = c.bounds()
+    period = 2.0 * math.pi if isinstance(c, Circle3D) else None
+    gap = got - want
+    if period is not None:
+        gap = math.remainder(gap, period)
+    return abs(gap) <= slack * scale
+
+
+@pytest.mark.parametrize("name", sorted(RUNS))
+@pytest.mark.parametrize("k,off", RUN_PLACEMENTS)
+@pytest.mark.parametrize("swap", [False, True])
+def test_a_shared_run_is_reported_at_the_base_it_reaches(name, k, off, swap):
+    a, b, d, ab, ba, ka, kb = RUNS[name](k, off)
+    if swap:
+        a, b, ka, kb = b, a, kb, ka
+    s0, t0 = ba if swap else ab
+    want = (s0 * ka, t0 * kb)
+    tol = Tolerance(confusion=1e-7 * k)
+    # What doubles resolve of a parameter far from the origin, in units of
+    # the scale.
+    slack = 1e-9 + 1e-14 * off / k
+    # The run is one result at its distance (other minima, such as a
+    # polyline's corner against the end of a piece, are the corpus's to
+    # judge).
+    got = tavrilon.curve_curve_extrema(a, b, tol)
+    where = (name, k, off, swap, got, want)
+    run = [m for m in got if abs(m[2] - d * k) <= slack * k]
+    assert len(run) == 1, where
+    s, t, _ = run[0]
+    assert same_parameter(a, s, want[0], ka, slack) and same_parameter(b, t, want[1], kb, slack), where
+    if d == 0.0:
+        hits = tavrilon.intersect_curve_curve(a, b, tol)
+        where = (name, k, off, swap, hits, want)
+        assert len(hits) == 1, where
+        assert same_parameter(a, hits[0][0], want[0], ka, slack), where
+        assert same_parameter(b, hits[0][2], want[1], kb, slack), where

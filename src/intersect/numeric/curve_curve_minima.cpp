@@ -49,6 +49,10 @@ struct StraightValleys {
     double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return distance(a.eval_point(k.first_param + f * ds), b.eval_point(k.second_param + f * dt));
     }
+    // Two straight curves' valley is the straight way itself.
+    bool flat(const CurveCurveExtremum& k, double ds, double dt, double d, double within, int probes) const {
+        return flat_between(*this, k, ds, dt, d, within, probes);
+    }
     std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
         double s = da.base();
         double t = db.base();

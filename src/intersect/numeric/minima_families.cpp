@@ -44,8 +44,9 @@ constexpr int WALK_STEPS = 8;
 // must put the first probe towards another crossing for the two to part
 // with no probe.
 constexpr double PARTING = 4.0;
-// Samples of a closed curve from which a family's anchor is sought.
-constexpr int ANCHOR_SAMPLES = 8;
+// Steps along a family from its kept minimum to a base parameter, the foot
+// followed from one to the next.
+constexpr int ANCHOR_STEPS = 8;
 // The search for an anchor's foot: Newton iterations, the relative step
 // below which it stops, and the steps by the slope after it.
 constexpr std::uint32_t ANCHOR_ITERATIONS = 100;
@@ -169,16 +170,24 @@ struct GeneralValleys {
                                                        });
         return last && end_of_walk(k, ds, dt, *last).first <= 0.5 * std::abs(dt) / static_cast<double>(probes + 1);
     }
+    // Whether the distance stays within `within` of d from k to k + (ds, dt)
+    // at `probes` points: on the straight way in the parameters, or along the
+    // valley itself (where a curve's speed varies, as on a rational straight
+    // run or a circle's rational image, the two part).
+    bool flat(const CurveCurveExtremum& k, double ds, double dt, double d, double within, int probes) const {
+        return flat_between(*this, k, ds, dt, d, within, probes) || flat_valley(k, ds, dt, d, within, probes);
+    }
 
-    // Side 0: the first curve's base parameter against its nearest point on
-    // the second curve from k; side 1 the other way round. Nothing where the
+    // Side 0: the first curve's base parameter against its foot on the
+    // second curve, followed along the family from k; side 1 the other way
+    // round. Nothing where the
     // point there is no minimum: a family of equal minima can end on a
     // corner beyond which the distance falls, and the nearest point on the
     // flat side of it comes out a double short of the corner, so the doubles
     // on either side of the anchor must pass the tests too.
     std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
-        ValleyAnchor r = side == 0 ? anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param)
-                                   : anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param);
+        ValleyAnchor r = side == 0 ? anchor_on(a, domain_a, b, domain_b, k.first_param, k.second_param, k.distance)
+                                   : anchor_on(b, domain_b, a, domain_a, k.second_param, k.first_param, k.distance);
         if (side == 1) r = {{r.at.second_param, r.at.first_param, r.at.distance}, r.dt, r.ds};
         const double s = r.at.first_param;
         const double t = r.at.second_param;
@@ -193,43 +202,78 @@ struct GeneralValleys {
     }
 
 private:
-    // x's base parameter and its nearest point on y from y_from, with the
-    // differences from (x_from, y_from), first on x.
+    // The foot on y of x's point at x_from + dx, followed from the foot
+    // y_from of x_from in ANCHOR_STEPS steps (within `range`): each from the
+    // one before moved by the rate at which the foot moves there (the
+    // valley's course to first order), or from the one before itself where
+    // that lies nearer (past a corner the rate of the span before misleads).
+    // A search from y_from alone can fall into another foot, or stall on a
+    // corner of y, far along a family.
+    static double follow_foot(const CurveEvaluator& x, const CurveEvaluator& y, double x_from, double dx, double y_from,
+                              Bounds1D range) {
+        // Where x stays, so does the foot (from a point every foot of a
+        // circle about it is as near: Newton there follows rounding).
+        if (dx == 0.0) return y_from;
+        double s = x_from;
+        double t = y_from;
+        CurveJet jx = x.jet(s);
+        for (int i = 1; i <= ANCHOR_STEPS; ++i) {
+            const double next = x_from + dx * (static_cast<double>(i) / ANCHOR_STEPS);
+            const CurveJet jy = y.jet(t);
+            const double turn = squared_magnitude(jy.first) - dot(jy.second, jx.point - jy.point);
+            const double rate = turn > 0.0 ? dot(jy.first, jx.first) / turn : 0.0;
+            jx = x.jet(next);
+            const double predicted = std::clamp(t + rate * (next - s), range.lo, range.hi);
+            const NearestFoot moved = nearest_foot(jx.point, y, is_finite(predicted) ? predicted : t, range.lo, range.hi,
+                                                 FOLLOW_STEPS);
+            const NearestFoot held = nearest_foot(jx.point, y, t, range.lo, range.hi, FOLLOW_STEPS);
+            s = next;
+            t = held.gap < moved.gap ? held.t : moved.t;
+        }
+        return t;
+    }
+
+    // x's base parameter and its foot on y followed along the family from
+    // the kept minimum (x_from, y_from) at distance d, with the differences
+    // from it along the family, first on x (on a closed curve the family can
+    // reach the base either way round: the way whose foot keeps nearer the
+    // family's distance; on a closed y the foot is followed unwrapped).
     static ValleyAnchor anchor_on(const CurveEvaluator& x, const ParamDomain& domain_x, const CurveEvaluator& y,
-                                  const ParamDomain& domain_y, double x_from, double y_from) {
+                                  const ParamDomain& domain_y, double x_from, double y_from, double d) {
         const double xb = domain_x.base();
         const Point3D p = x.point(xb);
         const auto objective = [&](double t) {
             const CurveJet j = y.jet(t);
-            const Vector3D d = j.point - p;
-            return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d), squared_magnitude(j.first) + dot(j.second, d)};
+            const Vector3D v = j.point - p;
+            return Jet1D{0.5 * squared_magnitude(v), dot(j.first, v), squared_magnitude(j.first) + dot(j.second, v)};
         };
-        // On a closed curve the search starts from the nearest of a few samples
-        // and keeps within half a period of it: unbounded, the steps can
-        // wander off to parameters too large to hold the foot's precision.
+        std::optional<Bounds1D> bounds = domain_y.search_bounds();
+        const Bounds1D range = bounds ? *bounds : Bounds1D{-INFINITY, INFINITY};
+        double dx = domain_x.difference(xb, x_from);
+        double start = follow_foot(x, y, x_from, dx, y_from, range);
+        if (domain_x.is_periodic() && dx != 0.0) {
+            const double other = dx > 0.0 ? dx - domain_x.period() : dx + domain_x.period();
+            const double t = follow_foot(x, y, x_from, other, y_from, range);
+            if (std::abs(distance(y.point(t), p) - d) < std::abs(distance(y.point(start), p) - d)) {
+                dx = other;
+                start = t;
+            }
+        }
         // Where y's own base is as near (a circle about x's base: every
         // point of it is a foot), the search starts there, so that the
-        // family is reported at both bases.
-        double start = y_from;
-        double nearest = distance(y.point(start), p);
-        const double rounding = rounding_of(reach_of(p), nearest);
-        const double base_gap = distance(y.point(domain_y.base()), p);
-        if (base_gap <= nearest + rounding) {
+        // family is reported at both bases. The search runs from the base
+        // itself (where a closed curve's point is exact), `turns` the
+        // periods between it and the foot followed.
+        const double nearest = distance(y.point(start), p);
+        double turns = 0.0;
+        if (distance(y.point(domain_y.base()), p) <= nearest + rounding_of(reach_of(p), nearest)) {
+            if (domain_y.is_periodic()) turns = start + domain_y.difference(domain_y.base(), start) - domain_y.base();
             start = domain_y.base();
-            nearest = base_gap;
         }
-        std::optional<Bounds1D> bounds = domain_y.search_bounds();
-        if (domain_y.is_periodic()) {
-            for (int k = 0; k < ANCHOR_SAMPLES; ++k) {
-                const double u = domain_y.start() + domain_y.period() * k / ANCHOR_SAMPLES;
-                const double d = distance(y.point(u), p);
-                if (d < nearest - rounding) {
-                    nearest = d;
-                    start = u;
-                }
-            }
-            bounds = Bounds1D{start - 0.5 * domain_y.period(), start + 0.5 * domain_y.period()};
-        }
+        // On a closed curve the search keeps within half a period of its
+        // start: unbounded, the steps can wander off to parameters too large
+        // to hold the foot's precision.
+        if (domain_y.is_periodic()) bounds = Bounds1D{start - 0.5 * domain_y.period(), start + 0.5 * domain_y.period()};
         double yb = newton_min_1d(objective, start, bounds, ANCHOR_ITERATIONS, ANCHOR_STEP_TOLERANCE);
         // The minimisation stops where the value stops falling; the slope,
         // from the difference of the points, takes the foot on to where the
@@ -244,9 +288,9 @@ private:
             yb = next;
             j = there;
         }
+        const double dy = yb + turns - y_from;
         yb = domain_y.wrap(yb);
-        const double db = magnitude(y.point(yb) - p);
-        return {{xb, yb, db}, domain_x.difference(xb, x_from), domain_y.difference(yb, y_from)};
+        return {{xb, yb, magnitude(y.point(yb) - p)}, dx, dy};
     }
 };
 
@@ -571,12 +615,9 @@ struct MinimaFamilies {
     }
 
     // Whether the distance stays within `within` of q's from p to q at
-    // `probes` points: on the straight way in the parameters, or along the
-    // valley itself (where a curve's speed varies, as on a rational straight
-    // run, the two part).
+    // `probes` points (GeneralValleys::flat).
     bool flat(const MemberPair& pair, double within, int probes) const {
-        return flat_between(valleys, pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes) ||
-               valleys.flat_valley(pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes);
+        return valleys.flat(pair.p.at, pair.ds, pair.dt, pair.q.at.distance, within, probes);
     }
 
     // Whether p and q, and the lowest of their families, are equal within

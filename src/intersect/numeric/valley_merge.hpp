@@ -2,11 +2,15 @@
 // Steps that tell a family of equal distance minima (parallel or concentric
 // curves, overlapping pieces) and where it is reported; absorb_minima
 // (minima_families.hpp) decides with them. A flavour supplies the probe
-// distance between a kept minimum and a target and the anchors a family may
-// move to (side 0: at the first curve's base parameter, side 1: at the
-// second's; nothing where that point is no minimum):
+// distance between a kept minimum and a target, whether the distance stays
+// flat from the one to the other (flat_between, or along the valley's own
+// course where that strays from the straight way), and the anchors a family
+// may move to (side 0: at the first curve's base parameter, side 1: at the
+// second's, the foot on the other curve followed along the family from the
+// kept minimum; nothing where that point is no minimum):
 //
 //   double probe(const CurveCurveExtremum& kept, double f, double ds, double dt) const;
+//   bool flat(const CurveCurveExtremum& kept, double ds, double dt, double d, double within, int probes) const;
 //   std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& kept, int side) const;
 
 #include <algorithm>
@@ -56,9 +60,7 @@ template <class Flavour>
 CurveCurveExtremum family_anchor(const Flavour& flavour, const CurveCurveExtremum& kept, double within) {
     for (const int side : {0, 1}) {
         const std::optional<ValleyAnchor> anchor = flavour.anchor(kept, side);
-        if (anchor && flat_between(flavour, kept, anchor->ds, anchor->dt, anchor->at.distance, within)) {
-            return anchor->at;
-        }
+        if (anchor && flavour.flat(kept, anchor->ds, anchor->dt, anchor->at.distance, within, 7)) return anchor->at;
     }
     return kept;
 }

@@ -25,6 +25,9 @@ struct FunctionValleys {
     double probe(const CurveCurveExtremum& k, double f, double ds, double dt) const {
         return d(k.first_param + f * ds, k.second_param + f * dt);
     }
+    bool flat(const CurveCurveExtremum& k, double ds, double dt, double to, double within, int probes) const {
+        return flat_between(*this, k, ds, dt, to, within, probes);
+    }
     std::optional<ValleyAnchor> anchor(const CurveCurveExtremum& k, int side) const {
         const auto [s, t] = anchors[static_cast<std::size_t>(side)];
         return ValleyAnchor{{s, t, d(s, t)}, s - k.first_param, t - k.second_param};
