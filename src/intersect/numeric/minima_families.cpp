@@ -220,15 +220,22 @@ private:
         for (int i = 1; i <= ANCHOR_STEPS; ++i) {
             const double next = x_from + dx * (static_cast<double>(i) / ANCHOR_STEPS);
             const CurveJet jy = y.jet(t);
+            const double gap = distance(jx.point, jy.point);
             const double turn = squared_magnitude(jy.first) - dot(jy.second, jx.point - jy.point);
             const double rate = turn > 0.0 ? dot(jy.first, jx.first) / turn : 0.0;
+            const double before = t;
             jx = x.jet(next);
             const double predicted = std::clamp(t + rate * (next - s), range.lo, range.hi);
             const NearestFoot moved = nearest_foot(jx.point, y, is_finite(predicted) ? predicted : t, range.lo, range.hi,
                                                  FOLLOW_STEPS);
-            const NearestFoot held = nearest_foot(jx.point, y, t, range.lo, range.hi, FOLLOW_STEPS);
             s = next;
-            t = held.gap < moved.gap ? held.t : moved.t;
+            t = moved.t;
+            // Only a foot that parts from the family's distance needs the
+            // search from the one before.
+            if (!(moved.gap <= gap + rounding_of(reach_of(jx.point), gap))) {
+                const NearestFoot held = nearest_foot(jx.point, y, before, range.lo, range.hi, FOLLOW_STEPS);
+                if (held.gap < moved.gap) t = held.t;
+            }
         }
         return t;
     }
@@ -251,10 +258,13 @@ private:
         const Bounds1D range = bounds ? *bounds : Bounds1D{-INFINITY, INFINITY};
         double dx = domain_x.difference(xb, x_from);
         double start = follow_foot(x, y, x_from, dx, y_from, range);
-        if (domain_x.is_periodic() && dx != 0.0) {
+        // The other way round only where this way's foot parts from the
+        // family's distance.
+        const double off = std::abs(distance(y.point(start), p) - d);
+        if (domain_x.is_periodic() && dx != 0.0 && !(off <= rounding_of(reach_of(p), d))) {
             const double other = dx > 0.0 ? dx - domain_x.period() : dx + domain_x.period();
             const double t = follow_foot(x, y, x_from, other, y_from, range);
-            if (std::abs(distance(y.point(t), p) - d) < std::abs(distance(y.point(start), p) - d)) {
+            if (std::abs(distance(y.point(t), p) - d) < off) {
                 dx = other;
                 start = t;
             }
