@@ -25,9 +25,6 @@ namespace {
 // Minima next to each other along the first curve that may be one valley:
 // each is compared with this many that follow it.
 constexpr std::size_t NEIGHBOURS = 3;
-// The probes between two minima come in rounds of seven, one round per seed
-// box between them, at most this many.
-constexpr int PROBE_ROUNDS = 16;
 // The fractions of the way to a neighbour at which the valley beside a minimum
 // is probed for a slope: from the first, growing by the ratio.
 constexpr double SLOPE_FIRST = 0x1p-30;
@@ -226,8 +223,8 @@ private:
             const double before = t;
             jx = x.jet(next);
             const double predicted = std::clamp(t + rate * (next - s), range.lo, range.hi);
-            const NearestFoot moved = nearest_foot(jx.point, y, is_finite(predicted) ? predicted : t, range.lo, range.hi,
-                                                 FOLLOW_STEPS);
+            const NearestFoot moved = nearest_foot(jx.point, y, is_finite(predicted) ? predicted : t, range.lo,
+                                                   range.hi, FOLLOW_STEPS);
             s = next;
             t = moved.t;
             // Only a foot that parts from the family's distance needs the

@@ -51,16 +51,28 @@ bool flat_between(const Flavour& flavour, const CurveCurveExtremum& kept, double
     return true;
 }
 
+// The probes between two minima come in rounds of seven, one round per seed
+// box between them, at most this many.
+inline constexpr int PROBE_ROUNDS = 16;
+// The probes on the way from a family's kept minimum to its anchor. The way
+// can cross many crests and crossings of the curves (a run to the base round
+// a whole wavy loop): few evenly spaced probes can fall on crests of equal
+// distance alone, so it is probed as densely as the widest join of a family.
+inline constexpr int ANCHOR_PROBES = 8 * PROBE_ROUNDS - 1;
+
 // Where a family of equal minima or an overlap through `kept` (its lowest
 // member as found) is reported, whichever curve comes first: at the first
 // curve's base parameter when the family reaches it (the distance stays
-// within `within` of the anchor's on the way there), else at the second
-// curve's, else at `kept` itself. Every search reports its families here.
+// within `within` of the anchor's at every one of ANCHOR_PROBES on the way
+// there), else at the second curve's, else at `kept` itself. Every search
+// reports its families here.
 template <class Flavour>
 CurveCurveExtremum family_anchor(const Flavour& flavour, const CurveCurveExtremum& kept, double within) {
     for (const int side : {0, 1}) {
         const std::optional<ValleyAnchor> anchor = flavour.anchor(kept, side);
-        if (anchor && flavour.flat(kept, anchor->ds, anchor->dt, anchor->at.distance, within, 7)) return anchor->at;
+        if (anchor && flavour.flat(kept, anchor->ds, anchor->dt, anchor->at.distance, within, ANCHOR_PROBES)) {
+            return anchor->at;
+        }
     }
     return kept;
 }
