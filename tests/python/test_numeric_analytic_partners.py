@@ -529,6 +529,21 @@ def test_wavy_loop_meets_a_circle_24_times(partner):
     assert len(zero) == 24
 
 
+@pytest.mark.parametrize("scale", [1.0, 1e-3])
+def test_a_wavy_loop_ends_at_its_crest_once_each(scale):
+    """The loop's two ends lie on one crest, 0.1 from the circle: a minimum
+    at each end, never both at the base, though the way from one end round
+    the loop to the other meets that distance again at every crest and
+    trough (evenly spaced probes along it can see nothing else)."""
+    unit = wavy_circle_spline()
+    loop = B(3, [P(scale * q.x, scale * q.y, scale * q.z) for q in unit.poles()], unit.knots(),
+             unit.multiplicities(), False)
+    circle = Circle3D(P(0, 0, 0), V(0, 0, 1), scale)
+    far = sorted(m for m in tavrilon.curve_curve_extrema(loop, circle, Tolerance(confusion=CONF * scale))
+                 if m[2] > 0.05 * scale)
+    assert [(s, round(t, 9), round(d / scale, 9)) for s, t, d in far] == [(0.0, 0.0, 0.1), (1.0, 0.0, 0.1)]
+
+
 # ---------------------------------------------------------------------------
 # Curves against surfaces
 
