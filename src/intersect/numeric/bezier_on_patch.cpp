@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "values/resolution.hpp"
-
 #include "intersect/numeric/scaled_bernstein.hpp"
 #include "math/golden_section.hpp"
+#include "values/resolution.hpp"
 
 namespace tavrilon {
 
