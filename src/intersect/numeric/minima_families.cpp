@@ -109,21 +109,26 @@ struct GeneralValleys {
     }
     // The valley at the fractions i / n (i = 1 .. n − 1) of the way from k,
     // handed to `visit(along, on)` until it returns false: each foot sought
-    // from the straight way (along) and from the one before (on), as the
-    // valley's course in t can stray far from the straight way on a long one
-    // or along a rational curve. The last foot followed, nothing when a visit
-    // failed.
+    // from the straight way (along) and followed along the valley's course
+    // from the one before (on, followed_foot), as that course in t can stray
+    // far from the straight way on a long one or along a rational curve. The
+    // last foot followed, nothing when a visit failed.
     template <class Visit>
     std::optional<double> walk_valley(const CurveCurveExtremum& k, double ds, double dt, int n, Visit&& visit) const {
         double t = k.second_param;
         const double hi = k.second_param + dt;
+        CurveJet from = a.point_tangent(k.first_param);
+        double s = k.first_param;
         for (int i = 1; i < n; ++i) {
             const double f = static_cast<double>(i) / static_cast<double>(n);
-            const Point3D p = a.point(k.first_param + f * ds);
-            const NearestFoot along = nearest_foot(p, b, k.second_param + f * dt, k.second_param, hi);
-            const NearestFoot on = nearest_foot(p, b, t, k.second_param, hi, WALK_STEPS);
+            const double next = k.first_param + f * ds;
+            const CurveJet p = a.point_tangent(next);
+            const NearestFoot along = nearest_foot(p.point, b, k.second_param + f * dt, k.second_param, hi);
+            const NearestFoot on = followed_foot(from, p.point, next - s, b, t, k.second_param, hi);
             if (!visit(along, on)) return std::nullopt;
             t = on.t;
+            s = next;
+            from = p;
         }
         return t;
     }
@@ -216,23 +221,10 @@ private:
         CurveJet jx = x.jet(s);
         for (int i = 1; i <= ANCHOR_STEPS; ++i) {
             const double next = x_from + dx * (static_cast<double>(i) / ANCHOR_STEPS);
-            const CurveJet jy = y.jet(t);
-            const double gap = distance(jx.point, jy.point);
-            const double turn = squared_magnitude(jy.first) - dot(jy.second, jx.point - jy.point);
-            const double rate = turn > 0.0 ? dot(jy.first, jx.first) / turn : 0.0;
-            const double before = t;
-            jx = x.jet(next);
-            const double predicted = std::clamp(t + rate * (next - s), range.lo, range.hi);
-            const NearestFoot moved = nearest_foot(jx.point, y, is_finite(predicted) ? predicted : t, range.lo,
-                                                   range.hi, FOLLOW_STEPS);
+            const CurveJet jn = x.jet(next);
+            t = followed_foot(jx, jn.point, next - s, y, t, range.lo, range.hi).t;
             s = next;
-            t = moved.t;
-            // Only a foot that parts from the family's distance needs the
-            // search from the one before.
-            if (!(moved.gap <= gap + rounding_of(reach_of(jx.point), gap))) {
-                const NearestFoot held = nearest_foot(jx.point, y, before, range.lo, range.hi, FOLLOW_STEPS);
-                if (held.gap < moved.gap) t = held.t;
-            }
+            jx = jn;
         }
         return t;
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "math/stationary_slack.hpp"
+#include "values/curve_jet.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -59,6 +61,29 @@ inline double valley_gap(const CurveEvaluator& a, const CurveEvaluator& b, doubl
 
 // Newton steps for a foot followed from the one before.
 inline constexpr int FOLLOW_STEPS = 8;
+
+// The foot on y, within [t_lo, t_hi] (either order), of the point `to` of a
+// curve x that lies dx on from the point of x whose foot is t (`from`: x's
+// point and first derivative there): sought from where the valley's course
+// carries the foot to first order (the rate at which the foot moves with x's
+// point), or from t itself where that lies nearer (past a corner the rate of
+// the span before misleads; only a foot that parts from the distance at t
+// needs that search). Along a rational curve the foot moves unevenly with
+// the parameter, and Newton from t alone can stall far short of it.
+inline NearestFoot followed_foot(const CurveJet& from, Point3D to, double dx, const CurveEvaluator& y, double t,
+                                 double t_lo, double t_hi) {
+    const double lo = std::min(t_lo, t_hi);
+    const double hi = std::max(t_lo, t_hi);
+    const CurveJet jy = y.jet(t);
+    const double gap = distance(from.point, jy.point);
+    const double turn = squared_magnitude(jy.first) - dot(jy.second, from.point - jy.point);
+    const double rate = turn > 0.0 ? dot(jy.first, from.first) / turn : 0.0;
+    const double predicted = std::clamp(t + rate * dx, lo, hi);
+    const NearestFoot moved = nearest_foot(to, y, is_finite(predicted) ? predicted : t, lo, hi, FOLLOW_STEPS);
+    if (moved.gap <= gap + rounding_of(reach_of(to), gap)) return moved;
+    const NearestFoot held = nearest_foot(to, y, t, lo, hi, FOLLOW_STEPS);
+    return held.gap < moved.gap ? held : moved;
+}
 
 // The feet on each curve found at the last point of a way between two
 // results, from which the search at the next point starts too.

@@ -120,5 +120,53 @@ TEST(MinimaFamiliesTest, OneContactIsOneMinimum) {
     }
 }
 
+// A family of equal minima along a straight run whose parameter runs unevenly
+// (a rational polyline, weights 2 and 1/2 at its ends), a line at distance
+// k alongside: its minima near one end and at the other are one family, the
+// valley between them followed along its own course (the foot on the run
+// moves unevenly with the line's parameter, far from the straight parameter
+// way). Both argument orders, scaled and moved far from the origin with the
+// confusion alike.
+struct RunFamilyCase {
+    double k;
+    double off;
+};
+
+class RationalRunFamilyTest : public ::testing::TestWithParam<RunFamilyCase> {};
+
+TEST_P(RationalRunFamilyTest, OneFamilyAlongTheRun) {
+    const auto [k, off] = GetParam();
+    const auto at = [&](double x, double y) { return P(k * x + off, k * y + off, off); };
+    const CurveArg run = whole(
+        bspline(1, {at(0, 3), at(1, 1), at(4, 1), at(5, 3)}, {0, 0, 1, 2, 3, 3}, std::vector{1.0, 2.0, 0.5, 1.0}));
+    const CurveArg straight = whole(line(at(0, 0), V(1, 0, 0)));
+    Tolerance tol;
+    tol.confusion *= k;
+    // The run's x at its parameter t in [1, 2], in units of k.
+    const auto x_at = [](double t) { return 2.0 / (3.5 - 1.5 * t); };
+    // Along the line, its parameter is the distance from its origin.
+    const std::vector<SeedPair> members = {{k * x_at(1.1), 1.1}, {4.0 * k, 2.0}};
+    for (const bool swap : {false, true}) {
+        const CurveArg& a = swap ? run : straight;
+        const CurveArg& b = swap ? straight : run;
+        std::vector<RefinedMinimum> found;
+        for (const SeedPair& st : members) {
+            const double s = swap ? st[1] : st[0];
+            const double t = swap ? st[0] : st[1];
+            // The one at the run's corner is a strict minimum there.
+            found.push_back({{s, t, distance(a.eval_point(s), b.eval_point(t))}, st[1] == 2.0});
+        }
+        const std::vector<CurveCurveExtremum> one = absorb_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), {},
+                                                                  found, at(2.5, 0.5), tol);
+        ASSERT_EQ(one.size(), 1u) << k << " " << off << " " << swap;
+        EXPECT_NEAR(one[0].distance, k, 1e-12 * (k + off)) << k << " " << off << " " << swap;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaledAndMoved, RationalRunFamilyTest,
+                         ::testing::Values(RunFamilyCase{0x1p-20, 0.0}, RunFamilyCase{1.0, 0.0},
+                                           RunFamilyCase{0x1p26, 0.0}, RunFamilyCase{0x1p-20, 1e6},
+                                           RunFamilyCase{1.0, 1e6}, RunFamilyCase{0x1p26, 1e6}));
+
 }  // namespace
 }  // namespace tavrilon::itest
