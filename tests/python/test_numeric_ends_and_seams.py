@@ -422,13 +422,9 @@ SIDE_EXTREMA = [
     ("rational cubic standing still: not at its knot",
      lambda at: (still_rational(at), segment(at, -0.5662, -0.0086, 0, Vector3D(0.1992, 0.2356, 0), 0.0,
                                              math.hypot(0.1992, 0.2356))), "oracle"),
-    # The seam's vertex is lost where the line comes first: the minima the
-    # refinement keeps on the flanks of the valley's ridge join both
-    # vertices' families into one.
-    pytest.param("line over a long ellipse: both vertices", lambda at: (line(at, 0, 0, 1, X), long_ellipse(at)),
-                 [((-1e6, 0, 1), lambda at: at.k), ((1e6, 0, 1), lambda at: at.k)],
-                 marks=pytest.mark.xfail(strict=True, reason="the seam's vertex is joined to the other's family"),
-                 id="line over a long ellipse: both vertices"),
+    # Two equal vertices, one at the ellipse's seam, in either order.
+    ("line over a long ellipse: both vertices", lambda at: (line(at, 0, 0, 1, X), long_ellipse(at)),
+     [((-1e6, 0, 1), lambda at: at.k), ((1e6, 0, 1), lambda at: at.k)]),
 ]
 
 

@@ -81,7 +81,7 @@ bool SearchedCurve::as_is(const CurveArg& curve) noexcept {
 }
 
 std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optional<Bounds1D> window,
-                                               bool one_inner_span) {
+                                               bool one_line_span) {
     SearchedCurve out(curve);
     if (as_is(curve)) return out;
     const Curve3D& c = curve.curve();
@@ -126,12 +126,15 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
     }
     if (const Line3D* line = c.get_if<Line3D>()) {
         // A polyline of the line's points at the breaks, of degree 1, its
-        // spans growing away from the point nearest the world origin.
+        // spans growing away from the point nearest the world origin; or the
+        // segment of the window.
         const double centre = line->parameter_of(Point3D{0.0, 0.0, 0.0});
         const double nearest = magnitude(line->eval_point(centre) - Point3D{0.0, 0.0, 0.0});
         const double reach = std::max(std::abs(lo - centre), std::abs(hi - centre));
-        std::vector<double> breaks = geometric_breaks(centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach), lo, hi);
-        if (one_inner_span && breaks.size() == 3 && breaks[1] == centre) breaks.erase(breaks.begin() + 1);
+        const std::vector<double> breaks = one_line_span
+                                               ? std::vector<double>{lo, hi}
+                                               : geometric_breaks(
+                                                     centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach), lo, hi);
         std::vector<Point3D> poles;
         poles.reserve(breaks.size());
         for (const double t : breaks) poles.push_back(line->eval_point(t));

@@ -35,13 +35,14 @@ public:
     // The curve itself when it has Bezier pieces, else its image: over
     // `window` for a whole line, parabola or hyperbola (nothing without
     // one), over the curve's own range otherwise. Nothing when the image is
-    // not representable. Keeps a reference to `curve`. With `one_inner_span`
-    // a line's window that lies within the innermost spans around its point
-    // nearest the world origin is one span, not two (its ends lie no farther
-    // out than theirs): the curve pair search takes a straight piece that
-    // holds every foot of a curved one along the curved one alone.
+    // not representable. Keeps a reference to `curve`. With `one_line_span`
+    // a whole line's window is one span, as a trimmed line's segment is: the
+    // curve pair search refines every seed on the line itself and polishes
+    // its minima to full precision, so the image only seeds, and it takes a
+    // straight piece that holds every foot of a curved one along the curved
+    // one alone.
     static std::optional<SearchedCurve> of(const CurveArg& curve, std::optional<Bounds1D> window = std::nullopt,
-                                           bool one_inner_span = false);
+                                           bool one_line_span = false);
     // Whether a curve is searched as it is (it has Bezier pieces).
     static bool as_is(const CurveArg& curve) noexcept;
 

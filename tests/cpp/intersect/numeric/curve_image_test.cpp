@@ -92,6 +92,27 @@ TEST(CurveImageTest, CurvesWithPiecesAreSearchedAsTheyAre) {
     EXPECT_FALSE(SearchedCurve::of(whole(parabola(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 1.0))).has_value());
 }
 
+// The curve pair search's image of a whole line through the world origin is
+// the segment of its window, as a trimmed line's is: its ends are the line's
+// points at the window's ends, whatever the window's reach.
+TEST(CurveImageTest, OneLineSpanIsTheWindowsSegment) {
+    const CurveArg l = whole(line(P(0, 0, 0), V(1, 2, -0.5)));
+    for (const Bounds1D w : {Bounds1D{-1.5, 2.0}, Bounds1D{-1e4, 1e4}, Bounds1D{0x1p-30, 3.0}}) {
+        const std::optional<SearchedCurve> sc = SearchedCurve::of(l, w, true);
+        ASSERT_TRUE(sc.has_value());
+        const BSplineCurve3D* image = sc->arg().curve().get_if<BSplineCurve3D>();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->poles().size(), 2u) << w.lo << " " << w.hi;
+        EXPECT_EQ(image->poles()[0], l.eval_point(w.lo));
+        EXPECT_EQ(image->poles()[1], l.eval_point(w.hi));
+        EXPECT_EQ(sc->to_curve(0.5 * (w.lo + w.hi)), 0.5 * (w.lo + w.hi));
+    }
+    // Without it, spans grow away from the origin.
+    const std::optional<SearchedCurve> grown = SearchedCurve::of(l, Bounds1D{-1e4, 1e4});
+    ASSERT_TRUE(grown.has_value());
+    EXPECT_GT(grown->arg().curve().get_if<BSplineCurve3D>()->poles().size(), 2u);
+}
+
 // A periodic B-spline trimmed across its seam is searched on its extracted
 // piece, in the same parameter.
 TEST(CurveImageTest, PeriodicSplineAcrossItsSeam) {
