@@ -253,7 +253,7 @@ void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, c
         return;
     }
     const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};
-    if (std::optional<ParamQuad> m = meet(a, b, centre, std::nullopt, confusion)) found(*m);
+    if (const std::optional<MeetingPoint> m = meet_at(a, b, centre, std::nullopt, confusion)) found(m->at);
 }
 
 }  // namespace tavrilon

@@ -268,7 +268,7 @@ std::optional<Accepted> normal_step(const WalkPair& pair, double sense, const Tr
     if (turned_over) tn = -tn;
     const std::optional<double> theta = turn_of(pair.limits, at, pn, tn, h, kappa);
     if (!theta) return std::nullopt;
-    return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false),
+    return Accepted{traced_point(pn, x->b.point, x->at, tn, t, true, false),
                     x->a,
                     x->b,
                     distance(pn, at.point),
@@ -382,8 +382,7 @@ std::optional<TracedPoint> edge_point(const WalkPair& pair, double sign, const T
     if (distance(pb, at.point) > pair.limits.same_curve() && !turn_of(pair.limits, at, pb, tangent, h, kappa))
         return std::nullopt;
     const Point3D on_b = pair.b.eval_point((*x)[2], (*x)[3]);
-    if (t) return traced_point(pb, on_b, *x, tangent, *t, true, false);
-    return TracedPoint{pb, *x, tangent, true, false, 0.0, {}, {}, pb - on_b};
+    return traced_point(pb, on_b, *x, tangent, t, true, false);
 }
 
 class Walker {
@@ -742,7 +741,8 @@ std::optional<TracedPoint> halfway(const WalkPair& pair, const TracedPoint& p, c
     std::optional<MeetingPoint> x;
     const double meeting = pair.limits.meeting(min_ignoring_nan(p.crossing, q.crossing));
     if (near) {
-        x = meet_near(pair.a, pair.b, near->guess, near->da, near->db, across, meeting);
+        const std::pair<const SurfaceD1&, const SurfaceD1&> slopes{near->da, near->db};
+        x = meet_at(pair.a, pair.b, near->guess, across, meeting, &slopes);
     } else if (start) {
         x = meet_at(pair.a, pair.b, *start, across, meeting);
     } else {
@@ -761,7 +761,7 @@ std::optional<TracedPoint> halfway(const WalkPair& pair, const TracedPoint& p, c
     if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
         return std::nullopt;
     }
-    return traced_point(m, x->b.point, x->at, tm, *t, false, false);
+    return traced_point(m, x->b.point, x->at, tm, t, false, false);
 }
 
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
@@ -877,7 +877,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const std::optional<CurveDirection> t0 = direction_at(a, b, limits, seed, da, db);
     if (!t0 || !parts(*t0, seed, limits) || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
 
-    const TracedPoint origin = traced_point(start, db.point, seed, t0->tangent, *t0, true, false);
+    const TracedPoint origin = traced_point(start, db.point, seed, t0->tangent, t0, true, false);
     const Walker walker(traced, a, b, limits);
     // Forward, then backward unless the forward walk closed a loop; from a
     // seed on a crease, up over it and down.

@@ -275,27 +275,11 @@ Chain TracedCurves::gather(const ChainPlan& plan) const {
     Chain chain;
     chain.closed = plan.closed;
     chain.points.reserve(plan_size(plan));
-    for (const ChainRun& r : plan.runs) {
-        const auto first = fragments_[r.fragment].points.begin();
-        const auto lo = first + static_cast<std::ptrdiff_t>(r.lo);
-        const auto hi = first + static_cast<std::ptrdiff_t>(r.hi);
-        if (!r.reversed) {
-            chain.points.insert(chain.points.end(), lo, hi);
-            continue;
-        }
-        for (auto it = hi; it != lo;) {
-            --it;
-            chain.points.push_back(*it);
-            chain.points.back().tangent = -it->tangent;
-        }
-    }
+    PlanPoints(fragments_).all_of(plan, [&](const TracedPoint& p) {
+        chain.points.push_back(p);
+        return true;
+    });
     return chain;
-}
-
-std::vector<Chain> TracedCurves::chains() const {
-    std::vector<Chain> out;
-    for (const ChainPlan& plan : chain_plans()) out.push_back(gather(plan));
-    return out;
 }
 
 namespace {

@@ -171,8 +171,6 @@ public:
     std::vector<ChainPlan> chain_plans() const;
     // The points of a planned chain.
     Chain gather(const ChainPlan& plan) const;
-    // chain_plans(), gathered.
-    std::vector<Chain> chains() const;
 
     // Distance from p to the segment p0 → p1.
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;

@@ -9,6 +9,7 @@
 #include "curves/bspline/bspline_editing.hpp"
 #include "intersect/marching/crossing_check.hpp"
 #include "intersect/marching/curve_direction.hpp"
+#include "intersect/marching/walk_points.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 
@@ -155,10 +156,7 @@ private:
 void unwrap(std::vector<TracedPoint>& points, const MarchLimits& limits) {
     for (std::size_t i = 1; i < points.size(); ++i) {
         for (std::size_t k = 0; k < 4; ++k) {
-            const double period = limits.period[k];
-            if (!(period > 0.0)) continue;
-            const double turns = std::round((points[i - 1].at[k] - points[i].at[k]) / period);
-            points[i].at[k] += turns * period;
+            points[i].at[k] = on_turn_of(limits, k, points[i - 1].at[k], points[i].at[k]);
         }
     }
 }
@@ -302,8 +300,7 @@ std::optional<TracedPoint> strays_at(SplineCheck& check, double t, const TracedP
     const Vector3D along = at.first * (1.0 / speed);
     ParamQuad guess{};
     for (std::size_t c = 0; c < 4; ++c) {
-        double to = q.at[c];
-        if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
+        const double to = on_turn_of(limits, c, p.at[c], q.at[c]);
         guess[c] = p.at[c] + share * (to - p.at[c]);
     }
     const std::optional<MeetingPoint> x = meet_at(check.a, check.b, guess, StepPlane{at.point, along},
@@ -313,16 +310,7 @@ std::optional<TracedPoint> strays_at(SplineCheck& check, double t, const TracedP
     const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
     Vector3D tangent = direction ? direction->tangent : along;
     if (dot(tangent, along) < 0.0) tangent = -tangent;
-    const TracedPoint met = direction ? TracedPoint{on,
-                                                    x->at,
-                                                    tangent,
-                                                    true,
-                                                    false,
-                                                    direction->crossing,
-                                                    direction->normal_a,
-                                                    direction->normal_b,
-                                                    on - x->b.point}
-                                      : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
+    const TracedPoint met = traced_point(on, x->b.point, x->at, tangent, direction, true, false);
     const double off = off_surfaces(met, at.point - on);
     check.worst = max_ignoring_nan(check.worst, off);
     if (off <= limits.fit_tolerance()) return std::nullopt;

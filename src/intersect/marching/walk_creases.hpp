@@ -212,7 +212,7 @@ inline std::optional<Departure> crease_way(const WalkPair& pair, const TracedPoi
         if (!(moves != 0.0)) return std::nullopt;
         out = (moves > 0.0) == upward ? t->tangent : -t->tangent;
     }
-    return Departure{traced_point(on.point, on.point - on.gap, on.at, out, *t, true, true), da, db};
+    return Departure{traced_point(on.point, on.point - on.gap, on.at, out, t, true, true), da, db};
 }
 
 // The start as a walk along `at` that set off with `sign` and has come
