@@ -57,8 +57,6 @@ bool within(const BoundingBox3D& x, const BoundingBox3D& y, double c) noexcept {
            !apart(x.min.z, x.max.z, y.min.z, y.max.z);
 }
 
-double diagonal_of(const BoundingBox3D& box) noexcept { return magnitude(box.diagonal()); }
-
 // The range of the projections x·n of the points, NaN projections ignored
 // (a comparison with NaN is false, and the bounds themselves never are NaN).
 std::pair<double, double> projection_range(std::span<const Point3D> points, Vector3D n) noexcept {
@@ -135,9 +133,6 @@ void walk_near(const BoxTree& tree, const BoundingBox3D& near, double c, std::ve
         }
     }
 }
-
-ParamRange u_range(const PatchDomain& d) noexcept { return {d.u_start, d.u_end}; }
-ParamRange v_range(const PatchDomain& d) noexcept { return {d.v_start, d.v_end}; }
 
 // Whether two net normals are within COINCIDENT_SINE of parallel (either
 // way round), or either is degenerate: only such pieces can coincide.
@@ -327,8 +322,8 @@ public:
           net_a_(shape_a_.length()),
           kept_a_(shape_a_, shape_a_.length()),
           kept_b_(shape_b_, shape_b_.length()) {
-        const double size = min_ignoring_nan(diagonal_of(tree_a_.box_tree.nodes()[0].box),
-                                             diagonal_of(tree_b_.box_tree.nodes()[0].box));
+        const double size = min_ignoring_nan(magnitude(tree_a_.box_tree.nodes()[0].box.diagonal()),
+                                             magnitude(tree_b_.box_tree.nodes()[0].box.diagonal()));
         small_ = min_ignoring_nan(c_ * SMALL, size * SMALL_SHARE);
     }
 
@@ -359,7 +354,13 @@ public:
                 b_.write_patch_net(tree_b_, m, work_, pool_b_.net(slot_b));
                 kept_b_.forget(slot_b);
                 const PatchDomain db = tree_b_.patch(m);
-                pending_.push_back({u_range(da), v_range(da), u_range(db), v_range(db), slot_a, slot_b, 0});
+                pending_.push_back({{da.u_start, da.u_end},
+                                    {da.v_start, da.v_end},
+                                    {db.u_start, db.u_end},
+                                    {db.v_start, db.v_end},
+                                    slot_a,
+                                    slot_b,
+                                    0});
                 subdivide();
             });
         });
@@ -428,8 +429,8 @@ private:
     PairShape shape_of_pair(const Node& node, const PairPieces& p, const AlongNormal& along_a,
                             const AlongNormal& along_b) {
         PairShape s;
-        s.diag_a = diagonal_of(p.box_a);
-        s.diag_b = diagonal_of(p.box_b);
+        s.diag_a = magnitude(p.box_a.diagonal());
+        s.diag_b = magnitude(p.box_b.diagonal());
         // Flat against the smaller piece too: the seeds of a pair are placed
         // by each piece's mid-plane, which must lie as close to the piece as
         // the other piece is small.

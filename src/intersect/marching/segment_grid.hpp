@@ -24,10 +24,7 @@ public:
     // Calls f(id) once for each segment filed in the cube holding p.
     template <class F>
     void near(Point3D p, F&& f) const {
-        if (!(is_filed(p.x) && is_filed(p.y) && is_filed(p.z))) return;
-        const auto it = heads_.find({index(p.x), index(p.y), index(p.z)});
-        if (it == heads_.end()) return;
-        for (std::uint32_t e = it->second; e != NONE; e = entries_[e].next) f(entries_[e].id);
+        near_box(p, p, f);
     }
 
     // Calls f(id) for each segment filed in a cube that meets the box from

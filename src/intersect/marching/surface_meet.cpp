@@ -131,16 +131,7 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
     SurfaceD1 da;
     SurfaceD1 db;
     Residual at;
-    bool current = near == nullptr;
-    if (current) {
-        da = a.eval_d1(x[0], x[1]);
-        db = b.eval_d1(x[2], x[3]);
-        at = residual_of(da.point, db.point, plane);
-    } else {
-        da = near->first;
-        db = near->second;
-        at = residual_of(a.eval_point(x[0], x[1]), b.eval_point(x[2], x[3]), plane);
-    }
+    bool current = false;
     const auto make_current = [&] {
         if (current) return false;
         da = a.eval_d1(x[0], x[1]);
@@ -148,6 +139,14 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
         current = true;
         return true;
     };
+    if (near == nullptr) {
+        make_current();
+        at = residual_of(da.point, db.point, plane);
+    } else {
+        da = near->first;
+        db = near->second;
+        at = residual_of(a.eval_point(x[0], x[1]), b.eval_point(x[2], x[3]), plane);
+    }
     const auto result = [&] {
         make_current();
         return MeetingPoint{x, da, db};

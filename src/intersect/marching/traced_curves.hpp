@@ -172,7 +172,9 @@ public:
     // The points of a planned chain.
     Chain gather(const ChainPlan& plan) const;
 
-    // Distance from p to the segment p0 → p1.
+    // The share of the way from p0 to p1 where p lies nearest the segment,
+    // and the distance from p to it.
+    static double share_along(Point3D p, Point3D p0, Point3D p1) noexcept;
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
 private:
