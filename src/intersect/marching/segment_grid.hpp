@@ -3,6 +3,7 @@
 // pass near a point are found by looking at one cube: a query costs the same
 // however many segments are filed elsewhere.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -70,8 +71,8 @@ private:
         std::uint32_t next;
     };
 
-    bool is_filed(double x) const noexcept;
-    std::int64_t index(double x) const noexcept;
+    bool is_filed(double x) const noexcept { return std::abs(x / cell_) < INDEX_LIMIT; }
+    std::int64_t index(double x) const noexcept { return static_cast<std::int64_t>(std::floor(x / cell_)); }
 
     double cell_;
     std::unordered_map<Key, std::uint32_t, KeyHash> heads_;

@@ -160,13 +160,6 @@ double distance_to_arc(Point3D x, const TracedPoint& p, const TracedPoint& q) no
     return distance(at(t), x);
 }
 
-double TracedCurves::share_along(Point3D p, Point3D p0, Point3D p1) noexcept {
-    const Vector3D d = p1 - p0;
-    const double len_sq = squared_magnitude(d);
-    const double w = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
-    return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
-}
-
 double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
     return distance(p, p0 + (p1 - p0) * share_along(p, p0, p1));
 }
