@@ -156,7 +156,10 @@ private:
 void unwrap(std::vector<TracedPoint>& points, const MarchLimits& limits) {
     for (std::size_t i = 1; i < points.size(); ++i) {
         for (std::size_t k = 0; k < 4; ++k) {
-            points[i].at[k] = on_turn_of(limits, k, points[i - 1].at[k], points[i].at[k]);
+            const double period = limits.period[k];
+            if (!(period > 0.0)) continue;
+            const double turns = std::round((points[i - 1].at[k] - points[i].at[k]) / period);
+            points[i].at[k] += turns * period;
         }
     }
 }
