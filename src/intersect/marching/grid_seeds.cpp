@@ -259,6 +259,15 @@ bool left_to_traced(Samples& g, const CrossedEdges& edges, std::size_t i, std::s
     return skip && (!near.lowest || passing || on);
 }
 
+// The meeting point Newton's method finds from (u, v) on the sampled surface
+// and `foot` on the other, handed to `found`; whether there is one.
+bool seed_from(const Samples& g, double u, double v, const SurfaceProjection& foot, const SeedSink& found) {
+    const std::optional<MeetingPoint> m = meet_at(g.sampled, g.other, {u, v, foot.u, foot.v}, std::nullopt,
+                                                  g.tol.confusion);
+    if (m) found(m->at);
+    return m.has_value();
+}
+
 // Newton's method tried again from the shares of a grid step around sample
 // (i, j) where it failed from the sample itself.
 void ring_seeds(Samples& g, std::size_t i, std::size_t j, const SeedSink& found) {
@@ -268,11 +277,7 @@ void ring_seeds(Samples& g, std::size_t i, std::size_t j, const SeedSink& found)
                                                            {g.us[j], g.vs[i] + share * g.dv},
                                                            {g.us[j], g.vs[i] - share * g.dv}}};
         for (const auto& [u, v] : around) {
-            const SurfaceProjection p = g.other.project_point(g.sampled.eval_point(u, v), g.tol);
-            if (const std::optional<ParamQuad> m = meet(g.sampled, g.other, {u, v, p.u, p.v}, std::nullopt,
-                                                        g.tol.confusion)) {
-                found(*m);
-            }
+            seed_from(g, u, v, g.other.project_point(g.sampled.eval_point(u, v), g.tol), found);
         }
     }
 }
@@ -289,12 +294,7 @@ TAVRILON_NOINLINE void seeds_at(Samples& g, CrossedEdges& edges, const TracedCur
         if (traced != nullptr) edges.mark(traced->fragments(), side);
         if (left_to_traced(g, edges, i, j, near)) return;
     }
-    if (const std::optional<ParamQuad> m = meet(g.sampled, g.other, {g.us[j], g.vs[i], g.foot(at).u, g.foot(at).v},
-                                                std::nullopt, g.tol.confusion)) {
-        found(*m);
-        return;
-    }
-    if (near.lowest) ring_seeds(g, i, j, found);
+    if (!seed_from(g, g.us[j], g.vs[i], g.foot(at), found) && near.lowest) ring_seeds(g, i, j, found);
 }
 
 }  // namespace
@@ -312,13 +312,6 @@ void grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Ran
             seeds_at(g, edges, traced, side, found, i, j, near);
         }
     }
-}
-
-std::vector<ParamQuad> grid_seeds(const Surface& sampled, const Surface& other, Range u_range, Range v_range,
-                                  const Tolerance& tol) {
-    std::vector<ParamQuad> seeds;
-    grid_seeds(sampled, other, u_range, v_range, tol, nullptr, 0, [&](const ParamQuad& q) { seeds.push_back(q); });
-    return seeds;
 }
 
 }  // namespace tavrilon

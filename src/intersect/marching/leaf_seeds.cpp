@@ -1,10 +1,12 @@
 #include "intersect/marching/leaf_seeds.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <span>
 
+#include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
 #include "values/fp.hpp"
 #include "values/resolution.hpp"
@@ -87,24 +89,14 @@ bool in_range(double x, const ParamRange& r, double period) noexcept {
 // The box of a piece's net points grown by a quarter of its diagonal: a
 // crossing estimated from control polygons outside it lies on another piece.
 struct Reach {
-    Point3D lo;
-    Point3D hi;
+    BoundingBox3D box;
     double grow = 0.0;
-
-    bool holds(Point3D p) const noexcept {
-        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
-    }
 };
 
 Reach reach_of(std::span<const Point3D> points, double c) noexcept {
-    Point3D lo{INF, INF, INF};
-    Point3D hi{-INF, -INF, -INF};
-    for (const Point3D& p : points) {
-        lo = {min_ignoring_nan(lo.x, p.x), min_ignoring_nan(lo.y, p.y), min_ignoring_nan(lo.z, p.z)};
-        hi = {max_ignoring_nan(hi.x, p.x), max_ignoring_nan(hi.y, p.y), max_ignoring_nan(hi.z, p.z)};
-    }
-    const double grow = 0.25 * magnitude(hi - lo) + c;
-    return {{lo.x - grow, lo.y - grow, lo.z - grow}, {hi.x + grow, hi.y + grow, hi.z + grow}, grow};
+    const BoundingBox3D box = point_box(points);
+    const double grow = 0.25 * magnitude(box.diagonal()) + c;
+    return {box.enlarged(grow), grow};
 }
 
 // The point at t of the polygon through the control points (by de
@@ -146,9 +138,7 @@ bool crossing_traced(const TracedCurves& traced, const Piece& other, const Reach
     // Such a crossing lies on both pieces, inside the region where they may
     // meet: the box searched is cut to it, so that its size follows the
     // smaller piece however large the other is.
-    const Vector3D r{near_other.grow, near_other.grow, near_other.grow};
-    const Point3D lo = guess - r;
-    const Point3D hi = guess + r;
+    const auto [lo, hi] = BoundingBox3D::at(guess).enlarged(near_other.grow);
     const Point3D cut_lo{max_ignoring_nan(lo.x, region.min.x), max_ignoring_nan(lo.y, region.min.y),
                          max_ignoring_nan(lo.z, region.min.z)};
     const Point3D cut_hi{min_ignoring_nan(hi.x, region.max.x), min_ignoring_nan(hi.y, region.max.y),
@@ -194,7 +184,7 @@ void edge_crossings(const Surface& a, const Surface& b, const Piece& edges, cons
 
         const auto solve_from = [&](double t) {
             const Point3D guess = polygon_point(std::span<const Point3D>(control.data(), count), t);
-            if (!near_other.holds(guess)) return;
+            if (!near_other.box.encloses(guess)) return;
             // A crossing over another piece of the other surface, or on the
             // boundary line beyond this side, belongs to the pair made with
             // that piece, which seeds it: neither the estimate nor the
@@ -210,9 +200,8 @@ void edge_crossings(const Surface& a, const Surface& b, const Piece& edges, cons
             }
             const double eu = u_fixed ? fixed_value : along;
             const double ev = u_fixed ? along : fixed_value;
-            const auto unit = [](double s) { return s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s); };
-            const double ou = other.u.first + unit(st[0]) * (other.u.second - other.u.first);
-            const double ov = other.v.first + unit(st[1]) * (other.v.second - other.v.first);
+            const double ou = other.u.first + std::clamp(st[0], 0.0, 1.0) * (other.u.second - other.u.first);
+            const double ov = other.v.first + std::clamp(st[1], 0.0, 1.0) * (other.v.second - other.v.first);
             const ParamQuad start = edges.offset == 0 ? ParamQuad{eu, ev, ou, ov} : ParamQuad{ou, ov, eu, ev};
             const std::optional<ParamQuad> m = meet_with_fixed(a, b, start, fixed_index, fixed_value, c);
             if (m && in_range((*m)[along_index], running, period[along_index]) &&
@@ -253,7 +242,7 @@ void leaf_seeds(const Surface& a, const Surface& b, const PatchPairLeaf& leaf, c
         return;
     }
     const ParamQuad centre{middle(leaf.a_u), middle(leaf.a_v), middle(leaf.b_u), middle(leaf.b_v)};
-    if (std::optional<ParamQuad> m = meet(a, b, centre, std::nullopt, confusion)) found(*m);
+    if (const std::optional<MeetingPoint> m = meet_at(a, b, centre, std::nullopt, confusion)) found(m->at);
 }
 
 }  // namespace tavrilon

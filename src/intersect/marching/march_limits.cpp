@@ -235,8 +235,7 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
         // loops to lose in a wide window.
         const bool flat = a.get_if<Plane>() != nullptr && b.get_if<Plane>() != nullptr;
         if (flat || !(window > 0.0)) window = max_ignoring_nan(window, WINDOW_CONFUSIONS * confusion);
-        const Vector3D half{window, window, window};
-        region = BoundingBox3D{reach.centre - half, reach.centre + half};
+        region = BoundingBox3D::at(reach.centre).enlarged(window);
     }
     region = region->enlarged(confusion);
     limits.angular = PARALLEL_SINE;
@@ -260,8 +259,7 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
         widest = min_ignoring_nan(widest, along);
     }
     if (reach.inner > 0.0 && reach.inner < window) {
-        const Vector3D half{reach.inner, reach.inner, reach.inner};
-        const BoundingBox3D cube = BoundingBox3D{reach.centre - half, reach.centre + half}.enlarged(confusion);
+        const BoundingBox3D cube = BoundingBox3D::at(reach.centre).enlarged(reach.inner).enlarged(confusion);
         std::array<Range, 4> inner{};
         for (std::size_t k = 0; k < 2; ++k) {
             const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, cube); },

@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
@@ -54,8 +56,6 @@ bool within(const BoundingBox3D& x, const BoundingBox3D& y, double c) noexcept {
     return !apart(x.min.x, x.max.x, y.min.x, y.max.x) && !apart(x.min.y, x.max.y, y.min.y, y.max.y) &&
            !apart(x.min.z, x.max.z, y.min.z, y.max.z);
 }
-
-double diagonal_of(const BoundingBox3D& box) noexcept { return magnitude(box.diagonal()); }
 
 // The range of the projections x·n of the points, NaN projections ignored
 // (a comparison with NaN is false, and the bounds themselves never are NaN).
@@ -134,9 +134,6 @@ void walk_near(const BoxTree& tree, const BoundingBox3D& near, double c, std::ve
     }
 }
 
-ParamRange u_range(const PatchDomain& d) noexcept { return {d.u_start, d.u_end}; }
-ParamRange v_range(const PatchDomain& d) noexcept { return {d.v_start, d.v_end}; }
-
 // Whether two net normals are within COINCIDENT_SINE of parallel (either
 // way round), or either is degenerate: only such pieces can coincide.
 bool nearly_parallel(Vector3D n_a, Vector3D n_b) noexcept {
@@ -210,90 +207,81 @@ public:
 
     // The points and box of the net at `slot`, made when not kept.
     std::pair<std::span<const Point3D>, BoundingBox3D> of(const NetPool& pool, std::size_t slot) {
-        const std::size_t k = entry(slot);
-        const std::span<Point3D> points = points_at(k);
-        if (!kept_[k]) {
+        Found& f = entry(slot);
+        const std::span<Point3D> points = points_at(slot);
+        if (!f.kept) {
             net_points(pool.net(slot), dim_, points);
-            boxes_[k] = point_box(points);
-            kept_[k] = 1;
+            f.box = point_box(points);
+            f.kept = true;
         }
-        return {points, boxes_[k]};
+        return {points, f.box};
     }
     // The derivative cones of the net at `slot`, whose points `of` made.
     const std::optional<DerivativeCones>& cones(const NetPool& pool, std::size_t slot, const NetShape& shape) {
-        const std::size_t k = entry(slot);
-        if (!coned_[k]) {
-            cones_[k] = derivative_cones(pool.net(slot), points_at(k), shape);
-            coned_[k] = 1;
+        Found& f = entry(slot);
+        if (!f.coned) {
+            f.cones = derivative_cones(pool.net(slot), points_at(slot), shape);
+            f.coned = true;
         }
-        return cones_[k];
+        return f.cones;
     }
     // Whether the piece at `slot` lies on the other surface, from `sample`
     // (which tells it) the first time it is asked: the answer holds for
     // every pair the piece is in.
     template <class Sample>
     bool lies_on_other(std::size_t slot, Sample&& sample) {
-        const std::size_t k = entry(slot);
-        if (lies_[k] == UNKNOWN) lies_[k] = sample() ? 1 : 0;
-        return lies_[k] == 1;
+        Found& f = entry(slot);
+        if (!f.lies) f.lies = sample();
+        return *f.lies;
     }
     // The net at `slot` is new, with these points and box.
     void keep(std::size_t slot, std::span<const Point3D> points, const BoundingBox3D& box) {
-        const std::size_t k = entry(slot);
-        std::copy(points.begin(), points.end(), points_at(k).begin());
-        boxes_[k] = box;
-        kept_[k] = 1;
-        coned_[k] = 0;
-        lies_[k] = UNKNOWN;
+        entry(slot) = Found{true, box};
+        std::copy(points.begin(), points.end(), points_at(slot).begin());
     }
     // The net at `slot` has changed.
     void forget(std::size_t slot) {
-        const std::size_t k = slot / net_len_;
-        if (k < kept_.size()) {
-            kept_[k] = 0;
-            coned_[k] = 0;
-            lies_[k] = UNKNOWN;
-        }
+        if (slot / net_len_ < found_.size()) found_[slot / net_len_] = Found{};
     }
     // The net at `to` is a copy of the net at `from`.
     void copy(std::size_t from, std::size_t to) {
-        const std::size_t k_to = entry(to);
-        const std::size_t k_from = entry(from);
-        kept_[k_to] = kept_[k_from];
-        coned_[k_to] = coned_[k_from];
-        lies_[k_to] = lies_[k_from];
-        if (coned_[k_from]) cones_[k_to] = cones_[k_from];
-        if (!kept_[k_from]) return;
-        const std::span<Point3D> source = points_at(k_from);
-        std::copy(source.begin(), source.end(), points_at(k_to).begin());
-        boxes_[k_to] = boxes_[k_from];
+        entry(to);
+        const Found& f = entry(from);
+        found_[to / net_len_] = f;
+        if (!f.kept) return;
+        const std::span<Point3D> source = points_at(from);
+        std::copy(source.begin(), source.end(), points_at(to).begin());
     }
 
 private:
-    std::size_t entry(std::size_t slot) {
+    // What is known of the net in a slot: its points and box once `kept`,
+    // its cones once `coned`, and whether it lies on the other surface once
+    // asked.
+    struct Found {
+        bool kept = false;
+        BoundingBox3D box{};
+        bool coned = false;
+        std::optional<DerivativeCones> cones;
+        std::optional<bool> lies;
+    };
+
+    Found& entry(std::size_t slot) {
         const std::size_t k = slot / net_len_;
-        if (k >= kept_.size()) {
-            kept_.resize(k + 1, 0);
-            coned_.resize(k + 1, 0);
-            lies_.resize(k + 1, UNKNOWN);
-            boxes_.resize(k + 1);
-            cones_.resize(k + 1);
+        if (k >= found_.size()) {
+            found_.resize(k + 1);
             points_.resize((k + 1) * count_);
         }
-        return k;
+        return found_[k];
     }
-    std::span<Point3D> points_at(std::size_t k) noexcept { return {points_.data() + k * count_, count_}; }
+    std::span<Point3D> points_at(std::size_t slot) noexcept {
+        return {points_.data() + slot / net_len_ * count_, count_};
+    }
 
     std::size_t count_;
     std::size_t dim_;
     std::size_t net_len_;
     std::vector<Point3D> points_;
-    std::vector<BoundingBox3D> boxes_;
-    std::vector<unsigned char> kept_;
-    std::vector<std::optional<DerivativeCones>> cones_;
-    std::vector<unsigned char> coned_;
-    static constexpr signed char UNKNOWN = -1;
-    std::vector<signed char> lies_;
+    std::vector<Found> found_;
 };
 
 // The points and boxes of the two pieces of a pending pair.
@@ -334,8 +322,8 @@ public:
           net_a_(shape_a_.length()),
           kept_a_(shape_a_, shape_a_.length()),
           kept_b_(shape_b_, shape_b_.length()) {
-        const double size = min_ignoring_nan(diagonal_of(tree_a_.box_tree.nodes()[0].box),
-                                             diagonal_of(tree_b_.box_tree.nodes()[0].box));
+        const double size = min_ignoring_nan(magnitude(tree_a_.box_tree.nodes()[0].box.diagonal()),
+                                             magnitude(tree_b_.box_tree.nodes()[0].box.diagonal()));
         small_ = min_ignoring_nan(c_ * SMALL, size * SMALL_SHARE);
     }
 
@@ -366,7 +354,13 @@ public:
                 b_.write_patch_net(tree_b_, m, work_, pool_b_.net(slot_b));
                 kept_b_.forget(slot_b);
                 const PatchDomain db = tree_b_.patch(m);
-                pending_.push_back({u_range(da), v_range(da), u_range(db), v_range(db), slot_a, slot_b, 0});
+                pending_.push_back({{da.u_start, da.u_end},
+                                    {da.v_start, da.v_end},
+                                    {db.u_start, db.u_end},
+                                    {db.v_start, db.v_end},
+                                    slot_a,
+                                    slot_b,
+                                    0});
                 subdivide();
             });
         });
@@ -435,8 +429,8 @@ private:
     PairShape shape_of_pair(const Node& node, const PairPieces& p, const AlongNormal& along_a,
                             const AlongNormal& along_b) {
         PairShape s;
-        s.diag_a = diagonal_of(p.box_a);
-        s.diag_b = diagonal_of(p.box_b);
+        s.diag_a = magnitude(p.box_a.diagonal());
+        s.diag_b = magnitude(p.box_b.diagonal());
         // Flat against the smaller piece too: the seeds of a pair are placed
         // by each piece's mid-plane, which must lie as close to the piece as
         // the other piece is small.
@@ -471,9 +465,8 @@ private:
                       max_ignoring_nan(box_a.min.z, box_b.min.z) - c_};
         region.max = {min_ignoring_nan(box_a.max.x, box_b.max.x) + c_, min_ignoring_nan(box_a.max.y, box_b.max.y) + c_,
                       min_ignoring_nan(box_a.max.z, box_b.max.z) + c_};
-        const PatchPairLeaf leaf{node.a_u, node.a_v, node.b_u, node.b_v, region, transversal, node.depth};
-        sink_(leaf, PieceNets{pool_a_.net(node.a_slot), pool_b_.net(node.b_slot), shape_a_, shape_b_, p.points_a,
-                              p.points_b});
+        sink_({node.a_u, node.a_v, node.b_u, node.b_v, region, transversal},
+              PieceNets{shape_a_, shape_b_, p.points_a, p.points_b});
     }
 
     // Splits the larger piece (a's when `split_a`) across its longer
@@ -539,13 +532,6 @@ private:
 bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol,
                          const PatchPairSink& sink) {
     return PairSubdivision(a, b, tol, sink).run();
-}
-
-PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol) {
-    PatchPairs result;
-    result.complete = for_each_patch_pair(
-        a, b, tol, [&](const PatchPairLeaf& leaf, const PieceNets&) { result.leaves.push_back(leaf); });
-    return result;
 }
 
 }  // namespace tavrilon

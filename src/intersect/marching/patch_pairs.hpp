@@ -5,11 +5,9 @@
 // of the two as well) and crossing transversally, or small (next to the
 // confusion and to the smaller surface alike).
 
-#include <cstdint>
 #include <functional>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "surfaces/bspline/bspline_surface.hpp"
 #include "surfaces/bspline/net_pool.hpp"
@@ -30,21 +28,11 @@ struct PatchPairLeaf {
     ParamRange b_v;
     BoundingBox3D region;
     bool transversal = false;
-    std::uint32_t depth = 0;
 };
 
-// The leaves in the order they were accepted; `complete` is false when a pair
-// was accepted at the depth limit or with the split budget spent.
-struct PatchPairs {
-    std::vector<PatchPairLeaf> leaves;
-    bool complete = true;
-};
-
-// The control nets of the two pieces of an accepted pair, with their shapes
-// and Cartesian points; valid during the call that receives them.
+// The shapes and Cartesian control points of the two pieces of an accepted
+// pair; valid during the call that receives them.
 struct PieceNets {
-    std::span<const double> a;
-    std::span<const double> b;
     NetShape a_shape;
     NetShape b_shape;
     std::span<const Point3D> a_points;
@@ -61,8 +49,5 @@ using PatchPairSink = std::function<void(const PatchPairLeaf&, const PieceNets&)
 // subdivision was complete. Builds each surface's patch tree on first use.
 bool for_each_patch_pair(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol,
                          const PatchPairSink& sink);
-
-// The leaves of for_each_patch_pair, collected.
-PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -1,13 +1,8 @@
 #include "intersect/marching/segment_grid.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tavrilon {
-
-bool SegmentGrid::is_filed(double x) const noexcept { return std::abs(x / cell_) < INDEX_LIMIT; }
-
-std::int64_t SegmentGrid::index(double x) const noexcept { return static_cast<std::int64_t>(std::floor(x / cell_)); }
 
 void SegmentGrid::add(std::uint32_t id, Point3D p0, Point3D p1, double reach) {
     const double lo[3] = {std::min(p0.x, p1.x) - reach, std::min(p0.y, p1.y) - reach, std::min(p0.z, p1.z) - reach};

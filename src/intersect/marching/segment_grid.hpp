@@ -3,6 +3,7 @@
 // pass near a point are found by looking at one cube: a query costs the same
 // however many segments are filed elsewhere.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -24,10 +25,7 @@ public:
     // Calls f(id) once for each segment filed in the cube holding p.
     template <class F>
     void near(Point3D p, F&& f) const {
-        if (!(is_filed(p.x) && is_filed(p.y) && is_filed(p.z))) return;
-        const auto it = heads_.find({index(p.x), index(p.y), index(p.z)});
-        if (it == heads_.end()) return;
-        for (std::uint32_t e = it->second; e != NONE; e = entries_[e].next) f(entries_[e].id);
+        near_box(p, p, f);
     }
 
     // Calls f(id) for each segment filed in a cube that meets the box from
@@ -73,8 +71,8 @@ private:
         std::uint32_t next;
     };
 
-    bool is_filed(double x) const noexcept;
-    std::int64_t index(double x) const noexcept;
+    bool is_filed(double x) const noexcept { return std::abs(x / cell_) < INDEX_LIMIT; }
+    std::int64_t index(double x) const noexcept { return static_cast<std::int64_t>(std::floor(x / cell_)); }
 
     double cell_;
     std::unordered_map<Key, std::uint32_t, KeyHash> heads_;

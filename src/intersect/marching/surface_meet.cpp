@@ -51,31 +51,6 @@ Residual residual_of(Point3D pa, Point3D pb, const std::optional<StepPlane>& pla
     return {r, g, squared_magnitude(r) + g * g};
 }
 
-}  // namespace
-
-ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) {
-    ParamQuad x = q;
-    const auto keep = [](double& v, std::optional<double> period, Domain bounds) {
-        if (!period) {
-            v = clamp_open(v, bounds);
-            return;
-        }
-        // Beside a pole Newton's method may step a periodic parameter by
-        // many periods, where its evaluation loses all precision.
-        const double p = *period;
-        if (v >= bounds.start - p && v <= bounds.end + p) return;
-        v = bounds.start + std::fmod(v - bounds.start, p);
-        if (v < bounds.start) v += p;
-    };
-    keep(x[0], a.u_period(), a.u_bounds());
-    keep(x[1], a.v_period(), a.v_bounds());
-    keep(x[2], b.u_period(), b.u_bounds());
-    keep(x[3], b.v_period(), b.v_bounds());
-    return x;
-}
-
-namespace {
-
 // The Newton step from the derivatives in hand, in parameters; none where
 // the system is singular. The partial derivatives are taken as unit
 // columns: the two surfaces' parameters may measure lengths on very
@@ -144,28 +119,19 @@ TAVRILON_FORCE_INLINE bool halved_step(const Surface& a, const Surface& b, const
     return false;
 }
 
-// Newton's method from `seed`; with `near`, its first step takes the
-// derivatives given there (taken close to the seed) instead of evaluating
-// them at the seed. Whenever the derivatives in hand are not those at x, a
-// step that fails is taken again with the right ones, and a result gets them.
-std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const ParamQuad& seed,
-                                      const std::pair<const SurfaceD1&, const SurfaceD1&>* near,
-                                      const std::optional<StepPlane>& plane, double confusion) {
+}  // namespace
+
+// Whenever the derivatives in hand are not those at x, a step that fails is
+// taken again with the right ones, and a result gets them.
+std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
+                                    const std::optional<StepPlane>& plane, double confusion,
+                                    const std::pair<const SurfaceD1&, const SurfaceD1&>* near) {
     const double tight = 0.1 * confusion;
     ParamQuad x = within_bounds(a, b, seed);
     SurfaceD1 da;
     SurfaceD1 db;
     Residual at;
-    bool current = near == nullptr;
-    if (current) {
-        da = a.eval_d1(x[0], x[1]);
-        db = b.eval_d1(x[2], x[3]);
-        at = residual_of(da.point, db.point, plane);
-    } else {
-        da = near->first;
-        db = near->second;
-        at = residual_of(a.eval_point(x[0], x[1]), b.eval_point(x[2], x[3]), plane);
-    }
+    bool current = false;
     const auto make_current = [&] {
         if (current) return false;
         da = a.eval_d1(x[0], x[1]);
@@ -173,6 +139,14 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
         current = true;
         return true;
     };
+    if (near == nullptr) {
+        make_current();
+        at = residual_of(da.point, db.point, plane);
+    } else {
+        da = near->first;
+        db = near->second;
+        at = residual_of(a.eval_point(x[0], x[1]), b.eval_point(x[2], x[3]), plane);
+    }
     const auto result = [&] {
         make_current();
         return MeetingPoint{x, da, db};
@@ -214,24 +188,25 @@ std::optional<MeetingPoint> meet_from(const Surface& a, const Surface& b, const 
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
-                                    const std::optional<StepPlane>& plane, double confusion) {
-    return meet_from(a, b, seed, nullptr, plane, confusion);
-}
-
-std::optional<MeetingPoint> meet_near(const Surface& a, const Surface& b, const ParamQuad& seed, const SurfaceD1& da,
-                                      const SurfaceD1& db, const std::optional<StepPlane>& plane, double confusion) {
-    const std::pair<const SurfaceD1&, const SurfaceD1&> near{da, db};
-    return meet_from(a, b, seed, &near, plane, confusion);
-}
-
-std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
-                              const std::optional<StepPlane>& plane, double confusion) {
-    const std::optional<MeetingPoint> m = meet_at(a, b, seed, plane, confusion);
-    if (!m) return std::nullopt;
-    return m->at;
+ParamQuad within_bounds(const Surface& a, const Surface& b, const ParamQuad& q) {
+    ParamQuad x = q;
+    const auto keep = [](double& v, std::optional<double> period, Domain bounds) {
+        if (!period) {
+            v = clamp_open(v, bounds);
+            return;
+        }
+        // Beside a pole Newton's method may step a periodic parameter by
+        // many periods, where its evaluation loses all precision.
+        const double p = *period;
+        if (v >= bounds.start - p && v <= bounds.end + p) return;
+        v = bounds.start + std::fmod(v - bounds.start, p);
+        if (v < bounds.start) v += p;
+    };
+    keep(x[0], a.u_period(), a.u_bounds());
+    keep(x[1], a.v_period(), a.v_bounds());
+    keep(x[2], b.u_period(), b.u_bounds());
+    keep(x[3], b.v_period(), b.v_bounds());
+    return x;
 }
 
 std::optional<ParamQuad> meet_with_fixed(const Surface& a, const Surface& b, const ParamQuad& start, std::size_t fixed,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "surfaces/surface.hpp"
 #include "values/point.hpp"
@@ -35,19 +36,15 @@ struct MeetingPoint {
 };
 
 // A quadruple where |A − B| ≤ confusion (and, with a plane, the point A lies
-// within confusion of it), or nothing: a singular system, no more descent, or
-// 32 steps without getting there. Without a plane each step is the least-norm
-// solution of the three linearised equations in four unknowns.
-std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
-                              const std::optional<StepPlane>& plane, double confusion);
-// The same with the derivatives at the result, which the last step left.
+// within confusion of it), with the derivatives there, which the last step
+// left; or nothing: a singular system, no more descent, or 32 steps without
+// getting there. Without a plane each step is the least-norm solution of the
+// three linearised equations in four unknowns. With `near`, both surfaces'
+// derivatives close to the seed (the last point of a walk), the first step
+// takes those, which saves evaluating them at the seed.
 std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const ParamQuad& seed,
-                                    const std::optional<StepPlane>& plane, double confusion);
-// The same from a seed close to where both surfaces' derivatives are known
-// (the last point of a walk): the first step takes those, which saves
-// evaluating them at the seed.
-std::optional<MeetingPoint> meet_near(const Surface& a, const Surface& b, const ParamQuad& seed, const SurfaceD1& da,
-                                      const SurfaceD1& db, const std::optional<StepPlane>& plane, double confusion);
+                                    const std::optional<StepPlane>& plane, double confusion,
+                                    const std::pair<const SurfaceD1&, const SurfaceD1&>* near = nullptr);
 
 // A quadruple where |A − B| ≤ confusion with parameter `fixed` (0 to 3) held
 // at `value`: damped Newton on the other three from `start`, kept within

@@ -141,14 +141,6 @@ bool through_node(const TracedPoint& p, const TracedPoint& middle, const TracedP
     return std::abs(along(middle) - 0.5 * (s0 + s1)) <= NODE_SHARE * std::abs(s0 - s1);
 }
 
-// The share of the way from p0 to p1 where p lies nearest the chord.
-double share_along(Point3D p, Point3D p0, Point3D p1) noexcept {
-    const Vector3D d = p1 - p0;
-    const double len_sq = squared_magnitude(d);
-    const double w = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
-    return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
-}
-
 // Whether parameters `at` lie off the parameters at w along a traced segment
 // from q0 to q1 (`chord` long), taken as linear between them, by more than
 // `reach` on either surface, to first order: the segment is then on another
@@ -192,13 +184,11 @@ bool on_another_fold(const MarchLimits& limits, const ParamQuad& at, const Param
     return apart(0, d.first) || apart(2, d.second);
 }
 
-// Where and how a walk sets off: the sign orienting N_A × N_B along it,
-// the start, and both surfaces' derivatives there.
+// Where and how a walk sets off: the sign orienting N_A × N_B along it, and
+// the start with both surfaces' derivatives there.
 struct Launch {
     double sign;
-    TracedPoint start;
-    SurfaceD1 da;
-    SurfaceD1 db;
+    Departure start;
 };
 
 // Whether one partial derivative is far shorter than the other (near a
@@ -268,7 +258,7 @@ std::optional<Accepted> normal_step(const WalkPair& pair, double sense, const Tr
     if (turned_over) tn = -tn;
     const std::optional<double> theta = turn_of(pair.limits, at, pn, tn, h, kappa);
     if (!theta) return std::nullopt;
-    return Accepted{traced_point(pn, x->b.point, x->at, tn, *t, true, false),
+    return Accepted{traced_point(pn, x->b.point, x->at, tn, t, true, false),
                     x->a,
                     x->b,
                     distance(pn, at.point),
@@ -382,8 +372,7 @@ std::optional<TracedPoint> edge_point(const WalkPair& pair, double sign, const T
     if (distance(pb, at.point) > pair.limits.same_curve() && !turn_of(pair.limits, at, pb, tangent, h, kappa))
         return std::nullopt;
     const Point3D on_b = pair.b.eval_point((*x)[2], (*x)[3]);
-    if (t) return traced_point(pb, on_b, *x, tangent, *t, true, false);
-    return TracedPoint{pb, *x, tangent, true, false, 0.0, {}, {}, pb - on_b};
+    return traced_point(pb, on_b, *x, tangent, t, true, false);
 }
 
 class Walker {
@@ -400,7 +389,7 @@ public:
             points.push_back(origin);
             return {};
         }
-        return walk(from->sign, from->start, from->da, from->db, sibling, points);
+        return walk(from->sign, from->start.point, from->start.da, from->start.db, sibling, points);
     }
 
 private:
@@ -447,14 +436,14 @@ private:
     std::optional<Launch> launch(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign,
                                  bool upward) const {
         const std::optional<std::size_t> k = crossed_crease(pair_.limits, origin, da, db);
-        if (!k) return Launch{sign, origin, da, db};
+        if (!k) return Launch{sign, {origin, da, db}};
         const std::optional<Departure> out = crease_way(pair_, origin, *k, upward, true);
         if (!out) return std::nullopt;
         const std::optional<CurveDirection> t = curve_direction(out->da, out->db, pair_.limits.angular);
         if (!t) return std::nullopt;
-        TracedPoint start = out->point;
-        start.tangent = t->tangent;
-        return Launch{dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, start, out->da, out->db};
+        Launch from{dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, *out};
+        from.start.point.tangent = t->tangent;
+        return from;
     }
 
     // One try of a step of length w.h from w.at.
@@ -524,7 +513,7 @@ private:
         // parameters still inside their stretches.
         if (end && !inside_but_crease(pair_.limits, w.regions, end->at, exit.index, w.da, w.db)) end.reset();
         std::optional<TracedPoint> middle = end ? halfway(pair_, w.at, *end) : std::nullopt;
-        if (middle && !inside(pair_.limits, w.regions, middle->at, w.da, w.db, w.h)) middle.reset();
+        if (middle && first_exit(pair_.limits, w.regions, middle->at, middle->at, w.da, w.db, w.h)) middle.reset();
         if (!middle && !(end && distance(end->point, w.at.point) <= pair_.limits.confusion)) {
             w.h = step_rule::halved(w.h);
             return {Tried::Kind::Again};
@@ -658,7 +647,8 @@ private:
             half.middle = halfway(pair_, w.at, next->point,
                                   NearStart{hermite_middle(w.at, w.rate, next->point, *half.next_rate), w.da, w.db});
         }
-        if (half.middle && !inside(pair_.limits, w.regions, half.middle->at, w.da, w.db, w.h)) half.middle.reset();
+        if (half.middle && first_exit(pair_.limits, w.regions, half.middle->at, half.middle->at, w.da, w.db, w.h))
+            half.middle.reset();
         if (half.middle && next->turned_over && !through_node(w.at, *half.middle, next->point)) half.middle.reset();
         return half;
     }
@@ -722,7 +712,7 @@ private:
                                                  const SurfaceD1& db) const noexcept {
         const auto slopes = [&] { return std::pair<const SurfaceD1&, const SurfaceD1&>(da, db); };
         const double chord = distance(at.point, next.point);
-        const double w = share_along(start.point, at.point, next.point);
+        const double w = TracedCurves::share_along(start.point, at.point, next.point);
         return on_another_fold(pair_.limits, start.at, at.at, next.at, w, chord, slopes, 2.0 * (chord + allowance));
     }
 
@@ -742,7 +732,8 @@ std::optional<TracedPoint> halfway(const WalkPair& pair, const TracedPoint& p, c
     std::optional<MeetingPoint> x;
     const double meeting = pair.limits.meeting(min_ignoring_nan(p.crossing, q.crossing));
     if (near) {
-        x = meet_near(pair.a, pair.b, near->guess, near->da, near->db, across, meeting);
+        const std::pair<const SurfaceD1&, const SurfaceD1&> slopes{near->da, near->db};
+        x = meet_at(pair.a, pair.b, near->guess, across, meeting, &slopes);
     } else if (start) {
         x = meet_at(pair.a, pair.b, *start, across, meeting);
     } else {
@@ -761,7 +752,7 @@ std::optional<TracedPoint> halfway(const WalkPair& pair, const TracedPoint& p, c
     if (angle_to(tm, along) > angle_to(p.tangent, along) + angle_to(q.tangent, along) + FIRST_TURN) {
         return std::nullopt;
     }
-    return traced_point(m, x->b.point, x->at, tm, *t, false, false);
+    return traced_point(m, x->b.point, x->at, tm, t, false, false);
 }
 
 std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Surface& a, const Surface& b, Point3D p,
@@ -805,13 +796,13 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         };
         const double off_arc = distance_to_arc(p, p0, p1);
         if (off_arc <= least) {
-            take(share_along(p, p0.point, p1.point));
+            take(TracedCurves::share_along(p, p0.point, p1.point));
             return;
         }
         const bool by_arc = off_arc <= radius;
         if (!by_arc && !(TracedCurves::distance_to_segment(p, p0.point, p1.point) <= bulge_allowance(p0, p1) + radius))
             return;
-        const double w = share_along(p, p0.point, p1.point);
+        const double w = TracedCurves::share_along(p, p0.point, p1.point);
         ParamQuad guess{};
         for (std::size_t k = 0; k < 4; ++k) guess[k] = p0.at[k] + w * (p1.at[k] - p0.at[k]);
         const Vector3D across = p0.tangent * (1.0 - w) + p1.tangent * w;
@@ -873,11 +864,10 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     const ParamQuad seed = polished ? polished->at : given;
     const SurfaceD1 da = polished ? polished->a : a.eval_d1(seed[0], seed[1]);
     const SurfaceD1 db = polished ? polished->b : b.eval_d1(seed[2], seed[3]);
-    const Point3D start = da.point;
     const std::optional<CurveDirection> t0 = direction_at(a, b, limits, seed, da, db);
     if (!t0 || !parts(*t0, seed, limits) || !crosses_at(a, b, seed, da, db, *t0, limits)) return;
 
-    const TracedPoint origin = traced_point(start, db.point, seed, t0->tangent, *t0, true, false);
+    const TracedPoint origin = traced_point(da.point, db.point, seed, t0->tangent, t0, true, false);
     const Walker walker(traced, a, b, limits);
     // Forward, then backward unless the forward walk closed a loop; from a
     // seed on a crease, up over it and down.

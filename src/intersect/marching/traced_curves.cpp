@@ -60,8 +60,6 @@ public:
         }
         throw InternalFailure("a point beyond the end of a planned chain");
     }
-    TracedPoint front(const ChainPlan& plan) const { return at(plan, 0); }
-    TracedPoint back(const ChainPlan& plan) const { return at(plan, plan_size(plan) - 1); }
 
     // Whether f holds for every point of the plan, asked in order.
     template <class F>
@@ -163,11 +161,7 @@ double distance_to_arc(Point3D x, const TracedPoint& p, const TracedPoint& q) no
 }
 
 double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
-    const Vector3D d = p1 - p0;
-    const double len_sq = squared_magnitude(d);
-    double s = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
-    s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
-    return distance(p, p0 + d * s);
+    return distance(p, p0 + (p1 - p0) * share_along(p, p0, p1));
 }
 
 std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
@@ -277,25 +271,13 @@ Chain TracedCurves::gather(const ChainPlan& plan) const {
     chain.points.reserve(plan_size(plan));
     for (const ChainRun& r : plan.runs) {
         const auto first = fragments_[r.fragment].points.begin();
-        const auto lo = first + static_cast<std::ptrdiff_t>(r.lo);
-        const auto hi = first + static_cast<std::ptrdiff_t>(r.hi);
-        if (!r.reversed) {
-            chain.points.insert(chain.points.end(), lo, hi);
-            continue;
-        }
-        for (auto it = hi; it != lo;) {
-            --it;
-            chain.points.push_back(*it);
-            chain.points.back().tangent = -it->tangent;
-        }
+        const auto at = chain.points.insert(chain.points.end(), first + static_cast<std::ptrdiff_t>(r.lo),
+                                            first + static_cast<std::ptrdiff_t>(r.hi));
+        if (!r.reversed) continue;
+        std::reverse(at, chain.points.end());
+        for (auto it = at; it != chain.points.end(); ++it) it->tangent = -it->tangent;
     }
     return chain;
-}
-
-std::vector<Chain> TracedCurves::chains() const {
-    std::vector<Chain> out;
-    for (const ChainPlan& plan : chain_plans()) out.push_back(gather(plan));
-    return out;
 }
 
 namespace {
@@ -386,7 +368,7 @@ private:
         const ChainPlan& x = plans_[k];
         const std::size_t n = plan_size(x);
         if (n < 2) return std::nullopt;
-        const TracedPoint last = points_.back(x);
+        const TracedPoint last = points_.at(x, n - 1);
         std::vector<std::size_t> candidates;
         chains_at(last.point, k, [&](std::size_t c) {
             if (!plans_[c].closed && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) {
@@ -402,7 +384,7 @@ private:
             std::size_t t = n - 1;
             while (t > 0 && on_y(points_.at(x, t - 1).point)) --t;
             for (const bool front : {true, false}) {
-                const TracedPoint e = front ? points_.front(plans_[y]) : points_.back(plans_[y]);
+                const TracedPoint e = points_.at(plans_[y], front ? 0 : plan_size(plans_[y]) - 1);
                 const Vector3D runs = front ? e.tangent : -e.tangent;
                 // An end merely touching k's last point is a branch meeting it.
                 if (distance(e.point, last.point) <= reach_) continue;

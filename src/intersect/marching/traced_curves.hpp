@@ -171,10 +171,15 @@ public:
     std::vector<ChainPlan> chain_plans() const;
     // The points of a planned chain.
     Chain gather(const ChainPlan& plan) const;
-    // chain_plans(), gathered.
-    std::vector<Chain> chains() const;
 
-    // Distance from p to the segment p0 → p1.
+    // The share of the way from p0 to p1 where p lies nearest the segment,
+    // and the distance from p to it.
+    static double share_along(Point3D p, Point3D p0, Point3D p1) noexcept {
+        const Vector3D d = p1 - p0;
+        const double len_sq = squared_magnitude(d);
+        const double w = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
+        return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
+    }
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
 private:

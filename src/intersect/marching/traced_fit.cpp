@@ -9,6 +9,7 @@
 #include "curves/bspline/bspline_editing.hpp"
 #include "intersect/marching/crossing_check.hpp"
 #include "intersect/marching/curve_direction.hpp"
+#include "intersect/marching/walk_points.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
 
@@ -302,8 +303,7 @@ std::optional<TracedPoint> strays_at(SplineCheck& check, double t, const TracedP
     const Vector3D along = at.first * (1.0 / speed);
     ParamQuad guess{};
     for (std::size_t c = 0; c < 4; ++c) {
-        double to = q.at[c];
-        if (limits.period[c] > 0.0) to += std::round((p.at[c] - to) / limits.period[c]) * limits.period[c];
+        const double to = on_turn_of(limits, c, p.at[c], q.at[c]);
         guess[c] = p.at[c] + share * (to - p.at[c]);
     }
     const std::optional<MeetingPoint> x = meet_at(check.a, check.b, guess, StepPlane{at.point, along},
@@ -313,16 +313,7 @@ std::optional<TracedPoint> strays_at(SplineCheck& check, double t, const TracedP
     const std::optional<CurveDirection> direction = curve_direction(x->a, x->b, limits.angular);
     Vector3D tangent = direction ? direction->tangent : along;
     if (dot(tangent, along) < 0.0) tangent = -tangent;
-    const TracedPoint met = direction ? TracedPoint{on,
-                                                    x->at,
-                                                    tangent,
-                                                    true,
-                                                    false,
-                                                    direction->crossing,
-                                                    direction->normal_a,
-                                                    direction->normal_b,
-                                                    on - x->b.point}
-                                      : TracedPoint{on, x->at, tangent, true, false, 0.0, {}, {}, on - x->b.point};
+    const TracedPoint met = traced_point(on, x->b.point, x->at, tangent, direction, true, false);
     const double off = off_surfaces(met, at.point - on);
     check.worst = max_ignoring_nan(check.worst, off);
     if (off <= limits.fit_tolerance()) return std::nullopt;
@@ -535,10 +526,19 @@ std::optional<BSplineCurve3D> joined_runs(const std::vector<FittedRun>& runs) {
 std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, std::span<const double> parameters,
                                              Vector3D start_derivative, Vector3D end_derivative, bool closed) {
     const std::size_t n = points.size();
+    if (n < (closed ? 4u : 2u)) return std::nullopt;
     std::vector<double> knots(parameters.begin(), parameters.end());
     const auto count = static_cast<std::ptrdiff_t>(n);
+    Tridiagonal m(closed ? n : n + 2);
+    std::vector<Vector3D> rhs(closed ? n : n + 2);
+    // Row r interpolates p with the basis values `row`.
+    const auto set_row = [&](std::size_t r, const std::array<double, 3>& row, Point3D p) {
+        m.sub[r] = row[0];
+        m.diag[r] = row[1];
+        m.sup[r] = row[2];
+        rhs[r] = as_vector(p);
+    };
     if (closed) {
-        if (n < 4) return std::nullopt;
         knots.push_back(1.0);
         // One period of knots repeated by whole periods; at node i the
         // poles i, i + 1, i + 2 (round the period) carry the curve.
@@ -546,59 +546,39 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
             const std::ptrdiff_t turns = (k >= 0 ? k : k - count + 1) / count;
             return parameters[static_cast<std::size_t>(k - turns * count)] + static_cast<double>(turns);
         };
-        Tridiagonal m(n);
-        std::vector<Vector3D> rhs(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::array<double, 3> row = knot_row(t, static_cast<std::ptrdiff_t>(i));
-            const std::size_t r = (i + 1) % n;
-            m.sub[r] = row[0];
-            m.diag[r] = row[1];
-            m.sup[r] = row[2];
-            rhs[r] = as_vector(points[i]);
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            set_row((i + 1) % n, knot_row(t, static_cast<std::ptrdiff_t>(i)), points[i]);
         if (!solve_cyclic(m, rhs)) return std::nullopt;
-        std::vector<Point3D> poles(n);
-        for (std::size_t r = 0; r < n; ++r) poles[r] = as_point(rhs[r]);
-        std::vector<std::uint32_t> mults(knots.size(), 1);
-        auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), true);
-        if (!curve) return std::nullopt;
-        return std::move(*curve);
+    } else {
+        // Clamped: the end knots four times; node i sits at flat knot i + 3.
+        const auto t = [&](std::ptrdiff_t k) {
+            const std::ptrdiff_t at = k < 3 ? 0 : (k - 3 >= count ? count - 1 : k - 3);
+            return parameters[static_cast<std::size_t>(at)];
+        };
+        m.diag[0] = 1.0;
+        rhs[0] = as_vector(points[0]);
+        m.sub[1] = -1.0;
+        m.diag[1] = 1.0;
+        rhs[1] = start_derivative * ((parameters[1] - parameters[0]) / 3.0);
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            set_row(i + 1, knot_row(t, static_cast<std::ptrdiff_t>(i) + 3), points[i]);
+        m.diag[n] = -1.0;
+        m.sup[n] = 1.0;
+        rhs[n] = end_derivative * ((parameters[n - 1] - parameters[n - 2]) / 3.0);
+        m.diag[n + 1] = 1.0;
+        rhs[n + 1] = as_vector(points[n - 1]);
+        if (!solve_tridiagonal(m, rhs)) return std::nullopt;
     }
-    if (n < 2) return std::nullopt;
-    // Clamped: the end knots four times; node i sits at flat knot i + 3.
-    const auto t = [&](std::ptrdiff_t k) {
-        const std::ptrdiff_t at = k < 3 ? 0 : (k - 3 >= count ? count - 1 : k - 3);
-        return parameters[static_cast<std::size_t>(at)];
-    };
-    Tridiagonal m(n + 2);
-    std::vector<Vector3D> rhs(n + 2);
-    m.diag[0] = 1.0;
-    rhs[0] = as_vector(points[0]);
-    m.sub[1] = -1.0;
-    m.diag[1] = 1.0;
-    rhs[1] = start_derivative * ((parameters[1] - parameters[0]) / 3.0);
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        const std::array<double, 3> row = knot_row(t, static_cast<std::ptrdiff_t>(i) + 3);
-        const std::size_t r = i + 1;
-        m.sub[r] = row[0];
-        m.diag[r] = row[1];
-        m.sup[r] = row[2];
-        rhs[r] = as_vector(points[i]);
-    }
-    m.diag[n] = -1.0;
-    m.sup[n] = 1.0;
-    rhs[n] = end_derivative * ((parameters[n - 1] - parameters[n - 2]) / 3.0);
-    m.diag[n + 1] = 1.0;
-    rhs[n + 1] = as_vector(points[n - 1]);
-    if (!solve_tridiagonal(m, rhs)) return std::nullopt;
-    std::vector<Point3D> poles(n + 2);
-    for (std::size_t r = 0; r < n + 2; ++r) poles[r] = as_point(rhs[r]);
-    poles.front() = points.front();
-    poles.back() = points.back();
+    std::vector<Point3D> poles(rhs.size());
+    for (std::size_t r = 0; r < rhs.size(); ++r) poles[r] = as_point(rhs[r]);
     std::vector<std::uint32_t> mults(knots.size(), 1);
-    mults.front() = 4;
-    mults.back() = 4;
-    auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), false);
+    if (!closed) {
+        poles.front() = points.front();
+        poles.back() = points.back();
+        mults.front() = 4;
+        mults.back() = 4;
+    }
+    auto curve = BSplineCurve3D::make(3, std::move(poles), std::move(knots), std::move(mults), closed);
     if (!curve) return std::nullopt;
     return std::move(*curve);
 }

@@ -66,7 +66,9 @@ inline bool passes(const MarchLimits& limits, std::size_t k, double x, double bo
 }
 
 // The parameter that leaves its smooth stretch first on the way from q to p,
-// with its exit value, and whether that is a crease inside the domain.
+// with its exit value, and whether that is a crease inside the domain; one
+// beyond its bound by no more than rounding next to a step of length h
+// (derivatives da, db near p) does not. From p to p: whether p lies outside.
 struct Exit {
     std::size_t index;
     double value;
@@ -123,25 +125,10 @@ inline bool collapses(const MarchLimits& limits, const Exit& exit) noexcept {
     return limits.collapsed[exit.index][exit.value == limits.domain[exit.index].second ? 1 : 0];
 }
 
-// Whether every non-periodic parameter of x lies in its stretch, or beyond
-// it by no more than rounding next to a step of length h (derivatives da,
-// db near x).
-inline bool inside(const MarchLimits& limits, const Regions& regions, const ParamQuad& x, const SurfaceD1& da,
-                   const SurfaceD1& db, double h) noexcept {
-    for (std::size_t k = 0; k < 4; ++k) {
-        if (limits.period[k] > 0.0) continue;
-        const auto [lo, hi] = regions[k];
-        if ((x[k] < lo && passes(limits, k, x[k], lo, da, db, h)) ||
-            (x[k] > hi && passes(limits, k, x[k], hi, da, db, h))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The same but for parameter `skip`, with a parameter beyond its bound by
-// no more than the confusion on the surface: where creases of both surfaces
-// meet in one line, a point on one lies on the other too.
+// Whether every non-periodic parameter of x but `skip` lies in its stretch,
+// or beyond its bound by no more than the confusion on the surface: where
+// creases of both surfaces meet in one line, a point on one lies on the
+// other too.
 inline bool inside_but_crease(const MarchLimits& limits, const Regions& regions, const ParamQuad& x, std::size_t skip,
                               const SurfaceD1& da, const SurfaceD1& db) noexcept {
     for (std::size_t k = 0; k < 4; ++k) {
@@ -212,7 +199,7 @@ inline std::optional<Departure> crease_way(const WalkPair& pair, const TracedPoi
         if (!(moves != 0.0)) return std::nullopt;
         out = (moves > 0.0) == upward ? t->tangent : -t->tangent;
     }
-    return Departure{traced_point(on.point, on.point - on.gap, on.at, out, *t, true, true), da, db};
+    return Departure{traced_point(on.point, on.point - on.gap, on.at, out, t, true, true), da, db};
 }
 
 // The start as a walk along `at` that set off with `sign` and has come

@@ -198,13 +198,12 @@ Contact run_into(const WalkPair& pair, const StepAhead& s) {
     const bool first = joins(limits, h, 0, s);
     const bool last = joins(limits, h, 1, s);
     if (!first && !last && (end_ahead(limits, h, 0, s) || end_ahead(limits, h, 1, s))) return {true, std::nullopt};
-    if (first && last) {
-        const bool nearer_first = distance(s.pn.point, h.f.points.front().point) <=
-                                  distance(s.pn.point, h.f.points.back().point);
+    if (first || last) {
+        // Joining both ends, the nearer one.
+        const bool nearer_first = first && (!last || distance(s.pn.point, h.f.points.front().point) <=
+                                                         distance(s.pn.point, h.f.points.back().point));
         return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, nearer_first ? 0u : 1u}}};
     }
-    if (first) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 0}}};
-    if (last) return {true, WalkEnd{WalkEnd::Kind::Joined, {hit->fragment, 1}}};
     // Running from aside into a traced curve away from its free ends
     // (another branch, where the two cross at a node), the walk goes up to
     // it by shorter steps before it stops.

@@ -31,10 +31,12 @@ inline constexpr double FIRST_TURN = 0.05;
 inline double jump_bound(double h) noexcept { return 2.0 * h; }
 
 // A traced point where the curve runs along `tangent`, at p on the first
-// surface and on_b on the second, with the crossing and normals of `d`.
-inline TracedPoint traced_point(Point3D p, Point3D on_b, const ParamQuad& at, Vector3D tangent, const CurveDirection& d,
-                                bool node, bool corner) noexcept {
-    return {p, at, tangent, node, corner, d.crossing, d.normal_a, d.normal_b, p - on_b};
+// surface and on_b on the second, with the crossing and normals of `d` (0
+// and zero normals, unknown, without it).
+inline TracedPoint traced_point(Point3D p, Point3D on_b, const ParamQuad& at, Vector3D tangent,
+                                const std::optional<CurveDirection>& d, bool node, bool corner) noexcept {
+    if (!d) return {p, at, tangent, node, corner, 0.0, {}, {}, p - on_b};
+    return {p, at, tangent, node, corner, d->crossing, d->normal_a, d->normal_b, p - on_b};
 }
 
 // Parameter k's value x taken on the turn of `near` where it is periodic:

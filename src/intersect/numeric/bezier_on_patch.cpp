@@ -165,11 +165,12 @@ BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const Patc
             dv = b2 / a22;
         }
         if (!(std::isfinite(du) && std::isfinite(dv))) break;
-        const double nu = std::clamp(u + du, view.u0, view.u1);
-        const double nv = std::clamp(v + dv, view.v0, view.v1);
+        const double nu = std::clamp(u + du, view.rect.u_start, view.rect.u_end);
+        const double nv = std::clamp(v + dv, view.rect.v_start, view.rect.v_end);
         // Newton stands still where a step is lost in the rounding of the parameters.
-        const bool still = std::abs(nu - u) <= ulps(RESOLVED_ULPS, std::abs(u) + (view.u1 - view.u0)) &&
-                           std::abs(nv - v) <= ulps(RESOLVED_ULPS, std::abs(v) + (view.v1 - view.v0));
+        const bool still = std::abs(nu - u) <=
+                               ulps(RESOLVED_ULPS, std::abs(u) + (view.rect.u_end - view.rect.u_start)) &&
+                           std::abs(nv - v) <= ulps(RESOLVED_ULPS, std::abs(v) + (view.rect.v_end - view.rect.v_start));
         u = nu;
         v = nv;
         if (still) break;
@@ -193,9 +194,11 @@ std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const Pat
 
 std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view,
                                                       double distance, double u, double v) const {
-    if (view.rows + view.cols > PIECE_CAPACITY || !(view.u1 > view.u0) || !(view.v1 > view.v0)) return std::nullopt;
-    const auto local_u = [&](double x) { return (x - view.u0) / (view.u1 - view.u0); };
-    const auto local_v = [&](double x) { return (x - view.v0) / (view.v1 - view.v0); };
+    if (view.rows + view.cols > PIECE_CAPACITY || !(view.rect.u_end > view.rect.u_start) ||
+        !(view.rect.v_end > view.rect.v_start))
+        return std::nullopt;
+    const auto local_u = [&](double x) { return (x - view.rect.u_start) / (view.rect.u_end - view.rect.u_start); };
+    const auto local_v = [&](double x) { return (x - view.rect.v_start) / (view.rect.v_end - view.rect.v_start); };
     const Foot first = foot(piece.lo, u, v, view, FIRST_FOOT_ITERATIONS);
     if (!(first.gap <= distance)) return std::nullopt;
     const Foot last = foot(piece.hi, first.u, first.v, view);

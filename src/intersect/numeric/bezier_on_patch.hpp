@@ -18,20 +18,18 @@
 #include "bspline/span_bezier.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "surfaces/bspline/bspline_surface.hpp"
+#include "surfaces/bspline/parameter_rect.hpp"
 
 namespace tavrilon {
 
-// A Bezier patch net (patch_net.hpp layout) over its parameter rectangle,
-// coordinates in the caller's unit.
+// A Bezier patch net (patch_net.hpp layout) over its parameter rectangle
+// `rect`, coordinates in the caller's unit.
 struct PatchNetView {
     std::span<const double> net;
     std::size_t rows = 0;
     std::size_t cols = 0;
     std::size_t coords = 0;
-    double u0 = 0.0;
-    double u1 = 0.0;
-    double v0 = 0.0;
-    double v1 = 0.0;
+    ParameterRect rect;
 };
 
 // A piece proven within the distance: the feet of its ends, the least and

@@ -628,7 +628,7 @@ public:
                     net_to_unit(buffers_[0]);
                     note_poles(d, buffers_[0], whole);
                     written = true;
-                    patch_ = {buffers_[0], rows_, cols_, coords_, d.u_start, d.u_end, d.v_start, d.v_end};
+                    patch_ = {buffers_[0], rows_, cols_, coords_, {d.u_start, d.u_end, d.v_start, d.v_end}};
                     patch_box_ = pbox.enlarged(confusion_);
                 }
                 pair(piece, pb, NetView{buffers_[0], d.u_start, d.u_end, d.v_start, d.v_end}, 0);

@@ -21,6 +21,7 @@
 
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_pool.hpp"
+#include "surfaces/bspline/parameter_rect.hpp"
 #include "surfaces/bspline/patch_tree.hpp"
 #include "surfaces/bspline/surface_grid.hpp"
 #include "values/platform.hpp"
@@ -33,13 +34,6 @@ namespace tavrilon {
 struct EdgeRestriction {
     bool collapse_u = false;
     unsigned side = 0;
-};
-
-struct ParameterRect {
-    double u_start = 0.0;
-    double u_end = 0.0;
-    double v_start = 0.0;
-    double v_end = 0.0;
 };
 
 struct Subpatch {

@@ -7,12 +7,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "curves/bspline/bspline_curve.hpp"
+#include "intersect/marching/grid_seeds.hpp"
+#include "intersect/marching/patch_pairs.hpp"
+#include "intersect/marching/surface_meet.hpp"
+#include "intersect/marching/traced_curves.hpp"
 #include "intersect_support.hpp"
 #include "surfaces/surface.hpp"
 #include "values/transform.hpp"
@@ -135,6 +140,46 @@ inline BSplineSurface roof_surface() {
                                 {{P(0, 0, 0), P(0, 1, 0)}, {P(1, 0, 0.5), P(1, 1, 0.5)}, {P(2, 0, 0), P(2, 1, 0)}},
                                 std::nullopt, {0.0, 0.5, 1.0}, {2, 1, 2}, {0.0, 1.0}, {2, 2}, false, false)
         .value();
+}
+
+// The leaves of for_each_patch_pair in the order they were accepted;
+// `complete` is false when a pair was accepted at the depth limit or with the
+// split budget spent.
+struct PatchPairs {
+    std::vector<PatchPairLeaf> leaves;
+    bool complete = true;
+};
+
+inline PatchPairs patch_pairs(const BSplineSurface& a, const BSplineSurface& b, const Tolerance& tol) {
+    PatchPairs result;
+    result.complete = for_each_patch_pair(
+        a, b, tol, [&](const PatchPairLeaf& leaf, const PieceNets&) { result.leaves.push_back(leaf); });
+    return result;
+}
+
+// The seeds of grid_seeds, collected.
+inline std::vector<ParamQuad> grid_seeds(const Surface& sampled, const Surface& other,
+                                         std::pair<double, double> u_range, std::pair<double, double> v_range,
+                                         const Tolerance& tol) {
+    std::vector<ParamQuad> seeds;
+    tavrilon::grid_seeds(sampled, other, u_range, v_range, tol, nullptr, 0,
+                         [&](const ParamQuad& q) { seeds.push_back(q); });
+    return seeds;
+}
+
+// Every chain of a store, gathered.
+inline std::vector<Chain> chains_of(const TracedCurves& traced) {
+    std::vector<Chain> out;
+    for (const ChainPlan& plan : traced.chain_plans()) out.push_back(traced.gather(plan));
+    return out;
+}
+
+// The parameters of the meeting point meet_at finds.
+inline std::optional<ParamQuad> meet(const Surface& a, const Surface& b, const ParamQuad& seed,
+                                     const std::optional<StepPlane>& plane, double confusion) {
+    const std::optional<MeetingPoint> m = meet_at(a, b, seed, plane, confusion);
+    if (!m) return std::nullopt;
+    return m->at;
 }
 
 }  // namespace tavrilon::itest

@@ -36,11 +36,13 @@ TEST(PatchPairs, CrossingSquaresGiveOneTransversalLeaf) {
     ASSERT_EQ(pairs.leaves.size(), 1u);
     EXPECT_TRUE(pairs.complete);
     const PatchPairLeaf& leaf = pairs.leaves[0];
-    EXPECT_EQ(leaf.depth, 0u);
     EXPECT_TRUE(leaf.transversal);
     EXPECT_EQ(leaf.region.min, P(-kConf, -kConf, -kConf));
     EXPECT_EQ(leaf.region.max, P(1 + kConf, kConf, kConf));
+    // Accepted unsplit: each piece is its whole square.
     EXPECT_EQ(leaf.a_u, (ParamRange{0.0, 1.0}));
+    EXPECT_EQ(leaf.a_v, (ParamRange{0.0, 1.0}));
+    EXPECT_EQ(leaf.b_u, (ParamRange{0.0, 1.0}));
     EXPECT_EQ(leaf.b_v, (ParamRange{0.0, 1.0}));
 }
 
@@ -83,7 +85,7 @@ TEST(PatchPairs, LeavesComeAsTheyAreAcceptedWithTheirNets) {
         EXPECT_LE(distance(nets.a_points.front(), a00), 1e-12);
         EXPECT_LE(distance(nets.b_points.back(), b11), 1e-12);
         EXPECT_EQ(nets.a_points.size(), nets.a_shape.rows * nets.a_shape.cols);
-        EXPECT_EQ(nets.a.size(), nets.a_shape.length());
+        EXPECT_EQ(nets.b_points.size(), nets.b_shape.rows * nets.b_shape.cols);
     });
     EXPECT_EQ(k, collected.leaves.size());
     EXPECT_EQ(complete, collected.complete);
@@ -96,7 +98,6 @@ TEST(PatchPairs, LeavesOfTheWavySheetsCoverTheirRanges) {
     EXPECT_TRUE(pairs.complete);
     ASSERT_FALSE(pairs.leaves.empty());
     for (const PatchPairLeaf& leaf : pairs.leaves) {
-        EXPECT_LE(leaf.depth, 64u);
         EXPECT_LT(leaf.a_u.first, leaf.a_u.second);
         EXPECT_LT(leaf.b_v.first, leaf.b_v.second);
         EXPECT_LE(leaf.region.min.x, leaf.region.max.x);

@@ -167,7 +167,8 @@ TEST(MeetNear, FirstStepFromGivenDerivativesThenTheirOwn) {
     for (const StepPlane& plane : planes) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
-            const auto m = meet_near(sph, cyl, seed, c.da, c.db, plane, kConf);
+            const std::pair<const SurfaceD1&, const SurfaceD1&> near{c.da, c.db};
+            const auto m = meet_at(sph, cyl, seed, plane, kConf, &near);
             ASSERT_TRUE(m);
             EXPECT_EQ(m->a, sph.eval_d1(m->at[0], m->at[1]));
             EXPECT_EQ(m->b, cyl.eval_d1(m->at[2], m->at[3]));

@@ -73,7 +73,7 @@ TEST(FollowIntersection, ClosedLoopWalksOneDirectionAlongTheNormalsCross) {
         EXPECT_NEAR(std::hypot(p.point.y, p.point.z), 1.0, kConf);
         EXPECT_GT(p.point.x, 0.0);
     }
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_TRUE(chains[0].closed);
 
@@ -121,7 +121,7 @@ TEST(FollowIntersection, ArcOverAnEdgeEndsOnTheEdge) {
     const Surface wall{plane(P(0, 0.3, 0), V(0, 1, 0))};
     const MarchLimits limits = march_limits(square, wall, kTol);
     const TracedCurves store = traced_from(square, wall, P(0.4, 0.3, 0.0), limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     const std::vector<TracedPoint>& points = chains[0].points;
     const double end_a = std::min(points.front().point.x, points.back().point.x);
@@ -150,7 +150,7 @@ TEST(FollowIntersection, WalkRunningIntoATracedStretchContinuesIt) {
     }
     store.add(std::move(half));
     follow_intersection(store, kPlaneZ0, kUnitSphere, seed_on(kPlaneZ0, kUnitSphere, P(0.0, -1.0, 0.0)), limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_TRUE(chains[0].closed);
     // The new walks stay on the lower half (y <= 0), where nothing was traced.
@@ -167,7 +167,7 @@ TEST(FollowIntersection, CornerWhereTheCurveCrossesACrease) {
     const MarchLimits limits = march_limits(roof, cut, kTol);
     ASSERT_EQ(limits.creases[0], (std::vector<double>{0.5}));
     const TracedCurves store = traced_from(roof, cut, P(0.5, 0.4, 0.5), limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     std::size_t corners = 0;
     for (std::size_t k = 0; k + 1 < chains[0].points.size(); ++k) {
@@ -192,7 +192,7 @@ TEST(FollowIntersection, SeedOnACreaseWalksDownBothSlopes) {
     const ParamQuad seed = meet_with_fixed(roof, cut, {0.5, 0.4, 1.0, 0.5}, 0, 0.5, kConf).value();
     ASSERT_EQ(seed[0], 0.5);
     follow_intersection(store, roof, cut, seed, limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     const std::vector<TracedPoint>& points = chains[0].points;
     EXPECT_NEAR(std::min(points.front().point.x, points.back().point.x), 0.0, kConf);
@@ -211,7 +211,7 @@ TEST(FollowIntersection, LoopsPassOverThePolesOfAParametrisation) {
     const Surface meridian{plane(P(0, 0, 0), V(1, 0, 0))};
     const MarchLimits limits = march_limits(kUnitSphere, meridian, kTol);
     const TracedCurves store = traced_from(kUnitSphere, meridian, P(0, 1, 0.3), limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_TRUE(chains[0].closed);
     double top = 0.0;
@@ -266,7 +266,7 @@ TEST(FollowIntersection, ALoopSeededAtAPoleCloses) {
     const SurfaceProjection pa = kUnitSphere.project_point(P(1, 0, -1e-5), kTol);
     const ParamQuad seed = meet(kUnitSphere, tiny, {pa.u, pa.v, 0.0, -kPi / 2}, std::nullopt, kConf).value();
     follow_intersection(store, kUnitSphere, tiny, seed, limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_TRUE(chains[0].closed);
     double length = 0.0;
@@ -471,7 +471,7 @@ TEST_P(ThroughANode, OneWalkGoesOnOverTheNodeAndComesRound) {
     const NodeCase& c = GetParam();
     const MarchLimits limits = march_limits(c.a, c.b, kTol);
     const TracedCurves store = traced_from(c.a, c.b, c.near, limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_TRUE(chains[0].closed);
     EXPECT_NEAR(loop_length(chains[0]), c.length, 1e-3 * c.length);
@@ -563,7 +563,7 @@ TEST_P(AlongAKnotLine, OneArcFromEdgeToEdge) {
     const KnotLineCase& c = GetParam();
     const MarchLimits limits = march_limits(c.a, c.b, kTol);
     const TracedCurves store = traced_from(c.a, c.b, c.near, limits);
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     const std::vector<TracedPoint>& points = chains[0].points;
     const bool reversed = distance(points.front().point, c.to) < distance(points.front().point, c.from);
@@ -604,7 +604,7 @@ TEST(FollowIntersection, ASeedAtThePoleOfAnExactSphereSetsOffAlongTheCurve) {
         TracedCurves store = store_for(limits);
         const SurfaceProjection on = meridian.project_point(move.apply_point(P(0, 0, -1)), kTol);
         follow_intersection(store, exact, meridian, {0.3, -kPi / 2, on.u, on.v}, limits);
-        const std::vector<Chain> chains = store.chains();
+        const std::vector<Chain> chains = chains_of(store);
         ASSERT_EQ(chains.size(), 1u) << far;
         const Point3D centre = move.apply_point(P(0, 0, 0));
         for (const TracedPoint& p : chains[0].points) {
@@ -641,7 +641,7 @@ TEST(FollowIntersection, AJoiningWalkEndsAtTheEndItJoins) {
             EXPECT_LE(distance(here, there), kConf) << f << " " << end;
         }
     }
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     for (const double x : {0.05, 0.2, 0.4, 0.7, 0.95}) {
         const ParamQuad q = seed_on(flat, wall, P(x, 0, 0));

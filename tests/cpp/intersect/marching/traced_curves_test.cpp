@@ -143,7 +143,7 @@ TEST(TracedCurves, LinkedFragmentsBecomeOneChainEachWay) {
     store.link({f0, 0}, {f1, 0});
     store.link({f0, 1}, {f2, 1});
     store.link({f2, 0}, {f4, 0});
-    const std::vector<Chain> open = store.chains();
+    const std::vector<Chain> open = chains_of(store);
     // Fragments 1, 0, 2 reversed, 4 form one arc; 3 stays alone; the chain
     // holding fragment 0 comes first.
     ASSERT_EQ(open.size(), 2u);
@@ -159,7 +159,7 @@ TEST(TracedCurves, LinkedFragmentsBecomeOneChainEachWay) {
     EXPECT_EQ(open[1].points.size(), 3u);
     // Closing the gap from fragment 4 to fragment 1 makes a loop.
     store.link({f4, 1}, {f1, 1});
-    const std::vector<Chain> loop = store.chains();
+    const std::vector<Chain> loop = chains_of(store);
     ASSERT_EQ(loop.size(), 2u);
     EXPECT_TRUE(loop[0].closed);
     EXPECT_EQ(loop[0].points.size(), 16u);
@@ -182,7 +182,7 @@ TEST(TracedCurves, ChainsArePlannedWithoutCopyingTheirPoints) {
     const long long before = bytes_in_use();
     const std::vector<ChainPlan> plans = store.chain_plans();
     EXPECT_LT(peak_bytes() - before, static_cast<long long>(count * sizeof(TracedPoint) / 10));
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(plans.size(), 2u);
     ASSERT_EQ(chains.size(), 2u);
     for (std::size_t k = 0; k < plans.size(); ++k) {
@@ -204,7 +204,7 @@ TEST(TracedCurves, ALoopOfOneFragment) {
     std::vector<TracedPoint> round = arc(1.0, 0.0, kTwoPi / 8, 9);
     const std::size_t f = store.add(std::move(round));
     store.link({f, 0}, {f, 1});
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 1u);
     EXPECT_TRUE(chains[0].closed);
     EXPECT_EQ(chains[0].points.size(), 9u);
@@ -224,7 +224,7 @@ TEST(TracedCurves, AnOpenRunLyingOnAnotherIsLeftOut) {
     std::vector<TracedPoint> across;
     for (const double y : {-3.0, -2.0, -1.0, 0.0}) across.push_back({P(3.0, y, 0.0), {}, V(0, 1, 0)});
     store.add(std::move(across));
-    const std::vector<Chain> chains = store.chains();
+    const std::vector<Chain> chains = chains_of(store);
     ASSERT_EQ(chains.size(), 3u);
     EXPECT_TRUE(chains[0].closed);
     EXPECT_EQ(chains[0].points.size(), 65u);
@@ -251,7 +251,7 @@ TEST(TracedCurves, AnOpenRunOverlappingTheEndOfAnotherIsSplicedIntoIt) {
         TracedCurves store(1.0, 1e-6);
         store.add(cases[c].short_walk);
         store.add(cases[c].long_walk);
-        const std::vector<Chain> chains = store.chains();
+        const std::vector<Chain> chains = chains_of(store);
         ASSERT_EQ(chains.size(), 1u) << c;
         const std::vector<TracedPoint>& pts = chains[0].points;
         EXPECT_EQ(pts.size(), 29u) << c;

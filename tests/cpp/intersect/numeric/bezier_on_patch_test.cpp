@@ -66,14 +66,12 @@ std::optional<LyingBezier> lies(const BSplineSurface& surface, const Case& c) {
     const CurveArg curve = whole(bspline(n - 1, c.poles, flat, c.weights));
     const CurveEvaluator eval(curve);
     const std::vector<double> net = net_of(surface);
-    const PatchNetView view{net,
-                            surface.u_pole_count(),
-                            surface.v_pole_count(),
-                            surface.is_rational() ? 4u : 3u,
-                            surface.u_bounds().start,
-                            surface.u_bounds().end,
-                            surface.v_bounds().start,
-                            surface.v_bounds().end};
+    const PatchNetView view{
+        net,
+        surface.u_pole_count(),
+        surface.v_pole_count(),
+        surface.is_rational() ? 4u : 3u,
+        {surface.u_bounds().start, surface.u_bounds().end, surface.v_bounds().start, surface.v_bounds().end}};
     const BezierPiece piece = piece_of(std::get<BSplineCurve3D>(curve.curve().variant()));
     // The feet are sought from the start's projection, as the search asks
     // from a part of the patch beside the piece.
