@@ -344,14 +344,20 @@ public:
             if (const std::optional<BoundingBox3D> box = c_.coarse_box(first + k)) {
                 b.coarse[k] = *box;
             } else {
-                convert(b, k, true);
-                b.coarse[k] = b.bounds[k].box;
+                b.coarse[k] = ready(b, k).box;
             }
         }
         return b;
     }
 
-    const BezierBounds& ready(Block& b, std::size_t k) { return convert(b, k, directions_); }
+    const BezierBounds& ready(Block& b, std::size_t k) {
+        if (!b.converted[k]) {
+            c_.bezier_into(b.index * CurveBeziers::BLOCK + k, b.pieces[k]);
+            b.bounds[k] = BezierBounds::of(b.pieces[k], directions_);
+            b.converted[k] = true;
+        }
+        return b.bounds[k];
+    }
 
     Split& split(std::int32_t n) noexcept {
         const auto i = static_cast<std::size_t>(n);
@@ -373,7 +379,7 @@ public:
 
     // The index of the two halves of entry n, made on first use; NO_SPLIT
     // when n is none or the memo is full.
-    std::int32_t halves(std::int32_t n) {
+    TAVRILON_FORCE_INLINE std::int32_t halves(std::int32_t n) {
         if (n == NO_SPLIT) return NO_SPLIT;
         Split& s = split(n);
         if (s.halves != NO_SPLIT) return s.halves;
@@ -393,15 +399,6 @@ private:
     static constexpr std::size_t CHUNK = 32;
     using Chunk = std::array<Split, CHUNK>;
 
-    const BezierBounds& convert(Block& b, std::size_t k, bool directions) {
-        if (!b.converted[k]) {
-            c_.bezier_into(b.index * CurveBeziers::BLOCK + k, b.pieces[k]);
-            b.bounds[k] = BezierBounds::of(b.pieces[k], directions);
-            b.converted[k] = true;
-        }
-        return b.bounds[k];
-    }
-
     bool full() const noexcept { return size_ + 2 > SPLIT_CAP; }
     std::int32_t add() {
         if (size_ == chunks_.size() * CHUNK) chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
@@ -418,45 +415,46 @@ private:
     std::size_t size_ = 0;
 };
 
+// What a pair search does at each step of its descent: the crossings search
+// halves pairs within confusion of each other down to their meeting points,
+// the extrema search pairs that may hold a minimum down to leaves.
+struct Rules {
+    bool gap;     // drop pairs (halves, pieces) whose boxes lie over confusion apart
+    bool legs;    // drop pairs over which the distance is monotone; bounds carry leg directions
+    bool memo;    // keep the halves of each piece in the split memo
+    bool nested;  // a piece nested in the other's range may coincide with it
+    bool uneven;  // with leaves of two sizes, halve the piece not yet a leaf
+    bool minima;  // seed or drop a pair as extrema_open does, else as crossings_open
+};
+constexpr Rules CROSSINGS{.gap = true, .legs = false, .memo = false, .nested = false, .uneven = false, .minima = false};
+constexpr Rules EXTREMA{.gap = false, .legs = true, .memo = true, .nested = true, .uneven = true, .minima = true};
+
 class PairSearch {
 public:
-    PairSearch(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode, const Tolerance& tol,
+    PairSearch(const CurveBeziers& a, const CurveBeziers& b, const Rules& rules, const Tolerance& tol,
                std::span<const SeedPair> known)
         : a_(a),
           b_(b),
-          rules_(mode == SeedMode::Extrema ? EXTREMA : CROSSINGS),
+          directions_(rules.legs),
           c_(tol.confusion >= 0.0 ? tol.confusion : 0.0),
           known_(known),
           budget_(HALVING_BUDGET + HALVINGS_PER_PIECE * (a.size() + b.size())),
           leaves_(leaves_of(a, b)),
           uneven_(leaves_.a != leaves_.b),
-          pieces_a_(a, rules_.legs, rules_.memo),
-          pieces_b_(b, rules_.legs, rules_.memo) {}
+          pieces_a_(a, rules.legs, rules.memo),
+          pieces_b_(b, rules.legs, rules.memo) {}
 
+    // The search by rules R, fixed for its descent (bar the crossings
+    // search inside leaves of the extrema search).
+    template <const Rules& R>
     std::vector<SeedBox> run() {
-        nodes({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
+        nodes<R>({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
         return std::move(seeds_);
     }
 
 private:
     // The diagonals of a pair's pieces, which decide which one is halved.
     using Sizes = Leaves;
-
-    // What a search does at each step of its descent: the crossings search
-    // halves pairs within confusion of each other down to their meeting
-    // points, the extrema search pairs that may hold a minimum down to leaves.
-    struct Rules {
-        bool gap;     // drop pairs (halves, pieces) whose boxes lie over confusion apart
-        bool legs;    // drop pairs over which the distance is monotone; bounds carry leg directions
-        bool memo;    // keep the halves of each piece in the split memo
-        bool nested;  // a piece nested in the other's range may coincide with it
-        bool uneven;  // with leaves of two sizes, halve the piece not yet a leaf
-        // Seeds or drops a pair, else gives its sizes to halve it.
-        std::optional<Sizes> (PairSearch::*open)(const BezierPiece&, const BezierBounds&, std::int32_t,
-                                                 const BezierPiece&, const BezierBounds&, std::int32_t, int);
-    };
-    static const Rules CROSSINGS;
-    static const Rules EXTREMA;
 
     // Whether the distance is monotone along a node or a piece `x` (one of
     // the pair of boxes) against the other's box, as the directions of its
@@ -467,18 +465,19 @@ private:
     }
 
     // Whether a pair of nodes or of pieces may hold what the search looks for.
-    template <class X>
-    bool keep(const X& x, const X& y, const Rules& r) const noexcept {
-        if (r.gap && x.box.gap(y.box) > c_) return false;
-        return !r.legs || !(monotone(x, x.box, y.box) || monotone(y, x.box, y.box));
+    template <const Rules& R, class X>
+    bool keep(const X& x, const X& y) const noexcept {
+        if (R.gap && x.box.gap(y.box) > c_) return false;
+        return !R.legs || !(monotone(x, x.box, y.box) || monotone(y, x.box, y.box));
     }
 
+    template <const Rules& R>
     void nodes(NodeRef x, NodeRef y) {
         const Node& nx = a_.levels()[x.level][x.index];
         const Node& ny = b_.levels()[y.level][y.index];
-        if (!keep(nx, ny, rules_)) return;
+        if (!keep<R>(nx, ny)) return;
         if (x.level == 0 && y.level == 0) {
-            blocks(x.index, ny.box, y.index);
+            blocks<R>(x.index, ny.box, y.index);
             return;
         }
         const bool split_x = x.level > y.level ||
@@ -486,27 +485,28 @@ private:
         const NodeRef n = split_x ? x : y;
         const std::size_t end = std::min(2 * n.index + 2, (split_x ? a_ : b_).levels()[n.level - 1].size());
         for (std::size_t k = 2 * n.index; k < end; ++k) {
-            nodes(split_x ? NodeRef{n.level - 1, k} : x, split_x ? y : NodeRef{n.level - 1, k});
+            nodes<R>(split_x ? NodeRef{n.level - 1, k} : x, split_x ? y : NodeRef{n.level - 1, k});
         }
     }
 
     // The piece pairs of two level-0 blocks, the second's node box `box_y`.
+    template <const Rules& R>
     void blocks(std::size_t x, const BoundingBox3D& box_y, std::size_t y) {
         Block& bx = pieces_a_.block(x);
         Block& by = pieces_b_.block(y);
         for (std::size_t i = 0; i < bx.count; ++i) {
-            if (rules_.gap && bx.coarse[i].gap(box_y) > c_) continue;
+            if (R.gap && bx.coarse[i].gap(box_y) > c_) continue;
             const BezierBounds& bi = pieces_a_.ready(bx, i);
-            if (rules_.gap && bi.box.gap(box_y) > c_) continue;
+            if (R.gap && bi.box.gap(box_y) > c_) continue;
             // A piece whose legs keep one sign against the other block's box
             // (which holds each of its pieces) meets none of them: each pair
             // would be dropped on its own.
-            if (rules_.legs && monotone(bi, bi.box, box_y)) continue;
+            if (R.legs && monotone(bi, bi.box, box_y)) continue;
             for (std::size_t j = 0; j < by.count; ++j) {
-                if (rules_.gap && bi.box.gap(by.coarse[j]) > c_) continue;
+                if (R.gap && bi.box.gap(by.coarse[j]) > c_) continue;
                 const BezierBounds& bj = pieces_b_.ready(by, j);
                 const std::int32_t ra = pieces_a_.root(bx, i);
-                pieces(bx.pieces[i], bi, ra, by.pieces[j], bj, pieces_b_.root(by, j), 0, rules_);
+                pieces<R>(bx.pieces[i], bi, ra, by.pieces[j], bj, pieces_b_.root(by, j), 0);
             }
         }
     }
@@ -523,12 +523,14 @@ private:
     }
 
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
-    // `r`: the search's own rules, or CROSSINGS inside a leaf of the
+    // R: the search's own rules, or CROSSINGS inside a leaf of the
     // extrema search that may hold a crossing.
+    template <const Rules& R>
     void pieces(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na, const BezierPiece& pb,
-                const BezierBounds& bb, std::int32_t nb, int depth, const Rules& r) {
-        if (!keep(ba, bb, r)) return;
-        const std::optional<Sizes> sizes = (this->*r.open)(pa, ba, na, pb, bb, nb, depth);
+                const BezierBounds& bb, std::int32_t nb, int depth) {
+        if (!keep<R>(ba, bb)) return;
+        const std::optional<Sizes> sizes = R.minima ? extrema_open(pa, ba, na, pb, bb, nb, depth)
+                                                    : crossings_open(pa, ba, pb, bb, depth);
         if (!sizes) return;
         // Pieces that coincide within confusion (one curve against itself or
         // a piece of it, piece for piece as the curves have them) are one
@@ -539,19 +541,20 @@ private:
         // at a confusion near rounding) every pair left is seeded as it is,
         // so that the search always ends.
         if (halvings_ >= budget_ ||
-            (depth == 0 && (ends_meet(ba, bb, c_) || (r.nested && (nests(pa, pb) || nests(pb, pa)))) &&
+            (depth == 0 && (ends_meet(ba, bb, c_) || (R.nested && (nests(pa, pb) || nests(pb, pa)))) &&
              coincide(pa, pb, c_))) {
             seed_at_chords(pa, ba, pb, bb);
             return;
         }
-        halve_pair(pa, ba, na, pb, bb, nb, depth, r, *sizes);
+        halve_pair<R>(pa, ba, na, pb, bb, nb, depth, *sizes);
     }
 
     // The crossings search on a pair: seeded or dropped when its one meeting
     // point is found or ruled out, or its pieces are within confusion of
     // their chords; else the pair's sizes, to halve it.
-    std::optional<Sizes> crossings_open(const BezierPiece& pa, const BezierBounds& ba, std::int32_t,
-                                        const BezierPiece& pb, const BezierBounds& bb, std::int32_t, int depth) {
+    TAVRILON_FORCE_INLINE std::optional<Sizes> crossings_open(const BezierPiece& pa, const BezierBounds& ba,
+                                                              const BezierPiece& pb, const BezierBounds& bb,
+                                                              int depth) {
         const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
         const bool apart = cones_apart(ba, bb);
         if (apart) {
@@ -593,8 +596,9 @@ private:
     // piece whose feet rule it out or narrow it, dropped or seeded when it
     // holds at most one stationary point, seeded when it is a leaf; else the
     // pair's sizes, to halve it.
-    std::optional<Sizes> extrema_open(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na,
-                                      const BezierPiece& pb, const BezierBounds& bb, std::int32_t nb, int depth) {
+    TAVRILON_FORCE_INLINE std::optional<Sizes> extrema_open(const BezierPiece& pa, const BezierBounds& ba,
+                                                            std::int32_t na, const BezierPiece& pb,
+                                                            const BezierBounds& bb, std::int32_t nb, int depth) {
         // Only a pair with a straight piece (degree 1) is cut.
         const bool with_straight = pa.degree == 1 || pb.degree == 1;
         if (with_straight && depth < MAX_DEPTH &&
@@ -649,39 +653,41 @@ private:
         // A leaf within confusion of itself may hold crossings closer
         // together than a leaf (two touching curves that cross beside
         // the touch): the crossings search isolates them.
-        if (!far && !(ba.box.gap(bb.box) > c_)) pieces(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0, CROSSINGS);
+        if (!far && !(ba.box.gap(bb.box) > c_)) pieces<CROSSINGS>(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0);
         return true;
     }
 
-    // The longer piece is halved; with leaves of two sizes (r.uneven), the
+    // The longer piece is halved; with leaves of two sizes (R.uneven), the
     // one not yet a leaf when the other is.
-    void halve_pair(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na, const BezierPiece& pb,
-                    const BezierBounds& bb, std::int32_t nb, int depth, const Rules& r, const Sizes& d) {
+    template <const Rules& R>
+    TAVRILON_FORCE_INLINE void halve_pair(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na,
+                                          const BezierPiece& pb, const BezierBounds& bb, std::int32_t nb, int depth,
+                                          const Sizes& d) {
         ++halvings_;
         bool halve_a = d.a >= d.b;
-        if (uneven_ && r.uneven && (d.a <= leaves_.a) != (d.b <= leaves_.b)) {
+        if (uneven_ && R.uneven && (d.a <= leaves_.a) != (d.b <= leaves_.b)) {
             halve_a = d.b <= leaves_.b;
         }
         if (halve_a) {
-            halves(pa, na, pieces_a_, bb.box, true, r,
-                   [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
-                       pieces(h, bh, nh, pb, bb, nh == NO_SPLIT ? NO_SPLIT : nb, depth + 1, r);
-                   });
+            halves<R>(pa, na, pieces_a_, bb.box, true,
+                      [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
+                          pieces<R>(h, bh, nh, pb, bb, nh == NO_SPLIT ? NO_SPLIT : nb, depth + 1);
+                      });
         } else {
-            halves(pb, nb, pieces_b_, ba.box, false, r,
-                   [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
-                       pieces(pa, ba, nh == NO_SPLIT ? NO_SPLIT : na, h, bh, nh, depth + 1, r);
-                   });
+            halves<R>(pb, nb, pieces_b_, ba.box, false,
+                      [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
+                          pieces<R>(pa, ba, nh == NO_SPLIT ? NO_SPLIT : na, h, bh, nh, depth + 1);
+                      });
         }
     }
 
     // Each half of piece p (entry n of its curve's memo) with its bounds and
     // entry: from the memo while it has room, else made afresh, with no
-    // entry for either piece (r.gap drops a half whose control box misses
+    // entry for either piece (R.gap drops a half whose control box misses
     // the other piece's box, `other`; `first`: p is the pair's first piece).
-    template <class Visit>
-    void halves(const BezierPiece& p, std::int32_t n, CurvePieces& memo, const BoundingBox3D& other, bool first,
-                const Rules& r, const Visit& visit) {
+    template <const Rules& R, class Visit>
+    TAVRILON_FORCE_INLINE void halves(const BezierPiece& p, std::int32_t n, CurvePieces& memo,
+                                      const BoundingBox3D& other, bool first, const Visit& visit) {
         if (const std::int32_t k = memo.halves(n); k != NO_SPLIT) {
             for (std::int32_t h = k; h < k + 2; ++h) visit(memo.split(h).piece, memo.split(h).bounds, h);
             return;
@@ -690,8 +696,8 @@ private:
         BezierPiece high;
         p.halve(low, high);
         for (const BezierPiece* half : {&low, &high}) {
-            if (r.gap && (first ? control_box(*half).gap(other) : other.gap(control_box(*half))) > c_) continue;
-            visit(*half, BezierBounds::of(*half, rules_.legs), NO_SPLIT);
+            if (R.gap && (first ? control_box(*half).gap(other) : other.gap(control_box(*half))) > c_) continue;
+            visit(*half, BezierBounds::of(*half, directions_), NO_SPLIT);
         }
     }
 
@@ -731,14 +737,14 @@ private:
         const double s_hi = hi < 1.0 ? straight.lo + hi * w : straight.hi;
         if (!(s_lo < s_hi)) return false;
         const BezierPiece cut = straight.restricted(s_lo, s_hi);
-        const BezierBounds bounds = BezierBounds::of(cut, rules_.legs);
+        const BezierBounds bounds = BezierBounds::of(cut, directions_);
         double& width = straight_first ? width_a_ : width_b_;
         const double kept = width;
         width = std::max(width, w);
         if (straight_first) {
-            pieces(cut, bounds, NO_SPLIT, other, b_other, n_other, depth + 1, EXTREMA);
+            pieces<EXTREMA>(cut, bounds, NO_SPLIT, other, b_other, n_other, depth + 1);
         } else {
-            pieces(other, b_other, n_other, cut, bounds, NO_SPLIT, depth + 1, EXTREMA);
+            pieces<EXTREMA>(other, b_other, n_other, cut, bounds, NO_SPLIT, depth + 1);
         }
         width = kept;
         return true;
@@ -746,7 +752,7 @@ private:
 
     const CurveBeziers& a_;
     const CurveBeziers& b_;
-    const Rules& rules_;
+    bool directions_;
     double c_;
     std::span<const SeedPair> known_;
     std::size_t budget_;
@@ -760,11 +766,6 @@ private:
     CurvePieces pieces_a_;
     CurvePieces pieces_b_;
 };
-
-const PairSearch::Rules PairSearch::CROSSINGS{
-    .gap = true, .legs = false, .memo = false, .nested = false, .uneven = false, .open = &PairSearch::crossings_open};
-const PairSearch::Rules PairSearch::EXTREMA{
-    .gap = false, .legs = true, .memo = true, .nested = true, .uneven = true, .open = &PairSearch::extrema_open};
 
 // Parameters along one curve where the distance to a point may have a local
 // minimum: leaves of a descent whose pieces are dropped when their box is
@@ -1006,7 +1007,8 @@ private:
 std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
                                        const Tolerance& tol, std::span<const SeedPair> known) {
     if (a.size() == 0 || b.size() == 0) return {};
-    return PairSearch(a, b, mode, tol, known).run();
+    if (mode == SeedMode::Extrema) return PairSearch(a, b, EXTREMA, tol, known).run<EXTREMA>();
+    return PairSearch(a, b, CROSSINGS, tol, known).run<CROSSINGS>();
 }
 
 std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveBeziers& pa,
