@@ -415,16 +415,17 @@ private:
     std::size_t size_ = 0;
 };
 
-// What a pair search does at each step of its descent: the crossings search
+// What a search does at each step of its descent: the crossings search
 // halves pairs within confusion of each other down to their meeting points,
-// the extrema search pairs that may hold a minimum down to leaves.
+// the extrema search pairs that may hold a minimum down to leaves (and a
+// point search likewise its pieces against a point).
 struct Rules {
     bool gap;     // drop pairs (halves, pieces) whose boxes lie over confusion apart
     bool legs;    // drop pairs over which the distance is monotone; bounds carry leg directions
     bool memo;    // keep the halves of each piece in the split memo
     bool nested;  // a piece nested in the other's range may coincide with it
     bool uneven;  // with leaves of two sizes, halve the piece not yet a leaf
-    bool minima;  // seed or drop a pair as extrema_open does, else as crossings_open
+    bool minima;  // seed minima (extrema_open, point leaves and ends), else meeting points
 };
 constexpr Rules CROSSINGS{.gap = true, .legs = false, .memo = false, .nested = false, .uneven = false, .minima = false};
 constexpr Rules EXTREMA{.gap = false, .legs = true, .memo = true, .nested = true, .uneven = true, .minima = true};
@@ -775,7 +776,7 @@ private:
 class PointSearch {
 public:
     PointSearch(const CurveBeziers& c, SeedMode mode, double confusion, double leaf)
-        : c_(c), mode_(mode), confusion_(confusion), leaf_(leaf) {}
+        : c_(c), rules_(mode == SeedMode::Extrema ? EXTREMA : CROSSINGS), confusion_(confusion), leaf_(leaf) {}
 
     // Newton starts and (each with its piece interval) the corner or end
     // candidates.
@@ -809,7 +810,7 @@ private:
 
     // False when dropped; a monotone range hands over its falling end.
     bool keep(const BoundingBox3D& box, const BoundingBox3D& dirs, bool legs, double lo, double hi) {
-        if (mode_ == SeedMode::Crossings) return !(box.gap(box_) > confusion_);
+        if (rules_.gap) return !(box.gap(box_) > confusion_);
         if (!legs) return true;
         const std::array<double, 2> d = dot_bounds(dirs, box, box_);
         if (!(d[0] > 0.0) && !(d[1] < 0.0)) return true;
@@ -838,16 +839,16 @@ private:
         const double d = b.diagonal();
         // A piece all at one distance from the point needs one start, not
         // halving down to leaves.
-        const bool leaf = mode_ == SeedMode::Crossings
-                              ? (b.deviation <= confusion_ || narrow(b))
-                              : (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d || keeps_distance_from(p, p_));
+        const bool leaf = rules_.minima
+                              ? (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d || keeps_distance_from(p, p_))
+                              : (b.deviation <= confusion_ || narrow(b));
         if (leaf || depth >= MAX_DEPTH) {
             const Vector3D chord = b.last - b.first;
             const double c2 = squared_magnitude(chord);
             const double f = c2 > 0.0 ? std::clamp(dot(p_ - b.first, chord) / c2, 0.0, 1.0) : 0.5;
             starts_.push_back({at_fraction(p, f), p.lo, p.hi, false});
             // The piece's ends may be minima in their own right.
-            if (mode_ == SeedMode::Extrema) {
+            if (rules_.minima) {
                 if (is_corner_or_end(p.lo)) starts_.push_back({p.lo, p.lo, p.lo, true});
                 if (is_corner_or_end(p.hi)) starts_.push_back({p.hi, p.hi, p.hi, true});
             }
@@ -861,7 +862,7 @@ private:
     }
 
     const CurveBeziers& c_;
-    SeedMode mode_;
+    const Rules& rules_;
     double confusion_;
     double leaf_;
     Point3D p_;
