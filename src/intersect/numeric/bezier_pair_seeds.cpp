@@ -333,7 +333,7 @@ public:
 
     // A block whose pieces are converted when first needed; until then each
     // has a coarse box (its supporting poles', or its own when converted).
-    Block& block(std::size_t index) {
+    TAVRILON_FORCE_INLINE Block& block(std::size_t index) {
         Block& b = cache_[index % cache_.size()];
         if (b.index == index) return b;
         b.index = index;
@@ -364,10 +364,9 @@ public:
         return (*chunks_[i / CHUNK])[i % CHUNK];
     }
 
-    // The memo entry of a piece of a block, made on first use; NO_SPLIT
-    // without the memo or when it is full.
+    // The memo entry of a piece of a block (with `memo`), made on first
+    // use; NO_SPLIT when the memo is full.
     std::int32_t root(const Block& b, std::size_t k) {
-        if (roots_.empty()) return NO_SPLIT;
         std::int32_t& r = roots_[b.index * CurveBeziers::BLOCK + k];
         if (r == NO_SPLIT && !full()) {
             r = add();
@@ -417,8 +416,7 @@ private:
 
 // What a search does at each step of its descent: the crossings search
 // halves pairs within confusion of each other down to their meeting points,
-// the extrema search pairs that may hold a minimum down to leaves (and a
-// point search likewise its pieces against a point).
+// the extrema search pairs that may hold a minimum down to leaves.
 struct Rules {
     bool gap;     // drop pairs (halves, pieces) whose boxes lie over confusion apart
     bool legs;    // drop pairs over which the distance is monotone; bounds carry leg directions
@@ -506,8 +504,8 @@ private:
             for (std::size_t j = 0; j < by.count; ++j) {
                 if (R.gap && bi.box.gap(by.coarse[j]) > c_) continue;
                 const BezierBounds& bj = pieces_b_.ready(by, j);
-                const std::int32_t ra = pieces_a_.root(bx, i);
-                pieces<R>(bx.pieces[i], bi, ra, by.pieces[j], bj, pieces_b_.root(by, j), 0);
+                const std::int32_t ra = R.memo ? pieces_a_.root(bx, i) : NO_SPLIT;
+                pieces<R>(bx.pieces[i], bi, ra, by.pieces[j], bj, R.memo ? pieces_b_.root(by, j) : NO_SPLIT, 0);
             }
         }
     }
