@@ -105,7 +105,6 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
     double t = 0.5;
     if (!(a > 0.0)) {
         t = std::clamp(f / e, 0.0, 1.0);
-        s = 0.5;
     } else {
         const double c = dot(d1, r);
         if (!(e > 0.0)) {
@@ -131,13 +130,15 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
 
 double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
 
+// Whether two points lie within `c` of each other in each coordinate.
+bool within_each(Point3D p, Point3D q, double c) noexcept {
+    return std::abs(p.x - q.x) <= c && std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
+}
+
 // Whether the first point of one piece lies within `c` of an end of the
 // other, in each coordinate (what coinciding pieces need first).
 bool ends_meet(const BezierBounds& x, const BezierBounds& y, double c) noexcept {
-    const auto close = [&](Point3D p, Point3D q) {
-        return std::abs(p.x - q.x) <= c && std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
-    };
-    return close(x.first, y.first) || close(x.first, y.last);
+    return within_each(x.first, y.first, c) || within_each(x.first, y.last, c);
 }
 
 // Whether two pieces trace the same curve within `c`, point for point in the
@@ -157,8 +158,7 @@ TAVRILON_FORCE_INLINE bool coincide_as_is(const BezierPiece& x, const BezierPiec
             const double wy = yi[3] * x.h[0][3];
             const Point3D p = de_casteljau::cartesian(xi);
             const Point3D q = de_casteljau::cartesian(yi);
-            same = std::abs(wx - wy) <= WEIGHT_RATIO * std::abs(wx) && std::abs(p.x - q.x) <= c &&
-                   std::abs(p.y - q.y) <= c && std::abs(p.z - q.z) <= c;
+            same = std::abs(wx - wy) <= WEIGHT_RATIO * std::abs(wx) && within_each(p, q, c);
         }
         if (same) return true;
     }
@@ -265,6 +265,8 @@ bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& oth
 // the end of a piece of zero length), where the distance is stationary
 // whatever the directions of the other legs; they bound nothing there.
 bool moves_at_ends(const BezierBounds& b) noexcept { return b.end_leg > rounding_of(b.box.largest_magnitude(), 0.0); }
+// A node's legs are taken as they are: its pieces are tested when met.
+bool moves_at_ends(const Node&) noexcept { return true; }
 
 // Whether the leg cones of two pieces, taken as lines, are apart.
 bool narrow(const BezierBounds& x) noexcept { return x.spread == 0.0 && x.cos_spread > NARROW_COS; }
@@ -295,168 +297,239 @@ struct Split {
     std::int32_t halves = NO_SPLIT;  // index of the low half; the high one follows it
 };
 
-// Entries in chunks, so that a reference to one stays valid while the
-// recursion below it adds more.
-class Splits {
-public:
-    Split& operator[](std::size_t i) noexcept { return (*chunks_[i / CHUNK])[i % CHUNK]; }
-    bool full() const noexcept { return size_ + 2 > SPLIT_CAP; }
-    Split& add() {
-        if (size_ == chunks_.size() * CHUNK) chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
-        Split& s = (*this)[size_++];
-        s.halves = NO_SPLIT;
-        return s;
-    }
-
-    // A new entry for a piece and its bounds; NO_SPLIT when full.
-    std::int32_t root(const BezierPiece& piece, const BezierBounds& bounds) {
-        if (full()) return NO_SPLIT;
-        const auto r = static_cast<std::int32_t>(size_);
-        Split& s = add();
-        s.piece = piece;
-        s.bounds = bounds;
-        return r;
-    }
-
-    // The index of the two halves of entry n, made on first use; NO_SPLIT
-    // when n is none or the memo is full.
-    std::int32_t halves(std::int32_t n, bool directions) {
-        if (n == NO_SPLIT) return NO_SPLIT;
-        Split& s = (*this)[static_cast<std::size_t>(n)];
-        if (s.halves != NO_SPLIT) return s.halves;
-        if (full()) return NO_SPLIT;
-        const auto k = static_cast<std::int32_t>(size_);
-        Split& low = add();
-        Split& high = add();
-        s.piece.halve(low.piece, high.piece);
-        low.bounds = BezierBounds::of(low.piece, directions);
-        high.bounds = BezierBounds::of(high.piece, directions);
-        s.halves = k;
-        return k;
-    }
-
-private:
-    static constexpr std::size_t CHUNK = 32;
-    using Chunk = std::array<Split, CHUNK>;
-    std::vector<std::unique_ptr<Chunk>> chunks_;
-    std::size_t size_ = 0;
-};
-
 // Whether a piece reaches an end of its curve's pieces; a whole periodic
 // curve has none.
 bool at_end(const CurveBeziers& c, const BezierPiece& p) noexcept {
     return !c.periodic() && (p.lo <= c.bezier_lo(0) || p.hi >= c.bezier_hi(c.size() - 1));
 }
 
+// The pieces of one level-0 block with their bounds, converted once for
+// the node pairs that follow each other in the descent.
+struct Block {
+    std::size_t index;
+    std::size_t count;
+    std::array<BoundingBox3D, CurveBeziers::BLOCK> coarse;
+    std::array<bool, CurveBeziers::BLOCK> converted;
+    std::array<BezierPiece, CurveBeziers::BLOCK> pieces;
+    std::array<BezierBounds, CurveBeziers::BLOCK> bounds;
+};
+
+// One curve's pieces as a pair search meets them: its level-0 blocks,
+// converted when first needed and kept in CACHED_BLOCKS slots, block k in
+// slot k modulo their number (enough that a descent sweeping one curve's
+// blocks against a block of the other converts each again only after many
+// others), and with `memo` the split memo of its pieces, whose entries are
+// kept in chunks so that a reference to one stays valid while the recursion
+// below it adds more.
+class CurvePieces {
+public:
+    CurvePieces(const CurveBeziers& c, bool directions, bool memo) : c_(c), directions_(directions) {
+        const std::size_t n = std::min(CACHED_BLOCKS, c.levels().front().size());
+        store_ = std::make_unique_for_overwrite<Block[]>(n);
+        cache_ = {store_.get(), n};
+        for (Block& b : cache_) b.index = static_cast<std::size_t>(-1);
+        if (memo) roots_.assign(c.size(), NO_SPLIT);
+    }
+
+    // A block whose pieces are converted when first needed; until then each
+    // has a coarse box (its supporting poles', or its own when converted).
+    TAVRILON_FORCE_INLINE Block& block(std::size_t index) {
+        Block& b = cache_[index % cache_.size()];
+        if (b.index == index) return b;
+        b.index = index;
+        const std::size_t first = index * CurveBeziers::BLOCK;
+        b.count = std::min(c_.size(), first + CurveBeziers::BLOCK) - first;
+        for (std::size_t k = 0; k < b.count; ++k) {
+            b.converted[k] = false;
+            if (const std::optional<BoundingBox3D> box = c_.coarse_box(first + k)) {
+                b.coarse[k] = *box;
+            } else {
+                b.coarse[k] = ready(b, k).box;
+            }
+        }
+        return b;
+    }
+
+    const BezierBounds& ready(Block& b, std::size_t k) {
+        if (!b.converted[k]) {
+            c_.bezier_into(b.index * CurveBeziers::BLOCK + k, b.pieces[k]);
+            b.bounds[k] = BezierBounds::of(b.pieces[k], directions_);
+            b.converted[k] = true;
+        }
+        return b.bounds[k];
+    }
+
+    Split& split(std::int32_t n) noexcept {
+        const auto i = static_cast<std::size_t>(n);
+        return (*chunks_[i / CHUNK])[i % CHUNK];
+    }
+
+    // The memo entry of a piece of a block (with `memo`), made on first
+    // use; NO_SPLIT when the memo is full.
+    std::int32_t root(const Block& b, std::size_t k) {
+        std::int32_t& r = roots_[b.index * CurveBeziers::BLOCK + k];
+        if (r == NO_SPLIT && !full()) {
+            r = add();
+            split(r).piece = b.pieces[k];
+            split(r).bounds = b.bounds[k];
+        }
+        return r;
+    }
+
+    // The index of the two halves of entry n, made on first use; NO_SPLIT
+    // when n is none or the memo is full.
+    TAVRILON_FORCE_INLINE std::int32_t halves(std::int32_t n) {
+        if (n == NO_SPLIT) return NO_SPLIT;
+        Split& s = split(n);
+        if (s.halves != NO_SPLIT) return s.halves;
+        if (full()) return NO_SPLIT;
+        const std::int32_t k = add();
+        Split& low = split(k);
+        Split& high = split(add());
+        s.piece.halve(low.piece, high.piece);
+        low.bounds = BezierBounds::of(low.piece, directions_);
+        high.bounds = BezierBounds::of(high.piece, directions_);
+        s.halves = k;
+        return k;
+    }
+
+private:
+    static constexpr std::size_t CACHED_BLOCKS = 16;
+    static constexpr std::size_t CHUNK = 32;
+    using Chunk = std::array<Split, CHUNK>;
+
+    bool full() const noexcept { return size_ + 2 > SPLIT_CAP; }
+    std::int32_t add() {
+        if (size_ == chunks_.size() * CHUNK) chunks_.push_back(std::make_unique_for_overwrite<Chunk>());
+        split(static_cast<std::int32_t>(size_)).halves = NO_SPLIT;
+        return static_cast<std::int32_t>(size_++);
+    }
+
+    const CurveBeziers& c_;
+    bool directions_;
+    std::unique_ptr<Block[]> store_;
+    std::span<Block> cache_;
+    std::vector<std::int32_t> roots_;
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::size_t size_ = 0;
+};
+
+// What a search does at each step of its descent: the crossings search
+// halves pairs within confusion of each other down to their meeting points,
+// the extrema search pairs that may hold a minimum down to leaves.
+struct Rules {
+    bool gap;     // drop pairs (halves, pieces) whose boxes lie over confusion apart
+    bool legs;    // drop pairs over which the distance is monotone; bounds carry leg directions
+    bool memo;    // keep the halves of each piece in the split memo
+    bool nested;  // a piece nested in the other's range may coincide with it
+    bool uneven;  // with leaves of two sizes, halve the piece not yet a leaf
+    bool minima;  // seed minima (extrema_open, point leaves and ends), else meeting points
+};
+constexpr Rules CROSSINGS{.gap = true, .legs = false, .memo = false, .nested = false, .uneven = false, .minima = false};
+constexpr Rules EXTREMA{.gap = false, .legs = true, .memo = true, .nested = true, .uneven = true, .minima = true};
+
 class PairSearch {
 public:
-    PairSearch(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode, const Tolerance& tol,
+    PairSearch(const CurveBeziers& a, const CurveBeziers& b, const Rules& rules, const Tolerance& tol,
                std::span<const SeedPair> known)
         : a_(a),
           b_(b),
-          mode_(mode),
+          directions_(rules.legs),
           c_(tol.confusion >= 0.0 ? tol.confusion : 0.0),
-          directions_(mode == SeedMode::Extrema),
           known_(known),
           budget_(HALVING_BUDGET + HALVINGS_PER_PIECE * (a.size() + b.size())),
           leaves_(leaves_of(a, b)),
-          uneven_(leaves_.a != leaves_.b) {}
+          uneven_(leaves_.a != leaves_.b),
+          pieces_a_(a, rules.legs, rules.memo),
+          pieces_b_(b, rules.legs, rules.memo) {}
 
+    // The search by rules R, fixed for its descent (bar the crossings
+    // search inside leaves of the extrema search).
+    template <const Rules& R>
     std::vector<SeedBox> run() {
-        cache_a_ = block_cache(a_, store_a_);
-        cache_b_ = block_cache(b_, store_b_);
-        if (mode_ == SeedMode::Extrema) {
-            roots_a_.assign(a_.size(), NO_SPLIT);
-            roots_b_.assign(b_.size(), NO_SPLIT);
-        }
-        nodes({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
+        nodes<R>({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
         return std::move(seeds_);
     }
 
 private:
-    // Whether the distance is monotone along a node or a piece (`a`, `b`:
-    // the pieces themselves, none for nodes) against the other's box, as
-    // the directions of its legs tell: no pair of them holds a minimum.
-    bool keep(const BoundingBox3D& box_a, const BoundingBox3D& dirs_a, bool legs_a, const BoundingBox3D& box_b,
-              const BoundingBox3D& dirs_b, bool legs_b, SeedMode mode, const BezierBounds* a = nullptr,
-              const BezierBounds* b = nullptr) const noexcept {
-        if (mode == SeedMode::Crossings) return !(box_a.gap(box_b) > c_);
-        if (legs_a && one_sign(dot_bounds(dirs_a, box_a, box_b)) && (a == nullptr || moves_at_ends(*a))) return false;
-        if (legs_b && one_sign(dot_bounds(dirs_b, box_a, box_b)) && (b == nullptr || moves_at_ends(*b))) return false;
-        return true;
+    // The diagonals of a pair's pieces, which decide which one is halved.
+    using Sizes = Leaves;
+
+    // Whether the distance is monotone along a node or a piece `x` (one of
+    // the pair of boxes) against the other's box, as the directions of its
+    // legs tell (a piece's where it moves at both ends).
+    template <class X>
+    static bool monotone(const X& x, const BoundingBox3D& box_a, const BoundingBox3D& box_b) noexcept {
+        return x.legs && one_sign(dot_bounds(x.dirs, box_a, box_b)) && moves_at_ends(x);
     }
 
+    // Whether a pair of nodes or of pieces may hold what the search looks for.
+    template <const Rules& R, class X>
+    bool keep(const X& x, const X& y) const noexcept {
+        if (R.gap && x.box.gap(y.box) > c_) return false;
+        return !R.legs || !(monotone(x, x.box, y.box) || monotone(y, x.box, y.box));
+    }
+
+    template <const Rules& R>
     void nodes(NodeRef x, NodeRef y) {
         const Node& nx = a_.levels()[x.level][x.index];
         const Node& ny = b_.levels()[y.level][y.index];
-        if (!keep(nx.box, nx.dirs, nx.legs, ny.box, ny.dirs, ny.legs, mode_)) return;
+        if (!keep<R>(nx, ny)) return;
         if (x.level == 0 && y.level == 0) {
-            Block& bx = block(a_, x.index, cache_a_);
-            Block& by = block(b_, y.index, cache_b_);
-            for (std::size_t i = 0; i < bx.count; ++i) {
-                if (mode_ == SeedMode::Crossings && bx.coarse[i].gap(ny.box) > c_) continue;
-                const BezierBounds& bi = ready(a_, bx, i, directions_);
-                if (mode_ == SeedMode::Crossings && bi.box.gap(ny.box) > c_) continue;
-                // In the extrema search a piece whose legs keep one sign against
-                // the other block's box (which holds each of its pieces) meets
-                // none of them: each pair would be dropped on its own.
-                if (mode_ == SeedMode::Extrema && bi.legs && one_sign(dot_bounds(bi.dirs, bi.box, ny.box)) &&
-                    moves_at_ends(bi)) {
-                    continue;
-                }
-                for (std::size_t j = 0; j < by.count; ++j) {
-                    if (mode_ == SeedMode::Crossings && bi.box.gap(by.coarse[j]) > c_) continue;
-                    const BezierBounds& bj = ready(b_, by, j, directions_);
-                    if (mode_ == SeedMode::Extrema) {
-                        const std::int32_t ra = root(bx, i, roots_a_, subs_a_);
-                        const std::int32_t rb = root(by, j, roots_b_, subs_b_);
-                        pieces(bx.pieces[i], bi, ra, by.pieces[j], bj, rb, 0, mode_);
-                    } else {
-                        pieces(bx.pieces[i], bi, NO_SPLIT, by.pieces[j], bj, NO_SPLIT, 0, mode_);
-                    }
-                }
-            }
+            blocks<R>(x.index, ny.box, y.index);
             return;
         }
         const bool split_x = x.level > y.level ||
                              (x.level == y.level && magnitude(nx.box.diagonal()) >= magnitude(ny.box.diagonal()));
-        if (split_x) {
-            for (std::size_t k = 2 * x.index; k < std::min(2 * x.index + 2, a_.levels()[x.level - 1].size()); ++k) {
-                nodes({x.level - 1, k}, y);
-            }
-        } else {
-            for (std::size_t k = 2 * y.index; k < std::min(2 * y.index + 2, b_.levels()[y.level - 1].size()); ++k) {
-                nodes(x, {y.level - 1, k});
+        const NodeRef n = split_x ? x : y;
+        const std::size_t end = std::min(2 * n.index + 2, (split_x ? a_ : b_).levels()[n.level - 1].size());
+        for (std::size_t k = 2 * n.index; k < end; ++k) {
+            nodes<R>(split_x ? NodeRef{n.level - 1, k} : x, split_x ? y : NodeRef{n.level - 1, k});
+        }
+    }
+
+    // The piece pairs of two level-0 blocks, the second's node box `box_y`.
+    template <const Rules& R>
+    void blocks(std::size_t x, const BoundingBox3D& box_y, std::size_t y) {
+        Block& bx = pieces_a_.block(x);
+        Block& by = pieces_b_.block(y);
+        for (std::size_t i = 0; i < bx.count; ++i) {
+            if (R.gap && bx.coarse[i].gap(box_y) > c_) continue;
+            const BezierBounds& bi = pieces_a_.ready(bx, i);
+            if (R.gap && bi.box.gap(box_y) > c_) continue;
+            // A piece whose legs keep one sign against the other block's box
+            // (which holds each of its pieces) meets none of them: each pair
+            // would be dropped on its own.
+            if (R.legs && monotone(bi, bi.box, box_y)) continue;
+            for (std::size_t j = 0; j < by.count; ++j) {
+                if (R.gap && bi.box.gap(by.coarse[j]) > c_) continue;
+                const BezierBounds& bj = pieces_b_.ready(by, j);
+                const std::int32_t ra = R.memo ? pieces_a_.root(bx, i) : NO_SPLIT;
+                pieces<R>(bx.pieces[i], bi, ra, by.pieces[j], bj, R.memo ? pieces_b_.root(by, j) : NO_SPLIT, 0);
             }
         }
     }
 
-    // A seed at fractions f of the two chords' closest points.
-    void seed_at_chords(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f) {
-        seeds_.push_back({{at_fraction(pa, f[0]), at_fraction(pb, f[1])},
-                          pa.lo,
-                          pa.hi,
-                          pb.lo,
-                          pb.hi,
-                          SeedKind::Leaf,
-                          width_a_,
-                          width_b_});
+    // A seed of `kind` at fractions f along the two pieces.
+    void seed(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f, SeedKind kind) {
+        seeds_.push_back(
+            {{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi, kind, width_a_, width_b_});
     }
 
-    // The diagonals of a pair's pieces, which decide which one is halved.
-    struct Sizes {
-        double a;
-        double b;
-    };
+    // A leaf seed at the closest points of the two pieces' chords.
+    void seed_at_chords(const BezierPiece& pa, const BezierBounds& ba, const BezierPiece& pb, const BezierBounds& bb) {
+        seed(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last), SeedKind::Leaf);
+    }
 
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
-    // `mode`: the search's own, or Crossings inside a leaf of the extrema
-    // search that may hold a crossing.
+    // R: the search's own rules, or CROSSINGS inside a leaf of the
+    // extrema search that may hold a crossing.
+    template <const Rules& R>
     void pieces(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na, const BezierPiece& pb,
-                const BezierBounds& bb, std::int32_t nb, int depth, SeedMode mode) {
-        if (!keep(ba.box, ba.dirs, ba.legs, bb.box, bb.dirs, bb.legs, mode, &ba, &bb)) return;
-        const std::optional<Sizes> sizes = mode == SeedMode::Crossings ? crossings_open(pa, ba, pb, bb, depth)
-                                                                       : extrema_open(pa, ba, na, pb, bb, nb, depth);
+                const BezierBounds& bb, std::int32_t nb, int depth) {
+        if (!keep<R>(ba, bb)) return;
+        const std::optional<Sizes> sizes = R.minima ? extrema_open(pa, ba, na, pb, bb, nb, depth)
+                                                    : crossings_open(pa, ba, pb, bb, depth);
         if (!sizes) return;
         // Pieces that coincide within confusion (one curve against itself or
         // a piece of it, piece for piece as the curves have them) are one
@@ -467,12 +540,12 @@ private:
         // at a confusion near rounding) every pair left is seeded as it is,
         // so that the search always ends.
         if (halvings_ >= budget_ ||
-            (depth == 0 && (ends_meet(ba, bb, c_) || (mode == SeedMode::Extrema && (nests(pa, pb) || nests(pb, pa)))) &&
+            (depth == 0 && (ends_meet(ba, bb, c_) || (R.nested && (nests(pa, pb) || nests(pb, pa)))) &&
              coincide(pa, pb, c_))) {
-            seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+            seed_at_chords(pa, ba, pb, bb);
             return;
         }
-        halve_pair(pa, ba, na, pb, bb, nb, depth, mode, *sizes);
+        halve_pair<R>(pa, ba, na, pb, bb, nb, depth, *sizes);
     }
 
     // The crossings search on a pair: seeded or dropped when its one meeting
@@ -483,19 +556,19 @@ private:
                                                               int depth) {
         const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
         const bool apart = cones_apart(ba, bb);
-        // A pair that meets at most once and holds a meeting point known
-        // already has nothing more to give.
-        if (apart && std::any_of(known_.begin(), known_.end(), [&](const SeedPair& k) {
-                return k[0] >= pa.lo && k[0] <= pa.hi && k[1] >= pb.lo && k[1] <= pb.hi;
-            })) {
-            return std::nullopt;
-        }
         if (apart) {
+            // A pair that meets at most once and holds a meeting point known
+            // already has nothing more to give.
+            if (std::any_of(known_.begin(), known_.end(), [&](const SeedPair& k) {
+                    return k[0] >= pa.lo && k[0] <= pa.hi && k[1] >= pb.lo && k[1] <= pb.hi;
+                })) {
+                return std::nullopt;
+            }
             // At most one meeting point: seed at it when the pieces'
             // polynomials meet inside the pair, else nothing is there
             // unless the chords come close.
             if (const std::optional<std::array<double, 2>> m = meet_in_pair(pa, pb, f[0], f[1])) {
-                seed_at_chords(pa, pb, *m);
+                seed(pa, pb, *m, SeedKind::Leaf);
                 return std::nullopt;
             }
         }
@@ -512,7 +585,7 @@ private:
         // one seed.
         if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH ||
             (pa.degree == 2 && pb.degree == 2 && one_distance_pair(pa, pb))) {
-            seed_at_chords(pa, pb, f);
+            seed(pa, pb, f, SeedKind::Leaf);
             return std::nullopt;
         }
         return Sizes{ba.diagonal(), bb.diagonal()};
@@ -542,7 +615,7 @@ private:
         // A pair whose minima can only be one family of equal minima needs
         // one seed in its valley, not halving along it.
         if (one_distance_pair(pa, pb)) {
-            seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+            seed_at_chords(pa, ba, pb, bb);
             return std::nullopt;
         }
         return d;
@@ -556,14 +629,7 @@ private:
         const Concavity concave = concave_along(pa, pb);
         if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) return;
         if (with_straight && (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa))) return;
-        seeds_.push_back({{at_fraction(pa, 0.5), at_fraction(pb, 0.5)},
-                          pa.lo,
-                          pa.hi,
-                          pb.lo,
-                          pb.hi,
-                          SeedKind::Unique,
-                          width_a_,
-                          width_b_});
+        seed(pa, pb, {0.5, 0.5}, SeedKind::Unique);
     }
 
     // Whether a pair of the extrema search is a leaf, seeded at its chords'
@@ -581,55 +647,56 @@ private:
         const bool far = narrow(ba) && narrow(bb) && std::max(d.a, d.b) <= ba.box.gap(bb.box) &&
                          convex_along_each(pa, pb);
         if (!(small || straight || far || depth >= MAX_DEPTH)) return false;
-        seed_at_chords(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last));
+        seed_at_chords(pa, ba, pb, bb);
         if (far && !small && !straight) seeds_.back().kind = SeedKind::Far;
         // A leaf within confusion of itself may hold crossings closer
         // together than a leaf (two touching curves that cross beside
         // the touch): the crossings search isolates them.
-        if (!far && !(ba.box.gap(bb.box) > c_)) pieces(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0, SeedMode::Crossings);
+        if (!far && !(ba.box.gap(bb.box) > c_)) pieces<CROSSINGS>(pa, ba, NO_SPLIT, pb, bb, NO_SPLIT, 0);
         return true;
     }
 
-    // The longer piece is halved; in the extrema search with leaves of two
-    // sizes, the one not yet a leaf when the other is. Its halves come from
-    // the split memo while it has room, else are made afresh (the crossings
-    // search drops a half whose control box misses the other piece).
-    void halve_pair(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na, const BezierPiece& pb,
-                    const BezierBounds& bb, std::int32_t nb, int depth, SeedMode mode, const Sizes& d) {
+    // The longer piece is halved; with leaves of two sizes (R.uneven), the
+    // one not yet a leaf when the other is.
+    template <const Rules& R>
+    TAVRILON_FORCE_INLINE void halve_pair(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na,
+                                          const BezierPiece& pb, const BezierBounds& bb, std::int32_t nb, int depth,
+                                          const Sizes& d) {
         ++halvings_;
         bool halve_a = d.a >= d.b;
-        if (uneven_ && mode == SeedMode::Extrema && (d.a <= leaves_.a) != (d.b <= leaves_.b)) {
+        if (uneven_ && R.uneven && (d.a <= leaves_.a) != (d.b <= leaves_.b)) {
             halve_a = d.b <= leaves_.b;
         }
         if (halve_a) {
-            if (const std::int32_t k = subs_a_.halves(na, directions_); k != NO_SPLIT) {
-                for (std::int32_t h = k; h < k + 2; ++h) {
-                    const Split& half = subs_a_[static_cast<std::size_t>(h)];
-                    pieces(half.piece, half.bounds, h, pb, bb, nb, depth + 1, mode);
-                }
-                return;
-            }
-        } else if (const std::int32_t k = subs_b_.halves(nb, directions_); k != NO_SPLIT) {
-            for (std::int32_t h = k; h < k + 2; ++h) {
-                const Split& half = subs_b_[static_cast<std::size_t>(h)];
-                pieces(pa, ba, na, half.piece, half.bounds, h, depth + 1, mode);
-            }
+            halves<R>(pa, na, pieces_a_, bb.box, true,
+                      [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
+                          pieces<R>(h, bh, nh, pb, bb, nh == NO_SPLIT ? NO_SPLIT : nb, depth + 1);
+                      });
+        } else {
+            halves<R>(pb, nb, pieces_b_, ba.box, false,
+                      [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
+                          pieces<R>(pa, ba, nh == NO_SPLIT ? NO_SPLIT : na, h, bh, nh, depth + 1);
+                      });
+        }
+    }
+
+    // Each half of piece p (entry n of its curve's memo) with its bounds and
+    // entry: from the memo while it has room, else made afresh, with no
+    // entry for either piece (R.gap drops a half whose control box misses
+    // the other piece's box, `other`; `first`: p is the pair's first piece).
+    template <const Rules& R, class Visit>
+    TAVRILON_FORCE_INLINE void halves(const BezierPiece& p, std::int32_t n, CurvePieces& memo,
+                                      const BoundingBox3D& other, bool first, const Visit& visit) {
+        if (const std::int32_t k = memo.halves(n); k != NO_SPLIT) {
+            for (std::int32_t h = k; h < k + 2; ++h) visit(memo.split(h).piece, memo.split(h).bounds, h);
             return;
         }
         BezierPiece low;
         BezierPiece high;
-        if (halve_a) {
-            pa.halve(low, high);
-            for (const BezierPiece* half : {&low, &high}) {
-                if (mode == SeedMode::Crossings && control_box(*half).gap(bb.box) > c_) continue;
-                pieces(*half, BezierBounds::of(*half, directions_), NO_SPLIT, pb, bb, NO_SPLIT, depth + 1, mode);
-            }
-        } else {
-            pb.halve(low, high);
-            for (const BezierPiece* half : {&low, &high}) {
-                if (mode == SeedMode::Crossings && ba.box.gap(control_box(*half)) > c_) continue;
-                pieces(pa, ba, NO_SPLIT, *half, BezierBounds::of(*half, directions_), NO_SPLIT, depth + 1, mode);
-            }
+        p.halve(low, high);
+        for (const BezierPiece* half : {&low, &high}) {
+            if (R.gap && (first ? control_box(*half).gap(other) : other.gap(control_box(*half))) > c_) continue;
+            visit(*half, BezierBounds::of(*half, directions_), NO_SPLIT);
         }
     }
 
@@ -674,78 +741,18 @@ private:
         const double kept = width;
         width = std::max(width, w);
         if (straight_first) {
-            pieces(cut, bounds, NO_SPLIT, other, b_other, n_other, depth + 1, SeedMode::Extrema);
+            pieces<EXTREMA>(cut, bounds, NO_SPLIT, other, b_other, n_other, depth + 1);
         } else {
-            pieces(other, b_other, n_other, cut, bounds, NO_SPLIT, depth + 1, SeedMode::Extrema);
+            pieces<EXTREMA>(other, b_other, n_other, cut, bounds, NO_SPLIT, depth + 1);
         }
         width = kept;
         return true;
     }
 
-    // The pieces of one level-0 block with their bounds, converted once for
-    // the node pairs that follow each other in the descent.
-    struct Block {
-        std::size_t index;
-        std::size_t count;
-        std::array<BoundingBox3D, CurveBeziers::BLOCK> coarse;
-        std::array<bool, CurveBeziers::BLOCK> converted;
-        std::array<BezierPiece, CurveBeziers::BLOCK> pieces;
-        std::array<BezierBounds, CurveBeziers::BLOCK> bounds;
-    };
-    // Converted blocks of each curve, block k in slot k modulo their
-    // number: enough that a descent sweeping one curve's blocks against a
-    // block of the other converts each again only after many others.
-    static constexpr std::size_t CACHED_BLOCKS = 16;
-    using BlockCache = std::span<Block>;
-
-    static BlockCache block_cache(const CurveBeziers& c, std::unique_ptr<Block[]>& store) {
-        const std::size_t n = std::min(CACHED_BLOCKS, c.levels().front().size());
-        store = std::make_unique_for_overwrite<Block[]>(n);
-        for (std::size_t k = 0; k < n; ++k) store[k].index = static_cast<std::size_t>(-1);
-        return {store.get(), n};
-    }
-
-    // The memo entry of a piece of a block, made on first use.
-    static std::int32_t root(const Block& b, std::size_t k, std::vector<std::int32_t>& roots, Splits& subs) {
-        std::int32_t& r = roots[b.index * CurveBeziers::BLOCK + k];
-        if (r == NO_SPLIT) r = subs.root(b.pieces[k], b.bounds[k]);
-        return r;
-    }
-
-    // A block whose pieces are converted when first needed; until then each
-    // has a coarse box (its supporting poles', or its own when converted).
-    static Block& block(const CurveBeziers& c, std::size_t index, BlockCache cache) {
-        Block& b = cache[index % cache.size()];
-        if (b.index == index) return b;
-        b.index = index;
-        const std::size_t first = index * CurveBeziers::BLOCK;
-        b.count = std::min(c.size(), first + CurveBeziers::BLOCK) - first;
-        for (std::size_t k = 0; k < b.count; ++k) {
-            b.converted[k] = false;
-            if (const std::optional<BoundingBox3D> box = c.coarse_box(first + k)) {
-                b.coarse[k] = *box;
-            } else {
-                ready(c, b, k, true);
-                b.coarse[k] = b.bounds[k].box;
-            }
-        }
-        return b;
-    }
-
-    static const BezierBounds& ready(const CurveBeziers& c, Block& b, std::size_t k, bool directions) {
-        if (!b.converted[k]) {
-            c.bezier_into(b.index * CurveBeziers::BLOCK + k, b.pieces[k]);
-            b.bounds[k] = BezierBounds::of(b.pieces[k], directions);
-            b.converted[k] = true;
-        }
-        return b.bounds[k];
-    }
-
     const CurveBeziers& a_;
     const CurveBeziers& b_;
-    SeedMode mode_;
+    bool directions_;
     double c_;
-    bool directions_ = true;
     std::span<const SeedPair> known_;
     std::size_t budget_;
     std::size_t halvings_ = 0;
@@ -755,14 +762,8 @@ private:
     double width_a_ = 0.0;
     double width_b_ = 0.0;
     std::vector<SeedBox> seeds_;
-    std::unique_ptr<Block[]> store_a_;
-    std::unique_ptr<Block[]> store_b_;
-    BlockCache cache_a_;
-    BlockCache cache_b_;
-    std::vector<std::int32_t> roots_a_;
-    std::vector<std::int32_t> roots_b_;
-    Splits subs_a_;
-    Splits subs_b_;
+    CurvePieces pieces_a_;
+    CurvePieces pieces_b_;
 };
 
 // Parameters along one curve where the distance to a point may have a local
@@ -773,7 +774,7 @@ private:
 class PointSearch {
 public:
     PointSearch(const CurveBeziers& c, SeedMode mode, double confusion, double leaf)
-        : c_(c), mode_(mode), confusion_(confusion), leaf_(leaf) {}
+        : c_(c), rules_(mode == SeedMode::Extrema ? EXTREMA : CROSSINGS), confusion_(confusion), leaf_(leaf) {}
 
     // Newton starts and (each with its piece interval) the corner or end
     // candidates.
@@ -807,18 +808,13 @@ private:
 
     // False when dropped; a monotone range hands over its falling end.
     bool keep(const BoundingBox3D& box, const BoundingBox3D& dirs, bool legs, double lo, double hi) {
-        if (mode_ == SeedMode::Crossings) return !(box.gap(box_) > confusion_);
+        if (rules_.gap) return !(box.gap(box_) > confusion_);
         if (!legs) return true;
         const std::array<double, 2> d = dot_bounds(dirs, box, box_);
-        if (d[0] > 0.0) {
-            if (is_corner_or_end(lo)) starts_.push_back({lo, lo, lo, true});
-            return false;
-        }
-        if (d[1] < 0.0) {
-            if (is_corner_or_end(hi)) starts_.push_back({hi, hi, hi, true});
-            return false;
-        }
-        return true;
+        if (!(d[0] > 0.0) && !(d[1] < 0.0)) return true;
+        const double falling = d[0] > 0.0 ? lo : hi;
+        if (is_corner_or_end(falling)) starts_.push_back({falling, falling, falling, true});
+        return false;
     }
 
     void node(NodeRef n) {
@@ -841,16 +837,16 @@ private:
         const double d = b.diagonal();
         // A piece all at one distance from the point needs one start, not
         // halving down to leaves.
-        const bool leaf = mode_ == SeedMode::Crossings
-                              ? (b.deviation <= confusion_ || narrow(b))
-                              : (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d || keeps_distance_from(p, p_));
+        const bool leaf = rules_.minima
+                              ? (d <= leaf_ || b.deviation <= STRAIGHT_FRACTION * d || keeps_distance_from(p, p_))
+                              : (b.deviation <= confusion_ || narrow(b));
         if (leaf || depth >= MAX_DEPTH) {
             const Vector3D chord = b.last - b.first;
             const double c2 = squared_magnitude(chord);
             const double f = c2 > 0.0 ? std::clamp(dot(p_ - b.first, chord) / c2, 0.0, 1.0) : 0.5;
             starts_.push_back({at_fraction(p, f), p.lo, p.hi, false});
             // The piece's ends may be minima in their own right.
-            if (mode_ == SeedMode::Extrema) {
+            if (rules_.minima) {
                 if (is_corner_or_end(p.lo)) starts_.push_back({p.lo, p.lo, p.lo, true});
                 if (is_corner_or_end(p.hi)) starts_.push_back({p.hi, p.hi, p.hi, true});
             }
@@ -864,7 +860,7 @@ private:
     }
 
     const CurveBeziers& c_;
-    SeedMode mode_;
+    const Rules& rules_;
     double confusion_;
     double leaf_;
     Point3D p_;
@@ -1010,7 +1006,8 @@ private:
 std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
                                        const Tolerance& tol, std::span<const SeedPair> known) {
     if (a.size() == 0 || b.size() == 0) return {};
-    return PairSearch(a, b, mode, tol, known).run();
+    if (mode == SeedMode::Extrema) return PairSearch(a, b, EXTREMA, tol, known).run<EXTREMA>();
+    return PairSearch(a, b, CROSSINGS, tol, known).run<CROSSINGS>();
 }
 
 std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveBeziers& pa,
