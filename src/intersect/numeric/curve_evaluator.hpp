@@ -50,6 +50,10 @@ public:
     // within `bounds` (none: the domain, or one period); nothing where it
     // stands still up to there.
     std::optional<SideDerivatives> leaving(double t, double into, const std::optional<Bounds1D>& bounds) const;
+    // Whether t is a break of the spans with a span on each side: a knot
+    // inside the domain, or a periodic curve's seam (curve_sides.hpp). Only a
+    // B-spline has breaks.
+    bool at_break(double t) const;
 
 private:
     // Brings t into the domain and onto the cached span (found afresh when t
