@@ -875,9 +875,10 @@ private:
 // The sides of t on the curve of `pieces` (curve_sides.hpp), within them.
 CurveSides sides_at(const CurveEvaluator& e, const CurveBeziers& pieces, double t) {
     const CurveJet j = e.jet(t);
-    const std::optional<Bounds1D> bounds =
-        pieces.periodic() ? std::nullopt
-                          : std::optional<Bounds1D>(Bounds1D{pieces.bezier_lo(0), pieces.bezier_hi(pieces.size() - 1)});
+    const std::optional<Bounds1D> bounds = pieces.periodic()
+                                               ? std::nullopt
+                                               : std::optional<Bounds1D>(Bounds1D{pieces.bezier_lo(0),
+                                                                                  pieces.bezier_hi(pieces.size() - 1)});
     return curve_sides(e, t, bounds, side_derivatives(j.first, j.second));
 }
 
