@@ -21,6 +21,7 @@
 
 #include "math/newton_step.hpp"
 #include "math/one_sided_minimum.hpp"
+#include "values/platform.hpp"
 
 namespace tavrilon {
 
@@ -65,7 +66,8 @@ CurveSides sides_apart(const Curve& c, double x, const std::optional<Bounds1D>& 
 // evaluated last on c: at a break or where the curve stands still, each side
 // apart (sides_apart); elsewhere `at` serves both sides, none past an end.
 template <class Curve>
-CurveSides curve_sides(const Curve& c, double x, const std::optional<Bounds1D>& bounds, const SideDerivatives& at) {
+TAVRILON_FORCE_INLINE CurveSides curve_sides(const Curve& c, double x, const std::optional<Bounds1D>& bounds,
+                                             const SideDerivatives& at) {
     if (c.stands_still(at.speed) || c.at_break(x)) return sides_apart(c, x, bounds);
     const bool below = !(bounds && x <= bounds->lo);
     const bool above = !(bounds && x >= bounds->hi);

@@ -238,8 +238,7 @@ CurveJet CurveEvaluator::jet(double t) const {
     return evaluate<2>(t);
 }
 
-bool CurveEvaluator::at_break(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return false;
+bool CurveEvaluator::break_at(double t) const {
     const double x = periodic_ ? periodic_wrap(start_, end_, t) : t;
     locate(x);
     return (x == lo_ && (x > start_ || periodic_)) || (periodic_ && x == end_);

@@ -96,9 +96,7 @@ Pieces smooth_knot() { return {{0.0, 1.0, 2.0}, {{kO, kX, kY}, {{1, 1, 0}, kX + 
 // there), then one that moves along y.
 Pieces turns_back() { return {{0.0, 1.0, 2.0}, {{kO, -kX, kX}, {{0, 0, 0}, kX, kY}}}; }
 // A piece over [1, 2] that stands still at (1, 0, 0) between two that move.
-Pieces still_piece() {
-    return {{0.0, 1.0, 2.0, 3.0}, {{kO, kX, kO}, {{1, 0, 0}, kO, kO}, {{1, 0, 0}, kY, kO}}};
-}
+Pieces still_piece() { return {{0.0, 1.0, 2.0, 3.0}, {{kO, kX, kO}, {{1, 0, 0}, kO, kO}, {{1, 0, 0}, kY, kO}}}; }
 // A polyline whose last piece stands still at its end.
 Pieces still_end() { return {{0.0, 1.0, 2.0}, {{kO, kX, kO}, {{1, 0, 0}, kO, kO}}}; }
 
@@ -172,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
              Side{kX, std::nullopt}},
         // Over a piece that stands still, the side goes on to the next one: the
         // one below arrives along x.
-        Case{"still_piece_from_its_start", still_piece, 1.0, Bounds1D{0.0, 3.0}, false, Side{kX, kO},
-             Side{kY, kO}},
+        Case{"still_piece_from_its_start", still_piece, 1.0, Bounds1D{0.0, 3.0}, false, Side{kX, kO}, Side{kY, kO}},
         Case{"still_piece_inside", still_piece, 1.5, Bounds1D{0.0, 3.0}, false, Side{kX, kO}, Side{kY, kO}},
         // Still up to the end: no side there; still up to the bound: none.
         Case{"still_up_to_the_end", still_end, 1.5, Bounds1D{0.0, 2.0}, false, Side{kX, kO}, std::nullopt},
