@@ -476,3 +476,95 @@ def test_hits_at_corners_and_still_points(name, make, expected):
             assert len(results) == len(expected), (where, results)
             for s, p in zip(results, expected):
                 assert gap(a.eval_point(s), at.p(*p)) <= 1e-2 * at.k, (where, s, p)
+
+
+# An interior corner, the ends and a point where a cubic stands still, each a
+# minimum or not by its sides alone: against lines, circles and points placed
+# so that the distance rises into every side (the corner, end or still point
+# is the answer) or falls into one (the answer lies down it). The answers'
+# points are closed forms; every answer also passes the oracle. Scales 2^-20
+# to 2^26 with confusion alike, near the origin and moved out by millions of
+# the scale, in both orders.
+def corner_places():
+    for k in SIDE_SCALES:
+        for far in (False, True):
+            yield Place(k, far)
+
+
+def oracle_at(at):
+    """What doubles resolve of a distance at the placement: the oracle's
+    slack."""
+    return 1e-12 * at.k + (8.0 * 2.0 ** -52 * 5e6 * at.k if at.far else 0.0)
+
+
+# (name, make(at) -> (a, b), expected [(point on a as at-coordinates, distance / scale)])
+CORNER_EXTREMA = [
+    ("corner under a diagonal line: the corner", lambda at: (bend(at), line(at, 3, 0, 0, Vector3D(1, -1, 0))),
+     [((1, 1, 0), 1.0 / math.sqrt(2.0))]),
+    ("corner beside a line its second leg runs to: that leg's end",
+     lambda at: (bend(at), line(at, 3, 0, 0, Vector3D(0.3, 1, 0))), [((1, -1, 0), 1.7 / math.hypot(0.3, 1.0))]),
+    ("corner above a line both legs run to: both ends",
+     lambda at: (bend(at), line(at, 0, -0.5, 0, Vector3D(1, -1, 0))),
+     [((-1, 1, 0), 0.5 / math.sqrt(2.0)), ((1, -1, 0), 0.5 / math.sqrt(2.0))]),
+    ("corner outside a circle: the corner", lambda at: (bend(at), circle_at(at, (3, 3, 0), 1.0)),
+     [((1, 1, 0), 2.0 * math.sqrt(2.0) - 1.0)]),
+    ("corner around a circle inside it: a foot on each leg", lambda at: (bend(at), circle_at(at, (0, 0, 0), 0.3)),
+     [((0, 1, 0), 0.7), ((1, 0, 0), 0.7)]),
+    ("corner beside a circle by its second leg: the foot", lambda at: (bend(at), circle_at(at, (3, 0.5, 0), 1.0)),
+     [((1, 0.5, 0), 1.0)]),
+    ("cubic standing still over a line: the still point", lambda at: (still_cubic(at), line(at, 0, -1, 0, X)),
+     [((0, 0, 0), 1.0)]),
+]
+
+
+def corner_check(a, b, results, expected, at, where):
+    slack = oracle_at(at)
+    for s, t, d in results:
+        assert not falls_beside(a, b, s, t, d, slack) and not falls_beside(b, a, t, s, d, slack), (where, s, t, d)
+    assert len(results) == len(expected), (where, results)
+    for p, d in expected:
+        hit = [r for r in results if gap(a.eval_point(r[0]), at.p(*p)) <= 1e-6 * at.k]
+        assert hit and abs(hit[0][2] - d * at.k) <= 1e-12 * d * at.k + slack, (where, p, results)
+
+
+@pytest.mark.parametrize("name, make, expected", CORNER_EXTREMA, ids=[c[0] for c in CORNER_EXTREMA])
+def test_corners_ends_and_still_points_by_their_sides(name, make, expected):
+    for at in corner_places():
+        a, b = make(at)
+        tol = Tolerance(1e-7 * at.k)
+        where = (name, at.k, at.far)
+        corner_check(a, b, tavrilon.curve_curve_extrema(a, b, tol), expected, at, where)
+        corner_check(a, b, [(t, s, d) for s, t, d in tavrilon.curve_curve_extrema(b, a, tol)], expected, at, where)
+
+
+# (name, make(at) -> curve, the point, whether the corner or still point at
+# parameter `knot` is a minimum of the distance from it)
+POINT_SIDES = [
+    ("outside the corner", bend, (2, 2, 0), 1.0, True),
+    ("just outside the corner", bend, (1.2, 1.2, 0), 1.0, True),
+    ("above the corner's plane", bend, (3, 3, 1), 1.0, True),
+    ("inside the corner", bend, (0.5, 0.5, 0), 1.0, False),
+    ("just inside the corner", bend, (0.9, 0.95, 0), 1.0, False),
+    ("beside the second leg", bend, (2, 0.5, 0), 1.0, False),
+    ("below the still point", still_cubic, (0, -1, 0), 0.5, True),
+    ("below and aside of the still point", still_cubic, (0.3, -1, 0), 0.5, False),
+]
+
+
+@pytest.mark.parametrize("name, make, point, knot, minimum", POINT_SIDES, ids=[c[0] for c in POINT_SIDES])
+def test_point_extrema_at_a_corner_or_still_point_by_its_sides(name, make, point, knot, minimum):
+    for at in corner_places():
+        curve = make(at)
+        q = at.p(*point)
+        where = (name, at.k, at.far)
+        found = curve.extrema(q, Tolerance(1e-7 * at.k))
+        assert any(t == knot for t, _ in found) == minimum, (where, found)
+        lo, hi = curve.bounds()
+        for t, d in found:
+            assert d == pytest.approx(gap(q, curve.eval_point(t)), rel=1e-12, abs=oracle_at(at)), (where, t, d)
+            # Inside the domain each answer is a local minimum: the
+            # distance rises beside it, beyond what doubles resolve.
+            if lo < t < hi:
+                for h in (1e-2, 1e-3, 1e-4):
+                    for u in (max(lo, t - h), min(hi, t + h)):
+                        assert gap(q, curve.eval_point(u)) >= d - oracle_at(at), (where, t, u)

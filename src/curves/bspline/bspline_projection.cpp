@@ -25,6 +25,7 @@
 #include "bspline/periodic_wrap.hpp"
 #include "curves/bspline/projection_polynomial.hpp"
 #include "math/bernstein_bracket.hpp"
+#include "math/curve_sides.hpp"
 #include "math/far_point.hpp"
 #include "math/leaving_side.hpp"
 #include "math/one_sided_minimum.hpp"
@@ -185,56 +186,62 @@ void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const 
     span_minima(curve, tree, data, i, point, [&](double t, Point3D c) { offer(distance(point, c), t); });
 }
 
-// The derivatives with which the curve leaves break i of the spans along
-// `into` (−1 below, +1 above): where it stands still there, those where it
-// starts to move (leaving_side.hpp), across the seam of a periodic curve;
-// nothing where it stands still up to an end.
-std::optional<SideDerivatives> leaving_break(const BSplineCurve3D& curve, const SpanTree& tree, std::size_t i,
-                                             double into) {
-    const std::span<const double> breaks = tree.breaks;
-    const std::size_t spans = breaks.size() - 1;
-    const bool periodic = curve.is_periodic();
-    const double reach = tree.boxes.nodes()[0].box.largest_magnitude();
-    return leaving_side(
-        into, reach, spans,
-        [&](std::size_t) -> std::optional<PieceDerivatives> {
-            // The span on that side of break i, whose far break is the next i.
-            if (into < 0.0 && i == 0) {
-                if (!periodic) return std::nullopt;
-                i = spans;
-            }
-            if (into > 0.0 && i == spans) {
-                if (!periodic) return std::nullopt;
-                i = 0;
-            }
-            const std::size_t lo = into < 0.0 ? i - 1 : i;
-            const double x = into < 0.0 ? std::nextafter(breaks[i], -std::numeric_limits<double>::infinity())
-                                        : breaks[i];
-            const CurveJet j = curve.derivatives(x, 2);
-            const double width = breaks[lo + 1] - breaks[lo];
-            const PieceDerivatives piece{j.first, j.second, width, breaks[i], width};
-            i = into < 0.0 ? i - 1 : i + 1;
-            return piece;
-        },
-        [&](double s) { return curve.derivatives(s, 1).first; });
-}
+// A break of a B-spline's spans as the sides builder asks it
+// (curve_sides.hpp): break `at`, a knot inside the domain or (0) a periodic
+// curve's seam.
+struct SpanBreak {
+    const BSplineCurve3D& curve;
+    const SpanTree& tree;
+    std::size_t at;
+
+    // The derivatives with which the curve leaves the break along `into` (−1
+    // below, +1 above): where it stands still there, those where it starts
+    // to move (leaving_side.hpp), across the seam of a periodic curve;
+    // nothing where it stands still up to an end. The domain bounds it.
+    std::optional<SideDerivatives> leaving(double, double into, const std::optional<Bounds1D>&) const {
+        const std::span<const double> breaks = tree.breaks;
+        const std::size_t spans = breaks.size() - 1;
+        const bool periodic = curve.is_periodic();
+        const double reach = tree.boxes.nodes()[0].box.largest_magnitude();
+        std::size_t i = at;
+        return leaving_side(
+            into, reach, spans,
+            [&](std::size_t) -> std::optional<PieceDerivatives> {
+                // The span on that side of break i, whose far break is the next i.
+                if (into < 0.0 && i == 0) {
+                    if (!periodic) return std::nullopt;
+                    i = spans;
+                }
+                if (into > 0.0 && i == spans) {
+                    if (!periodic) return std::nullopt;
+                    i = 0;
+                }
+                const std::size_t lo = into < 0.0 ? i - 1 : i;
+                const double x = into < 0.0 ? std::nextafter(breaks[i], -std::numeric_limits<double>::infinity())
+                                            : breaks[i];
+                const CurveJet j = curve.derivatives(x, 2);
+                const double width = breaks[lo + 1] - breaks[lo];
+                const PieceDerivatives piece{j.first, j.second, width, breaks[i], width};
+                i = into < 0.0 ? i - 1 : i + 1;
+                return piece;
+            },
+            [&](double s) { return curve.derivatives(s, 1).first; });
+    }
+};
 
 // Whether break i of the spans (at a periodic curve's seam: 0) is a minimum
 // of the distance from `point` (one_sided_minimum.hpp: a corner where the
 // distance rises both ways is one; where it is flat, a saddle or a maximum
 // is none).
 bool break_minimum(const BSplineCurve3D& curve, const SpanTree& tree, std::size_t i, Point3D point, double confusion) {
-    const Point3D at = curve.eval_point(tree.breaks[i]);
+    const double t = tree.breaks[i];
+    const Point3D at = curve.eval_point(t);
     const Vector3D d = point - at;
     const double dist = magnitude(d);
     const SlopeSlack slack = slope_slack(confusion >= 0.0 ? confusion : 0.0, std::max(reach_of(point), reach_of(at)),
                                          dist);
-    const std::optional<SideDerivatives> below = leaving_break(curve, tree, i, -1.0);
-    const std::optional<SideDerivatives> above = leaving_break(curve, tree, i, 1.0);
-    return one_sided_minimum(ParamSides::fixed(),
-                             ParamSides::two_sided(below ? &*below : nullptr, above ? &*above : nullptr), d, slack,
-                             slack)
-        .minimum;
+    const CurveSides sides = sides_apart(SpanBreak{curve, tree, i}, t, std::nullopt);
+    return one_sided_minimum(ParamSides::fixed(), sides.view(), d, slack, slack).minimum;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "intersect/numeric/bezier_families.hpp"
 #include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_sides.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
+#include "math/curve_sides.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/one_sided_minimum.hpp"
 #include "math/stationary_slack.hpp"
@@ -868,38 +868,14 @@ private:
     std::vector<Start> starts_;
 };
 
-// The sides at t. At a corner, or where t is a break of the pieces
-// (`at_break`), the left ones are the span's that ends there (evaluated a
-// hair below t: the evaluator takes the span that starts at t); elsewhere one
-// set serves both sides. Where the curve stands still at t, each side is
-// where it starts to move.
-CurveSides sides_at(const CurveEvaluator& e, const CurveBeziers& pieces, double t, bool at_break) {
-    const double lo = pieces.bezier_lo(0);
-    const double hi = pieces.bezier_hi(pieces.size() - 1);
-    bool still = false;
-    const auto at = [&](double x) {
-        const CurveJet j = e.jet(x);
-        const SideDerivatives s = side_derivatives(j.first, j.second);
-        still = still || e.stands_still(s.speed);
-        return s;
-    };
-    const auto moving = [&](const CurveSides& sides) -> CurveSides {
-        if (!still) return sides;
-        return still_sides(e, t, pieces.periodic() ? std::nullopt : std::optional<Bounds1D>(Bounds1D{lo, hi}));
-    };
-    if (pieces.periodic() && (t == lo || t == hi)) {
-        // The seam: the curve goes on across it, from the period's end to
-        // its start.
-        const bool corner = !pieces.corners().empty() && pieces.corners().front() == lo;
-        const SideDerivatives right = at(lo);
-        return moving({corner || at_break ? at(std::nextafter(hi, lo)) : right, right, true, true, false});
-    }
-    const bool corner = std::binary_search(pieces.corners().begin(), pieces.corners().end(), t);
-    const SideDerivatives right = at(t);
-    const bool below = t > lo;
-    const bool above = t < hi;
-    if (!(below && above) || !(corner || at_break)) return moving({right, right, below, above, below && above});
-    return moving({at(std::nextafter(t, lo)), right, true, true, false});
+// The sides of t on the curve of `pieces` (curve_sides.hpp), within them.
+CurveSides sides_at(const CurveEvaluator& e, const CurveBeziers& pieces, double t) {
+    const CurveJet j = e.jet(t);
+    const std::optional<Bounds1D> bounds = pieces.periodic()
+                                               ? std::nullopt
+                                               : std::optional<Bounds1D>(Bounds1D{pieces.bezier_lo(0),
+                                                                                  pieces.bezier_hi(pieces.size() - 1)});
+    return curve_sides(e, t, bounds, side_derivatives(j.first, j.second));
 }
 
 // A local minimum of the distance from a point to a curve y: its parameter,
@@ -975,7 +951,7 @@ public:
             const Vector3D d = p - q;  // p − y(t)
             const double dist = magnitude(d);
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
-            const CurveSides sy = sides_at(ey_, py_, t, t <= st.lo || t >= st.hi);
+            const CurveSides sy = sides_at(ey_, py_, t);
             // Where the slope turns between neighbouring doubles it is as
             // flat as doubles tell: the second order decides. That is the
             // slope of the point itself; where the curve stands still there,
@@ -1040,7 +1016,7 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
         std::vector<PointMinimum> found;
         for (double k : ks) {
             const Point3D p = ex.point(k);
-            const CurveSides sx = sides_at(ex, px, k, true);
+            const CurveSides sx = sides_at(ex, px, k);
             found.clear();
             minima.run(p, found);
             for (const PointMinimum& m : found) {

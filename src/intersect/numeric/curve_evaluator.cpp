@@ -238,6 +238,12 @@ CurveJet CurveEvaluator::jet(double t) const {
     return evaluate<2>(t);
 }
 
+bool CurveEvaluator::break_at(double t) const {
+    const double x = periodic_ ? periodic_wrap(start_, end_, t) : t;
+    locate(x);
+    return (x == lo_ && (x > start_ || periodic_)) || (periodic_ && x == end_);
+}
+
 std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
                                                        const std::optional<Bounds1D>& bounds) const {
     if (tree_ == nullptr && light_ == nullptr) {

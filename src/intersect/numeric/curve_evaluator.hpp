@@ -50,6 +50,14 @@ public:
     // within `bounds` (none: the domain, or one period); nothing where it
     // stands still up to there.
     std::optional<SideDerivatives> leaving(double t, double into, const std::optional<Bounds1D>& bounds) const;
+    // Whether t is a break of the spans with a span on each side: a knot
+    // inside the domain, or a periodic curve's seam (curve_sides.hpp). Only a
+    // B-spline has breaks; strictly inside the cached span is none (in line:
+    // the minimum tests ask it at every point they judge).
+    bool at_break(double t) const {
+        if (lo_ < t && t < hi_) return false;
+        return (tree_ != nullptr || light_ != nullptr) && break_at(t);
+    }
 
 private:
     // Brings t into the domain and onto the cached span (found afresh when t
@@ -58,6 +66,8 @@ private:
     // The span holding t (already wrapped on a periodic curve), found by the
     // core's search, which clamps t to the domain, and made the cached one.
     void find_span(double& t) const;
+    // at_break off the cached span.
+    bool break_at(double t) const;
     template <unsigned Order>
     CurveJet evaluate(double t) const;
     template <class Degree>

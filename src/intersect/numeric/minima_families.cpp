@@ -12,6 +12,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
+#include "math/curve_sides.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/one_sided_minimum.hpp"
 #include "math/small_sort.hpp"
@@ -52,29 +53,14 @@ constexpr int ANCHOR_SLOPE_STEPS = 8;
 
 // Whether the distance does not fall beyond `slack` on either side of x
 // along one curve (`first`: the first of the pair, D = d), the other held:
-// the first-order part of one_sided_minimum, one side at a time from below
-// (its derivative from just below x: another span's at a corner), none
-// below a lower end of a bounded domain and none above an upper one. A side
-// is evaluated only when the one before it holds.
+// the first-order part of one_sided_minimum on x's sides (curve_sides.hpp).
 bool holds_both_ways(const CurveEvaluator& e, double x, const std::optional<Bounds1D>& bounds, Vector3D d, bool first,
                      const SlopeSlack& slack) {
-    const auto side = [&](bool below) {
-        const double at = below ? std::nextafter(x, -INFINITY) : x;
-        SideDerivatives v = side_derivatives(e.point_tangent(at).first, {});
-        // Where the curve stands still on that side: where it starts to
-        // move, no side where it never does.
-        if (e.stands_still(v.speed)) {
-            const std::optional<SideDerivatives> moving = e.leaving(x, below ? -1.0 : 1.0, bounds);
-            if (!moving) return true;
-            v = *moving;
-        }
-        const ParamSides one = below ? ParamSides::two_sided(&v, nullptr) : ParamSides::two_sided(nullptr, &v);
-        const ParamSides held = ParamSides::fixed();
-        return (first ? one_sided_minimum(one, held, d, slack, slack, false)
-                      : one_sided_minimum(held, one, d, slack, slack, false))
-            .first_order;
-    };
-    return (bounds && x <= bounds->lo ? true : side(true)) && (bounds && x >= bounds->hi ? true : side(false));
+    const CurveSides sides = curve_sides(e, x, bounds, side_derivatives(e.point_tangent(x).first, {}));
+    const ParamSides held = ParamSides::fixed();
+    return (first ? one_sided_minimum(sides.view(), held, d, slack, slack, false)
+                  : one_sided_minimum(held, sides.view(), d, slack, slack, false))
+        .first_order;
 }
 
 // Whether a minimum is one beyond doubt: along each curve the distance does

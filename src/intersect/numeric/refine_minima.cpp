@@ -8,9 +8,9 @@
 
 #include "bspline/periodic_wrap.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_sides.hpp"
 #include "intersect/numeric/meeting_step.hpp"
 #include "intersect/numeric/valley_gap.hpp"
+#include "math/curve_sides.hpp"
 #include "math/hermite_rises.hpp"
 #include "math/newton_min_1d.hpp"
 #include "math/newton_min_2d.hpp"
@@ -73,18 +73,6 @@ bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
 // confusion.
 SlopeSlack minimiser_slack(double d, double reach, double x, double speed, double confusion) noexcept {
     return slope_slack(confusion, reach, d, STEP_SLACK * (std::abs(x) + 1.0) * speed);
-}
-
-// The sides of a parameter x within `bounds`, the curve's derivatives there
-// `at` (evaluated last on e): none below a lower end, none above an upper
-// one; where the curve stands still at x, each where it starts to move
-// (still_sides).
-CurveSides sides_within(const CurveEvaluator& e, const SideDerivatives& at, double x,
-                        const std::optional<Bounds1D>& bounds) {
-    if (e.stands_still(at.speed)) return still_sides(e, x, bounds);
-    const bool below = !(bounds && x <= bounds->lo);
-    const bool above = !(bounds && x >= bounds->hi);
-    return {at, at, below, above, below && above};
 }
 
 // A parameter of a periodic domain more than FAR_PERIODS periods from its
@@ -155,18 +143,21 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
     const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
 
+    // Each parameter's sides (curve_sides.hpp), built where its curve was
+    // evaluated last.
     const CurveJet ja = ea.jet(s);
+    const SideDerivatives sa = side_derivatives(ja.first, ja.second);
+    const CurveSides sides_a = curve_sides(ea, s, bounds_a, sa);
     const CurveJet jb = eb.jet(t);
+    const SideDerivatives sb = side_derivatives(jb.first, jb.second);
+    const CurveSides sides_b = curve_sides(eb, t, bounds_b, sb);
     const Vector3D d = ja.point - jb.point;
     const double dist = magnitude(d);
-    const SideDerivatives sa = side_derivatives(ja.first, ja.second);
-    const SideDerivatives sb = side_derivatives(jb.first, jb.second);
     // The slack without its rounding part settles nearly every point inside
-    // both domains; on an end, or where that fails, the whole slack (its
-    // rounding part tells a rising slope on an end). Where a curve stands
-    // still, the one-sided test on the sides where it starts to move.
-    const bool inside = !at_end(s, bounds_a) && !at_end(t, bounds_b) && !ea.stands_still(sa.speed) &&
-                        !eb.stands_still(sb.speed);
+    // smooth stretches of both curves; on an end, a break or where a curve
+    // stands still, or where that fails, the whole slack (its rounding part
+    // tells a rising slope on an end) and the one-sided test.
+    const bool inside = sides_a.smooth && sides_b.smooth;
     SideVerdict v{false, false, false};
     if (inside) {
         const double quick = std::min(c, STATIONARY * dist);
@@ -179,8 +170,7 @@ TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, 
         const SlopeSlack slack_s = minimiser_slack(dist, reach, s, sa.speed, c);
         const SlopeSlack slack_t = minimiser_slack(dist, reach, t, sb.speed, c);
         v = inside ? smooth_minimum(sa, sb, d, slack_s, slack_t)
-                   : one_sided_minimum(sides_within(ea, sa, s, bounds_a).view(),
-                                       sides_within(eb, sb, t, bounds_b).view(), d, slack_s, slack_t);
+                   : one_sided_minimum(sides_a.view(), sides_b.view(), d, slack_s, slack_t);
     }
     if (!v.first_order && stalled != nullptr) {
         *stalled = clearly_convex(sa, sb, d);

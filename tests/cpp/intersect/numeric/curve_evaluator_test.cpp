@@ -23,6 +23,7 @@
 
 #include "bspline/de_casteljau.hpp"
 #include "bspline/homogeneous.hpp"
+#include "bspline/periodic_wrap.hpp"
 #include "bspline_test_support.hpp"
 #include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
@@ -441,6 +442,31 @@ TEST(CurveEvaluator, PieceFormsAgreeWithLongDoubleBezierForms) {
         }
     }
     RecordProperty("largest_difference_in_rounding_units", std::to_string(seen));
+}
+
+// A break, where the sides of a parameter come from two spans
+// (math/curve_sides.hpp), is a knot strictly inside the domain or a periodic
+// curve's seam (either end of its period); nothing else is one: neighbours
+// of a knot, the ends of an open curve, points inside spans, NaN. A periodic
+// curve's parameter counts where it wraps to.
+TEST(CurveEvaluator, TellsTheBreaksWithASpanOnEachSide) {
+    SampleSource rng(2502);
+    for (const Case& c : corpus()) {
+        const CurveArg arg{Curve3D(BSplineCurve3D(c.curve))};
+        const CurveEvaluator now(arg);
+        const std::vector<double> breaks = c.curve.knot_vector().breaks();
+        const bool periodic = c.curve.is_periodic();
+        for (const double t : probes(c.curve, rng)) {
+            SCOPED_TRACE(c.name + ", t = " + std::to_string(t));
+            const double w = periodic ? periodic_wrap(breaks.front(), breaks.back(), t) : t;
+            const bool inside = w > breaks.front() && w < breaks.back() &&
+                                std::binary_search(breaks.begin(), breaks.end(), w);
+            const bool seam = periodic && (w == breaks.front() || w == breaks.back());
+            EXPECT_EQ(now.at_break(t), inside || seam);
+        }
+    }
+    const CurveArg circle{Curve3D(Circle3D::make({1.0, 2.0, 3.0}, {0.0, 0.0, 1.0}, 2.0).value())};
+    EXPECT_FALSE(CurveEvaluator(circle).at_break(0.0));
 }
 
 TEST(CurveEvaluator, OtherCurvesAreEvaluatedDirectly) {
