@@ -84,10 +84,17 @@ public:
     double bezier_hi(std::size_t i) const noexcept;
     // The same written into `out`.
     void bezier_into(std::size_t i, BezierPiece& out) const noexcept;
+    // The bounds of piece i (BezierBounds::of with directions), where the
+    // level-0 boxes were made from them with `directions` and the curve has
+    // a span tree: the pair and corner searches read them rather than
+    // converting and bounding each piece again. Else nothing.
+    const BezierBounds* bezier_bounds(std::size_t i) const noexcept { return bounds_.empty() ? nullptr : &bounds_[i]; }
     // A box holding piece i, cheaper than converting it: the box of its
-    // supporting poles where the level-0 boxes come from them, else nothing.
-    // In line: the search asks it for every piece of every block it opens.
+    // supporting poles where the level-0 boxes come from them, its kept
+    // bounds' box, else nothing. In line: the search asks it for every piece
+    // of every block it opens.
     std::optional<BoundingBox3D> coarse_box(std::size_t i) const noexcept {
+        if (!bounds_.empty()) return bounds_[i].box;
         if (!from_poles_) return std::nullopt;
         const Point3D* q = poles_.data() + knots_->first_pole(starts_[first_span_ + i]);
         BoundingBox3D box = BoundingBox3D::at(*q);
@@ -149,6 +156,7 @@ private:
     bool light_ = false;
     std::vector<std::vector<Node>> levels_;
     std::vector<double> corners_;
+    std::vector<BezierBounds> bounds_;
 };
 
 // Bounds of the dot product of a vector in `dirs` with a vector in a − b.
