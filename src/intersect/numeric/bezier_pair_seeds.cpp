@@ -737,8 +737,11 @@ private:
         if (!b.converted[k]) {
             const std::size_t i = b.index * CurveBeziers::BLOCK + k;
             c.bezier_into(i, b.pieces[k]);
-            const BezierBounds* kept = c.bezier_bounds(i);
-            b.bounds[k] = kept != nullptr ? *kept : BezierBounds::of(b.pieces[k], directions);
+            if (const BezierBounds* kept = c.bezier_bounds(i)) {
+                b.bounds[k] = *kept;
+            } else {
+                b.bounds[k] = BezierBounds::of(b.pieces[k], directions);
+            }
             b.converted[k] = true;
         }
         return b.bounds[k];

@@ -342,6 +342,10 @@ bool large_spline(const BSplineCurve3D& spline) noexcept {
 
 // Only the degree + 1 points in use are written, not the whole piece.
 void CurveBeziers::bezier_into(std::size_t i, BezierPiece& out) const noexcept {
+    if (light_ && !clip_) {
+        span_piece_into(*knots_, poles_, weights_, starts_[first_span_ + i], out);
+        return;
+    }
     if (tree_ == nullptr && !light_) {
         out.lo = single_.lo;
         out.hi = single_.hi;

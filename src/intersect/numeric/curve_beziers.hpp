@@ -94,8 +94,7 @@ public:
     // bounds' box, else nothing. In line: the search asks it for every piece
     // of every block it opens.
     std::optional<BoundingBox3D> coarse_box(std::size_t i) const noexcept {
-        if (!bounds_.empty()) return bounds_[i].box;
-        if (!from_poles_) return std::nullopt;
+        if (!from_poles_) return bounds_.empty() ? std::nullopt : std::optional(bounds_[i].box);
         const Point3D* q = poles_.data() + knots_->first_pole(starts_[first_span_ + i]);
         BoundingBox3D box = BoundingBox3D::at(*q);
         for (std::size_t k = 1; k <= degree_; ++k) box.add_else_keep(*++q);
