@@ -244,18 +244,24 @@ TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_poles(std::vector<Node>& l
             node.legs = true;
             node.dirs.add_else_keep(Point3D{leg.x / m, leg.y / m, leg.z / m});
         }
-        if (i > 0) {
-            // The multiplicity of the knot that starts this span.
-            const std::span<const double> flat = knots_->flat();
-            const std::size_t s = starts_[first_span_ + i];
-            std::size_t mult = 1;
-            while (mult <= s && flat[s - mult] == flat[s]) ++mult;
-            if (mult > degree_ || (mult == degree_ && turns_at_pole(poles_, flat, degree_, first)))
-                corners_.push_back(flat[s]);
-        }
         add_to_level(level, i, node);
     }
+    corners_from_knots();
     return true;
+}
+
+// A span starts at a corner where its knot's multiplicity exceeds the degree,
+// or equals it and the curve turns at the pole it passes through there.
+TAVRILON_FORCE_INLINE void CurveBeziers::corners_from_knots() {
+    const std::span<const double> flat = knots_->flat();
+    for (std::size_t i = 1; i < count_; ++i) {
+        const std::size_t s = starts_[first_span_ + i];
+        std::size_t mult = 1;
+        while (mult <= s && flat[s - mult] == flat[s]) ++mult;
+        if (mult > degree_ || (mult == degree_ && turns_at_pole(poles_, flat, degree_, knots_->first_pole(s)))) {
+            corners_.push_back(flat[s]);
+        }
+    }
 }
 
 TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_beziers(std::vector<Node>& level, bool directions) {
@@ -295,7 +301,8 @@ TAVRILON_FORCE_INLINE void CurveBeziers::build_levels() {
     }
 }
 
-std::optional<CurveBeziers> CurveBeziers::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
+std::optional<CurveBeziers> CurveBeziers::of(const CurveArg& curve, const ParamDomain& domain, bool directions,
+                                             bool legs) {
     CurveBeziers out;
     const Curve3D& c = curve.curve();
     const auto [lo, hi] = curve.bounds();
@@ -325,10 +332,11 @@ std::optional<CurveBeziers> CurveBeziers::of(const CurveArg& curve, const ParamD
     bool boxed = false;
     if (!out.from_poles_) {
         boxed = out.box_spans_by_beziers(level, directions);
-    } else if (directions) {
+    } else if (directions && legs) {
         boxed = out.box_spans_by_poles(level);
     } else {
         boxed = out.box_pole_runs(level);
+        if (boxed && directions) out.corners_from_knots();
     }
     if (!boxed) return std::nullopt;
     out.levels_.push_back(std::move(level));

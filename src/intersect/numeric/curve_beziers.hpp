@@ -74,8 +74,12 @@ public:
     // finite, and for a trimmed periodic B-spline whose range crosses the seam.
     // Without `directions` the tree's leg direction boxes and the corners are
     // left out (legs false, no corners) and the level-0 boxes of a B-spline
-    // come from its supporting poles, which is cheaper.
-    static std::optional<CurveBeziers> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true);
+    // come from its supporting poles, which is cheaper. Without `legs` (the
+    // crossings search, which reads the corners but no directions) a curve
+    // without weights has its corners from its knots but no leg direction
+    // boxes, its level-0 boxes as without `directions`.
+    static std::optional<CurveBeziers> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true,
+                                          bool legs = true);
 
     std::size_t size() const noexcept { return count_; }
     BezierPiece bezier(std::size_t i) const noexcept;
@@ -132,6 +136,8 @@ private:
     // one-sided derivatives differ (the seam of a whole periodic curve too).
     bool box_pole_runs(std::vector<Node>& level) const;
     bool box_spans_by_poles(std::vector<Node>& level);
+    // The corners of a B-spline without weights, from its knots.
+    void corners_from_knots();
     bool box_spans_by_beziers(std::vector<Node>& level, bool directions);
     // The levels above level 0, each pairing the nodes of the one below.
     void build_levels();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <variant>
 #include <vector>
 
 #include "bspline/de_casteljau.hpp"
@@ -271,6 +272,56 @@ TEST(CurveBeziersTest, KeptBoundsAndWrittenPiecesAreThoseOfThePieces) {
             }
         }
     }
+}
+
+// The crossings search's tree (corners, no leg directions) has the extrema
+// search's corners and boxes at every level, to the bit, and a curve without
+// weights leaves its leg directions out: polylines and cubics with corners at
+// knots and where the curve only changes speed, a large curve with a triple
+// knot, a rational curve, and the cases of piece_cases.
+TEST(CurveBeziersTest, CrossingsTreeHasTheExtremaTreesBoxesAndCorners) {
+    std::vector<Point3D> wave;
+    std::vector<double> flat(4, 0.0);
+    const std::size_t n = CurveBeziers::LARGE_SPANS + 40;
+    for (std::size_t i = 0; i < n; ++i) wave.push_back({static_cast<double>(i), std::sin(0.7 * i), -0.0});
+    for (std::size_t i = 1; i + 3 < n; ++i) flat.insert(flat.end(), i == n / 2 ? 3 : 1, static_cast<double>(i));
+    flat.resize(n + 4, static_cast<double>(n));
+    std::vector<CurveArg> curves = piece_cases();
+    curves.push_back(whole(bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 0, 0)}, {0, 0, 0.3, 0.7, 1, 1})));
+    curves.push_back(whole(bspline(1, {P(0, 0, 0), P(1, 0, 0), P(3, 0, 0)}, {0, 0, 1, 2, 2})));
+    curves.push_back(
+        whole(bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 2, 0), P(3, 0, 0), P(4, 1, 0), P(5, 0, 0), P(6, 1, 0)},
+                      {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1})));
+    curves.push_back(whole(bspline(3, wave, flat)));
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const std::optional<CurveBeziers> extrema = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]), true);
+        const std::optional<CurveBeziers> crossings = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]), true,
+                                                                       false);
+        ASSERT_TRUE(extrema && crossings) << k;
+        std::vector<std::uint64_t> want;
+        std::vector<std::uint64_t> got;
+        for (const double c : extrema->corners()) want.push_back(bits(c));
+        for (const double c : crossings->corners()) got.push_back(bits(c));
+        EXPECT_EQ(got, want) << k;
+        ASSERT_EQ(crossings->levels().size(), extrema->levels().size()) << k;
+        const BSplineCurve3D* spline = curves[k].curve().get_if<BSplineCurve3D>();
+        const bool weightless = spline != nullptr && !spline->weights() &&
+                                !std::holds_alternative<TrimmedCurve3D>(curves[k].variant());
+        for (std::size_t level = 0; level < extrema->levels().size(); ++level) {
+            const std::vector<CurveBeziers::Node>& x = extrema->levels()[level];
+            const std::vector<CurveBeziers::Node>& y = crossings->levels()[level];
+            ASSERT_EQ(y.size(), x.size()) << k;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                ASSERT_EQ(points_bits({y[i].box.min, y[i].box.max}), points_bits({x[i].box.min, x[i].box.max}))
+                    << k << " " << level << " " << i;
+                if (weightless) {
+                    ASSERT_FALSE(y[i].legs) << k << " " << level << " " << i;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(CurveBeziers::of(curves.back(), ParamDomain::of(curves.back()), true, false)->corners(),
+              (std::vector<double>{static_cast<double>(n / 2)}));
 }
 
 // A curve above the span tree threshold is searched and evaluated without
