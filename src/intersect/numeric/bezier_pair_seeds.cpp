@@ -350,10 +350,16 @@ public:
         return b;
     }
 
+    // A piece's bounds kept with the curve's tree are those with directions.
     const BezierBounds& ready(Block& b, std::size_t k) {
         if (!b.converted[k]) {
-            c_.bezier_into(b.index * CurveBeziers::BLOCK + k, b.pieces[k]);
-            b.bounds[k] = BezierBounds::of(b.pieces[k], directions_);
+            const std::size_t i = b.index * CurveBeziers::BLOCK + k;
+            c_.bezier_into(i, b.pieces[k]);
+            if (const BezierBounds* kept = c_.bezier_bounds(i)) {
+                b.bounds[k] = *kept;
+            } else {
+                b.bounds[k] = BezierBounds::of(b.pieces[k], directions_);
+            }
             b.converted[k] = true;
         }
         return b.bounds[k];
@@ -785,12 +791,13 @@ public:
         bool fixed;
     };
 
-    std::vector<Start> run(Point3D p) {
+    // Valid until the next run, which reuses their storage.
+    const std::vector<Start>& run(Point3D p) {
         starts_.clear();
         p_ = p;
         box_ = BoundingBox3D::at(p);
         node({c_.levels().size() - 1, 0});
-        return std::move(starts_);
+        return starts_;
     }
 
 private:
@@ -823,7 +830,15 @@ private:
         const std::size_t last = node_last(n, c_.size());
         if (!keep(nd.box, nd.dirs, nd.legs, c_.bezier_lo(first), c_.bezier_hi(last - 1))) return;
         if (n.level == 0) {
-            for (std::size_t i = first; i < last; ++i) piece(c_.bezier(i), 0);
+            for (std::size_t i = first; i < last; ++i) {
+                // Bounds kept with the tree let a piece be dropped unconverted.
+                const BezierBounds* kept = c_.bezier_bounds(i);
+                if (kept == nullptr) {
+                    piece(c_.bezier(i), 0);
+                } else if (keep(kept->box, kept->dirs, kept->legs, c_.bezier_lo(i), c_.bezier_hi(i))) {
+                    kept_piece(c_.bezier(i), *kept, 0);
+                }
+            }
             return;
         }
         for (std::size_t k = 2 * n.index; k < std::min(2 * n.index + 2, c_.levels()[n.level - 1].size()); ++k) {
@@ -833,7 +848,12 @@ private:
 
     void piece(const BezierPiece& p, int depth) {
         const BezierBounds b = BezierBounds::of(p);
-        if (!keep(b.box, b.dirs, b.legs, p.lo, p.hi)) return;
+        if (keep(b.box, b.dirs, b.legs, p.lo, p.hi)) kept_piece(p, b, depth);
+    }
+
+    // A piece that keep() let through: a start where it is a leaf, else its
+    // halves searched.
+    void kept_piece(const BezierPiece& p, const BezierBounds& b, int depth) {
         const double d = b.diagonal();
         // A piece all at one distance from the point needs one start, not
         // halving down to leaves.
@@ -1006,19 +1026,19 @@ std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDoma
     const auto sweep = [&](const CurveEvaluator& ex, const ParamDomain& dx, const CurveBeziers& px,
                            const CurveEvaluator& ey, const ParamDomain& dy, const CurveBeziers& py, double leaf,
                            bool swapped, bool ends) {
-        std::vector<double> ks;
-        if (ends && !dx.is_periodic()) {
-            ks.push_back(px.bezier_lo(0));
-            ks.push_back(px.bezier_hi(px.size() - 1));
-        }
-        ks.insert(ks.end(), px.corners().begin(), px.corners().end());
+        // The ends (when asked for), then the corners.
+        const std::array<double, 2> end_params{px.bezier_lo(0), px.bezier_hi(px.size() - 1)};
+        const std::size_t end_count = ends && !dx.is_periodic() ? 2 : 0;
+        const std::vector<double>& corners = px.corners();
         PointMinima minima(ey, py, mode, c, leaf);
         std::vector<PointMinimum> found;
-        for (double k : ks) {
+        for (std::size_t i = 0; i < end_count + corners.size(); ++i) {
+            const double k = i < end_count ? end_params[i] : corners[i - end_count];
             const Point3D p = ex.point(k);
-            const CurveSides sx = sides_at(ex, px, k);
             found.clear();
             minima.run(p, found);
+            if (found.empty()) continue;
+            const CurveSides sx = sides_at(ex, px, k);
             for (const PointMinimum& m : found) {
                 const SlopeSlack slack = first_order_slack(mode, c, p, p - m.d, m.distance);
                 if (!one_sided_minimum(sx.view(), m.sides.view(), m.d, slack, m.slack, mode == SeedMode::Extrema)

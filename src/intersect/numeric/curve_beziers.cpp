@@ -244,34 +244,45 @@ TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_poles(std::vector<Node>& l
             node.legs = true;
             node.dirs.add_else_keep(Point3D{leg.x / m, leg.y / m, leg.z / m});
         }
-        if (i > 0) {
-            // The multiplicity of the knot that starts this span.
-            const std::span<const double> flat = knots_->flat();
-            const std::size_t s = starts_[first_span_ + i];
-            std::size_t mult = 1;
-            while (mult <= s && flat[s - mult] == flat[s]) ++mult;
-            if (mult > degree_ || (mult == degree_ && turns_at_pole(poles_, flat, degree_, first)))
-                corners_.push_back(flat[s]);
-        }
         add_to_level(level, i, node);
     }
+    corners_from_knots();
     return true;
 }
 
+// A span starts at a corner where its knot's multiplicity exceeds the degree,
+// or equals it and the curve turns at the pole it passes through there.
+TAVRILON_FORCE_INLINE void CurveBeziers::corners_from_knots() {
+    const std::span<const double> flat = knots_->flat();
+    for (std::size_t i = 1; i < count_; ++i) {
+        const std::size_t s = starts_[first_span_ + i];
+        std::size_t mult = 1;
+        while (mult <= s && flat[s - mult] == flat[s]) ++mult;
+        if (mult > degree_ || (mult == degree_ && turns_at_pole(poles_, flat, degree_, knots_->first_pole(s)))) {
+            corners_.push_back(flat[s]);
+        }
+    }
+}
+
 TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_beziers(std::vector<Node>& level, bool directions) {
-    BezierPiece previous;
+    // The searches that read the tree's directions read each piece's bounds
+    // too; a large curve's are not kept (its pieces are converted on demand).
+    const bool keep = directions && !light_;
+    if (keep) bounds_.reserve(count_);
+    Vector3D previous_end{};
     for (std::size_t i = 0; i < count_; ++i) {
         const BezierPiece p = bezier(i);
         const BezierBounds b = BezierBounds::of(p);
         if (!b.finite) return false;
-        if (i > 0 && turns(end_derivative(previous, true), end_derivative(p, false))) corners_.push_back(p.lo);
+        if (i > 0 && turns(previous_end, end_derivative(p, false))) corners_.push_back(p.lo);
         // The seam of a periodic curve: its last piece ends where the first begins.
         if (periodic_ && directions && i + 1 == count_ &&
             turns(end_derivative(p, true), end_derivative(bezier(0), false))) {
             corners_.insert(corners_.begin(), bezier(0).lo);
         }
-        previous = p;
+        if (i + 1 < count_) previous_end = end_derivative(p, true);
         add_to_level(level, i, {b.box, b.dirs, b.legs});
+        if (keep) bounds_.push_back(b);
     }
     return true;
 }
@@ -290,7 +301,8 @@ TAVRILON_FORCE_INLINE void CurveBeziers::build_levels() {
     }
 }
 
-std::optional<CurveBeziers> CurveBeziers::of(const CurveArg& curve, const ParamDomain& domain, bool directions) {
+std::optional<CurveBeziers> CurveBeziers::of(const CurveArg& curve, const ParamDomain& domain, bool directions,
+                                             bool legs) {
     CurveBeziers out;
     const Curve3D& c = curve.curve();
     const auto [lo, hi] = curve.bounds();
@@ -320,10 +332,11 @@ std::optional<CurveBeziers> CurveBeziers::of(const CurveArg& curve, const ParamD
     bool boxed = false;
     if (!out.from_poles_) {
         boxed = out.box_spans_by_beziers(level, directions);
-    } else if (directions) {
+    } else if (directions && legs) {
         boxed = out.box_spans_by_poles(level);
     } else {
         boxed = out.box_pole_runs(level);
+        if (boxed && directions) out.corners_from_knots();
     }
     if (!boxed) return std::nullopt;
     out.levels_.push_back(std::move(level));
@@ -335,30 +348,35 @@ bool large_spline(const BSplineCurve3D& spline) noexcept {
     return !spline.is_periodic() && spline.pole_count() > CurveBeziers::LARGE_SPANS + spline.degree();
 }
 
+// Only the degree + 1 points in use are written, not the whole piece.
 void CurveBeziers::bezier_into(std::size_t i, BezierPiece& out) const noexcept {
     if (light_ && !clip_) {
         span_piece_into(*knots_, poles_, weights_, starts_[first_span_ + i], out);
         return;
     }
-    out = bezier(i);
+    if (tree_ == nullptr && !light_) {
+        out.lo = single_.lo;
+        out.hi = single_.hi;
+        out.degree = single_.degree;
+        for (std::size_t k = 0; k <= single_.degree; ++k) out.h[k] = single_.h[k];
+        return;
+    }
+    const std::size_t span = first_span_ + i;
+    out.degree = degree_;
+    if (light_) {
+        span_piece_into(*knots_, poles_, weights_, starts_[span], out);
+    } else {
+        out.lo = tree_->breaks[span];
+        out.hi = tree_->breaks[span + 1];
+        const std::span<const HomogeneousPoint> net = tree_->span_bezier(span, degree_);
+        for (std::size_t k = 0; k <= degree_; ++k) out.h[k] = net[k];
+    }
+    if (clip_ && (out.lo < lo_ || out.hi > hi_)) out = out.restricted(std::max(out.lo, lo_), std::min(out.hi, hi_));
 }
 
 BezierPiece CurveBeziers::bezier(std::size_t i) const noexcept {
-    if (tree_ == nullptr && !light_) return single_;
     BezierPiece p;
-    const std::size_t span = first_span_ + i;
-    p.degree = degree_;
-    if (light_) {
-        span_piece_into(*knots_, poles_, weights_, starts_[span], p);
-    } else {
-        p.lo = tree_->breaks[span];
-        p.hi = tree_->breaks[span + 1];
-        const std::span<const HomogeneousPoint> net = tree_->span_bezier(span, degree_);
-        for (std::size_t k = 0; k <= degree_; ++k) p.h[k] = net[k];
-    }
-    if (clip_ && (p.lo < lo_ || p.hi > hi_)) {
-        return p.restricted(std::max(p.lo, lo_), std::min(p.hi, hi_));
-    }
+    bezier_into(i, p);
     return p;
 }
 

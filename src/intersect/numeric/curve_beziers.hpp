@@ -74,8 +74,12 @@ public:
     // finite, and for a trimmed periodic B-spline whose range crosses the seam.
     // Without `directions` the tree's leg direction boxes and the corners are
     // left out (legs false, no corners) and the level-0 boxes of a B-spline
-    // come from its supporting poles, which is cheaper.
-    static std::optional<CurveBeziers> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true);
+    // come from its supporting poles, which is cheaper. Without `legs` (the
+    // crossings search, which reads the corners but no directions) a curve
+    // without weights has its corners from its knots but no leg direction
+    // boxes, its level-0 boxes as without `directions`.
+    static std::optional<CurveBeziers> of(const CurveArg& curve, const ParamDomain& domain, bool directions = true,
+                                          bool legs = true);
 
     std::size_t size() const noexcept { return count_; }
     BezierPiece bezier(std::size_t i) const noexcept;
@@ -84,11 +88,17 @@ public:
     double bezier_hi(std::size_t i) const noexcept;
     // The same written into `out`.
     void bezier_into(std::size_t i, BezierPiece& out) const noexcept;
+    // The bounds of piece i (BezierBounds::of with directions), where the
+    // level-0 boxes were made from them with `directions` and the curve has
+    // a span tree: the pair and corner searches read them rather than
+    // converting and bounding each piece again. Else nothing.
+    const BezierBounds* bezier_bounds(std::size_t i) const noexcept { return bounds_.empty() ? nullptr : &bounds_[i]; }
     // A box holding piece i, cheaper than converting it: the box of its
-    // supporting poles where the level-0 boxes come from them, else nothing.
-    // In line: the search asks it for every piece of every block it opens.
+    // supporting poles where the level-0 boxes come from them, its kept
+    // bounds' box, else nothing. In line: the search asks it for every piece
+    // of every block it opens.
     std::optional<BoundingBox3D> coarse_box(std::size_t i) const noexcept {
-        if (!from_poles_) return std::nullopt;
+        if (!from_poles_) return bounds_.empty() ? std::nullopt : std::optional(bounds_[i].box);
         const Point3D* q = poles_.data() + knots_->first_pole(starts_[first_span_ + i]);
         BoundingBox3D box = BoundingBox3D::at(*q);
         for (std::size_t k = 1; k <= degree_; ++k) box.add_else_keep(*++q);
@@ -126,6 +136,8 @@ private:
     // one-sided derivatives differ (the seam of a whole periodic curve too).
     bool box_pole_runs(std::vector<Node>& level) const;
     bool box_spans_by_poles(std::vector<Node>& level);
+    // The corners of a B-spline without weights, from its knots.
+    void corners_from_knots();
     bool box_spans_by_beziers(std::vector<Node>& level, bool directions);
     // The levels above level 0, each pairing the nodes of the one below.
     void build_levels();
@@ -149,6 +161,7 @@ private:
     bool light_ = false;
     std::vector<std::vector<Node>> levels_;
     std::vector<double> corners_;
+    std::vector<BezierBounds> bounds_;
 };
 
 // Bounds of the dot product of a vector in `dirs` with a vector in a − b.

@@ -234,9 +234,11 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     const BezierForm fa = BezierForm::of(a, da, sa);
     const BezierForm fb = BezierForm::of(b, db, sb);
     // Both searches take the pieces' corners, where a touch within
-    // confusion that does not cross is found (add_corner_minima).
-    const std::optional<CurveBeziers> pa = CurveBeziers::of(fa.arg, fa.domain, true);
-    const std::optional<CurveBeziers> pb = pa ? CurveBeziers::of(fb.arg, fb.domain, true) : std::nullopt;
+    // confusion that does not cross is found (add_corner_minima); only the
+    // extrema search reads the leg directions.
+    const bool legs = mode == SeedMode::Extrema;
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(fa.arg, fa.domain, true, legs);
+    const std::optional<CurveBeziers> pb = pa ? CurveBeziers::of(fb.arg, fb.domain, true, legs) : std::nullopt;
     if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;

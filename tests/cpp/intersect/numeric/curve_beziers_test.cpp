@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <variant>
 #include <vector>
 
 #include "bspline/de_casteljau.hpp"
@@ -185,33 +187,141 @@ TEST(CurveBeziersTest, TrimmedPiecesCoverTheRange) {
     }
 }
 
-// bezier_lo and bezier_hi are the ends of piece(i) itself, to the bit: for a
-// span tree, a curve too large for one, a trimmed range that cuts the first
-// and last pieces, a trimmed range inside one span, and a segment.
-TEST(CurveBeziersTest, PieceRangesAreThoseOfThePieces) {
+// Curves whose pieces are compared with what CurveBeziers tells of them: a
+// rational span tree, a curve too large for one, a trimmed range that cuts
+// the first and last pieces, a trimmed range inside one span, a segment, and
+// a curve without weights (level-0 boxes from its poles).
+std::vector<CurveArg> piece_cases() {
     Random rng(7103);
     const std::size_t n = CurveBeziers::LARGE_SPANS + 40;
     std::vector<Point3D> wave;
     for (std::size_t i = 0; i < n; ++i) wave.push_back({static_cast<double>(i), std::sin(0.7 * i), 0.0});
     const BSplineCurve3D small = random_spline(rng, 3, 9, true);
     const BSplineCurve3D large = bspline(3, wave, clamped_uniform(n, 3));
-    const std::vector<CurveArg> curves{whole(small),
-                                       whole(large),
-                                       trimmed(Curve3D(small), 0.23, 0.81),
-                                       trimmed(Curve3D(large), 0.1, 0.9),
-                                       trimmed(Curve3D(small), 0.5, 0.5001),
-                                       trimmed(line(P(1, 2, 3), V(0, 1, 1)), -2.0, 5.0)};
+    return {whole(small),
+            whole(large),
+            trimmed(Curve3D(small), 0.23, 0.81),
+            trimmed(Curve3D(large), 0.1, 0.9),
+            trimmed(Curve3D(small), 0.5, 0.5001),
+            trimmed(line(P(1, 2, 3), V(0, 1, 1)), -2.0, 5.0),
+            whole(random_spline(rng, 4, 12, false))};
+}
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+std::vector<std::uint64_t> points_bits(std::initializer_list<Point3D> points) {
+    std::vector<std::uint64_t> out;
+    for (const Point3D& p : points) out.insert(out.end(), {bits(p.x), bits(p.y), bits(p.z)});
+    return out;
+}
+
+// Every number a piece's bounds hold, as bits.
+std::vector<std::uint64_t> bounds_bits(const BezierBounds& b) {
+    std::vector<std::uint64_t> out = points_bits({b.box.min, b.box.max, b.dirs.min, b.dirs.max, b.first, b.last});
+    out.insert(out.end(), {bits(b.deviation), bits(b.axis.x), bits(b.axis.y), bits(b.axis.z), bits(b.spread),
+                           bits(b.cos_spread), bits(b.end_leg), b.legs, b.finite});
+    return out;
+}
+
+// bezier_lo and bezier_hi are the ends of piece(i) itself, to the bit.
+TEST(CurveBeziersTest, PieceRangesAreThoseOfThePieces) {
+    const std::vector<CurveArg> curves = piece_cases();
     for (std::size_t k = 0; k < curves.size(); ++k) {
         const std::optional<CurveBeziers> p = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]));
         ASSERT_TRUE(p) << k;
         for (std::size_t i = 0; i < p->size(); ++i) {
             const BezierPiece q = p->bezier(i);
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->bezier_lo(i)), std::bit_cast<std::uint64_t>(q.lo))
-                << k << " " << i;
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(p->bezier_hi(i)), std::bit_cast<std::uint64_t>(q.hi))
-                << k << " " << i;
+            ASSERT_EQ(bits(p->bezier_lo(i)), bits(q.lo)) << k << " " << i;
+            ASSERT_EQ(bits(p->bezier_hi(i)), bits(q.hi)) << k << " " << i;
         }
     }
+}
+
+// The pair and corner searches read a piece's kept bounds for its own: they
+// are BezierBounds::of the piece, to the bit, and its coarse box is theirs.
+// They are kept only with directions and where there is a span tree (the
+// rational curve, whole or trimmed, and the segment). bezier_into writes
+// piece(i) over whatever the piece held before (a higher degree, other ends).
+TEST(CurveBeziersTest, KeptBoundsAndWrittenPiecesAreThoseOfThePieces) {
+    const std::vector<CurveArg> curves = piece_cases();
+    const std::vector<bool> keeps{true, false, true, false, true, true, false};
+    for (const bool directions : {true, false}) {
+        for (std::size_t k = 0; k < curves.size(); ++k) {
+            const std::optional<CurveBeziers> p = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]), directions);
+            ASSERT_TRUE(p) << k;
+            for (std::size_t i = 0; i < p->size(); ++i) {
+                const BezierPiece q = p->bezier(i);
+                BezierPiece out = raised_bezier(q, 5);
+                out.lo = -7.0;
+                out.hi = 9.0;
+                p->bezier_into(i, out);
+                ASSERT_EQ(out.degree, q.degree) << k << " " << i;
+                ASSERT_EQ(bits(out.lo), bits(q.lo)) << k << " " << i;
+                ASSERT_EQ(bits(out.hi), bits(q.hi)) << k << " " << i;
+                for (std::size_t j = 0; j <= q.degree; ++j) {
+                    for (std::size_t c = 0; c < 4; ++c) ASSERT_EQ(bits(out.h[j][c]), bits(q.h[j][c])) << k << " " << i;
+                }
+                const BezierBounds* kept = p->bezier_bounds(i);
+                ASSERT_EQ(kept != nullptr, directions && keeps[k]) << k << " " << i;
+                if (kept == nullptr) continue;
+                ASSERT_EQ(bounds_bits(*kept), bounds_bits(BezierBounds::of(q))) << k << " " << i;
+                const std::optional<BoundingBox3D> coarse = p->coarse_box(i);
+                ASSERT_TRUE(coarse) << k << " " << i;
+                EXPECT_EQ(points_bits({coarse->min, coarse->max}), points_bits({kept->box.min, kept->box.max}))
+                    << k << " " << i;
+            }
+        }
+    }
+}
+
+// The crossings search's tree (corners, no leg directions) has the extrema
+// search's corners and boxes at every level, to the bit, and a curve without
+// weights leaves its leg directions out: polylines and cubics with corners at
+// knots and where the curve only changes speed, a large curve with a triple
+// knot, a rational curve, and the cases of piece_cases.
+TEST(CurveBeziersTest, CrossingsTreeHasTheExtremaTreesBoxesAndCorners) {
+    std::vector<Point3D> wave;
+    std::vector<double> flat(4, 0.0);
+    const std::size_t n = CurveBeziers::LARGE_SPANS + 40;
+    for (std::size_t i = 0; i < n; ++i) wave.push_back({static_cast<double>(i), std::sin(0.7 * i), -0.0});
+    for (std::size_t i = 1; i + 3 < n; ++i) flat.insert(flat.end(), i == n / 2 ? 3 : 1, static_cast<double>(i));
+    flat.resize(n + 4, static_cast<double>(n));
+    std::vector<CurveArg> curves = piece_cases();
+    curves.push_back(whole(bspline(1, {P(0, 0, 0), P(1, 1, 0), P(2, 0, 0), P(3, 0, 0)}, {0, 0, 0.3, 0.7, 1, 1})));
+    curves.push_back(whole(bspline(1, {P(0, 0, 0), P(1, 0, 0), P(3, 0, 0)}, {0, 0, 1, 2, 2})));
+    curves.push_back(
+        whole(bspline(3, {P(0, 0, 0), P(1, 1, 0), P(2, 2, 0), P(3, 0, 0), P(4, 1, 0), P(5, 0, 0), P(6, 1, 0)},
+                      {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1})));
+    curves.push_back(whole(bspline(3, wave, flat)));
+    for (std::size_t k = 0; k < curves.size(); ++k) {
+        const std::optional<CurveBeziers> extrema = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]), true);
+        const std::optional<CurveBeziers> crossings = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]), true,
+                                                                       false);
+        ASSERT_TRUE(extrema && crossings) << k;
+        std::vector<std::uint64_t> want;
+        std::vector<std::uint64_t> got;
+        for (const double c : extrema->corners()) want.push_back(bits(c));
+        for (const double c : crossings->corners()) got.push_back(bits(c));
+        EXPECT_EQ(got, want) << k;
+        ASSERT_EQ(crossings->levels().size(), extrema->levels().size()) << k;
+        const BSplineCurve3D* spline = curves[k].curve().get_if<BSplineCurve3D>();
+        const bool weightless = spline != nullptr && !spline->weights() &&
+                                !std::holds_alternative<TrimmedCurve3D>(curves[k].variant());
+        for (std::size_t level = 0; level < extrema->levels().size(); ++level) {
+            const std::vector<CurveBeziers::Node>& x = extrema->levels()[level];
+            const std::vector<CurveBeziers::Node>& y = crossings->levels()[level];
+            ASSERT_EQ(y.size(), x.size()) << k;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                ASSERT_EQ(points_bits({y[i].box.min, y[i].box.max}), points_bits({x[i].box.min, x[i].box.max}))
+                    << k << " " << level << " " << i;
+                if (weightless) {
+                    ASSERT_FALSE(y[i].legs) << k << " " << level << " " << i;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(CurveBeziers::of(curves.back(), ParamDomain::of(curves.back()), true, false)->corners(),
+              (std::vector<double>{static_cast<double>(n / 2)}));
 }
 
 // A curve above the span tree threshold is searched and evaluated without
