@@ -319,6 +319,11 @@ struct Member {
     std::size_t root = 0;
     bool grew = false;
     std::size_t position = 0;
+    // Its run's next member towards the run's root: the minima made one with
+    // it as one contact or one family of equal minima, not those on a slope
+    // of it; and whether the run lies on the slope of another family.
+    std::size_t run = 0;
+    bool drained = false;
 };
 
 // The kept minima, then the distinct extra ones that are new: an extra
@@ -409,6 +414,7 @@ struct MinimaFamilies {
         for (std::size_t k = 0; k < ms.size(); ++k) {
             Member& m = ms[k];
             m.root = k;
+            m.run = k;
             m.on_a = v.a.point(m.at.first_param);
             m.on_b = v.b.point(m.at.second_param);
             const CurveJet jb = v.b.jet(m.at.second_param);
@@ -426,6 +432,20 @@ struct MinimaFamilies {
     TAVRILON_FORCE_INLINE std::size_t find(std::size_t k) {
         while (members[k].root != k) k = members[k].root = members[members[k].root].root;
         return k;
+    }
+
+    TAVRILON_FORCE_INLINE std::size_t find_run(std::size_t k) {
+        while (members[k].run != k) k = members[k].run = members[members[k].run].run;
+        return k;
+    }
+
+    // The runs of members x and y made one: on a slope when either is.
+    void unite_runs(std::size_t x, std::size_t y) {
+        const std::size_t rx = find_run(x);
+        const std::size_t ry = find_run(y);
+        if (rx == ry) return;
+        members[ry].run = rx;
+        members[rx].drained = members[rx].drained || members[ry].drained;
     }
 
     // Distances equal within what the minimiser resolves at a minimum of
@@ -518,12 +538,13 @@ struct MinimaFamilies {
         return towards(members[y]) || (ry != y && towards(members[ry]));
     }
 
-    // Whether one of the pair lies on the slope of the other's valley. Only
-    // a minimum that stands for its run can be on a slope: one taken in by
-    // another says nothing of the run's lowest.
-    TAVRILON_FORCE_INLINE bool one_on_slope(const MemberPair& pair) const {
-        return (pair.rp == pair.x && slope_of_run(pair.x, pair.y, pair.rq)) ||
-               (pair.rq == pair.y && slope_of_run(pair.y, pair.x, pair.rp));
+    // The one of the pair that lies on the slope of the other's valley, if
+    // either does. Only a minimum that stands for its run can be on a slope:
+    // one taken in by another says nothing of the run's lowest.
+    TAVRILON_FORCE_INLINE std::optional<std::size_t> one_on_slope(const MemberPair& pair) const {
+        if (pair.rp == pair.x && slope_of_run(pair.x, pair.y, pair.rq)) return pair.x;
+        if (pair.rq == pair.y && slope_of_run(pair.y, pair.x, pair.rp)) return pair.y;
+        return std::nullopt;
     }
 
     // Whether two strict minima found beyond each other's reach stay two: a
@@ -635,9 +656,13 @@ struct MinimaFamilies {
     }
 
     // The families of members x and y made one when one lies on the slope of
-    // the other's valley, or when they are one contact or one family of
-    // equal minima. A run of minima with distinct parameters (not one minimum
-    // found twice) moves to its anchor below.
+    // the other's valley (its run then drains into the other's family), or
+    // when they are one contact or one family of equal minima. Two runs
+    // drained into separate families above confusion (a level stretch
+    // between two minima of one depth, its ends falling into either) make
+    // nothing one: within confusion a contact holds all it runs through. A
+    // run of minima with distinct parameters (not one minimum found twice)
+    // moves to its anchor below.
     void join(std::size_t x, std::size_t y) {
         const Member& p = members[x];
         const Member& q = members[y];
@@ -649,16 +674,21 @@ struct MinimaFamilies {
         const double rs = std::max(p.s_reach, q.s_reach);
         const double rt = std::max(p.t_reach, q.t_reach);
         const MemberPair pair{x, y, p, q, rp, rq, ds, dt, rs, rt, std::max(p.at.distance, q.at.distance)};
-        if (one_on_slope(pair)) {
+        if (const std::optional<std::size_t> sloped = one_on_slope(pair)) {
+            members[find_run(*sloped)].drained = true;
             unite(rp, rq, false);
             return;
         }
         if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
-        const bool strict = pair.top <= tol.confusion ? p.isolated && q.isolated : p.isolated || q.isolated;
+        const bool contact = pair.top <= tol.confusion;
+        if (!contact && members[find_run(x)].drained && members[find_run(y)].drained) return;
+        const bool strict = contact ? p.isolated && q.isolated : p.isolated || q.isolated;
         const bool twice = strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt);
         // A minimum found twice at other parameters is a family too: it may
         // be reported at its anchor (a seam, a base point) as well.
-        if (one_valley(pair, twice)) unite(rp, rq, !twice || !same(p.at, q.at));
+        if (!one_valley(pair, twice)) return;
+        unite_runs(x, y);
+        unite(rp, rq, !twice || !same(p.at, q.at));
     }
 
     // Each member joined with the NEIGHBOURS after it along the first curve,

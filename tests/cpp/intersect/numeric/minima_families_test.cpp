@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "curves/conversion.hpp"
@@ -167,6 +168,85 @@ INSTANTIATE_TEST_SUITE_P(ScaledAndMoved, RationalRunFamilyTest,
                          ::testing::Values(RunFamilyCase{0x1p-20, 0.0}, RunFamilyCase{1.0, 0.0},
                                            RunFamilyCase{0x1p26, 0.0}, RunFamilyCase{0x1p-20, 1e6},
                                            RunFamilyCase{1.0, 1e6}, RunFamilyCase{0x1p26, 1e6}));
+
+// A circle of radius 5 against a rim that runs round it at radius 6 across
+// the circle's seam (a rational arc over t in [2, 3], ±30°) and dips to 5.5
+// at corners on either side (t = 1 at −50°, t = 4 at 50°): two minima of
+// one depth, the level arc between them falling into both. Points of the
+// arc found on either side of the seam each lie on the slope of the dip on
+// their side; the arc's points across the seam are one level stretch, which
+// makes neither dip the other's. Both dips stay, at their own distance, in
+// both argument orders, kept or new, scaled and moved far from the origin
+// with the confusion alike.
+struct LevelSeamCase {
+    double k;
+    double off;
+};
+
+class LevelStretchAcrossSeamTest : public ::testing::TestWithParam<LevelSeamCase> {};
+
+TEST_P(LevelStretchAcrossSeamTest, BothDipsStay) {
+    const auto [k, off] = GetParam();
+    const auto polar = [&](double r, double deg) {
+        const double a = deg * kPi / 180.0;
+        return P(k * r * std::cos(a) + off, k * r * std::sin(a) + off, off);
+    };
+    const auto mid = [](Point3D x, Point3D y) { return P(0.5 * (x.x + y.x), 0.5 * (x.y + y.y), 0.5 * (x.z + y.z)); };
+    const double h = std::cos(kPi / 6.0);
+    const std::vector<Point3D> ends = {polar(7, -70), polar(5.5, -50), polar(6, -30),
+                                       polar(6, 30),  polar(5.5, 50),  polar(7, 70)};
+    std::vector<Point3D> poles = {ends[0]};
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+        poles.push_back(i == 2 ? P(k * 6.0 / h + off, off, off) : mid(ends[i], ends[i + 1]));
+        poles.push_back(ends[i + 1]);
+    }
+    std::vector<double> weights(poles.size(), 1.0);
+    weights[5] = h;
+    const CurveArg rim = whole(bspline(2, poles, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 5}, weights));
+    const CurveArg ring = whole(circle(P(off, off, off), V(0, 0, 1), 5.0 * k));
+    Tolerance tol;
+    tol.confusion *= k;
+    // The dips (strict minima at corners), then three points of the arc on
+    // either side of the seam.
+    const std::vector<double> at_rim = {1.0, 4.0, 2.1, 2.2, 2.3, 2.7, 2.8, 2.9};
+    for (const bool swap : {false, true}) {
+        const CurveArg& a = swap ? rim : ring;
+        const CurveArg& b = swap ? ring : rim;
+        std::vector<RefinedMinimum> found;
+        for (const double t : at_rim) {
+            const Point3D q = rim.eval_point(t);
+            double angle = std::atan2(q.y - off, q.x - off);
+            if (angle < 0.0) angle += kTwoPi;
+            const double s = swap ? t : angle;
+            const double u = swap ? angle : t;
+            found.push_back({{s, u, distance(a.eval_point(s), b.eval_point(u))}, t == 1.0 || t == 4.0});
+        }
+        std::stable_sort(found.begin(), found.end(), [](const RefinedMinimum& x, const RefinedMinimum& y) {
+            return x.extremum.distance < y.extremum.distance;
+        });
+        for (const bool kept : {true, false}) {
+            std::vector<CurveCurveExtremum> two = kept ? absorb_minima(a, ParamDomain::of(a), b, ParamDomain::of(b),
+                                                                       found, {}, P(off, off, off), tol)
+                                                       : absorb_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), {},
+                                                                       found, P(off, off, off), tol);
+            const std::string where = std::to_string(k) + " " + std::to_string(off) + (swap ? " rim first" : "") +
+                                      (kept ? " kept" : " new");
+            ASSERT_EQ(two.size(), 2u) << where;
+            std::vector<double> dips;
+            for (const CurveCurveExtremum& m : two) {
+                dips.push_back(swap ? m.first_param : m.second_param);
+                EXPECT_NEAR(m.distance, 0.5 * k, tol.confusion + 1e-12 * (k + off)) << where;
+            }
+            std::sort(dips.begin(), dips.end());
+            EXPECT_EQ(dips, (std::vector<double>{1.0, 4.0})) << where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaledAndMoved, LevelStretchAcrossSeamTest,
+                         ::testing::Values(LevelSeamCase{0x1p-20, 0.0}, LevelSeamCase{1.0, 0.0},
+                                           LevelSeamCase{0x1p26, 0.0}, LevelSeamCase{0x1p-10, 1e6},
+                                           LevelSeamCase{1.0, 1e6}, LevelSeamCase{0x1p26, 1e6}));
 
 }  // namespace
 }  // namespace tavrilon::itest
