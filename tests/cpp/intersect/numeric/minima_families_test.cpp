@@ -121,6 +121,12 @@ TEST(MinimaFamiliesTest, OneContactIsOneMinimum) {
     }
 }
 
+// A scale for the shapes of a test and an offset moving them from the origin.
+struct ScaleAndOffset {
+    double k;
+    double off;
+};
+
 // A family of equal minima along a straight run whose parameter runs unevenly
 // (a rational polyline, weights 2 and 1/2 at its ends), a line at distance
 // k alongside: its minima near one end and at the other are one family, the
@@ -128,12 +134,7 @@ TEST(MinimaFamiliesTest, OneContactIsOneMinimum) {
 // moves unevenly with the line's parameter, far from the straight parameter
 // way). Both argument orders, scaled and moved far from the origin with the
 // confusion alike.
-struct RunFamilyCase {
-    double k;
-    double off;
-};
-
-class RationalRunFamilyTest : public ::testing::TestWithParam<RunFamilyCase> {};
+class RationalRunFamilyTest : public ::testing::TestWithParam<ScaleAndOffset> {};
 
 TEST_P(RationalRunFamilyTest, OneFamilyAlongTheRun) {
     const auto [k, off] = GetParam();
@@ -165,9 +166,9 @@ TEST_P(RationalRunFamilyTest, OneFamilyAlongTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaledAndMoved, RationalRunFamilyTest,
-                         ::testing::Values(RunFamilyCase{0x1p-20, 0.0}, RunFamilyCase{1.0, 0.0},
-                                           RunFamilyCase{0x1p26, 0.0}, RunFamilyCase{0x1p-20, 1e6},
-                                           RunFamilyCase{1.0, 1e6}, RunFamilyCase{0x1p26, 1e6}));
+                         ::testing::Values(ScaleAndOffset{0x1p-20, 0.0}, ScaleAndOffset{1.0, 0.0},
+                                           ScaleAndOffset{0x1p26, 0.0}, ScaleAndOffset{0x1p-20, 1e6},
+                                           ScaleAndOffset{1.0, 1e6}, ScaleAndOffset{0x1p26, 1e6}));
 
 // A circle of radius 5 against a rim that runs round it at radius 6 across
 // the circle's seam (a rational arc over t in [2, 3], ±30°) and dips to 5.5
@@ -178,12 +179,7 @@ INSTANTIATE_TEST_SUITE_P(ScaledAndMoved, RationalRunFamilyTest,
 // makes neither dip the other's. Both dips stay, at their own distance, in
 // both argument orders, kept or new, scaled and moved far from the origin
 // with the confusion alike.
-struct LevelSeamCase {
-    double k;
-    double off;
-};
-
-class LevelStretchAcrossSeamTest : public ::testing::TestWithParam<LevelSeamCase> {};
+class LevelStretchAcrossSeamTest : public ::testing::TestWithParam<ScaleAndOffset> {};
 
 TEST_P(LevelStretchAcrossSeamTest, BothDipsStay) {
     const auto [k, off] = GetParam();
@@ -244,9 +240,9 @@ TEST_P(LevelStretchAcrossSeamTest, BothDipsStay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaledAndMoved, LevelStretchAcrossSeamTest,
-                         ::testing::Values(LevelSeamCase{0x1p-20, 0.0}, LevelSeamCase{1.0, 0.0},
-                                           LevelSeamCase{0x1p26, 0.0}, LevelSeamCase{0x1p-10, 1e6},
-                                           LevelSeamCase{1.0, 1e6}, LevelSeamCase{0x1p26, 1e6}));
+                         ::testing::Values(ScaleAndOffset{0x1p-20, 0.0}, ScaleAndOffset{1.0, 0.0},
+                                           ScaleAndOffset{0x1p26, 0.0}, ScaleAndOffset{0x1p-10, 1e6},
+                                           ScaleAndOffset{1.0, 1e6}, ScaleAndOffset{0x1p26, 1e6}));
 
 }  // namespace
 }  // namespace tavrilon::itest
