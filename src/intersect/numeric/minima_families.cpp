@@ -314,16 +314,16 @@ struct Member {
     Vector3D b1{};
     Vector3D b2{};
     // Its family's next member towards the root (MinimaFamilies), whether
-    // its family holds minima with distinct parameters, and its place in the
-    // order of the first parameter.
+    // its family holds minima with distinct parameters, whether its run (the
+    // minima made one with it as one contact or one family of equal minima,
+    // not those on a slope of it) lies on the slope of another family, the
+    // run's next member towards its root (in what the struct pads anyway),
+    // and its place in the order of the first parameter.
     std::size_t root = 0;
     bool grew = false;
-    std::size_t position = 0;
-    // Its run's next member towards the run's root: the minima made one with
-    // it as one contact or one family of equal minima, not those on a slope
-    // of it; and whether the run lies on the slope of another family.
-    std::size_t run = 0;
     bool drained = false;
+    std::uint32_t run = 0;
+    std::size_t position = 0;
 };
 
 // The kept minima, then the distinct extra ones that are new: an extra
@@ -414,7 +414,7 @@ struct MinimaFamilies {
         for (std::size_t k = 0; k < ms.size(); ++k) {
             Member& m = ms[k];
             m.root = k;
-            m.run = k;
+            m.run = static_cast<std::uint32_t>(k);
             m.on_a = v.a.point(m.at.first_param);
             m.on_b = v.b.point(m.at.second_param);
             const CurveJet jb = v.b.jet(m.at.second_param);
@@ -444,7 +444,7 @@ struct MinimaFamilies {
         const std::size_t rx = find_run(x);
         const std::size_t ry = find_run(y);
         if (rx == ry) return;
-        members[ry].run = rx;
+        members[ry].run = static_cast<std::uint32_t>(rx);
         members[rx].drained = members[rx].drained || members[ry].drained;
     }
 
