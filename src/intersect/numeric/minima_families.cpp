@@ -434,6 +434,7 @@ struct MinimaFamilies {
         return k;
     }
 
+    // The root of member k's run (as find does for its family).
     TAVRILON_FORCE_INLINE std::size_t find_run(std::size_t k) {
         while (members[k].run != k) k = members[k].run = members[members[k].run].run;
         return k;
