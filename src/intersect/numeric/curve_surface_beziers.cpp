@@ -947,13 +947,13 @@ private:
             piece, patch_, c_.confusion, 0.5 * (rect.u_start + rect.u_end), 0.5 * (rect.v_start + rect.v_end));
         if (!l) return false;
         const bool level = l->largest_gap - l->least_gap <= rounding_of(pb.box.largest_magnitude(), l->largest_gap);
-        stretches_.push_back(
-            {piece.lo, piece.hi, l->u_lo, l->v_lo, l->u_hi, l->v_hi, level, l->t_least, l->u_least, l->v_least});
+        stretches_.push_back(l->stretch);
+        stretches_.back().level = level;
         if (level) return true;
         // A crossing is reported where Newton meets it; a touch at its
         // nearest point.
         if (meeting_.newton_inside(piece, rect, pb.diagonal() + nb.diagonal)) return true;
-        const std::array<double, 4> m = on_patch.nearest(piece, patch_, l->u_least, l->v_least);
+        const std::array<double, 4> m = on_patch.nearest(piece, patch_, l->stretch.u_in, l->stretch.v_in);
         if (m[3] <= c_.confusion) out_.push_back({m[1], m[2], m[0], c_.curve.curve().eval_point(m[0])});
         return true;
     }
