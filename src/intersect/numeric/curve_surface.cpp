@@ -84,12 +84,7 @@ public:
 
     // The parameter to report, or NaN when t lies outside the range.
     double admit(double t) const noexcept {
-        if (domain_.is_periodic()) {
-            // A parameter just below the start wraps onto the period's end by
-            // rounding: that is the start.
-            const double w = domain_.wrap(t);
-            return w >= domain_.start() + domain_.period() ? domain_.start() : w;
-        }
+        if (domain_.is_periodic()) return in_period(domain_, t);
         if (!(t >= lo_ && t <= hi_)) return std::nan("");
         return t;
     }

@@ -41,13 +41,6 @@ constexpr double PARAMETER_RATIO = 0x1p8;
 constexpr double POLISH_TOLERANCE = 0x1p-40;
 constexpr std::uint32_t POLISH_ITERATIONS = 8;
 
-// How far the surface is from p where its projection puts the foot (q).
-template <class S>
-double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
-    q = surface.project_point(p, tol);
-    return distance_in_unit(p, surface.eval_point(q.u, q.v), unit);
-}
-
 BoundingBox3D scaled(const BoundingBox3D& box, double unit) noexcept {
     if (unit == 1.0) return box;
     return {{box.min.x * unit, box.min.y * unit, box.min.z * unit},
@@ -684,10 +677,10 @@ private:
         if (!(gap > HIT_RESOLUTION * c_.tol.confusion)) return;
         const std::array<double, 3> r = descended<RESCALED>(x, lo, step);
         if (!inside(r[0], r[1], r[2], piece, v)) return;
-        const Point3D p1 = c_.curve.curve().eval_point(r[0]);
-        const double g1 = distance_in_unit(p1, c_.surface.eval_point(r[1], r[2]), c_.unit);
+        const CurveSurfaceHit h1{r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
+        const double g1 = hit_gap(c_.surface, h1, c_.unit);
         if (!(g1 < gap)) return;
-        hit = {r[1], r[2], r[0], p1};
+        hit = h1;
         gap = g1;
     }
 
@@ -748,7 +741,7 @@ private:
         const double t = in ? t0 : std::clamp(t0, piece.lo, piece.hi);
         CurveSurfaceHit hit{in ? u0 : std::clamp(u0, v.u_start, v.u_end), in ? w0 : std::clamp(w0, v.v_start, v.v_end),
                             t, c_.curve.curve().eval_point(t)};
-        double gap = distance_in_unit(hit.point, c_.surface.eval_point(hit.u, hit.v), c_.unit);
+        double gap = hit_gap(c_.surface, hit, c_.unit);
         // From a point clamped onto an end or edge too: the meeting point
         // may lie just inside. Newton's last step, a share of a small pair's
         // size, may stop short of confusion: polished first.
@@ -784,9 +777,8 @@ private:
             return x;
         }
         const std::array<double, 3> r = descended<false>({t, q.u, q.v}, 0.0, 1.0);
-        const Point3D p1 = c_.curve.curve().eval_point(r[0]);
-        x.met = {r[1], r[2], r[0], p1};
-        x.met_gap = distance_in_unit(p1, c_.surface.eval_point(r[1], r[2]), c_.unit);
+        x.met = {r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
+        x.met_gap = hit_gap(c_.surface, x.met, c_.unit);
         return x;
     }
 
@@ -1014,42 +1006,6 @@ private:
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
 };
-
-}  // namespace
-
-namespace {
-
-// The surface's normal direction (not unit) at a hit: on a plane, a sphere, a
-// cylinder or a torus from the hit's point (within confusion of the surface),
-// without the parametrisation's trigonometry; else from the partial
-// derivatives at the hit's parameters.
-Vector3D normal_at(const Surface& surface, const CurveSurfaceHit& h) {
-    const Point3D p = h.point;
-    if (const Plane* s = surface.get_if<Plane>()) return s->frame().z_direction;
-    if (const Sphere* s = surface.get_if<Sphere>()) return p - s->center();
-    const auto off_axis = [&](const Frame3D& f) {
-        const Vector3D w = p - f.origin;
-        return w - dot(w, f.z_direction) * f.z_direction;
-    };
-    if (const Cylinder* s = surface.get_if<Cylinder>()) return off_axis(s->frame());
-    if (const Torus* s = surface.get_if<Torus>()) {
-        const Vector3D radial = off_axis(s->frame());
-        const double r = magnitude(radial);
-        return (p - s->frame().origin) - (s->major_radius() / r) * radial;
-    }
-    const SurfaceD1 d = surface.eval_d1(h.u, h.v);
-    return cross(d.su, d.sv);
-}
-
-}  // namespace
-
-double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
-    const Vector3D normal = normal_at(surface, h);
-    const Vector3D tangent = curve.point_tangent(h.t).first;
-    return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
-}
-
-namespace {
 
 // The hits of the curve's pieces with the surface: the sign changes of the
 // implicit polynomial of an analytic surface, confirmed by projection, or

@@ -40,9 +40,6 @@ namespace tavrilon {
 // towards the meeting point; nearer, it is resolved as far as the search goes.
 inline constexpr double HIT_RESOLUTION = 0x1p-20;
 
-// The sine of the angle between the curve and the surface at a hit.
-double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h);
-
 // What the searches found, with the unit (a power of two fitted to the
 // curve's coordinates) and the curve's size in it, for one_per_contact.
 struct BezierContacts {

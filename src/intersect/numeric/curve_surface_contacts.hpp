@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "curves/curve_arg.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_surface.hpp"
+#include "intersect/numeric/param_domain.hpp"
 #include "surfaces/surface.hpp"
 #include "values/tolerance.hpp"
 
@@ -58,6 +60,28 @@ double length_unit(double largest) noexcept;
 // The distance between two points, measured in the unit: neither its square
 // overflows for huge coordinates nor vanishes for tiny ones.
 inline double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
+
+// How far a hit's point lies from the surface's point at its parameters, in
+// the unit's measure.
+template <class S>
+double hit_gap(const S& surface, const CurveSurfaceHit& h, double unit) {
+    return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
+}
+
+// How far the surface is from p where its projection puts the foot (q).
+template <class S>
+double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
+    q = surface.project_point(p, tol);
+    return distance_in_unit(p, surface.eval_point(q.u, q.v), unit);
+}
+
+// The sine of the angle between the curve and the surface at a hit.
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h);
+
+// A closed curve's parameter reduced into its period [start, start + period):
+// one just below the start wraps onto the period's end by rounding, and is
+// the start.
+double in_period(const ParamDomain& domain, double t) noexcept;
 
 // One hit per contact, ascending by curve parameter (a closed curve's inside
 // its period). Lengths are compared in `unit`, a power of two fitted to the
