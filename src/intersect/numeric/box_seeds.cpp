@@ -43,6 +43,12 @@ struct Samples {
     Samples() noexcept {}  // leaves the arrays unset
     std::span<const double> param_span() const noexcept { return std::span(params).first(size); }
     Point3D point(std::size_t i) const noexcept { return {x[i], y[i], z[i]}; }
+    // The largest coordinate of the points, which their distances round against.
+    double reach() const noexcept {
+        double r = 0.0;
+        for (std::size_t i = 0; i < size; ++i) r = std::max(r, reach_of(point(i)));
+        return r;
+    }
 };
 
 bool unbounded(const ParamDomain& domain) noexcept {
@@ -122,8 +128,7 @@ InlineList<std::size_t, GRID_MINIMA_LIMIT> profile_minima(std::span<const double
     }
     InlineList<std::size_t, GRID_MINIMA_LIMIT> along = minima;
     std::sort(along.begin(), along.end());
-    double reach = 0.0;
-    for (std::size_t i = 0; i < profile.size; ++i) reach = std::max(reach, reach_of(profile.point(i)));
+    const double reach = profile.reach();
     // Whether minimum i lies on the run of the one before it along the profile.
     std::array<bool, SAMPLE_CAPACITY> on_run{};
     std::size_t first = along.empty() ? 0 : along.begin()[0];
@@ -197,10 +202,7 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         const Point3D q = e.point(t);
         return distance(line.point_at(foot(q)), q);
     };
-    double reach = 0.0;
-    if (fallbacks != nullptr) {
-        for (std::size_t i = 0; i < n; ++i) reach = std::max(reach, reach_of(profile.point(i)));
-    }
+    const double reach = fallbacks != nullptr ? profile.reach() : 0.0;
     // A dip beyond confusion whose neighbouring samples both lie above it by
     // more than rounding: its lowest point leads to its minimum.
     const auto isolated = [&](std::size_t i) {
@@ -244,11 +246,6 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
 }
 
 }  // namespace
-
-std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                const ParamDomain& domain_b, double confusion) {
-    return box_seeds(a, domain_a, Straight::of(a, domain_a), b, domain_b, Straight::of(b, domain_b), confusion);
-}
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
                                 const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
