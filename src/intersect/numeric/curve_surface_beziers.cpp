@@ -579,6 +579,16 @@ bool inside(double t, double u, double w, const BezierPiece& piece, const Parame
            w >= r.v_start - sv && w <= r.v_end + sv;
 }
 
+// The curve's parameter t as Newton's method takes it: x with t = lo + x·step
+// (RESCALED), else t itself.
+template <bool RESCALED>
+struct CurveScale {
+    double lo = 0.0;
+    double step = 1.0;
+    double t(double x) const noexcept { return RESCALED ? lo + x * step : x; }
+    double x(double t) const noexcept { return RESCALED ? (t - lo) / step : t; }
+};
+
 // Where the curve meets the surface in a pair of a curve piece and a net:
 // Newton's method on C(t) = S(u, v) from the pair's middle, or the touch
 // nearest the middle of a pair halved no further. Hits go to `out`.
@@ -603,9 +613,9 @@ public:
         const double wn = std::max(v.u_end - v.u_start, v.v_end - v.v_start);
         if (wt > PARAMETER_RATIO * wn || wn > PARAMETER_RATIO * wt) {
             const double step = wt > 0.0 && wn > 0.0 ? std::ldexp(1.0, std::ilogb(wt) - std::ilogb(wn)) : 1.0;
-            return newton_from<true>(piece, v, size, piece.lo, step);
+            return newton_from(piece, v, size, CurveScale<true>{piece.lo, step});
         }
-        return newton_from<false>(piece, v, size, 0.0, 1.0);
+        return newton_from(piece, v, size, CurveScale<false>{});
     }
 
     // Where the curve may touch the surface in a pair halved no further: from
@@ -628,20 +638,19 @@ public:
 
 private:
     // `solve` (Newton's method) on C(t) = S(u, v) in the unit from `start`,
-    // the curve's parameter at lo + x·step (RESCALED) or x.
+    // the curve's parameter scaled by `cs`.
     template <bool RESCALED, class Solve>
-    auto meet(std::array<double, 3> start, double lo, double step, Solve&& solve) {
+    auto meet(std::array<double, 3> start, CurveScale<RESCALED> cs, Solve&& solve) {
         const double unit = c_.unit;
-        const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
         const auto residual = [&](double x, double u, double w) {
-            const Point3D c = c_.curve.point(curve_at(x));
+            const Point3D c = c_.curve.point(cs.t(x));
             const Point3D s = c_.surface.eval_point(u, w);
             return std::array<double, 3>{(c.x - s.x) * unit, (c.y - s.y) * unit, (c.z - s.z) * unit};
         };
         const auto jacobian = [&](double x, double u, double w) {
-            const CurveJet cj = c_.curve.point_tangent(curve_at(x));
+            const CurveJet cj = c_.curve.point_tangent(cs.t(x));
             const SurfaceD1 sd = c_.surface.eval_d1(u, w);
-            const Vector3D c = (RESCALED ? unit * step : unit) * cj.first;
+            const Vector3D c = (RESCALED ? unit * cs.step : unit) * cj.first;
             const Vector3D su = unit * sd.su;
             const Vector3D sv = unit * sd.sv;
             return std::array<std::array<double, 3>, 3>{
@@ -652,18 +661,18 @@ private:
 
     // Where Newton's full steps take the two from x, in x's parameters.
     template <bool RESCALED>
-    std::array<double, 3> descend(std::array<double, 3> x, double lo, double step) {
-        return meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
+    std::array<double, 3> descend(std::array<double, 3> x, CurveScale<RESCALED> cs) {
+        return meet(x, cs, [](auto& f, auto& j, std::array<double, 3> s) {
             return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
         });
     }
 
     // (t, u, w) where Newton's full steps take the two from x (the curve's
-    // parameter at lo + x·step when RESCALED, else x).
+    // parameter scaled by `cs`).
     template <bool RESCALED>
-    std::array<double, 3> descended(std::array<double, 3> x, double lo, double step) {
-        const std::array<double, 3> r = descend<RESCALED>(x, lo, step);
-        return {RESCALED ? lo + r[0] * step : r[0], r[1], r[2]};
+    std::array<double, 3> descended(std::array<double, 3> x, CurveScale<RESCALED> cs) {
+        const std::array<double, 3> r = descend(x, cs);
+        return {cs.t(r[0]), r[1], r[2]};
     }
 
     // A hit within confusion at (t, u, w) taken on to where the curve meets
@@ -672,10 +681,10 @@ private:
     // Kept only where Newton lands inside the pair and nearer the surface;
     // a hit already on the surface within a small share of confusion stays.
     template <bool RESCALED>
-    void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const ParameterRect& v,
+    void polish(std::array<double, 3> x, CurveScale<RESCALED> cs, const BezierPiece& piece, const ParameterRect& v,
                 CurveSurfaceHit& hit, double& gap) {
         if (!(gap > HIT_RESOLUTION * c_.tol.confusion)) return;
-        const std::array<double, 3> r = descended<RESCALED>(x, lo, step);
+        const std::array<double, 3> r = descended(x, cs);
         if (!inside(r[0], r[1], r[2], piece, v)) return;
         const CurveSurfaceHit h1{r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
         const double g1 = hit_gap(c_.surface, h1, c_.unit);
@@ -696,18 +705,16 @@ private:
         return moved <= HIT_RESOLUTION * c_.tol.confusion;
     }
 
-    // newton_inside with the curve's parameter at lo + x·step (RESCALED) or x.
+    // newton_inside with the curve's parameter scaled by `cs`.
     template <bool RESCALED>
-    bool newton_from(const BezierPiece& piece, const ParameterRect& v, double size, double lo, double step) {
-        const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
+    bool newton_from(const BezierPiece& piece, const ParameterRect& v, double size, CurveScale<RESCALED> cs) {
         const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
-        const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u_start + 0.5 * (v.u_end - v.u_start),
+        const std::array<double, 3> start{cs.x(mid), v.u_start + 0.5 * (v.u_end - v.u_start),
                                           v.v_start + 0.5 * (v.v_end - v.v_start)};
         const double tol = c_.confusion / size;
-        std::optional<std::array<double, 3>> r = meet<RESCALED>(
-            start, lo, step, [tol](auto& f, auto& j, std::array<double, 3> s) {
-                return newton_3d(f, j, s, tol, NEWTON_ITERATIONS, PivotTest::scaled_columns);
-            });
+        std::optional<std::array<double, 3>> r = meet(start, cs, [tol](auto& f, auto& j, std::array<double, 3> s) {
+            return newton_3d(f, j, s, tol, NEWTON_ITERATIONS, PivotTest::scaled_columns);
+        });
         if (!r) return false;
         // Newton's last step is a share of the pair's size: one that stops
         // just past a side of a small pair, by no more than a few such steps,
@@ -717,12 +724,12 @@ private:
         const auto past_by_at_most = [&](double x, double from, double to, double slack) {
             return x >= from - slack && x <= to + slack;
         };
-        const bool just_past = past_by_at_most(curve_at((*r)[0]), piece.lo, piece.hi,
-                                               RESCALED ? last * std::abs(step) : last) &&
+        const bool just_past = past_by_at_most(cs.t((*r)[0]), piece.lo, piece.hi,
+                                               RESCALED ? last * std::abs(cs.step) : last) &&
                                past_by_at_most((*r)[1], v.u_start, v.u_end, last) &&
                                past_by_at_most((*r)[2], v.v_start, v.v_end, last);
-        if (just_past && !inside(curve_at((*r)[0]), (*r)[1], (*r)[2], piece, v)) r = descend<RESCALED>(*r, lo, step);
-        const double t0 = curve_at((*r)[0]);
+        if (just_past && !inside(cs.t((*r)[0]), (*r)[1], (*r)[2], piece, v)) r = descend(*r, cs);
+        const double t0 = cs.t((*r)[0]);
         const double u0 = (*r)[1];
         const double w0 = (*r)[2];
         bool in = inside(t0, u0, w0, piece, v);
@@ -745,9 +752,8 @@ private:
         // From a point clamped onto an end or edge too: the meeting point
         // may lie just inside. Newton's last step, a share of a small pair's
         // size, may stop short of confusion: polished first.
-        const std::array<double, 3> from = in ? *r
-                                              : std::array<double, 3>{RESCALED ? (t - lo) / step : t, hit.u, hit.v};
-        polish<RESCALED>(from, lo, step, piece, v, hit, gap);
+        const std::array<double, 3> from = in ? *r : std::array<double, 3>{cs.x(t), hit.u, hit.v};
+        polish(from, cs, piece, v, hit, gap);
         if (!(gap <= c_.tol.confusion)) return false;
         out_.push_back(hit);
         return true;
@@ -776,7 +782,7 @@ private:
         if (!(x.gap <= piece_diagonal / c_.unit + c_.tol.confusion) || !(x.gap > HIT_RESOLUTION * c_.tol.confusion)) {
             return x;
         }
-        const std::array<double, 3> r = descended<false>({t, q.u, q.v}, 0.0, 1.0);
+        const std::array<double, 3> r = descended({t, q.u, q.v}, CurveScale<false>{});
         x.met = {r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
         x.met_gap = hit_gap(c_.surface, x.met, c_.unit);
         return x;
