@@ -101,15 +101,16 @@ void squared_distances(Point3D p, const Samples& q, double* out) noexcept {
     }
 }
 
-// Seeds pairing one end of a curve with the local minima of its distance to
-// the samples of the other.
-template <class MakeSeed>
-void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std::span<double> squares,
-               std::vector<SeedPair>& seeds, MakeSeed make_seed) {
+// Seeds pairing the end of a curve at `end` (its point `end_point`; on the
+// first curve of the pair when `first`) with the local minima of its distance
+// to the samples of the other.
+void end_seeds(double end, Point3D end_point, bool first, const Samples& other, bool other_periodic,
+               std::span<double> squares, std::vector<SeedPair>& seeds) {
     squared_distances(end_point, other, squares.data());
     for (const GridCell& cell :
          grid_minima_of_squares(squares.first(other.size), other.size, 1, other_periodic, false)) {
-        seeds.push_back(make_seed(other.params[cell.row]));
+        const double t = other.params[cell.row];
+        seeds.push_back(first ? SeedPair{end, t} : SeedPair{t, end});
     }
 }
 
@@ -293,23 +294,17 @@ std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, 
         seeds.push_back({coarse_a.params[cell.row], coarse_b.params[cell.col]});
     }
 
-    const InlineList<double, 2> ends_a = domain_a.finite_ends();
-    const InlineList<double, 2> ends_b = domain_b.finite_ends();
     Samples& fine = coarse_a;  // the coarse samples are done with
-    if (!ends_a.empty()) {
-        sample(eb, domain_b, FINE, scale, fine);
-        for (double e : ends_a) {
-            end_seeds(a.eval_point(e), fine, domain_b.is_periodic(), squares, seeds,
-                      [e](double t) { return SeedPair{e, t}; });
-        }
-    }
-    if (!ends_b.empty()) {
-        sample(ea, domain_a, FINE, scale, fine);
-        for (double e : ends_b) {
-            end_seeds(b.eval_point(e), fine, domain_a.is_periodic(), squares, seeds,
-                      [e](double s) { return SeedPair{s, e}; });
-        }
-    }
+    // Each finite end of one curve against fine samples of the other.
+    const auto ends_against = [&](const CurveArg& c, const ParamDomain& d, const CurveEvaluator& other,
+                                  const ParamDomain& other_domain, bool first) {
+        const InlineList<double, 2> ends = d.finite_ends();
+        if (ends.empty()) return;
+        sample(other, other_domain, FINE, scale, fine);
+        for (double e : ends) end_seeds(e, c.eval_point(e), first, fine, other_domain.is_periodic(), squares, seeds);
+    };
+    ends_against(a, domain_a, eb, domain_b, true);
+    ends_against(b, domain_b, ea, domain_a, false);
     return seeds;
 }
 

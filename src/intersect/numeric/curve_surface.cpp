@@ -172,12 +172,9 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
     // cannot lose an isolated crossing; any other curve takes it on its
     // image, where touching candidates of neighbouring arcs come back as one
     // per contact run. Only a curve without an image is sampled.
-    if (std::optional<BezierContacts> found = bezier_curve_surface(curve, surface, tol)) {
-        return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
-    }
-    if (std::optional<BezierContacts> found = image_curve_surface(curve, surface, tol)) {
-        return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
-    }
+    std::optional<BezierContacts> found = bezier_curve_surface(curve, surface, tol);
+    if (!found) found = image_curve_surface(curve, surface, tol);
+    if (found) return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
     const double confusion = tol.confusion;
     const double radius = std::sqrt(confusion);
     auto [lo, hi] = curve.bounds();
