@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -365,24 +366,14 @@ std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol
     return f;
 }
 
-// Candidate curve parameters and whether each is a simple root.
-struct Candidate {
-    double t;
-    bool simple;
-};
-
-// A stretch of a piece proven to lie within confusion of the surface, and
-// whether the surface's function stays level along it.
-struct ImplicitStretch {
-    double lo;
-    double hi;
-    bool level;
-};
-
+// The curve parameters where a piece may cross or touch the surface go to
+// `out`; the stretches of pieces proven to lie within confusion of it, with
+// whether the surface's function stays level along each, to `stretches`
+// (their feet left to the caller).
 class ImplicitSearch {
 public:
-    ImplicitSearch(const Implicit& f, const CurveEvaluator& curve, std::vector<Candidate>& out,
-                   std::vector<ImplicitStretch>& stretches)
+    ImplicitSearch(const Implicit& f, const CurveEvaluator& curve, std::vector<double>& out,
+                   std::vector<LyingStretch>& stretches)
         : f_(f), curve_(curve), out_(out), stretches_(stretches) {}
 
     void bezier(const BezierPiece& p) {
@@ -431,7 +422,7 @@ private:
             most = std::max(most, g.c[i] / wk.c[i]);
         }
         const bool level = most - least <= level_;
-        stretches_.push_back({lo, hi, level});
+        stretches_.push_back({lo, hi, 0.0, 0.0, 0.0, 0.0, level});
         proven = true;
         return level;
     }
@@ -488,11 +479,11 @@ private:
         const double fb = phi(b);
         if (!(fa * fb <= 0.0)) return false;
         if (fa == 0.0) {
-            out_.push_back({a, true});
+            out_.push_back(a);
             return true;
         }
         if (fb == 0.0) {
-            out_.push_back({b, true});
+            out_.push_back(b);
             return true;
         }
         double t = a + 0.5 * (b - a);
@@ -517,7 +508,7 @@ private:
             t = next;
             if (step <= 1e-16 * (std::abs(t) + 1.0)) break;
         }
-        out_.push_back({t, true});
+        out_.push_back(t);
         return true;
     }
 
@@ -538,13 +529,13 @@ private:
                        .x;
         if (gap(lo) < gap(t)) t = lo;
         if (gap(hi) < gap(t)) t = hi;
-        out_.push_back({t, false});
+        out_.push_back(t);
     }
 
     const Implicit& f_;
     const CurveEvaluator& curve_;
-    std::vector<Candidate>& out_;
-    std::vector<ImplicitStretch>& stretches_;
+    std::vector<double>& out_;
+    std::vector<LyingStretch>& stretches_;
     double band_ = 0.0;
     double inner_ = 0.0;
     double level_ = 0.0;
@@ -1021,23 +1012,22 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
                                        const CurveBeziers& pieces, const CurveEvaluator& eval,
                                        const BoundingBox3D& curve_box, double unit, FoundContacts& found) {
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
-        std::vector<Candidate> candidates;
-        std::vector<ImplicitStretch> stretches;
-        ImplicitSearch search(*f, eval, candidates, stretches);
+        std::vector<double> candidates;
+        ImplicitSearch search(*f, eval, candidates, found.stretches);
         BezierPiece piece;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             pieces.bezier_into(i, piece);
             search.bezier(piece);
         }
-        for (const Candidate& c : candidates) {
-            const Point3D p = curve.eval_point(c.t);
+        for (const double t : candidates) {
+            const Point3D p = curve.eval_point(t);
             SurfaceProjection q;
-            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) found.hits.push_back({q.u, q.v, c.t, p});
+            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) found.hits.push_back({q.u, q.v, t, p});
         }
-        for (const ImplicitStretch& s : stretches) {
-            const SurfaceProjection a = surface.project_point(curve.eval_point(s.lo), tol);
-            const SurfaceProjection b = surface.project_point(curve.eval_point(s.hi), tol);
-            found.stretches.push_back({s.lo, s.hi, a.u, a.v, b.u, b.v, s.level});
+        for (LyingStretch& s : found.stretches) {
+            const SurfaceProjection a = surface.project_point(curve.eval_point(s.t_lo), tol);
+            const SurfaceProjection b = surface.project_point(curve.eval_point(s.t_hi), tol);
+            std::tie(s.u_lo, s.v_lo, s.u_hi, s.v_hi) = std::tie(a.u, a.v, b.u, b.v);
         }
         return true;
     }
