@@ -1040,8 +1040,7 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
 
 }  // namespace
 
-std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface,
-                                                   const Tolerance& tol) {
+std::optional<FoundContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
     // Neither search reads the leg directions of the tree or the corners.
     const std::optional<CurveBeziers> pieces = CurveBeziers::of(curve, domain, false);
@@ -1051,8 +1050,8 @@ std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const 
     // Hits lie on the curve: distances between them are measured in a unit
     // fitted to its coordinates.
     const double unit = length_unit(curve_box.largest_magnitude());
-    BezierContacts out;
-    if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, out.found)) return std::nullopt;
+    FoundContacts out;
+    if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, out)) return std::nullopt;
     out.unit = unit;
     out.diagonal = magnitude(scaled(curve_box, unit).diagonal());
     return out;

@@ -225,9 +225,9 @@ double length_unit(double largest) noexcept {
 }
 
 std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface, FoundContacts found,
-                                             const Tolerance& tol, double unit, double diagonal) {
+                                             const Tolerance& tol) {
     std::vector<LyingStretch> stretches = merged(std::move(found.stretches));
-    Contacts contacts(curve, surface, tol, unit, diagonal, stretches);
+    Contacts contacts(curve, surface, tol, found.unit, found.diagonal, stretches);
     const ParamDomain& domain = contacts.domain();
     std::vector<Member> members = members_of(curve, domain, found, stretches);
     const std::size_t n = members.size();

@@ -45,10 +45,13 @@ struct LyingStretch {
     double v_in = 0.0;
 };
 
-// What a search found: hits, and stretches proven to lie on the surface.
+// What a search found: hits, and stretches proven to lie on the surface; with
+// the unit it measured lengths in (length_unit) and the curve's size in it.
 struct FoundContacts {
     std::vector<CurveSurfaceHit> hits;
     std::vector<LyingStretch> stretches;
+    double unit = 1.0;
+    double diagonal = 0.0;
 };
 
 // The power of two the searches measure lengths in: 1 while `largest` (the
@@ -84,9 +87,8 @@ double hit_sine(const CurveEvaluator& curve, const Surface& surface, const Curve
 double in_period(const ParamDomain& domain, double t) noexcept;
 
 // One hit per contact, ascending by curve parameter (a closed curve's inside
-// its period). Lengths are compared in `unit`, a power of two fitted to the
-// curve's coordinates, and the curve's size is `diagonal` in that unit.
+// its period), lengths compared in the unit the search measured them in.
 std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface, FoundContacts found,
-                                             const Tolerance& tol, double unit, double diagonal);
+                                             const Tolerance& tol);
 
 }  // namespace tavrilon
