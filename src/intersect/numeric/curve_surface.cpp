@@ -242,15 +242,11 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
 
 }  // namespace
 
-std::vector<CurveSurfaceHit> curve_surface_hit_list(const CurveArg& curve, const Surface& surface,
-                                                    const Tolerance& tol) {
+CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {
+    const Tolerance tol = search_tolerance(curve, surface, given);
     std::vector<CurveSurfaceHit> hits = anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
     report_parameters(surface, hits, tol);
-    return hits;
-}
-
-CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {
-    return CurveSurfaceHits(curve_surface_hit_list(curve, surface, search_tolerance(curve, surface, given)));
+    return CurveSurfaceHits(std::move(hits));
 }
 
 }  // namespace tavrilon
