@@ -13,7 +13,6 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/scaled_bernstein.hpp"
-#include "intersect/numeric/surface_poles.hpp"
 #include "math/golden_section.hpp"
 #include "math/newton_3d.hpp"
 #include "math/stationary_slack.hpp"
@@ -650,20 +649,13 @@ private:
         return solve(residual, jacobian, start);
     }
 
-    // Where Newton's full steps take the two from x, in x's parameters.
+    // Where Newton's full steps take the two from x, the curve's parameter
+    // scaled by `cs`.
     template <bool RESCALED>
     std::array<double, 3> descend(std::array<double, 3> x, CurveScale<RESCALED> cs) {
         return meet(x, cs, [](auto& f, auto& j, std::array<double, 3> s) {
             return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
         });
-    }
-
-    // (t, u, w) where Newton's full steps take the two from x (the curve's
-    // parameter scaled by `cs`).
-    template <bool RESCALED>
-    std::array<double, 3> descended(std::array<double, 3> x, CurveScale<RESCALED> cs) {
-        const std::array<double, 3> r = descend(x, cs);
-        return {cs.t(r[0]), r[1], r[2]};
     }
 
     // A hit within confusion at (t, u, w) taken on to where the curve meets
@@ -675,7 +667,8 @@ private:
     void polish(std::array<double, 3> x, CurveScale<RESCALED> cs, const BezierPiece& piece, const ParameterRect& v,
                 CurveSurfaceHit& hit, double& gap) {
         if (!(gap > HIT_RESOLUTION * c_.tol.confusion)) return;
-        const std::array<double, 3> r = descended(x, cs);
+        std::array<double, 3> r = descend(x, cs);
+        r[0] = cs.t(r[0]);
         if (!inside(r[0], r[1], r[2], piece, v)) return;
         const CurveSurfaceHit h1{r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
         const double g1 = hit_gap(c_.surface, h1, c_.unit);
@@ -773,7 +766,7 @@ private:
         if (!(x.gap <= piece_diagonal / c_.unit + c_.tol.confusion) || !(x.gap > HIT_RESOLUTION * c_.tol.confusion)) {
             return x;
         }
-        const std::array<double, 3> r = descended({t, q.u, q.v}, CurveScale<false>{});
+        const std::array<double, 3> r = descend({t, q.u, q.v}, CurveScale<false>{});
         x.met = {r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
         x.met_gap = hit_gap(c_.surface, x.met, c_.unit);
         return x;
@@ -797,6 +790,89 @@ std::array<ParameterRect, 2> halves(const ParameterRect& r, bool along_u) noexce
     return {{{r.u_start, r.u_end, r.v_start, vm}, {r.u_start, r.u_end, vm, r.v_end}}};
 }
 
+// The poles of the patches the search has met: a side of a patch collapsed
+// to one point (a sphere's pole, a cone's apex, the centre of a torus whose
+// radii are equal). The parametrisation is singular there: no pair holding
+// one is ever proven to meet the curve once, and Newton's system loses its
+// rank at the point. The curve meets the surface there wherever it passes
+// within confusion of the point: at each local minimum of its distance to it,
+// at the pole's parameters (the collapsed direction at its start).
+class PatchPoles {
+public:
+    explicit PatchPoles(const PatchContext& c) noexcept : c_(c) {}
+
+    // Each side of a patch net (its control points, rows × cols, over `rect`)
+    // whose points lie within confusion of its first (a corner, on the
+    // surface), near the curve's box `whole` and not within confusion of one
+    // noted before, is a pole.
+    void note(std::span<const Point3D> points, std::size_t rows, std::size_t cols, const ParameterRect& rect,
+              const BoundingBox3D& whole) {
+        const std::size_t m = rows - 1;
+        const std::size_t n = cols - 1;
+        // A side: its first point's index, the step to the next, and its start.
+        const std::array<std::array<std::size_t, 2>, 4> sides{{{0, 1}, {m * cols, 1}, {0, cols}, {n, cols}}};
+        const std::array<std::array<double, 2>, 4> starts{{{rect.u_start, rect.v_start},
+                                                           {rect.u_end, rect.v_start},
+                                                           {rect.u_start, rect.v_start},
+                                                           {rect.u_start, rect.v_end}}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto [first, step] = sides[k];
+            const std::size_t count = k < 2 ? cols : rows;
+            const Point3D p = points[first];
+            bool collapsed = true;
+            for (std::size_t i = 1; i < count && collapsed; ++i) {
+                collapsed = distance(points[first + i * step], p) <= c_.confusion;
+            }
+            if (!collapsed || whole.gap(BoundingBox3D{p, p}) > c_.confusion) continue;
+            const bool known = std::any_of(pole_points_.begin(), pole_points_.end(),
+                                           [&](Point3D q) { return distance(q, p) <= c_.confusion; });
+            if (known) continue;
+            pole_points_.push_back(p);
+            const auto [u, v] = starts[k];
+            const Point3D at = c_.surface.eval_point(u, v);
+            const CurveArg& curve = c_.curve.curve();
+            const std::vector<CurveProjection> nearest = std::visit(
+                [&](const auto& x) { return x.extrema(at, c_.tol); }, curve.variant());
+            const std::size_t before = hits_.size();
+            for (const CurveProjection& x : nearest) {
+                if (x.distance <= c_.tol.confusion) hits_.push_back({u, v, x.parameter, curve.eval_point(x.parameter)});
+            }
+            if (hits_.size() == before) continue;
+            met_points_.push_back(p);
+            met_at_.push_back(at);
+        }
+    }
+
+    // Whether every point of the box lies within confusion of a pole the
+    // curve meets: every hit a pair there holds is that pole's.
+    bool at_met_pole(const BoundingBox3D& box) const noexcept {
+        return std::any_of(met_points_.begin(), met_points_.end(), [&](Point3D p) {
+            const Vector3D far{std::max(p.x - box.min.x, box.max.x - p.x), std::max(p.y - box.min.y, box.max.y - p.y),
+                               std::max(p.z - box.min.z, box.max.z - p.z)};
+            return magnitude(far) <= c_.confusion;
+        });
+    }
+
+    // The hits found at a pole the curve meets give way to the pole's own.
+    void replace_hits(std::vector<CurveSurfaceHit>& hits) const {
+        if (hits_.empty()) return;
+        std::erase_if(hits, [&](const CurveSurfaceHit& h) {
+            return std::any_of(met_at_.begin(), met_at_.end(),
+                               [&](Point3D p) { return distance_in_unit(h.point, p, c_.unit) <= c_.tol.confusion; });
+        });
+        hits.insert(hits.end(), hits_.begin(), hits_.end());
+    }
+
+private:
+    const PatchContext& c_;
+    // The poles noted and those the curve meets (in the unit), the surface's
+    // points at the latter and the curve's hits there.
+    std::vector<Point3D> pole_points_;
+    std::vector<Point3D> met_points_;
+    std::vector<Point3D> met_at_;
+    std::vector<CurveSurfaceHit> hits_;
+};
+
 // The pairs of curve pieces and patch nets, halved until each is judged: the
 // pairs apart are dropped, a pair proven to meet once gets Newton's method, a
 // piece proven to lie on a patch is a stretch, and the pairs halved no
@@ -814,7 +890,7 @@ public:
           cols_(surface.v_degree() + 1),
           coords_(grid_.rational() ? 4 : 3),
           meeting_(c_, out.hits),
-          poles_(curve.curve(), surface, tol, c_.unit) {
+          poles_(c_) {
         buffers_.assign(static_cast<std::size_t>(2 * (MAX_DEPTH + 2) + 2),
                         std::vector<double>(rows_ * cols_ * coords_, 0.0));
         points_.resize(rows_ * cols_);
