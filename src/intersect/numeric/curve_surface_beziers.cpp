@@ -561,7 +561,7 @@ struct PatchContext {
 
 // Whether (t, u, w) lies in the pair of a piece and a net over `r`, up to
 // slack for the rounding of the parameters.
-bool inside(double t, double u, double w, const BezierPiece& piece, const ParameterRect& r) {
+TAVRILON_FORCE_INLINE bool inside(double t, double u, double w, const BezierPiece& piece, const ParameterRect& r) {
     const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
     const double su = BOX_SLACK * (std::abs(r.u_end) + 1.0);
     const double sv = BOX_SLACK * (std::abs(r.v_end) + 1.0);
@@ -712,7 +712,13 @@ private:
                                                RESCALED ? last * std::abs(cs.step) : last) &&
                                past_by_at_most((*r)[1], v.u_start, v.u_end, last) &&
                                past_by_at_most((*r)[2], v.v_start, v.v_end, last);
-        if (just_past && !inside(cs.t((*r)[0]), (*r)[1], (*r)[2], piece, v)) r = descend(*r, cs);
+        if (just_past && !inside(cs.t((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
+            // Its own full steps (not descend's): the step loop is then
+            // compiled into this path alone, where it runs most.
+            r = meet(*r, cs, [](auto& f, auto& j, std::array<double, 3> s) {
+                return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
+            });
+        }
         const double t0 = cs.t((*r)[0]);
         const double u0 = (*r)[1];
         const double w0 = (*r)[2];
@@ -739,7 +745,7 @@ private:
         const std::array<double, 3> from = in ? *r : std::array<double, 3>{cs.x(t), hit.u, hit.v};
         polish(from, cs, piece, v, hit, gap);
         if (!(gap <= c_.tol.confusion)) return false;
-        out_.push_back(hit);
+        out_.push_back(std::move(hit));
         return true;
     }
 
@@ -772,7 +778,7 @@ private:
         return x;
     }
 
-    const PatchContext& c_;
+    const PatchContext c_;
     std::vector<CurveSurfaceHit>& out_;
     Domain t_domain_;
     Domain u_domain_;
@@ -864,7 +870,7 @@ public:
     }
 
 private:
-    const PatchContext& c_;
+    const PatchContext c_;
     // The poles noted and those the curve meets (in the unit), the surface's
     // points at the latter and the curve's hits there.
     std::vector<Point3D> pole_points_;
@@ -928,7 +934,7 @@ public:
                     patch_box_ = pbox.enlarged(c_.confusion);
                     written = true;
                 }
-                pair(piece, pb, patch_, 0);
+                pair(piece, pb, patch_.net, patch_.rect, 0);
             }
         }
         poles_.replace_hits(out_);
@@ -1025,41 +1031,41 @@ private:
 
     // `asked`: whether the piece was asked to lie on the patch before (its
     // answer, against the whole patch, holds for every part of the net).
-    void pair(const BezierPiece& piece, const BezierBounds& pb, const PatchNetView& view, int depth,
-              bool asked = false) {
-        const NetBounds nb = bounds(view.net);
+    void pair(const BezierPiece& piece, const BezierBounds& pb, std::span<const double> net, const ParameterRect& rect,
+              int depth, bool asked = false) {
+        const NetBounds nb = bounds(net);
         if (pb.box.gap(nb.box) > c_.confusion) return;
         if (poles_.at_met_pole(pb.box)) return;
         if (proven(piece)) return;
         const double piece_diagonal = pb.diagonal();
         const bool once = transversal(pb, nb);
-        if (once && meeting_.newton_inside(piece, view.rect, piece_diagonal + nb.diagonal)) return;
+        if (once && meeting_.newton_inside(piece, rect, piece_diagonal + nb.diagonal)) return;
         if (!once && !asked) {
-            if (lies_on(piece, pb, nb, view.rect)) return;
+            if (lies_on(piece, pb, nb, rect)) return;
             asked = true;
         }
         if (depth >= MAX_DEPTH || (piece_diagonal <= c_.confusion && nb.diagonal <= c_.confusion)) {
             // Halved no further: Newton from the pair's middle meets a
             // crossing inside it (beside a pole, where no pair holding the
             // pole is ever proven to meet once); else the curve may touch.
-            if (!once && meeting_.newton_inside(piece, view.rect, piece_diagonal + nb.diagonal)) return;
-            meeting_.touching(piece, piece_diagonal, view.rect);
+            if (!once && meeting_.newton_inside(piece, rect, piece_diagonal + nb.diagonal)) return;
+            meeting_.touching(piece, piece_diagonal, rect);
             return;
         }
         if (piece_diagonal >= nb.diagonal) {
             BezierPiece low;
             BezierPiece high;
             piece.halve(low, high);
-            pair(low, BezierBounds::of(low), view, depth + 1);
-            pair(high, BezierBounds::of(high), view, depth + 1);
+            pair(low, BezierBounds::of(low), net, rect, depth + 1);
+            pair(high, BezierBounds::of(high), net, rect, depth + 1);
             return;
         }
         std::vector<double>& first = buffers_[static_cast<std::size_t>(2 * depth + 2)];
         std::vector<double>& second = buffers_[static_cast<std::size_t>(2 * depth + 3)];
-        halve_net(view.net, rows_, cols_, coords_, nb.along_rows, first, second);
-        const auto [low, high] = halves(view.rect, nb.along_rows);
-        pair(piece, pb, {first, rows_, cols_, coords_, low}, depth + 1, asked);
-        pair(piece, pb, {second, rows_, cols_, coords_, high}, depth + 1, asked);
+        halve_net(net, rows_, cols_, coords_, nb.along_rows, first, second);
+        const auto [low, high] = halves(rect, nb.along_rows);
+        pair(piece, pb, first, low, depth + 1, asked);
+        pair(piece, pb, second, high, depth + 1, asked);
     }
 
     const PatchContext c_;
