@@ -203,9 +203,16 @@ std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, 
     if (!(first.gap <= distance)) return std::nullopt;
     const Foot last = foot(piece.hi, first.u, first.v, view);
     if (!(last.gap <= distance)) return std::nullopt;
-    LyingBezier out{first.u, first.v, last.u, last.v, first.gap, first.gap, piece.lo, first.u, first.v};
+    LyingBezier out{{piece.lo, piece.hi, first.u, first.v, last.u, last.v, false, piece.lo, first.u, first.v},
+                    first.gap,
+                    first.gap};
     const auto sampled = [&](double t, const Foot& f) {
-        if (f.gap < out.least_gap) out = {out.u_lo, out.v_lo, out.u_hi, out.v_hi, f.gap, out.largest_gap, t, f.u, f.v};
+        if (f.gap < out.least_gap) {
+            out.least_gap = f.gap;
+            out.stretch.t_in = t;
+            out.stretch.u_in = f.u;
+            out.stretch.v_in = f.v;
+        }
         out.largest_gap = std::max(out.largest_gap, f.gap);
     };
     sampled(piece.hi, last);

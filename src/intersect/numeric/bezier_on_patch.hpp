@@ -17,6 +17,7 @@
 
 #include "bspline/span_bezier.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/curve_surface_contacts.hpp"
 #include "surfaces/bspline/bspline_surface.hpp"
 #include "surfaces/bspline/parameter_rect.hpp"
 
@@ -32,19 +33,14 @@ struct PatchNetView {
     ParameterRect rect;
 };
 
-// A piece proven within the distance: the feet of its ends, the least and
-// largest distance of the curve's points sampled along it (in the unit), and
-// the sample at the least, with its foot.
+// A piece proven within the distance: the stretch it is (its interval, the
+// feet of its ends, and the sample of the curve nearest the surface with its
+// foot; `level` left to the caller), and the least and largest distance of the
+// curve's points sampled along it (in the unit).
 struct LyingBezier {
-    double u_lo = 0.0;
-    double v_lo = 0.0;
-    double u_hi = 0.0;
-    double v_hi = 0.0;
+    LyingStretch stretch;
     double least_gap = 0.0;
     double largest_gap = 0.0;
-    double t_least = 0.0;
-    double u_least = 0.0;
-    double v_least = 0.0;
 };
 
 class BezierOnPatch {

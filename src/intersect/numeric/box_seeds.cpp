@@ -43,6 +43,12 @@ struct Samples {
     Samples() noexcept {}  // leaves the arrays unset
     std::span<const double> param_span() const noexcept { return std::span(params).first(size); }
     Point3D point(std::size_t i) const noexcept { return {x[i], y[i], z[i]}; }
+    // The largest coordinate of the points, which their distances round against.
+    double reach() const noexcept {
+        double r = 0.0;
+        for (std::size_t i = 0; i < size; ++i) r = std::max(r, reach_of(point(i)));
+        return r;
+    }
 };
 
 bool unbounded(const ParamDomain& domain) noexcept {
@@ -95,15 +101,16 @@ void squared_distances(Point3D p, const Samples& q, double* out) noexcept {
     }
 }
 
-// Seeds pairing one end of a curve with the local minima of its distance to
-// the samples of the other.
-template <class MakeSeed>
-void end_seeds(Point3D end_point, const Samples& other, bool other_periodic, std::span<double> squares,
-               std::vector<SeedPair>& seeds, MakeSeed make_seed) {
+// Seeds pairing the end of a curve at `end` (its point `end_point`; on the
+// first curve of the pair when `first`) with the local minima of its distance
+// to the samples of the other.
+void end_seeds(double end, Point3D end_point, bool first, const Samples& other, bool other_periodic,
+               std::span<double> squares, std::vector<SeedPair>& seeds) {
     squared_distances(end_point, other, squares.data());
     for (const GridCell& cell :
          grid_minima_of_squares(squares.first(other.size), other.size, 1, other_periodic, false)) {
-        seeds.push_back(make_seed(other.params[cell.row]));
+        const double t = other.params[cell.row];
+        seeds.push_back(first ? SeedPair{end, t} : SeedPair{t, end});
     }
 }
 
@@ -122,8 +129,7 @@ InlineList<std::size_t, GRID_MINIMA_LIMIT> profile_minima(std::span<const double
     }
     InlineList<std::size_t, GRID_MINIMA_LIMIT> along = minima;
     std::sort(along.begin(), along.end());
-    double reach = 0.0;
-    for (std::size_t i = 0; i < profile.size; ++i) reach = std::max(reach, reach_of(profile.point(i)));
+    const double reach = profile.reach();
     // Whether minimum i lies on the run of the one before it along the profile.
     std::array<bool, SAMPLE_CAPACITY> on_run{};
     std::size_t first = along.empty() ? 0 : along.begin()[0];
@@ -197,10 +203,7 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         const Point3D q = e.point(t);
         return distance(line.point_at(foot(q)), q);
     };
-    double reach = 0.0;
-    if (fallbacks != nullptr) {
-        for (std::size_t i = 0; i < n; ++i) reach = std::max(reach, reach_of(profile.point(i)));
-    }
+    const double reach = fallbacks != nullptr ? profile.reach() : 0.0;
     // A dip beyond confusion whose neighbouring samples both lie above it by
     // more than rounding: its lowest point leads to its minimum.
     const auto isolated = [&](std::size_t i) {
@@ -244,11 +247,6 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
 }
 
 }  // namespace
-
-std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                const ParamDomain& domain_b, double confusion) {
-    return box_seeds(a, domain_a, Straight::of(a, domain_a), b, domain_b, Straight::of(b, domain_b), confusion);
-}
 
 std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const std::optional<Straight>& line_a,
                                 const CurveArg& b, const ParamDomain& domain_b, const std::optional<Straight>& line_b,
@@ -296,23 +294,17 @@ std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, 
         seeds.push_back({coarse_a.params[cell.row], coarse_b.params[cell.col]});
     }
 
-    const InlineList<double, 2> ends_a = domain_a.finite_ends();
-    const InlineList<double, 2> ends_b = domain_b.finite_ends();
     Samples& fine = coarse_a;  // the coarse samples are done with
-    if (!ends_a.empty()) {
-        sample(eb, domain_b, FINE, scale, fine);
-        for (double e : ends_a) {
-            end_seeds(a.eval_point(e), fine, domain_b.is_periodic(), squares, seeds,
-                      [e](double t) { return SeedPair{e, t}; });
-        }
-    }
-    if (!ends_b.empty()) {
-        sample(ea, domain_a, FINE, scale, fine);
-        for (double e : ends_b) {
-            end_seeds(b.eval_point(e), fine, domain_a.is_periodic(), squares, seeds,
-                      [e](double s) { return SeedPair{s, e}; });
-        }
-    }
+    // Each finite end of one curve against fine samples of the other.
+    const auto ends_against = [&](const CurveArg& c, const ParamDomain& d, const CurveEvaluator& other,
+                                  const ParamDomain& other_domain, bool first) {
+        const InlineList<double, 2> ends = d.finite_ends();
+        if (ends.empty()) return;
+        sample(other, other_domain, FINE, scale, fine);
+        for (double e : ends) end_seeds(e, c.eval_point(e), first, fine, other_domain.is_periodic(), squares, seeds);
+    };
+    ends_against(a, domain_a, eb, domain_b, true);
+    ends_against(b, domain_b, ea, domain_a, false);
     return seeds;
 }
 

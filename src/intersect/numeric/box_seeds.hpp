@@ -24,10 +24,7 @@ using SeedPair = std::array<double, 2>;
 // `confusion`, none where the other stands still), each with the lowest point
 // between its neighbouring samples, then each finite end of the other with
 // its foot.
-std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, const CurveArg& b,
-                                const ParamDomain& domain_b, double confusion = 0.0);
-// The same where whether each curve is straight over its domain
-// (Straight::of) is known already.
+// Whether each curve is straight over its domain is given (Straight::of).
 // With `fallbacks` (cleared first) a straight curve's profile minimum beyond
 // confusion whose neighbouring samples both lie above it by more than
 // rounding seeds only the lowest point between them, when that is lower,

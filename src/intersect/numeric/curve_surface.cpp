@@ -84,12 +84,7 @@ public:
 
     // The parameter to report, or NaN when t lies outside the range.
     double admit(double t) const noexcept {
-        if (domain_.is_periodic()) {
-            // A parameter just below the start wraps onto the period's end by
-            // rounding: that is the start.
-            const double w = domain_.wrap(t);
-            return w >= domain_.start() + domain_.period() ? domain_.start() : w;
-        }
+        if (domain_.is_periodic()) return in_period(domain_, t);
         if (!(t >= lo_ && t <= hi_)) return std::nan("");
         return t;
     }
@@ -131,7 +126,7 @@ CurveSurfaceHit polished(const CurveEvaluator& curve, const Surface& surface, do
 // the window that holds every hit: around the box of a bounded surface, or
 // within the root bounds against an unbounded one); nothing when it has no
 // image.
-std::optional<BezierContacts> image_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
+std::optional<FoundContacts> image_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     std::optional<Bounds1D> window;
     if (!std::holds_alternative<TrimmedCurve3D>(curve.variant()) && unbounded_curve(curve.curve())) {
         if (const std::optional<BoundingBox3D> box = bounding_box(surface)) {
@@ -142,11 +137,11 @@ std::optional<BezierContacts> image_curve_surface(const CurveArg& curve, const S
     }
     const std::optional<SearchedCurve> searched = SearchedCurve::of(curve, window);
     if (!searched || !searched->is_image()) return std::nullopt;
-    std::optional<BezierContacts> found = bezier_curve_surface(searched->arg(), surface, tol);
+    std::optional<FoundContacts> found = bezier_curve_surface(searched->arg(), surface, tol);
     if (!found) return std::nullopt;
     const CurveEvaluator eval(curve);
     const ParamDomain domain = ParamDomain::of(curve);
-    for (CurveSurfaceHit& h : found->found.hits) {
+    for (CurveSurfaceHit& h : found->hits) {
         const double t = searched->to_curve(h.t);
         h = {h.u, h.v, t, curve.eval_point(t)};
         if (!searched->maps()) continue;
@@ -159,7 +154,7 @@ std::optional<BezierContacts> image_curve_surface(const CurveArg& curve, const S
             h = p;
         }
     }
-    for (LyingStretch& s : found->found.stretches) {
+    for (LyingStretch& s : found->stretches) {
         s.t_lo = searched->to_curve(s.t_lo);
         s.t_hi = searched->to_curve(s.t_hi);
         if (s.t_lo > s.t_hi) {
@@ -177,12 +172,9 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
     // cannot lose an isolated crossing; any other curve takes it on its
     // image, where touching candidates of neighbouring arcs come back as one
     // per contact run. Only a curve without an image is sampled.
-    if (std::optional<BezierContacts> found = bezier_curve_surface(curve, surface, tol)) {
-        return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
-    }
-    if (std::optional<BezierContacts> found = image_curve_surface(curve, surface, tol)) {
-        return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
-    }
+    std::optional<FoundContacts> found = bezier_curve_surface(curve, surface, tol);
+    if (!found) found = image_curve_surface(curve, surface, tol);
+    if (found) return one_per_contact(curve, surface, std::move(*found), tol);
     const double confusion = tol.confusion;
     const double radius = std::sqrt(confusion);
     auto [lo, hi] = curve.bounds();
@@ -245,20 +237,16 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
     // decided as for every other search.
     const double unit = length_unit(box.largest_magnitude());
     const double diagonal = distance_in_unit(box.max, box.min, unit) * unit;
-    return one_per_contact(curve, surface, FoundContacts{std::move(hits), {}}, tol, unit, diagonal);
+    return one_per_contact(curve, surface, FoundContacts{std::move(hits), {}, unit, diagonal}, tol);
 }
 
 }  // namespace
 
-std::vector<CurveSurfaceHit> curve_surface_hit_list(const CurveArg& curve, const Surface& surface,
-                                                    const Tolerance& tol) {
+CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {
+    const Tolerance tol = search_tolerance(curve, surface, given);
     std::vector<CurveSurfaceHit> hits = anchored_at_base(curve, surface, found_hits(curve, surface, tol), tol);
     report_parameters(surface, hits, tol);
-    return hits;
-}
-
-CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& given) {
-    return CurveSurfaceHits(curve_surface_hit_list(curve, surface, search_tolerance(curve, surface, given)));
+    return CurveSurfaceHits(std::move(hits));
 }
 
 }  // namespace tavrilon

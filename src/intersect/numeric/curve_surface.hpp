@@ -43,8 +43,4 @@ using CurveSurfaceHits = NumericHits<CurveSurfaceHit>;
 // Sampled: hits closer than √confusion to one found before are not repeated.
 CurveSurfaceHits intersect_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
-// The hits of intersect_curve_surface as a list.
-std::vector<CurveSurfaceHit> curve_surface_hit_list(const CurveArg& curve, const Surface& surface,
-                                                    const Tolerance& tol);
-
 }  // namespace tavrilon

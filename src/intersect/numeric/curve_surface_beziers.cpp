@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -12,7 +13,6 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/scaled_bernstein.hpp"
-#include "intersect/numeric/surface_poles.hpp"
 #include "math/golden_section.hpp"
 #include "math/newton_3d.hpp"
 #include "math/stationary_slack.hpp"
@@ -40,13 +40,6 @@ constexpr double PARAMETER_RATIO = 0x1p8;
 // meeting point (from within confusion of it, a few steps reach it).
 constexpr double POLISH_TOLERANCE = 0x1p-40;
 constexpr std::uint32_t POLISH_ITERATIONS = 8;
-
-// How far the surface is from p where its projection puts the foot (q).
-template <class S>
-double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
-    q = surface.project_point(p, tol);
-    return distance_in_unit(p, surface.eval_point(q.u, q.v), unit);
-}
 
 BoundingBox3D scaled(const BoundingBox3D& box, double unit) noexcept {
     if (unit == 1.0) return box;
@@ -372,24 +365,14 @@ std::optional<Implicit> implicit_of(const Surface& surface, const Tolerance& tol
     return f;
 }
 
-// Candidate curve parameters and whether each is a simple root.
-struct Candidate {
-    double t;
-    bool simple;
-};
-
-// A stretch of a piece proven to lie within confusion of the surface, and
-// whether the surface's function stays level along it.
-struct ImplicitStretch {
-    double lo;
-    double hi;
-    bool level;
-};
-
+// The curve parameters where a piece may cross or touch the surface go to
+// `out`; the stretches of pieces proven to lie within confusion of it, with
+// whether the surface's function stays level along each, to `stretches`
+// (their feet left to the caller).
 class ImplicitSearch {
 public:
-    ImplicitSearch(const Implicit& f, const CurveEvaluator& curve, std::vector<Candidate>& out,
-                   std::vector<ImplicitStretch>& stretches)
+    ImplicitSearch(const Implicit& f, const CurveEvaluator& curve, std::vector<double>& out,
+                   std::vector<LyingStretch>& stretches)
         : f_(f), curve_(curve), out_(out), stretches_(stretches) {}
 
     void bezier(const BezierPiece& p) {
@@ -438,7 +421,7 @@ private:
             most = std::max(most, g.c[i] / wk.c[i]);
         }
         const bool level = most - least <= level_;
-        stretches_.push_back({lo, hi, level});
+        stretches_.push_back({lo, hi, 0.0, 0.0, 0.0, 0.0, level});
         proven = true;
         return level;
     }
@@ -495,11 +478,11 @@ private:
         const double fb = phi(b);
         if (!(fa * fb <= 0.0)) return false;
         if (fa == 0.0) {
-            out_.push_back({a, true});
+            out_.push_back(a);
             return true;
         }
         if (fb == 0.0) {
-            out_.push_back({b, true});
+            out_.push_back(b);
             return true;
         }
         double t = a + 0.5 * (b - a);
@@ -524,7 +507,7 @@ private:
             t = next;
             if (step <= 1e-16 * (std::abs(t) + 1.0)) break;
         }
-        out_.push_back({t, true});
+        out_.push_back(t);
         return true;
     }
 
@@ -545,13 +528,13 @@ private:
                        .x;
         if (gap(lo) < gap(t)) t = lo;
         if (gap(hi) < gap(t)) t = hi;
-        out_.push_back({t, false});
+        out_.push_back(t);
     }
 
     const Implicit& f_;
     const CurveEvaluator& curve_;
-    std::vector<Candidate>& out_;
-    std::vector<ImplicitStretch>& stretches_;
+    std::vector<double>& out_;
+    std::vector<LyingStretch>& stretches_;
     double band_ = 0.0;
     double inner_ = 0.0;
     double level_ = 0.0;
@@ -566,75 +549,395 @@ private:
 // B-spline surfaces: curve pieces against patch nets, both measured in a unit
 // fitted to their coordinates.
 
-struct NetView {
-    std::span<const double> net;
-    double u0;
-    double u1;
-    double v0;
-    double v1;
+// What the parts of the search against one B-spline surface are given: the
+// two, the tolerance, the unit lengths are measured in and confusion in it.
+struct PatchContext {
+    const BSplineSurface& surface;
+    const CurveEvaluator& curve;
+    const Tolerance& tol;
+    double unit;
+    double confusion;
 };
 
+// Whether (t, u, w) lies in the pair of a piece and a net over `r`, up to
+// slack for the rounding of the parameters.
+TAVRILON_FORCE_INLINE bool inside(double t, double u, double w, const BezierPiece& piece, const ParameterRect& r) {
+    const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
+    const double su = BOX_SLACK * (std::abs(r.u_end) + 1.0);
+    const double sv = BOX_SLACK * (std::abs(r.v_end) + 1.0);
+    return t >= piece.lo - st && t <= piece.hi + st && u >= r.u_start - su && u <= r.u_end + su &&
+           w >= r.v_start - sv && w <= r.v_end + sv;
+}
+
+// The curve's parameter t as Newton's method takes it: x with t = lo + x·step
+// (RESCALED), else t itself.
+template <bool RESCALED>
+struct CurveScale {
+    double lo = 0.0;
+    double step = 1.0;
+    double t(double x) const noexcept { return RESCALED ? lo + x * step : x; }
+    double x(double t) const noexcept { return RESCALED ? (t - lo) / step : t; }
+};
+
+// Where the curve meets the surface in a pair of a curve piece and a net:
+// Newton's method on C(t) = S(u, v) from the pair's middle, or the touch
+// nearest the middle of a pair halved no further. Hits go to `out`.
+class PairMeeting {
+public:
+    PairMeeting(const PatchContext& c, std::vector<CurveSurfaceHit>& out)
+        : c_(c),
+          out_(out),
+          t_domain_(c.curve.curve().bounds()),
+          u_domain_(c.surface.u_bounds()),
+          v_domain_(c.surface.v_bounds()) {}
+
+    // Newton's method on C(t) = S(u, v) from the middle of the pair, in the
+    // unit; a hit when it converges inside the pair. A curve parameter whose
+    // range over the piece is far from the net's (lengths against a patch's
+    // [0, 1]) is taken from the piece's start in a power of two that brings
+    // it to the net's binade, so that the steps and pivots weigh the three
+    // parameters alike at any scale. Its relative tolerance, for its pivots
+    // and its last step, is the confusion as a share of the pair's size.
+    bool newton_inside(const BezierPiece& piece, const ParameterRect& v, double size) {
+        const double wt = piece.hi - piece.lo;
+        const double wn = std::max(v.u_end - v.u_start, v.v_end - v.v_start);
+        if (wt > PARAMETER_RATIO * wn || wn > PARAMETER_RATIO * wt) {
+            const double step = wt > 0.0 && wn > 0.0 ? std::ldexp(1.0, std::ilogb(wt) - std::ilogb(wn)) : 1.0;
+            return newton_from(piece, v, size, CurveScale<true>{piece.lo, step});
+        }
+        return newton_from(piece, v, size, CurveScale<false>{});
+    }
+
+    // Where the curve may touch the surface in a pair halved no further: from
+    // its middle, taken on towards the meeting point. A pair the halving
+    // stops at can be far larger than the stretch over which a tangent
+    // contact stays within confusion (about √(2·radius·confusion)), so its
+    // middle alone may miss the contact; a middle farther from the surface
+    // than the piece is long (plus confusion) has no contact in the piece.
+    // The result is the same for every net a piece meets at the halving's
+    // end: it is kept for the next pair of the same piece.
+    void touching(const BezierPiece& piece, double piece_diagonal, const ParameterRect& v) {
+        if (!(touch_.lo == piece.lo && touch_.hi == piece.hi)) touch_ = touch_of(piece, piece_diagonal);
+        const Touch& x = touch_;
+        if (x.met_gap < x.gap && inside(x.met.t, x.met.u, x.met.v, piece, v)) {
+            if (x.met_gap <= c_.tol.confusion) out_.push_back(x.met);
+        } else if (x.gap <= c_.tol.confusion) {
+            out_.push_back(x.mid);
+        }
+    }
+
+private:
+    // `solve` (Newton's method) on C(t) = S(u, v) in the unit from `start`,
+    // the curve's parameter scaled by `cs`.
+    template <bool RESCALED, class Solve>
+    auto meet(std::array<double, 3> start, CurveScale<RESCALED> cs, Solve&& solve) {
+        const double unit = c_.unit;
+        const auto residual = [&](double x, double u, double w) {
+            const Point3D c = c_.curve.point(cs.t(x));
+            const Point3D s = c_.surface.eval_point(u, w);
+            return std::array<double, 3>{(c.x - s.x) * unit, (c.y - s.y) * unit, (c.z - s.z) * unit};
+        };
+        const auto jacobian = [&](double x, double u, double w) {
+            const CurveJet cj = c_.curve.point_tangent(cs.t(x));
+            const SurfaceD1 sd = c_.surface.eval_d1(u, w);
+            const Vector3D c = (RESCALED ? unit * cs.step : unit) * cj.first;
+            const Vector3D su = unit * sd.su;
+            const Vector3D sv = unit * sd.sv;
+            return std::array<std::array<double, 3>, 3>{
+                {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
+        };
+        return solve(residual, jacobian, start);
+    }
+
+    // Where Newton's full steps take the two from x, the curve's parameter
+    // scaled by `cs`.
+    template <bool RESCALED>
+    std::array<double, 3> descend(std::array<double, 3> x, CurveScale<RESCALED> cs) {
+        return meet(x, cs, [](auto& f, auto& j, std::array<double, 3> s) {
+            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
+        });
+    }
+
+    // A hit within confusion at (t, u, w) taken on to where the curve meets
+    // the surface: a coarse confusion stops Newton anywhere within it of the
+    // meeting point, and one contact then keeps its hit nearest the surface.
+    // Kept only where Newton lands inside the pair and nearer the surface;
+    // a hit already on the surface within a small share of confusion stays.
+    template <bool RESCALED>
+    void polish(std::array<double, 3> x, CurveScale<RESCALED> cs, const BezierPiece& piece, const ParameterRect& v,
+                CurveSurfaceHit& hit, double& gap) {
+        if (!(gap > HIT_RESOLUTION * c_.tol.confusion)) return;
+        std::array<double, 3> r = descend(x, cs);
+        r[0] = cs.t(r[0]);
+        if (!inside(r[0], r[1], r[2], piece, v)) return;
+        const CurveSurfaceHit h1{r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
+        const double g1 = hit_gap(c_.surface, h1, c_.unit);
+        if (!(g1 < gap)) return;
+        hit = h1;
+        gap = g1;
+    }
+
+    // Whether the point at (t, u, w) moves by at most what hits are resolved
+    // to, on the curve and on the surface, when clamped into the pair.
+    bool on_side(double t, double u, double w, const BezierPiece& piece, const ParameterRect& v) const {
+        const double tc = std::clamp(t, piece.lo, piece.hi);
+        const double uc = std::clamp(u, v.u_start, v.u_end);
+        const double wc = std::clamp(w, v.v_start, v.v_end);
+        const CurveArg& curve = c_.curve.curve();
+        const double moved = distance_in_unit(curve.eval_point(tc), curve.eval_point(t), c_.unit) +
+                             distance_in_unit(c_.surface.eval_point(uc, wc), c_.surface.eval_point(u, w), c_.unit);
+        return moved <= HIT_RESOLUTION * c_.tol.confusion;
+    }
+
+    // newton_inside with the curve's parameter scaled by `cs`.
+    template <bool RESCALED>
+    bool newton_from(const BezierPiece& piece, const ParameterRect& v, double size, CurveScale<RESCALED> cs) {
+        const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
+        const std::array<double, 3> start{cs.x(mid), v.u_start + 0.5 * (v.u_end - v.u_start),
+                                          v.v_start + 0.5 * (v.v_end - v.v_start)};
+        const double tol = c_.confusion / size;
+        std::optional<std::array<double, 3>> r = meet(start, cs, [tol](auto& f, auto& j, std::array<double, 3> s) {
+            return newton_3d(f, j, s, tol, NEWTON_ITERATIONS, PivotTest::scaled_columns);
+        });
+        if (!r) return false;
+        // Newton's last step is a share of the pair's size: one that stops
+        // just past a side of a small pair, by no more than a few such steps,
+        // is taken on to the meeting point before the pair is asked whether
+        // it holds it. One farther out meets in another pair.
+        const double last = 4.0 * tol * (std::abs((*r)[0]) + 3.0 + std::abs((*r)[1]) + std::abs((*r)[2]));
+        const auto past_by_at_most = [&](double x, double from, double to, double slack) {
+            return x >= from - slack && x <= to + slack;
+        };
+        const bool just_past = past_by_at_most(cs.t((*r)[0]), piece.lo, piece.hi,
+                                               RESCALED ? last * std::abs(cs.step) : last) &&
+                               past_by_at_most((*r)[1], v.u_start, v.u_end, last) &&
+                               past_by_at_most((*r)[2], v.v_start, v.v_end, last);
+        if (just_past && !inside(cs.t((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
+            // Its own full steps (not descend's): the step loop is then
+            // compiled into this path alone, where it runs most.
+            r = meet(*r, cs, [](auto& f, auto& j, std::array<double, 3> s) {
+                return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
+            });
+        }
+        const double t0 = cs.t((*r)[0]);
+        const double u0 = (*r)[1];
+        const double w0 = (*r)[2];
+        bool in = inside(t0, u0, w0, piece, v);
+        // Where the two meet on a side of the pair at an end of the curve or
+        // an edge of the surface, Newton may step past it onto parameters the
+        // evaluation clamps back: the meeting point is then the nearest one
+        // in the pair, which must meet on its own. A point past a side inside
+        // the domains is another pair's, unless it lies on the side as far as
+        // hits are resolved: beside a pole a parameter barely moves the point,
+        // and the pairs on either side may each find it just past.
+        if (!in && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start && u0 <= u_domain_.end &&
+            w0 >= v_domain_.start && w0 <= v_domain_.end) {
+            if (!just_past || !on_side(t0, u0, w0, piece, v)) return false;
+            in = true;
+        }
+        const double t = in ? t0 : std::clamp(t0, piece.lo, piece.hi);
+        CurveSurfaceHit hit{in ? u0 : std::clamp(u0, v.u_start, v.u_end), in ? w0 : std::clamp(w0, v.v_start, v.v_end),
+                            t, c_.curve.curve().eval_point(t)};
+        double gap = hit_gap(c_.surface, hit, c_.unit);
+        // From a point clamped onto an end or edge too: the meeting point
+        // may lie just inside. Newton's last step, a share of a small pair's
+        // size, may stop short of confusion: polished first.
+        const std::array<double, 3> from = in ? *r : std::array<double, 3>{cs.x(t), hit.u, hit.v};
+        polish(from, cs, piece, v, hit, gap);
+        if (!(gap <= c_.tol.confusion)) return false;
+        out_.push_back(std::move(hit));
+        return true;
+    }
+
+    // A piece's middle with the foot of its projection, and where Newton
+    // takes the two from there.
+    struct Touch {
+        double lo = std::numeric_limits<double>::quiet_NaN();
+        double hi = std::numeric_limits<double>::quiet_NaN();
+        CurveSurfaceHit mid{};
+        double gap = std::numeric_limits<double>::infinity();
+        CurveSurfaceHit met{};
+        double met_gap = std::numeric_limits<double>::infinity();
+    };
+
+    Touch touch_of(const BezierPiece& piece, double piece_diagonal) {
+        Touch x;
+        x.lo = piece.lo;
+        x.hi = piece.hi;
+        const double t = piece.lo + 0.5 * (piece.hi - piece.lo);
+        const Point3D p = c_.curve.curve().eval_point(t);
+        SurfaceProjection q;
+        x.gap = off_surface(c_.surface, p, c_.tol, c_.unit, q);
+        x.mid = {q.u, q.v, t, p};
+        if (!(x.gap <= piece_diagonal / c_.unit + c_.tol.confusion) || !(x.gap > HIT_RESOLUTION * c_.tol.confusion)) {
+            return x;
+        }
+        const std::array<double, 3> r = descend({t, q.u, q.v}, CurveScale<false>{});
+        x.met = {r[1], r[2], r[0], c_.curve.curve().eval_point(r[0])};
+        x.met_gap = hit_gap(c_.surface, x.met, c_.unit);
+        return x;
+    }
+
+    const PatchContext c_;
+    std::vector<CurveSurfaceHit>& out_;
+    Domain t_domain_;
+    Domain u_domain_;
+    Domain v_domain_;
+    Touch touch_;
+};
+
+// The halves of a rectangle at its middle, across u (`along_u`) or v.
+std::array<ParameterRect, 2> halves(const ParameterRect& r, bool along_u) noexcept {
+    if (along_u) {
+        const double um = r.u_start + 0.5 * (r.u_end - r.u_start);
+        return {{{r.u_start, um, r.v_start, r.v_end}, {um, r.u_end, r.v_start, r.v_end}}};
+    }
+    const double vm = r.v_start + 0.5 * (r.v_end - r.v_start);
+    return {{{r.u_start, r.u_end, r.v_start, vm}, {r.u_start, r.u_end, vm, r.v_end}}};
+}
+
+// The poles of the patches the search has met: a side of a patch collapsed
+// to one point (a sphere's pole, a cone's apex, the centre of a torus whose
+// radii are equal). The parametrisation is singular there: no pair holding
+// one is ever proven to meet the curve once, and Newton's system loses its
+// rank at the point. The curve meets the surface there wherever it passes
+// within confusion of the point: at each local minimum of its distance to it,
+// at the pole's parameters (the collapsed direction at its start).
+class PatchPoles {
+public:
+    explicit PatchPoles(const PatchContext& c) noexcept : c_(c) {}
+
+    // Each side of a patch net (its control points, rows × cols, over `rect`)
+    // whose points lie within confusion of its first (a corner, on the
+    // surface), near the curve's box `whole` and not within confusion of one
+    // noted before, is a pole.
+    void note(std::span<const Point3D> points, std::size_t rows, std::size_t cols, const ParameterRect& rect,
+              const BoundingBox3D& whole) {
+        const std::size_t m = rows - 1;
+        const std::size_t n = cols - 1;
+        // A side: its first point's index, the step to the next, and its start.
+        const std::array<std::array<std::size_t, 2>, 4> sides{{{0, 1}, {m * cols, 1}, {0, cols}, {n, cols}}};
+        const std::array<std::array<double, 2>, 4> starts{{{rect.u_start, rect.v_start},
+                                                           {rect.u_end, rect.v_start},
+                                                           {rect.u_start, rect.v_start},
+                                                           {rect.u_start, rect.v_end}}};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto [first, step] = sides[k];
+            const std::size_t count = k < 2 ? cols : rows;
+            const Point3D p = points[first];
+            bool collapsed = true;
+            for (std::size_t i = 1; i < count && collapsed; ++i) {
+                collapsed = distance(points[first + i * step], p) <= c_.confusion;
+            }
+            if (!collapsed || whole.gap(BoundingBox3D{p, p}) > c_.confusion) continue;
+            const bool known = std::any_of(pole_points_.begin(), pole_points_.end(),
+                                           [&](Point3D q) { return distance(q, p) <= c_.confusion; });
+            if (known) continue;
+            pole_points_.push_back(p);
+            const auto [u, v] = starts[k];
+            const Point3D at = c_.surface.eval_point(u, v);
+            const CurveArg& curve = c_.curve.curve();
+            const std::vector<CurveProjection> nearest = std::visit(
+                [&](const auto& x) { return x.extrema(at, c_.tol); }, curve.variant());
+            const std::size_t before = hits_.size();
+            for (const CurveProjection& x : nearest) {
+                if (x.distance <= c_.tol.confusion) hits_.push_back({u, v, x.parameter, curve.eval_point(x.parameter)});
+            }
+            if (hits_.size() == before) continue;
+            met_points_.push_back(p);
+            met_at_.push_back(at);
+        }
+    }
+
+    // Whether every point of the box lies within confusion of a pole the
+    // curve meets: every hit a pair there holds is that pole's.
+    bool at_met_pole(const BoundingBox3D& box) const noexcept {
+        return std::any_of(met_points_.begin(), met_points_.end(), [&](Point3D p) {
+            const Vector3D far{std::max(p.x - box.min.x, box.max.x - p.x), std::max(p.y - box.min.y, box.max.y - p.y),
+                               std::max(p.z - box.min.z, box.max.z - p.z)};
+            return magnitude(far) <= c_.confusion;
+        });
+    }
+
+    // The hits found at a pole the curve meets give way to the pole's own.
+    void replace_hits(std::vector<CurveSurfaceHit>& hits) const {
+        if (hits_.empty()) return;
+        std::erase_if(hits, [&](const CurveSurfaceHit& h) {
+            return std::any_of(met_at_.begin(), met_at_.end(),
+                               [&](Point3D p) { return distance_in_unit(h.point, p, c_.unit) <= c_.tol.confusion; });
+        });
+        hits.insert(hits.end(), hits_.begin(), hits_.end());
+    }
+
+private:
+    const PatchContext c_;
+    // The poles noted and those the curve meets (in the unit), the surface's
+    // points at the latter and the curve's hits there.
+    std::vector<Point3D> pole_points_;
+    std::vector<Point3D> met_points_;
+    std::vector<Point3D> met_at_;
+    std::vector<CurveSurfaceHit> hits_;
+};
+
+// The pairs of curve pieces and patch nets, halved until each is judged: the
+// pairs apart are dropped, a pair proven to meet once gets Newton's method, a
+// piece proven to lie on a patch is a stretch, and the pairs halved no
+// further are asked for a crossing or a touch (PairMeeting).
 class PatchSearch {
 public:
     PatchSearch(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol,
                 const BoundingBox3D& curve_box, FoundContacts& out)
-        : surface_(surface),
-          curve_(curve),
-          tol_(tol),
+        : c_(context_of(surface, curve, tol, curve_box)),
           out_(out.hits),
           stretches_(out.stretches),
           grid_(surface.grid()),
-          tree_(surface.patch_tree()) {
-        rows_ = surface.u_degree() + 1;
-        cols_ = surface.v_degree() + 1;
-        coords_ = grid_.rational() ? 4 : 3;
-        len_ = rows_ * cols_ * coords_;
-        buffers_.assign(static_cast<std::size_t>(2 * (MAX_DEPTH + 2) + 2), std::vector<double>(len_, 0.0));
+          tree_(surface.patch_tree()),
+          rows_(surface.u_degree() + 1),
+          cols_(surface.v_degree() + 1),
+          coords_(grid_.rational() ? 4 : 3),
+          meeting_(c_, out.hits),
+          poles_(c_) {
+        buffers_.assign(static_cast<std::size_t>(2 * (MAX_DEPTH + 2) + 2),
+                        std::vector<double>(rows_ * cols_ * coords_, 0.0));
         points_.resize(rows_ * cols_);
-        BoundingBox3D both = curve_box;
-        both.merge_else_keep(tree_.box_tree.nodes()[0].box);
-        unit_ = length_unit(both.largest_magnitude());
-        confusion_ = tol.confusion * unit_;
-        t_domain_ = curve.curve().bounds();
-        u_domain_ = surface.u_bounds();
-        v_domain_ = surface.v_bounds();
     }
 
     void run(const CurveBeziers& pieces) {
         const std::size_t patches = tree_.patch_count();
-        std::vector<double> scratch(len_ * 4, 0.0);
-        const BoundingBox3D whole = scaled(pieces.levels().back()[0].box, unit_);
+        std::vector<double> scratch(rows_ * cols_ * coords_ * 4, 0.0);
+        const BoundingBox3D whole = scaled(pieces.levels().back()[0].box, c_.unit);
         for (std::size_t k = 0; k < patches; ++k) {
             const PatchSummary& summary = tree_.summaries[k];
-            const BoundingBox3D pbox = scaled(summary.box, unit_);
-            if (pbox.gap(whole) > confusion_) continue;
+            const BoundingBox3D pbox = scaled(summary.box, c_.unit);
+            if (pbox.gap(whole) > c_.confusion) continue;
             bool written = false;
             for (std::size_t i = 0; i < pieces.size(); ++i) {
                 const std::size_t block = i / CurveBeziers::BLOCK;
-                if (pbox.gap(scaled(pieces.levels()[0][block].box, unit_)) > confusion_) {
+                if (pbox.gap(scaled(pieces.levels()[0][block].box, c_.unit)) > c_.confusion) {
                     i = (block + 1) * CurveBeziers::BLOCK - 1;
                     continue;
                 }
                 BezierPiece piece = pieces.bezier(i);
-                to_unit(piece, unit_);
+                to_unit(piece, c_.unit);
                 const BezierBounds pb = BezierBounds::of(piece);
                 // No bound holds for a weight that is not positive or a point
                 // that is not finite.
                 if (!pb.finite) continue;
-                if (pbox.gap(pb.box) > confusion_) continue;
-                const PatchDomain d = tree_.patch(k);
+                if (pbox.gap(pb.box) > c_.confusion) continue;
                 if (!written) {
+                    const PatchDomain d = tree_.patch(k);
                     write_patch_net(grid_, tree_, k, scratch, buffers_[0]);
                     net_to_unit(buffers_[0]);
-                    note_poles(d, buffers_[0], whole);
-                    written = true;
                     patch_ = {buffers_[0], rows_, cols_, coords_, {d.u_start, d.u_end, d.v_start, d.v_end}};
-                    patch_box_ = pbox.enlarged(confusion_);
+                    net_points(buffers_[0], coords_, std::span<Point3D>(points_));
+                    poles_.note(points_, rows_, cols_, patch_.rect, whole);
+                    patch_box_ = pbox.enlarged(c_.confusion);
+                    written = true;
                 }
-                pair(piece, pb, NetView{buffers_[0], d.u_start, d.u_end, d.v_start, d.v_end}, 0);
+                pair(piece, pb, patch_.net, patch_.rect, 0);
             }
         }
-        add_pole_hits();
+        poles_.replace_hits(out_);
     }
 
 private:
@@ -645,67 +948,19 @@ private:
         bool along_rows;
     };
 
-    // Each side of the net whose control points lie within confusion of its
-    // first (a corner, on the surface), near the curve's box and not within
-    // confusion of one noted before, is a pole: the curve's hits there are
-    // kept, and the pairs whose curve piece lies within confusion of a pole
-    // it meets are left alone (every hit they hold is that pole's).
-    void note_poles(const PatchDomain& d, std::span<const double> net, const BoundingBox3D& whole) {
-        net_points(net, coords_, std::span<Point3D>(points_));
-        const std::size_t m = rows_ - 1;
-        const std::size_t n = cols_ - 1;
-        // A side: its first point's index, the step to the next, and its start.
-        const std::array<std::array<std::size_t, 2>, 4> sides{{{0, 1}, {m * cols_, 1}, {0, cols_}, {n, cols_}}};
-        const std::array<std::array<double, 2>, 4> starts{
-            {{d.u_start, d.v_start}, {d.u_end, d.v_start}, {d.u_start, d.v_start}, {d.u_start, d.v_end}}};
-        for (std::size_t k = 0; k < 4; ++k) {
-            const auto [first, step] = sides[k];
-            const std::size_t count = k < 2 ? cols_ : rows_;
-            const Point3D p = points_[first];
-            bool collapsed = true;
-            for (std::size_t i = 1; i < count && collapsed; ++i) {
-                collapsed = distance(points_[first + i * step], p) <= confusion_;
-            }
-            if (!collapsed || whole.gap(BoundingBox3D{p, p}) > confusion_) continue;
-            const bool known = std::any_of(pole_points_.begin(), pole_points_.end(),
-                                           [&](Point3D q) { return distance(q, p) <= confusion_; });
-            if (known) continue;
-            pole_points_.push_back(p);
-            const auto [u, v] = starts[k];
-            const SurfacePole pole{surface_.eval_point(u, v), u, v};
-            const std::vector<CurveSurfaceHit> met = pole_hits(curve_.curve(), pole, tol_);
-            if (met.empty()) continue;
-            met_points_.push_back(p);
-            met_poles_.push_back(pole);
-            pole_hits_.insert(pole_hits_.end(), met.begin(), met.end());
-        }
-    }
-
-    // Whether every point of the box lies within confusion of a pole the
-    // curve meets.
-    bool at_met_pole(const BoundingBox3D& box) const noexcept {
-        return std::any_of(met_points_.begin(), met_points_.end(), [&](Point3D p) {
-            const Vector3D far{std::max(p.x - box.min.x, box.max.x - p.x), std::max(p.y - box.min.y, box.max.y - p.y),
-                               std::max(p.z - box.min.z, box.max.z - p.z)};
-            return magnitude(far) <= confusion_;
-        });
-    }
-
-    // The hits found at a pole the curve meets give way to the pole's own.
-    void add_pole_hits() {
-        if (pole_hits_.empty()) return;
-        std::erase_if(out_, [&](const CurveSurfaceHit& h) {
-            return std::any_of(met_poles_.begin(), met_poles_.end(), [&](const SurfacePole& p) {
-                return distance_in_unit(h.point, p.point, unit_) <= tol_.confusion;
-            });
-        });
-        out_.insert(out_.end(), pole_hits_.begin(), pole_hits_.end());
+    // The unit fitted to the coordinates of the curve and of the surface.
+    static PatchContext context_of(const BSplineSurface& surface, const CurveEvaluator& curve, const Tolerance& tol,
+                                   const BoundingBox3D& curve_box) {
+        BoundingBox3D both = curve_box;
+        both.merge_else_keep(surface.patch_tree().box_tree.nodes()[0].box);
+        const double unit = length_unit(both.largest_magnitude());
+        return {surface, curve, tol, unit, tol.confusion * unit};
     }
 
     void net_to_unit(std::vector<double>& net) const noexcept {
-        if (unit_ == 1.0) return;
+        if (c_.unit == 1.0) return;
         for (std::size_t i = 0; i < net.size(); ++i) {
-            if (i % coords_ < 3) net[i] *= unit_;
+            if (i % coords_ < 3) net[i] *= c_.unit;
         }
     }
 
@@ -743,210 +998,11 @@ private:
         return std::asin(std::min(1.0, sin_c)) > ac + tilt;
     }
 
-    // Newton's method on C(t) = S(u, v) from the middle of the pair, in the
-    // unit; a hit when it converges inside the pair. A curve parameter whose
-    // range over the piece is far from the net's (lengths against a patch's
-    // [0, 1]) is taken from the piece's start in a power of two that brings
-    // it to the net's binade, so that the steps and pivots weigh the three
-    // parameters alike at any scale. Its relative tolerance, for its pivots
-    // and its last step, is the confusion as a share of the pair's size.
-    bool newton_inside(const BezierPiece& piece, const NetView& v, double size) {
-        const double wt = piece.hi - piece.lo;
-        const double wn = std::max(v.u1 - v.u0, v.v1 - v.v0);
-        if (wt > PARAMETER_RATIO * wn || wn > PARAMETER_RATIO * wt) {
-            const double step = wt > 0.0 && wn > 0.0 ? std::ldexp(1.0, std::ilogb(wt) - std::ilogb(wn)) : 1.0;
-            return newton_from<true>(piece, v, size, piece.lo, step);
-        }
-        return newton_from<false>(piece, v, size, 0.0, 1.0);
-    }
-
-    // `solve` (Newton's method) on C(t) = S(u, v) in the unit from `start`,
-    // the curve's parameter at lo + x·step (RESCALED) or x.
-    template <bool RESCALED, class Solve>
-    auto meet(std::array<double, 3> start, double lo, double step, Solve&& solve) {
-        const double unit = unit_;
-        const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
-        const auto residual = [&](double x, double u, double w) {
-            const Point3D c = curve_.point(curve_at(x));
-            const Point3D s = surface_.eval_point(u, w);
-            return std::array<double, 3>{(c.x - s.x) * unit, (c.y - s.y) * unit, (c.z - s.z) * unit};
-        };
-        const auto jacobian = [&](double x, double u, double w) {
-            const CurveJet cj = curve_.point_tangent(curve_at(x));
-            const SurfaceD1 sd = surface_.eval_d1(u, w);
-            const Vector3D c = (RESCALED ? unit * step : unit) * cj.first;
-            const Vector3D su = unit * sd.su;
-            const Vector3D sv = unit * sd.sv;
-            return std::array<std::array<double, 3>, 3>{
-                {{c.x, -su.x, -sv.x}, {c.y, -su.y, -sv.y}, {c.z, -su.z, -sv.z}}};
-        };
-        return solve(residual, jacobian, start);
-    }
-
-    // (t, u, w) where Newton's full steps take the two from x (the curve's
-    // parameter at lo + x·step when RESCALED, else x).
-    template <bool RESCALED>
-    std::array<double, 3> descended(std::array<double, 3> x, double lo, double step) {
-        const std::array<double, 3> r = meet<RESCALED>(x, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
-            return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
-        });
-        return {RESCALED ? lo + r[0] * step : r[0], r[1], r[2]};
-    }
-
-    // A hit within confusion at (t, u, w) taken on to where the curve meets
-    // the surface: a coarse confusion stops Newton anywhere within it of the
-    // meeting point, and one contact then keeps its hit nearest the surface.
-    // Kept only where Newton lands inside the pair and nearer the surface;
-    // a hit already on the surface within a small share of confusion stays.
-    template <bool RESCALED>
-    void polish(std::array<double, 3> x, double lo, double step, const BezierPiece& piece, const NetView& v, double& t,
-                double& u, double& w, Point3D& p, double& gap) {
-        if (!(gap > HIT_RESOLUTION * tol_.confusion)) return;
-        const std::array<double, 3> r = descended<RESCALED>(x, lo, step);
-        const double t1 = r[0];
-        if (!inside(t1, r[1], r[2], piece, v)) return;
-        const Point3D p1 = curve_.curve().eval_point(t1);
-        const double g1 = distance_in_unit(p1, surface_.eval_point(r[1], r[2]), unit_);
-        if (!(g1 < gap)) return;
-        t = t1;
-        u = r[1];
-        w = r[2];
-        p = p1;
-        gap = g1;
-    }
-
-    // Whether the point at (t, u, w) moves by at most what hits are resolved
-    // to, on the curve and on the surface, when clamped into the pair.
-    bool on_side(double t, double u, double w, const BezierPiece& piece, const NetView& v) const {
-        const double tc = std::clamp(t, piece.lo, piece.hi);
-        const double uc = std::clamp(u, v.u0, v.u1);
-        const double wc = std::clamp(w, v.v0, v.v1);
-        const double moved = distance_in_unit(curve_.curve().eval_point(tc), curve_.curve().eval_point(t), unit_) +
-                             distance_in_unit(surface_.eval_point(uc, wc), surface_.eval_point(u, w), unit_);
-        return moved <= HIT_RESOLUTION * tol_.confusion;
-    }
-
-    static bool inside(double t, double u, double w, const BezierPiece& piece, const NetView& v) {
-        const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
-        const double su = BOX_SLACK * (std::abs(v.u1) + 1.0);
-        const double sv = BOX_SLACK * (std::abs(v.v1) + 1.0);
-        return t >= piece.lo - st && t <= piece.hi + st && u >= v.u0 - su && u <= v.u1 + su && w >= v.v0 - sv &&
-               w <= v.v1 + sv;
-    }
-
-    // The same with the curve's parameter at lo + x·step (RESCALED) or x.
-    template <bool RESCALED>
-    bool newton_from(const BezierPiece& piece, const NetView& v, double size, double lo, double step) {
-        const auto curve_at = [&](double x) { return RESCALED ? lo + x * step : x; };
-        const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
-        const std::array<double, 3> start{RESCALED ? (mid - lo) / step : mid, v.u0 + 0.5 * (v.u1 - v.u0),
-                                          v.v0 + 0.5 * (v.v1 - v.v0)};
-        const double tol = confusion_ / size;
-        std::optional<std::array<double, 3>> r = meet<RESCALED>(
-            start, lo, step, [tol](auto& f, auto& j, std::array<double, 3> s) {
-                return newton_3d(f, j, s, tol, NEWTON_ITERATIONS, PivotTest::scaled_columns);
-            });
-        if (!r) return false;
-        // Newton's last step is a share of the pair's size: one that stops
-        // just past a side of a small pair, by no more than a few such steps,
-        // is taken on to the meeting point before the pair is asked whether
-        // it holds it. One farther out meets in another pair.
-        const double last = 4.0 * tol * (std::abs((*r)[0]) + 3.0 + std::abs((*r)[1]) + std::abs((*r)[2]));
-        const auto past_by_at_most = [&](double x, double from, double to, double slack) {
-            return x >= from - slack && x <= to + slack;
-        };
-        const bool just_past = past_by_at_most(curve_at((*r)[0]), piece.lo, piece.hi,
-                                               RESCALED ? last * std::abs(step) : last) &&
-                               past_by_at_most((*r)[1], v.u0, v.u1, last) && past_by_at_most((*r)[2], v.v0, v.v1, last);
-        if (just_past && !inside(curve_at((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
-            r = meet<RESCALED>(*r, lo, step, [](auto& f, auto& j, std::array<double, 3> s) {
-                return descend_3d(f, j, s, POLISH_TOLERANCE, POLISH_ITERATIONS, PivotTest::scaled_columns);
-            });
-        }
-        const double t0 = curve_at((*r)[0]);
-        const double u0 = (*r)[1];
-        const double w0 = (*r)[2];
-        bool in = inside(t0, u0, w0, piece, v);
-        // Where the two meet on a side of the pair at an end of the curve or
-        // an edge of the surface, Newton may step past it onto parameters the
-        // evaluation clamps back: the meeting point is then the nearest one
-        // in the pair, which must meet on its own. A point past a side inside
-        // the domains is another pair's, unless it lies on the side as far as
-        // hits are resolved: beside a pole a parameter barely moves the point,
-        // and the pairs on either side may each find it just past.
-        if (!in && t0 >= t_domain_.start && t0 <= t_domain_.end && u0 >= u_domain_.start && u0 <= u_domain_.end &&
-            w0 >= v_domain_.start && w0 <= v_domain_.end) {
-            if (!just_past || !on_side(t0, u0, w0, piece, v)) return false;
-            in = true;
-        }
-        double t = in ? t0 : std::clamp(t0, piece.lo, piece.hi);
-        double u = in ? u0 : std::clamp(u0, v.u0, v.u1);
-        double w = in ? w0 : std::clamp(w0, v.v0, v.v1);
-        Point3D p = curve_.curve().eval_point(t);
-        double gap = distance_in_unit(p, surface_.eval_point(u, w), unit_);
-        // From a point clamped onto an end or edge too: the meeting point
-        // may lie just inside. Newton's last step, a share of a small pair's
-        // size, may stop short of confusion: polished first.
-        const std::array<double, 3> from = in ? *r : std::array<double, 3>{RESCALED ? (t - lo) / step : t, u, w};
-        polish<RESCALED>(from, lo, step, piece, v, t, u, w, p, gap);
-        if (!(gap <= tol_.confusion)) return false;
-        out_.push_back({u, w, t, p});
-        return true;
-    }
-
-    // Where the curve may touch the surface in a pair halved no further: from
-    // its middle, taken on towards the meeting point. A pair the halving
-    // stops at can be far larger than the stretch over which a tangent
-    // contact stays within confusion (about √(2·radius·confusion)), so its
-    // middle alone may miss the contact; a middle farther from the surface
-    // than the piece is long (plus confusion) has no contact in the piece.
-    // The result is the same for every net a piece meets at the halving's
-    // end: it is kept for the next pair of the same piece.
-    void touching(const BezierPiece& piece, double piece_diagonal, const NetView& v) {
-        if (!(touch_.lo == piece.lo && touch_.hi == piece.hi)) touch_ = touch_of(piece, piece_diagonal);
-        const Touch& x = touch_;
-        if (x.met_gap < x.gap && inside(x.met.t, x.met.u, x.met.v, piece, v)) {
-            if (x.met_gap <= tol_.confusion) out_.push_back(x.met);
-        } else if (x.gap <= tol_.confusion) {
-            out_.push_back(x.mid);
-        }
-    }
-
-    // A piece's middle with the foot of its projection, and where Newton
-    // takes the two from there.
-    struct Touch {
-        double lo = std::numeric_limits<double>::quiet_NaN();
-        double hi = std::numeric_limits<double>::quiet_NaN();
-        CurveSurfaceHit mid{};
-        double gap = std::numeric_limits<double>::infinity();
-        CurveSurfaceHit met{};
-        double met_gap = std::numeric_limits<double>::infinity();
-    };
-
-    Touch touch_of(const BezierPiece& piece, double piece_diagonal) {
-        Touch x;
-        x.lo = piece.lo;
-        x.hi = piece.hi;
-        const double t = piece.lo + 0.5 * (piece.hi - piece.lo);
-        const Point3D p = curve_.curve().eval_point(t);
-        SurfaceProjection q;
-        x.gap = off_surface(surface_, p, tol_, unit_, q);
-        x.mid = {q.u, q.v, t, p};
-        if (!(x.gap <= piece_diagonal / unit_ + tol_.confusion) || !(x.gap > HIT_RESOLUTION * tol_.confusion)) {
-            return x;
-        }
-        const std::array<double, 3> r = descended<false>({t, q.u, q.v}, 0.0, 1.0);
-        const Point3D p1 = curve_.curve().eval_point(r[0]);
-        x.met = {r[1], r[2], r[0], p1};
-        x.met_gap = distance_in_unit(p1, surface_.eval_point(r[1], r[2]), unit_);
-        return x;
-    }
-
     // Whether the piece lies within a stretch proven before (against another
     // patch): every hit it holds belongs to that stretch.
     bool proven(const BezierPiece& piece) const noexcept {
-        return std::any_of(proven_.begin(), proven_.end(),
-                           [&](const std::array<double, 2>& s) { return s[0] <= piece.lo && piece.hi <= s[1]; });
+        return std::any_of(stretches_.begin(), stretches_.end(),
+                           [&](const LyingStretch& s) { return s.t_lo <= piece.lo && piece.hi <= s.t_hi; });
     }
 
     // Whether the piece is proven to lie within confusion of the whole patch
@@ -955,136 +1011,80 @@ private:
     // the pair holds: then it is one stretch, searched no further, with the
     // crossing Newton finds in the pair unless the distance stays level along
     // it (where the curve lies on the surface).
-    bool lies_on(const BezierPiece& piece, const BezierBounds& pb, const NetBounds& nb, const NetView& view) {
+    bool lies_on(const BezierPiece& piece, const BezierBounds& pb, const NetBounds& nb, const ParameterRect& rect) {
         if (!patch_box_.encloses(pb.first) || !patch_box_.encloses(pb.last)) return false;
-        const BezierOnPatch on_patch(surface_, curve_, unit_);
-        const std::optional<LyingBezier> l = on_patch.lies_within(piece, patch_, confusion_, 0.5 * (view.u0 + view.u1),
-                                                                  0.5 * (view.v0 + view.v1));
+        const BezierOnPatch on_patch(c_.surface, c_.curve, c_.unit);
+        const std::optional<LyingBezier> l = on_patch.lies_within(
+            piece, patch_, c_.confusion, 0.5 * (rect.u_start + rect.u_end), 0.5 * (rect.v_start + rect.v_end));
         if (!l) return false;
         const bool level = l->largest_gap - l->least_gap <= rounding_of(pb.box.largest_magnitude(), l->largest_gap);
-        stretches_.push_back(
-            {piece.lo, piece.hi, l->u_lo, l->v_lo, l->u_hi, l->v_hi, level, l->t_least, l->u_least, l->v_least});
-        proven_.push_back({piece.lo, piece.hi});
+        stretches_.push_back(l->stretch);
+        stretches_.back().level = level;
         if (level) return true;
         // A crossing is reported where Newton meets it; a touch at its
         // nearest point.
-        if (newton_inside(piece, view, pb.diagonal() + nb.diagonal)) return true;
-        const std::array<double, 4> m = on_patch.nearest(piece, patch_, l->u_least, l->v_least);
-        if (m[3] <= confusion_) out_.push_back({m[1], m[2], m[0], curve_.curve().eval_point(m[0])});
+        if (meeting_.newton_inside(piece, rect, pb.diagonal() + nb.diagonal)) return true;
+        const std::array<double, 4> m = on_patch.nearest(piece, patch_, l->stretch.u_in, l->stretch.v_in);
+        if (m[3] <= c_.confusion) out_.push_back({m[1], m[2], m[0], c_.curve.curve().eval_point(m[0])});
         return true;
     }
 
     // `asked`: whether the piece was asked to lie on the patch before (its
     // answer, against the whole patch, holds for every part of the net).
-    void pair(const BezierPiece& piece, const BezierBounds& pb, const NetView& view, int depth, bool asked = false) {
-        const NetBounds nb = bounds(view.net);
-        if (pb.box.gap(nb.box) > confusion_) return;
-        if (!met_points_.empty() && at_met_pole(pb.box)) return;
+    void pair(const BezierPiece& piece, const BezierBounds& pb, std::span<const double> net, const ParameterRect& rect,
+              int depth, bool asked = false) {
+        const NetBounds nb = bounds(net);
+        if (pb.box.gap(nb.box) > c_.confusion) return;
+        if (poles_.at_met_pole(pb.box)) return;
         if (proven(piece)) return;
         const double piece_diagonal = pb.diagonal();
         const bool once = transversal(pb, nb);
-        if (once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
+        if (once && meeting_.newton_inside(piece, rect, piece_diagonal + nb.diagonal)) return;
         if (!once && !asked) {
-            if (lies_on(piece, pb, nb, view)) return;
+            if (lies_on(piece, pb, nb, rect)) return;
             asked = true;
         }
-        if (depth >= MAX_DEPTH || (piece_diagonal <= confusion_ && nb.diagonal <= confusion_)) {
+        if (depth >= MAX_DEPTH || (piece_diagonal <= c_.confusion && nb.diagonal <= c_.confusion)) {
             // Halved no further: Newton from the pair's middle meets a
             // crossing inside it (beside a pole, where no pair holding the
             // pole is ever proven to meet once); else the curve may touch.
-            if (!once && newton_inside(piece, view, piece_diagonal + nb.diagonal)) return;
-            touching(piece, piece_diagonal, view);
+            if (!once && meeting_.newton_inside(piece, rect, piece_diagonal + nb.diagonal)) return;
+            meeting_.touching(piece, piece_diagonal, rect);
             return;
         }
         if (piece_diagonal >= nb.diagonal) {
             BezierPiece low;
             BezierPiece high;
             piece.halve(low, high);
-            pair(low, BezierBounds::of(low), view, depth + 1);
-            pair(high, BezierBounds::of(high), view, depth + 1);
+            pair(low, BezierBounds::of(low), net, rect, depth + 1);
+            pair(high, BezierBounds::of(high), net, rect, depth + 1);
             return;
         }
         std::vector<double>& first = buffers_[static_cast<std::size_t>(2 * depth + 2)];
         std::vector<double>& second = buffers_[static_cast<std::size_t>(2 * depth + 3)];
-        halve_net(view.net, rows_, cols_, coords_, nb.along_rows, first, second);
-        if (nb.along_rows) {
-            const double um = view.u0 + 0.5 * (view.u1 - view.u0);
-            pair(piece, pb, NetView{first, view.u0, um, view.v0, view.v1}, depth + 1, asked);
-            pair(piece, pb, NetView{second, um, view.u1, view.v0, view.v1}, depth + 1, asked);
-        } else {
-            const double vm = view.v0 + 0.5 * (view.v1 - view.v0);
-            pair(piece, pb, NetView{first, view.u0, view.u1, view.v0, vm}, depth + 1, asked);
-            pair(piece, pb, NetView{second, view.u0, view.u1, vm, view.v1}, depth + 1, asked);
-        }
+        halve_net(net, rows_, cols_, coords_, nb.along_rows, first, second);
+        const auto [low, high] = halves(rect, nb.along_rows);
+        pair(piece, pb, first, low, depth + 1, asked);
+        pair(piece, pb, second, high, depth + 1, asked);
     }
 
-    const BSplineSurface& surface_;
-    const CurveEvaluator& curve_;
-    const Tolerance& tol_;
+    const PatchContext c_;
     std::vector<CurveSurfaceHit>& out_;
     std::vector<LyingStretch>& stretches_;
     SurfaceGrid grid_;
     const PatchTree& tree_;
-    // The parameter intervals of the stretches.
-    std::vector<std::array<double, 2>> proven_;
+    std::size_t rows_;
+    std::size_t cols_;
+    std::size_t coords_;
+    PairMeeting meeting_;
+    PatchPoles poles_;
     // The patch whose pairs are searched, its net in buffers_[0], and its box
     // grown by confusion.
     PatchNetView patch_;
     BoundingBox3D patch_box_;
-    std::size_t rows_ = 0;
-    std::size_t cols_ = 0;
-    std::size_t coords_ = 0;
-    std::size_t len_ = 0;
-    double unit_ = 1.0;
-    double confusion_ = 0.0;
-    Domain t_domain_;
-    Domain u_domain_;
-    Domain v_domain_;
     std::vector<std::vector<double>> buffers_;
     std::vector<Point3D> points_;
-    // The poles noted, those the curve meets (in the unit) and its hits there.
-    std::vector<Point3D> pole_points_;
-    std::vector<Point3D> met_points_;
-    std::vector<SurfacePole> met_poles_;
-    std::vector<CurveSurfaceHit> pole_hits_;
-    Touch touch_;
 };
-
-}  // namespace
-
-namespace {
-
-// The surface's normal direction (not unit) at a hit: on a plane, a sphere, a
-// cylinder or a torus from the hit's point (within confusion of the surface),
-// without the parametrisation's trigonometry; else from the partial
-// derivatives at the hit's parameters.
-Vector3D normal_at(const Surface& surface, const CurveSurfaceHit& h) {
-    const Point3D p = h.point;
-    if (const Plane* s = surface.get_if<Plane>()) return s->frame().z_direction;
-    if (const Sphere* s = surface.get_if<Sphere>()) return p - s->center();
-    const auto off_axis = [&](const Frame3D& f) {
-        const Vector3D w = p - f.origin;
-        return w - dot(w, f.z_direction) * f.z_direction;
-    };
-    if (const Cylinder* s = surface.get_if<Cylinder>()) return off_axis(s->frame());
-    if (const Torus* s = surface.get_if<Torus>()) {
-        const Vector3D radial = off_axis(s->frame());
-        const double r = magnitude(radial);
-        return (p - s->frame().origin) - (s->major_radius() / r) * radial;
-    }
-    const SurfaceD1 d = surface.eval_d1(h.u, h.v);
-    return cross(d.su, d.sv);
-}
-
-}  // namespace
-
-double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
-    const Vector3D normal = normal_at(surface, h);
-    const Vector3D tangent = curve.point_tangent(h.t).first;
-    return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
-}
-
-namespace {
 
 // The hits of the curve's pieces with the surface: the sign changes of the
 // implicit polynomial of an analytic surface, confirmed by projection, or
@@ -1094,23 +1094,22 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
                                        const CurveBeziers& pieces, const CurveEvaluator& eval,
                                        const BoundingBox3D& curve_box, double unit, FoundContacts& found) {
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
-        std::vector<Candidate> candidates;
-        std::vector<ImplicitStretch> stretches;
-        ImplicitSearch search(*f, eval, candidates, stretches);
+        std::vector<double> candidates;
+        ImplicitSearch search(*f, eval, candidates, found.stretches);
         BezierPiece piece;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             pieces.bezier_into(i, piece);
             search.bezier(piece);
         }
-        for (const Candidate& c : candidates) {
-            const Point3D p = curve.eval_point(c.t);
+        for (const double t : candidates) {
+            const Point3D p = curve.eval_point(t);
             SurfaceProjection q;
-            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) found.hits.push_back({q.u, q.v, c.t, p});
+            if (off_surface(surface, p, tol, unit, q) <= tol.confusion) found.hits.push_back({q.u, q.v, t, p});
         }
-        for (const ImplicitStretch& s : stretches) {
-            const SurfaceProjection a = surface.project_point(curve.eval_point(s.lo), tol);
-            const SurfaceProjection b = surface.project_point(curve.eval_point(s.hi), tol);
-            found.stretches.push_back({s.lo, s.hi, a.u, a.v, b.u, b.v, s.level});
+        for (LyingStretch& s : found.stretches) {
+            const SurfaceProjection a = surface.project_point(curve.eval_point(s.t_lo), tol);
+            const SurfaceProjection b = surface.project_point(curve.eval_point(s.t_hi), tol);
+            std::tie(s.u_lo, s.v_lo, s.u_hi, s.v_hi) = std::tie(a.u, a.v, b.u, b.v);
         }
         return true;
     }
@@ -1123,8 +1122,7 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
 
 }  // namespace
 
-std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface,
-                                                   const Tolerance& tol) {
+std::optional<FoundContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol) {
     const ParamDomain domain = ParamDomain::of(curve);
     // Neither search reads the leg directions of the tree or the corners.
     const std::optional<CurveBeziers> pieces = CurveBeziers::of(curve, domain, false);
@@ -1134,8 +1132,8 @@ std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const 
     // Hits lie on the curve: distances between them are measured in a unit
     // fitted to its coordinates.
     const double unit = length_unit(curve_box.largest_magnitude());
-    BezierContacts out;
-    if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, out.found)) return std::nullopt;
+    FoundContacts out;
+    if (!search_hits(curve, surface, tol, *pieces, eval, curve_box, unit, out)) return std::nullopt;
     out.unit = unit;
     out.diagonal = magnitude(scaled(curve_box, unit).diagonal());
     return out;

@@ -40,18 +40,9 @@ namespace tavrilon {
 // towards the meeting point; nearer, it is resolved as far as the search goes.
 inline constexpr double HIT_RESOLUTION = 0x1p-20;
 
-// The sine of the angle between the curve and the surface at a hit.
-double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h);
-
-// What the searches found, with the unit (a power of two fitted to the
-// curve's coordinates) and the curve's size in it, for one_per_contact.
-struct BezierContacts {
-    FoundContacts found;
-    double unit = 1.0;
-    double diagonal = 0.0;
-};
-
-// Nothing when the curve has no Bezier pieces; then the curve is sampled.
-std::optional<BezierContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
+// What the searches found, measured in a unit fitted to the curve's
+// coordinates. Nothing when the curve has no Bezier pieces; then the curve is
+// sampled.
+std::optional<FoundContacts> bezier_curve_surface(const CurveArg& curve, const Surface& surface, const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "intersect/numeric/curve_evaluator.hpp"
-#include "intersect/numeric/curve_surface_beziers.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/valley_merge.hpp"
 #include "math/stationary_slack.hpp"
@@ -16,6 +15,28 @@
 namespace tavrilon {
 
 namespace {
+
+// The surface's normal direction (not unit) at a hit: on a plane, a sphere, a
+// cylinder or a torus from the hit's point (within confusion of the surface),
+// without the parametrisation's trigonometry; else from the partial
+// derivatives at the hit's parameters.
+Vector3D normal_at(const Surface& surface, const CurveSurfaceHit& h) {
+    const Point3D p = h.point;
+    if (const Plane* s = surface.get_if<Plane>()) return s->frame().z_direction;
+    if (const Sphere* s = surface.get_if<Sphere>()) return p - s->center();
+    const auto off_axis = [&](const Frame3D& f) {
+        const Vector3D w = p - f.origin;
+        return w - dot(w, f.z_direction) * f.z_direction;
+    };
+    if (const Cylinder* s = surface.get_if<Cylinder>()) return off_axis(s->frame());
+    if (const Torus* s = surface.get_if<Torus>()) {
+        const Vector3D radial = off_axis(s->frame());
+        const double r = magnitude(radial);
+        return (p - s->frame().origin) - (s->major_radius() / r) * radial;
+    }
+    const SurfaceD1 d = surface.eval_d1(h.u, h.v);
+    return cross(d.su, d.sv);
+}
 
 // The sine, in units of confusion over the comparison radius, below which a
 // hit may share a contact with a farther one.
@@ -69,7 +90,7 @@ public:
         for (std::size_t j = 0; j < len; ++j) {
             const std::size_t i = (from + j) % n;
             level = level || members[i].level;
-            const double g = gap(members[i].hit);
+            const double g = hit_gap(surface_, members[i].hit, unit_);
             if (g < least) {
                 best = i;
                 least = g;
@@ -78,7 +99,7 @@ public:
         if (!level) return best;
         for (std::size_t j = 0; j < len; ++j) {
             const std::size_t i = (from + j) % n;
-            const double g = gap(members[i].hit);
+            const double g = hit_gap(surface_, members[i].hit, unit_);
             const double reach = unit_ * reach_of(members[i].hit.point);
             if (g - least <= std::max(SETTLED_SHARE * least, rounding_of(reach, least))) return i;
         }
@@ -88,10 +109,6 @@ public:
     const ParamDomain& domain() const noexcept { return domain_; }
 
 private:
-    double gap(const CurveSurfaceHit& h) const {
-        return distance_in_unit(h.point, surface_.eval_point(h.u, h.v), unit_);
-    }
-
     double sine(Member& m) {
         if (m.sine < 0.0) m.sine = hit_sine(eval(), surface_, m.hit);
         return m.sine;
@@ -120,8 +137,8 @@ private:
             const Point3D p = eval().point(x.t + dt * f);
             const Point3D between = surface_.eval_point(x.u + (y.u - x.u) * f, x.v + (y.v - x.v) * f);
             if (distance_in_unit(p, between, unit_) <= tol_.confusion) continue;
-            const SurfaceProjection q = surface_.project_point(p, tol_);
-            if (!(distance_in_unit(p, surface_.eval_point(q.u, q.v), unit_) <= tol_.confusion)) return false;
+            SurfaceProjection q;
+            if (!(off_surface(surface_, p, tol_, unit_, q) <= tol_.confusion)) return false;
         }
         return true;
     }
@@ -183,10 +200,7 @@ std::vector<Member> members_of(const CurveArg& curve, const ParamDomain& domain,
         if (s.t_in == s.t_in) out.push_back({{s.u_in, s.v_in, s.t_in, curve.eval_point(s.t_in)}, s.level, -1.0});
     }
     if (domain.is_periodic()) {
-        for (Member& m : out) {
-            const double w = domain.wrap(m.hit.t);
-            m.hit.t = w >= domain.start() + domain.period() ? domain.start() : w;
-        }
+        for (Member& m : out) m.hit.t = in_period(domain, m.hit.t);
     }
     std::stable_sort(out.begin(), out.end(), [](const Member& x, const Member& y) { return x.hit.t < y.hit.t; });
     return out;
@@ -194,15 +208,26 @@ std::vector<Member> members_of(const CurveArg& curve, const ParamDomain& domain,
 
 }  // namespace
 
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h) {
+    const Vector3D normal = normal_at(surface, h);
+    const Vector3D tangent = curve.point_tangent(h.t).first;
+    return std::abs(dot(normal, tangent)) / (magnitude(normal) * magnitude(tangent));
+}
+
+double in_period(const ParamDomain& domain, double t) noexcept {
+    const double w = domain.wrap(t);
+    return w >= domain.start() + domain.period() ? domain.start() : w;
+}
+
 double length_unit(double largest) noexcept {
     if (!is_positive_finite(largest) || (largest >= 0x1p-200 && largest <= 0x1p200)) return 1.0;
     return std::ldexp(1.0, -std::ilogb(largest));
 }
 
 std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface, FoundContacts found,
-                                             const Tolerance& tol, double unit, double diagonal) {
+                                             const Tolerance& tol) {
     std::vector<LyingStretch> stretches = merged(std::move(found.stretches));
-    Contacts contacts(curve, surface, tol, unit, diagonal, stretches);
+    Contacts contacts(curve, surface, tol, found.unit, found.diagonal, stretches);
     const ParamDomain& domain = contacts.domain();
     std::vector<Member> members = members_of(curve, domain, found, stretches);
     const std::size_t n = members.size();

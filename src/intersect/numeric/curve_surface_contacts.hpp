@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "curves/curve_arg.hpp"
+#include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/curve_surface.hpp"
+#include "intersect/numeric/param_domain.hpp"
 #include "surfaces/surface.hpp"
 #include "values/tolerance.hpp"
 
@@ -43,10 +45,13 @@ struct LyingStretch {
     double v_in = 0.0;
 };
 
-// What a search found: hits, and stretches proven to lie on the surface.
+// What a search found: hits, and stretches proven to lie on the surface; with
+// the unit it measured lengths in (length_unit) and the curve's size in it.
 struct FoundContacts {
     std::vector<CurveSurfaceHit> hits;
     std::vector<LyingStretch> stretches;
+    double unit = 1.0;
+    double diagonal = 0.0;
 };
 
 // The power of two the searches measure lengths in: 1 while `largest` (the
@@ -59,10 +64,31 @@ double length_unit(double largest) noexcept;
 // overflows for huge coordinates nor vanishes for tiny ones.
 inline double distance_in_unit(Point3D p, Point3D q, double unit) noexcept { return magnitude(unit * (p - q)) / unit; }
 
+// How far a hit's point lies from the surface's point at its parameters, in
+// the unit's measure.
+template <class S>
+double hit_gap(const S& surface, const CurveSurfaceHit& h, double unit) {
+    return distance_in_unit(h.point, surface.eval_point(h.u, h.v), unit);
+}
+
+// How far the surface is from p where its projection puts the foot (q).
+template <class S>
+double off_surface(const S& surface, Point3D p, const Tolerance& tol, double unit, SurfaceProjection& q) {
+    q = surface.project_point(p, tol);
+    return distance_in_unit(p, surface.eval_point(q.u, q.v), unit);
+}
+
+// The sine of the angle between the curve and the surface at a hit.
+double hit_sine(const CurveEvaluator& curve, const Surface& surface, const CurveSurfaceHit& h);
+
+// A closed curve's parameter reduced into its period [start, start + period):
+// one just below the start wraps onto the period's end by rounding, and is
+// the start.
+double in_period(const ParamDomain& domain, double t) noexcept;
+
 // One hit per contact, ascending by curve parameter (a closed curve's inside
-// its period). Lengths are compared in `unit`, a power of two fitted to the
-// curve's coordinates, and the curve's size is `diagonal` in that unit.
+// its period), lengths compared in the unit the search measured them in.
 std::vector<CurveSurfaceHit> one_per_contact(const CurveArg& curve, const Surface& surface, FoundContacts found,
-                                             const Tolerance& tol, double unit, double diagonal);
+                                             const Tolerance& tol);
 
 }  // namespace tavrilon

@@ -17,6 +17,11 @@ namespace {
 
 const Circle3D kUnitCircle = circle(P(0, 0, 0), V(0, 0, 1), 1.0);
 
+// The seeds of two curves, each known straight or not from its domain.
+std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& da, const CurveArg& b, const ParamDomain& db) {
+    return tavrilon::box_seeds(a, da, Straight::of(a, da), b, db, Straight::of(b, db), 0.0);
+}
+
 TEST(BoxSeedsTest, ClosedCurvesGiveGridSeedsOnlyAndSegmentsAddEndSeeds) {
     const CurveArg a = whole(kUnitCircle);
     const CurveArg b = whole(circle(P(3, 0, 0), V(0, 0, 1), 1.0));

@@ -22,9 +22,9 @@ namespace {
 // The pieces' hits, one per contact; nothing for a curve without pieces.
 std::optional<std::vector<CurveSurfaceHit>> per_contact(const CurveArg& curve, const Surface& surface,
                                                         const Tolerance& tol) {
-    std::optional<BezierContacts> found = bezier_curve_surface(curve, surface, tol);
+    std::optional<FoundContacts> found = bezier_curve_surface(curve, surface, tol);
     if (!found) return std::nullopt;
-    return one_per_contact(curve, surface, std::move(found->found), tol, found->unit, found->diagonal);
+    return one_per_contact(curve, surface, std::move(*found), tol);
 }
 
 TEST(CurveSurfaceSpansTest, OnlyCurvesWithBezierPiecesAreSearched) {

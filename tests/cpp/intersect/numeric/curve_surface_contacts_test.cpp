@@ -31,7 +31,9 @@ LyingStretch stretch(const CurveArg& c, const Surface& s, double lo, double hi, 
 
 std::vector<double> reported(const CurveArg& c, const Surface& s, FoundContacts found) {
     std::vector<double> ts;
-    for (const CurveSurfaceHit& h : one_per_contact(c, s, std::move(found), kTol, 1.0, 4.0)) ts.push_back(h.t);
+    found.unit = 1.0;
+    found.diagonal = 4.0;
+    for (const CurveSurfaceHit& h : one_per_contact(c, s, std::move(found), kTol)) ts.push_back(h.t);
     return ts;
 }
 
