@@ -251,26 +251,12 @@ std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
         return side_derivatives(j.first, j.second);
     }
     const std::size_t spans = tree_ != nullptr ? tree_->breaks.size() : light_->knot_vector().flat().size();
-    const bool below = into < 0.0;
-    // x goes from break to break in the domain: across the seam of a
-    // periodic curve from its start to its end going down, and from its end
-    // to its start going up (the evaluation keeps the period's end on the
-    // last span).
-    double x = periodic_ ? periodic_wrap(start_, end_, t) : t;
-    return leaving_side(
-        into, reach_, spans,
-        [&](std::size_t k) -> std::optional<PieceDerivatives> {
-            if (k > 0) {
-                // The break that ends the span last evaluated on that side.
-                x = below ? lo_ : hi_;
-                if (bounds && (below ? !(x > bounds->lo) : !(x < bounds->hi))) return std::nullopt;
-                if (!periodic_ && (below ? !(x > start_) : !(x < end_))) return std::nullopt;
-            }
-            if (periodic_ && below && !(x > start_)) x = end_;
-            if (periodic_ && !below && !(x < end_)) x = start_;
-            const CurveJet j = jet(below ? std::nextafter(x, -INFINITY) : x);
-            const double room = below ? x - lo_ : hi_ - x;
-            return PieceDerivatives{j.first, j.second, hi_ - lo_, x, std::max(room, 0.0)};
+    // The evaluation keeps the period's end on the last span.
+    return leaving_pieces(
+        periodic_ ? periodic_wrap(start_, end_, t) : t, into, bounds, {start_, end_, periodic_, reach_, spans},
+        [&](double s) {
+            const CurveJet j = jet(s);
+            return PieceJet{j.first, j.second, lo_, hi_};
         },
         [&](double s) { return point_tangent(s).first; });
 }
