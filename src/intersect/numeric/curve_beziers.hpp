@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "bspline/homogeneous.hpp"
@@ -24,6 +25,14 @@
 #include "values/point.hpp"
 
 namespace tavrilon {
+
+// The points a piece of degree Degree needs room for: Degree + 1 for a
+// compile-time std::integral_constant degree, PIECE_CAPACITY for a run-time
+// one (basis::with_degree).
+template <class Degree>
+inline constexpr std::size_t PIECE_SLOTS = PIECE_CAPACITY;
+template <std::size_t P>
+inline constexpr std::size_t PIECE_SLOTS<std::integral_constant<std::size_t, P>> = P + 1;
 
 // Whether a curve is large enough to be searched without a span tree (its
 // Bezier pieces converted on demand).

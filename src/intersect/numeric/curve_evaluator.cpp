@@ -22,15 +22,6 @@ namespace {
 
 using H = HomogeneousPoint;
 
-template <std::size_t P>
-using Fixed = std::integral_constant<std::size_t, P>;
-
-// Working slots for the de Casteljau steps of a degree.
-template <class Degree>
-inline constexpr std::size_t SLOTS = PIECE_CAPACITY;
-template <std::size_t P>
-inline constexpr std::size_t SLOTS<Fixed<P>> = P + 1;
-
 // The point of a span's Bezier points at x and its derivatives up to Order
 // (per unit of x), by de Casteljau's steps on their first K coordinates.
 template <unsigned Order, std::size_t K>
@@ -38,7 +29,7 @@ TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H
     using Coordinates = std::array<double, K>;
     std::array<Coordinates, Order + 1> s;
     basis::with_degree<3>(degree, [&](auto d) {
-        std::array<Coordinates, SLOTS<decltype(d)>> q;
+        std::array<Coordinates, PIECE_SLOTS<decltype(d)>> q;
         const std::size_t p = d;
         TAVRILON_UNROLL(4)
         for (std::size_t i = 0; i <= p; ++i) {
@@ -178,7 +169,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
         const double x0 = locate(ts[i]);
         // Lane 0's points: in the span tree, or copied out of the storage
         // that locating the second parameter may convert another span into.
-        std::array<H, SLOTS<Degree>> kept;
+        std::array<H, PIECE_SLOTS<Degree>> kept;
         const H* first = net_;
         if (light_ != nullptr) {
             for (std::size_t k = 0; k <= p; ++k) kept[k] = net_[k];
@@ -190,7 +181,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
         Lanes v;
         const F64x2 x{x0, x1};
         for (std::size_t c = 0; c < (rational_ ? 4 : 3); ++c) {
-            std::array<std::array<F64x2, 1>, SLOTS<Degree>> q;
+            std::array<std::array<F64x2, 1>, PIECE_SLOTS<Degree>> q;
             TAVRILON_UNROLL(4)
             for (std::size_t k = 0; k <= p; ++k) q[k][0] = F64x2{first[k][c], net_[k][c]};
             v[c] = de_casteljau::value(q, degree, x)[0];
