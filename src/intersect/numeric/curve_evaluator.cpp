@@ -47,10 +47,6 @@ TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H
     return s;
 }
 
-}  // namespace
-
-namespace {
-
 // The largest coordinate of the terms an analytic curve's points are summed
 // from: its centre, origin or apex, and its radii or focal length.
 double analytic_reach(const Curve3D& c) noexcept {
@@ -153,7 +149,7 @@ TAVRILON_FORCE_INLINE CurveJet CurveEvaluator::evaluate(double t) const {
 }
 
 Point3D CurveEvaluator::point(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_.eval_point(t);
+    if (!on_spans()) return curve_.eval_point(t);
     return evaluate<0>(t).point;
 }
 
@@ -207,7 +203,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
 }
 
 void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, double* zs) const {
-    if (tree_ == nullptr && light_ == nullptr) {
+    if (!on_spans()) {
         for (std::size_t i = 0; i < ts.size(); ++i) {
             const Point3D c = curve_.eval_point(ts[i]);
             xs[i] = c.x;
@@ -220,12 +216,12 @@ void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, 
 }
 
 CurveJet CurveEvaluator::point_tangent(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_.derivatives(t, 1);
+    if (!on_spans()) return curve_.derivatives(t, 1);
     return evaluate<1>(t);
 }
 
 CurveJet CurveEvaluator::jet(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_.derivatives(t, 2);
+    if (!on_spans()) return curve_.derivatives(t, 2);
     return evaluate<2>(t);
 }
 
@@ -237,7 +233,7 @@ bool CurveEvaluator::break_at(double t) const {
 
 std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
                                                        const std::optional<Bounds1D>& bounds) const {
-    if (tree_ == nullptr && light_ == nullptr) {
+    if (!on_spans()) {
         const CurveJet j = curve_.derivatives(t, 2);
         return side_derivatives(j.first, j.second);
     }

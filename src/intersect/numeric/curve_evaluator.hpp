@@ -56,10 +56,13 @@ public:
     // the minimum tests ask it at every point they judge).
     bool at_break(double t) const {
         if (lo_ < t && t < hi_) return false;
-        return (tree_ != nullptr || light_ != nullptr) && break_at(t);
+        return on_spans() && break_at(t);
     }
 
 private:
+    // Whether the curve is evaluated on its spans (a B-spline), else by its
+    // own evaluation.
+    bool on_spans() const noexcept { return tree_ != nullptr || light_ != nullptr; }
     // Brings t into the domain and onto the cached span (found afresh when t
     // is not on it); gives t's place in the span, 0 to 1.
     double locate(double t) const;
