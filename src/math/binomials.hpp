@@ -15,7 +15,8 @@ constexpr std::array<std::array<double, N>, N> binomial_table() {
     std::array<std::array<double, N>, N> c{};
     for (std::size_t m = 0; m < N; ++m) {
         c[m][0] = 1.0;
-        for (std::size_t k = 0; k < m; ++k) c[m][k + 1] = c[m][k] * static_cast<double>(m - k) / static_cast<double>(k + 1);
+        for (std::size_t k = 0; k < m; ++k)
+            c[m][k + 1] = c[m][k] * static_cast<double>(m - k) / static_cast<double>(k + 1);
     }
     return c;
 }

@@ -282,6 +282,59 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
     return count_of(g, m1, m2);
 }
 
+// Whether the second derivatives of ½|a − b|² along x and along y, over a
+// pair of polynomial pieces, are positive all over it (bounded by their
+// Bernstein coefficients): hxx = |A′|² + A″·(A − B) over (2P − 2, Q) and
+// hyy = |B′|² + B″·(B − A) over (P, 2Q − 2), per unit of the pieces' own
+// parameters.
+template <std::size_t P, std::size_t Q>
+bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
+    constexpr std::size_t XX = 2 * P - 2;
+    constexpr std::size_t YY = 2 * Q - 2;
+    std::array<Point3D, P + 1> pa;
+    std::array<Point3D, Q + 1> pb;
+    for (std::size_t i = 0; i <= P; ++i) pa[i] = de_casteljau::cartesian(a.h[i]);
+    for (std::size_t j = 0; j <= Q; ++j) pb[j] = de_casteljau::cartesian(b.h[j]);
+    const double p1 = static_cast<double>(P);
+    const double q1 = static_cast<double>(Q);
+    std::array<double, (XX + 1) * (Q + 1)> hxx{};
+    std::array<double, (P + 1) * (YY + 1)> hyy{};
+    double big = 0.0;
+    for (std::size_t k = 0; k < P; ++k) {
+        for (std::size_t l = 0; l < P; ++l) {
+            const double v = p1 * p1 * C[P - 1][k] * C[P - 1][l] / C[XX][k + l] *
+                             dot(pa[k + 1] - pa[k], pa[l + 1] - pa[l]);
+            for (std::size_t j = 0; j <= Q; ++j) hxx[(k + l) * (Q + 1) + j] += v;
+        }
+    }
+    for (std::size_t k = 0; k + 1 < P; ++k) {
+        const Vector3D second = (pa[k + 2] - pa[k + 1]) - (pa[k + 1] - pa[k]);
+        for (std::size_t i = 0; i <= P; ++i) {
+            const double w = p1 * (p1 - 1.0) * C[P - 2][k] * C[P][i] / C[XX][k + i];
+            for (std::size_t j = 0; j <= Q; ++j) hxx[(k + i) * (Q + 1) + j] += w * dot(second, pa[i] - pb[j]);
+        }
+    }
+    for (std::size_t l = 0; l < Q; ++l) {
+        for (std::size_t m = 0; m < Q; ++m) {
+            const double v = q1 * q1 * C[Q - 1][l] * C[Q - 1][m] / C[YY][l + m] *
+                             dot(pb[l + 1] - pb[l], pb[m + 1] - pb[m]);
+            for (std::size_t i = 0; i <= P; ++i) hyy[i * (YY + 1) + l + m] += v;
+        }
+    }
+    for (std::size_t l = 0; l + 1 < Q; ++l) {
+        const Vector3D second = (pb[l + 2] - pb[l + 1]) - (pb[l + 1] - pb[l]);
+        for (std::size_t j = 0; j <= Q; ++j) {
+            const double w = q1 * (q1 - 1.0) * C[Q - 2][l] * C[Q][j] / C[YY][l + j];
+            for (std::size_t i = 0; i <= P; ++i) hyy[i * (YY + 1) + l + j] += w * dot(second, pb[j] - pa[i]);
+        }
+    }
+    for (const double v : hxx) big = std::max(big, std::abs(v));
+    for (const double v : hyy) big = std::max(big, std::abs(v));
+    const double margin = ulps(PRODUCT_ULPS, big);
+    const auto above = [&](double v) { return v > margin; };
+    return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
+}
+
 // The weights of hxx = |X′|² + X″·(X − Y) over a polynomial piece X of
 // degree P, in Bernstein form of degree 2P − 2 along x: `legs[k][l]` of
 // X′_k·X′_l and `bends[k][i]` of X″_k·X_i in coefficient k + l or k + i
@@ -302,49 +355,6 @@ struct BendWeights {
         }
     }
 };
-
-// The Bernstein coefficients of hxx = |X′|² + X″·(X − Y) over a pair of
-// polynomial pieces, X of degree P along x and Y of degree Q along y, per
-// unit of their own parameters: bidegree (2P − 2, Q), row m at m·(Q + 1).
-template <std::size_t P, std::size_t Q>
-std::array<double, (2 * P - 1) * (Q + 1)> bend_grid(const std::array<Point3D, P + 1>& x,
-                                                    const std::array<Point3D, Q + 1>& y) noexcept {
-    static constexpr BendWeights<P> W{};
-    std::array<double, (2 * P - 1) * (Q + 1)> h{};
-    for (std::size_t k = 0; k < P; ++k) {
-        for (std::size_t l = 0; l < P; ++l) {
-            const double v = W.legs[k][l] * dot(x[k + 1] - x[k], x[l + 1] - x[l]);
-            for (std::size_t j = 0; j <= Q; ++j) h[(k + l) * (Q + 1) + j] += v;
-        }
-    }
-    for (std::size_t k = 0; k + 1 < P; ++k) {
-        const Vector3D second = (x[k + 2] - x[k + 1]) - (x[k + 1] - x[k]);
-        for (std::size_t i = 0; i <= P; ++i) {
-            for (std::size_t j = 0; j <= Q; ++j) h[(k + i) * (Q + 1) + j] += W.bends[k][i] * dot(second, x[i] - y[j]);
-        }
-    }
-    return h;
-}
-
-// Whether the second derivatives of ½|a − b|² along x and along y, over a
-// pair of polynomial pieces, are positive all over it (bounded by their
-// Bernstein coefficients): hxx over (2P − 2, Q) and hyy = |B′|² + B″·(B − A)
-// over (2Q − 2, P), the same with the pieces' roles swapped.
-template <std::size_t P, std::size_t Q>
-bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
-    std::array<Point3D, P + 1> pa;
-    std::array<Point3D, Q + 1> pb;
-    for (std::size_t i = 0; i <= P; ++i) pa[i] = de_casteljau::cartesian(a.h[i]);
-    for (std::size_t j = 0; j <= Q; ++j) pb[j] = de_casteljau::cartesian(b.h[j]);
-    const auto hxx = bend_grid<P, Q>(pa, pb);
-    const auto hyy = bend_grid<Q, P>(pb, pa);
-    double big = 0.0;
-    for (const double v : hxx) big = std::max(big, std::abs(v));
-    for (const double v : hyy) big = std::max(big, std::abs(v));
-    const double margin = ulps(PRODUCT_ULPS, big);
-    const auto above = [&](double v) { return v > margin; };
-    return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
-}
 
 // The highest Bernstein coefficient of hxx over the pair, from X's points
 // and Y's (both relative to one origin near them): coefficient (m, j) is
@@ -401,17 +411,20 @@ bool concave_along_x(std::span<const Vector3D> x, std::span<const Vector3D> y, d
     return high < -ulps(PRODUCT_ULPS, scale + offset);
 }
 
-// A degree from basis::with_degree<3>, any other taken as 3.
-template <class Degree>
-constexpr std::size_t CUBIC = basis::fixed_count<Degree> > 0 ? basis::fixed_count<Degree> : 3;
-
 // f.template operator()<P, Q>() for degrees p and q from 1 to 3.
 template <class F>
 auto with_cubic_degrees(std::size_t p, std::size_t q, F&& f) {
-    return basis::with_degree<3>(p, [&](auto dp) {
-        return basis::with_degree<3>(
-            q, [&](auto dq) { return f.template operator()<CUBIC<decltype(dp)>, CUBIC<decltype(dq)>>(); });
-    });
+    switch (p * 4 + q) {
+        case 1 * 4 + 1: return f.template operator()<1, 1>();
+        case 1 * 4 + 2: return f.template operator()<1, 2>();
+        case 1 * 4 + 3: return f.template operator()<1, 3>();
+        case 2 * 4 + 1: return f.template operator()<2, 1>();
+        case 2 * 4 + 2: return f.template operator()<2, 2>();
+        case 2 * 4 + 3: return f.template operator()<2, 3>();
+        case 3 * 4 + 1: return f.template operator()<3, 1>();
+        case 3 * 4 + 2: return f.template operator()<3, 2>();
+        default: return f.template operator()<3, 3>();
+    }
 }
 
 // Whether a piece's weights are equal within what doubles resolve of a sum
