@@ -52,11 +52,9 @@ struct BezierBounds {
     Point3D first;
     Point3D last;
     double deviation = 0.0;
-    // The unit mean leg direction and the largest angle of a leg from it
-    // (4, more than π, when a leg is at a right angle or more, or none).
-    // `spread` is 4 when a leg is at a right angle or more to the axis (or
-    // there are no legs), else 0 with the cosine of the widest leg in
-    // `cos_spread`.
+    // The unit mean leg direction; `spread` is 4 when a leg is at a right
+    // angle or more to it (or there are no legs), else 0 with the cosine of
+    // the widest leg in `cos_spread`.
     Vector3D axis;
     double spread = 4.0;
     double cos_spread = -1.0;
