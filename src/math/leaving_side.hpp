@@ -95,21 +95,13 @@ struct PieceDomain {
     std::size_t pieces;
 };
 
-// The first and second derivatives of a curve at a parameter and the knots
-// of the piece holding it.
-struct PieceJet {
-    Vector3D first;
-    Vector3D second;
-    double lo;
-    double hi;
-};
-
 // How the curve leaves x (inside the domain) along `into` (−1 below, +1
 // above), walking from break to break within `bounds` (none: the domain, or
 // across the seam of a periodic curve from its start to its end going down
-// and from its end to its start going up). `jet(s)` gives the derivatives at
-// s with its piece, from below at a break when s is just below it;
-// `slope(s)` the first derivative at s inside the piece `jet` gave last.
+// and from its end to its start going up). `jet(s, lo, hi)` gives the
+// derivatives at s (a CurveJet) and the knots of the piece holding s, from
+// below at a break when s is just below it; `slope(s)` the first derivative
+// at s inside the piece `jet` gave last.
 template <class Jet, class Slope>
 std::optional<SideDerivatives> leaving_pieces(double x, double into, const std::optional<Bounds1D>& bounds,
                                               const PieceDomain& domain, Jet&& jet, Slope&& slope) {
@@ -127,9 +119,7 @@ std::optional<SideDerivatives> leaving_pieces(double x, double into, const std::
             }
             if (domain.periodic && below && !(x > domain.start)) x = domain.end;
             if (domain.periodic && !below && !(x < domain.end)) x = domain.start;
-            const PieceJet j = jet(below ? std::nextafter(x, -std::numeric_limits<double>::infinity()) : x);
-            lo = j.lo;
-            hi = j.hi;
+            const auto j = jet(below ? std::nextafter(x, -std::numeric_limits<double>::infinity()) : x, lo, hi);
             const double room = below ? x - lo : hi - x;
             return PieceDerivatives{j.first, j.second, hi - lo, x, std::max(room, 0.0)};
         },

@@ -203,11 +203,12 @@ struct SplineSpans {
                                  tree.boxes.nodes()[0].box.largest_magnitude(), breaks.size() - 1};
         return leaving_pieces(
             t, into, std::nullopt, domain,
-            [&](double s) {
+            [&](double s, double& lo, double& hi) {
                 double u = s;  // the search clamps its argument
                 const std::size_t k = basis::open_span(breaks, 0, u);
-                const CurveJet j = curve.derivatives(s, 2);
-                return PieceJet{j.first, j.second, breaks[k], breaks[k + 1]};
+                lo = breaks[k];
+                hi = breaks[k + 1];
+                return curve.derivatives(s, 2);
             },
             [&](double s) { return curve.derivatives(s, 1).first; });
     }

@@ -241,9 +241,11 @@ std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
     // The evaluation keeps the period's end on the last span.
     return leaving_pieces(
         periodic_ ? periodic_wrap(start_, end_, t) : t, into, bounds, {start_, end_, periodic_, reach_, spans},
-        [&](double s) {
+        [&](double s, double& lo, double& hi) {
             const CurveJet j = jet(s);
-            return PieceJet{j.first, j.second, lo_, hi_};
+            lo = lo_;
+            hi = hi_;
+            return j;
         },
         [&](double s) { return point_tangent(s).first; });
 }

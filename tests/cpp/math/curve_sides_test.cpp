@@ -17,6 +17,7 @@
 
 #include "math/curve_sides.hpp"
 #include "math/leaving_side.hpp"
+#include "values/curve_jet.hpp"
 #include "param_name.hpp"
 
 namespace tavrilon {
@@ -89,9 +90,11 @@ struct Walked : Pieces {
         const PieceDomain domain{breaks.front(), breaks.back(), false, reach, pieces.size()};
         return leaving_pieces(
             x, into, bounds, domain,
-            [&](double s) {
+            [&](double s, double& lo, double& hi) {
                 last = piece_of(s);
-                return PieceJet{first(last, s), 2.0 * pieces[last].c2, breaks[last], breaks[last + 1]};
+                lo = breaks[last];
+                hi = breaks[last + 1];
+                return CurveJet{{}, first(last, s), 2.0 * pieces[last].c2};
             },
             [&](double s) { return first(last, s); });
     }
