@@ -36,13 +36,12 @@ double BezierBounds::diagonal() const noexcept { return magnitude(box.diagonal()
 
 namespace {
 
-// The bounds of a piece of degree `degree` (its own, as a compile-time
-// constant or not).
-template <class Degree>
-BezierBounds bounds_of(const BezierPiece& piece, Degree degree, bool directions) noexcept {
-    constexpr std::size_t CAP = PIECE_SLOTS<Degree>;
+// The bounds with the degree N known at compile time (0: the piece's own).
+template <std::size_t N>
+BezierBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
+    constexpr std::size_t CAP = N > 0 ? N + 1 : PIECE_CAPACITY;
     BezierBounds b;
-    const std::size_t n = degree;
+    const std::size_t n = N > 0 ? N : piece.degree;
     // Raw storage: Point3D and Vector3D would zero all 26 entries first.
     struct Raw {
         alignas(Point3D) unsigned char bytes[sizeof(Point3D) * CAP];
@@ -112,7 +111,8 @@ BezierBounds bounds_of(const BezierPiece& piece, Degree degree, bool directions)
 }  // namespace
 
 BezierBounds BezierBounds::of(const BezierPiece& piece, bool directions) noexcept {
-    return basis::with_degree<3>(piece.degree, [&](auto d) { return bounds_of(piece, d, directions); });
+    return basis::with_degree<3>(piece.degree,
+                                 [&](auto d) { return bounds_of<basis::fixed_count<decltype(d)>>(piece, directions); });
 }
 
 namespace {

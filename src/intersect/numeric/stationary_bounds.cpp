@@ -546,11 +546,13 @@ StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curve
 
 // straight_count for a curved piece of degree 2 to STATIONARY_DEGREE.
 StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curved) noexcept {
-    return basis::with_degree<STATIONARY_DEGREE>(curved.degree, [&](auto d) {
-        constexpr std::size_t N = basis::fixed_count<decltype(d)>;
-        if constexpr (N >= 2) return straight_count<N>(line, curved);
-        return StationaryCount::Unknown;
-    });
+    switch (curved.degree) {
+        case 2: return straight_count<2>(line, curved);
+        case 3: return straight_count<3>(line, curved);
+        case 4: return straight_count<4>(line, curved);
+        case 5: return straight_count<5>(line, curved);
+        default: return StationaryCount::Unknown;
+    }
 }
 
 }  // namespace
