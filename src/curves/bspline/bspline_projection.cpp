@@ -201,15 +201,15 @@ struct SplineSpans {
         const std::span<const double> breaks = tree.breaks;
         const PieceDomain domain{breaks.front(), breaks.back(), curve.is_periodic(),
                                  tree.boxes.nodes()[0].box.largest_magnitude(), breaks.size() - 1};
+        std::size_t k = 0;  // the span evaluated last
         return leaving_pieces(
             t, into, std::nullopt, domain,
-            [&](double s, double& lo, double& hi) {
+            [&](double s) {
                 double u = s;  // the search clamps its argument
-                const std::size_t k = basis::open_span(breaks, 0, u);
-                lo = breaks[k];
-                hi = breaks[k + 1];
+                k = basis::open_span(breaks, 0, u);
                 return curve.derivatives(s, 2);
             },
+            [&] { return std::array<double, 2>{breaks[k], breaks[k + 1]}; },
             [&](double s) { return curve.derivatives(s, 1).first; });
     }
 };

@@ -65,24 +65,26 @@ double analytic_reach(const Curve3D& c) noexcept {
 CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
     const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>();
     if (spline == nullptr) {
-        reach_ = analytic_reach(curve.curve());
+        spans_.reach = analytic_reach(curve.curve());
         return;
     }
     degree_ = spline->degree();
-    periodic_ = spline->is_periodic();
+    spans_.periodic = spline->is_periodic();
     rational_ = spline->weights().has_value();
     const auto [lo, hi] = spline->bounds();
-    start_ = lo;
-    end_ = hi;
+    spans_.start = lo;
+    spans_.end = hi;
     // A very large curve is evaluated without a span tree: the tree would
     // cost more than the search that uses it.
     if (large_spline(*spline)) {
         if (degree_ + 1 <= PIECE_CAPACITY) light_ = spline;
+        spans_.pieces = spline->knot_vector().flat().size();
     } else {
         tree_ = &spline->span_tree();
-        reach_ = tree_->boxes.nodes()[0].box.largest_magnitude();
+        spans_.reach = tree_->boxes.nodes()[0].box.largest_magnitude();
+        spans_.pieces = tree_->breaks.size();
     }
-    still_reach_ = still_speed(reach_, 1.0);
+    still_reach_ = still_speed(spans_.reach, 1.0);
 }
 
 void CurveEvaluator::find_span(double& t) const {
@@ -105,13 +107,13 @@ void CurveEvaluator::find_span(double& t) const {
         net_ = light_net_.data();
     }
     // The last span is closed at the domain end.
-    last_ = !(hi_ < end_);
+    last_ = !(hi_ < spans_.end);
     inverse_width_ = 1.0 / (hi_ - lo_);
     still_ = still_reach_ * inverse_width_;
 }
 
 inline double CurveEvaluator::locate(double t) const {
-    if (periodic_) t = periodic_wrap(start_, end_, t);
+    if (spans_.periodic) t = periodic_wrap(spans_.start, spans_.end, t);
     // Off the cached span (or outside the domain, or NaN): the search, which
     // also clamps t to the domain.
     if (!(lo_ <= t && (t < hi_ || (last_ && t <= hi_)))) find_span(t);
@@ -226,9 +228,9 @@ CurveJet CurveEvaluator::jet(double t) const {
 }
 
 bool CurveEvaluator::break_at(double t) const {
-    const double x = periodic_ ? periodic_wrap(start_, end_, t) : t;
+    const double x = spans_.periodic ? periodic_wrap(spans_.start, spans_.end, t) : t;
     locate(x);
-    return (x == lo_ && (x > start_ || periodic_)) || (periodic_ && x == end_);
+    return (x == lo_ && (x > spans_.start || spans_.periodic)) || (spans_.periodic && x == spans_.end);
 }
 
 std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
@@ -237,16 +239,10 @@ std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
         const CurveJet j = curve_.derivatives(t, 2);
         return side_derivatives(j.first, j.second);
     }
-    const std::size_t spans = tree_ != nullptr ? tree_->breaks.size() : light_->knot_vector().flat().size();
     // The evaluation keeps the period's end on the last span.
     return leaving_pieces(
-        periodic_ ? periodic_wrap(start_, end_, t) : t, into, bounds, {start_, end_, periodic_, reach_, spans},
-        [&](double s, double& lo, double& hi) {
-            const CurveJet j = jet(s);
-            lo = lo_;
-            hi = hi_;
-            return j;
-        },
+        spans_.periodic ? periodic_wrap(spans_.start, spans_.end, t) : t, into, bounds, spans_,
+        [&](double s) { return jet(s); }, [&] { return std::array<double, 2>{lo_, hi_}; },
         [&](double s) { return point_tangent(s).first; });
 }
 

@@ -17,8 +17,8 @@
 
 #include "math/curve_sides.hpp"
 #include "math/leaving_side.hpp"
-#include "values/curve_jet.hpp"
 #include "param_name.hpp"
+#include "values/curve_jet.hpp"
 
 namespace tavrilon {
 namespace {
@@ -90,12 +90,11 @@ struct Walked : Pieces {
         const PieceDomain domain{breaks.front(), breaks.back(), false, reach, pieces.size()};
         return leaving_pieces(
             x, into, bounds, domain,
-            [&](double s, double& lo, double& hi) {
+            [&](double s) {
                 last = piece_of(s);
-                lo = breaks[last];
-                hi = breaks[last + 1];
                 return CurveJet{{}, first(last, s), 2.0 * pieces[last].c2};
             },
+            [&] { return std::array<double, 2>{breaks[last], breaks[last + 1]}; },
             [&](double s) { return first(last, s); });
     }
 };
