@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
+#include "math/newton_step.hpp"
 #include "math/one_sided_minimum.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/vector.hpp"
@@ -80,6 +82,47 @@ std::optional<SideDerivatives> leaving_side(double into, double reach, std::size
         if (std::optional<SideDerivatives> beside = moving_beside(*p, into, still, slope)) return beside;
     }
     return std::nullopt;
+}
+
+// A curve cut into pieces at breaks, as the walk from a parameter to one
+// side sees it: its domain, whether it goes on across the seam of a period,
+// the reach of its coordinates and the most pieces the walk may visit.
+struct PieceDomain {
+    double start;
+    double end;
+    bool periodic;
+    double reach;
+    std::size_t pieces;
+};
+
+// How the curve leaves x (inside the domain) along `into` (−1 below, +1
+// above), walking from break to break within `bounds` (none: the domain, or
+// across the seam of a periodic curve from its start to its end going down
+// and from its end to its start going up). `jet(s)` gives the derivatives at
+// s (a CurveJet), from below at a break when s is just below it; `piece()`
+// the knots {lo, hi} of the piece it evaluated last; `slope(s)` the first
+// derivative at s inside that piece.
+template <class Jet, class Piece, class Slope>
+std::optional<SideDerivatives> leaving_pieces(double x, double into, const std::optional<Bounds1D>& bounds,
+                                              const PieceDomain& domain, Jet&& jet, Piece&& piece, Slope&& slope) {
+    const bool below = into < 0.0;
+    return leaving_side(
+        into, domain.reach, domain.pieces,
+        [&](std::size_t k) -> std::optional<PieceDerivatives> {
+            if (k > 0) {
+                // The break that ends the piece last evaluated on that side.
+                x = piece()[below ? 0 : 1];
+                if (bounds && (below ? !(x > bounds->lo) : !(x < bounds->hi))) return std::nullopt;
+                if (!domain.periodic && (below ? !(x > domain.start) : !(x < domain.end))) return std::nullopt;
+            }
+            if (domain.periodic && below && !(x > domain.start)) x = domain.end;
+            if (domain.periodic && !below && !(x < domain.end)) x = domain.start;
+            const auto j = jet(below ? std::nextafter(x, -std::numeric_limits<double>::infinity()) : x);
+            const auto [lo, hi] = piece();
+            const double room = below ? x - lo : hi - x;
+            return PieceDerivatives{j.first, j.second, hi - lo, x, std::max(room, 0.0)};
+        },
+        slope);
 }
 
 }  // namespace tavrilon

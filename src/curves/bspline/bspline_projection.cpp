@@ -23,6 +23,7 @@
 #include "bspline/de_casteljau.hpp"
 #include "bspline/degree_loop.hpp"
 #include "bspline/periodic_wrap.hpp"
+#include "bspline/span_search.hpp"
 #include "curves/bspline/projection_polynomial.hpp"
 #include "math/bernstein_bracket.hpp"
 #include "math/curve_sides.hpp"
@@ -186,45 +187,29 @@ void offer_span_minima(const BSplineCurve3D& curve, const SpanTree& tree, const 
     span_minima(curve, tree, data, i, point, [&](double t, Point3D c) { offer(distance(point, c), t); });
 }
 
-// A break of a B-spline's spans as the sides builder asks it
-// (curve_sides.hpp): break `at`, a knot inside the domain or (0) a periodic
-// curve's seam.
-struct SpanBreak {
+// A B-spline's spans as the sides builder asks them at a break
+// (curve_sides.hpp), evaluated by the curve itself.
+struct SplineSpans {
     const BSplineCurve3D& curve;
     const SpanTree& tree;
-    std::size_t at;
 
-    // The derivatives with which the curve leaves the break along `into` (−1
+    // The derivatives with which the curve leaves break t along `into` (−1
     // below, +1 above): where it stands still there, those where it starts
     // to move (leaving_side.hpp), across the seam of a periodic curve;
     // nothing where it stands still up to an end. The domain bounds it.
-    std::optional<SideDerivatives> leaving(double, double into, const std::optional<Bounds1D>&) const {
+    std::optional<SideDerivatives> leaving(double t, double into, const std::optional<Bounds1D>&) const {
         const std::span<const double> breaks = tree.breaks;
-        const std::size_t spans = breaks.size() - 1;
-        const bool periodic = curve.is_periodic();
-        const double reach = tree.boxes.nodes()[0].box.largest_magnitude();
-        std::size_t i = at;
-        return leaving_side(
-            into, reach, spans,
-            [&](std::size_t) -> std::optional<PieceDerivatives> {
-                // The span on that side of break i, whose far break is the next i.
-                if (into < 0.0 && i == 0) {
-                    if (!periodic) return std::nullopt;
-                    i = spans;
-                }
-                if (into > 0.0 && i == spans) {
-                    if (!periodic) return std::nullopt;
-                    i = 0;
-                }
-                const std::size_t lo = into < 0.0 ? i - 1 : i;
-                const double x = into < 0.0 ? std::nextafter(breaks[i], -std::numeric_limits<double>::infinity())
-                                            : breaks[i];
-                const CurveJet j = curve.derivatives(x, 2);
-                const double width = breaks[lo + 1] - breaks[lo];
-                const PieceDerivatives piece{j.first, j.second, width, breaks[i], width};
-                i = into < 0.0 ? i - 1 : i + 1;
-                return piece;
+        const PieceDomain domain{breaks.front(), breaks.back(), curve.is_periodic(),
+                                 tree.boxes.nodes()[0].box.largest_magnitude(), breaks.size() - 1};
+        std::size_t k = 0;  // the span evaluated last
+        return leaving_pieces(
+            t, into, std::nullopt, domain,
+            [&](double s) {
+                double u = s;  // the search clamps its argument
+                k = basis::open_span(breaks, 0, u);
+                return curve.derivatives(s, 2);
             },
+            [&] { return std::array<double, 2>{breaks[k], breaks[k + 1]}; },
             [&](double s) { return curve.derivatives(s, 1).first; });
     }
 };
@@ -240,7 +225,7 @@ bool break_minimum(const BSplineCurve3D& curve, const SpanTree& tree, std::size_
     const double dist = magnitude(d);
     const SlopeSlack slack = slope_slack(confusion >= 0.0 ? confusion : 0.0, std::max(reach_of(point), reach_of(at)),
                                          dist);
-    const CurveSides sides = sides_apart(SpanBreak{curve, tree, i}, t, std::nullopt);
+    const CurveSides sides = sides_apart(SplineSpans{curve, tree}, t, std::nullopt);
     return one_sided_minimum(ParamSides::fixed(), sides.view(), d, slack, slack).minimum;
 }
 

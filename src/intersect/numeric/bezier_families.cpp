@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "bspline/de_casteljau.hpp"
+#include "math/binomials.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 
@@ -18,15 +19,7 @@ constexpr std::size_t MOST_DEGREE = 5;
 // its chord (arcs of a sixty-fourth of a radian or more).
 constexpr double WIDEST_ARC = 64.0;
 
-constexpr std::array<std::array<double, 2 * MOST_DEGREE + 1>, 2 * MOST_DEGREE + 1> binomials() {
-    std::array<std::array<double, 2 * MOST_DEGREE + 1>, 2 * MOST_DEGREE + 1> c{};
-    for (std::size_t n = 0; n <= 2 * MOST_DEGREE; ++n) {
-        c[n][0] = 1.0;
-        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
-    }
-    return c;
-}
-constexpr auto C = binomials();
+constexpr auto C = binomial_table<MOST_DEGREE + 1>();
 
 // An axis: a point on it and its unit direction (zero: the point alone).
 struct Axis {

@@ -21,21 +21,18 @@ constexpr double SMALL_STEP = 1e-15;
 constexpr double REACH = 4.0;
 constexpr double SLACK = 1e-9;
 
-// The point and derivative of a piece by the core's de Casteljau steps and
-// quotient rule; N is the degree when known at compile time (0: the piece's
-// own).
-template <std::size_t N>
-TAVRILON_FORCE_INLINE void point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
-    const std::size_t n = N > 0 ? N : p.degree;
-    std::array<HomogeneousPoint, (N > 0 ? N + 1 : PIECE_CAPACITY)> w;
+// The point and derivative of a piece of degree `degree` (its own, as a
+// compile-time constant or not) by the core's de Casteljau steps and
+// quotient rule.
+template <class Degree>
+TAVRILON_FORCE_INLINE void point_tangent(const BezierPiece& p, Degree degree, double x, Point3D& point,
+                                         Vector3D& tangent) noexcept {
+    const std::size_t n = degree;
+    std::array<HomogeneousPoint, PIECE_SLOTS<Degree>> w;
     for (std::size_t i = 0; i <= n; ++i) w[i] = p.h[i];
     HomogeneousSums<2> s;
     HomogeneousPoint unused;
-    if constexpr (N > 0) {
-        de_casteljau::jet(w, std::integral_constant<std::size_t, N>{}, x, 1, s[0], s[1], unused);
-    } else {
-        de_casteljau::jet(w, n, x, 1, s[0], s[1], unused);
-    }
+    de_casteljau::jet(w, degree, x, 1, s[0], s[1], unused);
     const CurveJet j = quotient_rule<2>(s, true);
     point = j.point;
     tangent = j.first;
@@ -134,8 +131,7 @@ std::optional<std::array<double, 2>> meet(double x, double y, Eval&& eval) {
 }  // namespace
 
 void bezier_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
-    basis::with_degree<5>(p.degree,
-                          [&](auto d) { point_tangent<basis::fixed_count<decltype(d)>>(p, x, point, tangent); });
+    basis::with_degree<5>(p.degree, [&](auto d) { point_tangent(p, d, x, point, tangent); });
 }
 
 std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
@@ -148,8 +144,8 @@ std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const B
             });
         }
         return meet(x, y, [&](double f, double g, Point3D& a, Vector3D& u, Point3D& b, Vector3D& v) {
-            point_tangent<3>(pa, f, a, u);
-            point_tangent<3>(pb, g, b, v);
+            point_tangent(pa, std::integral_constant<std::size_t, 3>{}, f, a, u);
+            point_tangent(pb, std::integral_constant<std::size_t, 3>{}, g, b, v);
         });
     }
     return meet(x, y, [&](double f, double g, Point3D& a, Vector3D& u, Point3D& b, Vector3D& v) {

@@ -56,7 +56,7 @@ BezierBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
         // The core's quotient rule; a unit weight needs no division (1 / 1 is 1).
         const HomogeneousSums<1> sum{piece.h[i]};
         ::new (pts + i) Point3D(quotient_rule<1>(sum, piece.h[i][3] != 1.0).point);
-        finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i].x) && is_finite(pts[i].y) && is_finite(pts[i].z);
+        finite = finite && piece.h[i][3] > 0.0 && is_finite(pts[i]);
         b.box.add_else_keep(pts[i]);
     }
     b.finite = finite;
@@ -221,7 +221,7 @@ TAVRILON_FORCE_INLINE bool CurveBeziers::box_pole_runs(std::vector<Node>& level)
         BoundingBox3D box = BoundingBox3D::empty();
         for (std::size_t k = begin; k < end; ++k) {
             const Point3D& q = poles_[k];
-            if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return false;
+            if (!is_finite(q)) return false;
             box.add_else_keep(q);
         }
         level.push_back({box, BoundingBox3D::empty(), false});
@@ -235,7 +235,7 @@ TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_poles(std::vector<Node>& l
         Node node{BoundingBox3D::empty(), BoundingBox3D::empty(), false};
         for (std::size_t k = 0; k <= degree_; ++k) {
             const Point3D& q = poles_[first + k];
-            if (!is_finite(q.x) || !is_finite(q.y) || !is_finite(q.z)) return false;
+            if (!is_finite(q)) return false;
             node.box.add_else_keep(q);
             if (k == 0) continue;
             const Vector3D leg = q - poles_[first + k - 1];

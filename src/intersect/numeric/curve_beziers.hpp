@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "bspline/homogeneous.hpp"
@@ -24,6 +25,14 @@
 #include "values/point.hpp"
 
 namespace tavrilon {
+
+// The points a piece of degree Degree needs room for: Degree + 1 for a
+// compile-time std::integral_constant degree, PIECE_CAPACITY for a run-time
+// one (basis::with_degree).
+template <class Degree>
+inline constexpr std::size_t PIECE_SLOTS = PIECE_CAPACITY;
+template <std::size_t P>
+inline constexpr std::size_t PIECE_SLOTS<std::integral_constant<std::size_t, P>> = P + 1;
 
 // Whether a curve is large enough to be searched without a span tree (its
 // Bezier pieces converted on demand).
@@ -43,11 +52,9 @@ struct BezierBounds {
     Point3D first;
     Point3D last;
     double deviation = 0.0;
-    // The unit mean leg direction and the largest angle of a leg from it
-    // (4, more than π, when a leg is at a right angle or more, or none).
-    // `spread` is 4 when a leg is at a right angle or more to the axis (or
-    // there are no legs), else 0 with the cosine of the widest leg in
-    // `cos_spread`.
+    // The unit mean leg direction; `spread` is 4 when a leg is at a right
+    // angle or more to it (or there are no legs), else 0 with the cosine of
+    // the widest leg in `cos_spread`.
     Vector3D axis;
     double spread = 4.0;
     double cos_spread = -1.0;

@@ -22,15 +22,6 @@ namespace {
 
 using H = HomogeneousPoint;
 
-template <std::size_t P>
-using Fixed = std::integral_constant<std::size_t, P>;
-
-// Working slots for the de Casteljau steps of a degree.
-template <class Degree>
-inline constexpr std::size_t SLOTS = PIECE_CAPACITY;
-template <std::size_t P>
-inline constexpr std::size_t SLOTS<Fixed<P>> = P + 1;
-
 // The point of a span's Bezier points at x and its derivatives up to Order
 // (per unit of x), by de Casteljau's steps on their first K coordinates.
 template <unsigned Order, std::size_t K>
@@ -38,7 +29,7 @@ TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H
     using Coordinates = std::array<double, K>;
     std::array<Coordinates, Order + 1> s;
     basis::with_degree<3>(degree, [&](auto d) {
-        std::array<Coordinates, SLOTS<decltype(d)>> q;
+        std::array<Coordinates, PIECE_SLOTS<decltype(d)>> q;
         const std::size_t p = d;
         TAVRILON_UNROLL(4)
         for (std::size_t i = 0; i <= p; ++i) {
@@ -55,10 +46,6 @@ TAVRILON_FORCE_INLINE std::array<std::array<double, K>, Order + 1> steps(const H
     });
     return s;
 }
-
-}  // namespace
-
-namespace {
 
 // The largest coordinate of the terms an analytic curve's points are summed
 // from: its centre, origin or apex, and its radii or focal length.
@@ -78,24 +65,26 @@ double analytic_reach(const Curve3D& c) noexcept {
 CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
     const BSplineCurve3D* spline = curve.curve().get_if<BSplineCurve3D>();
     if (spline == nullptr) {
-        reach_ = analytic_reach(curve.curve());
+        spans_.reach = analytic_reach(curve.curve());
         return;
     }
     degree_ = spline->degree();
-    periodic_ = spline->is_periodic();
+    spans_.periodic = spline->is_periodic();
     rational_ = spline->weights().has_value();
     const auto [lo, hi] = spline->bounds();
-    start_ = lo;
-    end_ = hi;
+    spans_.start = lo;
+    spans_.end = hi;
     // A very large curve is evaluated without a span tree: the tree would
     // cost more than the search that uses it.
     if (large_spline(*spline)) {
         if (degree_ + 1 <= PIECE_CAPACITY) light_ = spline;
+        spans_.pieces = spline->knot_vector().flat().size();
     } else {
         tree_ = &spline->span_tree();
-        reach_ = tree_->boxes.nodes()[0].box.largest_magnitude();
+        spans_.reach = tree_->boxes.nodes()[0].box.largest_magnitude();
+        spans_.pieces = tree_->breaks.size();
     }
-    still_reach_ = still_speed(reach_, 1.0);
+    still_reach_ = still_speed(spans_.reach, 1.0);
 }
 
 void CurveEvaluator::find_span(double& t) const {
@@ -118,13 +107,13 @@ void CurveEvaluator::find_span(double& t) const {
         net_ = light_net_.data();
     }
     // The last span is closed at the domain end.
-    last_ = !(hi_ < end_);
+    last_ = !(hi_ < spans_.end);
     inverse_width_ = 1.0 / (hi_ - lo_);
     still_ = still_reach_ * inverse_width_;
 }
 
 inline double CurveEvaluator::locate(double t) const {
-    if (periodic_) t = periodic_wrap(start_, end_, t);
+    if (spans_.periodic) t = periodic_wrap(spans_.start, spans_.end, t);
     // Off the cached span (or outside the domain, or NaN): the search, which
     // also clamps t to the domain.
     if (!(lo_ <= t && (t < hi_ || (last_ && t <= hi_)))) find_span(t);
@@ -162,7 +151,7 @@ TAVRILON_FORCE_INLINE CurveJet CurveEvaluator::evaluate(double t) const {
 }
 
 Point3D CurveEvaluator::point(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_.eval_point(t);
+    if (!on_spans()) return curve_.eval_point(t);
     return evaluate<0>(t).point;
 }
 
@@ -178,7 +167,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
         const double x0 = locate(ts[i]);
         // Lane 0's points: in the span tree, or copied out of the storage
         // that locating the second parameter may convert another span into.
-        std::array<H, SLOTS<Degree>> kept;
+        std::array<H, PIECE_SLOTS<Degree>> kept;
         const H* first = net_;
         if (light_ != nullptr) {
             for (std::size_t k = 0; k <= p; ++k) kept[k] = net_[k];
@@ -190,7 +179,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
         Lanes v;
         const F64x2 x{x0, x1};
         for (std::size_t c = 0; c < (rational_ ? 4 : 3); ++c) {
-            std::array<std::array<F64x2, 1>, SLOTS<Degree>> q;
+            std::array<std::array<F64x2, 1>, PIECE_SLOTS<Degree>> q;
             TAVRILON_UNROLL(4)
             for (std::size_t k = 0; k <= p; ++k) q[k][0] = F64x2{first[k][c], net_[k][c]};
             v[c] = de_casteljau::value(q, degree, x)[0];
@@ -216,7 +205,7 @@ void CurveEvaluator::points_of(Degree degree, std::span<const double> ts, double
 }
 
 void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, double* zs) const {
-    if (tree_ == nullptr && light_ == nullptr) {
+    if (!on_spans()) {
         for (std::size_t i = 0; i < ts.size(); ++i) {
             const Point3D c = curve_.eval_point(ts[i]);
             xs[i] = c.x;
@@ -229,49 +218,31 @@ void CurveEvaluator::points(std::span<const double> ts, double* xs, double* ys, 
 }
 
 CurveJet CurveEvaluator::point_tangent(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_.derivatives(t, 1);
+    if (!on_spans()) return curve_.derivatives(t, 1);
     return evaluate<1>(t);
 }
 
 CurveJet CurveEvaluator::jet(double t) const {
-    if (tree_ == nullptr && light_ == nullptr) return curve_.derivatives(t, 2);
+    if (!on_spans()) return curve_.derivatives(t, 2);
     return evaluate<2>(t);
 }
 
 bool CurveEvaluator::break_at(double t) const {
-    const double x = periodic_ ? periodic_wrap(start_, end_, t) : t;
+    const double x = spans_.periodic ? periodic_wrap(spans_.start, spans_.end, t) : t;
     locate(x);
-    return (x == lo_ && (x > start_ || periodic_)) || (periodic_ && x == end_);
+    return (x == lo_ && (x > spans_.start || spans_.periodic)) || (spans_.periodic && x == spans_.end);
 }
 
 std::optional<SideDerivatives> CurveEvaluator::leaving(double t, double into,
                                                        const std::optional<Bounds1D>& bounds) const {
-    if (tree_ == nullptr && light_ == nullptr) {
+    if (!on_spans()) {
         const CurveJet j = curve_.derivatives(t, 2);
         return side_derivatives(j.first, j.second);
     }
-    const std::size_t spans = tree_ != nullptr ? tree_->breaks.size() : light_->knot_vector().flat().size();
-    const bool below = into < 0.0;
-    // x goes from break to break in the domain: across the seam of a
-    // periodic curve from its start to its end going down, and from its end
-    // to its start going up (the evaluation keeps the period's end on the
-    // last span).
-    double x = periodic_ ? periodic_wrap(start_, end_, t) : t;
-    return leaving_side(
-        into, reach_, spans,
-        [&](std::size_t k) -> std::optional<PieceDerivatives> {
-            if (k > 0) {
-                // The break that ends the span last evaluated on that side.
-                x = below ? lo_ : hi_;
-                if (bounds && (below ? !(x > bounds->lo) : !(x < bounds->hi))) return std::nullopt;
-                if (!periodic_ && (below ? !(x > start_) : !(x < end_))) return std::nullopt;
-            }
-            if (periodic_ && below && !(x > start_)) x = end_;
-            if (periodic_ && !below && !(x < end_)) x = start_;
-            const CurveJet j = jet(below ? std::nextafter(x, -INFINITY) : x);
-            const double room = below ? x - lo_ : hi_ - x;
-            return PieceDerivatives{j.first, j.second, hi_ - lo_, x, std::max(room, 0.0)};
-        },
+    // The evaluation keeps the period's end on the last span.
+    return leaving_pieces(
+        spans_.periodic ? periodic_wrap(spans_.start, spans_.end, t) : t, into, bounds, spans_,
+        [&](double s) { return jet(s); }, [&] { return std::array<double, 2>{lo_, hi_}; },
         [&](double s) { return point_tangent(s).first; });
 }
 

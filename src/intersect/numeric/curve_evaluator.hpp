@@ -14,6 +14,7 @@
 
 #include "curves/bspline/span_tree.hpp"
 #include "curves/curve_arg.hpp"
+#include "math/leaving_side.hpp"
 #include "math/newton_step.hpp"
 #include "math/one_sided_minimum.hpp"
 
@@ -29,7 +30,7 @@ public:
     // (a centre, an origin or an apex with the radii or the focal length, a
     // B-spline's poles), which bounds their rounding where a point lies
     // nearer the origin than they do; 0 where unknown.
-    double reach() const noexcept { return reach_; }
+    double reach() const noexcept { return spans_.reach; }
 
     Point3D point(double t) const;
     // The points at many parameters, their coordinates written into xs, ys
@@ -56,10 +57,13 @@ public:
     // the minimum tests ask it at every point they judge).
     bool at_break(double t) const {
         if (lo_ < t && t < hi_) return false;
-        return (tree_ != nullptr || light_ != nullptr) && break_at(t);
+        return on_spans() && break_at(t);
     }
 
 private:
+    // Whether the curve is evaluated on its spans (a B-spline), else by its
+    // own evaluation.
+    bool on_spans() const noexcept { return tree_ != nullptr || light_ != nullptr; }
     // Brings t into the domain and onto the cached span (found afresh when t
     // is not on it); gives t's place in the span, 0 to 1.
     double locate(double t) const;
@@ -80,11 +84,10 @@ private:
     // A large B-spline: no span tree, the cached span converted on demand.
     const BSplineCurve3D* light_ = nullptr;
     std::size_t degree_ = 0;
-    bool periodic_ = false;
     bool rational_ = false;
-    double start_ = 0.0;
-    double end_ = 0.0;
-    double reach_ = 0.0;
+    // The domain, whether it is periodic, the reach and the most spans a
+    // walk from break to break visits.
+    PieceDomain spans_{0.0, 0.0, false, 0.0, 0};
     // The speed below which a span of unit width stands still.
     double still_reach_ = 0.0;
 

@@ -85,8 +85,8 @@ double ParamDomain::wrap(double x) const noexcept {
         if (r - a_ <= (std::abs(a_) + 1.0) * END_SNAP || end - r <= (std::abs(end) + 1.0) * END_SNAP) return a_;
         return at_knot(r);
     }
-    if (is_finite(a_) && std::abs(x - a_) <= (std::abs(a_) + 1.0) * END_SNAP) return a_;
-    if (is_finite(b_) && std::abs(x - b_) <= (std::abs(b_) + 1.0) * END_SNAP) return b_;
+    if (is_finite(a_) && within_parametric(x - a_, a_, END_SNAP)) return a_;
+    if (is_finite(b_) && within_parametric(x - b_, b_, END_SNAP)) return b_;
     if (x < a_) return a_;
     if (x > b_) return b_;
     if (marked_) {
@@ -113,7 +113,7 @@ double ParamDomain::at_knot(double x) const noexcept {
     for (const std::size_t i : {above, above - 1}) {
         // above − 1 wraps past the end when above is 0.
         if (i >= n) continue;
-        if (std::abs(x - knots_[i]) <= (std::abs(knots_[i]) + 1.0) * END_SNAP) return knots_[i];
+        if (within_parametric(x - knots_[i], knots_[i], END_SNAP)) return knots_[i];
     }
     return x;
 }

@@ -60,10 +60,6 @@ public:
     std::optional<Bounds1D> search_bounds() const noexcept;
     // a − b, reduced into (−period/2, period/2] on a periodic domain.
     double difference(double a, double b) const noexcept { return periodic_ ? periodic_difference(a, b) : a - b; }
-    // x moved by whole periods to within half a period of `from` on a
-    // periodic domain (so that the straight way between them is the short
-    // way round), x itself on a range.
-    double towards(double x, double from) const noexcept { return periodic_ ? from + difference(x, from) : x; }
     // Whether x and y are one parameter: their difference (across the seam
     // of a periodic domain) within (|x| + 1)·parametric.
     bool agree(double x, double y, double parametric) const noexcept {

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "bspline/de_casteljau.hpp"
+#include "bspline/degree_loop.hpp"
+#include "math/binomials.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
@@ -18,22 +20,13 @@ namespace {
 
 // Binomials up to 15: bidegrees reach 3·5 − 1 for rational quintics.
 constexpr std::size_t SIDE = 16;
+constexpr auto C = binomial_table<SIDE>();
 
 // A coefficient's rounding is PRODUCT_ULPS of the largest products it sums.
 // A coefficient is at most 3·|E|·|F|, its margin 2^-40·|E|·|F| (largest
 // components): within this factor of the margins every coefficient and every
 // term of its sum is finite.
 constexpr double GRID_REACH = 0x1p42;
-
-constexpr std::array<std::array<double, SIDE>, SIDE> binomials() {
-    std::array<std::array<double, SIDE>, SIDE> c{};
-    for (std::size_t n = 0; n < SIDE; ++n) {
-        c[n][0] = 1.0;
-        for (std::size_t k = 1; k <= n; ++k) c[n][k] = c[n - 1][k - 1] + (k < n ? c[n - 1][k] : 0.0);
-    }
-    return c;
-}
-constexpr auto C = binomials();
 
 // A pair of coefficient grids of bidegree (NX, NY), row i (along x) at
 // i·(NY + 1).
@@ -409,12 +402,12 @@ double highest_bend(std::span<const Vector3D> x, std::span<const Vector3D> y, do
 // coefficients and of the points' differences from their origin.
 bool concave_along_x(std::span<const Vector3D> x, std::span<const Vector3D> y, double offset) noexcept {
     double scale = 0.0;
-    double high = 0.0;
-    switch (x.size() - 1) {
-        case 2: high = highest_bend<2>(x, y, scale); break;
-        case 3: high = highest_bend<3>(x, y, scale); break;
-        default: return false;  // a straight piece: hxx = |X′|² is never negative
-    }
+    const double high = basis::with_degree<3>(x.size() - 1, [&](auto d) {
+        constexpr std::size_t P = basis::fixed_count<decltype(d)>;
+        if constexpr (P >= 2) return highest_bend<P>(x, y, scale);
+        // None for a straight piece, whose hxx = |X′|² is never negative.
+        return std::numeric_limits<double>::quiet_NaN();
+    });
     return high < -ulps(PRODUCT_ULPS, scale + offset);
 }
 

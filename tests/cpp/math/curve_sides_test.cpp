@@ -18,6 +18,7 @@
 #include "math/curve_sides.hpp"
 #include "math/leaving_side.hpp"
 #include "param_name.hpp"
+#include "values/curve_jet.hpp"
 
 namespace tavrilon {
 namespace {
@@ -82,6 +83,22 @@ struct Pieces {
     }
 };
 
+// The same curve with its sides walked from break to break by the library's
+// walk (leaving_pieces) instead of the test's own.
+struct Walked : Pieces {
+    std::optional<SideDerivatives> leaving(double x, double into, const std::optional<Bounds1D>& bounds) const {
+        const PieceDomain domain{breaks.front(), breaks.back(), false, reach, pieces.size()};
+        return leaving_pieces(
+            x, into, bounds, domain,
+            [&](double s) {
+                last = piece_of(s);
+                return CurveJet{{}, first(last, s), 2.0 * pieces[last].c2};
+            },
+            [&] { return std::array<double, 2>{breaks[last], breaks[last + 1]}; },
+            [&](double s) { return first(last, s); });
+    }
+};
+
 const Vector3D kO{0, 0, 0};
 const Vector3D kX{1, 0, 0};
 const Vector3D kY{0, 1, 0};
@@ -130,11 +147,8 @@ void expect_side(const std::optional<Side>& want, bool has, const SideDerivative
     }
 }
 
-class CurveSidesTest : public ::testing::TestWithParam<Case> {};
-
-TEST_P(CurveSidesTest, GivesTheSidesOfEachPieceWhereTheCurveMoves) {
-    const Case& c = GetParam();
-    const Pieces curve = c.curve();
+template <class Curve>
+void expect_sides(const Curve& curve, const Case& c) {
     const SideDerivatives at = curve.at(c.x);
     const CurveSides sides = curve_sides(curve, c.x, c.bounds, at);
     EXPECT_EQ(sides.smooth, c.smooth);
@@ -145,6 +159,14 @@ TEST_P(CurveSidesTest, GivesTheSidesOfEachPieceWhereTheCurveMoves) {
     EXPECT_EQ(view.smooth, c.smooth);
     EXPECT_EQ(view.below != nullptr, c.below.has_value());
     EXPECT_EQ(view.above != nullptr, c.above.has_value());
+}
+
+class CurveSidesTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CurveSidesTest, GivesTheSidesOfEachPieceWhereTheCurveMoves) { expect_sides(GetParam().curve(), GetParam()); }
+
+TEST_P(CurveSidesTest, TheWalkFromBreakToBreakGivesTheSameSides) {
+    expect_sides(Walked{GetParam().curve()}, GetParam());
 }
 
 const Vector3D kDown{0, -1, 0};

@@ -288,8 +288,7 @@ TEST(ParamDomainTest, ParametersAtAnApexAVertexOrAKnotComeOutExact) {
 }
 
 // Two parameters are one when they agree within the parametric tolerance,
-// across the seam of a periodic domain too; `towards` gives the other one
-// the short way round, so that the straight path between them stays short.
+// across the seam of a periodic domain too.
 TEST(ParamDomainTest, ParametersAgreeAcrossTheSeam) {
     const ParamDomain turn = ParamDomain::periodic(0.0, kTwoPi);
     const ParamDomain range = ParamDomain::range(0.0, kTwoPi);
@@ -298,9 +297,6 @@ TEST(ParamDomainTest, ParametersAgreeAcrossTheSeam) {
     EXPECT_FALSE(turn.agree(0.0, kTwoPi - 1e-6, 1e-9));
     EXPECT_FALSE(range.agree(0.0, kTwoPi - 1e-12, 1e-9));
     EXPECT_TRUE(range.agree(1.0, 1.0 + 1e-10, 1e-9));
-    EXPECT_NEAR(turn.towards(kTwoPi - 0.1, 0.1), -0.1, 1e-15);
-    EXPECT_NEAR(turn.towards(0.1, kTwoPi - 0.1), kTwoPi + 0.1, 1e-15);
-    EXPECT_EQ(range.towards(kTwoPi - 0.1, 0.1), kTwoPi - 0.1);
     EXPECT_TRUE(same_parameters(turn, range, 1e-13, 2.0, kTwoPi - 1e-13, 2.0, 1e-9));
     EXPECT_FALSE(same_parameters(turn, range, 1e-13, 2.0, kTwoPi - 1e-13, 2.1, 1e-9));
     EXPECT_FALSE(same_parameters(range, turn, 1e-13, 2.0, kTwoPi - 1e-13, 2.0, 1e-9));
