@@ -10,9 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "math/span_coordinates.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/patch_net.hpp"
+#include "values/box_overlap.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -177,15 +179,11 @@ bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplin
                 // holds is the distance to a foot off it.
                 if (!(gap < 0.5 * last)) break;
                 last = gap;
-                const double e = dot(d.su, d.su);
-                const double f = dot(d.su, d.sv);
-                const double g = dot(d.sv, d.sv);
-                const double det = e * g - f * f;
-                if (!(std::abs(det) > 0.0)) break;
-                const double b1 = dot(d.su, r);
-                const double b2 = dot(d.sv, r);
-                u += (g * b1 - f * b2) / det;
-                v += (e * b2 - f * b1) / det;
+                const SpanCoordinates tangent{d.su, d.sv};
+                if (!(std::abs(tangent.det) > 0.0)) break;
+                const auto [du, dv] = tangent.of(r);
+                u += du;
+                v += dv;
                 if (u_open) u = u < u_lo ? u_lo : (u > u_hi ? u_hi : u);
                 if (v_open) v = v < v_lo ? v_lo : (v > v_hi ? v_hi : v);
                 if (!(u == u && v == v)) return false;
@@ -458,13 +456,7 @@ private:
     // Hands the accepted pair to the sink, with the region where both boxes
     // (grown by confusion) overlap.
     void emit(const Node& node, const PairPieces& p, bool transversal) {
-        const BoundingBox3D& box_a = p.box_a;
-        const BoundingBox3D& box_b = p.box_b;
-        BoundingBox3D region;
-        region.min = {max_ignoring_nan(box_a.min.x, box_b.min.x) - c_, max_ignoring_nan(box_a.min.y, box_b.min.y) - c_,
-                      max_ignoring_nan(box_a.min.z, box_b.min.z) - c_};
-        region.max = {min_ignoring_nan(box_a.max.x, box_b.max.x) + c_, min_ignoring_nan(box_a.max.y, box_b.max.y) + c_,
-                      min_ignoring_nan(box_a.max.z, box_b.max.z) + c_};
+        const BoundingBox3D region = overlap_ignoring_nan(p.box_a, p.box_b).enlarged(c_);
         sink_({node.a_u, node.a_v, node.b_u, node.b_v, region, transversal},
               PieceNets{shape_a_, shape_b_, p.points_a, p.points_b});
     }
