@@ -76,6 +76,18 @@ std::array<Range, 2> ranges_over(const S& s, const BoundingBox3D&) {
     return {range_of(s.u_bounds()), range_of(s.v_bounds())};
 }
 
+// The searched ranges of both surfaces within `region`: (u_a, v_a, u_b, v_b).
+std::array<Range, 4> ranges_within(const std::array<const Surface*, 2>& both, const BoundingBox3D& region) {
+    std::array<Range, 4> out{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, region); },
+                                                  both[k]->variant());
+        out[2 * k] = r[0];
+        out[2 * k + 1] = r[1];
+    }
+    return out;
+}
+
 // The point an unbounded surface is placed by, and its radius (0 for a plane).
 struct Placement {
     Point3D origin;
@@ -242,11 +254,9 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
 
     double feature = INF;
     double widest = INF;
+    limits.domain = ranges_within(both, *region);
     for (std::size_t k = 0; k < 2; ++k) {
-        const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, *region); },
-                                                  both[k]->variant());
-        limits.domain[2 * k] = r[0];
-        limits.domain[2 * k + 1] = r[1];
+        const std::array<Range, 2> r{limits.domain[2 * k], limits.domain[2 * k + 1]};
         limits.features[k] = std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant());
         feature = min_ignoring_nan(feature, limits.features[k]);
         double along = limits.features[k];
@@ -259,15 +269,7 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
         widest = min_ignoring_nan(widest, along);
     }
     if (reach.inner > 0.0 && reach.inner < window) {
-        const BoundingBox3D cube = BoundingBox3D::at(reach.centre).enlarged(reach.inner).enlarged(confusion);
-        std::array<Range, 4> inner{};
-        for (std::size_t k = 0; k < 2; ++k) {
-            const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, cube); },
-                                                      both[k]->variant());
-            inner[2 * k] = r[0];
-            inner[2 * k + 1] = r[1];
-        }
-        limits.inner = inner;
+        limits.inner = ranges_within(both, BoundingBox3D::at(reach.centre).enlarged(reach.inner).enlarged(confusion));
     }
     limits.size = is_finite(feature) ? feature : window;
     // Steps of a few confusions at least: a coarse confusion or a degenerate
