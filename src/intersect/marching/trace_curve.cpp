@@ -111,21 +111,6 @@ ParamQuad hermite_middle(const TracedPoint& p, const std::array<double, 4>& from
     return guess;
 }
 
-// Whether p, where the curve runs along `here` (if known), met across a
-// traced curve at x, lies in the band where the surfaces stay within the
-// confusion of each other across that curve, running along it: its
-// direction keeps near the traced one (`along`), and the surfaces do not
-// part halfway between. Two branches crossing at a node (where the surfaces
-// are tangent) each lie in the other's band as reckoned from the sines
-// alone; the branch through p runs off at the angle between them, and
-// across a small angle the surfaces part between the branches by the
-// curvature times the square of their distance.
-bool across_band(const Surface& a, const Surface& b, const std::optional<CurveDirection>& here, const MeetingPoint& x,
-                 Vector3D along, Point3D p, const MarchLimits& limits) {
-    if (here && !(std::abs(dot(here->tangent, along)) >= BAND_ALIGNED)) return false;
-    return close_between(a, b, x, p, limits);
-}
-
 // Whether a step from p to q over which N_A × N_B turns over passes a node,
 // a point where the surfaces are tangent and two branches cross: there
 // N_A × N_B shrinks to nothing and grows again reversed along the same line,
@@ -817,8 +802,17 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         // Met at p itself, the curve may be another branch passing near:
         // p must lie by the segment as well.
         if (!by_arc && !(apart <= radius)) return;
-        if (apart > least && apart <= radius && !across_band(a, b, direction(), *x, across * (1.0 / len), p, limits)) {
-            return;
+        // Across the band, p's curve runs along the traced one, and the
+        // surfaces do not part halfway between: two branches crossing at a
+        // node (where the surfaces are tangent) each lie in the other's band
+        // as reckoned from the sines alone; the branch through p runs off at
+        // the angle between them, and across a small angle the surfaces part
+        // between the branches by the curvature times the square of their
+        // distance.
+        if (apart > least && apart <= radius) {
+            const std::optional<CurveDirection>& own = direction();
+            if (own && !(std::abs(dot(own->tangent, across * (1.0 / len))) >= BAND_ALIGNED)) return;
+            if (!close_between(a, b, *x, p, limits)) return;
         }
         take(w);
     });
