@@ -536,10 +536,8 @@ private:
             w.points.push_back(home);
         } else {
             // The start lies before the crease.
-            const TracedPoint home = homecoming(pair_, w.start, w.sign, w.at, w.regions);
             w.points.pop_back();
-            if (std::optional<TracedPoint> last = halfway(pair_, w.at, home)) w.points.push_back(*last);
-            w.points.push_back(home);
+            arrive_home(w);
         }
     }
 
@@ -641,11 +639,17 @@ private:
     // The walk come round to its start within a step: the last step's end
     // dropped where it lies on the start already.
     void close_at_start(Walk& w) const {
-        const TracedPoint home = homecoming(pair_, w.start, w.sign, w.at, w.regions);
         if (distance(w.start.point, w.at.point) < 0.1 * w.h && !w.points.back().corner) {
             w.points.pop_back();
             if (!w.points.back().node) w.points.pop_back();
         }
+        arrive_home(w);
+    }
+
+    // The start as the walk reaches it, after the point met halfway from
+    // the walk's last point.
+    void arrive_home(Walk& w) const {
+        const TracedPoint home = homecoming(pair_, w.start, w.sign, w.at, w.regions);
         if (std::optional<TracedPoint> last = halfway(pair_, w.points.back(), home)) w.points.push_back(*last);
         w.points.push_back(home);
     }
