@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
 
 #include "surfaces/surface_support.hpp"
 #include "values/angles.hpp"
@@ -35,35 +34,48 @@ void grid_points(const Surface& s, std::span<const double> us, std::span<const d
     const std::size_t nu = us.size();
     const std::size_t nv = vs.size();
     if (nu <= MOST_VALUES && nv <= MOST_VALUES) {
-        // A surface of revolution about its frame's axis: row i is the
-        // circle of radius and height row(i).
-        const auto revolved = [&](const Frame3D& f, const auto& row) {
-            const Trig tu = trig_of(us);
-            for (std::size_t i = 0; i < nv; ++i) {
-                const auto [k, z] = row(i);
-                for (std::size_t j = 0; j < nu; ++j) out[nu * i + j] = frame_point(f, k * tu.c[j], k * tu.s[j], z);
-            }
-        };
         if (const Sphere* sp = s.get_if<Sphere>()) {
+            const Trig tu = trig_of(us);
             const Trig tv = trig_of(vs);
             const double r = sp->radius();
-            revolved(sp->frame(), [&](std::size_t i) { return std::pair{r * tv.c[i], r * tv.s[i]}; });
+            for (std::size_t i = 0; i < nv; ++i) {
+                const double rc = r * tv.c[i];
+                for (std::size_t j = 0; j < nu; ++j) {
+                    out[nu * i + j] = frame_point(sp->frame(), rc * tu.c[j], rc * tu.s[j], r * tv.s[i]);
+                }
+            }
             return;
         }
         if (const Torus* to = s.get_if<Torus>()) {
+            const Trig tu = trig_of(us);
             const Trig tv = trig_of(vs);
-            const double r = to->minor_radius();
-            revolved(to->frame(),
-                     [&](std::size_t i) { return std::pair{to->major_radius() + r * tv.c[i], r * tv.s[i]}; });
+            for (std::size_t i = 0; i < nv; ++i) {
+                const double k = to->major_radius() + to->minor_radius() * tv.c[i];
+                for (std::size_t j = 0; j < nu; ++j) {
+                    out[nu * i + j] = frame_point(to->frame(), k * tu.c[j], k * tu.s[j], to->minor_radius() * tv.s[i]);
+                }
+            }
             return;
         }
         if (const Cylinder* cy = s.get_if<Cylinder>()) {
-            revolved(cy->frame(), [&](std::size_t i) { return std::pair{cy->radius(), vs[i]}; });
+            const Trig tu = trig_of(us);
+            const double r = cy->radius();
+            for (std::size_t i = 0; i < nv; ++i) {
+                for (std::size_t j = 0; j < nu; ++j) {
+                    out[nu * i + j] = frame_point(cy->frame(), r * tu.c[j], r * tu.s[j], vs[i]);
+                }
+            }
             return;
         }
         if (const Cone* co = s.get_if<Cone>()) {
+            const Trig tu = trig_of(us);
             const auto [sa, ca] = sin_cos(co->semi_angle());
-            revolved(co->frame(), [&](std::size_t i) { return std::pair{co->ref_radius() + vs[i] * sa, vs[i] * ca}; });
+            for (std::size_t i = 0; i < nv; ++i) {
+                const double k = co->ref_radius() + vs[i] * sa;
+                for (std::size_t j = 0; j < nu; ++j) {
+                    out[nu * i + j] = frame_point(co->frame(), k * tu.c[j], k * tu.s[j], vs[i] * ca);
+                }
+            }
             return;
         }
     }
