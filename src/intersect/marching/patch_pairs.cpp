@@ -14,7 +14,6 @@
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/patch_net.hpp"
-#include "values/box_overlap.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -456,7 +455,13 @@ private:
     // Hands the accepted pair to the sink, with the region where both boxes
     // (grown by confusion) overlap.
     void emit(const Node& node, const PairPieces& p, bool transversal) {
-        const BoundingBox3D region = overlap_ignoring_nan(p.box_a, p.box_b).enlarged(c_);
+        const BoundingBox3D& box_a = p.box_a;
+        const BoundingBox3D& box_b = p.box_b;
+        BoundingBox3D region;
+        region.min = {max_ignoring_nan(box_a.min.x, box_b.min.x) - c_, max_ignoring_nan(box_a.min.y, box_b.min.y) - c_,
+                      max_ignoring_nan(box_a.min.z, box_b.min.z) - c_};
+        region.max = {min_ignoring_nan(box_a.max.x, box_b.max.x) + c_, min_ignoring_nan(box_a.max.y, box_b.max.y) + c_,
+                      min_ignoring_nan(box_a.max.z, box_b.max.z) + c_};
         sink_({node.a_u, node.a_v, node.b_u, node.b_v, region, transversal},
               PieceNets{shape_a_, shape_b_, p.points_a, p.points_b});
     }
