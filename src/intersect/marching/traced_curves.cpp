@@ -160,6 +160,10 @@ double distance_to_arc(Point3D x, const TracedPoint& p, const TracedPoint& q) no
     return distance(at(t), x);
 }
 
+double TracedCurves::distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
+    return distance(p, p0 + (p1 - p0) * share_along(p, p0, p1));
+}
+
 std::size_t TracedCurves::add(std::vector<TracedPoint> points) {
     const std::size_t id = fragments_.size();
     // A walk's points grow by doubling: the store keeps only what they fill.

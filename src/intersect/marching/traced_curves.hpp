@@ -182,9 +182,7 @@ public:
         const double w = len_sq > 0.0 ? dot(p - p0, d) / len_sq : 0.0;
         return w < 0.0 ? 0.0 : (w > 1.0 ? 1.0 : w);
     }
-    static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept {
-        return distance(p, p0 + (p1 - p0) * share_along(p, p0, p1));
-    }
+    static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
 private:
     // The cell of the grids, and the finer one's where it pays.
