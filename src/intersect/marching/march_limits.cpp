@@ -8,6 +8,7 @@
 
 #include "surfaces/surface_boxes.hpp"
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 #include "values/resolution.hpp"
 
 namespace tavrilon {
@@ -77,7 +78,8 @@ std::array<Range, 2> ranges_over(const S& s, const BoundingBox3D&) {
 }
 
 // The searched ranges of both surfaces within `region`: (u_a, v_a, u_b, v_b).
-std::array<Range, 4> ranges_within(const std::array<const Surface*, 2>& both, const BoundingBox3D& region) {
+TAVRILON_FORCE_INLINE std::array<Range, 4> ranges_within(const std::array<const Surface*, 2>& both,
+                                                         const BoundingBox3D& region) {
     std::array<Range, 4> out{};
     for (std::size_t k = 0; k < 2; ++k) {
         const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, region); },

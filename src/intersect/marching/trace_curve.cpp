@@ -648,7 +648,7 @@ private:
 
     // The start as the walk reaches it, after the point met halfway from
     // the walk's last point.
-    void arrive_home(Walk& w) const {
+    TAVRILON_FORCE_INLINE void arrive_home(Walk& w) const {
         const TracedPoint home = homecoming(pair_, w.start, w.sign, w.at, w.regions);
         if (std::optional<TracedPoint> last = halfway(pair_, w.points.back(), home)) w.points.push_back(*last);
         w.points.push_back(home);
