@@ -269,6 +269,13 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
             along = t->major_radius() + t->minor_radius();
         }
         widest = min_ignoring_nan(widest, along);
+        if (const Cone* cone = both[k]->get_if<Cone>()) {
+            limits.cones[k] = {true, cone->ref_radius(), std::sin(cone->semi_angle())};
+        }
+        if (const BSplineSurface* s = both[k]->get_if<BSplineSurface>()) {
+            limits.creases[2 * k] = inner_creases(s->u_knot_vector());
+            limits.creases[2 * k + 1] = inner_creases(s->v_knot_vector());
+        }
     }
     if (reach.inner > 0.0 && reach.inner < window) {
         limits.inner = ranges_within(both, BoundingBox3D::at(reach.centre).enlarged(reach.inner).enlarged(confusion));
@@ -280,15 +287,6 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
     limits.longest_step = longest;
     limits.widest_step = is_finite(widest) ? max_ignoring_nan(STEP_SHARE * widest, longest) : longest;
     limits.shortest_step = max_ignoring_nan(confusion, SHORTEST_SHARE * longest);
-    for (std::size_t k = 0; k < 2; ++k) {
-        if (const Cone* cone = both[k]->get_if<Cone>()) {
-            limits.cones[k] = {true, cone->ref_radius(), std::sin(cone->semi_angle())};
-        }
-        if (const BSplineSurface* s = both[k]->get_if<BSplineSurface>()) {
-            limits.creases[2 * k] = inner_creases(s->u_knot_vector());
-            limits.creases[2 * k + 1] = inner_creases(s->v_knot_vector());
-        }
-    }
     limits.period = {a.u_period().value_or(0.0), a.v_period().value_or(0.0), b.u_period().value_or(0.0),
                      b.v_period().value_or(0.0)};
     for (std::size_t k = 0; k < 4; ++k) {

@@ -169,13 +169,6 @@ bool on_another_fold(const MarchLimits& limits, const ParamQuad& at, const Param
     return apart(0, d.first) || apart(2, d.second);
 }
 
-// Where and how a walk sets off: the sign orienting N_A × N_B along it, and
-// the start with both surfaces' derivatives there.
-struct Launch {
-    double sign;
-    Departure start;
-};
-
 // Whether one partial derivative is far shorter than the other (near a
 // pole of the parametrisation).
 bool lopsided(const SurfaceD1& d) noexcept {
@@ -365,16 +358,25 @@ public:
     Walker(const TracedCurves& traced, const Surface& a, const Surface& b, const MarchLimits& limits)
         : pair_{traced, a, b, limits} {}
 
-    // Walks from the seed `origin` (derivatives da, db there) as `launch`
-    // sets off, into `points`; only the seed where the walk cannot set off.
+    // Walks from the seed `origin` (derivatives da, db there) into `points`:
+    // from the seed itself, `sign` orienting the tangent N_A × N_B along the
+    // walk, or, on a crease, from the seed as a corner with the tangent and
+    // derivatives of the stretch above the crease (`upward`) or below it.
+    // Only the seed where the curve does not enter that stretch.
     WalkEnd walk_from(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign, bool upward,
                       std::optional<std::size_t> sibling, std::vector<TracedPoint>& points) const {
-        const std::optional<Launch> from = launch(origin, da, db, sign, upward);
-        if (!from) {
+        const std::optional<std::size_t> k = crossed_crease(pair_.limits, origin, da, db);
+        if (!k) return walk(sign, origin, da, db, sibling, points);
+        const std::optional<Departure> out = crease_way(pair_, origin, *k, upward, true);
+        const std::optional<CurveDirection> t = out ? curve_direction(out->da, out->db, pair_.limits.angular)
+                                                    : std::nullopt;
+        if (!t) {
             points.push_back(origin);
             return {};
         }
-        return walk(from->sign, from->start.point, from->start.da, from->start.db, sibling, points);
+        TracedPoint start = out->point;
+        start.tangent = t->tangent;
+        return walk(dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, start, out->da, out->db, sibling, points);
     }
 
 private:
@@ -411,24 +413,6 @@ private:
             if (repeats(pair_.limits, w, repeat, count)) return {};
         }
         return {};
-    }
-
-    // Where and how a walk from a seed sets off: the seed itself, or, on a
-    // crease, the seed as a corner with the tangent and derivatives of the
-    // stretch above the crease (`upward`) or below it. `sign` orients the
-    // tangent N_A × N_B along the walk; nothing where the curve does not
-    // enter that stretch.
-    std::optional<Launch> launch(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign,
-                                 bool upward) const {
-        const std::optional<std::size_t> k = crossed_crease(pair_.limits, origin, da, db);
-        if (!k) return Launch{sign, {origin, da, db}};
-        const std::optional<Departure> out = crease_way(pair_, origin, *k, upward, true);
-        if (!out) return std::nullopt;
-        const std::optional<CurveDirection> t = curve_direction(out->da, out->db, pair_.limits.angular);
-        if (!t) return std::nullopt;
-        Launch from{dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, *out};
-        from.start.point.tangent = t->tangent;
-        return from;
     }
 
     // One try of a step of length w.h from w.at.
