@@ -692,6 +692,15 @@ private:
     WalkPair pair_;
 };
 
+// The far end of the stored walk x as the walk ended there: linked to the
+// end it joined (the forward walk's far end closes a loop), or to `home`
+// where it came round to the seed, and marked where it stalled.
+void file_far_end(TracedCurves& traced, std::size_t x, const WalkEnd& end, FragmentEnd home) {
+    if (end.kind == WalkEnd::Kind::Joined) traced.link({x, 1}, end.joined);
+    if (end.kind == WalkEnd::Kind::Closed) traced.link({x, 1}, home);
+    if (end.stalled) traced.mark_stalled({x, 1});
+}
+
 }  // namespace
 
 std::optional<TracedPoint> halfway(const WalkPair& pair, const TracedPoint& p, const TracedPoint& q,
@@ -859,12 +868,8 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     // loop on the seed.
     const bool stub = forward.size() == 1 && forward_end.kind == WalkEnd::Kind::Stopped;
     const std::size_t f = traced.add(std::move(forward));
-    if (forward_end.kind == WalkEnd::Kind::Closed) {
-        traced.link({f, 0}, {f, 1});
-        return;
-    }
-    if (forward_end.kind == WalkEnd::Kind::Joined) traced.link({f, 1}, forward_end.joined);
-    if (forward_end.stalled) traced.mark_stalled({f, 1});
+    file_far_end(traced, f, forward_end, {f, 0});
+    if (forward_end.kind == WalkEnd::Kind::Closed) return;
 
     std::vector<TracedPoint> backward;
     const WalkEnd backward_end = walker.walk_from(origin, da, db, -1.0, false,
@@ -880,13 +885,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     }
     const std::size_t g = traced.add(std::move(backward));
     traced.link({f, 0}, {g, 0});
-    if (backward_end.stalled) traced.mark_stalled({g, 1});
-    if (backward_end.kind == WalkEnd::Kind::Joined) {
-        // Running into the forward walk's far end closes the loop.
-        traced.link({g, 1}, backward_end.joined);
-    } else if (backward_end.kind == WalkEnd::Kind::Closed) {
-        traced.link({g, 1}, {f, 1});
-    }
+    file_far_end(traced, g, backward_end, {f, 1});
 }
 
 }  // namespace tavrilon
