@@ -860,8 +860,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
 
     const TracedPoint origin = traced_point(da.point, db.point, seed, t0->tangent, t0, true, false);
     const Walker walker(traced, a, b, limits);
-    // Forward, then backward unless the forward walk closed a loop; from a
-    // seed on a crease, up over it and down.
+    // From a seed on a crease, up over it and down.
     std::vector<TracedPoint> forward;
     const WalkEnd forward_end = walker.walk_from(origin, da, db, 1.0, true, std::nullopt, forward);
     // A forward walk that took no step leaves the backward one to close the
