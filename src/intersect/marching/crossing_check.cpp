@@ -28,13 +28,6 @@ constexpr double FOOT_SHARE = 0.01;
 // surface, they are made again at this share of it.
 constexpr double NEARER = 0.5;
 
-// Whether parameter `k` of a surface (0 for u, 1 for v) at `x` lies in its
-// searched range, or the direction is periodic.
-bool in_range(const MarchLimits& limits, std::size_t k, double x) noexcept {
-    if (limits.period[k] > 0.0) return true;
-    return x >= limits.domain[k].first && x <= limits.domain[k].second;
-}
-
 // The unit normal of a surface at a point, or nothing where it has none.
 std::optional<Vector3D> unit_normal(const SurfaceD1& d) noexcept {
     const Vector3D n = cross(d.su, d.sv);
@@ -60,7 +53,7 @@ std::optional<double> gap_across(const Surface& mover, const Surface& other, con
     // A probe along an edge may stray over it by rounding: a parameter that
     // leaves its range by a small part of the way across is held at the edge.
     const auto kept = [&](std::size_t k, double& x, double move, Vector3D rate) {
-        if (in_range(limits, k, x)) return true;
+        if (limits.traces(k, x)) return true;
         if (std::abs(move) * magnitude(rate) > EDGE_SHARE * way) return false;
         const auto [lo, hi] = limits.domain[k];
         x = x < lo ? lo : hi;
@@ -88,7 +81,7 @@ std::optional<double> gap_across(const Surface& mover, const Surface& other, con
         const auto move = tangent_increment(d, p - d.point);
         s += move[0];
         t += move[1];
-        found = in_range(limits, second, s) && in_range(limits, second + 1, t);
+        found = limits.traces(second, s) && limits.traces(second + 1, t);
         if (found) d = other.eval_d1(s, t);
     }
     std::optional<Vector3D> n = unit_normal(d);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "math/span_coordinates.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -25,14 +26,9 @@ std::optional<CurveDirection> curve_direction(const SurfaceD1& da, const Surface
 }
 
 std::array<double, 2> tangent_increment(const SurfaceD1& d, Vector3D step) noexcept {
-    const double e = dot(d.su, d.su);
-    const double f = dot(d.su, d.sv);
-    const double g = dot(d.sv, d.sv);
-    const double det = e * g - f * f;
-    if (std::abs(det) <= SINGULAR * max_ignoring_nan(std::abs(e * g) + f * f, MIN_NORMAL)) return {0.0, 0.0};
-    const double b1 = dot(d.su, step);
-    const double b2 = dot(d.sv, step);
-    return {(g * b1 - f * b2) / det, (e * b2 - f * b1) / det};
+    const SpanCoordinates s{d.su, d.sv};
+    if (std::abs(s.det) <= SINGULAR * max_ignoring_nan(std::abs(s.e * s.g) + s.f * s.f, MIN_NORMAL)) return {0.0, 0.0};
+    return s.of(step);
 }
 
 }  // namespace tavrilon

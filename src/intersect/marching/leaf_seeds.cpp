@@ -6,8 +6,10 @@
 #include <limits>
 #include <span>
 
+#include "math/span_coordinates.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
+#include "values/box_overlap.hpp"
 #include "values/fp.hpp"
 #include "values/resolution.hpp"
 
@@ -63,16 +65,11 @@ std::array<double, 2> corner_parameters(const Piece& p, Point3D x) noexcept {
     const Point3D c00 = p.at(0, 0);
     const Vector3D eu = p.at(p.shape.rows - 1, 0) - c00;
     const Vector3D ev = p.at(0, p.shape.cols - 1) - c00;
-    const Vector3D r = x - c00;
-    const double e = dot(eu, eu);
-    const double f = dot(eu, ev);
-    const double g = dot(ev, ev);
-    const double det = e * g - f * f;
-    if (!(std::abs(det) > 0.0)) return {0.5, 0.5};
-    const double b1 = dot(eu, r);
-    const double b2 = dot(ev, r);
-    const auto known = [](double s) { return s != s ? 0.5 : s; };
-    return {known((g * b1 - f * b2) / det), known((e * b2 - f * b1) / det)};
+    const SpanCoordinates plane{eu, ev};
+    if (!(std::abs(plane.det) > 0.0)) return {0.5, 0.5};
+    const auto [s, t] = plane.of(x - c00);
+    const auto known = [](double w) { return w != w ? 0.5 : w; };
+    return {known(s), known(t)};
 }
 
 // Whether s lies in [0, 1] grown by `slack` on either side.
@@ -138,12 +135,8 @@ bool crossing_traced(const TracedCurves& traced, const Piece& other, const Reach
     // Such a crossing lies on both pieces, inside the region where they may
     // meet: the box searched is cut to it, so that its size follows the
     // smaller piece however large the other is.
-    const auto [lo, hi] = BoundingBox3D::at(guess).enlarged(near_other.grow);
-    const Point3D cut_lo{max_ignoring_nan(lo.x, region.min.x), max_ignoring_nan(lo.y, region.min.y),
-                         max_ignoring_nan(lo.z, region.min.z)};
-    const Point3D cut_hi{min_ignoring_nan(hi.x, region.max.x), min_ignoring_nan(hi.y, region.max.y),
-                         min_ignoring_nan(hi.z, region.max.z)};
-    return traced.crosses_line(cut_lo, cut_hi, line.fixed_index, line.fixed_value, within);
+    const auto [lo, hi] = overlap_ignoring_nan(BoundingBox3D::at(guess).enlarged(near_other.grow), region);
+    return traced.crosses_line(lo, hi, line.fixed_index, line.fixed_value, within);
 }
 
 // Seeds where the four boundary curves of `edges` cross `other`, but for

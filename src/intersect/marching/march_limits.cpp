@@ -8,6 +8,7 @@
 
 #include "surfaces/surface_boxes.hpp"
 #include "values/fp.hpp"
+#include "values/platform.hpp"
 #include "values/resolution.hpp"
 
 namespace tavrilon {
@@ -74,6 +75,19 @@ std::array<Range, 2> ranges_over(const Cone& s, const BoundingBox3D& region) {
 template <class S>
 std::array<Range, 2> ranges_over(const S& s, const BoundingBox3D&) {
     return {range_of(s.u_bounds()), range_of(s.v_bounds())};
+}
+
+// The searched ranges of both surfaces within `region`: (u_a, v_a, u_b, v_b).
+TAVRILON_FORCE_INLINE std::array<Range, 4> ranges_within(const std::array<const Surface*, 2>& both,
+                                                         const BoundingBox3D& region) {
+    std::array<Range, 4> out{};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, region); },
+                                                  both[k]->variant());
+        out[2 * k] = r[0];
+        out[2 * k + 1] = r[1];
+    }
+    return out;
 }
 
 // The point an unbounded surface is placed by, and its radius (0 for a plane).
@@ -242,11 +256,9 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
 
     double feature = INF;
     double widest = INF;
+    limits.domain = ranges_within(both, *region);
     for (std::size_t k = 0; k < 2; ++k) {
-        const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, *region); },
-                                                  both[k]->variant());
-        limits.domain[2 * k] = r[0];
-        limits.domain[2 * k + 1] = r[1];
+        const std::array<Range, 2> r{limits.domain[2 * k], limits.domain[2 * k + 1]};
         limits.features[k] = std::visit([&](const auto& s) { return feature_of(s, r); }, both[k]->variant());
         feature = min_ignoring_nan(feature, limits.features[k]);
         double along = limits.features[k];
@@ -257,26 +269,6 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
             along = t->major_radius() + t->minor_radius();
         }
         widest = min_ignoring_nan(widest, along);
-    }
-    if (reach.inner > 0.0 && reach.inner < window) {
-        const BoundingBox3D cube = BoundingBox3D::at(reach.centre).enlarged(reach.inner).enlarged(confusion);
-        std::array<Range, 4> inner{};
-        for (std::size_t k = 0; k < 2; ++k) {
-            const std::array<Range, 2> r = std::visit([&](const auto& s) { return ranges_over(s, cube); },
-                                                      both[k]->variant());
-            inner[2 * k] = r[0];
-            inner[2 * k + 1] = r[1];
-        }
-        limits.inner = inner;
-    }
-    limits.size = is_finite(feature) ? feature : window;
-    // Steps of a few confusions at least: a coarse confusion or a degenerate
-    // shape (a radius of 0) still lets a trace step.
-    const double longest = max_ignoring_nan(STEP_SHARE * limits.size, LEAST_STEP_CONFUSIONS * confusion);
-    limits.longest_step = longest;
-    limits.widest_step = is_finite(widest) ? max_ignoring_nan(STEP_SHARE * widest, longest) : longest;
-    limits.shortest_step = max_ignoring_nan(confusion, SHORTEST_SHARE * longest);
-    for (std::size_t k = 0; k < 2; ++k) {
         if (const Cone* cone = both[k]->get_if<Cone>()) {
             limits.cones[k] = {true, cone->ref_radius(), std::sin(cone->semi_angle())};
         }
@@ -285,6 +277,16 @@ MarchLimits limits_at(const Surface& a, const Surface& b, const Reach& reach, do
             limits.creases[2 * k + 1] = inner_creases(s->v_knot_vector());
         }
     }
+    if (reach.inner > 0.0 && reach.inner < window) {
+        limits.inner = ranges_within(both, BoundingBox3D::at(reach.centre).enlarged(reach.inner).enlarged(confusion));
+    }
+    limits.size = is_finite(feature) ? feature : window;
+    // Steps of a few confusions at least: a coarse confusion or a degenerate
+    // shape (a radius of 0) still lets a trace step.
+    const double longest = max_ignoring_nan(STEP_SHARE * limits.size, LEAST_STEP_CONFUSIONS * confusion);
+    limits.longest_step = longest;
+    limits.widest_step = is_finite(widest) ? max_ignoring_nan(STEP_SHARE * widest, longest) : longest;
+    limits.shortest_step = max_ignoring_nan(confusion, SHORTEST_SHARE * longest);
     limits.period = {a.u_period().value_or(0.0), a.v_period().value_or(0.0), b.u_period().value_or(0.0),
                      b.v_period().value_or(0.0)};
     for (std::size_t k = 0; k < 4; ++k) {

@@ -111,11 +111,16 @@ struct MarchLimits {
     // where the surface has one).
     std::array<std::vector<double>, 4> creases{};
 
+    // Whether parameter k at x is periodic or lies in its traced range.
+    bool traces(std::size_t k, double x) const noexcept {
+        if (period[k] > 0.0) return true;
+        return x >= domain[k].first && x <= domain[k].second;
+    }
     // Whether every parameter of q but the periodic ones lies in its traced
     // range: a walk from a meeting point beyond one takes no step.
     bool traces(const ParamQuad& q) const noexcept {
         for (std::size_t k = 0; k < 4; ++k) {
-            if (!(period[k] > 0.0) && !(q[k] >= domain[k].first && q[k] <= domain[k].second)) return false;
+            if (!traces(k, q[k])) return false;
         }
         return true;
     }

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "math/span_coordinates.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
 #include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/patch_net.hpp"
@@ -177,15 +178,11 @@ bool lies_on(const BSplineSurface& s, ParamRange su, ParamRange sv, const BSplin
                 // holds is the distance to a foot off it.
                 if (!(gap < 0.5 * last)) break;
                 last = gap;
-                const double e = dot(d.su, d.su);
-                const double f = dot(d.su, d.sv);
-                const double g = dot(d.sv, d.sv);
-                const double det = e * g - f * f;
-                if (!(std::abs(det) > 0.0)) break;
-                const double b1 = dot(d.su, r);
-                const double b2 = dot(d.sv, r);
-                u += (g * b1 - f * b2) / det;
-                v += (e * b2 - f * b1) / det;
+                const SpanCoordinates tangent{d.su, d.sv};
+                if (!(std::abs(tangent.det) > 0.0)) break;
+                const auto [du, dv] = tangent.of(r);
+                u += du;
+                v += dv;
                 if (u_open) u = u < u_lo ? u_lo : (u > u_hi ? u_hi : u);
                 if (v_open) v = v < v_lo ? v_lo : (v > v_hi ? v_hi : v);
                 if (!(u == u && v == v)) return false;

@@ -111,21 +111,6 @@ ParamQuad hermite_middle(const TracedPoint& p, const std::array<double, 4>& from
     return guess;
 }
 
-// Whether p, where the curve runs along `here` (if known), met across a
-// traced curve at x, lies in the band where the surfaces stay within the
-// confusion of each other across that curve, running along it: its
-// direction keeps near the traced one (`along`), and the surfaces do not
-// part halfway between. Two branches crossing at a node (where the surfaces
-// are tangent) each lie in the other's band as reckoned from the sines
-// alone; the branch through p runs off at the angle between them, and
-// across a small angle the surfaces part between the branches by the
-// curvature times the square of their distance.
-bool across_band(const Surface& a, const Surface& b, const std::optional<CurveDirection>& here, const MeetingPoint& x,
-                 Vector3D along, Point3D p, const MarchLimits& limits) {
-    if (here && !(std::abs(dot(here->tangent, along)) >= BAND_ALIGNED)) return false;
-    return close_between(a, b, x, p, limits);
-}
-
 // Whether a step from p to q over which N_A × N_B turns over passes a node,
 // a point where the surfaces are tangent and two branches cross: there
 // N_A × N_B shrinks to nothing and grows again reversed along the same line,
@@ -183,13 +168,6 @@ bool on_another_fold(const MarchLimits& limits, const ParamQuad& at, const Param
     };
     return apart(0, d.first) || apart(2, d.second);
 }
-
-// Where and how a walk sets off: the sign orienting N_A × N_B along it, and
-// the start with both surfaces' derivatives there.
-struct Launch {
-    double sign;
-    Departure start;
-};
 
 // Whether one partial derivative is far shorter than the other (near a
 // pole of the parametrisation).
@@ -380,16 +358,25 @@ public:
     Walker(const TracedCurves& traced, const Surface& a, const Surface& b, const MarchLimits& limits)
         : pair_{traced, a, b, limits} {}
 
-    // Walks from the seed `origin` (derivatives da, db there) as `launch`
-    // sets off, into `points`; only the seed where the walk cannot set off.
+    // Walks from the seed `origin` (derivatives da, db there) into `points`:
+    // from the seed itself, `sign` orienting the tangent N_A × N_B along the
+    // walk, or, on a crease, from the seed as a corner with the tangent and
+    // derivatives of the stretch above the crease (`upward`) or below it.
+    // Only the seed where the curve does not enter that stretch.
     WalkEnd walk_from(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign, bool upward,
                       std::optional<std::size_t> sibling, std::vector<TracedPoint>& points) const {
-        const std::optional<Launch> from = launch(origin, da, db, sign, upward);
-        if (!from) {
+        const std::optional<std::size_t> k = crossed_crease(pair_.limits, origin, da, db);
+        if (!k) return walk(sign, origin, da, db, sibling, points);
+        const std::optional<Departure> out = crease_way(pair_, origin, *k, upward, true);
+        const std::optional<CurveDirection> t = out ? curve_direction(out->da, out->db, pair_.limits.angular)
+                                                    : std::nullopt;
+        if (!t) {
             points.push_back(origin);
             return {};
         }
-        return walk(from->sign, from->start.point, from->start.da, from->start.db, sibling, points);
+        TracedPoint start = out->point;
+        start.tangent = t->tangent;
+        return walk(dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, start, out->da, out->db, sibling, points);
     }
 
 private:
@@ -426,24 +413,6 @@ private:
             if (repeats(pair_.limits, w, repeat, count)) return {};
         }
         return {};
-    }
-
-    // Where and how a walk from a seed sets off: the seed itself, or, on a
-    // crease, the seed as a corner with the tangent and derivatives of the
-    // stretch above the crease (`upward`) or below it. `sign` orients the
-    // tangent N_A × N_B along the walk; nothing where the curve does not
-    // enter that stretch.
-    std::optional<Launch> launch(const TracedPoint& origin, const SurfaceD1& da, const SurfaceD1& db, double sign,
-                                 bool upward) const {
-        const std::optional<std::size_t> k = crossed_crease(pair_.limits, origin, da, db);
-        if (!k) return Launch{sign, {origin, da, db}};
-        const std::optional<Departure> out = crease_way(pair_, origin, *k, upward, true);
-        if (!out) return std::nullopt;
-        const std::optional<CurveDirection> t = curve_direction(out->da, out->db, pair_.limits.angular);
-        if (!t) return std::nullopt;
-        Launch from{dot(out->point.tangent, t->tangent) > 0.0 ? 1.0 : -1.0, *out};
-        from.start.point.tangent = t->tangent;
-        return from;
     }
 
     // One try of a step of length w.h from w.at.
@@ -551,10 +520,8 @@ private:
             w.points.push_back(home);
         } else {
             // The start lies before the crease.
-            const TracedPoint home = homecoming(pair_, w.start, w.sign, w.at, w.regions);
             w.points.pop_back();
-            if (std::optional<TracedPoint> last = halfway(pair_, w.at, home)) w.points.push_back(*last);
-            w.points.push_back(home);
+            arrive_home(w);
         }
     }
 
@@ -656,11 +623,17 @@ private:
     // The walk come round to its start within a step: the last step's end
     // dropped where it lies on the start already.
     void close_at_start(Walk& w) const {
-        const TracedPoint home = homecoming(pair_, w.start, w.sign, w.at, w.regions);
         if (distance(w.start.point, w.at.point) < 0.1 * w.h && !w.points.back().corner) {
             w.points.pop_back();
             if (!w.points.back().node) w.points.pop_back();
         }
+        arrive_home(w);
+    }
+
+    // The start as the walk reaches it, after the point met halfway from
+    // the walk's last point.
+    TAVRILON_FORCE_INLINE void arrive_home(Walk& w) const {
+        const TracedPoint home = homecoming(pair_, w.start, w.sign, w.at, w.regions);
         if (std::optional<TracedPoint> last = halfway(pair_, w.points.back(), home)) w.points.push_back(*last);
         w.points.push_back(home);
     }
@@ -718,6 +691,15 @@ private:
 
     WalkPair pair_;
 };
+
+// The far end of the stored walk x as the walk ended there: linked to the
+// end it joined (the forward walk's far end closes a loop), or to `home`
+// where it came round to the seed, and marked where it stalled.
+void file_far_end(TracedCurves& traced, std::size_t x, const WalkEnd& end, FragmentEnd home) {
+    if (end.kind == WalkEnd::Kind::Joined) traced.link({x, 1}, end.joined);
+    if (end.kind == WalkEnd::Kind::Closed) traced.link({x, 1}, home);
+    if (end.stalled) traced.mark_stalled({x, 1});
+}
 
 }  // namespace
 
@@ -817,8 +799,17 @@ std::optional<TracedSegment> traced_through(const TracedCurves& traced, const Su
         // Met at p itself, the curve may be another branch passing near:
         // p must lie by the segment as well.
         if (!by_arc && !(apart <= radius)) return;
-        if (apart > least && apart <= radius && !across_band(a, b, direction(), *x, across * (1.0 / len), p, limits)) {
-            return;
+        // Across the band, p's curve runs along the traced one, and the
+        // surfaces do not part halfway between: two branches crossing at a
+        // node (where the surfaces are tangent) each lie in the other's band
+        // as reckoned from the sines alone; the branch through p runs off at
+        // the angle between them, and across a small angle the surfaces part
+        // between the branches by the curvature times the square of their
+        // distance.
+        if (apart > least && apart <= radius) {
+            const std::optional<CurveDirection>& own = direction();
+            if (own && !(std::abs(dot(own->tangent, across * (1.0 / len))) >= BAND_ALIGNED)) return;
+            if (!close_between(a, b, *x, p, limits)) return;
         }
         take(w);
     });
@@ -869,20 +860,15 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
 
     const TracedPoint origin = traced_point(da.point, db.point, seed, t0->tangent, t0, true, false);
     const Walker walker(traced, a, b, limits);
-    // Forward, then backward unless the forward walk closed a loop; from a
-    // seed on a crease, up over it and down.
+    // From a seed on a crease, up over it and down.
     std::vector<TracedPoint> forward;
     const WalkEnd forward_end = walker.walk_from(origin, da, db, 1.0, true, std::nullopt, forward);
     // A forward walk that took no step leaves the backward one to close the
     // loop on the seed.
     const bool stub = forward.size() == 1 && forward_end.kind == WalkEnd::Kind::Stopped;
     const std::size_t f = traced.add(std::move(forward));
-    if (forward_end.kind == WalkEnd::Kind::Closed) {
-        traced.link({f, 0}, {f, 1});
-        return;
-    }
-    if (forward_end.kind == WalkEnd::Kind::Joined) traced.link({f, 1}, forward_end.joined);
-    if (forward_end.stalled) traced.mark_stalled({f, 1});
+    file_far_end(traced, f, forward_end, {f, 0});
+    if (forward_end.kind == WalkEnd::Kind::Closed) return;
 
     std::vector<TracedPoint> backward;
     const WalkEnd backward_end = walker.walk_from(origin, da, db, -1.0, false,
@@ -898,13 +884,7 @@ void follow_intersection(TracedCurves& traced, const Surface& a, const Surface& 
     }
     const std::size_t g = traced.add(std::move(backward));
     traced.link({f, 0}, {g, 0});
-    if (backward_end.stalled) traced.mark_stalled({g, 1});
-    if (backward_end.kind == WalkEnd::Kind::Joined) {
-        // Running into the forward walk's far end closes the loop.
-        traced.link({g, 1}, backward_end.joined);
-    } else if (backward_end.kind == WalkEnd::Kind::Closed) {
-        traced.link({g, 1}, {f, 1});
-    }
+    file_far_end(traced, g, backward_end, {f, 1});
 }
 
 }  // namespace tavrilon

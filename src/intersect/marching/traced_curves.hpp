@@ -132,7 +132,9 @@ public:
     // the segment's bulge allowance plus the reach, each segment once.
     template <class F>
     void near(Point3D p, F&& f) const {
-        refine_if_crowded();
+        // The finer grids are filled once points have been found among
+        // CROWDED segments each on average (over MIN_QUERIES or more).
+        if (!refined_ && fine_cell_ > 0.0 && queries_ >= MIN_QUERIES && visited_ >= CROWDED * queries_) refine_all();
         const auto test = [&](std::uint32_t id) {
             const Filed& s = segments_[id];
             const Fragment& fr = fragments_[s.fragment];
@@ -209,11 +211,7 @@ private:
 
     // Files segment `filed` in the finer grid or beside it.
     void refine(std::uint32_t filed) const;
-    // Files every segment in the finer grids once points have been found
-    // among CROWDED segments each on average (over MIN_QUERIES or more).
-    void refine_if_crowded() const {
-        if (!refined_ && fine_cell_ > 0.0 && queries_ >= MIN_QUERIES && visited_ >= CROWDED * queries_) refine_all();
-    }
+    // Files every segment in the finer grids.
     void refine_all() const;
 
     // A second grid pays once its cubes are at most this share of the first's.

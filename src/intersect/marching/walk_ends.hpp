@@ -49,8 +49,15 @@ struct Contact {
 Contact run_into(const WalkPair& pair, const StepAhead& s);
 
 // The end of a walk at `at` (its points so far `points`) whose step fell
-// below the shortest: joined to another walk's stalled end nearby, round
-// the tip of a hairpin, or stalled.
+// below the shortest. Round the tip of a hairpin or a cusp narrower than the
+// shortest step the curve turns back where no walk follows it, and the walks
+// from either side stall there: one stalling within the same-curve distance
+// of another's stalled free end (not its sibling's) joins it, where the
+// curve is met across the middle of their gap. Where it is not (two sharp
+// turns back beside each other, the stretch between them running off the
+// gap and back), the walk stays stalled: the stretch between is left to a
+// seed on it, and the walks from there join each end. Ends within a
+// confusion join as one point.
 WalkEnd stall(const WalkPair& pair, const TracedPoint& at, std::optional<std::size_t> sibling,
               std::vector<TracedPoint>& points);
 
