@@ -25,7 +25,8 @@
 // - Either search halves at most a budget of pairs (a base and a share per
 //   piece), then seeds every pair left as it is, and seeds coinciding pieces
 //   (one curve against itself, a piece of it or its copy of raised degree)
-//   once: it always ends. A confusion that is NaN or below zero counts as
+//   and pieces within confusion of each other end to end (bezier_overlap.hpp:
+//   a shifted, narrowed or perturbed copy) once: it always ends. A confusion that is NaN or below zero counts as
 //   zero.
 
 #include <cstddef>
