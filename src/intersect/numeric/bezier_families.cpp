@@ -159,6 +159,25 @@ bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept {
     return level(level_about(*x, {p, Vector3D{0.0, 0.0, 0.0}}), std::max(x->reach, reach_of(p)), false);
 }
 
+bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept {
+    if (arc.degree != 2) return false;
+    const std::optional<Poles> x = Poles::of(arc);
+    const std::optional<Axis> axis = x ? circle_axis(*x) : std::nullopt;
+    if (!axis) return false;
+    const Point3D o = axis->at;
+    // The largest of (p − o)·(q − o) over the two boxes, coordinate by coordinate.
+    const auto most = [](double p_lo, double p_hi, double q_lo, double q_hi) {
+        return std::max({p_lo * q_lo, p_lo * q_hi, p_hi * q_lo, p_hi * q_hi});
+    };
+    const double top = most(arc_box.min.x - o.x, arc_box.max.x - o.x, other.min.x - o.x, other.max.x - o.x) +
+                       most(arc_box.min.y - o.y, arc_box.max.y - o.y, other.min.y - o.y, other.max.y - o.y) +
+                       most(arc_box.min.z - o.z, arc_box.max.z - o.z, other.min.z - o.z, other.max.z - o.z);
+    const double reach = std::max({x->reach, other.largest_magnitude(), reach_of(o)});
+    // The offsets round by about rounding_of(reach), the centre too, and their
+    // lengths are at most twice the reach.
+    return top < -4.0 * rounding_of(reach, 0.0) * reach;
+}
+
 bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept {
     // One of them must be a circular arc, a rational quadratic.
     if (a.degree != 2 && b.degree != 2) return false;

@@ -621,6 +621,13 @@ private:
             seed_unique(pa, pb, with_straight);
             return std::nullopt;
         }
+        // A circular arc on the far side of its centre from the other piece
+        // (a ridge of farthest points of near-concentric circles) holds no
+        // minimum inside it.
+        if ((!at_end(a_, pa) && beyond_centre(pa, ba.box, bb.box)) ||
+            (!at_end(b_, pb) && beyond_centre(pb, bb.box, ba.box))) {
+            return std::nullopt;
+        }
         if (extrema_leaf(pa, ba, pb, bb, d, depth, count == StationaryCount::Several)) return std::nullopt;
         // A pair whose minima can only be one family of equal minima needs
         // one seed in its valley, not halving along it.

@@ -153,7 +153,6 @@ struct RunCase {
     BSplineCurve3D a;
     BSplineCurve3D b;
     double confusion;
-    bool extrema;  // also searched for minima
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -167,15 +166,13 @@ std::vector<RunCase> run_cases() {
             // Apart by the confusion itself, where the pieces' control points
             // are too, to within their rounding.
             const double h = unit;
-            // Whole circles hold a ridge of antipodal points the extrema
-            // search halves on its own account: crossings only.
-            out.push_back({"moved circle" + tag, at(circle_image(P(0, 0, 0), 1)), at(circle_image(P(h, 0, 0), 1)),
-                           k * unit, false});
-            out.push_back({"moved arc" + tag, at(arc_image(P(0, 0, 0), 1, 0, 2)), at(arc_image(P(h, 0, 0), 1, 0, 2)),
-                           k * unit, true});
-            out.push_back({"nudged wave" + tag, at(wave(0.0)), at(wave(h)), k * unit, true});
-            out.push_back({"narrower ellipse" + tag, at(ellipse_image(1.0, 1.0)), at(ellipse_image(1.0, 1.0 - h)),
-                           k * unit, false});
+            out.push_back(
+                {"moved circle" + tag, at(circle_image(P(0, 0, 0), 1)), at(circle_image(P(h, 0, 0), 1)), k * unit});
+            out.push_back(
+                {"moved arc" + tag, at(arc_image(P(0, 0, 0), 1, 0, 2)), at(arc_image(P(h, 0, 0), 1, 0, 2)), k * unit});
+            out.push_back({"nudged wave" + tag, at(wave(0.0)), at(wave(h)), k * unit});
+            out.push_back(
+                {"narrower ellipse" + tag, at(ellipse_image(1.0, 1.0)), at(ellipse_image(1.0, 1.0 - h)), k * unit});
         }
     }
     return out;
@@ -187,7 +184,6 @@ TEST_P(NearOverlapSeeds, OneRunPerMatchingPair) {
     const RunCase& c = GetParam();
     const Tolerance tol{c.confusion, 1e-12, 1e-9};
     for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
-        if (mode == SeedMode::Extrema && !c.extrema) continue;
         for (const bool swap : {false, true}) {
             const CurveArg a = whole(swap ? c.b : c.a);
             const CurveArg b = whole(swap ? c.a : c.b);
