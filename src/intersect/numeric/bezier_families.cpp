@@ -106,10 +106,9 @@ bool level(const Level& l, double reach, bool height) noexcept {
     return l.radius_hi - l.radius_lo <= within && (!height || l.height_hi - l.height_lo <= within);
 }
 
-// The axis of the circle a rational quadratic piece lies on, when it does:
-// the circle through its ends tangent to its first leg, which the piece must
-// then keep to (its weights those of the arc).
-std::optional<Axis> circle_axis(const Poles& x) noexcept {
+// The axis of the circle through a rational quadratic piece's ends tangent
+// to its first leg, which the piece lies on if it lies on any.
+std::optional<Axis> tangent_circle_axis(const Poles& x) noexcept {
     if (x.degree != 2) return std::nullopt;
     const Vector3D first = x.p[1] - x.p[0];
     const Vector3D chord = x.p[2] - x.p[0];
@@ -126,8 +125,17 @@ std::optional<Axis> circle_axis(const Poles& x) noexcept {
     const double step = 0.5 * squared_magnitude(chord) / along;
     if (!(step * magnitude(first) <= WIDEST_ARC * magnitude(chord))) return std::nullopt;
     const Point3D centre = x.p[0] + step * inward;
-    const Axis axis{centre, unit};
-    if (!is_finite(centre) || !level(level_about(x, axis), x.reach, true)) return std::nullopt;
+    if (!is_finite(centre)) return std::nullopt;
+    return Axis{centre, unit};
+}
+
+// Whether a piece keeps to the circle about `axis` (its weights those of the arc).
+bool on_circle(const Poles& x, const Axis& axis) noexcept { return level(level_about(x, axis), x.reach, true); }
+
+// The axis of the circle a rational quadratic piece lies on, when it does.
+std::optional<Axis> circle_axis(const Poles& x) noexcept {
+    const std::optional<Axis> axis = tangent_circle_axis(x);
+    if (!axis || !on_circle(x, *axis)) return std::nullopt;
     return axis;
 }
 
@@ -160,9 +168,11 @@ bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept {
 }
 
 bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept {
-    if (arc.degree != 2) return false;
+    // Boxes that meet share a point z, where (z − o)·(z − o) is not below zero.
+    if (arc.degree != 2 || !(arc_box.gap(other) > 0.0)) return false;
     const std::optional<Poles> x = Poles::of(arc);
-    const std::optional<Axis> axis = x ? circle_axis(*x) : std::nullopt;
+    // The bound first, the piece's keeping to the circle (dearer) last.
+    const std::optional<Axis> axis = x ? tangent_circle_axis(*x) : std::nullopt;
     if (!axis) return false;
     const Point3D o = axis->at;
     // The largest of (p − o)·(q − o) over the two boxes, coordinate by coordinate.
@@ -175,7 +185,7 @@ bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const B
     const double reach = std::max({x->reach, other.largest_magnitude(), reach_of(o)});
     // The offsets round by about rounding_of(reach), the centre too, and their
     // lengths are at most twice the reach.
-    return top < -4.0 * rounding_of(reach, 0.0) * reach;
+    return top < -4.0 * rounding_of(reach, 0.0) * reach && on_circle(*x, *axis);
 }
 
 bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept {
