@@ -37,10 +37,13 @@ Curve3D unit_circle_spline(Vector3D offset) {
     return Curve3D(to_bspline(*Circle3D::make({0.0, 0.0, 0.0}, kZ, 1.0))->transformed(Transform::translation(offset)));
 }
 
-// A clamped planar cubic of 12 poles waving across the x axis.
-BSplineCurve3D waving_cubic() {
+// A clamped planar cubic of 12 poles waving across the x axis, pole i moved
+// across it by nudge·sin(3.7 i + 0.4).
+BSplineCurve3D waving_cubic(double nudge = 0.0) {
     std::vector<Point3D> poles;
-    for (int i = 0; i < 12; ++i) poles.push_back({i - 5.5, 1.5 * std::sin(1.1 * i), 0.0});
+    for (int i = 0; i < 12; ++i) {
+        poles.push_back({i - 5.5, 1.5 * std::sin(1.1 * i) + nudge * std::sin(3.7 * i + 0.4), 0.0});
+    }
     std::vector<double> knots;
     std::vector<std::uint32_t> mults;
     for (int i = 0; i <= 9; ++i) {
@@ -53,6 +56,12 @@ BSplineCurve3D waving_cubic() {
 Curve3D elevated_cubic(Vector3D offset) {
     return Curve3D(elevate_degree(waving_cubic(), 1)->transformed(Transform::translation(offset)));
 }
+
+Curve3D nudged_cubic(double nudge, Vector3D offset) {
+    return Curve3D(waving_cubic(nudge).transformed(Transform::translation(offset)));
+}
+
+Curve3D ellipse(double minor) { return Curve3D(*Ellipse3D::make({0.0, 0.0, 0.0}, kZ, kX, 1.0, minor)); }
 
 Curve3D parabola() { return Curve3D(*Parabola3D::make({0.0, 0.0, 0.0}, kZ, kX, 1.0)); }
 
@@ -126,6 +135,51 @@ BENCHMARK(BM_OverlapCubicElevatedExtremaCrossing)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_OverlapCubicElevatedHits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OverlapCubicElevatedHitsCrossing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OverlapCubicItselfExtrema)->Unit(benchmark::kMicrosecond);
+
+// Curves within the confusion distance of each other all along (by exactly
+// the default confusion): a unit circle and the same circle moved by it, a
+// circle and an ellipse narrower by it, the waving cubic and a copy with its
+// poles nudged by it.
+void BM_NearOverlapCirclesExtrema(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({1e-7, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapCirclesExtremaCrossing(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({1.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapCirclesHits(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({1e-7, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapCirclesHitsCrossing(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({1.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapEllipseHits(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), ellipse(1.0 - 1e-7));
+}
+void BM_NearOverlapEllipseHitsCrossing(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), ellipse(0.5));
+}
+void BM_NearOverlapCubicNudgedExtrema(benchmark::State& state) {
+    extrema(state, Curve3D(waving_cubic()), nudged_cubic(1e-7, {0.0, 0.0, 0.0}));
+}
+void BM_NearOverlapCubicNudgedExtremaCrossing(benchmark::State& state) {
+    extrema(state, Curve3D(waving_cubic()), nudged_cubic(1e-7, {0.5, 0.0, 0.0}));
+}
+void BM_NearOverlapCubicNudgedHits(benchmark::State& state) {
+    crossings(state, Curve3D(waving_cubic()), nudged_cubic(1e-7, {0.0, 0.0, 0.0}));
+}
+void BM_NearOverlapCubicNudgedHitsCrossing(benchmark::State& state) {
+    crossings(state, Curve3D(waving_cubic()), nudged_cubic(1e-7, {0.5, 0.0, 0.0}));
+}
+BENCHMARK(BM_NearOverlapCirclesExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapCirclesExtremaCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapCirclesHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapCirclesHitsCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapEllipseHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapEllipseHitsCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapCubicNudgedExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapCubicNudgedExtremaCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapCubicNudgedHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapCubicNudgedHitsCrossing)->Unit(benchmark::kMicrosecond);
 
 // Whole lines against curves, each beside the same line trimmed to [-10, 10].
 void BM_WholeLineCircleHits(benchmark::State& state) {

@@ -99,10 +99,9 @@ bool level(const Level& l, double reach, bool height) noexcept {
     return l.radius_hi - l.radius_lo <= within && (!height || l.height_hi - l.height_lo <= within);
 }
 
-// The axis of the circle a rational quadratic piece lies on, when it does:
-// the circle through its ends tangent to its first leg, which the piece must
-// then keep to (its weights those of the arc).
-std::optional<Axis> circle_axis(const Poles& x) noexcept {
+// The axis of the circle through a rational quadratic piece's ends tangent
+// to its first leg, which the piece lies on if it lies on any.
+std::optional<Axis> tangent_circle_axis(const Poles& x) noexcept {
     if (x.degree != 2) return std::nullopt;
     const Vector3D first = x.p[1] - x.p[0];
     const Vector3D chord = x.p[2] - x.p[0];
@@ -119,8 +118,17 @@ std::optional<Axis> circle_axis(const Poles& x) noexcept {
     const double step = 0.5 * squared_magnitude(chord) / along;
     if (!(step * magnitude(first) <= WIDEST_ARC * magnitude(chord))) return std::nullopt;
     const Point3D centre = x.p[0] + step * inward;
-    const Axis axis{centre, unit};
-    if (!is_finite(centre) || !level(level_about(x, axis), x.reach, true)) return std::nullopt;
+    if (!is_finite(centre)) return std::nullopt;
+    return Axis{centre, unit};
+}
+
+// Whether a piece keeps to the circle about `axis` (its weights those of the arc).
+bool on_circle(const Poles& x, const Axis& axis) noexcept { return level(level_about(x, axis), x.reach, true); }
+
+// The axis of the circle a rational quadratic piece lies on, when it does.
+std::optional<Axis> circle_axis(const Poles& x) noexcept {
+    const std::optional<Axis> axis = tangent_circle_axis(x);
+    if (!axis || !on_circle(x, *axis)) return std::nullopt;
     return axis;
 }
 
@@ -150,6 +158,27 @@ bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept {
     if (!x || !is_finite(p) || !circle_axis(*x)) return false;
     // No direction: every offset is whole, every height zero.
     return level(level_about(*x, {p, Vector3D{0.0, 0.0, 0.0}}), std::max(x->reach, reach_of(p)), false);
+}
+
+bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept {
+    // Boxes that meet share a point z, where (z − o)·(z − o) is not below zero.
+    if (arc.degree != 2 || !(arc_box.gap(other) > 0.0)) return false;
+    const std::optional<Poles> x = Poles::of(arc);
+    // The bound first, the piece's keeping to the circle (dearer) last.
+    const std::optional<Axis> axis = x ? tangent_circle_axis(*x) : std::nullopt;
+    if (!axis) return false;
+    const Point3D o = axis->at;
+    // The largest of (p − o)·(q − o) over the two boxes, coordinate by coordinate.
+    const auto most = [](double p_lo, double p_hi, double q_lo, double q_hi) {
+        return std::max({p_lo * q_lo, p_lo * q_hi, p_hi * q_lo, p_hi * q_hi});
+    };
+    const double top = most(arc_box.min.x - o.x, arc_box.max.x - o.x, other.min.x - o.x, other.max.x - o.x) +
+                       most(arc_box.min.y - o.y, arc_box.max.y - o.y, other.min.y - o.y, other.max.y - o.y) +
+                       most(arc_box.min.z - o.z, arc_box.max.z - o.z, other.min.z - o.z, other.max.z - o.z);
+    const double reach = std::max({x->reach, other.largest_magnitude(), reach_of(o)});
+    // The offsets round by about rounding_of(reach), the centre too, and their
+    // lengths are at most twice the reach.
+    return top < -4.0 * rounding_of(reach, 0.0) * reach && on_circle(*x, *axis);
 }
 
 bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept {

@@ -15,6 +15,7 @@
 // its control points' heights.
 
 #include "bspline/span_bezier.hpp"
+#include "values/bounding_box_3d.hpp"
 
 namespace tavrilon {
 
@@ -27,5 +28,13 @@ bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept;
 // p, to within rounding (p on its axis): each is a minimum of the distance
 // from p if one is.
 bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept;
+
+// Whether a piece, a circular arc within the box `arc_box`, lies on the far
+// side of its circle's centre o from every point q of `other`: (p − o)·(q − o)
+// below zero, clear of rounding, for p in the box. The squared distance from
+// such a q along the arc, r² + |q − o|² − 2(p − o)·(q − o), then has the
+// second derivative 2(p − o)·(q − o) in the angle: it is concave there, with
+// no minimum inside the arc (only at its ends).
+bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept;
 
 }  // namespace tavrilon

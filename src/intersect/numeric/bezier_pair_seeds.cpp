@@ -11,6 +11,7 @@
 #include "bspline/de_casteljau.hpp"
 #include "intersect/numeric/bezier_families.hpp"
 #include "intersect/numeric/bezier_meeting.hpp"
+#include "intersect/numeric/bezier_overlap.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/curve_sides.hpp"
@@ -542,12 +543,15 @@ private:
         // contact run: one seed, nothing to halve. Only the extrema search
         // takes a piece nested in the other's range so: the crossings search
         // halves it, which finds the run's ends, where it is reported.
+        // Pieces of two curves that lie within confusion of each other end
+        // to end (a shifted or perturbed copy) are such a run too.
         // Past the halving budget (contact runs of pieces made differently,
         // at a confusion near rounding) every pair left is seeded as it is,
         // so that the search always ends.
         if (halvings_ >= budget_ ||
             (depth == 0 && (ends_meet(ba, bb, c_) || (R.nested && (nests(pa, pb) || nests(pb, pa)))) &&
-             coincide(pa, pb, c_))) {
+             coincide(pa, pb, c_)) ||
+            overlap_within(pa, ba, pb, bb, c_)) {
             seed_at_chords(pa, ba, pb, bb);
             return;
         }
@@ -615,6 +619,13 @@ private:
         if (count == StationaryCount::None) return std::nullopt;
         if (count == StationaryCount::AtMostOne) {
             seed_unique(pa, pb, with_straight);
+            return std::nullopt;
+        }
+        // A circular arc on the far side of its centre from the other piece
+        // (a ridge of farthest points of near-concentric circles) holds no
+        // minimum inside it.
+        if ((!at_end(a_, pa) && beyond_centre(pa, ba.box, bb.box)) ||
+            (!at_end(b_, pb) && beyond_centre(pb, bb.box, ba.box))) {
             return std::nullopt;
         }
         if (extrema_leaf(pa, ba, pb, bb, d, depth, count == StationaryCount::Several)) return std::nullopt;

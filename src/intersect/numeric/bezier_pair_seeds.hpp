@@ -14,7 +14,9 @@
 //   difference box, then the Bernstein bounds of stationary_bounds.hpp), so
 //   that no stationary point lies in it. A pair with at most one stationary
 //   point is dropped when the distance is concave along a parameter whose
-//   piece stays off its curve's ends (that point is then no minimum);
+//   piece stays off its curve's ends (that point is then no minimum), and so
+//   is any pair with a circular arc, off its curve's ends, that lies beyond
+//   its centre from the other piece (bezier_families.hpp);
 //   otherwise it, a far pair convex along each parameter, and pairs of small
 //   or straight pieces stop with one seed box each, and such a leaf within
 //   confusion of itself is also searched for crossings as above (touching
@@ -25,7 +27,8 @@
 // - Either search halves at most a budget of pairs (a base and a share per
 //   piece), then seeds every pair left as it is, and seeds coinciding pieces
 //   (one curve against itself, a piece of it or its copy of raised degree)
-//   once: it always ends. A confusion that is NaN or below zero counts as
+//   and pieces within confusion of each other end to end (bezier_overlap.hpp:
+//   a shifted, narrowed or perturbed copy) once: it always ends. A confusion that is NaN or below zero counts as
 //   zero.
 
 #include <cstddef>

@@ -142,5 +142,82 @@ TEST(PieceFamilies, RaisedPieceTracesTheSamePoints) {
     }
 }
 
+// A circular arc against the box of another piece: told to lie beyond its
+// centre from the box only where the distance from every sampled point of the
+// box, run along the arc, turns nowhere to a minimum inside it (the oracle:
+// the arc sampled densely, no sample below both neighbours), at every scale
+// and far from the origin; an arc and a box that share a side of the centre,
+// or straddle it, are not.
+struct BeyondCase {
+    const char* name;
+    BezierPiece arc;
+    BezierPiece other;
+    bool beyond;
+};
+
+// Piece k of a piece halved `depth` times, the lower half first.
+BezierPiece part(BezierPiece p, int depth, int k) {
+    for (int level = depth - 1; level >= 0; --level) {
+        BezierPiece low;
+        BezierPiece high;
+        p.halve(low, high);
+        p = ((k >> level) & 1) != 0 ? high : low;
+    }
+    return p;
+}
+
+std::vector<BeyondCase> beyond_cases(double scale, Vector3D off) {
+    const Vector3D z{0.0, 0.0, 1.0};
+    const auto p = [&](double x, double y, double zz) { return Point3D{x * scale, y * scale, zz * scale} + off; };
+    const std::vector<BezierPiece> ring = circle_pieces(p(0, 0, 0), z, scale);
+    const std::vector<BezierPiece> moved = circle_pieces(p(1e-7, 0, 0), z, scale);
+    const std::vector<BezierPiece> small = circle_pieces(p(0.05, 0, 0), z, 0.1 * scale);
+    const std::vector<BezierPiece> far = segment_pieces(p(-5, -1, 0), p(-5, -1.5, 0.5));
+    const std::vector<BezierPiece> wave = segment_pieces(p(1, 0, 0), p(1.2, 0.1, 0));
+    return {
+        {"antipodal eighths", part(ring[0], 1, 0), part(moved[2], 1, 0), true},
+        {"antipodal sixteenths", part(ring[1], 2, 3), part(moved[3], 2, 3), true},
+        {"far point beyond", part(ring[0], 1, 1), far[0], true},
+        {"antipodal quarters", ring[0], moved[2], false},
+        {"neighbours", part(ring[0], 1, 0), part(moved[0], 1, 1), false},
+        {"same eighth", part(ring[0], 1, 0), part(moved[0], 1, 0), false},
+        {"about the centre", part(ring[0], 1, 0), small[0], false},
+        {"a segment is no arc", wave[0], part(moved[2], 1, 0), false},
+    };
+}
+
+TEST(PieceFamilies, BeyondTheCentreOnlyWhereNoMinimumIsInside) {
+    for (const double scale : {1.0, 0x1p-20, 0x1p26}) {
+        for (const Vector3D off : {Vector3D{0.0, 0.0, 0.0}, Vector3D{1e6, -2e6, 3e5}}) {
+            for (const BeyondCase& c : beyond_cases(scale, off * scale)) {
+                const BoundingBox3D arc_box = BezierBounds::of(c.arc).box;
+                const BoundingBox3D box = BezierBounds::of(c.other).box;
+                const bool told = beyond_centre(c.arc, arc_box, box);
+                EXPECT_EQ(told, c.beyond) << c.name << " at scale " << scale << " off " << off.x;
+                if (!told) continue;
+                constexpr int kGrid = 4;
+                constexpr int kAlong = 2000;
+                for (int i = 0; i <= kGrid; ++i) {
+                    for (int j = 0; j <= kGrid; ++j) {
+                        for (int k = 0; k <= kGrid; ++k) {
+                            const Vector3D span = box.max - box.min;
+                            const Point3D q = box.min +
+                                              Vector3D{span.x * i / kGrid, span.y * j / kGrid, span.z * k / kGrid};
+                            double before = distance(at(c.arc, 0.0), q);
+                            double here = distance(at(c.arc, 1.0 / kAlong), q);
+                            for (int n = 1; n < kAlong; ++n) {
+                                const double next = distance(at(c.arc, static_cast<double>(n + 1) / kAlong), q);
+                                EXPECT_FALSE(here < before && here < next) << c.name << " at sample " << n;
+                                before = here;
+                                here = next;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest

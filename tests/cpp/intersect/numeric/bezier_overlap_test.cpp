@@ -1,0 +1,203 @@
+// Pieces of two curves that lie within confusion of each other end to end:
+// the test against an oracle that samples both curves densely at matching
+// parameters (it never claims a pair the samples put farther apart, and it
+// finds the shifted, narrowed, nudged, raised and reversed copies built
+// within half the confusion), and the pair search, which takes such pairs
+// as one run each rather than halving them down to its budget.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "curves/bspline/bspline_editing.hpp"
+#include "curves/conversion.hpp"
+#include "intersect/numeric/bezier_overlap.hpp"
+#include "intersect/numeric/bezier_pair_seeds.hpp"
+#include "intersect/numeric/curve_beziers.hpp"
+#include "intersect/numeric/param_domain.hpp"
+#include "numeric_support.hpp"
+#include "values/transform.hpp"
+
+namespace tavrilon::itest {
+namespace {
+
+constexpr Vector3D kZ{0.0, 0.0, 1.0};
+
+// A planar cubic of 12 poles waving across the x axis, pole i moved across
+// it by nudge·sin(3.7 i + 0.4).
+BSplineCurve3D wave(double nudge) {
+    std::vector<Point3D> poles;
+    for (int i = 0; i < 12; ++i) {
+        poles.push_back(P(i - 5.5, 1.5 * std::sin(1.1 * i) + nudge * std::sin(3.7 * i + 0.4), 0.0));
+    }
+    return bspline(3, poles, clamped_uniform(12, 3));
+}
+
+BSplineCurve3D circle_image(Point3D centre, double radius) { return to_bspline(circle(centre, kZ, radius)).value(); }
+
+BSplineCurve3D arc_image(Point3D centre, double radius, double from, double to) {
+    return trimmed_to_bspline(TrimmedCurve3D::make(Curve3D(circle(centre, kZ, radius)), from, to).value()).value();
+}
+
+BSplineCurve3D ellipse_image(double a, double b) {
+    return to_bspline(Ellipse3D::make(P(0, 0, 0), kZ, V(1, 0, 0), a, b).value()).value();
+}
+
+// Scaled by k about the origin, then every coordinate moved by `off`.
+BSplineCurve3D placed(const BSplineCurve3D& c, double k, double off) {
+    return c.transformed(Transform::scaling(P(0, 0, 0), k)).transformed(Transform::translation(V(off, off, off)));
+}
+
+struct PieceCase {
+    std::string name;
+    BSplineCurve3D a;
+    std::size_t ia;
+    BSplineCurve3D b;
+    std::size_t ib;
+    double confusion;
+    bool within;  // whether the test must find the pair within confusion
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<PieceCase> piece_cases() {
+    std::vector<PieceCase> out;
+    for (const double k : {1.0, std::ldexp(1.0, -20), std::ldexp(1.0, 26)}) {
+        for (const double off : {0.0, 1e6}) {
+            for (const double unit : {1e-7, 1e-4, 1e-2}) {
+                const double c = k * unit;
+                if (off != 0.0 && c < 1e-12 * off) continue;
+                const auto at = [&](const BSplineCurve3D& x) { return placed(x, k, off); };
+                const std::string tag = " k " + std::to_string(k) + " off " + std::to_string(off) + " c " +
+                                        std::to_string(unit);
+                const BSplineCurve3D ring = at(circle_image(P(0, 0, 0), 1.0));
+                out.push_back({"moved half" + tag, ring, 1, at(circle_image(P(0.5 * unit, 0, 0), 1.0)), 1, c, true});
+                out.push_back({"moved by it" + tag, ring, 3, at(circle_image(P(unit, 0, 0), 1.0)), 3, c, true});
+                out.push_back(
+                    {"moved aslant" + tag, ring, 2, at(circle_image(P(0.6 * unit, 0.6 * unit, 0), 1.0)), 2, c, true});
+                out.push_back({"moved twice" + tag, ring, 0, at(circle_image(P(2 * unit, 0, 0), 1.0)), 0, c, false});
+                out.push_back(
+                    {"reversed" + tag, ring, 0, reversed(at(circle_image(P(0.5 * unit, 0, 0), 1.0))), 3, c, true});
+                out.push_back({"narrower" + tag, at(ellipse_image(1.0, 1.0)), 1,
+                               at(ellipse_image(1.0, 1.0 - 0.5 * unit)), 1, c, true});
+                out.push_back({"nudged" + tag, at(wave(0.0)), 4, at(wave(0.4 * unit)), 4, c, true});
+                out.push_back({"nudged raised" + tag, at(wave(0.0)), 5, elevate_degree(at(wave(0.4 * unit)), 2).value(),
+                               5, c, true});
+                out.push_back({"neighbours" + tag, at(wave(0.0)), 4, at(wave(0.4 * unit)), 5, c, false});
+                const Transform turn = Transform::rotation(Axis3D::make(P(off, off, off), kZ).value(), 0.1);
+                out.push_back({"turned" + tag, ring, 1, ring.transformed(turn), 1, c, false});
+            }
+        }
+    }
+    return out;
+}
+
+class OverlapWithin : public ::testing::TestWithParam<PieceCase> {};
+
+// The largest distance between the curves' points at the same fraction of
+// the two pieces' ranges (the second read backwards with `reversed`).
+double sampled_gap(const BSplineCurve3D& a, const BezierPiece& x, const BSplineCurve3D& b, const BezierPiece& y,
+                   bool reversed) {
+    double gap = 0.0;
+    constexpr int kSamples = 4000;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double f = static_cast<double>(i) / kSamples;
+        const double g = reversed ? 1.0 - f : f;
+        gap = std::max(gap, distance(a.eval_point(x.lo + f * (x.hi - x.lo)), b.eval_point(y.lo + g * (y.hi - y.lo))));
+    }
+    return gap;
+}
+
+TEST_P(OverlapWithin, MatchesDenseSampling) {
+    const PieceCase& c = GetParam();
+    const CurveArg a = whole(c.a);
+    const CurveArg b = whole(c.b);
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a));
+    const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b));
+    ASSERT_TRUE(pa && pb);
+    ASSERT_LT(c.ia, pa->size());
+    ASSERT_LT(c.ib, pb->size());
+    const BezierPiece x = pa->bezier(c.ia);
+    const BezierPiece y = pb->bezier(c.ib);
+    // What doubles resolve of the pieces' coordinates.
+    const double rounding = 1e-14 * std::max(BezierBounds::of(x).box.largest_magnitude(),
+                                             BezierBounds::of(y).box.largest_magnitude());
+    const double gap = std::min(sampled_gap(c.a, x, c.b, y, false), sampled_gap(c.a, x, c.b, y, true));
+    for (const bool swap : {false, true}) {
+        const BezierPiece& u = swap ? y : x;
+        const BezierPiece& v = swap ? x : y;
+        const bool found = overlap_within(u, BezierBounds::of(u), v, BezierBounds::of(v), c.confusion);
+        EXPECT_EQ(found, c.within) << "sampled gap " << gap << " swap " << swap;
+        // Never a pair the samples put farther apart than the confusion
+        // (and the rounding of the coordinates).
+        if (found) {
+            EXPECT_LE(gap, c.confusion + rounding);
+        }
+    }
+    if (c.within) {
+        EXPECT_LE(gap, c.confusion + rounding);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, OverlapWithin, ::testing::ValuesIn(piece_cases()));
+
+// Curves within the confusion of each other all along: the pair search
+// takes their matching pieces as one run each, so that it seeds no more than
+// a few pairs per pair of pieces at any confusion and scale, in either order.
+struct RunCase {
+    std::string name;
+    BSplineCurve3D a;
+    BSplineCurve3D b;
+    double confusion;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<RunCase> run_cases() {
+    std::vector<RunCase> out;
+    for (const double k : {1.0, std::ldexp(1.0, -20), std::ldexp(1.0, 26)}) {
+        for (const double unit : {1e-7, 1e-4, 1e-2}) {
+            const auto at = [&](const BSplineCurve3D& x) { return placed(x, k, 0.0); };
+            const std::string tag = " k " + std::to_string(k) + " c " + std::to_string(unit);
+            // Apart by the confusion itself, where the pieces' control points
+            // are too, to within their rounding.
+            const double h = unit;
+            out.push_back(
+                {"moved circle" + tag, at(circle_image(P(0, 0, 0), 1)), at(circle_image(P(h, 0, 0), 1)), k * unit});
+            out.push_back(
+                {"moved arc" + tag, at(arc_image(P(0, 0, 0), 1, 0, 2)), at(arc_image(P(h, 0, 0), 1, 0, 2)), k * unit});
+            out.push_back({"nudged wave" + tag, at(wave(0.0)), at(wave(h)), k * unit});
+            out.push_back(
+                {"narrower ellipse" + tag, at(ellipse_image(1.0, 1.0)), at(ellipse_image(1.0, 1.0 - h)), k * unit});
+        }
+    }
+    return out;
+}
+
+class NearOverlapSeeds : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(NearOverlapSeeds, OneRunPerMatchingPair) {
+    const RunCase& c = GetParam();
+    const Tolerance tol{c.confusion, 1e-12, 1e-9};
+    for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
+        for (const bool swap : {false, true}) {
+            const CurveArg a = whole(swap ? c.b : c.a);
+            const CurveArg b = whole(swap ? c.a : c.b);
+            const bool legs = mode == SeedMode::Extrema;
+            const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true, legs);
+            const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true, legs);
+            ASSERT_TRUE(pa && pb);
+            EXPECT_LE(bezier_pair_seeds(*pa, *pb, mode, tol).size(), 3 * pa->size() * pb->size())
+                << (legs ? "extrema" : "crossings") << " swap " << swap;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, NearOverlapSeeds, ::testing::ValuesIn(run_cases()));
+
+}  // namespace
+}  // namespace tavrilon::itest

@@ -1,0 +1,225 @@
+"""Curves that lie within the confusion distance of each other without being
+the same curve: circles moved by less than the confusion, a circle and an
+ellipse a little narrower, a B-spline and a copy with its poles nudged, and
+the same shapes moved a few confusion distances apart, so that only stretches
+of them lie that close. Each stretch within confusion is one contact run:
+`intersect_curve_curve` reports it once, and so does `curve_curve_extrema`,
+inside the stretch. Checked in both argument orders, at confusions from 1e-7
+to 1e-2 of the size, at scales 2^-20, 1 and 2^26 with the confusion alike, and
+moved far from the origin.
+
+The oracle is written for the test: the distance from dense samples of the
+first curve to the second (the nearest of dense samples of the second, then
+Newton's method on its foot), each curve evaluated by its own formula
+(numpy), and the stretches where it stays within confusion."""
+import math
+
+import numpy as np
+import pytest
+
+import tavrilon
+from numeric_oracle import Curve
+from tavrilon import Point3D, Tolerance, Vector3D
+from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D
+
+Z = Vector3D(0, 0, 1)
+X = Vector3D(1, 0, 0)
+SAMPLES = 3000
+# (scale, offset of every coordinate)
+PLACEMENTS = [(1.0, 0.0), (2.0**-20, 0.0), (2.0**26, 0.0), (1.0, 1e6), (2.0**26, 1e6)]
+CONFUSIONS = [1e-7, 1e-4, 1e-2]
+
+
+class Conic:
+    """An ellipse (x, y) = c + (a cos u, b sin u) in the z = c plane, closed."""
+
+    lo = 0.0
+    hi = 2 * math.pi
+
+    def __init__(self, centre, a, b):
+        self.c = np.asarray(centre, dtype=float)
+        self.a = a
+        self.b = b
+
+    def ders(self, u, n=2):
+        u = np.atleast_1d(np.asarray(u, dtype=float))
+        out = np.zeros((n + 1, len(u), 3))
+        for k in range(n + 1):
+            cs = [np.cos, lambda x: -np.sin(x), lambda x: -np.cos(x)][k](u)
+            sn = [np.sin, np.cos, lambda x: -np.sin(x)][k](u)
+            out[k, :, 0] = self.a * cs
+            out[k, :, 1] = self.b * sn
+        out[0] += self.c
+        return out
+
+    def param_of(self, p, u):
+        """The parameter of the point p of the kernel's curve (whose own
+        parameter, u, may start elsewhere)."""
+        return math.atan2((p[1] - self.c[1]) / self.b, (p[0] - self.c[0]) / self.a) % (2 * math.pi)
+
+    def kernel(self):
+        centre = Point3D(*self.c)
+        if self.a == self.b:
+            return Circle3D(centre, Z, self.a)
+        return Ellipse3D(centre, Z, X, self.a, self.b)
+
+
+class Spline:
+    """A clamped cubic through the oracle's own evaluator."""
+
+    def __init__(self, poles):
+        n = len(poles)
+        inner = [i / (n - 3) for i in range(1, n - 3)]
+        self.knots = [0.0] * 4 + inner + [1.0] * 4
+        self.curve = Curve(3, poles, self.knots)
+        self.poles = np.asarray(poles, dtype=float)
+        self.lo = 0.0
+        self.hi = 1.0
+
+    def ders(self, u, n=2):
+        return self.curve.ders(u, n)
+
+    def param_of(self, p, u):
+        return u
+
+    def kernel(self):
+        inner = sorted(set(self.knots))
+        mults = [self.knots.count(k) for k in inner]
+        return BSplineCurve3D(3, [Point3D(*p) for p in self.poles], inner, mults, False)
+
+
+def wave_poles(k, off, nudge):
+    """A planar cubic waving across the x axis; pole i moved by nudge[i]."""
+    return [
+        (k * (i - 5.5) + off, k * (1.5 * math.sin(1.1 * i) + nudge[i]) + off, off)
+        for i in range(12)
+    ]
+
+
+# A nudge of at most one unit per pole, the same every run.
+NUDGE = [math.sin(3.7 * i + 0.4) for i in range(12)]
+
+
+# name -> (scale, offset, confusion of unit size) -> (first, second, closed, stretches within confusion)
+def shapes(k, off, c):
+    o = (off, off, off)
+    moved = (off + k * 0.5 * c, off, off)
+    apart = (off + k * 4 * c, off, off)
+    return {
+        # Everywhere within half the confusion.
+        "moved circle": (Conic(o, k, k), Conic(moved, k, k), True, 1),
+        "narrower ellipse": (Conic(o, k, k), Conic(o, k, k * (1 - 0.5 * c)), True, 1),
+        "nudged spline": (
+            Spline(wave_poles(k, off, [0.0] * 12)),
+            Spline(wave_poles(k, off, [0.4 * c * n for n in NUDGE])),
+            False,
+            1,
+        ),
+        # Within confusion about the two crossings only.
+        "circle moved apart": (Conic(o, k, k), Conic(apart, k, k), True, 2),
+        "ellipse narrower apart": (Conic(o, k, k), Conic(o, k, k * (1 - 4 * c)), True, 2),
+    }
+
+
+def distance_profile(a, b):
+    """Parameters along a and the distance from each to the curve b."""
+    s = np.linspace(a.lo, a.hi, SAMPLES)
+    pa = a.ders(s, 0)[0]
+    tb = np.linspace(b.lo, b.hi, SAMPLES)
+    pb = b.ders(tb, 0)[0]
+    nearest = np.empty(SAMPLES, dtype=int)
+    for i in range(0, SAMPLES, 500):
+        d2 = ((pa[i : i + 500, None, :] - pb[None, :, :]) ** 2).sum(axis=2)
+        nearest[i : i + 500] = d2.argmin(axis=1)
+    t = tb[nearest]
+    for _ in range(30):
+        d = b.ders(t, 2)
+        r = d[0] - pa
+        g = (d[1] * r).sum(axis=1)
+        h = (d[1] * d[1]).sum(axis=1) + (d[2] * r).sum(axis=1)
+        step = np.where(h > 0, g / np.where(h > 0, h, 1.0), 0.0)
+        t = np.clip(t - step, b.lo, b.hi)
+    return s, np.linalg.norm(b.ders(t, 0)[0] - pa, axis=1)
+
+
+def stretches(s, d, limit, closed):
+    """The parameter ranges of a along which the distance stays within limit."""
+    inside = d <= limit
+    runs = []
+    start = None
+    for i, flag in enumerate(inside):
+        if flag and start is None:
+            start = i
+        if not flag and start is not None:
+            runs.append([s[start], s[i - 1]])
+            start = None
+    if start is not None:
+        runs.append([s[start], s[-1]])
+    if closed and len(runs) > 1 and inside[0] and inside[-1]:
+        last = runs.pop()
+        runs[0] = [last[0] - (s[-1] - s[0]), runs[0][1]]
+    return runs
+
+
+def in_stretch(u, runs, closed, slack):
+    for lo, hi in runs:
+        for shift in (0.0, 2 * math.pi, -2 * math.pi) if closed else (0.0,):
+            if lo - slack <= u + shift <= hi + slack:
+                return True
+    return False
+
+
+def point(curve, u):
+    p = curve.eval_point(u)
+    return np.array([p.x, p.y, p.z])
+
+
+# Known faults of the merging of results, which meets this search's seeds
+# whatever they are: the two crossings of circles four confusion distances
+# apart are merged into one minimum although the curves part between them
+# (at confusion 1e-7, and at 1e-4 far from the origin), and circles within
+# half the confusion of each other all round give two crossings at
+# confusion 1e-2.
+def known_fault(name, off, c):
+    if name == "circle moved apart" and (c == 1e-7 or (c == 1e-4 and off != 0.0)):
+        return "merging of minima across a gap"
+    if name == "moved circle" and c == 1e-2:
+        return "merging of crossings along an overlap"
+    return None
+
+
+def case(name, k, off, c):
+    reason = known_fault(name, off, c)
+    marks = [pytest.mark.xfail(strict=False, reason=reason)] if reason else []
+    return pytest.param(name, k, off, c, marks=marks)
+
+
+CASES = [case(name, k, off, c) for name in sorted(shapes(1.0, 0.0, 1e-7)) for k, off in PLACEMENTS for c in CONFUSIONS]
+
+
+@pytest.mark.parametrize("name,k,off,c", CASES)
+def test_each_stretch_within_confusion_is_one_run(name, k, off, c):
+    if off != 0.0 and k * c < 1e-12 * off:
+        pytest.skip("doubles do not resolve this confusion that far out")
+    a, b, closed, count = shapes(k, off, c)[name]
+    conf = k * c
+    s, d = distance_profile(a, b)
+    runs = stretches(s, d, conf, closed)
+    assert len(runs) == count, (name, runs)
+    slack = 4 * (s[1] - s[0])
+    ka, kb = a.kernel(), b.kernel()
+    tol = Tolerance(confusion=conf)
+    for first, second, swapped in ((ka, kb, False), (kb, ka, True)):
+        hits = tavrilon.intersect_curve_curve(first, second, tol)
+        assert len(hits) == count, (name, swapped, hits)
+        minima = tavrilon.curve_curve_extrema(first, second, tol)
+        assert len(minima) == count, (name, swapped, minima)
+        for u, v, dist in minima:
+            assert dist <= conf
+            assert abs(np.linalg.norm(point(first, u) - point(second, v)) - dist) <= 1e-9 * conf + 1e-15 * (8 * k + abs(off))
+            ua = v if swapped else u
+            assert in_stretch(a.param_of(point(ka, ua), ua), runs, closed, slack), (name, swapped, u, v, runs)
+        for u, p, v in hits:
+            assert np.linalg.norm(point(first, u) - point(second, v)) <= conf
+            ua = v if swapped else u
+            assert in_stretch(a.param_of(point(ka, ua), ua), runs, closed, slack), (name, swapped, u, v, runs)
