@@ -347,7 +347,9 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     }
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
-    const PairStraightness searched{Straight::of(a, sa.domain()), Straight::of(b, sb.domain())};
+    // Straightness over a window; over a curve's own domain it is known.
+    const PairStraightness searched{sa.windowed() ? Straight::of(a, sa.domain()) : la,
+                                    sb.windowed() ? Straight::of(b, sb.domain()) : lb};
     std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, searched, tol,
                                                            mode, true);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {

@@ -124,17 +124,19 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
         out.breaks_.assign(knots.begin(), knots.end());
         return out;
     }
-    if (const Line3D* line = c.get_if<Line3D>()) {
+    if (const Line3D* line = c.get_if<Line3D>(); line != nullptr && one_line_span) {
+        // The line trimmed to the window, searched as a trimmed line is.
+        std::expected<TrimmedCurve3D, TrimmedCurveConstructionError> segment = TrimmedCurve3D::make(Curve3D(*line), lo,
+                                                                                                    hi);
+        if (segment) out.image_ = CurveArg(std::move(*segment));
+    } else if (line != nullptr) {
         // A polyline of the line's points at the breaks, of degree 1, its
-        // spans growing away from the point nearest the world origin; or the
-        // segment of the window.
+        // spans growing away from the point nearest the world origin.
         const double centre = line->parameter_of(Point3D{0.0, 0.0, 0.0});
         const double nearest = magnitude(line->eval_point(centre) - Point3D{0.0, 0.0, 0.0});
         const double reach = std::max(std::abs(lo - centre), std::abs(hi - centre));
-        const std::vector<double> breaks = one_line_span
-                                               ? std::vector<double>{lo, hi}
-                                               : geometric_breaks(
-                                                     centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach), lo, hi);
+        const std::vector<double> breaks = geometric_breaks(centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach),
+                                                            lo, hi);
         std::vector<Point3D> poles;
         poles.reserve(breaks.size());
         for (const double t : breaks) poles.push_back(line->eval_point(t));
@@ -199,6 +201,16 @@ BoundingBox3D SearchedCurve::box() const {
         return range_box(t->basis(), t->first(), t->last());
     }
     const auto [lo, hi] = c.bounds();
+    // A whole B-spline: the box of its poles and its first point, what its
+    // range box is made of when every span is whole (a clamped spline whose
+    // first weight is 1, or that has none, starts on its first pole exactly).
+    if (const BSplineCurve3D* spline = c.curve().get_if<BSplineCurve3D>()) {
+        if (const std::optional<BoundingBox3D> poles = bounding_box(*spline)) {
+            const std::optional<std::span<const double>> w = spline->weights();
+            const bool on_pole = !spline->is_periodic() && (!w || w->front() == 1.0);
+            return on_pole ? *poles : poles->including(spline->eval_point(lo));
+        }
+    }
     return range_box(c.curve(), lo, hi);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "curves/bspline/bspline_editing.hpp"
+#include "curves/curve_boxes.hpp"
 #include "intersect/numeric/curve_image.hpp"
 #include "numeric_support.hpp"
 
@@ -92,25 +93,56 @@ TEST(CurveImageTest, CurvesWithPiecesAreSearchedAsTheyAre) {
     EXPECT_FALSE(SearchedCurve::of(whole(parabola(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 1.0))).has_value());
 }
 
-// The curve pair search's image of a whole line through the world origin is
-// the segment of its window, as a trimmed line's is: its ends are the line's
-// points at the window's ends, whatever the window's reach.
+// The curve pair search's image of a whole line is the line trimmed to its
+// window, as a trimmed line is searched: the same line, the window's ends,
+// the same parameter, whatever the window's reach.
 TEST(CurveImageTest, OneLineSpanIsTheWindowsSegment) {
     const CurveArg l = whole(line(P(0, 0, 0), V(1, 2, -0.5)));
     for (const Bounds1D w : {Bounds1D{-1.5, 2.0}, Bounds1D{-1e4, 1e4}, Bounds1D{0x1p-30, 3.0}}) {
         const std::optional<SearchedCurve> sc = SearchedCurve::of(l, w, true);
         ASSERT_TRUE(sc.has_value());
-        const BSplineCurve3D* image = sc->arg().curve().get_if<BSplineCurve3D>();
-        ASSERT_NE(image, nullptr);
-        ASSERT_EQ(image->poles().size(), 2u) << w.lo << " " << w.hi;
-        EXPECT_EQ(image->poles()[0], l.eval_point(w.lo));
-        EXPECT_EQ(image->poles()[1], l.eval_point(w.hi));
+        EXPECT_TRUE(sc->is_image());
+        EXPECT_FALSE(sc->maps());
+        const TrimmedCurve3D* image = std::get_if<TrimmedCurve3D>(&sc->arg().variant());
+        ASSERT_NE(image, nullptr) << w.lo << " " << w.hi;
+        EXPECT_EQ(image->basis(), l.curve());
+        EXPECT_EQ(image->first(), w.lo);
+        EXPECT_EQ(image->last(), w.hi);
+        EXPECT_EQ(sc->arg().eval_point(w.lo), l.eval_point(w.lo));
+        EXPECT_EQ(sc->arg().eval_point(w.hi), l.eval_point(w.hi));
         EXPECT_EQ(sc->to_curve(0.5 * (w.lo + w.hi)), 0.5 * (w.lo + w.hi));
+        EXPECT_TRUE(sc->at_cut(w.lo) && sc->at_cut(w.hi));
     }
     // Without it, spans grow away from the origin.
     const std::optional<SearchedCurve> grown = SearchedCurve::of(l, Bounds1D{-1e4, 1e4});
     ASSERT_TRUE(grown.has_value());
     EXPECT_GT(grown->arg().curve().get_if<BSplineCurve3D>()->poles().size(), 2u);
+}
+
+// The box of a searched whole B-spline (the curve as it is, or a whole
+// circle's or ellipse's image, a window's parabola or hyperbola image) is
+// the range box of its whole domain, to the bit; random splines, plain and
+// rational, and the images of the table above.
+TEST(CurveImageTest, TheBoxOfAWholeSplineIsItsRangeBox) {
+    Random rng(91);
+    std::vector<CurveArg> curves;
+    for (int k = 0; k < 40; ++k) {
+        curves.push_back(whole(random_spline(rng, 1 + k % 4, 5 + k % 7, k % 2 == 1)));
+    }
+    for (const ImageCase& c : image_cases()) curves.push_back(c.curve);
+    std::vector<std::optional<Bounds1D>> windows(40, std::nullopt);
+    for (const ImageCase& c : image_cases()) windows.push_back(c.window);
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        const std::optional<SearchedCurve> sc = SearchedCurve::of(curves[i], windows[i], true);
+        if (!sc) continue;
+        const CurveArg& arg = sc->arg();
+        if (std::holds_alternative<TrimmedCurve3D>(arg.variant())) continue;
+        const auto [lo, hi] = arg.bounds();
+        const BoundingBox3D want = range_box(arg.curve(), lo, hi);
+        const BoundingBox3D got = sc->box();
+        EXPECT_EQ(got.min, want.min) << i;
+        EXPECT_EQ(got.max, want.max) << i;
+    }
 }
 
 // A periodic B-spline trimmed across its seam is searched on its extracted
