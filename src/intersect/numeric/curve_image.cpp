@@ -124,19 +124,17 @@ std::optional<SearchedCurve> SearchedCurve::of(const CurveArg& curve, std::optio
         out.breaks_.assign(knots.begin(), knots.end());
         return out;
     }
-    if (const Line3D* line = c.get_if<Line3D>(); line != nullptr && one_line_span) {
-        // The line trimmed to the window, searched as a trimmed line is.
-        std::expected<TrimmedCurve3D, TrimmedCurveConstructionError> segment = TrimmedCurve3D::make(Curve3D(*line), lo,
-                                                                                                    hi);
-        if (segment) out.image_ = CurveArg(std::move(*segment));
-    } else if (line != nullptr) {
+    if (const Line3D* line = c.get_if<Line3D>()) {
         // A polyline of the line's points at the breaks, of degree 1, its
-        // spans growing away from the point nearest the world origin.
+        // spans growing away from the point nearest the world origin; or the
+        // segment of the window.
         const double centre = line->parameter_of(Point3D{0.0, 0.0, 0.0});
         const double nearest = magnitude(line->eval_point(centre) - Point3D{0.0, 0.0, 0.0});
         const double reach = std::max(std::abs(lo - centre), std::abs(hi - centre));
-        const std::vector<double> breaks = geometric_breaks(centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach),
-                                                            lo, hi);
+        const std::vector<double> breaks = one_line_span
+                                               ? std::vector<double>{lo, hi}
+                                               : geometric_breaks(
+                                                     centre, std::max(SPAN_LOSS * nearest, LINE_UNIT * reach), lo, hi);
         std::vector<Point3D> poles;
         poles.reserve(breaks.size());
         for (const double t : breaks) poles.push_back(line->eval_point(t));

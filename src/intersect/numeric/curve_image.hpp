@@ -36,11 +36,11 @@ public:
     // `window` for a whole line, parabola or hyperbola (nothing without
     // one), over the curve's own range otherwise. Nothing when the image is
     // not representable. Keeps a reference to `curve`. With `one_line_span`
-    // a whole line's image is the line trimmed to its window, searched as a
-    // trimmed line is: the curve pair search refines every seed on the line
-    // itself and polishes its minima to full precision, so the image only
-    // seeds, and it takes a straight piece that holds every foot of a curved
-    // one along the curved one alone.
+    // a whole line's window is one span, as a trimmed line's segment is: the
+    // curve pair search refines every seed on the line itself and polishes
+    // its minima to full precision, so the image only seeds, and it takes a
+    // straight piece that holds every foot of a curved one along the curved
+    // one alone.
     static std::optional<SearchedCurve> of(const CurveArg& curve, std::optional<Bounds1D> window = std::nullopt,
                                            bool one_line_span = false);
     // Whether a curve is searched as it is (it has Bezier pieces).

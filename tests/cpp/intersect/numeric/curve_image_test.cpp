@@ -93,25 +93,20 @@ TEST(CurveImageTest, CurvesWithPiecesAreSearchedAsTheyAre) {
     EXPECT_FALSE(SearchedCurve::of(whole(parabola(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 1.0))).has_value());
 }
 
-// The curve pair search's image of a whole line is the line trimmed to its
-// window, as a trimmed line is searched: the same line, the window's ends,
-// the same parameter, whatever the window's reach.
+// The curve pair search's image of a whole line through the world origin is
+// the segment of its window, as a trimmed line's is: its ends are the line's
+// points at the window's ends, whatever the window's reach.
 TEST(CurveImageTest, OneLineSpanIsTheWindowsSegment) {
     const CurveArg l = whole(line(P(0, 0, 0), V(1, 2, -0.5)));
     for (const Bounds1D w : {Bounds1D{-1.5, 2.0}, Bounds1D{-1e4, 1e4}, Bounds1D{0x1p-30, 3.0}}) {
         const std::optional<SearchedCurve> sc = SearchedCurve::of(l, w, true);
         ASSERT_TRUE(sc.has_value());
-        EXPECT_TRUE(sc->is_image());
-        EXPECT_FALSE(sc->maps());
-        const TrimmedCurve3D* image = std::get_if<TrimmedCurve3D>(&sc->arg().variant());
-        ASSERT_NE(image, nullptr) << w.lo << " " << w.hi;
-        EXPECT_EQ(image->basis(), l.curve());
-        EXPECT_EQ(image->first(), w.lo);
-        EXPECT_EQ(image->last(), w.hi);
-        EXPECT_EQ(sc->arg().eval_point(w.lo), l.eval_point(w.lo));
-        EXPECT_EQ(sc->arg().eval_point(w.hi), l.eval_point(w.hi));
+        const BSplineCurve3D* image = sc->arg().curve().get_if<BSplineCurve3D>();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->poles().size(), 2u) << w.lo << " " << w.hi;
+        EXPECT_EQ(image->poles()[0], l.eval_point(w.lo));
+        EXPECT_EQ(image->poles()[1], l.eval_point(w.hi));
         EXPECT_EQ(sc->to_curve(0.5 * (w.lo + w.hi)), 0.5 * (w.lo + w.hi));
-        EXPECT_TRUE(sc->at_cut(w.lo) && sc->at_cut(w.hi));
     }
     // Without it, spans grow away from the origin.
     const std::optional<SearchedCurve> grown = SearchedCurve::of(l, Bounds1D{-1e4, 1e4});
