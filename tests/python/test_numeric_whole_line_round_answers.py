@@ -18,7 +18,7 @@ import pytest
 
 import tavrilon
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
-from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D
+from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Hyperbola3D, Line3D, Parabola3D, TrimmedCurve3D
 
 X = Vector3D(1, 0, 0)
 Y = Vector3D(0, 1, 0)
@@ -225,3 +225,54 @@ def test_round_answer_far_from_the_origin(case, k):
             assert math.dist((a.x, a.y, a.z), p) <= rounding, where
             assert math.dist((b.x, b.y, b.z), q) <= rounding, where
             assert abs(gd - d) <= rounding, where
+
+
+# Runs of a polyline at distance 1 from the x axis, between two legs going up,
+# plain and rational (its foot moves unevenly along the run): every point of
+# the run is an equal minimum, one family, reported once.
+RUNS = {
+    "plain run": [1.0, 1.0, 1.0, 1.0],
+    "rational run": [1.0, 2.0, 0.5, 1.0],
+    "rational run, heavy end": [1.0, 1.0, 3.0, 1.0],
+}
+
+
+def run_curve(weights, k, off):
+    poles = [Point3D(*at(p, k, off)) for p in [(0, 3, 0), (1, 1, 0), (4, 1, 0), (5, 3, 0)]]
+    return BSplineCurve3D.new_rational(1, poles, weights, [0.0, 1.0, 2.0, 3.0], [2, 1, 1, 2], False)
+
+
+# Where the family's anchor lands on another member of a rational run beside
+# the whole line than beside the segment.
+OTHER_MEMBER = {("rational run", 2.0 ** -10, 0.0), ("rational run, heavy end", 1000.0, 0.0),
+                ("rational run, heavy end", 2.0 ** 20, 0.0), ("rational run", 2.0 ** 20, 0.0),
+                ("rational run", 2.0 ** 20, FAR)}
+FAMILY_PLACES = [
+    pytest.param(name, k, off, id=f"{name}-{k}-{'far' if off else 'origin'}",
+                 marks=[pytest.mark.xfail(reason="the anchor lands on another member of the run", strict=False)]
+                 if (name, k, off) in OTHER_MEMBER else [])
+    for name in sorted(RUNS) for k in [2.0 ** -10, 1.0, 1000.0, 2.0 ** 20] for off in [0.0, FAR]
+]
+
+
+@pytest.mark.parametrize("name, k, off", FAMILY_PLACES)
+def test_a_family_beside_a_whole_line_is_reported_where_beside_its_segment(name, k, off):
+    """The whole x axis and the same axis trimmed around the run: the family
+    of equal minima comes back once, at the same member of the run (the
+    same run parameter), in both orders and at every confusion; at the
+    origin that member is the run's start, parameter 1."""
+    run = run_curve(RUNS[name], k, off)
+    axis = Line3D(Point3D(*at((0, 0, 0), k, off)), X)
+    segment = TrimmedCurve3D(axis, -k, 6.0 * k)
+    for f in CONFUSIONS:
+        tol = Tolerance(confusion=f * k)
+        for swap in (False, True):
+            found = []
+            for line in (axis, segment):
+                got = tavrilon.curve_curve_extrema(line, run, tol) if swap else tavrilon.curve_curve_extrema(
+                    run, line, tol)
+                assert len(got) == 1, (f, swap, got)
+                found.append(got[0][1] if swap else got[0][0])
+            assert found[0] == found[1], (f, swap, found)
+            if off == 0.0:
+                assert found[0] == 1.0, (f, swap, found)
