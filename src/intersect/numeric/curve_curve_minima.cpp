@@ -280,8 +280,16 @@ std::optional<std::pair<SearchedCurve, SearchedCurve>> searched_pair(const Curve
         const double reach = WINDOW_REACH *
                              std::max({window_size(a.curve()), window_size(b.curve()),
                                        distance(window_reference(a.curve()), window_reference(b.curve()))});
-        if (!from_b) sa = SearchedCurve::of(a, window_of_reach(a.curve(), reach), true);
-        if (!from_a) sb = SearchedCurve::of(b, window_of_reach(b.curve(), reach), true);
+        // A curved one beside a line: the bound on its distance's stationary
+        // points, else the reach.
+        const auto window = [&](const CurveArg& c, const CurveArg& other) {
+            const Line3D* line = other.curve().get_if<Line3D>();
+            const std::optional<Bounds1D> w = line != nullptr ? window_against_line(c.curve(), *line, tol.confusion)
+                                                              : std::nullopt;
+            return w ? w : window_of_reach(c.curve(), reach);
+        };
+        if (!from_b) sa = SearchedCurve::of(a, window(a, b), true);
+        if (!from_a) sb = SearchedCurve::of(b, window(b, a), true);
     } else {
         if (!ua) sa = SearchedCurve::of(a);
         if (!ub) sb = SearchedCurve::of(b);
@@ -339,7 +347,9 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     }
     const SearchedCurve& sa = pair->first;
     const SearchedCurve& sb = pair->second;
-    const PairStraightness searched{Straight::of(a, sa.domain()), Straight::of(b, sb.domain())};
+    // Straightness over a window; over a curve's own domain it is known.
+    const PairStraightness searched{sa.windowed() ? Straight::of(a, sa.domain()) : la,
+                                    sb.windowed() ? Straight::of(b, sb.domain()) : lb};
     std::vector<CurveCurveExtremum> found = general_minima(a, sa.domain(), &sa, b, sb.domain(), &sb, searched, tol,
                                                            mode, true);
     std::erase_if(found, [&](const CurveCurveExtremum& e) {

@@ -199,6 +199,16 @@ BoundingBox3D SearchedCurve::box() const {
         return range_box(t->basis(), t->first(), t->last());
     }
     const auto [lo, hi] = c.bounds();
+    // A whole B-spline: the box of its poles and its first point, what its
+    // range box is made of when every span is whole (a clamped spline whose
+    // first weight is 1, or that has none, starts on its first pole exactly).
+    if (const BSplineCurve3D* spline = c.curve().get_if<BSplineCurve3D>()) {
+        if (const std::optional<BoundingBox3D> poles = bounding_box(*spline)) {
+            const std::optional<std::span<const double>> w = spline->weights();
+            const bool on_pole = !spline->is_periodic() && (!w || w->front() == 1.0);
+            return on_pole ? *poles : poles->including(spline->eval_point(lo));
+        }
+    }
     return range_box(c.curve(), lo, hi);
 }
 

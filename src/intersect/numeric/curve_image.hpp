@@ -58,6 +58,9 @@ public:
     // The domain the curve is searched over, in its own parameter: its own,
     // or the window of an unbounded curve.
     const ParamDomain& domain() const noexcept { return domain_; }
+    // Whether the searched stretch is a window of an unbounded curve (else
+    // domain() is the curve's own).
+    bool windowed() const noexcept { return cut_; }
     // Whether x (the curve's parameter) lies on an end of the searched
     // stretch that is no end of the curve (where the window cuts an unbounded
     // curve; the ends of the window are the same in both parameters).

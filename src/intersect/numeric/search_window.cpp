@@ -307,14 +307,15 @@ std::optional<Bounds1D> window_of_reach(const Curve3D& curve, double reach) {
     return std::nullopt;
 }
 
-std::optional<Bounds1D> window_against_surface(const Curve3D& curve, const Surface& surface, double confusion) {
-    if (!unbounded_curve(curve)) return std::nullopt;
-    const std::optional<std::pair<Poly, std::size_t>> f = composed(surface, curve);
-    if (!f) return std::nullopt;
-    const auto& [p, k] = *f;
+namespace {
+
+// The window of an unbounded curve holding every real root of p, the
+// composition of a homogeneous polynomial of degree k with the curve, and of
+// its derivative (every crossing and every stationary point), no farther than
+// the cap; the reach around the curve's reference point when there is no
+// bounded root.
+std::optional<Bounds1D> window_of_roots(const Curve3D& curve, const Poly& p, std::size_t k, double scale) {
     const bool exponential = curve.get_if<Hyperbola3D>() != nullptr;
-    const double scale = std::max({window_size(curve), surface_size(surface),
-                                   distance(window_reference(curve), surface_origin(surface)), confusion});
     const std::optional<Bounds1D> cap = window_of_reach(curve, WINDOW_REACH_CAP * scale);
     if (!cap) return std::nullopt;
     std::optional<Bounds1D> roots;
@@ -341,6 +342,31 @@ std::optional<Bounds1D> window_against_surface(const Curve3D& curve, const Surfa
     const Bounds1D w{std::max(roots->lo, cap->lo), std::min(roots->hi, cap->hi)};
     // Every root beyond the cap: the cap, where nothing is found.
     return w.lo < w.hi ? w : *cap;
+}
+
+}  // namespace
+
+std::optional<Bounds1D> window_against_surface(const Curve3D& curve, const Surface& surface, double confusion) {
+    if (!unbounded_curve(curve)) return std::nullopt;
+    const std::optional<std::pair<Poly, std::size_t>> f = composed(surface, curve);
+    if (!f) return std::nullopt;
+    const double scale = std::max({window_size(curve), surface_size(surface),
+                                   distance(window_reference(curve), surface_origin(surface)), confusion});
+    return window_of_roots(curve, f->first, f->second, scale);
+}
+
+std::optional<Bounds1D> window_against_line(const Curve3D& curve, const Line3D& line, double confusion) {
+    if (!unbounded_curve(curve) || curve.get_if<Line3D>() != nullptr) return std::nullopt;
+    const std::expected<Frame3D, FrameConstructionError> frame = Frame3D::from_z(line.origin(), line.direction());
+    if (!frame) return std::nullopt;
+    const std::optional<CurvePolys> c = curve_polys(curve, *frame);
+    if (!c) return std::nullopt;
+    // The squared distance to the line, x² + y² across it.
+    const Poly p = cleaned(plus(times(c->x, c->x), times(c->y, c->y), 1.0));
+    const Point3D ref = window_reference(curve);
+    const double scale = std::max(
+        {window_size(curve), distance(ref, line.eval_point(line.parameter_of(ref))), confusion});
+    return window_of_roots(curve, p, 2, scale);
 }
 
 }  // namespace tavrilon

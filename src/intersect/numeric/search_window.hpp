@@ -11,9 +11,13 @@
 //   the real roots of F(C(t)) and of its derivative, F the surface's implicit
 //   polynomial (every crossing and every touching point), no farther than
 //   REACH_CAP times the shapes' size and distance;
-// - two unbounded curves (and a curve on such a surface, F(C(t)) zero
-//   throughout) keep to a reach of REACH times the larger of their sizes and
-//   the distance between their reference points.
+// - a parabola or a hyperbola against a whole line, a bound on the real
+//   roots of the derivative of its squared distance to the line (every local
+//   minimum of the distance between them, every crossing);
+// - two unbounded curves otherwise (and a curve on such a surface, F(C(t))
+//   zero throughout, or a curve whose distance to a line does not vary) keep
+//   to a reach of REACH times the larger of their sizes and the distance
+//   between their reference points.
 //
 // Each window is widened by a margin (an eighth of its width and of the
 // partner's size, or an eighth of a hyperbolic angle unit) so that no foot
@@ -51,6 +55,10 @@ Point3D window_reference(const Curve3D& curve) noexcept;
 // The window of an unbounded curve out to `reach` from its reference point
 // (every point within `reach` of it lies inside).
 std::optional<Bounds1D> window_of_reach(const Curve3D& curve, double reach);
+
+// The window of a whole parabola or hyperbola against a whole line; nothing
+// for another curve. `confusion` is what a hit may be off.
+std::optional<Bounds1D> window_against_line(const Curve3D& curve, const Line3D& line, double confusion);
 
 // The window of an unbounded curve against an unbounded analytic surface
 // (plane, cylinder, cone); nothing for another surface or a bounded curve.

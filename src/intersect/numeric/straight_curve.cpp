@@ -27,8 +27,10 @@ std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& d
     // hyperbola looks straight near its apex at a large enough scale).
     const bool bounded = is_finite(lo) && is_finite(hi);
     if (!bounded && curve.curve().get_if<Line3D>() == nullptr) return std::nullopt;
+    // A line is straight by construction, whole or trimmed: no probe.
+    const bool line = curve.curve().get_if<Line3D>() != nullptr;
     InlineList<double, 8> probes;
-    if (bounded) {
+    if (bounded && !line) {
         for (double f : BOUNDED_PROBES) probes.push(f == 1.0 ? hi : lo + f * (hi - lo));
     }
 

@@ -17,7 +17,8 @@ struct Straight {
 
     // A periodic domain, an unbounded one of a curve other than a line, a
     // zero velocity at the base or a probe off the line through the base
-    // (beyond 1e-12 of the distance along it and rounding) gives nothing.
+    // (beyond 1e-12 of the distance along it and rounding) gives nothing. A
+    // line, whole or trimmed, is taken without probes.
     static std::optional<Straight> of(const CurveArg& curve, const ParamDomain& domain);
 
     Point3D point_at(double t) const noexcept { return origin + (t - base) * direction; }

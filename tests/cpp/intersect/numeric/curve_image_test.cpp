@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "curves/bspline/bspline_editing.hpp"
+#include "curves/curve_boxes.hpp"
 #include "intersect/numeric/curve_image.hpp"
 #include "numeric_support.hpp"
 
@@ -111,6 +112,32 @@ TEST(CurveImageTest, OneLineSpanIsTheWindowsSegment) {
     const std::optional<SearchedCurve> grown = SearchedCurve::of(l, Bounds1D{-1e4, 1e4});
     ASSERT_TRUE(grown.has_value());
     EXPECT_GT(grown->arg().curve().get_if<BSplineCurve3D>()->poles().size(), 2u);
+}
+
+// The box of a searched whole B-spline (the curve as it is, or a whole
+// circle's or ellipse's image, a window's parabola or hyperbola image) is
+// the range box of its whole domain, to the bit; random splines, plain and
+// rational, and the images of the table above.
+TEST(CurveImageTest, TheBoxOfAWholeSplineIsItsRangeBox) {
+    Random rng(91);
+    std::vector<CurveArg> curves;
+    for (int k = 0; k < 40; ++k) {
+        curves.push_back(whole(random_spline(rng, 1 + k % 4, 5 + k % 7, k % 2 == 1)));
+    }
+    for (const ImageCase& c : image_cases()) curves.push_back(c.curve);
+    std::vector<std::optional<Bounds1D>> windows(40, std::nullopt);
+    for (const ImageCase& c : image_cases()) windows.push_back(c.window);
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        const std::optional<SearchedCurve> sc = SearchedCurve::of(curves[i], windows[i], true);
+        if (!sc) continue;
+        const CurveArg& arg = sc->arg();
+        if (std::holds_alternative<TrimmedCurve3D>(arg.variant())) continue;
+        const auto [lo, hi] = arg.bounds();
+        const BoundingBox3D want = range_box(arg.curve(), lo, hi);
+        const BoundingBox3D got = sc->box();
+        EXPECT_EQ(got.min, want.min) << i;
+        EXPECT_EQ(got.max, want.max) << i;
+    }
 }
 
 // A periodic B-spline trimmed across its seam is searched on its extracted

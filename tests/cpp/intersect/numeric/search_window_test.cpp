@@ -109,6 +109,82 @@ TEST(SearchWindowTest, TheWindowAgainstAnUnboundedSurfaceHoldsEveryCrossing) {
     EXPECT_GT(crossings, 300);
 }
 
+// The slope of the squared distance from a curve to a line along the curve:
+// twice the dot product of the curve's offset across the line with its
+// tangent, evaluated on the curve itself.
+double slope_to_line(const Curve3D& c, const Line3D& l, double x) {
+    const CurveJet j = c.derivatives(x, 1);
+    const Point3D foot = l.eval_point(l.parameter_of(j.point));
+    return 2.0 * dot(j.point - foot, j.first);
+}
+
+TEST(SearchWindowTest, TheWindowAgainstALineHoldsEveryStationaryPointOfTheDistance) {
+    Random rng(74);
+    int stationary = 0;
+    for (int trial = 0; trial < 240; ++trial) {
+        const double scale = std::pow(10.0, rng.uniform(-4, 6));
+        const Curve3D c = random_unbounded(rng, 1 + trial % 2, scale);
+        const Line3D l = line(rng.point(4.0 * scale), rng.direction());
+        const std::optional<Bounds1D> w = window_against_line(c, l, kConf * scale);
+        ASSERT_TRUE(w.has_value()) << trial;
+        const bool angle = c.get_if<Hyperbola3D>() != nullptr;
+        const double unit = angle ? 1e-2 : 1e-2 * scale;
+        const double reach = angle ? 40.0 : 1e8 * scale;
+        for (const double t : far_sign_changes([&](double x) { return slope_to_line(c, l, x); }, unit, reach)) {
+            EXPECT_GT(t, w->lo) << trial;
+            EXPECT_LT(t, w->hi) << trial;
+            ++stationary;
+        }
+    }
+    EXPECT_GT(stationary, 240);
+}
+
+// Exact placements: a line along a parabola's axis (one minimum, the apex
+// crossing), touching its apex, across its plane, in its plane beside it; a
+// line along a hyperbola's asymptote (the distance falls without end: no
+// stationary point, the reach) and through its vertex.
+TEST(SearchWindowTest, TheWindowAgainstALineInExactPlacements) {
+    const Curve3D p = Curve3D(parabola(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 1.0));
+    const Curve3D h = Curve3D(hyperbola(P(0, 0, 0), V(0, 0, 1), V(1, 0, 0), 1.0, 1.0));
+    struct Case {
+        const Curve3D* curve;
+        Point3D origin;
+        Vector3D direction;
+        std::vector<double> stationary;
+    };
+    // The parabola is (t²/4, t, 0); the hyperbola (cosh t, sinh t, 0).
+    const std::vector<Case> cases{
+        {&p, P(0, 0, 0), V(1, 0, 0), {0.0}},
+        {&p, P(0, 0, 0), V(0, 1, 0), {0.0}},
+        {&p, P(0, 0, 5), V(0, 0, 1), {0.0}},
+        {&p, P(-1, 0, 0), V(0, 1, 0), {0.0}},
+        {&p, P(9, 0, 0), V(0, 1, 0), {-6.0, 0.0, 6.0}},
+        {&h, P(1, 0, 0), V(0, 1, 0), {0.0}},
+        {&h, P(-2, 0, 3), V(0, 1, 0), {0.0}},
+    };
+    for (const Case& k : cases) {
+        const Line3D l = line(k.origin, k.direction);
+        const std::optional<Bounds1D> w = window_against_line(*k.curve, l, kConf);
+        ASSERT_TRUE(w.has_value());
+        for (const double t : k.stationary) {
+            EXPECT_EQ(slope_to_line(*k.curve, l, t), 0.0) << t;
+            EXPECT_GT(t, w->lo);
+            EXPECT_LT(t, w->hi);
+        }
+        // Far inside the reach of the pair (10⁴ times their size).
+        EXPECT_LT(w->hi - w->lo, 100.0);
+    }
+    // Along the asymptote the distance falls without end: the reach.
+    const Line3D asymptote = line(P(0, 0, 0), V(1, 1, 0));
+    const std::optional<Bounds1D> along = window_against_line(h, asymptote, kConf);
+    const std::optional<Bounds1D> reach = window_of_reach(h, WINDOW_REACH * 1.0);
+    ASSERT_TRUE(along.has_value() && reach.has_value());
+    EXPECT_EQ(along->lo, reach->lo);
+    EXPECT_EQ(along->hi, reach->hi);
+    // A line has no such window.
+    EXPECT_FALSE(window_against_line(Curve3D(line(P(0, 0, 0), V(1, 0, 0))), asymptote, kConf).has_value());
+}
+
 // A line nearly along a generator of a cone: the square terms of the
 // implicit polynomial cancel to rounding, and the window still ends at the
 // one far crossing's scale, not at the cap.
