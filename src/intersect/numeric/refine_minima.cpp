@@ -60,6 +60,12 @@ constexpr int VALLEY_NEWTON = 8;
 // its remainder in the period.
 constexpr double FAR_PERIODS = 4.0;
 
+// Whether two doubles are the very same (a zero's sign too): the curves'
+// evaluations at them are the same bits.
+bool same_double(double x, double y) noexcept {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+}
+
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
     return bounds && (x <= bounds->lo || x >= bounds->hi);
@@ -114,13 +120,10 @@ struct PairObjective {
         jet_b = eb.jet(at_t);
         return of(jet_a, jet_b);
     }
-    // Its last jet of a at s (of b at t) when it has one there, the very
-    // same double (a zero's sign too), else the curve's jet there.
-    CurveJet a_at(double s) const { return same(at_s, s) ? jet_a : ea.jet(s); }
-    CurveJet b_at(double t) const { return same(at_t, t) ? jet_b : eb.jet(t); }
-    static bool same(double x, double y) noexcept {
-        return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
-    }
+    // Its last jet of a at s (of b at t) when it has one there, else the
+    // curve's jet there.
+    CurveJet a_at(double s) const { return same_double(at_s, s) ? jet_a : ea.jet(s); }
+    CurveJet b_at(double t) const { return same_double(at_t, t) ? jet_b : eb.jet(t); }
     // The same from the curves' jets.
     static Jet2D of(const CurveJet& ja, const CurveJet& jb) noexcept {
         const Vector3D d = ja.point - jb.point;
@@ -783,6 +786,13 @@ SeedBox inside_upper_sides(const SeedBox& box, const std::optional<Bounds1D>& bo
 SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box) {
     double s = box.seed[0];
     double t = box.seed[1];
+    // The point two steps back: each step depends on its point alone, so
+    // steps that come back to it alternate between two points from there on
+    // (where the curves do not meet, the steps settle on their nearest points
+    // to within rounding, and can swing between two neighbouring doubles),
+    // and the iterations left end on the one their count's parity says.
+    double back_s = NAN;
+    double back_t = NAN;
     for (std::uint32_t k = 0; k < GAUSS_NEWTON_ITERATIONS; ++k) {
         const CurveJet ja = ea.point_tangent(s);
         const CurveJet jb = eb.point_tangent(t);
@@ -792,6 +802,15 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
         const double ns = s - (*step)[0];
         const double nt = t - (*step)[1];
         const bool still = ns == s && nt == t;
+        if (k > 0 && same_double(ns, back_s) && same_double(nt, back_t)) {
+            if ((GAUSS_NEWTON_ITERATIONS - 1 - k) % 2 == 0) {
+                s = ns;
+                t = nt;
+            }
+            break;
+        }
+        back_s = s;
+        back_t = t;
         s = ns;
         t = nt;
         if (still) break;
