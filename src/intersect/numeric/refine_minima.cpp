@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "bspline/periodic_wrap.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/meeting_step.hpp"
+#include "intersect/numeric/same_double.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "math/curve_sides.hpp"
 #include "math/hermite_rises.hpp"
@@ -59,12 +59,8 @@ constexpr int VALLEY_NEWTON = 8;
 // Periods from its start beyond which a periodic parameter is evaluated at
 // its remainder in the period.
 constexpr double FAR_PERIODS = 4.0;
-
-// Whether two doubles are the very same (a zero's sign too): the curves'
-// evaluations at them are the same bits.
-bool same_double(double x, double y) noexcept {
-    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
-}
+// Seeds remembered with what each led to.
+constexpr std::size_t RECENT_SEEDS = 8;
 
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
@@ -124,6 +120,9 @@ struct PairObjective {
     // curve's jet there.
     CurveJet a_at(double s) const { return same_double(at_s, s) ? jet_a : ea.jet(s); }
     CurveJet b_at(double t) const { return same_double(at_t, t) ? jet_b : eb.jet(t); }
+    // The same for the points alone (a jet's point is the curve's point).
+    Point3D a_point(double s) const { return same_double(at_s, s) ? jet_a.point : ea.point(s); }
+    Point3D b_point(double t) const { return same_double(at_t, t) ? jet_b.point : eb.point(t); }
     // The same from the curves' jets.
     static Jet2D of(const CurveJet& ja, const CurveJet& jb) noexcept {
         const Vector3D d = ja.point - jb.point;
@@ -396,7 +395,7 @@ RefinedMinimum polished(const RefinedMinimum& r, const CurveEvaluator& ea, const
     const std::optional<RefinedMinimum> q = judge(p.x, p.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, nullptr,
                                                   nullptr, &objective);
     // No farther than the rounding of the distance: at a minimum it is flat.
-    const double rounding = rounding_of(std::max(reach_of(ea.point(p.x)), reach_of(eb.point(p.y))),
+    const double rounding = rounding_of(std::max(reach_of(objective.a_point(p.x)), reach_of(objective.b_point(p.y))),
                                         r.extremum.distance);
     if (!q || q->isolated != r.isolated || !(q->extremum.distance <= r.extremum.distance + rounding)) return r;
     return *q;
@@ -821,6 +820,39 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
     return {std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
 }
 
+// The last seeds refined, each with its fallback and what they led to: seeds
+// repeat (a corner of the domains starts several cells of a grid), and what
+// a seed leads to depends on it alone (its refinement first evaluates the
+// objective there, and takes nothing else from earlier ones).
+class RecentSeeds {
+public:
+    // What the very same seed and fallback led to, when they are among them.
+    const std::optional<RefinedMinimum>* find(const SeedPair& seed, const SeedPair& fallback) const noexcept {
+        for (std::size_t k = 0; k < std::min(count_, RECENT_SEEDS); ++k) {
+            const Entry& e = entries_[k];
+            if (same_double(e.seed[0], seed[0]) && same_double(e.seed[1], seed[1]) &&
+                same_double(e.fallback[0], fallback[0]) && same_double(e.fallback[1], fallback[1])) {
+                return &e.result;
+            }
+        }
+        return nullptr;
+    }
+
+    void add(const SeedPair& seed, const SeedPair& fallback, const std::optional<RefinedMinimum>& result) noexcept {
+        entries_[count_ % RECENT_SEEDS] = {seed, fallback, result};
+        ++count_;
+    }
+
+private:
+    struct Entry {
+        SeedPair seed;
+        SeedPair fallback;
+        std::optional<RefinedMinimum> result;
+    };
+    std::array<Entry, RECENT_SEEDS> entries_{};
+    std::size_t count_ = 0;
+};
+
 }  // namespace
 
 bool passes_minimum_tests(double s, double t, const CurveEvaluator& ea, const ParamDomain& domain_a,
@@ -844,9 +876,17 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     const auto refined = [&](const SeedPair& seed) {
         return refine_one(seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
     };
+    RecentSeeds recent;
     for (std::size_t i = 0; i < seeds.size(); ++i) {
-        std::optional<RefinedMinimum> r = refined(seeds[i]);
-        if (!r && i < fallbacks.size() && !std::isnan(fallbacks[i][0])) r = refined(fallbacks[i]);
+        const SeedPair fallback = i < fallbacks.size() ? fallbacks[i] : SeedPair{NAN, NAN};
+        std::optional<RefinedMinimum> r;
+        if (const std::optional<RefinedMinimum>* known = recent.find(seeds[i], fallback)) {
+            r = *known;
+        } else {
+            r = refined(seeds[i]);
+            if (!r && !std::isnan(fallback[0])) r = refined(fallback);
+            recent.add(seeds[i], fallback, r);
+        }
         if (r) found.push_back(*r);
     }
     return found;
