@@ -116,6 +116,15 @@ struct PairObjective {
         jet_b = eb.jet(at_t);
         return of(jet_a, jet_b);
     }
+    // The same, the jets not kept, and forgetting those kept (so that they
+    // never stand for a point evaluated before the curves' last evaluation).
+    Jet2D unkept(double s, double t) const {
+        return of(ea.jet(near_period(domain_a, s)), eb.jet(near_period(domain_b, t)));
+    }
+    void forget() const noexcept {
+        at_s = NAN;
+        at_t = NAN;
+    }
     // Its last jet of a at s (of b at t) when it has one there, else the
     // curve's jet there.
     CurveJet a_at(double s) const { return same_double(at_s, s) ? jet_a : ea.jet(s); }
@@ -229,8 +238,7 @@ SeedBox pulled_inside(const SeedBox& box, const std::optional<Bounds1D>& bounds_
     return inner;
 }
 
-template <class Objective>
-SeedPair box_minimum(const Objective& objective, const SeedBox& box);
+SeedPair box_minimum(const PairObjective& objective, const SeedBox& box);
 
 // Where Newton's steps over a box end at m on a side inside the domains: they
 // go on within the box pulled inside its sides, and where they stall there,
@@ -532,9 +540,12 @@ SeedPair model_minimum(const Jet2D& j, double s, double t, const SeedBox& box) n
 // The minimum of the objective over a box from its seed: each step goes to
 // the least point of the quadratic model over the box, pulled back towards
 // the current point until the objective falls. Where the minimum lies
-// beyond the box, the steps settle on its side within a few of them.
-template <class Objective>
-SeedPair box_minimum(const Objective& objective, const SeedBox& box) {
+// beyond the box, the steps settle on its side within a few of them. Its
+// many evaluations keep no jets: where it ends is evaluated again before any
+// test.
+SeedPair box_minimum(const PairObjective& pair, const SeedBox& box) {
+    pair.forget();
+    const auto objective = [&pair](double s, double t) { return pair.unkept(s, t); };
     double s = box.seed[0];
     double t = box.seed[1];
     Jet2D j = objective(s, t);
