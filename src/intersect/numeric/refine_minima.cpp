@@ -860,7 +860,7 @@ private:
         SeedPair fallback;
         std::optional<RefinedMinimum> result;
     };
-    std::array<Entry, RECENT_SEEDS> entries_{};
+    std::array<Entry, RECENT_SEEDS> entries_;  // read only once written
     std::size_t count_ = 0;
 };
 
