@@ -13,6 +13,7 @@
 #include "intersect/numeric/bezier_meeting.hpp"
 #include "intersect/numeric/bezier_overlap.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
+#include "intersect/numeric/same_double.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/curve_sides.hpp"
 #include "math/newton_min_1d.hpp"
@@ -899,14 +900,19 @@ private:
     std::vector<Start> starts_;
 };
 
-// The sides of t on the curve of `pieces` (curve_sides.hpp), within them.
-CurveSides sides_at(const CurveEvaluator& e, const CurveBeziers& pieces, double t) {
-    const CurveJet j = e.jet(t);
+// The sides of t on the curve of `pieces` (curve_sides.hpp), within them,
+// from the curve's jet j there, t evaluated last on e.
+CurveSides sides_from(const CurveEvaluator& e, const CurveBeziers& pieces, double t, const CurveJet& j) {
     const std::optional<Bounds1D> bounds = pieces.periodic()
                                                ? std::nullopt
                                                : std::optional<Bounds1D>(Bounds1D{pieces.bezier_lo(0),
                                                                                   pieces.bezier_hi(pieces.size() - 1)});
     return curve_sides(e, t, bounds, side_derivatives(j.first, j.second));
+}
+
+// The same, the curve evaluated at t first.
+CurveSides sides_at(const CurveEvaluator& e, const CurveBeziers& pieces, double t) {
+    return sides_from(e, pieces, t, e.jet(t));
 }
 
 // A local minimum of the distance from a point to a curve y: its parameter,
@@ -942,9 +948,16 @@ public:
         for (const PointSearch::Start& st : search_.run(p)) {
             double t = st.t;
             bool turns = false;
+            // The curve's last evaluation, a jet, and where (none after other
+            // evaluations): at t it serves for the point, the tangent and the
+            // sides there.
+            double at = NAN;
+            CurveJet last{};
             if (!st.fixed) {
                 const auto objective = [&](double x) {
                     const CurveJet j = ey_.jet(x);
+                    at = x;
+                    last = j;
                     const Vector3D d = j.point - p;
                     return Jet1D{0.5 * squared_magnitude(d), dot(j.first, d),
                                  squared_magnitude(j.first) + dot(j.second, d)};
@@ -956,13 +969,14 @@ public:
                     const CurveJet j = ey_.point_tangent(x);
                     return dot(j.first, j.point - p);
                 };
-                const CurveJet j = ey_.point_tangent(t);
+                const CurveJet j = same_double(at, t) ? last : ey_.point_tangent(t);
                 const double speed = magnitude(j.first);
                 const Vector3D off = j.point - p;
                 const double g = std::abs(dot(j.first, off));
                 // The bracket closes just below the piece's upper end: at a
                 // corner there the derivative is the next piece's.
                 if (!(g <= c * speed) || !(g <= margin(p, j.point, magnitude(off)).margin * speed)) {
+                    at = NAN;
                     t = settle_slope(slope, t, st.lo, std::max(st.lo, std::nextafter(st.hi, st.lo)),
                                      NEWTON_STEP_TOLERANCE);
                     // Far out on a short piece the tangent's direction is
@@ -978,11 +992,12 @@ public:
                     }
                 }
             }
-            const Point3D q = ey_.point(t);
+            const bool evaluated = same_double(at, t);
+            const Point3D q = evaluated ? last.point : ey_.point(t);
             const Vector3D d = p - q;  // p − y(t)
             const double dist = magnitude(d);
             if (mode_ == SeedMode::Crossings && !(dist <= c)) continue;
-            const CurveSides sy = sides_at(ey_, py_, t);
+            const CurveSides sy = evaluated ? sides_from(ey_, py_, t, last) : sides_at(ey_, py_, t);
             // Where the slope turns between neighbouring doubles it is as
             // flat as doubles tell: the second order decides. That is the
             // slope of the point itself; where the curve stands still there,

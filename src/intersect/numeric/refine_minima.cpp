@@ -9,6 +9,7 @@
 #include "bspline/periodic_wrap.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/meeting_step.hpp"
+#include "intersect/numeric/same_double.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "math/curve_sides.hpp"
 #include "math/hermite_rises.hpp"
@@ -58,6 +59,8 @@ constexpr int VALLEY_NEWTON = 8;
 // Periods from its start beyond which a periodic parameter is evaluated at
 // its remainder in the period.
 constexpr double FAR_PERIODS = 4.0;
+// Seeds remembered with what each led to.
+constexpr std::size_t RECENT_SEEDS = 8;
 
 // Whether x lies on an end of a bounded domain.
 bool at_end(double x, const std::optional<Bounds1D>& bounds) noexcept {
@@ -92,14 +95,43 @@ double near_period(const ParamDomain* domain, double x) noexcept {
 // point is: a closed curve's sine and cosine of such an argument take their
 // slow reduction, and agree with the remainder's only to that argument's
 // rounding anyway.
+//
+// It keeps the parameters it evaluated the curves at last with their jets
+// there: the tests at the point where a minimiser ends, and the steps that
+// start from a tested point, take them rather than evaluating the curves
+// there again.
 struct PairObjective {
     const CurveEvaluator& ea;
     const CurveEvaluator& eb;
     const ParamDomain* domain_a = nullptr;
     const ParamDomain* domain_b = nullptr;
+    mutable double at_s = NAN;
+    mutable double at_t = NAN;
+    mutable CurveJet jet_a{};
+    mutable CurveJet jet_b{};
     Jet2D operator()(double s, double t) const {
+        at_s = near_period(domain_a, s);
+        at_t = near_period(domain_b, t);
+        jet_a = ea.jet(at_s);
+        jet_b = eb.jet(at_t);
+        return of(jet_a, jet_b);
+    }
+    // The same, the jets not kept, and forgetting those kept (so that they
+    // never stand for a point evaluated before the curves' last evaluation).
+    Jet2D unkept(double s, double t) const {
         return of(ea.jet(near_period(domain_a, s)), eb.jet(near_period(domain_b, t)));
     }
+    void forget() const noexcept {
+        at_s = NAN;
+        at_t = NAN;
+    }
+    // Its last jet of a at s (of b at t) when it has one there, else the
+    // curve's jet there.
+    CurveJet a_at(double s) const { return same_double(at_s, s) ? jet_a : ea.jet(s); }
+    CurveJet b_at(double t) const { return same_double(at_t, t) ? jet_b : eb.jet(t); }
+    // The same for the points alone (a jet's point is the curve's point).
+    Point3D a_point(double s) const { return same_double(at_s, s) ? jet_a.point : ea.point(s); }
+    Point3D b_point(double t) const { return same_double(at_t, t) ? jet_b.point : eb.point(t); }
     // The same from the curves' jets.
     static Jet2D of(const CurveJet& ja, const CurveJet& jb) noexcept {
         const Vector3D d = ja.point - jb.point;
@@ -132,23 +164,23 @@ std::optional<std::array<double, 2>> gradient_step(const Jet2D& j) noexcept {
 // minimum's polishing has nothing left; a gradient within the rounding of the
 // distance can still be a step of many units in the last place along a
 // shallow valley, and along the quartic valley of a touching contact the
-// gradient is that small far from the contact's point).
-TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(double s0, double t0, const CurveEvaluator& ea,
-                                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
-                                                          const ParamDomain& domain_b,
-                                                          const std::optional<Bounds1D>& bounds_a,
-                                                          const std::optional<Bounds1D>& bounds_b, double c,
-                                                          bool* stalled = nullptr, bool* settled = nullptr) {
+// gradient is that small far from the contact's point). With `last`, the
+// objective that evaluated both curves last (so their evaluators' spans are
+// those it left), its jets serve where it evaluated them at the point.
+TAVRILON_FORCE_INLINE std::optional<RefinedMinimum> judge(
+    double s0, double t0, const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
+    const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a, const std::optional<Bounds1D>& bounds_b,
+    double c, bool* stalled = nullptr, bool* settled = nullptr, const PairObjective* last = nullptr) {
     const double s = domain_a.wrap(s0);
     const double t = domain_b.wrap(t0);
     if (!is_finite(s) || !is_finite(t)) return std::nullopt;
 
     // Each parameter's sides (curve_sides.hpp), built where its curve was
     // evaluated last.
-    const CurveJet ja = ea.jet(s);
+    const CurveJet ja = last != nullptr ? last->a_at(s) : ea.jet(s);
     const SideDerivatives sa = side_derivatives(ja.first, ja.second);
     const CurveSides sides_a = curve_sides(ea, s, bounds_a, sa);
-    const CurveJet jb = eb.jet(t);
+    const CurveJet jb = last != nullptr ? last->b_at(t) : eb.jet(t);
     const SideDerivatives sb = side_derivatives(jb.first, jb.second);
     const CurveSides sides_b = curve_sides(eb, t, bounds_b, sb);
     const Vector3D d = ja.point - jb.point;
@@ -206,8 +238,7 @@ SeedBox pulled_inside(const SeedBox& box, const std::optional<Bounds1D>& bounds_
     return inner;
 }
 
-template <class Objective>
-SeedPair box_minimum(const Objective& objective, const SeedBox& box);
+SeedPair box_minimum(const PairObjective& objective, const SeedBox& box);
 
 // Where Newton's steps over a box end at m on a side inside the domains: they
 // go on within the box pulled inside its sides, and where they stall there,
@@ -240,12 +271,13 @@ bool strictly_inside(double s, double t, const std::optional<Bounds2D>& bounds) 
 // point, each step shortened until the gradient in unit-speed parameters
 // falls and kept inside (rs, rt): where the gradient stops falling. The
 // gradient comes from the difference of the points, which keeps its
-// precision where the rounding of the distance hides its decrease.
-Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const CurveEvaluator& eb, Bounds1D rs,
+// precision where the rounding of the distance hides its decrease. The
+// steps are evaluated by `objective` (whose domains are none: the parameters
+// as they are); the jets at (s, t) are `known`'s where it has them there.
+Point2D gradient_newton(double s, double t, const PairObjective& objective, const PairObjective& known, Bounds1D rs,
                         Bounds1D rt, int steps = GRADIENT_STEPS) {
-    const PairObjective objective{ea, eb};
-    const CurveJet ja = ea.jet(s);
-    const CurveJet jb = eb.jet(t);
+    const CurveJet ja = known.a_at(s);
+    const CurveJet jb = known.b_at(t);
     const double va = magnitude(ja.first);
     const double vb = magnitude(jb.first);
     if (!(va > 0.0) || !(vb > 0.0)) return {s, t};
@@ -294,13 +326,12 @@ Point2D gradient_newton(double s, double t, const CurveEvaluator& ea, const Curv
 // distance is clearly convex at (s, t), and the point is kept only where it is
 // there too: on a flat valley, beside a contact, the slack of the test would
 // pass points on its slope. Called for points strictly inside `bounds`. Kept
-// out of line: it runs on failures only.
-TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double t, const CurveEvaluator& ea,
-                                                                const ParamDomain& domain_a, const CurveEvaluator& eb,
-                                                                const ParamDomain& domain_b,
-                                                                const std::optional<Bounds1D>& bounds_a,
-                                                                const std::optional<Bounds1D>& bounds_b,
-                                                                const std::optional<Bounds2D>& bounds, double c) {
+// out of line: it runs on failures only. The jets at (s, t) are `known`'s
+// where it has them there (the objective the point was tested with).
+TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(
+    double s, double t, const CurveEvaluator& ea, const ParamDomain& domain_a, const CurveEvaluator& eb,
+    const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a, const std::optional<Bounds1D>& bounds_b,
+    const std::optional<Bounds2D>& bounds, double c, const PairObjective& known) {
     const auto range = [](const std::optional<Bounds1D>& b) { return b.value_or(Bounds1D{-INFINITY, INFINITY}); };
     const Bounds1D rs = range(bounds ? bounds->x : std::nullopt);
     const Bounds1D rt = range(bounds ? bounds->y : std::nullopt);
@@ -308,10 +339,13 @@ TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double
         if (!(curvature > 0.0) || !(x > r.lo && x < r.hi)) return x;
         return settle_slope(slope, x, r.lo, r.hi, 2.0 * std::abs(slope(x)) / curvature / (std::abs(x) + 1.0));
     };
-    const Point2D end = gradient_newton(s, t, ea, eb, rs, rt);
+    // Newton's steps are the last evaluations of the curves before the test.
+    const PairObjective objective{ea, eb};
+    const Point2D end = gradient_newton(s, t, objective, known, rs, rt);
     s = end.x;
     t = end.y;
-    if (const std::optional<RefinedMinimum> r = judge(s, t, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c)) {
+    if (const std::optional<RefinedMinimum> r = judge(s, t, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, nullptr,
+                                                      nullptr, &objective)) {
         return r->isolated ? r : std::nullopt;
     }
     for (int round = 0; round < SETTLE_ROUNDS; ++round) {
@@ -347,10 +381,12 @@ TAVRILON_NOINLINE std::optional<RefinedMinimum> settled_minimum(double s, double
 // gradient, taken from the difference of the points, is zero (and along the
 // quartic valley of a touching contact far sooner); the parameters then come
 // out to full precision. Where the point it reaches fails the tests, the
-// minimum stays as it was.
+// minimum stays as it was. The jets at the minimum are `known`'s where it
+// has them there (the objective the minimum was tested with).
 RefinedMinimum polished(const RefinedMinimum& r, const CurveEvaluator& ea, const ParamDomain& domain_a,
                         const CurveEvaluator& eb, const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
-                        const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds, double c) {
+                        const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds, double c,
+                        const PairObjective& known) {
     const double s = r.extremum.first_param;
     const double t = r.extremum.second_param;
     const bool touching = !r.isolated && r.extremum.distance <= c;
@@ -358,13 +394,16 @@ RefinedMinimum polished(const RefinedMinimum& r, const CurveEvaluator& ea, const
         return r;
     }
     const auto range = [](const std::optional<Bounds1D>& b) { return b.value_or(Bounds1D{-INFINITY, INFINITY}); };
-    const Point2D p = gradient_newton(s, t, ea, eb, range(bounds ? bounds->x : std::nullopt),
+    // Newton's steps are the last evaluations of the curves before the test.
+    const PairObjective objective{ea, eb};
+    const Point2D p = gradient_newton(s, t, objective, known, range(bounds ? bounds->x : std::nullopt),
                                       range(bounds ? bounds->y : std::nullopt),
                                       touching ? CONTACT_STEPS : GRADIENT_STEPS);
     if (p.x == s && p.y == t) return r;
-    const std::optional<RefinedMinimum> q = judge(p.x, p.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c);
+    const std::optional<RefinedMinimum> q = judge(p.x, p.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, nullptr,
+                                                  nullptr, &objective);
     // No farther than the rounding of the distance: at a minimum it is flat.
-    const double rounding = rounding_of(std::max(reach_of(ea.point(p.x)), reach_of(eb.point(p.y))),
+    const double rounding = rounding_of(std::max(reach_of(objective.a_point(p.x)), reach_of(objective.b_point(p.y))),
                                         r.extremum.distance);
     if (!q || q->isolated != r.isolated || !(q->extremum.distance <= r.extremum.distance + rounding)) return r;
     return *q;
@@ -372,8 +411,7 @@ RefinedMinimum polished(const RefinedMinimum& r, const CurveEvaluator& ea, const
 
 // One seed minimised within `bounds` and tested; nothing when it fails a test.
 // With `box` (whose sides are the bounds), an end on a side goes on inside it.
-template <class Objective>
-std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& objective, const CurveEvaluator& ea,
+std::optional<RefinedMinimum> refine_one(const SeedPair& seed, PairObjective& objective, const CurveEvaluator& ea,
                                          const ParamDomain& domain_a, const CurveEvaluator& eb,
                                          const ParamDomain& domain_b, const std::optional<Bounds1D>& bounds_a,
                                          const std::optional<Bounds1D>& bounds_b, const std::optional<Bounds2D>& bounds,
@@ -387,12 +425,15 @@ std::optional<RefinedMinimum> refine_one(const SeedPair& seed, Objective& object
     m = {near_period(&domain_a, m.x), near_period(&domain_b, m.y)};
     bool stalled = false;
     bool settled = false;
+    // Only the objective has evaluated the curves since the seed.
     if (std::optional<RefinedMinimum> r = judge(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, c, &stalled,
-                                                &settled)) {
-        return settled && r->isolated ? *r : polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
+                                                &settled, &objective)) {
+        return settled && r->isolated
+                   ? *r
+                   : polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c, objective);
     }
     if (!stalled || !strictly_inside(m.x, m.y, bounds)) return std::nullopt;
-    return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
+    return settled_minimum(m.x, m.y, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c, objective);
 }
 
 // Newton on the gradient of the objective from the seed of a box that holds at
@@ -499,9 +540,12 @@ SeedPair model_minimum(const Jet2D& j, double s, double t, const SeedBox& box) n
 // The minimum of the objective over a box from its seed: each step goes to
 // the least point of the quadratic model over the box, pulled back towards
 // the current point until the objective falls. Where the minimum lies
-// beyond the box, the steps settle on its side within a few of them.
-template <class Objective>
-SeedPair box_minimum(const Objective& objective, const SeedBox& box) {
+// beyond the box, the steps settle on its side within a few of them. Its
+// many evaluations keep no jets: where it ends is evaluated again before any
+// test.
+SeedPair box_minimum(const PairObjective& pair, const SeedBox& box) {
+    pair.forget();
+    const auto objective = [&pair](double s, double t) { return pair.unkept(s, t); };
     double s = box.seed[0];
     double t = box.seed[1];
     Jet2D j = objective(s, t);
@@ -752,6 +796,13 @@ SeedBox inside_upper_sides(const SeedBox& box, const std::optional<Bounds1D>& bo
 SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const SeedBox& box) {
     double s = box.seed[0];
     double t = box.seed[1];
+    // The point two steps back: each step depends on its point alone, so
+    // steps that come back to it alternate between two points from there on
+    // (where the curves do not meet, the steps settle on their nearest points
+    // to within rounding, and can swing between two neighbouring doubles),
+    // and the iterations left end on the one their count's parity says.
+    double back_s = NAN;
+    double back_t = NAN;
     for (std::uint32_t k = 0; k < GAUSS_NEWTON_ITERATIONS; ++k) {
         const CurveJet ja = ea.point_tangent(s);
         const CurveJet jb = eb.point_tangent(t);
@@ -761,6 +812,15 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
         const double ns = s - (*step)[0];
         const double nt = t - (*step)[1];
         const bool still = ns == s && nt == t;
+        if (k > 0 && same_double(ns, back_s) && same_double(nt, back_t)) {
+            if ((GAUSS_NEWTON_ITERATIONS - 1 - k) % 2 == 0) {
+                s = ns;
+                t = nt;
+            }
+            break;
+        }
+        back_s = s;
+        back_t = t;
         s = ns;
         t = nt;
         if (still) break;
@@ -770,6 +830,39 @@ SeedPair gauss_newton(const CurveEvaluator& ea, const CurveEvaluator& eb, const 
     if (!(s >= box.s_lo - ws && s <= box.s_hi + ws && t >= box.t_lo - wt && t <= box.t_hi + wt)) return box.seed;
     return {std::clamp(s, box.s_lo, box.s_hi), std::clamp(t, box.t_lo, box.t_hi)};
 }
+
+// The last seeds refined, each with its fallback and what they led to: seeds
+// repeat (a corner of the domains starts several cells of a grid), and what
+// a seed leads to depends on it alone (its refinement first evaluates the
+// objective there, and takes nothing else from earlier ones).
+class RecentSeeds {
+public:
+    // What the very same seed and fallback led to, when they are among them.
+    const std::optional<RefinedMinimum>* find(const SeedPair& seed, const SeedPair& fallback) const noexcept {
+        for (std::size_t k = 0; k < std::min(count_, RECENT_SEEDS); ++k) {
+            const Entry& e = entries_[k];
+            if (same_double(e.seed[0], seed[0]) && same_double(e.seed[1], seed[1]) &&
+                same_double(e.fallback[0], fallback[0]) && same_double(e.fallback[1], fallback[1])) {
+                return &e.result;
+            }
+        }
+        return nullptr;
+    }
+
+    void add(const SeedPair& seed, const SeedPair& fallback, const std::optional<RefinedMinimum>& result) noexcept {
+        entries_[count_ % RECENT_SEEDS] = {seed, fallback, result};
+        ++count_;
+    }
+
+private:
+    struct Entry {
+        SeedPair seed;
+        SeedPair fallback;
+        std::optional<RefinedMinimum> result;
+    };
+    std::array<Entry, RECENT_SEEDS> entries_;  // read only once written
+    std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -794,9 +887,17 @@ std::vector<RefinedMinimum> refine_candidates(const CurveArg& a, const ParamDoma
     const auto refined = [&](const SeedPair& seed) {
         return refine_one(seed, objective, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, tol.confusion);
     };
+    RecentSeeds recent;
     for (std::size_t i = 0; i < seeds.size(); ++i) {
-        std::optional<RefinedMinimum> r = refined(seeds[i]);
-        if (!r && i < fallbacks.size() && !std::isnan(fallbacks[i][0])) r = refined(fallbacks[i]);
+        const SeedPair fallback = i < fallbacks.size() ? fallbacks[i] : SeedPair{NAN, NAN};
+        std::optional<RefinedMinimum> r;
+        if (const std::optional<RefinedMinimum>* known = recent.find(seeds[i], fallback)) {
+            r = *known;
+        } else {
+            r = refined(seeds[i]);
+            if (!r && !std::isnan(fallback[0])) r = refined(fallback);
+            recent.add(seeds[i], fallback, r);
+        }
         if (r) found.push_back(*r);
     }
     return found;
@@ -857,13 +958,15 @@ struct BoxRefiner {
         if (const std::optional<SeedPair> root = unique_root(objective, box)) {
             bool stalled = false;
             bool settled = false;
+            // Only the objective has evaluated the curves since the seed.
             std::optional<RefinedMinimum> r = judge(
                 (*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, c,
-                strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr, &settled);
+                strictly_inside((*root)[0], (*root)[1], bounds) ? &stalled : nullptr, &settled, &objective);
             if (!r && stalled) {
-                r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
+                r = settled_minimum((*root)[0], (*root)[1], ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c,
+                                    objective);
             } else if (r && !(settled && r->isolated)) {
-                r = polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c);
+                r = polished(*r, ea, domain_a, eb, domain_b, bounds_a, bounds_b, bounds, c, objective);
             }
             return r;
         }

@@ -6,12 +6,16 @@
 // past it (or leaves it to the box beyond), a box ending at a corner keeps
 // the minimum just inside it, a box with one stationary point keeps it only
 // when it is a minimum; and absorbed minima stay distinct above
-// confusion unless they are one family of equal minima.
+// confusion unless they are one family of equal minima. What a seed leads to
+// depends on it alone, whatever seeds come before it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "intersect/numeric/minima_families.hpp"
@@ -252,6 +256,86 @@ TEST(RefineMinimaTest, CrossingsFoundManyTimesComeBackOnceEach) {
         }
     }
 }
+
+// What a seed leads to depends on that seed alone: refined among others (the
+// same seed again right after itself, after many others, and with a
+// fallback), each gives to the bit what it gives refined alone. A pair of
+// circles with saddles and a maximum, two crossing cubics with minima at a
+// shared end (seeds with one parameter in common leading apart), and a line
+// passing beside a circle.
+struct AloneCase {
+    const char* name;
+    CurveArg a;
+    CurveArg b;
+    std::vector<SeedPair> seeds;
+};
+
+class SeedsAloneTest : public ::testing::TestWithParam<int> {};
+
+std::vector<AloneCase> alone_cases() {
+    std::vector<AloneCase> cases;
+    cases.push_back({"circles",
+                     whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)),
+                     whole(circle(P(3, 0, 0), V(0, 0, 1), 1.0)),
+                     {{kPi, 0.0}, {0.0, 0.0}, {0.4, 2.5}, {kPi, kPi}, {6.0, 3.5}}});
+    cases.push_back({"cubics",
+                     whole(crossing_curve_a()),
+                     whole(crossing_curve_b()),
+                     {{0.0, 0.0},
+                      {0.935, 0.935},
+                      {0.71, 0.74},
+                      {1.0, 0.996},
+                      {0.19, 0.16},
+                      {0.48, 0.48},
+                      {0.48, 0.16},
+                      {0.19, 0.74}}});
+    cases.push_back({"line beside circle",
+                     whole(line(P(-4, 2, 0.5), V(1, 0, 0))),
+                     whole(circle(P(0, 0, 0), V(0, 0, 1), 1.0)),
+                     {{0.0, 1.5}, {3.0, 0.1}, {-2.0, 4.0}, {4.0, 1.0}}});
+    return cases;
+}
+
+// A value's bits (NaN and signed zeros told apart).
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+TEST_P(SeedsAloneTest, ASeedLeadsWhereItLeadsAlone) {
+    const AloneCase c = alone_cases()[static_cast<std::size_t>(GetParam())];
+    const ParamDomain da = ParamDomain::of(c.a);
+    const ParamDomain db = ParamDomain::of(c.b);
+    // Each seed, then each again at once, then all again after the others
+    // (more than a few apart), the last with a fallback.
+    std::vector<SeedPair> seeds;
+    for (const SeedPair& s : c.seeds) {
+        seeds.push_back(s);
+        seeds.push_back(s);
+    }
+    for (int round = 0; round < 3; ++round) seeds.insert(seeds.end(), c.seeds.begin(), c.seeds.end());
+    std::vector<SeedPair> fallbacks(seeds.size(), SeedPair{NAN, NAN});
+    fallbacks.back() = c.seeds.front();
+    std::vector<RefinedMinimum> alone;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        const std::span<const SeedPair> one(&seeds[i], 1);
+        std::vector<RefinedMinimum> r = refine_candidates(c.a, da, c.b, db, one, kTol);
+        if (r.empty() && !std::isnan(fallbacks[i][0])) {
+            r = refine_candidates(c.a, da, c.b, db, std::span<const SeedPair>(&fallbacks[i], 1), kTol);
+        }
+        alone.insert(alone.end(), r.begin(), r.end());
+    }
+    const std::vector<RefinedMinimum> together = refine_candidates(c.a, da, c.b, db, seeds, kTol, fallbacks);
+    ASSERT_EQ(together.size(), alone.size()) << c.name;
+    ASSERT_FALSE(alone.empty()) << c.name;
+    for (std::size_t k = 0; k < alone.size(); ++k) {
+        const CurveCurveExtremum& x = together[k].extremum;
+        const CurveCurveExtremum& y = alone[k].extremum;
+        EXPECT_EQ(bits(x.first_param), bits(y.first_param)) << c.name << " " << k;
+        EXPECT_EQ(bits(x.second_param), bits(y.second_param)) << c.name << " " << k;
+        EXPECT_EQ(bits(x.distance), bits(y.distance)) << c.name << " " << k;
+        EXPECT_EQ(together[k].isolated, alone[k].isolated) << c.name << " " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeedsAloneTest, ::testing::Range(0, 3));
 
 }  // namespace
 }  // namespace tavrilon::itest
