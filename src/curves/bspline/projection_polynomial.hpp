@@ -17,6 +17,7 @@
 
 #include "bspline/homogeneous.hpp"
 #include "bspline/knot_vector.hpp"
+#include "math/binomials.hpp"
 #include "values/bounding_box_3d.hpp"
 #include "values/fp.hpp"
 #include "values/platform.hpp"
@@ -34,23 +35,9 @@ namespace tavrilon::projection_polynomial {
 // a small span far from the origin.
 inline constexpr double COEFFICIENT_TOLERANCE = 2.220446049250313e-13;
 
-// Binomial coefficients C(m, k) for m up to 3·25 - 1, each row formed as the
-// running product c_0 = 1, c_{k+1} = c_k·(m - k) / (k + 1), at compile time.
+// Binomial coefficients C(m, k) for m up to 3·25 - 1, at compile time.
 inline constexpr std::size_t BINOMIAL_ROWS = 3 * MAX_BSPLINE_DEGREE;
-struct BinomialTable {
-    std::array<std::array<double, BINOMIAL_ROWS>, BINOMIAL_ROWS> rows{};
-};
-constexpr BinomialTable make_binomials() {
-    BinomialTable t;
-    for (std::size_t m = 0; m < BINOMIAL_ROWS; ++m) {
-        t.rows[m][0] = 1.0;
-        for (std::size_t k = 0; k < m; ++k) {
-            t.rows[m][k + 1] = t.rows[m][k] * static_cast<double>(m - k) / static_cast<double>(k + 1);
-        }
-    }
-    return t;
-}
-inline constexpr BinomialTable BINOMIALS = make_binomials();
+inline constexpr auto BINOMIALS = binomial_table<BINOMIAL_ROWS>();
 
 // Number of coefficients for degree p.
 constexpr std::size_t coefficient_count(std::size_t p, bool rational) noexcept { return rational ? 3 * p : 2 * p; }
@@ -125,8 +112,8 @@ void evaluate(bool rational, Degree degree, std::span<const HomogeneousPoint> be
 
     // Scaled Bernstein coefficients: multiplied by their binomials, so that a
     // product is the plain convolution.
-    const auto& bin_p = BINOMIALS.rows[p];
-    const auto& bin_q = BINOMIALS.rows[p - 1];
+    const auto& bin_p = BINOMIALS[p];
+    const auto& bin_q = BINOMIALS[p - 1];
     std::array<std::array<double, 3>, LARGE_BASIS> bs;
     std::array<std::array<double, 3>, LARGE_BASIS> ds;
     for (std::size_t i = 0; i <= p; ++i) {
@@ -183,7 +170,7 @@ void evaluate(bool rational, Degree degree, std::span<const HomogeneousPoint> be
             coefficients[k] = first - second;
         }
     }
-    const auto& bin_n = BINOMIALS.rows[count - 1];
+    const auto& bin_n = BINOMIALS[count - 1];
     TAVRILON_UNROLL(32)
     for (std::size_t k = 0; k < count; ++k) coefficients[k] /= bin_n[k];
     out.count = count;
@@ -203,8 +190,8 @@ void affine_terms(bool rational, Degree degree, std::span<const HomogeneousPoint
     evaluate(rational, degree, bez, origin, at_origin);
 
     const double oc[3] = {origin.x, origin.y, origin.z};
-    const auto& bin_p = BINOMIALS.rows[p];
-    const auto& bin_q = BINOMIALS.rows[p - 1];
+    const auto& bin_p = BINOMIALS[p];
+    const auto& bin_q = BINOMIALS[p - 1];
     std::array<std::array<double, 3>, LARGE_BASIS> as;   // (A - W·O)·binomials
     std::array<std::array<double, 3>, LARGE_BASIS> das;  // its differences·binomials
     std::array<double, LARGE_BASIS> ws;
@@ -221,7 +208,7 @@ void affine_terms(bool rational, Degree degree, std::span<const HomogeneousPoint
     }
 
     const std::size_t count = coefficient_count(p, rational);
-    const auto& bin_n = BINOMIALS.rows[count - 1];
+    const auto& bin_n = BINOMIALS[count - 1];
     std::array<double, 2 * LARGE_BASIS> ww;   // W·W
     std::array<double, 2 * LARGE_BASIS> wdw;  // W·dW
     for (std::size_t k = 0; k <= 2 * p; ++k) {

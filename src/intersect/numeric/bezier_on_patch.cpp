@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "intersect/numeric/scaled_bernstein.hpp"
+#include "math/binomials.hpp"
 #include "math/golden_section.hpp"
 #include "values/resolution.hpp"
 
@@ -33,12 +34,6 @@ void add_scaled(Poly& a, const Poly& b, double f) noexcept {
     if (a.n == 0) std::fill_n(a.c.begin(), b.n, 0.0);
     a.n = b.n;
     for (std::size_t i = 0; i < b.n; ++i) a.c[i] += f * b.c[i];
-}
-
-double binomial(std::size_t n, std::size_t k) noexcept {
-    double b = 1.0;
-    for (std::size_t i = 0; i < k; ++i) b = b * static_cast<double>(n - i) / static_cast<double>(i + 1);
-    return b;
 }
 
 // The Bernstein polynomials B_i^d(x(s)) (i = 0 .. d) of a quadratic path x(s)

@@ -316,16 +316,16 @@ struct Block {
     std::array<BezierBounds, CurveBeziers::BLOCK> bounds;
 };
 
-// One curve's pieces as a pair search meets them: its level-0 blocks,
+// One curve's Bezier pieces as a pair search meets them: its level-0 blocks,
 // converted when first needed and kept in CACHED_BLOCKS slots, block k in
 // slot k modulo their number (enough that a descent sweeping one curve's
 // blocks against a block of the other converts each again only after many
 // others), and with `memo` the split memo of its pieces, whose entries are
 // kept in chunks so that a reference to one stays valid while the recursion
 // below it adds more.
-class CurvePieces {
+class BezierCache {
 public:
-    CurvePieces(const CurveBeziers& c, bool directions, bool memo) : c_(c), directions_(directions) {
+    BezierCache(const CurveBeziers& c, bool directions, bool memo) : c_(c), directions_(directions) {
         const std::size_t n = std::min(CACHED_BLOCKS, c.levels().front().size());
         store_ = std::make_unique_for_overwrite<Block[]>(n);
         cache_ = {store_.get(), n};
@@ -703,7 +703,7 @@ private:
     // entry for either piece (R.gap drops a half whose control box misses
     // the other piece's box, `other`; `first`: p is the pair's first piece).
     template <const Rules& R, class Visit>
-    TAVRILON_FORCE_INLINE void halves(const BezierPiece& p, std::int32_t n, CurvePieces& memo,
+    TAVRILON_FORCE_INLINE void halves(const BezierPiece& p, std::int32_t n, BezierCache& memo,
                                       const BoundingBox3D& other, bool first, const Visit& visit) {
         if (const std::int32_t k = memo.halves(n); k != NO_SPLIT) {
             for (std::int32_t h = k; h < k + 2; ++h) visit(memo.split(h).piece, memo.split(h).bounds, h);
@@ -780,8 +780,8 @@ private:
     double width_a_ = 0.0;
     double width_b_ = 0.0;
     std::vector<SeedBox> seeds_;
-    CurvePieces pieces_a_;
-    CurvePieces pieces_b_;
+    BezierCache pieces_a_;
+    BezierCache pieces_b_;
 };
 
 // Parameters along one curve where the distance to a point may have a local

@@ -13,6 +13,7 @@
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/scaled_bernstein.hpp"
+#include "math/binomials.hpp"
 #include "math/golden_section.hpp"
 #include "math/newton_3d.hpp"
 #include "math/stationary_slack.hpp"
@@ -70,15 +71,6 @@ template <std::size_t CAP>
 Poly<CAP> plus(Poly<CAP> a, const Poly<CAP>& b, double f) noexcept {
     for (std::size_t i = 0; i < b.n; ++i) a.c[i] += f * b.c[i];
     return a;
-}
-
-// The binomial coefficients C(n, 0 .. n) into row[0 .. n].
-void binomials(std::size_t n, std::span<double> row) noexcept {
-    double binom = 1.0;
-    for (std::size_t i = 0; i <= n; ++i) {
-        row[i] = binom;
-        binom = binom * static_cast<double>(n - i) / static_cast<double>(i + 1);
-    }
 }
 
 // Scaled to plain Bernstein coefficients, by the binomials of its degree.
@@ -391,8 +383,8 @@ private:
     void bezier_of(const BezierPiece& p) {
         if (p.degree != degree_) {
             degree_ = p.degree;
-            binomials(degree_, in_);
-            binomials(f_.order() * degree_, out_binomials_);
+            binomial_row(degree_, in_);
+            binomial_row(f_.order() * degree_, out_binomials_);
         }
         Poly<CAP> g;
         Poly<CAP> wk;
