@@ -5,20 +5,12 @@
 
 #include "discretization/bezier_kernels.hpp"
 #include "discretization/count_search.hpp"
+#include "math/binomials.hpp"
 #include "values/angles.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 
 namespace tavrilon::discretization {
-
-namespace {
-
-void binomials(std::size_t n, std::array<double, PRODUCT_CAPACITY>& out) noexcept {
-    out[0] = 1.0;
-    for (std::size_t i = 1; i <= n; ++i) out[i] = out[i - 1] * static_cast<double>(n - i + 1) / static_cast<double>(i);
-}
-
-}  // namespace
 
 Products Products::make(std::size_t a, std::size_t b) {
     if (a + b >= PRODUCT_CAPACITY) {
@@ -26,10 +18,10 @@ Products Products::make(std::size_t a, std::size_t b) {
                               " exceed the table size");
     }
     Products p;
-    binomials(a, p.left_binomials);
-    binomials(b, p.right_binomials);
+    binomial_row(a, p.left_binomials);
+    binomial_row(b, p.right_binomials);
     std::array<double, PRODUCT_CAPACITY> sum{};
-    binomials(a + b, sum);
+    binomial_row(a + b, sum);
     for (std::size_t k = 0; k <= a + b; ++k) p.inverse_binomials[k] = 1.0 / sum[k];
     return p;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "bspline/de_casteljau.hpp"
+#include "math/binomials.hpp"
 #include "math/stationary_slack.hpp"
 
 namespace tavrilon {
@@ -17,10 +18,7 @@ namespace {
 bool ratios_within(const BezierPiece& x, const BezierPiece& y, bool reversed, double limit) noexcept {
     const std::size_t n = x.degree;
     std::array<double, PIECE_CAPACITY> binomial{};
-    binomial[0] = 1.0;
-    for (std::size_t k = 0; k < n; ++k) {
-        binomial[k + 1] = binomial[k] * static_cast<double>(n - k) / static_cast<double>(k + 1);
-    }
+    binomial_row(n, binomial);
     std::array<Point3D, PIECE_CAPACITY> p;
     std::array<Point3D, PIECE_CAPACITY> q;
     std::array<double, PIECE_CAPACITY> wp;
