@@ -91,6 +91,17 @@ struct BoundingBox3D {
                  max_ignoring_nan(max.z, other.max.z)}};
     }
 
+    // The box both hold, bound by bound: the larger minimum and the smaller
+    // maximum, ignoring NaN (a NaN bound gives way to the other box's, and on
+    // a tie the other box's bound is taken); inside out on an axis where the
+    // boxes do not meet.
+    constexpr BoundingBox3D overlap_ignoring_nan(const BoundingBox3D& other) const noexcept {
+        return {{max_ignoring_nan(min.x, other.min.x), max_ignoring_nan(min.y, other.min.y),
+                 max_ignoring_nan(min.z, other.min.z)},
+                {min_ignoring_nan(max.x, other.max.x), min_ignoring_nan(max.y, other.max.y),
+                 min_ignoring_nan(max.z, other.max.z)}};
+    }
+
     // Distance from p: zero inside; a NaN coordinate of p or of the box adds
     // nothing on its axis (a NaN bound falls back to the other one).
     double distance_ignoring_nan(Point3D p) const noexcept {

@@ -6,10 +6,9 @@
 #include <limits>
 #include <span>
 
+#include "bspline/de_casteljau.hpp"
 #include "math/span_coordinates.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
-#include "surfaces/bspline/net_cones.hpp"
-#include "values/box_overlap.hpp"
 #include "values/fp.hpp"
 #include "values/resolution.hpp"
 
@@ -28,22 +27,17 @@ double middle(const ParamRange& r) noexcept { return (r.first + r.second) * 0.5;
 // directions) and the range of n·P over its net points.
 struct Slab {
     Vector3D n;
-    double lo = INF;
-    double hi = -INF;
+    double lo = 0.0;
+    double hi = 0.0;
 };
 
 std::optional<Slab> slab_of(std::span<const Point3D> points, const NetShape& shape) noexcept {
-    const auto [du, dv] = net_directions(points, shape.rows, shape.cols);
-    const Vector3D n = cross(du, dv);
+    const Vector3D n = net_normal(points, shape);
     const double len = magnitude(n);
     if (!(len > 0.0) || !is_finite(len)) return std::nullopt;
-    Slab s{n * (1.0 / len)};
-    for (const Point3D& p : points) {
-        const double d = dot(Vector3D{p.x, p.y, p.z}, s.n);
-        s.lo = min_ignoring_nan(s.lo, d);
-        s.hi = max_ignoring_nan(s.hi, d);
-    }
-    return s;
+    const Vector3D unit = n * (1.0 / len);
+    const auto [lo, hi] = projection_range(points, unit);
+    return Slab{unit, lo, hi};
 }
 
 // A piece of one surface: its parameter ranges, net points and shape, and
@@ -99,13 +93,10 @@ Reach reach_of(std::span<const Point3D> points, double c) noexcept {
 // The point at t of the polygon through the control points (by de
 // Casteljau's construction on their Cartesian places): near the curve.
 Point3D polygon_point(std::span<const Point3D> control, double t) noexcept {
-    std::array<Point3D, 26> p{};
-    const std::size_t n = control.size();
-    for (std::size_t k = 0; k < n; ++k) p[k] = control[k];
-    for (std::size_t r = 1; r < n; ++r) {
-        for (std::size_t k = 0; k + r < n; ++k) p[k] = p[k] + (p[k + 1] - p[k]) * t;
-    }
-    return p[0];
+    std::array<std::array<double, 3>, 26> q{};
+    for (std::size_t k = 0; k < control.size(); ++k) q[k] = {control[k].x, control[k].y, control[k].z};
+    const std::array<double, 3> p = de_casteljau::value(q, control.size() - 1, t);
+    return {p[0], p[1], p[2]};
 }
 
 // A boundary line of a piece: parameter `fixed_index` held at `fixed_value`,
@@ -135,7 +126,7 @@ bool crossing_traced(const TracedCurves& traced, const Piece& other, const Reach
     // Such a crossing lies on both pieces, inside the region where they may
     // meet: the box searched is cut to it, so that its size follows the
     // smaller piece however large the other is.
-    const auto [lo, hi] = overlap_ignoring_nan(BoundingBox3D::at(guess).enlarged(near_other.grow), region);
+    const auto [lo, hi] = BoundingBox3D::at(guess).enlarged(near_other.grow).overlap_ignoring_nan(region);
     return traced.crosses_line(lo, hi, line.fixed_index, line.fixed_value, within);
 }
 

@@ -12,7 +12,6 @@
 
 #include "math/span_coordinates.hpp"
 #include "surfaces/bspline/net_bounds.hpp"
-#include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/patch_net.hpp"
 #include "values/fp.hpp"
 
@@ -58,19 +57,6 @@ bool within(const BoundingBox3D& x, const BoundingBox3D& y, double c) noexcept {
            !apart(x.min.z, x.max.z, y.min.z, y.max.z);
 }
 
-// The range of the projections x·n of the points, NaN projections ignored
-// (a comparison with NaN is false, and the bounds themselves never are NaN).
-std::pair<double, double> projection_range(std::span<const Point3D> points, Vector3D n) noexcept {
-    double lo = INF;
-    double hi = -INF;
-    for (const Point3D& p : points) {
-        const double s = dot(Vector3D{p.x, p.y, p.z}, n);
-        lo = s < lo ? s : lo;
-        hi = s > hi ? s : hi;
-    }
-    return {lo, hi};
-}
-
 // The pieces' projections on a normal n, and its length.
 struct AlongNormal {
     Vector3D normal;
@@ -93,13 +79,6 @@ struct AlongNormal {
         return (range.second - range.first) / length;
     }
 };
-
-// The normal of a net: the cross product of its two edge directions, not
-// normalised.
-Vector3D net_normal(std::span<const Point3D> points, const NetShape& shape) noexcept {
-    const auto [d_u, d_v] = net_directions(points, shape.rows, shape.cols);
-    return cross(d_u, d_v);
-}
 
 bool transversal_cones(const DerivativeCones& a, const DerivativeCones& b) noexcept {
     const Vector3D na = cross(a.u.axis, a.v.axis);
@@ -455,14 +434,9 @@ private:
     // Hands the accepted pair to the sink, with the region where both boxes
     // (grown by confusion) overlap.
     void emit(const Node& node, const PairPieces& p, bool transversal) {
-        const BoundingBox3D& box_a = p.box_a;
-        const BoundingBox3D& box_b = p.box_b;
-        BoundingBox3D region;
-        region.min = {max_ignoring_nan(box_a.min.x, box_b.min.x) - c_, max_ignoring_nan(box_a.min.y, box_b.min.y) - c_,
-                      max_ignoring_nan(box_a.min.z, box_b.min.z) - c_};
-        region.max = {min_ignoring_nan(box_a.max.x, box_b.max.x) + c_, min_ignoring_nan(box_a.max.y, box_b.max.y) + c_,
-                      min_ignoring_nan(box_a.max.z, box_b.max.z) + c_};
-        sink_({node.a_u, node.a_v, node.b_u, node.b_v, region, transversal},
+        const BoundingBox3D both = p.box_a.overlap_ignoring_nan(p.box_b);
+        const Vector3D grow{c_, c_, c_};
+        sink_({node.a_u, node.a_v, node.b_u, node.b_v, {both.min - grow, both.max + grow}, transversal},
               PieceNets{shape_a_, shape_b_, p.points_a, p.points_b});
     }
 

@@ -6,10 +6,12 @@
 // confusion and to the smaller surface alike).
 
 #include <functional>
+#include <limits>
 #include <span>
 #include <utility>
 
 #include "surfaces/bspline/bspline_surface.hpp"
+#include "surfaces/bspline/net_cones.hpp"
 #include "surfaces/bspline/net_pool.hpp"
 #include "values/bounding_box_3d.hpp"
 #include "values/tolerance.hpp"
@@ -38,6 +40,26 @@ struct PieceNets {
     std::span<const Point3D> a_points;
     std::span<const Point3D> b_points;
 };
+
+// The normal of a net: the cross product of its two edge directions, not
+// normalised.
+inline Vector3D net_normal(std::span<const Point3D> points, const NetShape& shape) noexcept {
+    const auto [d_u, d_v] = net_directions(points, shape.rows, shape.cols);
+    return cross(d_u, d_v);
+}
+
+// The range of the projections x·n of the points, NaN projections ignored
+// (a comparison with NaN is false, and the bounds themselves never are NaN).
+inline std::pair<double, double> projection_range(std::span<const Point3D> points, Vector3D n) noexcept {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const Point3D& p : points) {
+        const double s = dot(Vector3D{p.x, p.y, p.z}, n);
+        lo = s < lo ? s : lo;
+        hi = s > hi ? s : hi;
+    }
+    return {lo, hi};
+}
 
 using PatchPairSink = std::function<void(const PatchPairLeaf&, const PieceNets&)>;
 

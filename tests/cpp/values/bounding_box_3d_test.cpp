@@ -10,6 +10,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "param_name.hpp"
@@ -333,6 +334,38 @@ TEST(BoxLanes, MergedIgnoringNaNIsTheUnionOfEachBound) {
         EXPECT_EQ(x.merged_ignoring_nan(BoundingBox3D::empty()), x);
         EXPECT_EQ(BoundingBox3D::empty().merged_ignoring_nan(x), x);
         EXPECT_EQ(x.merged_ignoring_nan(y), x.union_with(y));
+    }
+}
+
+TEST(BoxLanes, OverlapIgnoringNaNIsTheCommonBoxOfEachBound) {
+    const BoundingBox3D a{{kNaN, 0.0, kNaN}, {1.0, kNaN, 2.0}};
+    const BoundingBox3D b{{-1.0, -2.0, kNaN}, {kNaN, 3.0, kNaN}};
+    EXPECT_TRUE(same_box(a.overlap_ignoring_nan(b), {-1.0, 0.0, kNaN}, {1.0, 3.0, 2.0}));
+    EXPECT_TRUE(same_box(b.overlap_ignoring_nan(a), {-1.0, 0.0, kNaN}, {1.0, 3.0, 2.0}));
+    // Boxes apart on an axis give a box inside out there, the gap between.
+    const BoundingBox3D low{{0, 0, 0}, {1, 1, 1}};
+    const BoundingBox3D high{{3, 0.5, -4}, {5, 2, 0.25}};
+    EXPECT_TRUE(same_box(low.overlap_ignoring_nan(high), {3, 0.5, 0}, {1, 1, 0.25}));
+    // On a tie the other box's bound, signed zeros included, either way round.
+    const BoundingBox3D pz = BoundingBox3D::at({0.0, 0.0, 0.0});
+    const BoundingBox3D nz = BoundingBox3D::at({-0.0, -0.0, -0.0});
+    for (const auto& [x, y] : {std::pair{pz, nz}, std::pair{nz, pz}}) {
+        const BoundingBox3D common = x.overlap_ignoring_nan(y);
+        EXPECT_EQ(std::signbit(common.min.x), std::signbit(y.min.x));
+        EXPECT_EQ(std::signbit(common.max.z), std::signbit(y.max.z));
+    }
+    // Without NaN a point lies in the common box exactly when it lies in
+    // both, and the boxes overlap exactly when the common box is not inside
+    // out; probes on the boxes' own bounds test the closed ends.
+    Random rnd(29);
+    for (int trial = 0; trial < 200; ++trial) {
+        const BoundingBox3D x = BoundingBox3D::from_corners(rnd.point(), rnd.point());
+        const BoundingBox3D y = BoundingBox3D::from_corners(rnd.point(), rnd.point());
+        const BoundingBox3D both = x.overlap_ignoring_nan(y);
+        const bool proper = both.min.x <= both.max.x && both.min.y <= both.max.y && both.min.z <= both.max.z;
+        EXPECT_EQ(proper, x.overlaps(y));
+        const Point3D probes[] = {rnd.point(), x.min, x.max, y.min, y.max, {x.min.x, y.max.y, x.max.z}};
+        for (const Point3D& p : probes) EXPECT_EQ(both.encloses(p), x.encloses(p) && y.encloses(p)) << p;
     }
 }
 
