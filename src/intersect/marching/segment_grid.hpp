@@ -22,14 +22,9 @@ public:
     // side, meets. Segments with a coordinate that is not finite are not filed.
     void add(std::uint32_t id, Point3D p0, Point3D p1, double reach);
 
-    // Calls f(id) once for each segment filed in the cube holding p.
-    template <class F>
-    void near(Point3D p, F&& f) const {
-        near_box(p, p, f);
-    }
-
     // Calls f(id) for each segment filed in a cube that meets the box from
-    // lo to hi (a segment in several of them comes once per cube).
+    // lo to hi (a segment in several of them comes once per cube): with lo
+    // and hi at one point, once for each segment in the cube holding it.
     template <class F>
     void near_box(Point3D lo, Point3D hi, F&& f) const {
         if (!(is_filed(lo.x) && is_filed(lo.y) && is_filed(lo.z) && is_filed(hi.x) && is_filed(hi.y) &&

@@ -114,7 +114,14 @@ public:
     // torus), a `longest` above the cell sizes the grids instead; the
     // allowance stays at most half of `cell`.
     TracedCurves(double cell, double reach, double band = 0.0, double query_cell = 0.0, double longest = 0.0) noexcept
-        : TracedCurves(GridSizes{cell, max_ignoring_nan(cell, longest), query_cell}, reach, band) {}
+        : grid_cell_(max_ignoring_nan(cell, longest)),
+          fine_cell_(query_cell > 0.0 && query_cell <= FINE_SHARE * grid_cell_ ? query_cell : 0.0),
+          grid_(grid_cell_),
+          fine_(fine_cell_ > 0.0 ? fine_cell_ : grid_cell_),
+          wide_(grid_cell_),
+          cell_(cell),
+          reach_(reach),
+          band_(band) {}
 
     // Stores a fragment and files its segments; returns its number.
     std::size_t add(std::vector<TracedPoint> points);
@@ -143,16 +150,16 @@ public:
             }
         };
         if (refined_) {
-            fine_.near(p, test);
-            wide_.near(p, test);
+            fine_.near_box(p, p, test);
+            wide_.near_box(p, p, test);
         } else if (fine_cell_ > 0.0) {
             ++queries_;
-            grid_.near(p, [&](std::uint32_t id) {
+            grid_.near_box(p, p, [&](std::uint32_t id) {
                 ++visited_;
                 test(id);
             });
         } else {
-            grid_.near(p, test);
+            grid_.near_box(p, p, test);
         }
     }
 
@@ -185,22 +192,6 @@ public:
     static double distance_to_segment(Point3D p, Point3D p0, Point3D p1) noexcept;
 
 private:
-    // The cell of the grids, and the finer one's where it pays.
-    struct GridSizes {
-        double cell;
-        double grid;
-        double query_cell;
-        double fine() const noexcept { return query_cell > 0.0 && query_cell <= FINE_SHARE * grid ? query_cell : 0.0; }
-    };
-    TracedCurves(GridSizes sizes, double reach, double band) noexcept
-        : grid_(sizes.grid),
-          fine_(sizes.fine() > 0.0 ? sizes.fine() : sizes.grid),
-          wide_(sizes.grid),
-          cell_(sizes.cell),
-          fine_cell_(sizes.fine()),
-          reach_(reach),
-          band_(band) {}
-
     std::vector<ChainPlan> without_repeats(std::vector<ChainPlan> plans, std::span<const std::size_t> chain_of) const;
 
     struct Filed {
@@ -219,6 +210,9 @@ private:
     static constexpr std::uint64_t CROWDED = 16;
     static constexpr std::uint64_t MIN_QUERIES = 64;
 
+    // The cube of the grids, and the finer one's where it pays (0 where not).
+    double grid_cell_;
+    double fine_cell_;
     SegmentGrid grid_;
     // The finer grids, filled once queries find the cubes of the first one
     // crowded: kept beside it, as a cache of the same segments.
@@ -228,7 +222,6 @@ private:
     mutable std::uint64_t queries_ = 0;
     mutable std::uint64_t visited_ = 0;
     double cell_;
-    double fine_cell_;
     double reach_;
     double band_;
     std::vector<Fragment> fragments_;

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::uint32_t> filed_near(const SegmentGrid& grid, Point3D p) {
     std::vector<std::uint32_t> ids;
-    grid.near(p, [&](std::uint32_t id) { ids.push_back(id); });
+    grid.near_box(p, p, [&](std::uint32_t id) { ids.push_back(id); });
     return ids;
 }
 
