@@ -269,14 +269,10 @@ Chain TracedCurves::gather(const ChainPlan& plan) const {
     Chain chain;
     chain.closed = plan.closed;
     chain.points.reserve(plan_size(plan));
-    for (const ChainRun& r : plan.runs) {
-        const auto first = fragments_[r.fragment].points.begin();
-        const auto at = chain.points.insert(chain.points.end(), first + static_cast<std::ptrdiff_t>(r.lo),
-                                            first + static_cast<std::ptrdiff_t>(r.hi));
-        if (!r.reversed) continue;
-        std::reverse(at, chain.points.end());
-        for (auto it = at; it != chain.points.end(); ++it) it->tangent = -it->tangent;
-    }
+    PlanPoints(fragments_).all_of(plan, [&](const TracedPoint& p) {
+        chain.points.push_back(p);
+        return true;
+    });
     return chain;
 }
 
@@ -324,12 +320,7 @@ public:
     // otherwise spliced into the open chain its last stretch lies on, tried
     // at both ends.
     void prune(std::size_t k) {
-        const auto on_another = [&](const TracedPoint& p) {
-            bool found = false;
-            chains_at(p.point, k, [&](std::size_t) { found = true; });
-            return found;
-        };
-        if (points_.all_of(plans_[k], on_another)) {
+        if (points_.all_of(plans_[k], [&](const TracedPoint& p) { return on_chain(p.point, k); })) {
             dropped_[k] = true;
             return;
         }
@@ -350,6 +341,13 @@ private:
     std::size_t owner(std::size_t c) const {
         while (into_[c] != c) c = into_[c];
         return c;
+    }
+
+    // Whether p lies on a kept chain other than k (on y, where given).
+    bool on_chain(Point3D p, std::size_t k, std::optional<std::size_t> y = std::nullopt) const {
+        bool found = false;
+        chains_at(p, k, [&](std::size_t c) { found = found || !y || c == *y; });
+        return found;
     }
 
     // The kept chains other than k that p lies on, reported to f.
@@ -376,13 +374,8 @@ private:
             }
         });
         for (const std::size_t y : candidates) {
-            const auto on_y = [&](Point3D p) {
-                bool found = false;
-                chains_at(p, k, [&](std::size_t c) { found = found || c == y; });
-                return found;
-            };
             std::size_t t = n - 1;
-            while (t > 0 && on_y(points_.at(x, t - 1).point)) --t;
+            while (t > 0 && on_chain(points_.at(x, t - 1).point, k, y)) --t;
             for (const bool front : {true, false}) {
                 const TracedPoint e = points_.at(plans_[y], front ? 0 : plan_size(plans_[y]) - 1);
                 const Vector3D runs = front ? e.tangent : -e.tangent;
