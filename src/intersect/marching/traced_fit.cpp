@@ -86,6 +86,17 @@ bool solve_cyclic(const Tridiagonal& m, std::vector<Vector3D>& rhs) {
 Vector3D as_vector(Point3D p) noexcept { return {p.x, p.y, p.z}; }
 Point3D as_point(Vector3D v) noexcept { return {v.x, v.y, v.z}; }
 
+// Knot j, counted from node 0, of the flat knot sequence of a spline through
+// nodes at parameters u: round a loop node i is knot i, the knots repeating
+// by whole periods; on an arc (clamped) the end nodes' parameters repeat
+// beyond either end.
+double flat_knot(std::span<const double> u, std::ptrdiff_t j, bool closed) noexcept {
+    const auto count = static_cast<std::ptrdiff_t>(u.size());
+    if (!closed) return u[static_cast<std::size_t>(j < 0 ? 0 : (j >= count ? count - 1 : j))];
+    const std::ptrdiff_t turns = (j >= 0 ? j : j - count + 1) / count;
+    return u[static_cast<std::size_t>(j - turns * count)] + static_cast<double>(turns);
+}
+
 // The three non-zero cubic basis values at the simple knot t[j] of a flat
 // knot sequence t (given as a function of the index): those of the basis
 // functions starting at t[j - 3], t[j - 2] and t[j - 1].
@@ -110,24 +121,9 @@ public:
     // The point at parameter x of span k: from node k to node k + 1 (round
     // to node 0 on a loop's last span).
     TAVRILON_FORCE_INLINE Point3D at(std::size_t k, double x) const noexcept {
-        const auto count = static_cast<std::ptrdiff_t>(u_.size());
         const auto first = static_cast<std::ptrdiff_t>(k) - 2;
         std::array<double, 6> t{};
-        if (closed_) {
-            // Node i at flat knot i, the knots repeating by whole periods.
-            for (std::ptrdiff_t q = 0; q < 6; ++q) {
-                const std::ptrdiff_t j = first + q;
-                const std::ptrdiff_t turns = (j >= 0 ? j : j - count + 1) / count;
-                t[static_cast<std::size_t>(q)] = u_[static_cast<std::size_t>(j - turns * count)] +
-                                                 static_cast<double>(turns);
-            }
-        } else {
-            // Clamped: node i at flat knot i + 3.
-            for (std::ptrdiff_t q = 0; q < 6; ++q) {
-                const std::ptrdiff_t j = first + q;
-                t[static_cast<std::size_t>(q)] = u_[static_cast<std::size_t>(j < 0 ? 0 : (j >= count ? count - 1 : j))];
-            }
-        }
+        for (std::ptrdiff_t q = 0; q < 6; ++q) t[static_cast<std::size_t>(q)] = flat_knot(u_, first + q, closed_);
         // Poles k .. k + 3 (round the period on a loop) carry span k.
         const auto pole = [&](std::size_t q) { return as_vector(poles_[closed_ ? (k + q) % u_.size() : k + q]); };
         std::array<Vector3D, 4> d{pole(0), pole(1), pole(2), pole(3)};
@@ -155,12 +151,8 @@ private:
 // Periodic parameters made continuous along the chain.
 void unwrap(std::vector<TracedPoint>& points, const MarchLimits& limits) {
     for (std::size_t i = 1; i < points.size(); ++i) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            const double period = limits.period[k];
-            if (!(period > 0.0)) continue;
-            const double turns = std::round((points[i - 1].at[k] - points[i].at[k]) / period);
-            points[i].at[k] += turns * period;
-        }
+        for (std::size_t k = 0; k < 4; ++k)
+            points[i].at[k] = on_turn_of(limits, k, points[i - 1].at[k], points[i].at[k]);
     }
 }
 
@@ -528,7 +520,6 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
     const std::size_t n = points.size();
     if (n < (closed ? 4u : 2u)) return std::nullopt;
     std::vector<double> knots(parameters.begin(), parameters.end());
-    const auto count = static_cast<std::ptrdiff_t>(n);
     Tridiagonal m(closed ? n : n + 2);
     std::vector<Vector3D> rhs(closed ? n : n + 2);
     // Row r interpolates p with the basis values `row`.
@@ -542,19 +533,13 @@ std::optional<BSplineCurve3D> spline_through(std::span<const Point3D> points, st
         knots.push_back(1.0);
         // One period of knots repeated by whole periods; at node i the
         // poles i, i + 1, i + 2 (round the period) carry the curve.
-        const auto t = [&](std::ptrdiff_t k) {
-            const std::ptrdiff_t turns = (k >= 0 ? k : k - count + 1) / count;
-            return parameters[static_cast<std::size_t>(k - turns * count)] + static_cast<double>(turns);
-        };
+        const auto t = [&](std::ptrdiff_t k) { return flat_knot(parameters, k, true); };
         for (std::size_t i = 0; i < n; ++i)
             set_row((i + 1) % n, knot_row(t, static_cast<std::ptrdiff_t>(i)), points[i]);
         if (!solve_cyclic(m, rhs)) return std::nullopt;
     } else {
         // Clamped: the end knots four times; node i sits at flat knot i + 3.
-        const auto t = [&](std::ptrdiff_t k) {
-            const std::ptrdiff_t at = k < 3 ? 0 : (k - 3 >= count ? count - 1 : k - 3);
-            return parameters[static_cast<std::size_t>(at)];
-        };
+        const auto t = [&](std::ptrdiff_t k) { return flat_knot(parameters, k - 3, false); };
         m.diag[0] = 1.0;
         rhs[0] = as_vector(points[0]);
         m.sub[1] = -1.0;
