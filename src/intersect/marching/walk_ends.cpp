@@ -38,14 +38,14 @@ struct Hit {
     bool sibling;
 };
 
-// The offset from `at` to the end `end` of the fragment hit, when that end
-// is free (not linked, nor the start the walk shares with its sibling) and
-// lies within `reach` of `at`.
-std::optional<Vector3D> free_end_within(const Hit& hit, std::size_t end, const TracedPoint& at, double reach) {
+// How far ahead of `at`, along its tangent, the end `end` of the fragment
+// hit lies, when that end is free (not linked, nor the start the walk shares
+// with its sibling) and lies within `reach` of `at`.
+std::optional<double> free_end_ahead(const Hit& hit, std::size_t end, const TracedPoint& at, double reach) {
     if (hit.f.links[end] || (end == 0 && hit.sibling)) return std::nullopt;
     const Vector3D to = end_point(hit.f, end).point - at.point;
     if (!(magnitude(to) <= reach)) return std::nullopt;
-    return to;
+    return dot(to, at.tangent);
 }
 
 // Whether p lies on one of the JOIN_SEGMENTS segments at the end `end` of
@@ -72,11 +72,10 @@ bool at_end_segments(const MarchLimits& limits, const Hit& hit, std::size_t end,
 // running on from it the way the walk goes.
 bool joins(const MarchLimits& limits, const Hit& hit, std::size_t end, const StepAhead& s) {
     if (!at_end_segments(limits, hit, end, s.pn)) return false;
-    const std::optional<Vector3D> to = free_end_within(hit, end, s.at, jump_bound(s.h) + limits.same_curve());
-    if (!to) return false;
-    const double ahead = dot(*to, s.at.tangent);
-    if (ahead > dot(s.pn.point - s.at.point, s.at.tangent) + limits.same_curve()) return false;
-    if (ahead < -limits.same_curve()) return false;
+    const std::optional<double> ahead = free_end_ahead(hit, end, s.at, jump_bound(s.h) + limits.same_curve());
+    if (!ahead) return false;
+    if (*ahead > dot(s.pn.point - s.at.point, s.at.tangent) + limits.same_curve()) return false;
+    if (*ahead < -limits.same_curve()) return false;
     return heads_into(hit.f, end, s.at.tangent);
 }
 
@@ -87,12 +86,11 @@ bool joins(const MarchLimits& limits, const Hit& hit, std::size_t end, const Ste
 // little: a walk that cannot join there goes on beside it, up to where it
 // stalls itself.
 bool end_ahead(const MarchLimits& limits, const Hit& hit, std::size_t end, const StepAhead& s) {
-    const std::optional<Vector3D> to = free_end_within(hit, end, s.at,
+    const std::optional<double> ahead = free_end_ahead(hit, end, s.at,
                                                        jump_bound(s.h) + limits.same_curve_at(s.pn.crossing));
-    if (!to) return false;
-    const double ahead = dot(*to, s.at.tangent);
-    if (hit.f.stalled[end]) return ahead > -limits.same_curve();
-    return ahead > limits.same_curve() && heads_into(hit.f, end, s.at.tangent);
+    if (!ahead) return false;
+    if (hit.f.stalled[end]) return *ahead > -limits.same_curve();
+    return *ahead > limits.same_curve() && heads_into(hit.f, end, s.at.tangent);
 }
 
 // Calls f(end, point) for each free end of the fragment of segment s that
