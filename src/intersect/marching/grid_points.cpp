@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "surfaces/surface_support.hpp"
 #include "values/angles.hpp"
@@ -28,6 +29,16 @@ Trig trig_of(std::span<const double> values) noexcept {
     return t;
 }
 
+// The points of a surface about the frame's z axis whose row i (at vs[i]) is
+// the circle of radius k at height z that row(i) gives as {k, z}.
+template <class Row>
+void revolved(const Frame3D& f, const Trig& tu, std::size_t nu, std::size_t nv, std::span<Point3D> out, Row&& row) {
+    for (std::size_t i = 0; i < nv; ++i) {
+        const auto [k, z] = row(i);
+        for (std::size_t j = 0; j < nu; ++j) out[nu * i + j] = frame_point(f, k * tu.c[j], k * tu.s[j], z);
+    }
+}
+
 }  // namespace
 
 void grid_points(const Surface& s, std::span<const double> us, std::span<const double> vs, std::span<Point3D> out) {
@@ -35,48 +46,25 @@ void grid_points(const Surface& s, std::span<const double> us, std::span<const d
     const std::size_t nv = vs.size();
     if (nu <= MOST_VALUES && nv <= MOST_VALUES) {
         if (const Sphere* sp = s.get_if<Sphere>()) {
-            const Trig tu = trig_of(us);
             const Trig tv = trig_of(vs);
             const double r = sp->radius();
-            for (std::size_t i = 0; i < nv; ++i) {
-                const double rc = r * tv.c[i];
-                for (std::size_t j = 0; j < nu; ++j) {
-                    out[nu * i + j] = frame_point(sp->frame(), rc * tu.c[j], rc * tu.s[j], r * tv.s[i]);
-                }
-            }
-            return;
+            return revolved(sp->frame(), trig_of(us), nu, nv, out,
+                            [&](std::size_t i) { return std::pair{r * tv.c[i], r * tv.s[i]}; });
         }
         if (const Torus* to = s.get_if<Torus>()) {
-            const Trig tu = trig_of(us);
             const Trig tv = trig_of(vs);
-            for (std::size_t i = 0; i < nv; ++i) {
-                const double k = to->major_radius() + to->minor_radius() * tv.c[i];
-                for (std::size_t j = 0; j < nu; ++j) {
-                    out[nu * i + j] = frame_point(to->frame(), k * tu.c[j], k * tu.s[j], to->minor_radius() * tv.s[i]);
-                }
-            }
-            return;
+            return revolved(to->frame(), trig_of(us), nu, nv, out, [&](std::size_t i) {
+                return std::pair{to->major_radius() + to->minor_radius() * tv.c[i], to->minor_radius() * tv.s[i]};
+            });
         }
         if (const Cylinder* cy = s.get_if<Cylinder>()) {
-            const Trig tu = trig_of(us);
             const double r = cy->radius();
-            for (std::size_t i = 0; i < nv; ++i) {
-                for (std::size_t j = 0; j < nu; ++j) {
-                    out[nu * i + j] = frame_point(cy->frame(), r * tu.c[j], r * tu.s[j], vs[i]);
-                }
-            }
-            return;
+            return revolved(cy->frame(), trig_of(us), nu, nv, out, [&](std::size_t i) { return std::pair{r, vs[i]}; });
         }
         if (const Cone* co = s.get_if<Cone>()) {
-            const Trig tu = trig_of(us);
             const auto [sa, ca] = sin_cos(co->semi_angle());
-            for (std::size_t i = 0; i < nv; ++i) {
-                const double k = co->ref_radius() + vs[i] * sa;
-                for (std::size_t j = 0; j < nu; ++j) {
-                    out[nu * i + j] = frame_point(co->frame(), k * tu.c[j], k * tu.s[j], vs[i] * ca);
-                }
-            }
-            return;
+            return revolved(co->frame(), trig_of(us), nu, nv, out,
+                            [&](std::size_t i) { return std::pair{co->ref_radius() + vs[i] * sa, vs[i] * ca}; });
         }
     }
     for (std::size_t i = 0; i < nv; ++i) {

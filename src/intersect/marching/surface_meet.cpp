@@ -179,9 +179,8 @@ std::optional<MeetingPoint> meet_at(const Surface& a, const Surface& b, const Pa
             if (make_current()) continue;
             break;
         }
-        da = a.eval_d1(x[0], x[1]);
-        db = b.eval_d1(x[2], x[3]);
-        current = true;
+        current = false;
+        make_current();
         ++steps;
     }
     if (magnitude(at.r) <= confusion && std::abs(at.g) <= confusion) return std::optional<MeetingPoint>(result());
