@@ -269,10 +269,14 @@ Chain TracedCurves::gather(const ChainPlan& plan) const {
     Chain chain;
     chain.closed = plan.closed;
     chain.points.reserve(plan_size(plan));
-    PlanPoints(fragments_).all_of(plan, [&](const TracedPoint& p) {
-        chain.points.push_back(p);
-        return true;
-    });
+    for (const ChainRun& r : plan.runs) {
+        const auto first = fragments_[r.fragment].points.begin();
+        const auto at = chain.points.insert(chain.points.end(), first + static_cast<std::ptrdiff_t>(r.lo),
+                                            first + static_cast<std::ptrdiff_t>(r.hi));
+        if (!r.reversed) continue;
+        std::reverse(at, chain.points.end());
+        for (auto it = at; it != chain.points.end(); ++it) it->tangent = -it->tangent;
+    }
     return chain;
 }
 

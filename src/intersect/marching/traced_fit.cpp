@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "curves/bspline/bspline_editing.hpp"
 #include "intersect/marching/crossing_check.hpp"
@@ -90,7 +91,7 @@ Point3D as_point(Vector3D v) noexcept { return {v.x, v.y, v.z}; }
 // nodes at parameters u: round a loop node i is knot i, the knots repeating
 // by whole periods; on an arc (clamped) the end nodes' parameters repeat
 // beyond either end.
-double flat_knot(std::span<const double> u, std::ptrdiff_t j, bool closed) noexcept {
+TAVRILON_FORCE_INLINE double flat_knot(std::span<const double> u, std::ptrdiff_t j, bool closed) noexcept {
     const auto count = static_cast<std::ptrdiff_t>(u.size());
     if (!closed) return u[static_cast<std::size_t>(j < 0 ? 0 : (j >= count ? count - 1 : j))];
     const std::ptrdiff_t turns = (j >= 0 ? j : j - count + 1) / count;
@@ -123,7 +124,11 @@ public:
     TAVRILON_FORCE_INLINE Point3D at(std::size_t k, double x) const noexcept {
         const auto first = static_cast<std::ptrdiff_t>(k) - 2;
         std::array<double, 6> t{};
-        for (std::ptrdiff_t q = 0; q < 6; ++q) t[static_cast<std::size_t>(q)] = flat_knot(u_, first + q, closed_);
+        // The loop written out for a loop and for an arc apart.
+        const auto knots = [&](auto closed) TAVRILON_LAMBDA_INLINE {
+            for (std::ptrdiff_t q = 0; q < 6; ++q) t[static_cast<std::size_t>(q)] = flat_knot(u_, first + q, closed);
+        };
+        closed_ ? knots(std::true_type{}) : knots(std::false_type{});
         // Poles k .. k + 3 (round the period on a loop) carry span k.
         const auto pole = [&](std::size_t q) { return as_vector(poles_[closed_ ? (k + q) % u_.size() : k + q]); };
         std::array<Vector3D, 4> d{pole(0), pole(1), pole(2), pole(3)};
@@ -151,8 +156,12 @@ private:
 // Periodic parameters made continuous along the chain.
 void unwrap(std::vector<TracedPoint>& points, const MarchLimits& limits) {
     for (std::size_t i = 1; i < points.size(); ++i) {
-        for (std::size_t k = 0; k < 4; ++k)
-            points[i].at[k] = on_turn_of(limits, k, points[i - 1].at[k], points[i].at[k]);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double period = limits.period[k];
+            if (!(period > 0.0)) continue;
+            const double turns = std::round((points[i - 1].at[k] - points[i].at[k]) / period);
+            points[i].at[k] += turns * period;
+        }
     }
 }
 
