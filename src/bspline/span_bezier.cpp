@@ -272,7 +272,7 @@ namespace {
 template <std::size_t N>
 void span_bezier_sized(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
                        std::span<const double> weights, std::span<HomogeneousPoint> out, double u) {
-    BezierMatrix<N> m{};
+    BezierMatrix<N> m;  // the rows and columns up to the degree are written
     const std::size_t first = knots.bezier_matrix_at<N>(span, u, m);
     const std::size_t p = knots.degree();
     const std::size_t n = knots.pole_count();
@@ -288,13 +288,19 @@ void span_bezier_sized(const KnotVector& knots, std::size_t span, std::span<cons
         }
     }
     const std::size_t count = out.size() < p + 1 ? out.size() : p + 1;
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t c = 0; c < 4; ++c) {
-            double sum = m[i][0] * local[0][c];
-            for (std::size_t k = 1; k <= p; ++k) sum += m[i][k] * local[k][c];
-            out[i][c] = sum;
+    // The sums with the degree a constant where it is low (loops written
+    // out), the same operations in the same order either way.
+    basis::with_degree<3>(p, [&](auto degree) {
+        const std::size_t d = degree;
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t c = 0; c < 4; ++c) {
+                double sum = m[i][0] * local[0][c];
+                TAVRILON_UNROLL(8)
+                for (std::size_t k = 1; k <= d; ++k) sum += m[i][k] * local[k][c];
+                out[i][c] = sum;
+            }
         }
-    }
+    });
 }
 
 }  // namespace
