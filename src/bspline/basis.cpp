@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "bspline/degree_loop.hpp"
 #include "values/fp.hpp"
@@ -122,6 +123,8 @@ TAVRILON_FORCE_INLINE void extraction_rows(Degree degree, const KnotDifferences<
     constexpr std::size_t CAP = basis::fixed_count<Degree> > 0 ? basis::fixed_count<Degree> + 1 : N;
     using State = std::array<std::array<double, CAP>, CAP>;
     const std::size_t p = degree;
+    // The buffers hold the degree (check_fits), which the unrolled loops rely on.
+    if (p >= N) std::unreachable();
     // Relative to u the span runs from a = -left[1] to b = right[1]; the knots
     // around it are -left[j] and right[j].
     const double a = -left[1];
@@ -181,7 +184,14 @@ std::size_t KnotVector::bezier_matrix_at(std::size_t span, double u, BezierMatri
     KnotDifferences<N> left;
     KnotDifferences<N> right;
     const std::size_t first = span_knots_at<N>(span, u, left, right);
-    basis::with_degree<3>(degree_, [&](auto d) { extraction_rows<N>(d, left, right, matrix); });
+    // Written out rather than through basis::with_degree, whose lambda keeps
+    // the run-time degree's loops out of line, where they cost more.
+    switch (degree_) {
+        case 1: extraction_rows<N>(std::integral_constant<std::size_t, 1>{}, left, right, matrix); break;
+        case 2: extraction_rows<N>(std::integral_constant<std::size_t, 2>{}, left, right, matrix); break;
+        case 3: extraction_rows<N>(std::integral_constant<std::size_t, 3>{}, left, right, matrix); break;
+        default: extraction_rows<N>(degree_, left, right, matrix);
+    }
     return first;
 }
 

@@ -288,19 +288,13 @@ void span_bezier_sized(const KnotVector& knots, std::size_t span, std::span<cons
         }
     }
     const std::size_t count = out.size() < p + 1 ? out.size() : p + 1;
-    // The sums with the degree a constant where it is low (loops written
-    // out), the same operations in the same order either way.
-    basis::with_degree<3>(p, [&](auto degree) {
-        const std::size_t d = degree;
-        for (std::size_t i = 0; i < count; ++i) {
-            for (std::size_t c = 0; c < 4; ++c) {
-                double sum = m[i][0] * local[0][c];
-                TAVRILON_UNROLL(8)
-                for (std::size_t k = 1; k <= d; ++k) sum += m[i][k] * local[k][c];
-                out[i][c] = sum;
-            }
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            double sum = m[i][0] * local[0][c];
+            for (std::size_t k = 1; k <= p; ++k) sum += m[i][k] * local[k][c];
+            out[i][c] = sum;
         }
-    });
+    }
 }
 
 }  // namespace
