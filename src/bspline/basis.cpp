@@ -2,7 +2,9 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "bspline/degree_loop.hpp"
 #include "values/fp.hpp"
 #include "values/internal_failure.hpp"
 
@@ -110,21 +112,29 @@ std::size_t KnotVector::bezier_matrix(double u, BezierMatrix<N>& matrix) const {
     return bezier_matrix_at<N>(s, u, matrix);
 }
 
-template <std::size_t N>
-std::size_t KnotVector::bezier_matrix_at(std::size_t span, double u, BezierMatrix<N>& matrix) const {
-    check_fits<N>(degree_, "KnotVector::bezier_matrix_at");
-    KnotDifferences<N> left;
-    KnotDifferences<N> right;
-    const std::size_t first = span_knots_at<N>(span, u, left, right);
-    const std::size_t p = degree_;
+namespace {
+
+// The extraction matrix of a span from its knot differences, for a degree
+// that is a compile-time constant (loops written out, the state in arrays of
+// its own size) or a run-time one: the same operations in the same order.
+template <std::size_t N, class Degree>
+TAVRILON_FORCE_INLINE void extraction_rows(Degree degree, const KnotDifferences<N>& left,
+                                           const KnotDifferences<N>& right, BezierMatrix<N>& matrix) noexcept {
+    constexpr std::size_t CAP = basis::fixed_count<Degree> > 0 ? basis::fixed_count<Degree> + 1 : N;
+    using State = std::array<std::array<double, CAP>, CAP>;
+    const std::size_t p = degree;
+    // The buffers hold the degree (check_fits), which the unrolled loops rely on.
+    if (p >= N) std::unreachable();
     // Relative to u the span runs from a = -left[1] to b = right[1]; the knots
     // around it are -left[j] and right[j].
     const double a = -left[1];
     const double b = right[1];
 
     // Reciprocals of the de Boor denominators, inv[r][k] for stage r, row k.
-    BezierMatrix<N> inv;
+    State inv;
+    TAVRILON_UNROLL(8)
     for (std::size_t r = 1; r <= p; ++r) {
+        TAVRILON_UNROLL(8)
         for (std::size_t k = r; k <= p; ++k) inv[r][k] = 1.0 / (right[1 + k - r] + left[p + 1 - k]);
     }
 
@@ -132,28 +142,55 @@ std::size_t KnotVector::bezier_matrix_at(std::size_t span, double u, BezierMatri
     // evaluated by de Boor's algorithm on unit vectors: i stages at b, then
     // p - i stages at a. The rows share their leading b stages, so the state
     // after i stages at b is kept and continued.
-    BezierMatrix<N> shared;  // the state after the b stages done so far
-    BezierMatrix<N> q;
+    State shared;  // the state after the b stages done so far
+    State q;
+    TAVRILON_UNROLL(8)
     for (std::size_t k = 0; k <= p; ++k) {
+        TAVRILON_UNROLL(8)
         for (std::size_t c = 0; c <= p; ++c) shared[k][c] = k == c ? 1.0 : 0.0;
     }
-    const auto stage = [&](BezierMatrix<N>& state, std::size_t r, double t) {
+    const auto stage = [&](State& state, std::size_t r, double t) {
+        TAVRILON_UNROLL(8)
         for (std::size_t k = p; k >= r; --k) {
             const double alpha = (t + left[p + 1 - k]) * inv[r][k];
             const double beta = 1.0 - alpha;
+            TAVRILON_UNROLL(8)
             for (std::size_t c = 0; c <= p; ++c) state[k][c] = alpha * state[k][c] + beta * state[k - 1][c];
         }
     };
+    TAVRILON_UNROLL(8)
     for (std::size_t i = 0; i <= p; ++i) {
         if (i > 0) stage(shared, i, b);
         if (i == p) {
+            TAVRILON_UNROLL(8)
             for (std::size_t c = 0; c <= p; ++c) matrix[i][c] = shared[p][c];
             break;
         }
         // Only rows r - 1 .. p of the state are read by the stages from r on.
+        TAVRILON_UNROLL(8)
         for (std::size_t k = i; k <= p; ++k) q[k] = shared[k];
+        TAVRILON_UNROLL(8)
         for (std::size_t r = i + 1; r <= p; ++r) stage(q, r, a);
+        TAVRILON_UNROLL(8)
         for (std::size_t c = 0; c <= p; ++c) matrix[i][c] = q[p][c];
+    }
+}
+
+}  // namespace
+
+template <std::size_t N>
+std::size_t KnotVector::bezier_matrix_at(std::size_t span, double u, BezierMatrix<N>& matrix) const {
+    check_fits<N>(degree_, "KnotVector::bezier_matrix_at");
+    KnotDifferences<N> left;
+    KnotDifferences<N> right;
+    const std::size_t first = span_knots_at<N>(span, u, left, right);
+    // Written out rather than through basis::with_degree, whose lambda keeps
+    // the run-time degree's loops out of line, where they cost more.
+    switch (degree_) {
+        case 1: extraction_rows<N>(std::integral_constant<std::size_t, 1>{}, left, right, matrix); break;
+        case 2: extraction_rows<N>(std::integral_constant<std::size_t, 2>{}, left, right, matrix); break;
+        case 3: extraction_rows<N>(std::integral_constant<std::size_t, 3>{}, left, right, matrix); break;
+        default: extraction_rows<N>(degree_, left, right, matrix);
     }
     return first;
 }

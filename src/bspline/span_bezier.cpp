@@ -272,7 +272,7 @@ namespace {
 template <std::size_t N>
 void span_bezier_sized(const KnotVector& knots, std::size_t span, std::span<const Point3D> poles,
                        std::span<const double> weights, std::span<HomogeneousPoint> out, double u) {
-    BezierMatrix<N> m{};
+    BezierMatrix<N> m;  // the rows and columns up to the degree are written
     const std::size_t first = knots.bezier_matrix_at<N>(span, u, m);
     const std::size_t p = knots.degree();
     const std::size_t n = knots.pole_count();

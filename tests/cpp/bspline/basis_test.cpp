@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -297,6 +298,71 @@ TEST(Basis, SpanBezierWritesOnlyTheRequestedCount) {
     EXPECT_EQ(out[0][0], 1.0);
     EXPECT_EQ(out[0][1], 0.0);
 }
+
+// The extraction matrix of every span of every catalogue curve (degrees 1 to
+// 25, open and periodic, with and without weights): its rows applied to the
+// span's homogeneous poles are Bezier points whose de Casteljau value (in
+// long double) is the textbook de Boor oracle's point inside the span, and
+// the small and large buffers give the same bits (the low degrees run on
+// loops written out for them, the others on run-time loops).
+class ExtractionMatrix : public ::testing::TestWithParam<testing_support::CatalogueCase> {};
+
+TEST_P(ExtractionMatrix, RowsGiveTheCurveInsideEverySpan) {
+    const testing_support::CatalogueCase& c = GetParam();
+    const BSplineCurve3D curve = testing_support::catalogue_curve(c, 31);
+    const KnotVector& kv = curve.knot_vector();
+    const std::size_t p = kv.degree();
+    const std::vector<double> breaks = kv.breaks();
+    const std::vector<std::size_t> starts = kv.span_starts();
+    ASSERT_EQ(starts.size() + 1, breaks.size());
+    // Conversion and evaluation both round on poles in [-5, 5]^3 (weights
+    // below 10 apart); a wrong row or knot is off by far more.
+    const double allowed = (p < 9 ? 1e-12 : 1e-8) * 5.0;
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+        const double mid = (breaks[s] + breaks[s + 1]) * 0.5;
+        BezierMatrix<LARGE_BASIS> m;
+        const std::size_t first = kv.bezier_matrix_at<LARGE_BASIS>(starts[s], mid, m);
+        if (p < SMALL_BASIS) {
+            BezierMatrix<SMALL_BASIS> small;
+            EXPECT_EQ(kv.bezier_matrix_at<SMALL_BASIS>(starts[s], mid, small), first);
+            for (std::size_t i = 0; i <= p; ++i) {
+                for (std::size_t k = 0; k <= p; ++k) {
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(small[i][k]), std::bit_cast<std::uint64_t>(m[i][k]))
+                        << "span " << s << ", row " << i << ", column " << k;
+                }
+            }
+        }
+        std::vector<std::array<long double, 4>> bez(p + 1);
+        for (std::size_t i = 0; i <= p; ++i) {
+            bez[i] = {};
+            for (std::size_t k = 0; k <= p; ++k) {
+                const std::size_t pole = wrap_pole(first + k, kv.pole_count(), kv.is_periodic());
+                const Point3D& q = curve.poles()[pole];
+                const double w = curve.weights() ? (*curve.weights())[pole] : 1.0;
+                const std::array<long double, 4> h{w * q.x, w * q.y, w * q.z, w};
+                for (std::size_t d = 0; d < 4; ++d) bez[i][d] += static_cast<long double>(m[i][k]) * h[d];
+            }
+        }
+        for (const long double x : {0.0L, 0.125L, 0.5L, 0.71L, 1.0L}) {
+            std::vector<std::array<long double, 4>> q = bez;
+            for (std::size_t r = 1; r <= p; ++r) {
+                for (std::size_t i = 0; i + r <= p; ++i) {
+                    for (std::size_t d = 0; d < 4; ++d) q[i][d] = (1.0L - x) * q[i][d] + x * q[i + 1][d];
+                }
+            }
+            const double t = static_cast<double>(breaks[s] + x * (breaks[s + 1] - breaks[s]));
+            // The oracle takes the span's end from inside it (a periodic
+            // curve's domain end is its start).
+            const double at = x == 1.0L ? std::nextafter(breaks[s + 1], breaks[s]) : t;
+            const Point3D want = testing_support::reference_derivatives(curve, at).point;
+            const Point3D got{static_cast<double>(q[0][0] / q[0][3]), static_cast<double>(q[0][1] / q[0][3]),
+                              static_cast<double>(q[0][2] / q[0][3])};
+            EXPECT_LE(distance(got, want), allowed) << "span " << s << " at " << static_cast<double>(x);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, ExtractionMatrix, ::testing::ValuesIn(testing_support::catalogue()), ParamName{});
 
 TEST(Basis, SpanTableHoldsOneMatrixPerSpan) {
     const KnotVector kv = knot_vector(2, {0, 1, 2, 3}, {3, 1, 2, 3}, false);
