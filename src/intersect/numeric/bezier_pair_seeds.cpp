@@ -454,8 +454,9 @@ public:
     // The search by rules R, fixed for its descent (bar the crossings
     // search inside leaves of the extrema search).
     template <const Rules& R>
-    std::vector<SeedBox> run() {
+    std::vector<SeedBox> run(PairSearchCounts* counts) {
         nodes<R>({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
+        if (counts != nullptr) *counts = {halvings_, budget_};
         return std::move(seeds_);
     }
 
@@ -1061,10 +1062,11 @@ private:
 }  // namespace
 
 std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
-                                       const Tolerance& tol, std::span<const SeedPair> known) {
+                                       const Tolerance& tol, std::span<const SeedPair> known,
+                                       PairSearchCounts* counts) {
     if (a.size() == 0 || b.size() == 0) return {};
-    if (mode == SeedMode::Extrema) return PairSearch(a, b, EXTREMA, tol, known).run<EXTREMA>();
-    return PairSearch(a, b, CROSSINGS, tol, known).run<CROSSINGS>();
+    if (mode == SeedMode::Extrema) return PairSearch(a, b, EXTREMA, tol, known).run<EXTREMA>(counts);
+    return PairSearch(a, b, CROSSINGS, tol, known).run<CROSSINGS>(counts);
 }
 
 std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveBeziers& pa,

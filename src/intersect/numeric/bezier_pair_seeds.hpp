@@ -81,10 +81,18 @@ struct SeedBox {
     double t_width = 0.0;
 };
 
+// The halvings a search made and the budget it had.
+struct PairSearchCounts {
+    std::size_t halvings = 0;
+    std::size_t budget = 0;
+};
+
 // `known`: meeting points found already (Crossings), so that a pair that
-// meets at most once and holds one is not searched again.
+// meets at most once and holds one is not searched again. With `counts` the
+// search tells how far it went.
 std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
-                                       const Tolerance& tol, std::span<const SeedPair> known = {});
+                                       const Tolerance& tol, std::span<const SeedPair> known = {},
+                                       PairSearchCounts* counts = nullptr);
 
 // The local minima with one parameter at a corner or a finite end of its curve
 // (where the distance need not be smooth): for each such parameter of either
