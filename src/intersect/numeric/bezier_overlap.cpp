@@ -90,6 +90,9 @@ double common_cone(const BezierBounds& bx, const BezierBounds& by, bool reversed
 // method on the monotone abscissa, a few steps (the cut only decides how
 // tight the bounds are).
 constexpr int CUT_STEPS = 6;
+constexpr double CUT_SETTLED = 1e-13;
+// The cosine of the widest cone of legs for which pieces are told apart.
+constexpr double APART_COS = 0.8775825618903728;  // cos 0.5
 
 double fraction_at(const BezierPiece& p, Vector3D e, double target, double guess) noexcept {
     double f = guess;
@@ -107,8 +110,9 @@ double fraction_at(const BezierPiece& p, Vector3D e, double target, double guess
         const double slope = dot(e, along);
         if (!(slope > 0.0)) return f;
         const double next = std::clamp(f - (dot(e, at - Point3D{0.0, 0.0, 0.0}) - target) / slope, 0.0, 1.0);
-        if (next == f) break;
+        const bool settled = std::abs(next - f) <= CUT_SETTLED;
         f = next;
+        if (settled) break;
     }
     return f;
 }
@@ -116,17 +120,28 @@ double fraction_at(const BezierPiece& p, Vector3D e, double target, double guess
 // The fractions [lo, hi] of a piece whose ends lie at abscissae a0 < a1
 // along e, matched over [from, to] of the abscissae: an end that is the
 // shared stretch's end stays whole. `forward`: the piece runs along e as its
-// parameter grows (else it is read backwards).
+// parameter grows (else it is read backwards). Without `exact` the cuts are
+// the chord's (enough to part pieces; a run needs its points matched).
 std::array<double, 2> matched_fractions(const BezierPiece& p, Vector3D e, bool forward, double a0, double a1,
-                                        double from, double to) noexcept {
+                                        double from, double to, bool exact) noexcept {
     const auto cut = [&](double target) {
         const double guess = std::clamp((target - a0) / (a1 - a0), 0.0, 1.0);
+        if (!exact) return guess;
         if (forward) return fraction_at(p, e, target, guess);
         return 1.0 - fraction_at(p, -e, -target, 1.0 - guess);
     };
     const double lo = from <= a0 ? 0.0 : cut(from);
     const double hi = to >= a1 ? 1.0 : cut(to);
     return {lo, hi};
+}
+
+// Whether p lies within `limit` of the chord of a piece widened by its
+// deviation, where every point of the piece lies.
+bool near_piece(Point3D p, const BezierBounds& b, double limit) noexcept {
+    const Vector3D chord = b.last - b.first;
+    const double length2 = squared_magnitude(chord);
+    const double f = length2 > 0.0 ? std::clamp(dot(p - b.first, chord) / length2, 0.0, 1.0) : 0.0;
+    return within(limit + b.deviation, p, b.first + f * chord);
 }
 
 BezierPiece part_of(const BezierPiece& p, const std::array<double, 2>& f) noexcept {
@@ -150,12 +165,18 @@ bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPi
 }
 
 SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
-                        double confusion) noexcept {
-    if (bx.box.gap(by.box) > limit_of(bx, by, confusion)) return SideBySide::Apart;
+                        double confusion, bool apart) noexcept {
+    const double limit = limit_of(bx, by, confusion);
+    if (bx.box.gap(by.box) > limit) return SideBySide::Apart;
     if (overlap_within(x, bx, y, by, confusion)) return SideBySide::Within;
+    // A piece within confusion of the other has its ends so near it.
+    const bool may_run = (near_piece(bx.first, by, limit) && near_piece(bx.last, by, limit)) ||
+                         (near_piece(by.first, bx, limit) && near_piece(by.last, bx, limit));
+    if (!may_run && !apart) return SideBySide::Unknown;
     const bool reversed = dot(bx.axis, by.axis) < 0.0;
     const double cos_cone = common_cone(bx, by, reversed);
-    if (!(cos_cone > 0.0)) return SideBySide::Unknown;
+    // Apart is told only of narrow pairs, whose cone costs the bound little.
+    if (!(cos_cone > 0.0) || (!may_run && !(cos_cone > APART_COS))) return SideBySide::Unknown;
     // The abscissae along e of the ends, y's in x's direction.
     const Vector3D e = bx.axis;
     const double ax0 = dot(e, bx.first - Point3D{0.0, 0.0, 0.0});
@@ -166,8 +187,8 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     const double from = std::max(ax0, ay0);
     const double to = std::min(ax1, ay1);
     if (!(ax0 < ax1) || !(ay0 < ay1) || !(from < to)) return SideBySide::Unknown;
-    const std::array<double, 2> fx = matched_fractions(x, e, true, ax0, ax1, from, to);
-    std::array<double, 2> fy = matched_fractions(y, e, !reversed, ay0, ay1, from, to);
+    const std::array<double, 2> fx = matched_fractions(x, e, true, ax0, ax1, from, to, may_run);
+    std::array<double, 2> fy = matched_fractions(y, e, !reversed, ay0, ay1, from, to, may_run);
     if (!(fx[0] < fx[1]) || !(fy[0] < fy[1])) return SideBySide::Unknown;
     const bool x_whole = fx[0] == 0.0 && fx[1] == 1.0;
     const bool y_whole = fy[0] == 0.0 && fy[1] == 1.0;
@@ -175,8 +196,8 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     Ratios m;
     const std::size_t count = ratios_of(part_of(x, fx), part_of(y, fy), reversed, m);
     if (count == 0) return SideBySide::Unknown;
-    const double limit = limit_of(bx, by, confusion);
-    if ((x_whole || y_whole) && ratios_within(m, count, limit)) return SideBySide::Within;
+    if (may_run && (x_whole || y_whole) && ratios_within(m, count, limit)) return SideBySide::Within;
+    if (!apart) return SideBySide::Unknown;
     // n: the mean of the ratios square to e.
     Vector3D across{0.0, 0.0, 0.0};
     for (std::size_t k = 0; k < count; ++k) across = across + (m[k] - dot(m[k], e) * e);

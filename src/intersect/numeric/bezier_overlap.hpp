@@ -52,11 +52,11 @@ enum class SideBySide {
 };
 
 // The pieces end to end as overlap_within has them, else matched over the
-// stretch they share (see above); Unknown for
-// pieces whose legs do not lie within a right angle of one direction, that
-// share no stretch along it, or that neither bound settles. Weights must be
-// positive.
+// stretch they share (see above); Unknown for pieces whose legs do not lie
+// within a right angle of one direction, that share no stretch along it, or
+// that neither bound settles. Apart is told for pieces side by side only
+// with `apart` (else only for boxes apart). Weights must be positive.
 SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
-                        double confusion) noexcept;
+                        double confusion, bool apart) noexcept;
 
 }  // namespace tavrilon

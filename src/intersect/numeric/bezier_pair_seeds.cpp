@@ -583,7 +583,7 @@ private:
         }
         const bool same = depth == 0 && (ends_meet(ba, bb, c_) || (R.nested && (nests(pa, pb) || nests(pb, pa)))) &&
                           coincide(pa, pb, c_);
-        const SideBySide side = same ? SideBySide::Within : side_by_side(pa, ba, pb, bb, c_);
+        const SideBySide side = same ? SideBySide::Within : side_by_side(pa, ba, pb, bb, c_, R.gap);
         if (side == SideBySide::Within) {
             seed_run(pa, ba, pb, bb);
             return;

@@ -323,7 +323,7 @@ TEST_P(SideBySideClaims, AgreeWithDenseSampling) {
             for (const BezierPiece& y : ys) {
                 const BezierBounds by = BezierBounds::of(y);
                 if (bx.box.gap(by.box) > 2 * c.confusion) continue;
-                const SideBySide side = side_by_side(x, bx, y, by, c.confusion);
+                const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);
                 if (side == SideBySide::Unknown) continue;
                 const double rounding = 1e-14 * std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
                 const std::array<double, 2> from_x = sampled_reach(c.a, x, c.b, y);
