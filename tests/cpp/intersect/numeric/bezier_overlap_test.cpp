@@ -183,6 +183,28 @@ std::vector<RunCase> run_cases() {
     return out;
 }
 
+// The pair search on the whole curves x and y.
+std::vector<SeedBox> pair_search(const BSplineCurve3D& x, const BSplineCurve3D& y, SeedMode mode, const Tolerance& tol,
+                                 PairSearchCounts* counts = nullptr) {
+    const CurveArg a = whole(x);
+    const CurveArg b = whole(y);
+    const bool legs = mode == SeedMode::Extrema;
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true, legs);
+    const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true, legs);
+    if (!pa || !pb) {
+        ADD_FAILURE() << "no pieces";
+        return {};
+    }
+    return bezier_pair_seeds(*pa, *pb, mode, tol, {}, counts);
+}
+
+// The number of pieces of a whole curve.
+std::size_t piece_count(const BSplineCurve3D& x) {
+    const CurveArg a = whole(x);
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a));
+    return pa ? pa->size() : 0;
+}
+
 class NearOverlapSeeds : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(NearOverlapSeeds, OneRunPerMatchingPair) {
@@ -190,14 +212,10 @@ TEST_P(NearOverlapSeeds, OneRunPerMatchingPair) {
     const Tolerance tol{c.confusion, 1e-12, 1e-9};
     for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
         for (const bool swap : {false, true}) {
-            const CurveArg a = whole(swap ? c.b : c.a);
-            const CurveArg b = whole(swap ? c.a : c.b);
-            const bool legs = mode == SeedMode::Extrema;
-            const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true, legs);
-            const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true, legs);
-            ASSERT_TRUE(pa && pb);
-            EXPECT_LE(bezier_pair_seeds(*pa, *pb, mode, tol).size(), 3 * pa->size() * pb->size())
-                << (legs ? "extrema" : "crossings") << " swap " << swap;
+            const BSplineCurve3D& x = swap ? c.b : c.a;
+            const BSplineCurve3D& y = swap ? c.a : c.b;
+            EXPECT_LE(pair_search(x, y, mode, tol).size(), 3 * piece_count(x) * piece_count(y))
+                << (mode == SeedMode::Extrema ? "extrema" : "crossings") << " swap " << swap;
         }
     }
 }
@@ -245,31 +263,24 @@ std::vector<SideCase> side_cases(std::initializer_list<double> scales, std::init
 }
 
 // The distance from p to the curve over [lo, hi]: the nearest of dense
-// samples, then golden-section search between its neighbours.
+// samples, then rounds of samples between the nearest one's neighbours.
 double distance_to(const BSplineCurve3D& c, double lo, double hi, Point3D p) {
-    constexpr int kSamples = 160;
-    int best = 0;
     double best_d = INFINITY;
-    for (int i = 0; i <= kSamples; ++i) {
-        const double d = distance(p, c.eval_point(lo + (hi - lo) * i / kSamples));
-        if (d < best_d) {
-            best_d = d;
-            best = i;
+    for (int round = 0, samples = 160; round < 5; ++round, samples = 32) {
+        double best_t = lo;
+        for (int i = 0; i <= samples; ++i) {
+            const double t = lo + (hi - lo) * i / samples;
+            const double d = distance(p, c.eval_point(t));
+            if (d < best_d) {
+                best_d = d;
+                best_t = t;
+            }
         }
+        const double step = (hi - lo) / samples;
+        lo = std::max(lo, best_t - step);
+        hi = std::min(hi, best_t + step);
     }
-    double a = lo + (hi - lo) * std::max(0, best - 1) / kSamples;
-    double b = lo + (hi - lo) * std::min(kSamples, best + 1) / kSamples;
-    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-    for (int it = 0; it < 60; ++it) {
-        const double m1 = b - g * (b - a);
-        const double m2 = a + g * (b - a);
-        if (distance(p, c.eval_point(m1)) < distance(p, c.eval_point(m2))) {
-            b = m2;
-        } else {
-            a = m1;
-        }
-    }
-    return std::min(best_d, distance(p, c.eval_point(0.5 * (a + b))));
+    return best_d;
 }
 
 // The farthest and the nearest that samples of x come to the curve y over
@@ -359,17 +370,11 @@ TEST_P(SideBySideSearch, StaysWithinTheHalvingBudget) {
     const Tolerance tol{c.confusion, 1e-12, 1e-9};
     for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
         for (const bool swap : {false, true}) {
-            const CurveArg a = whole(swap ? c.b : c.a);
-            const CurveArg b = whole(swap ? c.a : c.b);
-            const bool legs = mode == SeedMode::Extrema;
-            const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true, legs);
-            const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true, legs);
-            ASSERT_TRUE(pa && pb);
             PairSearchCounts counts;
-            const std::vector<SeedBox> seeds = bezier_pair_seeds(*pa, *pb, mode, tol, {}, &counts);
-            const char* what = legs ? "extrema" : "crossings";
+            const std::vector<SeedBox> seeds = pair_search(swap ? c.b : c.a, swap ? c.a : c.b, mode, tol, &counts);
+            const char* what = mode == SeedMode::Extrema ? "extrema" : "crossings";
             EXPECT_LT(counts.halvings, counts.budget) << what << " swap " << swap;
-            if (!legs) {
+            if (mode == SeedMode::Crossings) {
                 EXPECT_LE(seeds.size(), 48u) << what << " swap " << swap;
             }
         }
