@@ -55,6 +55,18 @@ bool ratios_within(const Ratios& m, std::size_t count, double limit) noexcept {
     return count > 0;
 }
 
+// Whether the parts of the first `count` ratios square to e lie within
+// `limit`, and the turn by `slope` of their parts along e (a point moved
+// along a piece whose legs lie within that slope of e).
+bool across_within(const Ratios& m, std::size_t count, Vector3D e, double slope, double limit) noexcept {
+    for (std::size_t k = 0; k < count; ++k) {
+        const double along = dot(m[k], e);
+        const double reach = limit + slope * std::abs(along);
+        if (!(squared_magnitude(m[k] - along * e) <= reach * reach)) return false;
+    }
+    return true;
+}
+
 // The ratios of two pieces raised to one degree; none above degree 25.
 std::size_t ratios_of(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
     if (std::max(x.degree, y.degree) >= PIECE_CAPACITY) return 0;
@@ -187,16 +199,29 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     const double from = std::max(ax0, ay0);
     const double to = std::min(ax1, ay1);
     if (!(ax0 < ax1) || !(ay0 < ay1) || !(from < to)) return SideBySide::Unknown;
-    const std::array<double, 2> fx = matched_fractions(x, e, true, ax0, ax1, from, to, may_run);
-    std::array<double, 2> fy = matched_fractions(y, e, !reversed, ay0, ay1, from, to, may_run);
-    if (!(fx[0] < fx[1]) || !(fy[0] < fy[1])) return SideBySide::Unknown;
-    const bool x_whole = fx[0] == 0.0 && fx[1] == 1.0;
-    const bool y_whole = fy[0] == 0.0 && fy[1] == 1.0;
-    if (reversed) fy = {1.0 - fy[1], 1.0 - fy[0]};
+    // The ratios of the pieces cut where their chords reach the shared
+    // stretch's ends (enough to part them), or where the pieces do (`exact`,
+    // which a run needs); none when a cut leaves nothing.
+    const auto matched = [&](bool exact, Ratios& out, bool& whole) -> std::size_t {
+        const std::array<double, 2> fx = matched_fractions(x, e, true, ax0, ax1, from, to, exact);
+        std::array<double, 2> fy = matched_fractions(y, e, !reversed, ay0, ay1, from, to, exact);
+        if (!(fx[0] < fx[1]) || !(fy[0] < fy[1])) return 0;
+        whole = (fx[0] == 0.0 && fx[1] == 1.0) || (fy[0] == 0.0 && fy[1] == 1.0);
+        if (reversed) fy = {1.0 - fy[1], 1.0 - fy[0]};
+        return ratios_of(part_of(x, fx), part_of(y, fy), reversed, out);
+    };
     Ratios m;
-    const std::size_t count = ratios_of(part_of(x, fx), part_of(y, fy), reversed, m);
+    bool whole = false;
+    const std::size_t count = matched(false, m, whole);
     if (count == 0) return SideBySide::Unknown;
-    if (may_run && (x_whole || y_whole) && ratios_within(m, count, limit)) return SideBySide::Within;
+    // A run once the cuts are exact: the chords' cuts leave the ratios off
+    // along e, and across it only by the turn of the pieces.
+    const double sin_cone = std::sqrt(std::max(0.0, 1.0 - cos_cone * cos_cone));
+    if (may_run && across_within(m, count, e, sin_cone / cos_cone, limit)) {
+        Ratios exact;
+        const std::size_t n = matched(true, exact, whole);
+        if (whole && ratios_within(exact, n, limit)) return SideBySide::Within;
+    }
     if (!apart) return SideBySide::Unknown;
     // n: the mean of the ratios square to e.
     Vector3D across{0.0, 0.0, 0.0};
@@ -204,7 +229,6 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     const double size = magnitude(across);
     if (!(size > 0.0)) return SideBySide::Unknown;
     const Vector3D n = (1.0 / size) * across;
-    const double sin_cone = std::sqrt(std::max(0.0, 1.0 - cos_cone * cos_cone));
     for (std::size_t k = 0; k < count; ++k) {
         // Sign of y − x: the ratios are x − y, so n points from y to x.
         if (!(dot(n, m[k]) * cos_cone - std::abs(dot(e, m[k])) * sin_cone > limit)) return SideBySide::Unknown;
