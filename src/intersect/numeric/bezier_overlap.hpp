@@ -16,7 +16,8 @@
 // Pieces that do not start and end together are matched over the stretch
 // they share along the first one's mean leg direction e: the one that starts
 // later (ends earlier) keeps its start (end), the other is cut where its
-// chord reaches it. The cuts only decide how tight the bounds are.
+// chord reaches it, or, to tell a run, where the piece itself does (Newton's
+// method on its abscissa). The cuts only decide how tight the bounds are.
 //
 // The lower bound: when the legs of both pieces (the second read in the
 // direction of the first) lie within an angle α < 90° of e, every chord of
