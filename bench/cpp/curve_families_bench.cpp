@@ -181,6 +181,62 @@ BENCHMARK(BM_NearOverlapCubicNudgedExtremaCrossing)->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_NearOverlapCubicNudgedHits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NearOverlapCubicNudgedHitsCrossing)->Unit(benchmark::kMicrosecond);
 
+// Curves within the default confusion of each other only along a stretch
+// about each crossing: unit circles whose centres lie four confusion
+// distances apart, and a unit circle against an ellipse narrower by four.
+void BM_NearOverlapPartialCirclesExtrema(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({4e-7, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapPartialCirclesExtremaCrossing(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({1.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapPartialCirclesHits(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({4e-7, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapPartialCirclesHitsCrossing(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), circle({1.0, 0.0, 0.0}, kZ, 1.0));
+}
+void BM_NearOverlapPartialEllipseExtrema(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), ellipse(1.0 - 4e-7));
+}
+void BM_NearOverlapPartialEllipseExtremaCrossing(benchmark::State& state) {
+    extrema(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), ellipse(0.5));
+}
+void BM_NearOverlapPartialEllipseHits(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), ellipse(1.0 - 4e-7));
+}
+void BM_NearOverlapPartialEllipseHitsCrossing(benchmark::State& state) {
+    crossings(state, circle({0.0, 0.0, 0.0}, kZ, 1.0), ellipse(0.5));
+}
+BENCHMARK(BM_NearOverlapPartialCirclesExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapPartialCirclesExtremaCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapPartialCirclesHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapPartialCirclesHitsCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapPartialEllipseExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapPartialEllipseExtremaCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapPartialEllipseHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapPartialEllipseHitsCrossing)->Unit(benchmark::kMicrosecond);
+
+// Unit circles within the default confusion of each other all round (moved
+// by it), and crossing, far from the origin.
+constexpr double kFar = 1e6;
+void BM_NearOverlapFarCirclesExtrema(benchmark::State& state) {
+    extrema(state, circle({kFar, kFar, kFar}, kZ, 1.0), circle({kFar + 1e-7, kFar, kFar}, kZ, 1.0));
+}
+void BM_NearOverlapFarCirclesExtremaCrossing(benchmark::State& state) {
+    extrema(state, circle({kFar, kFar, kFar}, kZ, 1.0), circle({kFar + 1.0, kFar, kFar}, kZ, 1.0));
+}
+void BM_NearOverlapFarCirclesHits(benchmark::State& state) {
+    crossings(state, circle({kFar, kFar, kFar}, kZ, 1.0), circle({kFar + 1e-7, kFar, kFar}, kZ, 1.0));
+}
+void BM_NearOverlapFarCirclesHitsCrossing(benchmark::State& state) {
+    crossings(state, circle({kFar, kFar, kFar}, kZ, 1.0), circle({kFar + 1.0, kFar, kFar}, kZ, 1.0));
+}
+BENCHMARK(BM_NearOverlapFarCirclesExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapFarCirclesExtremaCrossing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapFarCirclesHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NearOverlapFarCirclesHitsCrossing)->Unit(benchmark::kMicrosecond);
+
 // Whole lines against curves, each beside the same line trimmed to [-10, 10].
 void BM_WholeLineCircleHits(benchmark::State& state) {
     crossings(state, line({0.0, 0.0, 0.0}, kX), circle({0.0, 0.0, 0.0}, kZ, 1.0));

@@ -6,7 +6,8 @@ of them lie that close. Each stretch within confusion is one contact run:
 `intersect_curve_curve` reports it once, and so does `curve_curve_extrema`,
 inside the stretch. Checked in both argument orders, at confusions from 1e-7
 to 1e-2 of the size, at scales 2^-20, 1 and 2^26 with the confusion alike, and
-moved far from the origin.
+moved far from the origin; and a circle touching a wider one from inside,
+within confusion along a stretch about the touch.
 
 The oracle is written for the test: the distance from dense samples of the
 first curve to the second (the nearest of dense samples of the second, then
@@ -118,6 +119,9 @@ def shapes(k, off, c):
         # Within confusion about the two crossings only.
         "circle moved apart": (Conic(o, k, k), Conic(apart, k, k), True, 2),
         "ellipse narrower apart": (Conic(o, k, k), Conic(o, k, k * (1 - 4 * c)), True, 2),
+        # Touching a wider circle from inside: within confusion along a
+        # stretch about the touch, longer the coarser the confusion.
+        "circle touching inside": (Conic(o, k, k), Conic((off - 0.05 * k, off, off), 1.05 * k, 1.05 * k), True, 1),
     }
 
 

@@ -13,9 +13,11 @@ namespace tavrilon {
 
 namespace {
 
-// The bound of the header for pieces of one degree, y read backwards when
-// `reversed`: whether every M_k lies within `limit`.
-bool ratios_within(const BezierPiece& x, const BezierPiece& y, bool reversed, double limit) noexcept {
+// The ratios M_k of the header for pieces of one degree n, y read backwards
+// when `reversed`: 2n + 1 of them, or none when a weight is not positive.
+using Ratios = std::array<Vector3D, 2 * PIECE_CAPACITY>;
+
+std::size_t matched_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
     const std::size_t n = x.degree;
     std::array<double, PIECE_CAPACITY> binomial{};
     binomial_row(n, binomial);
@@ -25,13 +27,12 @@ bool ratios_within(const BezierPiece& x, const BezierPiece& y, bool reversed, do
     std::array<double, PIECE_CAPACITY> wq;
     for (std::size_t i = 0; i <= n; ++i) {
         const HomogeneousPoint& hy = y.h[reversed ? n - i : i];
-        if (!(x.h[i][3] > 0.0) || !(hy[3] > 0.0)) return false;
+        if (!(x.h[i][3] > 0.0) || !(hy[3] > 0.0)) return 0;
         p[i] = de_casteljau::cartesian(x.h[i]);
         q[i] = de_casteljau::cartesian(hy);
         wp[i] = binomial[i] * x.h[i][3];
         wq[i] = binomial[i] * hy[3];
     }
-    const double limit2 = limit * limit;
     for (std::size_t k = 0; k <= 2 * n; ++k) {
         Vector3D sum{0.0, 0.0, 0.0};
         double weight = 0.0;
@@ -40,30 +41,199 @@ bool ratios_within(const BezierPiece& x, const BezierPiece& y, bool reversed, do
             sum = sum + w * (p[i] - q[k - i]);
             weight += w;
         }
-        if (!(squared_magnitude(sum) <= limit2 * weight * weight)) return false;
+        out[k] = (1.0 / weight) * sum;
+    }
+    return 2 * n + 1;
+}
+
+// Whether every M_k lies within `limit`.
+bool ratios_within(const Ratios& m, std::size_t count, double limit) noexcept {
+    const double limit2 = limit * limit;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!(squared_magnitude(m[k]) <= limit2)) return false;
+    }
+    return count > 0;
+}
+
+// Whether the parts of the first `count` ratios square to e lie within
+// `limit`, and the turn by `slope` of their parts along e (a point moved
+// along a piece whose legs lie within that slope of e).
+bool across_within(const Ratios& m, std::size_t count, Vector3D e, double slope, double limit) noexcept {
+    for (std::size_t k = 0; k < count; ++k) {
+        const double along = dot(m[k], e);
+        const double reach = limit + slope * std::abs(along);
+        if (!(squared_magnitude(m[k] - along * e) <= reach * reach)) return false;
     }
     return true;
 }
 
+// The ratios of two pieces raised to one degree; none above degree 25.
+std::size_t ratios_of(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
+    if (std::max(x.degree, y.degree) >= PIECE_CAPACITY) return 0;
+    if (x.degree < y.degree) return matched_ratios(raised_bezier(x, y.degree), y, reversed, out);
+    if (y.degree < x.degree) return matched_ratios(x, raised_bezier(y, x.degree), reversed, out);
+    return matched_ratios(x, y, reversed, out);
+}
+
 bool within(double limit, Point3D p, Point3D q) noexcept { return squared_magnitude(p - q) <= limit * limit; }
+
+// The confusion and the rounding of the pieces' coordinates.
+double limit_of(const BezierBounds& bx, const BezierBounds& by, double confusion) noexcept {
+    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+    return confusion + rounding_of(reach, confusion);
+}
+
+// The cosine of an angle within which every leg of both pieces lies from x's
+// axis (y's read backwards with `reversed`), at most a whisker small; not
+// above zero when there is none below a right angle.
+double common_cone(const BezierBounds& bx, const BezierBounds& by, bool reversed) noexcept {
+    if (bx.spread != 0.0 || by.spread != 0.0) return -1.0;
+    const double cx = std::min(bx.cos_spread, 1.0);
+    const double cy = std::min(by.cos_spread, 1.0);
+    const double cb = std::min(1.0, reversed ? -dot(bx.axis, by.axis) : dot(bx.axis, by.axis));
+    const double sy = std::sqrt(std::max(0.0, 1.0 - cy * cy));
+    const double sb = std::sqrt(std::max(0.0, 1.0 - cb * cb));
+    // cos(β + α_y), β the angle between the axes; the margin covers rounding.
+    return std::min(cx, cb * cy - sb * sy) - 1e-12;
+}
+
+// The fraction along a piece (its legs within a right angle of e) at which
+// its abscissa along e reaches `target`, from the chord's guess: Newton's
+// method on the monotone abscissa, a few steps (the cut only decides how
+// tight the bounds are).
+constexpr int CUT_STEPS = 6;
+constexpr double CUT_SETTLED = 1e-13;
+// The cosine of the widest cone of legs for which pieces are told apart.
+constexpr double APART_COS = 0.8775825618903728;  // cos 0.5
+
+double fraction_at(const BezierPiece& p, Vector3D e, double target, double guess) noexcept {
+    double f = guess;
+    for (int k = 0; k < CUT_STEPS; ++k) {
+        std::array<HomogeneousPoint, PIECE_CAPACITY> q;
+        std::copy_n(p.h.begin(), p.degree + 1, q.begin());
+        HomogeneousPoint h;
+        HomogeneousPoint dh;
+        HomogeneousPoint unused;
+        de_casteljau::jet(q, p.degree, f, 1, h, dh, unused);
+        if (!(h[3] > 0.0)) return guess;
+        const Point3D at = de_casteljau::cartesian(h);
+        const Vector3D along{(dh[0] - dh[3] * at.x) / h[3], (dh[1] - dh[3] * at.y) / h[3],
+                             (dh[2] - dh[3] * at.z) / h[3]};
+        const double slope = dot(e, along);
+        if (!(slope > 0.0)) return f;
+        const double next = std::clamp(f - (dot(e, at - Point3D{0.0, 0.0, 0.0}) - target) / slope, 0.0, 1.0);
+        const bool settled = std::abs(next - f) <= CUT_SETTLED;
+        f = next;
+        if (settled) break;
+    }
+    return f;
+}
+
+// The fractions [lo, hi] of a piece whose ends lie at abscissae a0 < a1
+// along e, matched over [from, to] of the abscissae: an end that is the
+// shared stretch's end stays whole. `forward`: the piece runs along e as its
+// parameter grows (else it is read backwards). Without `exact` the cuts are
+// the chord's (enough to part pieces; a run needs its points matched).
+std::array<double, 2> matched_fractions(const BezierPiece& p, Vector3D e, bool forward, double a0, double a1,
+                                        double from, double to, bool exact) noexcept {
+    const auto cut = [&](double target) {
+        const double guess = std::clamp((target - a0) / (a1 - a0), 0.0, 1.0);
+        if (!exact) return guess;
+        if (forward) return fraction_at(p, e, target, guess);
+        return 1.0 - fraction_at(p, -e, -target, 1.0 - guess);
+    };
+    const double lo = from <= a0 ? 0.0 : cut(from);
+    const double hi = to >= a1 ? 1.0 : cut(to);
+    return {lo, hi};
+}
+
+// Whether p lies within `limit` of the chord of a piece widened by its
+// deviation, where every point of the piece lies.
+bool near_piece(Point3D p, const BezierBounds& b, double limit) noexcept {
+    const Vector3D chord = b.last - b.first;
+    const double length2 = squared_magnitude(chord);
+    const double f = length2 > 0.0 ? std::clamp(dot(p - b.first, chord) / length2, 0.0, 1.0) : 0.0;
+    return within(limit + b.deviation, p, b.first + f * chord);
+}
+
+BezierPiece part_of(const BezierPiece& p, const std::array<double, 2>& f) noexcept {
+    if (f[0] == 0.0 && f[1] == 1.0) return p;
+    const double w = p.hi - p.lo;
+    return p.restricted(f[0] == 0.0 ? p.lo : p.lo + f[0] * w, f[1] == 1.0 ? p.hi : p.lo + f[1] * w);
+}
 
 }  // namespace
 
 bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
                     double confusion) noexcept {
     // The ends are M_0 and M_2n: first the direction they allow.
-    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
-    const double limit = confusion + rounding_of(reach, confusion);
+    const double limit = limit_of(bx, by, confusion);
     const bool ahead = within(limit, bx.first, by.first) && within(limit, bx.last, by.last);
     const bool back = within(limit, bx.first, by.last) && within(limit, bx.last, by.first);
     if (!ahead && !back) return false;
-    if (std::max(x.degree, y.degree) >= PIECE_CAPACITY) return false;
-    const auto test = [&](const BezierPiece& u, const BezierPiece& v) {
-        return (ahead && ratios_within(u, v, false, limit)) || (back && ratios_within(u, v, true, limit));
+    Ratios m;
+    return (ahead && ratios_within(m, ratios_of(x, y, false, m), limit)) ||
+           (back && ratios_within(m, ratios_of(x, y, true, m), limit));
+}
+
+SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+                        double confusion, bool apart) noexcept {
+    const double limit = limit_of(bx, by, confusion);
+    if (bx.box.gap(by.box) > limit) return SideBySide::Apart;
+    if (overlap_within(x, bx, y, by, confusion)) return SideBySide::Within;
+    // A piece within confusion of the other has its ends so near it.
+    const bool may_run = (near_piece(bx.first, by, limit) && near_piece(bx.last, by, limit)) ||
+                         (near_piece(by.first, bx, limit) && near_piece(by.last, bx, limit));
+    if (!may_run && !apart) return SideBySide::Unknown;
+    const bool reversed = dot(bx.axis, by.axis) < 0.0;
+    const double cos_cone = common_cone(bx, by, reversed);
+    // Apart is told only of narrow pairs, whose cone costs the bound little.
+    if (!(cos_cone > 0.0) || (!may_run && !(cos_cone > APART_COS))) return SideBySide::Unknown;
+    // The abscissae along e of the ends, y's in x's direction.
+    const Vector3D e = bx.axis;
+    const double ax0 = dot(e, bx.first - Point3D{0.0, 0.0, 0.0});
+    const double ax1 = dot(e, bx.last - Point3D{0.0, 0.0, 0.0});
+    double ay0 = dot(e, by.first - Point3D{0.0, 0.0, 0.0});
+    double ay1 = dot(e, by.last - Point3D{0.0, 0.0, 0.0});
+    if (reversed) std::swap(ay0, ay1);
+    const double from = std::max(ax0, ay0);
+    const double to = std::min(ax1, ay1);
+    if (!(ax0 < ax1) || !(ay0 < ay1) || !(from < to)) return SideBySide::Unknown;
+    // The ratios of the pieces cut where their chords reach the shared
+    // stretch's ends (enough to part them), or where the pieces do (`exact`,
+    // which a run needs); none when a cut leaves nothing.
+    const auto matched = [&](bool exact, Ratios& out, bool& whole) -> std::size_t {
+        const std::array<double, 2> fx = matched_fractions(x, e, true, ax0, ax1, from, to, exact);
+        std::array<double, 2> fy = matched_fractions(y, e, !reversed, ay0, ay1, from, to, exact);
+        if (!(fx[0] < fx[1]) || !(fy[0] < fy[1])) return 0;
+        whole = (fx[0] == 0.0 && fx[1] == 1.0) || (fy[0] == 0.0 && fy[1] == 1.0);
+        if (reversed) fy = {1.0 - fy[1], 1.0 - fy[0]};
+        return ratios_of(part_of(x, fx), part_of(y, fy), reversed, out);
     };
-    if (x.degree < y.degree) return test(raised_bezier(x, y.degree), y);
-    if (y.degree < x.degree) return test(x, raised_bezier(y, x.degree));
-    return test(x, y);
+    Ratios m;
+    bool whole = false;
+    const std::size_t count = matched(false, m, whole);
+    if (count == 0) return SideBySide::Unknown;
+    // A run once the cuts are exact: the chords' cuts leave the ratios off
+    // along e, and across it only by the turn of the pieces.
+    const double sin_cone = std::sqrt(std::max(0.0, 1.0 - cos_cone * cos_cone));
+    if (may_run && across_within(m, count, e, sin_cone / cos_cone, limit)) {
+        Ratios exact;
+        const std::size_t n = matched(true, exact, whole);
+        if (whole && ratios_within(exact, n, limit)) return SideBySide::Within;
+    }
+    if (!apart) return SideBySide::Unknown;
+    // n: the mean of the ratios square to e.
+    Vector3D across{0.0, 0.0, 0.0};
+    for (std::size_t k = 0; k < count; ++k) across = across + (m[k] - dot(m[k], e) * e);
+    const double size = magnitude(across);
+    if (!(size > 0.0)) return SideBySide::Unknown;
+    const Vector3D n = (1.0 / size) * across;
+    for (std::size_t k = 0; k < count; ++k) {
+        // Sign of y − x: the ratios are x − y, so n points from y to x.
+        if (!(dot(n, m[k]) * cos_cone - std::abs(dot(e, m[k])) * sin_cone > limit)) return SideBySide::Unknown;
+    }
+    return SideBySide::Apart;
 }
 
 }  // namespace tavrilon

@@ -454,8 +454,9 @@ public:
     // The search by rules R, fixed for its descent (bar the crossings
     // search inside leaves of the extrema search).
     template <const Rules& R>
-    std::vector<SeedBox> run() {
+    std::vector<SeedBox> run(PairSearchCounts* counts) {
         nodes<R>({a_.levels().size() - 1, 0}, {b_.levels().size() - 1, 0});
+        if (counts != nullptr) *counts = {halvings_, budget_};
         return std::move(seeds_);
     }
 
@@ -529,6 +530,31 @@ private:
         seed(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last), SeedKind::Leaf);
     }
 
+    // A pair that is one contact run: its seed box joins the last seed's when
+    // that is a run whose box meets it in both parameters (the halving meets
+    // the pairs along a run one after the other; one start reaches the run's
+    // minimum), else it is seeded at its chords.
+    void seed_run(const BezierPiece& pa, const BezierBounds& ba, const BezierPiece& pb, const BezierBounds& bb) {
+        if (joins_run(pa, pb)) return;
+        seed_at_chords(pa, ba, pb, bb);
+        last_run_ = seeds_.size() - 1;
+    }
+
+    // Whether the last seed is a contact run whose box meets the pair's in
+    // both parameters; the pair's box then joins it.
+    bool joins_run(const BezierPiece& pa, const BezierPiece& pb) {
+        if (last_run_ + 1 != seeds_.size()) return false;
+        SeedBox& run = seeds_.back();
+        if (!(run.s_lo <= pa.hi && pa.lo <= run.s_hi && run.t_lo <= pb.hi && pb.lo <= run.t_hi)) return false;
+        run.s_lo = std::min(run.s_lo, pa.lo);
+        run.s_hi = std::max(run.s_hi, pa.hi);
+        run.t_lo = std::min(run.t_lo, pb.lo);
+        run.t_hi = std::max(run.t_hi, pb.hi);
+        run.s_width = std::max(run.s_width, width_a_);
+        run.t_width = std::max(run.t_width, width_b_);
+        return true;
+    }
+
     // `na`, `nb`: the pieces' entries in the split memo (NO_SPLIT: none).
     // R: the search's own rules, or CROSSINGS inside a leaf of the
     // extrema search that may hold a crossing.
@@ -544,18 +570,25 @@ private:
         // contact run: one seed, nothing to halve. Only the extrema search
         // takes a piece nested in the other's range so: the crossings search
         // halves it, which finds the run's ends, where it is reported.
-        // Pieces of two curves that lie within confusion of each other end
-        // to end (a shifted or perturbed copy) are such a run too.
+        // Pieces of two curves side by side, one within confusion of the
+        // other over its whole extent (a shifted or perturbed copy, a stretch
+        // of touching curves), are such a run too; side by side farther
+        // apart than confusion they hold no crossing.
         // Past the halving budget (contact runs of pieces made differently,
         // at a confusion near rounding) every pair left is seeded as it is,
         // so that the search always ends.
-        if (halvings_ >= budget_ ||
-            (depth == 0 && (ends_meet(ba, bb, c_) || (R.nested && (nests(pa, pb) || nests(pb, pa)))) &&
-             coincide(pa, pb, c_)) ||
-            overlap_within(pa, ba, pb, bb, c_)) {
+        if (halvings_ >= budget_) {
             seed_at_chords(pa, ba, pb, bb);
             return;
         }
+        const bool same = depth == 0 && (ends_meet(ba, bb, c_) || (R.nested && (nests(pa, pb) || nests(pb, pa)))) &&
+                          coincide(pa, pb, c_);
+        const SideBySide side = same ? SideBySide::Within : side_by_side(pa, ba, pb, bb, c_, R.gap);
+        if (side == SideBySide::Within) {
+            seed_run(pa, ba, pb, bb);
+            return;
+        }
+        if (R.gap && side == SideBySide::Apart) return;
         halve_pair<R>(pa, ba, na, pb, bb, nb, depth, *sizes);
     }
 
@@ -593,10 +626,11 @@ private:
         // Pieces within confusion of their chords, or whose minima can only
         // be one family of equal minima (arcs of circles about one axis: a
         // contact run where they lie within confusion of each other), need
-        // one seed.
+        // one seed; beside a contact run (the end of a stretch within
+        // confusion) they are a piece of that run.
         if ((ba.deviation <= c_ && bb.deviation <= c_) || depth >= MAX_DEPTH ||
             (pa.degree == 2 && pb.degree == 2 && one_distance_pair(pa, pb))) {
-            seed(pa, pb, f, SeedKind::Leaf);
+            if (!joins_run(pa, pb)) seed(pa, pb, f, SeedKind::Leaf);
             return std::nullopt;
         }
         return Sizes{ba.diagonal(), bb.diagonal()};
@@ -780,6 +814,8 @@ private:
     double width_a_ = 0.0;
     double width_b_ = 0.0;
     std::vector<SeedBox> seeds_;
+    // The index of the last seed that is a contact run (none: the largest).
+    std::size_t last_run_ = static_cast<std::size_t>(-1) - 1;
     BezierCache pieces_a_;
     BezierCache pieces_b_;
 };
@@ -1026,10 +1062,11 @@ private:
 }  // namespace
 
 std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
-                                       const Tolerance& tol, std::span<const SeedPair> known) {
+                                       const Tolerance& tol, std::span<const SeedPair> known,
+                                       PairSearchCounts* counts) {
     if (a.size() == 0 || b.size() == 0) return {};
-    if (mode == SeedMode::Extrema) return PairSearch(a, b, EXTREMA, tol, known).run<EXTREMA>();
-    return PairSearch(a, b, CROSSINGS, tol, known).run<CROSSINGS>();
+    if (mode == SeedMode::Extrema) return PairSearch(a, b, EXTREMA, tol, known).run<EXTREMA>(counts);
+    return PairSearch(a, b, CROSSINGS, tol, known).run<CROSSINGS>(counts);
 }
 
 std::vector<CurveCurveExtremum> corner_minima(const CurveArg& a, const ParamDomain& domain_a, const CurveBeziers& pa,

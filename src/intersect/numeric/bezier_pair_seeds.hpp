@@ -27,9 +27,13 @@
 // - Either search halves at most a budget of pairs (a base and a share per
 //   piece), then seeds every pair left as it is, and seeds coinciding pieces
 //   (one curve against itself, a piece of it or its copy of raised degree)
-//   and pieces within confusion of each other end to end (bezier_overlap.hpp:
-//   a shifted, narrowed or perturbed copy) once: it always ends. A confusion that is NaN or below zero counts as
-//   zero.
+//   and pieces side by side, one within confusion of the other all along
+//   (bezier_overlap.hpp: a shifted, narrowed or perturbed copy, a stretch of
+//   touching curves), once: it always ends. The pairs met one after the
+//   other along such a contact run, and leaves of the crossings search
+//   beside it, share one seed box. The crossings search drops pieces side by
+//   side that bezier_overlap.hpp proves farther apart than confusion. A
+//   confusion that is NaN or below zero counts as zero.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,10 +81,18 @@ struct SeedBox {
     double t_width = 0.0;
 };
 
+// The halvings a search made and the budget it had.
+struct PairSearchCounts {
+    std::size_t halvings = 0;
+    std::size_t budget = 0;
+};
+
 // `known`: meeting points found already (Crossings), so that a pair that
-// meets at most once and holds one is not searched again.
+// meets at most once and holds one is not searched again. With `counts` the
+// search tells how far it went.
 std::vector<SeedBox> bezier_pair_seeds(const CurveBeziers& a, const CurveBeziers& b, SeedMode mode,
-                                       const Tolerance& tol, std::span<const SeedPair> known = {});
+                                       const Tolerance& tol, std::span<const SeedPair> known = {},
+                                       PairSearchCounts* counts = nullptr);
 
 // The local minima with one parameter at a corner or a finite end of its curve
 // (where the distance need not be smooth): for each such parameter of either

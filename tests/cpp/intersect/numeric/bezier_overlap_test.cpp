@@ -3,11 +3,16 @@
 // parameters (it never claims a pair the samples put farther apart, and it
 // finds the shifted, narrowed, nudged, raised and reversed copies built
 // within half the confusion), and the pair search, which takes such pairs
-// as one run each rather than halving them down to its budget.
+// as one run each rather than halving them down to its budget. Then pieces
+// side by side, of curves within confusion of each other only along a
+// stretch: what the matched bounds claim against an oracle of dense samples
+// and golden-section feet, and the pair search on such curves, which must
+// never reach its halving budget.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -178,6 +183,28 @@ std::vector<RunCase> run_cases() {
     return out;
 }
 
+// The pair search on the whole curves x and y.
+std::vector<SeedBox> pair_search(const BSplineCurve3D& x, const BSplineCurve3D& y, SeedMode mode, const Tolerance& tol,
+                                 PairSearchCounts* counts = nullptr) {
+    const CurveArg a = whole(x);
+    const CurveArg b = whole(y);
+    const bool legs = mode == SeedMode::Extrema;
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true, legs);
+    const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true, legs);
+    if (!pa || !pb) {
+        ADD_FAILURE() << "no pieces";
+        return {};
+    }
+    return bezier_pair_seeds(*pa, *pb, mode, tol, {}, counts);
+}
+
+// The number of pieces of a whole curve.
+std::size_t piece_count(const BSplineCurve3D& x) {
+    const CurveArg a = whole(x);
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a));
+    return pa ? pa->size() : 0;
+}
+
 class NearOverlapSeeds : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(NearOverlapSeeds, OneRunPerMatchingPair) {
@@ -185,19 +212,178 @@ TEST_P(NearOverlapSeeds, OneRunPerMatchingPair) {
     const Tolerance tol{c.confusion, 1e-12, 1e-9};
     for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
         for (const bool swap : {false, true}) {
-            const CurveArg a = whole(swap ? c.b : c.a);
-            const CurveArg b = whole(swap ? c.a : c.b);
-            const bool legs = mode == SeedMode::Extrema;
-            const std::optional<CurveBeziers> pa = CurveBeziers::of(a, ParamDomain::of(a), true, legs);
-            const std::optional<CurveBeziers> pb = CurveBeziers::of(b, ParamDomain::of(b), true, legs);
-            ASSERT_TRUE(pa && pb);
-            EXPECT_LE(bezier_pair_seeds(*pa, *pb, mode, tol).size(), 3 * pa->size() * pb->size())
-                << (legs ? "extrema" : "crossings") << " swap " << swap;
+            const BSplineCurve3D& x = swap ? c.b : c.a;
+            const BSplineCurve3D& y = swap ? c.a : c.b;
+            EXPECT_LE(pair_search(x, y, mode, tol).size(), 3 * piece_count(x) * piece_count(y))
+                << (mode == SeedMode::Extrema ? "extrema" : "crossings") << " swap " << swap;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, NearOverlapSeeds, ::testing::ValuesIn(run_cases()));
+
+// Curves within confusion of each other only along stretches, or side by
+// side a few confusion distances apart all along, for confusion `unit` of
+// their unit size: circles whose centres lie four of it apart, an ellipse
+// narrower by four, a circular arc touching a wider one from inside (within
+// confusion over a stretch about the touch that widens as the confusion
+// grows), and the waving cubic against itself moved four across.
+struct SideCase {
+    std::string name;
+    BSplineCurve3D a;
+    BSplineCurve3D b;
+    double confusion;
+};
+
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<SideCase> side_cases(std::initializer_list<double> scales, std::initializer_list<double> units,
+                                 std::initializer_list<double> offsets) {
+    std::vector<SideCase> out;
+    for (const double k : scales) {
+        for (const double off : offsets) {
+            for (const double unit : units) {
+                if (off != 0.0 && k * unit < 1e-12 * off) continue;
+                const auto at = [&](const BSplineCurve3D& x) { return placed(x, k, off); };
+                const std::string tag = " k " + std::to_string(k) + " off " + std::to_string(off) + " c " +
+                                        std::to_string(unit);
+                const double h = 4 * unit;
+                const double c = k * unit;
+                out.push_back(
+                    {"circles apart" + tag, at(circle_image(P(0, 0, 0), 1)), at(circle_image(P(h, 0, 0), 1)), c});
+                out.push_back({"ellipse apart" + tag, at(ellipse_image(1.0, 1.0)), at(ellipse_image(1.0, 1.0 - h)), c});
+                out.push_back({"touching arcs" + tag, at(arc_image(P(0, 0, 0), 1, -1.0, 1.5)),
+                               at(arc_image(P(-0.05, 0, 0), 1.05, -1.2, 1.2)), c});
+                const Transform across = Transform::translation(V(0, k * h, 0));
+                out.push_back({"wave moved across" + tag, at(wave(0.0)), at(wave(0.0)).transformed(across), c});
+            }
+        }
+    }
+    return out;
+}
+
+// The distance from p to the curve over [lo, hi]: the nearest of dense
+// samples, then rounds of samples between the nearest one's neighbours.
+double distance_to(const BSplineCurve3D& c, double lo, double hi, Point3D p) {
+    double best_d = INFINITY;
+    for (int round = 0, samples = 160; round < 5; ++round, samples = 32) {
+        double best_t = lo;
+        for (int i = 0; i <= samples; ++i) {
+            const double t = lo + (hi - lo) * i / samples;
+            const double d = distance(p, c.eval_point(t));
+            if (d < best_d) {
+                best_d = d;
+                best_t = t;
+            }
+        }
+        const double step = (hi - lo) / samples;
+        lo = std::max(lo, best_t - step);
+        hi = std::min(hi, best_t + step);
+    }
+    return best_d;
+}
+
+// The farthest and the nearest that samples of x come to the curve y over
+// its piece's range.
+std::array<double, 2> sampled_reach(const BSplineCurve3D& cx, const BezierPiece& x, const BSplineCurve3D& cy,
+                                    const BezierPiece& y) {
+    constexpr int kSamples = 120;
+    double far = 0.0;
+    double near = INFINITY;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double d = distance_to(cy, y.lo, y.hi, cx.eval_point(x.lo + (x.hi - x.lo) * i / kSamples));
+        far = std::max(far, d);
+        near = std::min(near, d);
+    }
+    return {far, near};
+}
+
+// The pieces of a curve, each cut into 2^level parts.
+std::vector<BezierPiece> cut_pieces(const BSplineCurve3D& c, int level) {
+    const CurveArg arg = whole(c);
+    const std::optional<CurveBeziers> pieces = CurveBeziers::of(arg, ParamDomain::of(arg));
+    std::vector<BezierPiece> out;
+    if (!pieces) return out;
+    const int parts = 1 << level;
+    for (std::size_t i = 0; i < pieces->size(); ++i) {
+        const BezierPiece p = pieces->bezier(i);
+        for (int j = 0; j < parts; ++j) {
+            const double lo = j == 0 ? p.lo : p.lo + (p.hi - p.lo) * j / parts;
+            const double hi = j + 1 == parts ? p.hi : p.lo + (p.hi - p.lo) * (j + 1) / parts;
+            out.push_back(j == 0 && parts == 1 ? p : p.restricted(lo, hi));
+        }
+    }
+    return out;
+}
+
+class SideBySideClaims : public ::testing::TestWithParam<SideCase> {};
+
+// A pair called a run has one piece within confusion of the other all along
+// by the samples; a pair called apart has no sample within confusion of the
+// other piece. Pairs whose boxes lie over twice the confusion apart are
+// left out (the boxes tell them).
+TEST_P(SideBySideClaims, AgreeWithDenseSampling) {
+    const SideCase& c = GetParam();
+    std::size_t within = 0;
+    std::size_t apart = 0;
+    for (const int level : {1, 3}) {
+        const std::vector<BezierPiece> xs = cut_pieces(c.a, level);
+        const std::vector<BezierPiece> ys = cut_pieces(c.b, level);
+        for (const BezierPiece& x : xs) {
+            const BezierBounds bx = BezierBounds::of(x);
+            for (const BezierPiece& y : ys) {
+                const BezierBounds by = BezierBounds::of(y);
+                if (bx.box.gap(by.box) > 2 * c.confusion) continue;
+                const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);
+                if (side == SideBySide::Unknown) continue;
+                const double rounding = 1e-14 * std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+                const std::array<double, 2> from_x = sampled_reach(c.a, x, c.b, y);
+                const std::array<double, 2> from_y = sampled_reach(c.b, y, c.a, x);
+                if (side == SideBySide::Within) {
+                    ++within;
+                    EXPECT_LE(std::min(from_x[0], from_y[0]), c.confusion + rounding)
+                        << "run claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
+                        << y.hi << "]";
+                } else {
+                    ++apart;
+                    EXPECT_GT(std::min(from_x[1], from_y[1]), c.confusion)
+                        << "apart claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
+                        << y.hi << "]";
+                }
+            }
+        }
+    }
+    // The shapes give the bounds something to settle.
+    EXPECT_GT(within + apart, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SideBySideClaims,
+                         ::testing::ValuesIn(side_cases({1.0, std::ldexp(1.0, 26)}, {1e-7, 1e-4, 1e-2}, {0.0, 1e6})));
+
+class SideBySideSearch : public ::testing::TestWithParam<SideCase> {};
+
+// Neither search reaches its halving budget on such curves, in either order;
+// the crossings search seeds a few boxes per stretch, not a box per pair of
+// leaves along it.
+TEST_P(SideBySideSearch, StaysWithinTheHalvingBudget) {
+    const SideCase& c = GetParam();
+    const Tolerance tol{c.confusion, 1e-12, 1e-9};
+    for (const SeedMode mode : {SeedMode::Crossings, SeedMode::Extrema}) {
+        for (const bool swap : {false, true}) {
+            PairSearchCounts counts;
+            const std::vector<SeedBox> seeds = pair_search(swap ? c.b : c.a, swap ? c.a : c.b, mode, tol, &counts);
+            const char* what = mode == SeedMode::Extrema ? "extrema" : "crossings";
+            EXPECT_LT(counts.halvings, counts.budget) << what << " swap " << swap;
+            if (mode == SeedMode::Crossings) {
+                EXPECT_LE(seeds.size(), 48u) << what << " swap " << swap;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, SideBySideSearch,
+                         ::testing::ValuesIn(side_cases({1.0, std::ldexp(1.0, -20), std::ldexp(1.0, 26)},
+                                                        {1e-7, 1e-4, 1e-2}, {0.0, 1e6})));
 
 }  // namespace
 }  // namespace tavrilon::itest
