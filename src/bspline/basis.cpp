@@ -184,14 +184,10 @@ std::size_t KnotVector::bezier_matrix_at(std::size_t span, double u, BezierMatri
     KnotDifferences<N> left;
     KnotDifferences<N> right;
     const std::size_t first = span_knots_at<N>(span, u, left, right);
-    // Written out rather than through basis::with_degree, whose lambda keeps
-    // the run-time degree's loops out of line, where they cost more.
-    switch (degree_) {
-        case 1: extraction_rows<N>(std::integral_constant<std::size_t, 1>{}, left, right, matrix); break;
-        case 2: extraction_rows<N>(std::integral_constant<std::size_t, 2>{}, left, right, matrix); break;
-        case 3: extraction_rows<N>(std::integral_constant<std::size_t, 3>{}, left, right, matrix); break;
-        default: extraction_rows<N>(degree_, left, right, matrix);
-    }
+    // The lambda is forced inline so that the run-time degree's loops stay in
+    // this function, as the constant degrees' do.
+    basis::with_degree<3>(degree_,
+                          [&](auto degree) TAVRILON_LAMBDA_INLINE { extraction_rows<N>(degree, left, right, matrix); });
     return first;
 }
 
