@@ -555,10 +555,12 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
     const std::size_t p = a.degree;
     const std::size_t q = b.degree;
     if (p == 0 || q == 0 || p > STATIONARY_DEGREE || q > STATIONARY_DEGREE) return StationaryCount::Unknown;
-    const auto positive_weights = [](const BezierPiece& x) {
-        return std::all_of(x.h.begin(), x.h.begin() + x.degree + 1, [](const auto& h) { return h[3] > 0.0; });
-    };
-    if (!positive_weights(a) || !positive_weights(b)) return StationaryCount::Unknown;
+    for (std::size_t i = 0; i <= p; ++i) {
+        if (!(a.h[i][3] > 0.0)) return StationaryCount::Unknown;
+    }
+    for (std::size_t j = 0; j <= q; ++j) {
+        if (!(b.h[j][3] > 0.0)) return StationaryCount::Unknown;
+    }
     // A straight piece against a curved one is counted along the curved one;
     // where that cannot tell one, the bounds below may.
     StationaryCount along = StationaryCount::Unknown;
