@@ -58,7 +58,10 @@ double least_move(const Surface& s, bool along_u, Point3D at, double near, doubl
 // x inside one direction's domain: reduced into the period, or clamped into
 // the finite ends of a range.
 double inside(double x, Domain d, std::optional<double> period) noexcept {
-    return period ? periodic_reduce(d.start, *period, x) : std::clamp(x, d.start, d.end);
+    if (period) return periodic_reduce(d.start, *period, x);
+    if (x < d.start) return d.start;
+    if (x > d.end) return d.end;
+    return x;
 }
 
 // What every hit on one surface shares: its directions' domains and periods,

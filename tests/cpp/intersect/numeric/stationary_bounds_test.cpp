@@ -350,6 +350,12 @@ constexpr std::array<std::array<double, 4>, 4> PLACEMENTS{{
     {1.0, 5e5, 5e6, 100.0},
 }};
 
+// f(a′, b′, scale, shift's x) for the pair moved to each placement.
+template <class F>
+void at_placements(const BezierPiece& a, const BezierPiece& b, F&& f) {
+    for (const auto& [scale, x, y, z] : PLACEMENTS) f(moved(a, scale, {x, y, z}), moved(b, scale, {x, y, z}), scale, x);
+}
+
 // Polynomial pieces a and b of degrees 1 to 3, b near a (crossing, touching),
 // or a few sizes away on the side a bends towards (where the distance along a
 // curves down), or anywhere, by seed.
@@ -378,12 +384,12 @@ TEST(StationaryBoundsTest, ConcaveOnlyWhereTheDistanceCurvesDown) {
     int concave = 0;
     int moved_concave = 0;
     for (int seed = 0; seed < 1200; ++seed) {
-        const auto [a, b] = bent_pair(rng, seed);
-        for (const auto& [scale, x, y, z] : PLACEMENTS) {
-            const BezierPiece ma = moved(a, scale, {x, y, z});
-            const BezierPiece mb = moved(b, scale, {x, y, z});
+        const std::array<BezierPiece, 2> pair = bent_pair(rng, seed);
+        const BezierPiece& a = pair[0];
+        const BezierPiece& b = pair[1];
+        at_placements(a, b, [&](const BezierPiece& ma, const BezierPiece& mb, double scale, double x) {
             const Concavity c = concave_along(ma, mb);
-            if (!c.along_first && !c.along_second) continue;
+            if (!c.along_first && !c.along_second) return;
             // The verdict rests on the curve's shape, not on where it lies:
             // the curvatures are judged on the pieces as first made.
             const std::array<double, 2> high = highest_curvatures(a, b);
@@ -394,7 +400,7 @@ TEST(StationaryBoundsTest, ConcaveOnlyWhereTheDistanceCurvesDown) {
                 EXPECT_LT(high[1], 0.0) << "seed " << seed << " scale " << scale << " x " << x;
             }
             ++(x == 0.0 ? concave : moved_concave);
-        }
+        });
     }
     // The verdict is reached often enough to be tested, far from the origin too.
     EXPECT_GT(concave, 200);
@@ -411,15 +417,15 @@ TEST(StationaryBoundsTest, ConvexOnlyWhereTheDistanceCurvesUp) {
     int convex_unequal = 0;
     int not_convex = 0;
     for (int seed = 0; seed < 900; ++seed) {
-        const auto [a, b] = bent_pair(rng, seed);
-        for (const auto& [scale, x, y, z] : PLACEMENTS) {
-            const BezierPiece ma = moved(a, scale, {x, y, z});
-            const BezierPiece mb = moved(b, scale, {x, y, z});
+        const std::array<BezierPiece, 2> pair = bent_pair(rng, seed);
+        const BezierPiece& a = pair[0];
+        const BezierPiece& b = pair[1];
+        at_placements(a, b, [&](const BezierPiece& ma, const BezierPiece& mb, double scale, double x) {
             const bool verdict = convex_along_each(ma, mb);
             EXPECT_EQ(convex_along_each(mb, ma), verdict) << "seed " << seed << " scale " << scale << " x " << x;
             if (!verdict) {
                 ++not_convex;
-                continue;
+                return;
             }
             // Judged on the pieces as first made: scaling and moving change
             // neither sign.
@@ -428,7 +434,7 @@ TEST(StationaryBoundsTest, ConvexOnlyWhereTheDistanceCurvesUp) {
             EXPECT_GT(low[1], 0.0) << "seed " << seed << " scale " << scale << " x " << x;
             ++convex;
             convex_unequal += a.degree != b.degree;
-        }
+        });
     }
     EXPECT_GT(convex, 300);
     EXPECT_GT(convex_unequal, 150);
