@@ -7,6 +7,7 @@
 #include "intersect/numeric/scaled_bernstein.hpp"
 #include "math/binomials.hpp"
 #include "math/golden_section.hpp"
+#include "math/span_coordinates.hpp"
 #include "values/resolution.hpp"
 
 namespace tavrilon {
@@ -140,24 +141,20 @@ BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const Patc
     const double unit = unit_;
     for (int k = 0; k < steps; ++k) {
         const SurfaceD1 d = surface_.eval_d1(u, v);
-        const Vector3D r = unit * (d.point - c);
-        const Vector3D su = unit * d.su;
-        const Vector3D sv = unit * d.sv;
-        const double a11 = dot(su, su);
-        const double a12 = dot(su, sv);
-        const double a22 = dot(sv, sv);
-        const double b1 = -dot(su, r);
-        const double b2 = -dot(sv, r);
-        const double det = a11 * a22 - a12 * a12;
+        // The step (du, dv) solves the Gram system of the partials against
+        // the residual from the patch's point to the curve's.
+        const Vector3D r = unit * (c - d.point);
+        const SpanCoordinates gram{unit * d.su, unit * d.sv};
         double du = 0.0;
         double dv = 0.0;
-        if (det > 1e-12 * a11 * a22) {
-            du = (b1 * a22 - b2 * a12) / det;
-            dv = (a11 * b2 - a12 * b1) / det;
-        } else if (a11 >= a22 && a11 > 0.0) {
-            du = b1 / a11;  // a direction that does not move the point: the other alone
-        } else if (a22 > 0.0) {
-            dv = b2 / a22;
+        if (gram.det > 1e-12 * gram.e * gram.g) {
+            const std::array<double, 2> step = gram.of(r);
+            du = step[0];
+            dv = step[1];
+        } else if (gram.e >= gram.g && gram.e > 0.0) {
+            du = dot(gram.a, r) / gram.e;  // a direction that does not move the point: the other alone
+        } else if (gram.g > 0.0) {
+            dv = dot(gram.b, r) / gram.g;
         }
         if (!(std::isfinite(du) && std::isfinite(dv))) break;
         const double nu = std::clamp(u + du, view.rect.u_start, view.rect.u_end);

@@ -223,9 +223,8 @@ std::vector<CurveSurfaceHit> found_hits(const CurveArg& curve, const Surface& su
         const bool local_minimum = (i == 0 || ds[i - 1] >= ds[i]) && (i + 1 == SAMPLES || ds[i + 1] >= ds[i]);
         if (!local_minimum) continue;
         const auto gap = [&](double t) {
-            const Point3D c = fast.point(t);
-            const SurfaceProjection q = surface.project_point(c, tol);
-            return distance(c, surface.eval_point(q.u, q.v));
+            SurfaceProjection q;
+            return off_surface(surface, fast.point(t), tol, 1.0, q);
         };
         const double tm = brent_minimum(gap, max_ignoring_nan(ts[i] - step, lo), min_ignoring_nan(ts[i] + step, hi),
                                         BRENT_TOLERANCE);

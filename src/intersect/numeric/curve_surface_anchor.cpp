@@ -76,20 +76,16 @@ private:
 
     // The distance from p to the surface at its foot (the projection reports
     // one within confusion as 0).
-    double off_surface(Point3D p, SurfaceProjection& q) const {
-        q = surface_.project_point(p, tol_);
-        return distance(p, surface_.eval_point(q.u, q.v));
-    }
     double off_surface(Point3D p) const {
         SurfaceProjection q;
-        return off_surface(p, q);
+        return tavrilon::off_surface(surface_, p, tol_, 1.0, q);
     }
 
     // Projected once, when a hit first asks.
     const BasePoint& base_point(double base, Point3D at_base) {
         if (!base_) {
             SurfaceProjection q;
-            const double d = off_surface(at_base, q);
+            const double d = tavrilon::off_surface(surface_, at_base, tol_, 1.0, q);
             base_ = BasePoint{base, at_base, q.u, q.v, d};
         }
         return *base_;

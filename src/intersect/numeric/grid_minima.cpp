@@ -25,6 +25,22 @@ std::size_t neighbour(std::size_t i, int offset, std::size_t length, bool wraps)
     return i;
 }
 
+// Whether `f` holds for the value of some cell of the 3 x 3 block around
+// (i, j), the cell itself included, asked in scan order.
+template <class F>
+bool any_around(std::span<const double> values, std::size_t i, std::size_t j, std::size_t rows, std::size_t cols,
+                bool rows_wrap, bool cols_wrap, F&& f) {
+    for (int di = -1; di <= 1; ++di) {
+        const std::size_t r = neighbour(i, di, rows, rows_wrap);
+        if (r == rows) continue;
+        for (int dj = -1; dj <= 1; ++dj) {
+            const std::size_t c = neighbour(j, dj, cols, cols_wrap);
+            if (c != cols && f(values[r * cols + c])) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<GridCell> grid_minima(std::span<const double> values, std::size_t rows, std::size_t cols,
@@ -41,20 +57,9 @@ std::vector<GridCell> grid_minima(std::span<const double> values, std::size_t ro
                 (i > 0 && values[(i - 1) * cols + j] < v) || (i + 1 < rows && values[(i + 1) * cols + j] < v)) {
                 continue;
             }
-            bool lowest = true;
-            for (int di = -1; di <= 1 && lowest; ++di) {
-                const std::size_t r = neighbour(i, di, rows, rows_wrap);
-                if (r == rows) continue;
-                for (int dj = -1; dj <= 1; ++dj) {
-                    const std::size_t c = neighbour(j, dj, cols, cols_wrap);
-                    if (c == cols) continue;
-                    if (values[r * cols + c] < v) {
-                        lowest = false;
-                        break;
-                    }
-                }
+            if (!any_around(values, i, j, rows, cols, rows_wrap, cols_wrap, [&](double x) { return x < v; })) {
+                minima.push_back({i, j});
             }
-            if (lowest) minima.push_back({i, j});
         }
     }
     std::stable_sort(minima.begin(), minima.end(), [&](const GridCell& x, const GridCell& y) {
@@ -77,15 +82,10 @@ constexpr double NORMAL_ENOUGH = 0x1p-1000;
 bool undercut(std::span<const double> squares, std::size_t i, std::size_t j, std::size_t rows, std::size_t cols,
               bool rows_wrap, bool cols_wrap, double q) noexcept {
     double low = q;
-    for (int di = -1; di <= 1; ++di) {
-        const std::size_t r = neighbour(i, di, rows, rows_wrap);
-        if (r == rows) continue;
-        for (int dj = -1; dj <= 1; ++dj) {
-            const std::size_t c = neighbour(j, dj, cols, cols_wrap);
-            if (c == cols) continue;
-            low = min_ignoring_nan(low, squares[r * cols + c]);
-        }
-    }
+    any_around(squares, i, j, rows, cols, rows_wrap, cols_wrap, [&](double x) {
+        low = min_ignoring_nan(low, x);
+        return false;
+    });
     return low < q && std::sqrt(low) < std::sqrt(q);
 }
 

@@ -160,6 +160,14 @@ double largest(const Vector3D* v, std::size_t count) noexcept {
     return m;
 }
 
+// The Cartesian control points of a piece of degree N.
+template <std::size_t N>
+std::array<Point3D, N + 1> cartesian_points(const BezierPiece& p) noexcept {
+    std::array<Point3D, N + 1> out;
+    for (std::size_t i = 0; i <= N; ++i) out[i] = de_casteljau::cartesian(p.h[i]);
+    return out;
+}
+
 // The weights of the products and degree raisings below: a derivative
 // direction of degree EA times the poles of degree P along x, and EB times Q
 // along y, each product raised to the other side's degree.
@@ -231,10 +239,8 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
     constexpr std::size_t NX = EA + P;
     constexpr std::size_t NY = EB + Q;
     using G = Grids<NX, NY>;
-    std::array<Point3D, P + 1> pa;
-    std::array<Point3D, Q + 1> pb;
-    for (std::size_t i = 0; i <= P; ++i) pa[i] = de_casteljau::cartesian(a.h[i]);
-    for (std::size_t j = 0; j <= Q; ++j) pb[j] = de_casteljau::cartesian(b.h[j]);
+    const std::array<Point3D, P + 1> pa = cartesian_points<P>(a);
+    const std::array<Point3D, Q + 1> pb = cartesian_points<Q>(b);
     const std::array<Vector3D, EA + 1> ea = direction_of<P, RA>(a, pa);
     const std::array<Vector3D, EB + 1> eb = direction_of<Q, RB>(b, pb);
     std::array<std::array<Vector3D, Q + 1>, P + 1> f;
@@ -282,59 +288,6 @@ StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept 
     return count_of(g, m1, m2);
 }
 
-// Whether the second derivatives of ½|a − b|² along x and along y, over a
-// pair of polynomial pieces, are positive all over it (bounded by their
-// Bernstein coefficients): hxx = |A′|² + A″·(A − B) over (2P − 2, Q) and
-// hyy = |B′|² + B″·(B − A) over (P, 2Q − 2), per unit of the pieces' own
-// parameters.
-template <std::size_t P, std::size_t Q>
-bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
-    constexpr std::size_t XX = 2 * P - 2;
-    constexpr std::size_t YY = 2 * Q - 2;
-    std::array<Point3D, P + 1> pa;
-    std::array<Point3D, Q + 1> pb;
-    for (std::size_t i = 0; i <= P; ++i) pa[i] = de_casteljau::cartesian(a.h[i]);
-    for (std::size_t j = 0; j <= Q; ++j) pb[j] = de_casteljau::cartesian(b.h[j]);
-    const double p1 = static_cast<double>(P);
-    const double q1 = static_cast<double>(Q);
-    std::array<double, (XX + 1) * (Q + 1)> hxx{};
-    std::array<double, (P + 1) * (YY + 1)> hyy{};
-    double big = 0.0;
-    for (std::size_t k = 0; k < P; ++k) {
-        for (std::size_t l = 0; l < P; ++l) {
-            const double v = p1 * p1 * C[P - 1][k] * C[P - 1][l] / C[XX][k + l] *
-                             dot(pa[k + 1] - pa[k], pa[l + 1] - pa[l]);
-            for (std::size_t j = 0; j <= Q; ++j) hxx[(k + l) * (Q + 1) + j] += v;
-        }
-    }
-    for (std::size_t k = 0; k + 1 < P; ++k) {
-        const Vector3D second = (pa[k + 2] - pa[k + 1]) - (pa[k + 1] - pa[k]);
-        for (std::size_t i = 0; i <= P; ++i) {
-            const double w = p1 * (p1 - 1.0) * C[P - 2][k] * C[P][i] / C[XX][k + i];
-            for (std::size_t j = 0; j <= Q; ++j) hxx[(k + i) * (Q + 1) + j] += w * dot(second, pa[i] - pb[j]);
-        }
-    }
-    for (std::size_t l = 0; l < Q; ++l) {
-        for (std::size_t m = 0; m < Q; ++m) {
-            const double v = q1 * q1 * C[Q - 1][l] * C[Q - 1][m] / C[YY][l + m] *
-                             dot(pb[l + 1] - pb[l], pb[m + 1] - pb[m]);
-            for (std::size_t i = 0; i <= P; ++i) hyy[i * (YY + 1) + l + m] += v;
-        }
-    }
-    for (std::size_t l = 0; l + 1 < Q; ++l) {
-        const Vector3D second = (pb[l + 2] - pb[l + 1]) - (pb[l + 1] - pb[l]);
-        for (std::size_t j = 0; j <= Q; ++j) {
-            const double w = q1 * (q1 - 1.0) * C[Q - 2][l] * C[Q][j] / C[YY][l + j];
-            for (std::size_t i = 0; i <= P; ++i) hyy[i * (YY + 1) + l + j] += w * dot(second, pb[j] - pa[i]);
-        }
-    }
-    for (const double v : hxx) big = std::max(big, std::abs(v));
-    for (const double v : hyy) big = std::max(big, std::abs(v));
-    const double margin = ulps(PRODUCT_ULPS, big);
-    const auto above = [&](double v) { return v > margin; };
-    return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
-}
-
 // The weights of hxx = |X′|² + X″·(X − Y) over a polynomial piece X of
 // degree P, in Bernstein form of degree 2P − 2 along x: `legs[k][l]` of
 // X′_k·X′_l and `bends[k][i]` of X″_k·X_i in coefficient k + l or k + i
@@ -355,6 +308,47 @@ struct BendWeights {
         }
     }
 };
+
+// The Bernstein coefficients of hxx = |X′|² + X″·(X − Y) over (2P − 2, Q)
+// for polynomial pieces X of degree P and Y of degree Q, per unit of X's own
+// parameter; row m (along x) at m·(Q + 1).
+template <std::size_t P, std::size_t Q>
+std::array<double, (2 * P - 1) * (Q + 1)> bend_grid(const std::array<Point3D, P + 1>& x,
+                                                    const std::array<Point3D, Q + 1>& y) noexcept {
+    static constexpr BendWeights<P> W{};
+    std::array<double, (2 * P - 1) * (Q + 1)> h{};
+    for (std::size_t k = 0; k < P; ++k) {
+        for (std::size_t l = 0; l < P; ++l) {
+            const double v = W.legs[k][l] * dot(x[k + 1] - x[k], x[l + 1] - x[l]);
+            for (std::size_t j = 0; j <= Q; ++j) h[(k + l) * (Q + 1) + j] += v;
+        }
+    }
+    for (std::size_t k = 0; k + 1 < P; ++k) {
+        const Vector3D second = (x[k + 2] - x[k + 1]) - (x[k + 1] - x[k]);
+        for (std::size_t i = 0; i <= P; ++i) {
+            for (std::size_t j = 0; j <= Q; ++j) h[(k + i) * (Q + 1) + j] += W.bends[k][i] * dot(second, x[i] - y[j]);
+        }
+    }
+    return h;
+}
+
+// Whether the second derivatives of ½|a − b|² along x and along y, over a
+// pair of polynomial pieces, are positive all over it (bounded by their
+// Bernstein coefficients): hxx over (2P − 2, Q) and hyy = |B′|² + B″·(B − A)
+// over (2Q − 2, P), per unit of the pieces' own parameters.
+template <std::size_t P, std::size_t Q>
+bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
+    const std::array<Point3D, P + 1> pa = cartesian_points<P>(a);
+    const std::array<Point3D, Q + 1> pb = cartesian_points<Q>(b);
+    const auto hxx = bend_grid<P, Q>(pa, pb);
+    const auto hyy = bend_grid<Q, P>(pb, pa);
+    double big = 0.0;
+    for (const double v : hxx) big = std::max(big, std::abs(v));
+    for (const double v : hyy) big = std::max(big, std::abs(v));
+    const double margin = ulps(PRODUCT_ULPS, big);
+    const auto above = [&](double v) { return v > margin; };
+    return std::all_of(hxx.begin(), hxx.end(), above) && std::all_of(hyy.begin(), hyy.end(), above);
+}
 
 // The highest Bernstein coefficient of hxx over the pair, from X's points
 // and Y's (both relative to one origin near them): coefficient (m, j) is

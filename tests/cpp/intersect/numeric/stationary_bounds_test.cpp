@@ -285,6 +285,19 @@ std::array<double, 2> highest_curvatures(const BezierPiece& a, const BezierPiece
     return high;
 }
 
+// The smallest of each over a 33 × 33 grid of the pair.
+std::array<double, 2> lowest_curvatures(const BezierPiece& a, const BezierPiece& b) {
+    constexpr int N = 32;
+    std::array<double, 2> low{INFINITY, INFINITY};
+    for (int i = 0; i <= N; ++i) {
+        for (int j = 0; j <= N; ++j) {
+            const std::array<double, 2> h = curvatures_at(a, static_cast<double>(i) / N, b, static_cast<double>(j) / N);
+            low = {std::min(low[0], h[0]), std::min(low[1], h[1])};
+        }
+    }
+    return low;
+}
+
 BezierPiece moved(BezierPiece p, double scale, Vector3D shift) {
     for (std::size_t i = 0; i <= p.degree; ++i) {
         const double w = p.h[i][3];
@@ -328,41 +341,55 @@ TEST(StationaryBoundsTest, AStraightPieceIsCountedAlongTheCurvedOne) {
     EXPECT_GT(tally.unknown, 50) << tally.none << " " << tally.one;
 }
 
+// Where pairs are judged: as they are, scaled by 1e-6 and 1e8, and moved far
+// from the origin (scale, then shift).
+constexpr std::array<std::array<double, 4>, 4> PLACEMENTS{{
+    {1.0, 0.0, 0.0, 0.0},
+    {1e-6, 0.0, 0.0, 0.0},
+    {1e8, 0.0, 0.0, 0.0},
+    {1.0, 5e5, 5e6, 100.0},
+}};
+
+// f(a′, b′, scale, shift's x) for the pair moved to each placement.
+template <class F>
+void at_placements(const BezierPiece& a, const BezierPiece& b, F&& f) {
+    for (const auto& [scale, x, y, z] : PLACEMENTS) f(moved(a, scale, {x, y, z}), moved(b, scale, {x, y, z}), scale, x);
+}
+
+// Polynomial pieces a and b of degrees 1 to 3, b near a (crossing, touching),
+// or a few sizes away on the side a bends towards (where the distance along a
+// curves down), or anywhere, by seed.
+std::array<BezierPiece, 2> bent_pair(Random& rng, int seed) {
+    const std::size_t p = 1 + static_cast<std::size_t>(rng.index(3));
+    const std::size_t q = 1 + static_cast<std::size_t>(rng.index(3));
+    const Point3D origin = rng.point(1.0);
+    const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.6, false);
+    const Point3D a0 = P(a.h[0][0], a.h[0][1], a.h[0][2]);
+    const Point3D a1 = P(a.h[1][0], a.h[1][1], a.h[1][2]);
+    const Point3D a2 = P(a.h[std::min<std::size_t>(2, p)][0], a.h[std::min<std::size_t>(2, p)][1],
+                         a.h[std::min<std::size_t>(2, p)][2]);
+    const Vector3D bend = (a2 - a1) - (a1 - a0);
+    const double size = magnitude(bend);
+    Vector3D toward = rng.direction();
+    if (seed % 3 == 1 && size > 0.0) toward = (1.0 / size) * bend + 0.3 * rng.vector(1.0);
+    const double away = seed % 3 == 0 ? 0.2 : rng.uniform(0.5, 6.0);
+    return {a, random_piece(rng, q, a1 + away * toward, rng.direction(), 0.6, false)};
+}
+
 // Polynomial pairs of degrees 1 to 3, bent towards or away from each other,
-// as they are, scaled by 1e-6 and 1e8, and moved far from the origin: every
-// concave verdict is one the sampled curvature bears out.
+// at every placement: every concave verdict is one the sampled curvature
+// bears out.
 TEST(StationaryBoundsTest, ConcaveOnlyWhereTheDistanceCurvesDown) {
     Random rng(20261216);
     int concave = 0;
     int moved_concave = 0;
-    const std::array<std::array<double, 4>, 4> placements{{
-        {1.0, 0.0, 0.0, 0.0},
-        {1e-6, 0.0, 0.0, 0.0},
-        {1e8, 0.0, 0.0, 0.0},
-        {1.0, 5e5, 5e6, 100.0},
-    }};
     for (int seed = 0; seed < 1200; ++seed) {
-        const std::size_t p = 1 + static_cast<std::size_t>(rng.index(3));
-        const std::size_t q = 1 + static_cast<std::size_t>(rng.index(3));
-        const Point3D origin = rng.point(1.0);
-        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.6, false);
-        // Near (crossing, touching), or a few sizes away on the side a bends
-        // towards (where the distance along a curves down), or anywhere.
-        const Point3D a0 = P(a.h[0][0], a.h[0][1], a.h[0][2]);
-        const Point3D a1 = P(a.h[1][0], a.h[1][1], a.h[1][2]);
-        const Point3D a2 = P(a.h[std::min<std::size_t>(2, p)][0], a.h[std::min<std::size_t>(2, p)][1],
-                             a.h[std::min<std::size_t>(2, p)][2]);
-        const Vector3D bend = (a2 - a1) - (a1 - a0);
-        const double size = magnitude(bend);
-        Vector3D toward = rng.direction();
-        if (seed % 3 == 1 && size > 0.0) toward = (1.0 / size) * bend + 0.3 * rng.vector(1.0);
-        const double away = seed % 3 == 0 ? 0.2 : rng.uniform(0.5, 6.0);
-        const BezierPiece b = random_piece(rng, q, a1 + away * toward, rng.direction(), 0.6, false);
-        for (const auto& [scale, x, y, z] : placements) {
-            const BezierPiece ma = moved(a, scale, {x, y, z});
-            const BezierPiece mb = moved(b, scale, {x, y, z});
+        const std::array<BezierPiece, 2> pair = bent_pair(rng, seed);
+        const BezierPiece& a = pair[0];
+        const BezierPiece& b = pair[1];
+        at_placements(a, b, [&](const BezierPiece& ma, const BezierPiece& mb, double scale, double x) {
             const Concavity c = concave_along(ma, mb);
-            if (!c.along_first && !c.along_second) continue;
+            if (!c.along_first && !c.along_second) return;
             // The verdict rests on the curve's shape, not on where it lies:
             // the curvatures are judged on the pieces as first made.
             const std::array<double, 2> high = highest_curvatures(a, b);
@@ -373,11 +400,45 @@ TEST(StationaryBoundsTest, ConcaveOnlyWhereTheDistanceCurvesDown) {
                 EXPECT_LT(high[1], 0.0) << "seed " << seed << " scale " << scale << " x " << x;
             }
             ++(x == 0.0 ? concave : moved_concave);
-        }
+        });
     }
     // The verdict is reached often enough to be tested, far from the origin too.
     EXPECT_GT(concave, 200);
     EXPECT_GT(moved_concave, 60);
+}
+
+// Polynomial pairs of degrees 1 to 3 (unequal ones too), bent towards or
+// away from each other, at every placement: every convex verdict is one the
+// sampled curvature along both parameters bears out, and the verdict does not
+// depend on which piece comes first.
+TEST(StationaryBoundsTest, ConvexOnlyWhereTheDistanceCurvesUp) {
+    Random rng(20261218);
+    int convex = 0;
+    int convex_unequal = 0;
+    int not_convex = 0;
+    for (int seed = 0; seed < 900; ++seed) {
+        const std::array<BezierPiece, 2> pair = bent_pair(rng, seed);
+        const BezierPiece& a = pair[0];
+        const BezierPiece& b = pair[1];
+        at_placements(a, b, [&](const BezierPiece& ma, const BezierPiece& mb, double scale, double x) {
+            const bool verdict = convex_along_each(ma, mb);
+            EXPECT_EQ(convex_along_each(mb, ma), verdict) << "seed " << seed << " scale " << scale << " x " << x;
+            if (!verdict) {
+                ++not_convex;
+                return;
+            }
+            // Judged on the pieces as first made: scaling and moving change
+            // neither sign.
+            const std::array<double, 2> low = lowest_curvatures(a, b);
+            EXPECT_GT(low[0], 0.0) << "seed " << seed << " scale " << scale << " x " << x;
+            EXPECT_GT(low[1], 0.0) << "seed " << seed << " scale " << scale << " x " << x;
+            ++convex;
+            convex_unequal += a.degree != b.degree;
+        });
+    }
+    EXPECT_GT(convex, 300);
+    EXPECT_GT(convex_unequal, 150);
+    EXPECT_GT(not_convex, 300);
 }
 
 TEST(StationaryBoundsTest, ConcaveKnownPairs) {
