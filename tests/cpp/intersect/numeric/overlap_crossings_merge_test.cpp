@@ -118,12 +118,23 @@ void expect_one_per_stretch(const CirclePair& pair, bool swap, const std::vector
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end()) << where;
 }
 
+// The confusion of a placement, and its name with the circles' distance.
+Tolerance tolerance_of(const Placement& at) {
+    Tolerance tol;
+    tol.confusion = at.k * at.c;
+    return tol;
+}
+
+std::string named(const Placement& at, double apart) {
+    return std::to_string(at.k) + " " + std::to_string(at.off) + " " + std::to_string(at.c) + " apart " +
+           std::to_string(apart);
+}
+
 class OverlapCrossingsMergeTest : public ::testing::TestWithParam<Placement> {};
 
 TEST_P(OverlapCrossingsMergeTest, OneMinimumPerStretchWhateverTheOrder) {
     const Placement at = GetParam();
-    Tolerance tol;
-    tol.confusion = at.k * at.c;
+    const Tolerance tol = tolerance_of(at);
     for (const double apart : {0.5, 4.0}) {
         const CirclePair pair = circles(at, apart, tol.confusion);
         ASSERT_EQ(pair.st.count, apart < 1.0 ? 1 : 2);
@@ -151,14 +162,12 @@ TEST_P(OverlapCrossingsMergeTest, OneMinimumPerStretchWhateverTheOrder) {
                     for (const std::size_t split : {found.size(), std::size_t{0}, found.size() / 2}) {
                         const std::vector<RefinedMinimum> kept(found.begin(), found.begin() + split);
                         const std::vector<RefinedMinimum> extra(found.begin() + split, found.end());
-                        const std::vector<CurveCurveExtremum> out =
-                            absorb_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), kept, extra, pair.ca, tol);
+                        const std::vector<CurveCurveExtremum> out = absorb_minima(
+                            a, ParamDomain::of(a), b, ParamDomain::of(b), kept, extra, pair.ca, tol);
                         expect_one_per_stretch(pair, swap, out, tol.confusion,
-                                               std::to_string(at.k) + " " + std::to_string(at.off) + " " +
-                                                   std::to_string(at.c) + " apart " + std::to_string(apart) + ", " +
-                                                   std::to_string(given) + " given" + (swap ? ", swapped" : "") +
-                                                   ", order " + std::to_string(order) + ", kept " +
-                                                   std::to_string(split));
+                                               named(at, apart) + ", " + std::to_string(given) + " given" +
+                                                   (swap ? ", swapped" : "") + ", order " + std::to_string(order) +
+                                                   ", kept " + std::to_string(split));
                     }
                 }
             }
@@ -168,16 +177,14 @@ TEST_P(OverlapCrossingsMergeTest, OneMinimumPerStretchWhateverTheOrder) {
 
 TEST_P(OverlapCrossingsMergeTest, OneMinimumPerStretchThroughTheSearch) {
     const Placement at = GetParam();
-    Tolerance tol;
-    tol.confusion = at.k * at.c;
+    const Tolerance tol = tolerance_of(at);
     for (const double apart : {0.5, 4.0}) {
         const CirclePair pair = circles(at, apart, tol.confusion);
         for (const bool swap : {false, true}) {
             const CurveArg& a = swap ? pair.second : pair.first;
             const CurveArg& b = swap ? pair.first : pair.second;
             expect_one_per_stretch(pair, swap, curve_curve_minima(a, b, tol).minima(), tol.confusion,
-                                   std::to_string(at.k) + " " + std::to_string(at.off) + " " + std::to_string(at.c) +
-                                       " apart " + std::to_string(apart) + (swap ? ", swapped" : ""));
+                                   named(at, apart) + (swap ? ", swapped" : ""));
         }
     }
 }
@@ -213,8 +220,8 @@ TEST(LowestMemberTest, StandsForTheCrossingWhateverTheOrder) {
             for (std::size_t split = 0; split <= found.size(); ++split) {
                 const std::vector<RefinedMinimum> kept(found.begin(), found.begin() + split);
                 const std::vector<RefinedMinimum> extra(found.begin() + split, found.end());
-                const std::vector<CurveCurveExtremum> out =
-                    absorb_minima(a, ParamDomain::of(a), b, ParamDomain::of(b), kept, extra, P(3, 0, 0), kTol);
+                const std::vector<CurveCurveExtremum> out = absorb_minima(a, ParamDomain::of(a), b, ParamDomain::of(b),
+                                                                          kept, extra, P(3, 0, 0), kTol);
                 const std::string where = std::string(swap ? "swapped, " : "") + "order " + std::to_string(order) +
                                           ", kept " + std::to_string(split);
                 ASSERT_EQ(out.size(), 1u) << where;
@@ -226,13 +233,14 @@ TEST(LowestMemberTest, StandsForTheCrossingWhateverTheOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ScaledAndMoved, OverlapCrossingsMergeTest,
-    ::testing::Values(Placement{1.0, 0.0, 1e-7}, Placement{1.0, 0.0, 1e-4}, Placement{1.0, 0.0, 1e-2},
-                      Placement{0x1p-20, 0.0, 1e-7}, Placement{0x1p-20, 0.0, 1e-2}, Placement{0x1p26, 0.0, 1e-7},
-                      Placement{0x1p26, 0.0, 1e-2}, Placement{1.0, 1e6, 1e-4}, Placement{1.0, 1e6, 1e-2},
-                      Placement{0x1p8, 1e6, 1e-5}, Placement{0x1p16, 1e6, 1e-7}, Placement{0x1p20, 1e6, 1e-7},
-                      Placement{0x1p26, 1e6, 1e-7}, Placement{0x1p26, 1e6, 1e-2}));
+INSTANTIATE_TEST_SUITE_P(ScaledAndMoved, OverlapCrossingsMergeTest,
+                         ::testing::Values(Placement{1.0, 0.0, 1e-7}, Placement{1.0, 0.0, 1e-4},
+                                           Placement{1.0, 0.0, 1e-2}, Placement{0x1p-20, 0.0, 1e-7},
+                                           Placement{0x1p-20, 0.0, 1e-2}, Placement{0x1p26, 0.0, 1e-7},
+                                           Placement{0x1p26, 0.0, 1e-2}, Placement{1.0, 1e6, 1e-4},
+                                           Placement{1.0, 1e6, 1e-2}, Placement{0x1p8, 1e6, 1e-5},
+                                           Placement{0x1p16, 1e6, 1e-7}, Placement{0x1p20, 1e6, 1e-7},
+                                           Placement{0x1p26, 1e6, 1e-7}, Placement{0x1p26, 1e6, 1e-2}));
 
 }  // namespace
 }  // namespace tavrilon::itest
