@@ -178,17 +178,8 @@ def point(curve, u):
     return np.array([p.x, p.y, p.z])
 
 
-# Known faults of the merging of results, which meets this search's seeds
-# whatever they are: the two crossings of circles four confusion distances
-# apart are merged into one minimum although the curves part between them
-# (at confusion 1e-7, and at 1e-4 far from the origin), and circles within
-# half the confusion of each other all round give two crossings at
-# confusion 1e-2.
+# Known faults, by case: the reason for a non-strict xfail mark (none known).
 def known_fault(name, off, c):
-    if name == "circle moved apart" and (c == 1e-7 or (c == 1e-4 and off != 0.0)):
-        return "merging of minima across a gap"
-    if name == "moved circle" and c == 1e-2:
-        return "merging of crossings along an overlap"
     return None
 
 
@@ -227,3 +218,17 @@ def test_each_stretch_within_confusion_is_one_run(name, k, off, c):
             assert np.linalg.norm(point(first, u) - point(second, v)) <= conf
             ua = v if swapped else u
             assert in_stretch(a.param_of(point(ka, ua), ua), runs, closed, slack), (name, swapped, u, v, runs)
+
+
+# The circles at more scales far from the origin, where doubles leave the
+# valley between the crossings of circles moved apart so shallow that
+# thousands of its points come out as minima: a level stretch halfway
+# between the crossings drains into both and makes neither the other's.
+MORE_PLACEMENTS = [(2.0**-10, 0.0), (2.0**8, 1e6), (2.0**16, 1e6), (2.0**20, 1e6)]
+
+
+@pytest.mark.parametrize("c", CONFUSIONS + [1e-5])
+@pytest.mark.parametrize("k,off", MORE_PLACEMENTS)
+@pytest.mark.parametrize("name", ["moved circle", "circle moved apart"])
+def test_circles_each_stretch_is_one_run_at_more_scales(name, k, off, c):
+    test_each_stretch_within_confusion_is_one_run(name, k, off, c)

@@ -314,14 +314,13 @@ struct Member {
     Vector3D b1{};
     Vector3D b2{};
     // Its family's next member towards the root (MinimaFamilies), whether
-    // its family holds minima with distinct parameters, whether its run (the
-    // minima made one with it as one contact or one family of equal minima,
-    // not those on a slope of it) lies on the slope of another family, the
-    // run's next member towards its root (in what the struct pads anyway),
-    // and its place in the order of the first parameter.
+    // its family holds minima with distinct parameters, its run's next
+    // member towards the run's root (the run: the minima made one with it as
+    // one contact or one family of equal minima, not those on a slope of
+    // it; in what the struct pads anyway), and its place in the order of the
+    // first parameter.
     std::size_t root = 0;
     bool grew = false;
-    bool drained = false;
     std::uint32_t run = 0;
     std::size_t position = 0;
 };
@@ -378,6 +377,20 @@ NeighbourOrders neighbour_orders(const std::vector<Member>& members) {
     stable_sort_few(keys, [](const Key& x, const Key& y) { return x.s < y.s || (x.s == y.s && x.t < y.t); });
     for (std::size_t k = 0; k < m; ++k) orders.both[m + k] = keys[k].k;
     return orders;
+}
+
+// Parameter steps along both curves.
+struct Way {
+    double ds;
+    double dt;
+};
+
+// The step d along a closed curve of the given period, or the step the other
+// way round where that lies nearer the step `predicted` (a NaN predicts
+// nothing).
+double way_round(double d, double predicted, double period) {
+    const double other = d > 0.0 ? d - period : d + period;
+    return std::abs(other - predicted) < std::abs(d - predicted) ? other : d;
 }
 
 // Two members compared for one family: p = members[x], q = members[y], the
@@ -440,13 +453,17 @@ struct MinimaFamilies {
         return k;
     }
 
-    // The runs of members x and y made one: on a slope when either is.
+    // Whether member k's run lies on the slope of another run's valley: its
+    // family's lowest member lies in another run (a run drains only from its
+    // lowest member, into a lower family).
+    TAVRILON_FORCE_INLINE bool drained(std::size_t k) { return find_run(find(k)) != find_run(k); }
+
+    // The runs of members x and y made one.
     void unite_runs(std::size_t x, std::size_t y) {
         const std::size_t rx = find_run(x);
         const std::size_t ry = find_run(y);
         if (rx == ry) return;
         members[ry].run = static_cast<std::uint32_t>(rx);
-        members[rx].drained = members[rx].drained || members[ry].drained;
     }
 
     // Distances equal within what the minimiser resolves at a minimum of
@@ -476,6 +493,25 @@ struct MinimaFamilies {
             members[rq].root = rp;
             members[rp].grew = members[rp].grew || members[rq].grew || family;
         }
+    }
+
+    // The parameter steps from p to q: the short way round each closed curve,
+    // save that on a closed second curve dt goes the way round that the
+    // valley from p carries its foot as s steps by ds (to first order, from
+    // the tangents kept for a contact; else the short way), and likewise ds
+    // on a closed first curve alone. Two crossings of circles overlapping
+    // all round lie half a turn apart on each, and the short ways can run
+    // opposite ways round, far from the valley between them.
+    Way way(const Member& p, const Member& q) const {
+        Way w{valleys.domain_a.difference(q.at.first_param, p.at.first_param),
+              valleys.domain_b.difference(q.at.second_param, p.at.second_param)};
+        const double along = dot(p.a1, p.b1);
+        if (valleys.domain_b.is_periodic()) {
+            w.dt = way_round(w.dt, along / squared_magnitude(p.b1) * w.ds, valleys.domain_b.period());
+        } else if (valleys.domain_a.is_periodic()) {
+            w.ds = way_round(w.ds, along / squared_magnitude(p.a1) * w.dt, valleys.domain_a.period());
+        }
+        return w;
     }
 
     // Whether p lies near a contact, where doubles leave its stationarity
@@ -533,8 +569,8 @@ struct MinimaFamilies {
     bool slope_of_run(std::size_t x, std::size_t y, std::size_t ry) const {
         const Member& p = members[x];
         const auto towards = [&](const Member& q) {
-            return on_slope(p, q, valleys.domain_a.difference(q.at.first_param, p.at.first_param),
-                            valleys.domain_b.difference(q.at.second_param, p.at.second_param));
+            const Way w = way(p, q);
+            return on_slope(p, q, w.ds, w.dt);
         };
         return towards(members[y]) || (ry != y && towards(members[ry]));
     }
@@ -670,19 +706,17 @@ struct MinimaFamilies {
         const std::size_t rp = find(x);
         const std::size_t rq = find(y);
         if (rp == rq) return;
-        const double ds = valleys.domain_a.difference(q.at.first_param, p.at.first_param);
-        const double dt = valleys.domain_b.difference(q.at.second_param, p.at.second_param);
+        const auto [ds, dt] = way(p, q);
         const double rs = std::max(p.s_reach, q.s_reach);
         const double rt = std::max(p.t_reach, q.t_reach);
         const MemberPair pair{x, y, p, q, rp, rq, ds, dt, rs, rt, std::max(p.at.distance, q.at.distance)};
         if (const std::optional<std::size_t> sloped = one_on_slope(pair)) {
-            members[find_run(*sloped)].drained = true;
             unite(rp, rq, false);
             return;
         }
         if (!(std::abs(p.at.distance - q.at.distance) <= tol.confusion)) return;
         const bool contact = pair.top <= tol.confusion;
-        if (!contact && members[find_run(x)].drained && members[find_run(y)].drained) return;
+        if (!contact && drained(x) && drained(y)) return;
         const bool strict = contact ? p.isolated && q.isolated : p.isolated || q.isolated;
         const bool twice = strict && !(std::abs(ds) <= rs && std::abs(dt) <= rt);
         // A minimum found twice at other parameters is a family too: it may
