@@ -222,11 +222,14 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
                                                const CurveArg& b, const ParamDomain& db, const SearchedCurve* sb,
                                                const PairStraightness& straight, const Tolerance& tol, SeedMode mode,
                                                bool pieces) {
+    // The extrema search keeps every local minimum, the crossings search only
+    // those within confusion: decided here once for the steps below.
+    const bool extrema = mode == SeedMode::Extrema;
     // Where the subdivision follows to find any minimum the seeds miss, an
     // isolated dip of a straight curve's profile is refined from its lowest
     // point alone unless that leads nowhere.
     std::vector<SeedPair> fallbacks;
-    const bool follows = mode == SeedMode::Extrema && pieces;
+    const bool follows = extrema && pieces;
     const std::vector<SeedPair> seeds = box_seeds(a, da, straight.a, b, db, straight.b, tol.confusion,
                                                   follows ? &fallbacks : nullptr);
     std::vector<RefinedMinimum> minima = refine_candidates(a, da, b, db, seeds, tol, fallbacks);
@@ -236,19 +239,18 @@ std::vector<CurveCurveExtremum> general_minima(const CurveArg& a, const ParamDom
     // Both searches take the pieces' corners, where a touch within
     // confusion that does not cross is found (add_corner_minima); only the
     // extrema search reads the leg directions.
-    const bool legs = mode == SeedMode::Extrema;
-    const std::optional<CurveBeziers> pa = CurveBeziers::of(fa.arg, fa.domain, true, legs);
-    const std::optional<CurveBeziers> pb = pa ? CurveBeziers::of(fb.arg, fb.domain, true, legs) : std::nullopt;
+    const std::optional<CurveBeziers> pa = CurveBeziers::of(fa.arg, fa.domain, true, extrema);
+    const std::optional<CurveBeziers> pb = pa ? CurveBeziers::of(fb.arg, fb.domain, true, extrema) : std::nullopt;
     if (!pa || !pb) return absorb_minima(a, da, b, db, std::move(minima), {}, Point3D{}, tol);
     std::vector<CurveCurveExtremum> near;
     std::vector<SeedPair> known;
-    if (mode == SeedMode::Crossings) crossings_found(minima, fa, fb, tol.confusion, near, known);
+    if (!extrema) crossings_found(minima, fa, fb, tol.confusion, near, known);
     std::vector<SeedBox> more = bezier_pair_seeds(*pa, *pb, mode, tol, known);
     if (fa.maps() || fb.maps()) boxes_on_curves(more, fa, fb);
     drop_boxes_found(more, near, minima);
-    std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, mode == SeedMode::Extrema);
+    std::vector<RefinedMinimum> extra = refine_candidates(a, da, b, db, more, tol, extrema);
     add_corner_minima(a, da, fa, *pa, b, db, fb, *pb, tol, mode, extra);
-    if (mode == SeedMode::Crossings) {
+    if (!extrema) {
         std::erase_if(extra, [&](const RefinedMinimum& r) { return !(r.extremum.distance <= tol.confusion); });
     }
     const BoundingBox3D both = pa->levels().back()[0].box.union_with(pb->levels().back()[0].box);

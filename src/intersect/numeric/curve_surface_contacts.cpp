@@ -69,7 +69,7 @@ public:
 
     // Whether members a and b (b after a by dt along the curve) are one contact.
     bool joined(Member& a, Member& b, double dt) {
-        if (std::abs(dt) <= (std::abs(a.hit.t) + 1.0) * tol_.parametric) return true;
+        if (within_parametric(dt, a.hit.t, tol_.parametric)) return true;
         if (covered(a.hit.t, a.hit.t + dt)) return true;
         if (!(distance_in_unit(a.hit.point, b.hit.point, unit_) <= radius_)) {
             if (!(sine(a) <= run_sine_) || !(sine(b) <= run_sine_)) return false;

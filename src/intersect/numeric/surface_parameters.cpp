@@ -87,10 +87,8 @@ class Snap {
 public:
     Snap(const SurfaceEnds& ends, const CurveSurfaceHit& hit, const Tolerance& tol)
         : ends_(ends),
-          surface_(ends.surface),
           hit_(hit),
           tol_(tol),
-          reach_(ends.reach),
           u_(inside(hit.u, ends.u, ends.u_period)),
           v_(inside(hit.v, ends.v, ends.v_period)) {}
 
@@ -107,13 +105,13 @@ public:
             if (!is_finite(end) || (periodic && end == d.end)) continue;
             if (x == end) return false;
             // Far past what rounding resolves: no evaluation needed.
-            if (least_move(surface_, along_u, hit_.point, tol_.confusion, x, end) > 4.0 * resolved(hit_.point)) {
+            if (least_move(ends_.surface, along_u, hit_.point, tol_.confusion, x, end) > 4.0 * resolved(hit_.point)) {
                 continue;
             }
             const Point3D from = at();
             const double kept = x;
             x = end;
-            const Point3D moved = surface_.eval_point(u_, v_);
+            const Point3D moved = ends_.surface.eval_point(u_, v_);
             if (distance(moved, from) <= resolved(from) && distance(moved, hit_.point) <= tol_.confusion) {
                 at_ = moved;
                 return true;
@@ -130,7 +128,7 @@ private:
     // The inner knot of a B-spline surface's direction nearest x; NaN where
     // there is none.
     double nearest_inner_knot(bool along_u, double x) const noexcept {
-        const BSplineSurface* b = surface_.get_if<BSplineSurface>();
+        const BSplineSurface* b = ends_.surface.get_if<BSplineSurface>();
         if (b == nullptr) return NAN;
         const std::span<const double> knots = along_u ? b->u_knots() : b->v_knots();
         if (knots.size() < 3) return NAN;
@@ -142,22 +140,20 @@ private:
     }
 
     Point3D at() {
-        if (!at_) at_ = surface_.eval_point(u_, v_);
+        if (!at_) at_ = ends_.surface.eval_point(u_, v_);
         return *at_;
     }
 
     // How far apart two surface points are one for the search: what doubles
     // resolve at their coordinates, or what it resolves hits to.
     double resolved(Point3D at) const noexcept {
-        return max_ignoring_nan(rounding_of(max_ignoring_nan(reach_, reach_of(at)), 0.0),
+        return max_ignoring_nan(rounding_of(max_ignoring_nan(ends_.reach, reach_of(at)), 0.0),
                                 HIT_RESOLUTION * tol_.confusion);
     }
 
     const SurfaceEnds& ends_;
-    const Surface& surface_;
     const CurveSurfaceHit& hit_;
     const Tolerance& tol_;
-    double reach_;
     double u_;
     double v_;
     std::optional<Point3D> at_;  // the surface's point at (u_, v_), once needed
