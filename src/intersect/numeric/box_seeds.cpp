@@ -51,12 +51,8 @@ struct Samples {
     }
 };
 
-bool unbounded(const ParamDomain& domain) noexcept {
-    return !domain.is_periodic() && (!is_finite(domain.lo()) || !is_finite(domain.hi()));
-}
-
 void sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t n, double size, Samples& s) {
-    if (unbounded(domain)) {
+    if (domain.unbounded()) {
         const std::vector<double> walk = domain.seeds(curve.curve(), n, size);
         s.size = std::min(walk.size(), SAMPLE_CAPACITY);
         std::copy_n(walk.begin(), s.size, s.params.begin());
@@ -70,7 +66,7 @@ void sample(const CurveEvaluator& curve, const ParamDomain& domain, std::size_t 
 // The curve size measured on the coarse samples (which are also the grid's)
 // for a bounded or periodic domain, else from the curve.
 double size_of(const CurveEvaluator& curve, const ParamDomain& domain, const Samples& coarse) {
-    if (unbounded(domain)) return curve_size(curve.curve(), domain);
+    if (domain.unbounded()) return curve_size(curve.curve(), domain);
     double size = 0.0;
     for (std::size_t i = 0; i < coarse.size; ++i)
         size = max_ignoring_nan(size, distance(coarse.point(i), coarse.point(0)));
@@ -115,7 +111,7 @@ void end_seeds(double end, Point3D end_point, bool first, const Samples& other, 
 }
 
 // The samples of a profile of squared distances that seed the search: its
-// local minima in the order grid_minima gives them, but one of each run of
+// local minima in the order grid_minima_of_squares gives them, but one of each run of
 // minima beyond `confusion` along which every sample lies within rounding of
 // the first one's distance (a stretch of the curve parallel to the line, a
 // family of equal minima that each sample there would add a member to;
@@ -173,10 +169,10 @@ std::vector<SeedPair> straight_seeds(const Straight& line, const ParamDomain& do
         return first ? SeedPair{on_line, on_curved} : SeedPair{on_curved, on_line};
     };
     double scale = 1.0;
-    if (unbounded(domain_curved)) {
+    if (domain_curved.unbounded()) {
         // As for two curves: the sizes of both and the gap between their bases.
         const double gap = distance(line.point_at(domain_line.base()), curved.eval_point(domain_curved.base()));
-        const double size_line = unbounded(domain_line)
+        const double size_line = domain_line.unbounded()
                                      ? 0.0
                                      : distance(line.point_at(domain_line.lo()), line.point_at(domain_line.hi()));
         scale = positive_or_one((size_line + gap) + curve_size(curved, domain_curved));
@@ -259,14 +255,14 @@ std::vector<SeedPair> box_seeds(const CurveArg& a, const ParamDomain& domain_a, 
     const CurveEvaluator eb(b);
     // The scale only sets the walk over an unbounded range; bounded and
     // periodic domains sample the same either way.
-    const bool walks = unbounded(domain_a) || unbounded(domain_b);
+    const bool walks = domain_a.unbounded() || domain_b.unbounded();
     Samples coarse_a;
     Samples coarse_b;
     double scale = 1.0;
     if (walks) {
         const double gap = distance(b.eval_point(domain_b.base()), a.eval_point(domain_a.base()));
-        if (!unbounded(domain_a)) sample(ea, domain_a, COARSE, 1.0, coarse_a);
-        if (!unbounded(domain_b)) sample(eb, domain_b, COARSE, 1.0, coarse_b);
+        if (!domain_a.unbounded()) sample(ea, domain_a, COARSE, 1.0, coarse_a);
+        if (!domain_b.unbounded()) sample(eb, domain_b, COARSE, 1.0, coarse_b);
         const double size_a = size_of(ea, domain_a, coarse_a);
         const double size_b = size_of(eb, domain_b, coarse_b);
         scale = positive_or_one((size_a + gap) + size_b);

@@ -41,36 +41,6 @@ bool any_around(std::span<const double> values, std::size_t i, std::size_t j, st
     return false;
 }
 
-}  // namespace
-
-std::vector<GridCell> grid_minima(std::span<const double> values, std::size_t rows, std::size_t cols,
-                                  bool rows_periodic, bool cols_periodic) {
-    const bool rows_wrap = rows_periodic && rows >= 2;
-    const bool cols_wrap = cols_periodic && cols >= 2;
-    std::vector<GridCell> minima;
-    for (std::size_t i = 0; i < rows; ++i) {
-        for (std::size_t j = 0; j < cols; ++j) {
-            const double v = values[i * cols + j];
-            if (!is_finite(v)) continue;
-            // Most cells have a lower neighbour in their own row or column.
-            if ((j > 0 && values[i * cols + j - 1] < v) || (j + 1 < cols && values[i * cols + j + 1] < v) ||
-                (i > 0 && values[(i - 1) * cols + j] < v) || (i + 1 < rows && values[(i + 1) * cols + j] < v)) {
-                continue;
-            }
-            if (!any_around(values, i, j, rows, cols, rows_wrap, cols_wrap, [&](double x) { return x < v; })) {
-                minima.push_back({i, j});
-            }
-        }
-    }
-    std::stable_sort(minima.begin(), minima.end(), [&](const GridCell& x, const GridCell& y) {
-        return total_order_less(values[x.row * cols + x.col], values[y.row * cols + y.col]);
-    });
-    if (minima.size() > GRID_MINIMA_LIMIT) minima.resize(GRID_MINIMA_LIMIT);
-    return minima;
-}
-
-namespace {
-
 // Below this fraction of a normal value, a square can only have the smaller
 // square root, whatever the rounding.
 constexpr double CERTAIN = 1.0 - 0x1p-20;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <span>
-#include <vector>
 
 #include "math/inline_list.hpp"
 
@@ -17,17 +16,12 @@ struct GridCell {
 
 inline constexpr std::size_t GRID_MINIMA_LIMIT = 64;
 
-// Cells whose finite value no neighbour of the 3 x 3 block undercuts (NaN
-// neighbours never count), ascending by value in the total order with scan
-// order among equal values; at most 64. A dimension wraps only when flagged and
-// at least 2 long.
-std::vector<GridCell> grid_minima(std::span<const double> values, std::size_t rows, std::size_t cols,
-                                  bool rows_periodic, bool cols_periodic);
-
-// The same cells for the grid of the square roots of `squares` (squared
-// distances, never negative): what grid_minima returns for std::sqrt of each
-// entry, found while taking only the square roots that can decide something
-// (a near tie with the lowest neighbour, and the minima themselves for the
+// The cells of a grid of squared distances (never negative) whose square
+// root no neighbour of the 3 x 3 block undercuts (NaN neighbours never count;
+// NaN and infinity are never minima), ascending by square root with scan order
+// among equal ones; at most 64. A dimension wraps only when flagged and at
+// least 2 long. Only the square roots that can decide something are taken (a
+// near tie with the lowest neighbour, and the minima themselves for the
 // order).
 InlineList<GridCell, GRID_MINIMA_LIMIT> grid_minima_of_squares(std::span<const double> squares, std::size_t rows,
                                                                std::size_t cols, bool rows_periodic,

@@ -142,7 +142,7 @@ void ParamDomain::even_seeds(std::size_t n, std::span<double> out) const noexcep
 
 std::vector<double> ParamDomain::seeds(const CurveArg& curve, std::size_t n, double size) const {
     std::vector<double> out;
-    if (periodic_ || (is_finite(a_) && is_finite(b_))) {
+    if (!unbounded()) {
         out.resize(n);
         even_seeds(n, out);
         return out;

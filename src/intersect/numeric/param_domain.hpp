@@ -11,6 +11,7 @@
 #include "curves/curve_arg.hpp"
 #include "math/inline_list.hpp"
 #include "math/newton_step.hpp"
+#include "values/fp.hpp"
 
 namespace tavrilon {
 
@@ -45,6 +46,8 @@ public:
     static ParamDomain of(const CurveArg& curve) noexcept;
 
     bool is_periodic() const noexcept { return periodic_; }
+    // Whether the domain is a range with an infinite end.
+    bool unbounded() const noexcept { return !periodic_ && (!is_finite(a_) || !is_finite(b_)); }
     // Periodic: the start and the period. Range: lo and hi.
     double start() const noexcept { return a_; }
     double period() const noexcept { return b_; }

@@ -16,80 +16,6 @@
 namespace tavrilon::itest {
 namespace {
 
-TEST(GridMinimaTest, PlateausWrapsAndNaN) {
-    const std::vector<double> flat(100, 1.0);
-    const std::vector<GridCell> all = grid_minima(flat, 10, 10, false, false);
-    ASSERT_EQ(all.size(), 64u);
-    for (std::size_t k = 0; k < 64; ++k) {
-        EXPECT_EQ(all[k].row, k / 10);
-        EXPECT_EQ(all[k].col, k % 10);
-    }
-
-    // A single column: the ends are minima unless the rows wrap.
-    const std::vector<double> column{1.0, 2.0, 3.0, 2.5, 0.5};
-    const std::vector<GridCell> open = grid_minima(column, 5, 1, false, false);
-    ASSERT_EQ(open.size(), 2u);
-    EXPECT_EQ(open[0].row, 4u);
-    EXPECT_EQ(open[1].row, 0u);
-    const std::vector<GridCell> ring = grid_minima(column, 5, 1, true, false);
-    ASSERT_EQ(ring.size(), 1u);
-    EXPECT_EQ(ring[0].row, 4u);
-
-    // NaN never disqualifies a neighbour; NaN and infinity are never minima.
-    const std::vector<double> holes{
-        testing_support::kNaN, 3.0, testing_support::kNaN, 4.0, testing_support::kInf, 2.0, 6.0};
-    const std::vector<GridCell> found = grid_minima(holes, 7, 1, false, false);
-    ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0].row, 5u);
-    EXPECT_EQ(found[1].row, 1u);
-    EXPECT_EQ(found[2].row, 3u);
-
-    // A 2 x 2 grid with both dimensions wrapping still has one minimum.
-    const std::vector<double> square{2.0, 1.0, 3.0, 4.0};
-    const std::vector<GridCell> one = grid_minima(square, 2, 2, true, true);
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0].row, 0u);
-    EXPECT_EQ(one[0].col, 1u);
-}
-
-// Squares give the minima (and their order) of their square roots, over grids
-// full of ties, near ties whose roots round together or apart, NaN, infinity,
-// zero and values too small for a relative test, every wrap.
-TEST(GridMinimaTest, SquaresGiveTheMinimaOfTheirRoots) {
-    Random rng(17);
-    const double tiny = 0x1p-1060;
-    for (int trial = 0; trial < 4000; ++trial) {
-        const std::size_t rows = std::vector<std::size_t>{1, 2, 3, 5, 8, 32}[rng.index(6)];
-        const std::size_t cols = std::vector<std::size_t>{1, 2, 3, 7, 32}[rng.index(5)];
-        const bool rows_periodic = rng.index(2) == 1;
-        const bool cols_periodic = rng.index(2) == 1;
-        const double base = std::vector<double>{1.0, 3.7e5, 2e-300, tiny}[rng.index(4)];
-        std::vector<double> squares(rows * cols);
-        for (double& q : squares) {
-            switch (rng.index(9)) {
-                case 0: q = testing_support::kNaN; break;
-                case 1: q = testing_support::kInf; break;
-                case 2: q = 0.0; break;
-                case 3: q = std::nextafter(base, 0.0); break;
-                case 4: q = std::nextafter(std::nextafter(base, 0.0), 0.0); break;
-                case 5: q = base; break;
-                default: q = base * rng.uniform(0.5, 2.0); break;
-            }
-            if (rng.index(20) == 0) q = rng.uniform(0.0, 10.0);
-        }
-        std::vector<double> roots;
-        for (double q : squares) roots.push_back(std::sqrt(q));
-        const std::vector<GridCell> want = grid_minima(roots, rows, cols, rows_periodic, cols_periodic);
-        const InlineList<GridCell, GRID_MINIMA_LIMIT> got = grid_minima_of_squares(squares, rows, cols, rows_periodic,
-                                                                                   cols_periodic);
-        ASSERT_EQ(got.size(), want.size()) << "trial " << trial;
-        for (std::size_t k = 0; k < want.size(); ++k) {
-            EXPECT_EQ(got[k].row, want[k].row) << "trial " << trial;
-            EXPECT_EQ(got[k].col, want[k].col) << "trial " << trial;
-        }
-    }
-}
-
 // The minima of a grid by their definition, cell by cell: a finite value that
 // no neighbour of the 3 x 3 block (wrapping where flagged, for dimensions of 2
 // or more) undercuts, ascending by value with scan order among equal values,
@@ -126,8 +52,94 @@ std::vector<GridCell> minima_by_definition(const std::vector<double>& v, std::si
     return cells;
 }
 
-// Random grids of few levels (so plateaus and ties abound), with NaN and
-// infinities, of every shape from a single cell to 32 x 32 and every wrap.
+// The minima the library finds for a grid of values never negative (NaN and
+// infinity allowed), given their squares.
+std::vector<GridCell> minima_of_values(const std::vector<double>& values, std::size_t rows, std::size_t cols,
+                                       bool rows_periodic, bool cols_periodic) {
+    std::vector<double> squares;
+    for (const double x : values) squares.push_back(x * x);
+    const InlineList<GridCell, GRID_MINIMA_LIMIT> found = grid_minima_of_squares(squares, rows, cols, rows_periodic,
+                                                                                 cols_periodic);
+    return std::vector<GridCell>(found.begin(), found.end());
+}
+
+TEST(GridMinimaTest, PlateausWrapsAndNaN) {
+    const std::vector<double> flat(100, 1.0);
+    const std::vector<GridCell> all = minima_of_values(flat, 10, 10, false, false);
+    ASSERT_EQ(all.size(), 64u);
+    for (std::size_t k = 0; k < 64; ++k) {
+        EXPECT_EQ(all[k].row, k / 10);
+        EXPECT_EQ(all[k].col, k % 10);
+    }
+
+    // A single column: the ends are minima unless the rows wrap.
+    const std::vector<double> column{1.0, 2.0, 3.0, 2.5, 0.5};
+    const std::vector<GridCell> open = minima_of_values(column, 5, 1, false, false);
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].row, 4u);
+    EXPECT_EQ(open[1].row, 0u);
+    const std::vector<GridCell> ring = minima_of_values(column, 5, 1, true, false);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_EQ(ring[0].row, 4u);
+
+    // NaN never disqualifies a neighbour; NaN and infinity are never minima.
+    const std::vector<double> holes{
+        testing_support::kNaN, 3.0, testing_support::kNaN, 4.0, testing_support::kInf, 2.0, 6.0};
+    const std::vector<GridCell> found = minima_of_values(holes, 7, 1, false, false);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].row, 5u);
+    EXPECT_EQ(found[1].row, 1u);
+    EXPECT_EQ(found[2].row, 3u);
+
+    // A 2 x 2 grid with both dimensions wrapping still has one minimum.
+    const std::vector<double> square{2.0, 1.0, 3.0, 4.0};
+    const std::vector<GridCell> one = minima_of_values(square, 2, 2, true, true);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].row, 0u);
+    EXPECT_EQ(one[0].col, 1u);
+}
+
+// Squares give the minima (and their order) of their square roots, over grids
+// full of ties, near ties whose roots round together or apart, NaN, infinity,
+// zero and values too small for a relative test, every wrap.
+TEST(GridMinimaTest, SquaresGiveTheMinimaOfTheirRoots) {
+    Random rng(17);
+    const double tiny = 0x1p-1060;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const std::size_t rows = std::vector<std::size_t>{1, 2, 3, 5, 8, 32}[rng.index(6)];
+        const std::size_t cols = std::vector<std::size_t>{1, 2, 3, 7, 32}[rng.index(5)];
+        const bool rows_periodic = rng.index(2) == 1;
+        const bool cols_periodic = rng.index(2) == 1;
+        const double base = std::vector<double>{1.0, 3.7e5, 2e-300, tiny}[rng.index(4)];
+        std::vector<double> squares(rows * cols);
+        for (double& q : squares) {
+            switch (rng.index(9)) {
+                case 0: q = testing_support::kNaN; break;
+                case 1: q = testing_support::kInf; break;
+                case 2: q = 0.0; break;
+                case 3: q = std::nextafter(base, 0.0); break;
+                case 4: q = std::nextafter(std::nextafter(base, 0.0), 0.0); break;
+                case 5: q = base; break;
+                default: q = base * rng.uniform(0.5, 2.0); break;
+            }
+            if (rng.index(20) == 0) q = rng.uniform(0.0, 10.0);
+        }
+        std::vector<double> roots;
+        for (double q : squares) roots.push_back(std::sqrt(q));
+        const std::vector<GridCell> want = minima_by_definition(roots, rows, cols, rows_periodic, cols_periodic);
+        const InlineList<GridCell, GRID_MINIMA_LIMIT> got = grid_minima_of_squares(squares, rows, cols, rows_periodic,
+                                                                                   cols_periodic);
+        ASSERT_EQ(got.size(), want.size()) << "trial " << trial;
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(got[k].row, want[k].row) << "trial " << trial;
+            EXPECT_EQ(got[k].col, want[k].col) << "trial " << trial;
+        }
+    }
+}
+
+// Random grids of few distances (so plateaus and ties abound, and values one
+// ulp apart), with NaN and infinity, of every shape from a single cell to
+// 32 x 32 and every wrap, given to the library as squares.
 TEST(GridMinimaTest, AgreesWithTheDefinitionOnGridsOfPlateausHolesAndWraps) {
     Random rng(29);
     for (int trial = 0; trial < 3000; ++trial) {
@@ -140,12 +152,15 @@ TEST(GridMinimaTest, AgreesWithTheDefinitionOnGridsOfPlateausHolesAndWraps) {
             switch (rng.index(12)) {
                 case 0: x = testing_support::kNaN; break;
                 case 1: x = testing_support::kInf; break;
-                case 2: x = -testing_support::kInf; break;
+                case 2: x = std::nextafter(2.0, 3.0); break;
                 default: x = static_cast<double>(rng.index(4)); break;
             }
         }
-        const std::vector<GridCell> want = minima_by_definition(v, rows, cols, rows_periodic, cols_periodic);
-        const std::vector<GridCell> got = grid_minima(v, rows, cols, rows_periodic, cols_periodic);
+        // The distances the squares stand for, as the library takes them.
+        std::vector<double> roots;
+        for (const double x : v) roots.push_back(std::sqrt(x * x));
+        const std::vector<GridCell> want = minima_by_definition(roots, rows, cols, rows_periodic, cols_periodic);
+        const std::vector<GridCell> got = minima_of_values(v, rows, cols, rows_periodic, cols_periodic);
         ASSERT_EQ(got.size(), want.size()) << "trial " << trial;
         for (std::size_t k = 0; k < want.size(); ++k) {
             EXPECT_EQ(got[k].row, want[k].row) << "trial " << trial;
@@ -169,12 +184,12 @@ TEST(GridMinimaTest, PeriodicRowsAndColumnsJoinAcrossTheSeam) {
     }
     by_rows[0 * n + 3] = 1.0;
     by_rows[(n - 1) * n + 3] = 0.5;
-    EXPECT_EQ(grid_minima(by_rows, n, n, false, false).size(), 2u);
-    const std::vector<GridCell> rows_wrapped = grid_minima(by_rows, n, n, true, false);
+    EXPECT_EQ(minima_of_values(by_rows, n, n, false, false).size(), 2u);
+    const std::vector<GridCell> rows_wrapped = minima_of_values(by_rows, n, n, true, false);
     ASSERT_EQ(rows_wrapped.size(), 1u);
     EXPECT_EQ(rows_wrapped[0].row, n - 1);
     EXPECT_EQ(rows_wrapped[0].col, 3u);
-    EXPECT_EQ(grid_minima(by_rows, n, n, false, true).size(), 2u);
+    EXPECT_EQ(minima_of_values(by_rows, n, n, false, true).size(), 2u);
 
     std::vector<double> by_cols(n * n);
     for (std::size_t r = 0; r < n; ++r) {
@@ -185,8 +200,8 @@ TEST(GridMinimaTest, PeriodicRowsAndColumnsJoinAcrossTheSeam) {
     }
     by_cols[2 * n + 0] = 1.0;
     by_cols[3 * n + (n - 1)] = 0.5;  // diagonal neighbour across the seam
-    EXPECT_EQ(grid_minima(by_cols, n, n, false, false).size(), 2u);
-    const std::vector<GridCell> cols_wrapped = grid_minima(by_cols, n, n, false, true);
+    EXPECT_EQ(minima_of_values(by_cols, n, n, false, false).size(), 2u);
+    const std::vector<GridCell> cols_wrapped = minima_of_values(by_cols, n, n, false, true);
     ASSERT_EQ(cols_wrapped.size(), 1u);
     EXPECT_EQ(cols_wrapped[0].row, 3u);
     EXPECT_EQ(cols_wrapped[0].col, n - 1);
