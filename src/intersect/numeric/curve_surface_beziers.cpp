@@ -546,14 +546,17 @@ struct PatchContext {
     double confusion;
 };
 
+// Whether x lies in [from, to] widened by `slack` on either side.
+TAVRILON_FORCE_INLINE bool within(double x, double from, double to, double slack) noexcept {
+    return x >= from - slack && x <= to + slack;
+}
+
 // Whether (t, u, w) lies in the pair of a piece and a net over `r`, up to
 // slack for the rounding of the parameters.
 TAVRILON_FORCE_INLINE bool inside(double t, double u, double w, const BezierPiece& piece, const ParameterRect& r) {
-    const double st = BOX_SLACK * (std::abs(piece.hi) + 1.0);
-    const double su = BOX_SLACK * (std::abs(r.u_end) + 1.0);
-    const double sv = BOX_SLACK * (std::abs(r.v_end) + 1.0);
-    return t >= piece.lo - st && t <= piece.hi + st && u >= r.u_start - su && u <= r.u_end + su &&
-           w >= r.v_start - sv && w <= r.v_end + sv;
+    return within(t, piece.lo, piece.hi, BOX_SLACK * (std::abs(piece.hi) + 1.0)) &&
+           within(u, r.u_start, r.u_end, BOX_SLACK * (std::abs(r.u_end) + 1.0)) &&
+           within(w, r.v_start, r.v_end, BOX_SLACK * (std::abs(r.v_end) + 1.0));
 }
 
 // The curve's parameter t as Newton's method takes it: x with t = lo + x·step
@@ -692,13 +695,8 @@ private:
         // is taken on to the meeting point before the pair is asked whether
         // it holds it. One farther out meets in another pair.
         const double last = 4.0 * tol * (std::abs((*r)[0]) + 3.0 + std::abs((*r)[1]) + std::abs((*r)[2]));
-        const auto past_by_at_most = [&](double x, double from, double to, double slack) {
-            return x >= from - slack && x <= to + slack;
-        };
-        const bool just_past = past_by_at_most(cs.t((*r)[0]), piece.lo, piece.hi,
-                                               RESCALED ? last * std::abs(cs.step) : last) &&
-                               past_by_at_most((*r)[1], v.u_start, v.u_end, last) &&
-                               past_by_at_most((*r)[2], v.v_start, v.v_end, last);
+        const bool just_past = within(cs.t((*r)[0]), piece.lo, piece.hi, RESCALED ? last * std::abs(cs.step) : last) &&
+                               within((*r)[1], v.u_start, v.u_end, last) && within((*r)[2], v.v_start, v.v_end, last);
         if (just_past && !inside(cs.t((*r)[0]), (*r)[1], (*r)[2], piece, v)) {
             // Its own full steps (not descend's): the step loop is then
             // compiled into this path alone, where it runs most.

@@ -57,13 +57,19 @@ Poly cleaned(const Bounded& p) noexcept {
     return out;
 }
 
+// The degree of c: the index of its last nonzero coefficient (0 when none is).
+std::size_t degree_of(const Poly& c) noexcept {
+    std::size_t n = c.size() - 1;
+    while (n > 0 && c[n] == 0.0) --n;
+    return n;
+}
+
 // Fujiwara's bound on the moduli of the roots: 2·max |c[n−k] / c[n]|^(1/k)
 // over k = 1 .. n, the last term halved inside; nothing when every
 // coefficient above the constant one is zero (no root, or the polynomial is
 // zero).
 std::optional<double> root_bound(const Poly& c) noexcept {
-    std::size_t n = c.size() - 1;
-    while (n > 0 && c[n] == 0.0) --n;
+    const std::size_t n = degree_of(c);
     if (n == 0) return std::nullopt;
     double bound = 0.0;
     for (std::size_t k = 1; k <= n; ++k) {
@@ -80,7 +86,10 @@ Poly derivative(const Poly& c) noexcept {
     return out;
 }
 
-Poly reversed(const Poly& c, std::size_t degree) noexcept {
+// The coefficients of c up to its degree in reverse order: the polynomial
+// whose roots are the reciprocals of c's.
+Poly reversed(const Poly& c) noexcept {
+    const std::size_t degree = degree_of(c);
     Poly out{};
     for (std::size_t i = 0; i <= degree; ++i) out[i] = c[degree - i];
     return out;
@@ -208,12 +217,6 @@ std::optional<double> roots_within(const Poly& p, const Poly& stationary) noexce
     return std::max(a.value_or(0.0), b.value_or(0.0));
 }
 
-std::size_t degree_of(const Poly& c) noexcept {
-    std::size_t n = c.size() - 1;
-    while (n > 0 && c[n] == 0.0) --n;
-    return n;
-}
-
 double surface_size(const Surface& surface) noexcept {
     if (const Cylinder* s = surface.get_if<Cylinder>()) return s->radius();
     if (const Cone* s = surface.get_if<Cone>()) return std::abs(s->ref_radius());
@@ -328,8 +331,7 @@ std::optional<Bounds1D> window_of_roots(const Curve3D& curve, const Poly& p, std
         // bounded above directly and below through the reversed polynomials.
         const Poly stationary = plus(times(Poly{0.0, 1.0}, derivative(p)), p, -static_cast<double>(k));
         const std::optional<double> hi = roots_within(p, stationary);
-        const std::optional<double> lo = roots_within(reversed(p, degree_of(p)),
-                                                      reversed(stationary, degree_of(stationary)));
+        const std::optional<double> lo = roots_within(reversed(p), reversed(stationary));
         if (hi && lo && *hi > 0.0 && *lo > 0.0) {
             const double t_hi = std::log(*hi);
             const double t_lo = -std::log(*lo);
