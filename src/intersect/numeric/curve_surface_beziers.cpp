@@ -388,7 +388,11 @@ private:
         }
         Poly<CAP> g;
         Poly<CAP> wk;
-        if (!f_.polynomials(p, in_, out_binomials_, g, wk, bands_)) return;
+        Implicit::Bands bands;
+        if (!f_.polynomials(p, in_, out_binomials_, g, wk, bands)) return;
+        band_ = bands.outer;
+        inner_ = bands.inner;
+        level_ = bands.level;
         search(g, wk, p.lo, p.hi, 0);
     }
 
@@ -408,7 +412,7 @@ private:
             least = std::min(least, g.c[i] / wk.c[i]);
             most = std::max(most, g.c[i] / wk.c[i]);
         }
-        const bool level = most - least <= bands_.level;
+        const bool level = most - least <= level_;
         stretches_.push_back({lo, hi, 0.0, 0.0, 0.0, 0.0, level});
         proven = true;
         return level;
@@ -423,22 +427,22 @@ private:
         int changes = 0;
         double last = 0.0;
         for (std::size_t i = 0; i < g.n; ++i) {
-            above = above && g.c[i] - bands_.outer * wk.c[i] > 0.0;
-            below = below && g.c[i] + bands_.outer * wk.c[i] < 0.0;
-            inside = inside && std::abs(g.c[i]) <= bands_.inner * wk.c[i];
+            above = above && g.c[i] - band_ * wk.c[i] > 0.0;
+            below = below && g.c[i] + band_ * wk.c[i] < 0.0;
+            inside = inside && std::abs(g.c[i]) <= inner_ * wk.c[i];
             if (g.c[i] != 0.0) {
                 if (last != 0.0 && (g.c[i] > 0.0) != (last > 0.0)) ++changes;
                 last = g.c[i];
             }
         }
         if (above || below) return;
-        if (inside && bands_.inner > 0.0 && lying(g, wk, lo, hi, proven)) return;
+        if (inside && inner_ > 0.0 && lying(g, wk, lo, hi, proven)) return;
         const double g0 = g.c[0];
         const double gn = g.c[g.n - 1];
         // One sign change is one crossing, unless an end lies within the
         // band: the curve may touch the surface there too (a double root at
         // the end, a crossing on it), and the piece is halved.
-        const bool ends_clear = std::abs(g0) > bands_.outer * wk.c[0] && std::abs(gn) > bands_.outer * wk.c[g.n - 1];
+        const bool ends_clear = std::abs(g0) > band_ * wk.c[0] && std::abs(gn) > band_ * wk.c[g.n - 1];
         if (changes == 1 && g0 * gn < 0.0 && ends_clear) {
             if (simple_root(lo, hi)) return;
         }
@@ -523,8 +527,9 @@ private:
     const CurveEvaluator& curve_;
     std::vector<double>& out_;
     std::vector<LyingStretch>& stretches_;
-    // The bands of the piece searched.
-    Implicit::Bands bands_;
+    double band_ = 0.0;
+    double inner_ = 0.0;
+    double level_ = 0.0;
     // The binomials of the last piece's degree and of its polynomial's (none
     // before the first piece).
     std::size_t degree_ = std::numeric_limits<std::size_t>::max();
