@@ -232,3 +232,135 @@ MORE_PLACEMENTS = [(2.0**-10, 0.0), (2.0**8, 1e6), (2.0**16, 1e6), (2.0**20, 1e6
 @pytest.mark.parametrize("name", ["moved circle", "circle moved apart"])
 def test_circles_each_stretch_is_one_run_at_more_scales(name, k, off, c):
     test_each_stretch_within_confusion_is_one_run(name, k, off, c)
+
+
+# Far from the origin (1e6 and 1e8) at scales 1 and 2^16: the near overlaps
+# above beside shapes that cross at an angle, where each contact is a single
+# crossing too narrow for the samples and is found by Newton's method on the
+# distance between the curves from the samples' local minima.
+FAR_PLACEMENTS = [(1.0, 1e6), (2.0**16, 1e6), (1.0, 1e8), (2.0**16, 1e8)]
+FAR_CONFUSIONS = [1e-7, 1e-5, 1e-4, 1e-2]
+# A wave crossing a copy of itself tilted about its middle.
+TILT = [0.25 * (i - 5.5) for i in range(12)]
+
+
+def far_shapes(k, off, c):
+    o = (off, off, off)
+    crossing = dict(shapes(k, off, c))
+    del crossing["circle touching inside"]
+    crossing.update(
+        {
+            "circles crossing": (Conic(o, k, k), Conic((off + 0.5 * k, off, off), k, k), True, 2),
+            "ellipse crossing circle": (Conic(o, k, k), Conic(o, 1.5 * k, 0.5 * k), True, 4),
+            "spline crossing tilted copy": (
+                Spline(wave_poles(k, off, [0.0] * 12)),
+                Spline(wave_poles(k, off, TILT)),
+                False,
+                1,
+            ),
+        }
+    )
+    return crossing
+
+
+def newton_minimum(a, b, s, t, iterations=40):
+    """Newton's method on half the squared distance between the curves from
+    (s, t), each step halved until the distance falls."""
+
+    def dist(x, y):
+        return np.linalg.norm(a.ders(x, 0)[0][0] - b.ders(y, 0)[0][0])
+
+    for _ in range(iterations):
+        da, db = a.ders(s, 2)[:, 0], b.ders(t, 2)[:, 0]
+        r = da[0] - db[0]
+        g = np.array([da[1] @ r, -(db[1] @ r)])
+        h = np.array([[da[1] @ da[1] + da[2] @ r, -(da[1] @ db[1])], [-(da[1] @ db[1]), db[1] @ db[1] - db[2] @ r]])
+        try:
+            step = np.linalg.solve(h, -g)
+        except np.linalg.LinAlgError:
+            break
+        now = np.linalg.norm(r)
+        lam = 1.0
+        while lam > 1e-6:
+            ns, nt = np.clip(s + lam * step[0], a.lo, a.hi), np.clip(t + lam * step[1], b.lo, b.hi)
+            if dist(ns, nt) <= now:
+                s, t = ns, nt
+                break
+            lam *= 0.5
+        else:
+            break
+    return s, t, dist(s, t)
+
+
+def contacts_of(a, b, conf, closed):
+    """The stretches of a within confusion of b: runs of the dense profile,
+    and crossings between samples that Newton's method finds from the
+    profile's local minima."""
+    s, d = distance_profile(a, b)
+    runs = stretches(s, d, conf, closed)
+    tb = np.linspace(b.lo, b.hi, SAMPLES)
+    pb = b.ders(tb, 0)[0]
+    n = len(s)
+    for i in range(n):
+        lo, hi = (i - 1) % n if closed else max(i - 1, 0), (i + 1) % n if closed else min(i + 1, n - 1)
+        if not (d[i] <= d[lo] and d[i] <= d[hi]) or in_stretch(s[i], runs, closed, 0.0):
+            continue
+        t0 = tb[np.linalg.norm(pb - a.ders(s[i], 0)[0][0], axis=1).argmin()]
+        u, _, gap = newton_minimum(a, b, s[i], t0)
+        if gap <= conf and not in_stretch(u, runs, closed, 4 * (s[1] - s[0])):
+            runs.append([u, u])
+    return s, runs
+
+
+def is_ring_minimum(a, b, s, t, k, off):
+    """Whether no point of small rings around (s, t), kept in the domains, is
+    nearer than the distance there less what doubles resolve of it."""
+    d0 = np.linalg.norm(a.ders(s, 0)[0][0] - b.ders(t, 0)[0][0])
+    slack = 1e-9 * k + 256 * np.spacing(abs(off) + 8 * k)
+    ang = np.linspace(0, 2 * math.pi, 24, endpoint=False)
+    for r in (1e-3, 1e-5):
+        ss = np.clip(s + r * (a.hi - a.lo) * np.cos(ang), a.lo, a.hi)
+        tt = np.clip(t + r * (b.hi - b.lo) * np.sin(ang), b.lo, b.hi)
+        if np.min(np.linalg.norm(a.ders(ss, 0)[0] - b.ders(tt, 0)[0], axis=1)) < d0 - slack:
+            return False
+    return True
+
+
+@pytest.mark.parametrize("c", FAR_CONFUSIONS)
+@pytest.mark.parametrize("k,off", FAR_PLACEMENTS)
+@pytest.mark.parametrize("name", sorted(far_shapes(1.0, 0.0, 1e-7)))
+def test_far_near_overlaps_and_crossings_give_one_answer_per_contact(name, k, off, c):
+    if k * c < 1e-12 * off:
+        pytest.skip("doubles do not resolve this confusion that far out")
+    a, b, closed, count = far_shapes(k, off, c)[name]
+    conf = k * c
+    s, runs = contacts_of(a, b, conf, closed)
+    assert len(runs) == count, (name, runs)
+    slack = 4 * (s[1] - s[0])
+    ka, kb = a.kernel(), b.kernel()
+    tol = Tolerance(confusion=conf)
+    for first, second, swapped in ((ka, kb, False), (kb, ka, True)):
+        hits = tavrilon.intersect_curve_curve(first, second, tol)
+        minima = tavrilon.curve_curve_extrema(first, second, tol)
+        assert len(hits) == count, (name, swapped, hits)
+        # Minima beyond confusion (against the ends of an open curve) must
+        # be minima all the same.
+        near = [m for m in minima if m[2] <= conf]
+        for u, v, dist in minima:
+            if dist > conf:
+                pa, pb = (b, a) if swapped else (a, b)
+                assert is_ring_minimum(pa, pb, pa.param_of(point(first, u), u), pb.param_of(point(second, v), v), k, off)
+        assert len(near) == count, (name, swapped, minima)
+        found = set()
+        for u, v, dist in near:
+            assert abs(np.linalg.norm(point(first, u) - point(second, v)) - dist) <= 1e-9 * conf + 1e-15 * (8 * k + abs(off))
+            ua = v if swapped else u
+            at = a.param_of(point(ka, ua), ua)
+            held = [j for j, run in enumerate(runs) if in_stretch(at, [run], closed, slack)]
+            assert held, (name, swapped, u, v, runs)
+            found.update(held)
+        assert len(found) == count, (name, swapped, minima, runs)
+        for u, p, v in hits:
+            assert np.linalg.norm(point(first, u) - point(second, v)) <= conf
+            ua = v if swapped else u
+            assert in_stretch(a.param_of(point(ka, ua), ua), runs, closed, slack), (name, swapped, u, v, runs)
