@@ -336,13 +336,22 @@ def test_far_near_overlaps_and_crossings_give_one_answer_per_contact(name, k, of
     conf = k * c
     s, runs = contacts_of(a, b, conf, closed)
     assert len(runs) == count, (name, runs)
-    slack = 4 * (s[1] - s[0])
-    ka, kb = a.kernel(), b.kernel()
-    tol = Tolerance(confusion=conf)
-    for first, second, swapped in ((ka, kb, False), (kb, ka, True)):
-        hits = tavrilon.intersect_curve_curve(first, second, tol)
-        minima = tavrilon.curve_curve_extrema(first, second, tol)
+    ka = a.kernel()
+    orders = ((ka, b.kernel(), False), (b.kernel(), ka, True))
+
+    def runs_holding(u, v, swapped):
+        """The oracle's runs that hold the answer's point on a."""
+        ua = v if swapped else u
+        at = a.param_of(point(ka, ua), ua)
+        return [j for j, run in enumerate(runs) if in_stretch(at, [run], closed, 4 * (s[1] - s[0]))]
+
+    for first, second, swapped in orders:
+        hits = tavrilon.intersect_curve_curve(first, second, Tolerance(confusion=conf))
+        minima = tavrilon.curve_curve_extrema(first, second, Tolerance(confusion=conf))
         assert len(hits) == count, (name, swapped, hits)
+        for u, p, v in hits:
+            assert np.linalg.norm(point(first, u) - point(second, v)) <= conf
+            assert runs_holding(u, v, swapped), (name, swapped, u, v, runs)
         # Minima beyond confusion (against the ends of an open curve) must
         # be minima all the same.
         near = [m for m in minima if m[2] <= conf]
@@ -354,13 +363,7 @@ def test_far_near_overlaps_and_crossings_give_one_answer_per_contact(name, k, of
         found = set()
         for u, v, dist in near:
             assert abs(np.linalg.norm(point(first, u) - point(second, v)) - dist) <= 1e-9 * conf + 1e-15 * (8 * k + abs(off))
-            ua = v if swapped else u
-            at = a.param_of(point(ka, ua), ua)
-            held = [j for j, run in enumerate(runs) if in_stretch(at, [run], closed, slack)]
+            held = runs_holding(u, v, swapped)
             assert held, (name, swapped, u, v, runs)
             found.update(held)
         assert len(found) == count, (name, swapped, minima, runs)
-        for u, p, v in hits:
-            assert np.linalg.norm(point(first, u) - point(second, v)) <= conf
-            ua = v if swapped else u
-            assert in_stretch(a.param_of(point(ka, ua), ua), runs, closed, slack), (name, swapped, u, v, runs)
