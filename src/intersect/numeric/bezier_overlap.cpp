@@ -13,23 +13,36 @@ namespace tavrilon {
 
 namespace {
 
+// Coordinates of points or vectors, left uninitialised (only the first few
+// are read): filling the whole capacity would cost more than the bounds.
+using Coordinates = std::array<double, 3>;
+
+Coordinates coordinates(Point3D p) noexcept { return {p.x, p.y, p.z}; }
+Coordinates coordinates(Vector3D v) noexcept { return {v.x, v.y, v.z}; }
+Vector3D difference(const Coordinates& p, const Coordinates& q) noexcept {
+    return {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+}
+
 // The ratios M_k of the header for pieces of one degree n, y read backwards
 // when `reversed`: 2n + 1 of them, or none when a weight is not positive.
-using Ratios = std::array<Vector3D, 2 * PIECE_CAPACITY>;
+struct Ratios {
+    std::array<Coordinates, 2 * PIECE_CAPACITY> m;
+    Vector3D operator[](std::size_t k) const noexcept { return {m[k][0], m[k][1], m[k][2]}; }
+};
 
 std::size_t matched_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
     const std::size_t n = x.degree;
-    std::array<double, PIECE_CAPACITY> binomial{};
+    std::array<double, PIECE_CAPACITY> binomial;
     binomial_row(n, binomial);
-    std::array<Point3D, PIECE_CAPACITY> p;
-    std::array<Point3D, PIECE_CAPACITY> q;
+    std::array<Coordinates, PIECE_CAPACITY> p;
+    std::array<Coordinates, PIECE_CAPACITY> q;
     std::array<double, PIECE_CAPACITY> wp;
     std::array<double, PIECE_CAPACITY> wq;
     for (std::size_t i = 0; i <= n; ++i) {
         const HomogeneousPoint& hy = y.h[reversed ? n - i : i];
         if (!(x.h[i][3] > 0.0) || !(hy[3] > 0.0)) return 0;
-        p[i] = de_casteljau::cartesian(x.h[i]);
-        q[i] = de_casteljau::cartesian(hy);
+        p[i] = coordinates(de_casteljau::cartesian(x.h[i]));
+        q[i] = coordinates(de_casteljau::cartesian(hy));
         wp[i] = binomial[i] * x.h[i][3];
         wq[i] = binomial[i] * hy[3];
     }
@@ -38,10 +51,10 @@ std::size_t matched_ratios(const BezierPiece& x, const BezierPiece& y, bool reve
         double weight = 0.0;
         for (std::size_t i = k > n ? k - n : 0; i <= std::min(k, n); ++i) {
             const double w = wp[i] * wq[k - i];
-            sum = sum + w * (p[i] - q[k - i]);
+            sum = sum + w * difference(p[i], q[k - i]);
             weight += w;
         }
-        out[k] = (1.0 / weight) * sum;
+        out.m[k] = coordinates((1.0 / weight) * sum);
     }
     return 2 * n + 1;
 }
@@ -218,15 +231,12 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     if (bx.box.gap(by.box) > limit) return SideBySide::Apart;
     const EndsNear near = ends_near(bx, by, limit);
     if ((near.ahead || near.back) && ends_within(x, y, near, limit)) return SideBySide::Within;
-    // Ends that touch (within confusion, with room for the bound's
-    // rounding) put the pieces that close: no bound parts them.
-    const double touch = confusion + 0.5 * rounding;
-    if (near.closest2 <= touch * touch) apart = false;
-    // A piece within confusion of the other has its ends so near it.
-    const bool may_run = (near_piece(bx.first, by, limit) && near_piece(bx.last, by, limit)) ||
-                         (near_piece(by.first, bx, limit) && near_piece(by.last, bx, limit));
-    if (!may_run && !apart) return SideBySide::Unknown;
+    // Each test below that fails leaves the pair Unknown, whatever the
+    // others tell: the cheap ones go first. Neither bound holds for pieces
+    // whose legs do not lie within a right angle of one direction.
     const bool reversed = dot(bx.axis, by.axis) < 0.0;
+    const double cos_cone = common_cone(bx, by, reversed);
+    if (!(cos_cone > 0.0)) return SideBySide::Unknown;
     // The abscissae along e of the ends from x's first, y's in x's direction.
     const Vector3D e = bx.axis;
     const Point3D o = bx.first;
@@ -238,9 +248,15 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     const double from = std::max(ax0, ay0);
     const double to = std::min(ax1, ay1);
     if (!(ax0 < ax1) || !(ay0 < ay1) || !(from < to)) return SideBySide::Unknown;
-    const double cos_cone = common_cone(bx, by, reversed);
+    // Pieces whose ends touch (within confusion, with room for the bound's
+    // rounding) come that close: no bound parts them.
+    const double touch = confusion + 0.5 * rounding;
+    if (near.closest2 <= touch * touch) apart = false;
+    // A piece within confusion of the other has its ends so near it.
+    const bool may_run = (near_piece(bx.first, by, limit) && near_piece(bx.last, by, limit)) ||
+                         (near_piece(by.first, bx, limit) && near_piece(by.last, bx, limit));
     // Apart is told only of narrow pairs, whose cone costs the bound little.
-    if (!(cos_cone > 0.0) || (!may_run && !(cos_cone > APART_COS))) return SideBySide::Unknown;
+    if (!may_run && (!apart || !(cos_cone > APART_COS))) return SideBySide::Unknown;
     // The ratios of the pieces cut where their chords reach the shared
     // stretch's ends (enough to part them), or where the pieces do (`exact`,
     // which a run needs); none when a cut leaves nothing.
