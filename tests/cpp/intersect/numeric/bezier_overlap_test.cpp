@@ -330,45 +330,48 @@ std::vector<BezierPiece> cut_pieces(const BSplineCurve3D& c, int level) {
     return out;
 }
 
-class SideBySideClaims : public ::testing::TestWithParam<SideCase> {};
-
-// A pair called a run has one piece within confusion of the other all along
-// by the samples; a pair called apart has no sample within confusion of the
-// other piece. Pairs whose boxes lie over twice the confusion apart are
-// left out (the boxes tell them).
-TEST_P(SideBySideClaims, AgreeWithDenseSampling) {
-    const SideCase& c = GetParam();
-    std::size_t within = 0;
-    std::size_t apart = 0;
-    for (const int level : {1, 3}) {
-        const std::vector<BezierPiece> xs = cut_pieces(c.a, level);
-        const std::vector<BezierPiece> ys = cut_pieces(c.b, level);
-        for (const BezierPiece& x : xs) {
-            const BezierBounds bx = BezierBounds::of(x);
-            for (const BezierPiece& y : ys) {
-                const BezierBounds by = BezierBounds::of(y);
-                if (bx.box.gap(by.box) > 2 * c.confusion) continue;
-                const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);
-                if (side == SideBySide::Unknown) continue;
-                const double rounding = 1e-14 * std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
-                const std::array<double, 2> from_x = sampled_reach(c.a, x, c.b, y);
-                const std::array<double, 2> from_y = sampled_reach(c.b, y, c.a, x);
-                if (side == SideBySide::Within) {
-                    ++within;
-                    EXPECT_LE(std::min(from_x[0], from_y[0]), c.confusion + rounding)
-                        << "run claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
-                        << y.hi << "]";
-                } else {
-                    ++apart;
-                    EXPECT_GT(std::min(from_x[1], from_y[1]), c.confusion)
-                        << "apart claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
-                        << y.hi << "]";
-                }
+// The claims side_by_side makes of the pairs of the curves' pieces (cut
+// into 2^level parts) whose boxes lie within twice the confusion, each
+// checked: a pair called a run has one piece within confusion of the other
+// all along by the samples; a pair called apart has no sample within
+// confusion of the other piece. How many it made.
+std::size_t checked_claims(const SideCase& c, int level) {
+    std::size_t claims = 0;
+    const std::vector<BezierPiece> xs = cut_pieces(c.a, level);
+    const std::vector<BezierPiece> ys = cut_pieces(c.b, level);
+    for (const BezierPiece& x : xs) {
+        const BezierBounds bx = BezierBounds::of(x);
+        for (const BezierPiece& y : ys) {
+            const BezierBounds by = BezierBounds::of(y);
+            if (bx.box.gap(by.box) > 2 * c.confusion) continue;
+            const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);
+            if (side == SideBySide::Unknown) continue;
+            ++claims;
+            const double rounding = 1e-14 * std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+            const std::array<double, 2> from_x = sampled_reach(c.a, x, c.b, y);
+            const std::array<double, 2> from_y = sampled_reach(c.b, y, c.a, x);
+            if (side == SideBySide::Within) {
+                EXPECT_LE(std::min(from_x[0], from_y[0]), c.confusion + rounding)
+                    << "run claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
+                    << y.hi << "]";
+            } else {
+                EXPECT_GT(std::min(from_x[1], from_y[1]), c.confusion)
+                    << "apart claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
+                    << y.hi << "]";
             }
         }
     }
+    return claims;
+}
+
+class SideBySideClaims : public ::testing::TestWithParam<SideCase> {};
+
+// Claims that agree with dense sampling; pairs whose boxes lie over twice
+// the confusion apart are left out (the boxes tell them).
+TEST_P(SideBySideClaims, AgreeWithDenseSampling) {
+    const SideCase& c = GetParam();
     // The shapes give the bounds something to settle.
-    EXPECT_GT(within + apart, 0u);
+    EXPECT_GT(checked_claims(c, 1) + checked_claims(c, 3), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, SideBySideClaims,
@@ -383,17 +386,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, SideBySideClaims,
 // in front of the bounds (ends that touch, the shared stretch, the cone) nor
 // the cuts measured from the pieces' own origin may let a false claim
 // through.
-struct RandomSideCase {
-    std::string name;
-    BSplineCurve3D a;
-    BSplineCurve3D b;
-    double confusion;
-};
-
-void PrintTo(const RandomSideCase& c, std::ostream* os) { *os << c.name; }
-
-std::vector<RandomSideCase> random_side_cases() {
-    std::vector<RandomSideCase> out;
+std::vector<SideCase> random_side_cases() {
+    std::vector<SideCase> out;
     std::mt19937_64 rng(0x5eed55);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     for (int seed = 0; seed < 12; ++seed) {
@@ -439,35 +433,11 @@ std::vector<RandomSideCase> random_side_cases() {
     return out;
 }
 
-class SideBySideRandom : public ::testing::TestWithParam<RandomSideCase> {};
+class SideBySideRandom : public ::testing::TestWithParam<SideCase> {};
 
 TEST_P(SideBySideRandom, ClaimsAgreeWithDenseSampling) {
-    const RandomSideCase& c = GetParam();
-    const std::vector<BezierPiece> xs = cut_pieces(c.a, 1);
-    const std::vector<BezierPiece> ys = cut_pieces(c.b, 1);
-    std::size_t claims = 0;
-    for (const BezierPiece& x : xs) {
-        const BezierBounds bx = BezierBounds::of(x);
-        for (const BezierPiece& y : ys) {
-            const BezierBounds by = BezierBounds::of(y);
-            if (bx.box.gap(by.box) > 2 * c.confusion) continue;
-            const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);
-            if (side == SideBySide::Unknown) continue;
-            ++claims;
-            const double rounding = 1e-14 * std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
-            const std::array<double, 2> from_x = sampled_reach(c.a, x, c.b, y);
-            const std::array<double, 2> from_y = sampled_reach(c.b, y, c.a, x);
-            if (side == SideBySide::Within) {
-                EXPECT_LE(std::min(from_x[0], from_y[0]), c.confusion + rounding)
-                    << "run claimed: x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", " << y.hi << "]";
-            } else {
-                EXPECT_GT(std::min(from_x[1], from_y[1]), c.confusion)
-                    << "apart claimed: x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", " << y.hi << "]";
-            }
-        }
-    }
     // Every placement gives the bounds something to settle.
-    EXPECT_GT(claims, 0u);
+    EXPECT_GT(checked_claims(GetParam(), 1), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, SideBySideRandom, ::testing::ValuesIn(random_side_cases()));
