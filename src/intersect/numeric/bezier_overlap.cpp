@@ -140,19 +140,21 @@ double common_cone(const BezierBounds& bx, const BezierBounds& by, bool reversed
 // tight the bounds are).
 constexpr int CUT_STEPS = 6;
 constexpr double CUT_SETTLED = 1e-13;
+// Abscissae are measured from the origin (see side_by_side).
+constexpr Point3D ORIGIN{0.0, 0.0, 0.0};
 // The cosine of the widest cone of legs for which pieces are told apart.
 constexpr double APART_COS = 0.8775825618903728;  // cos 0.5
 
-// A piece's abscissae along e from an origin o, as the homogeneous scalars
-// (w·(e·(P − o)), w) of its points: Newton's method reads these, not the
-// points, so each step copies two numbers a point.
+// A piece's abscissae along e, as the homogeneous scalars (w·(e·P), w) of its
+// points, projected once: each step of Newton's method then runs de Casteljau
+// on two numbers a point, not four.
 using Abscissae = std::array<std::array<double, 2>, PIECE_CAPACITY>;
 
-Abscissae abscissae_of(const BezierPiece& p, Vector3D e, Point3D o) noexcept {
+Abscissae abscissae_of(const BezierPiece& p, Vector3D e) noexcept {
     Abscissae out;
     for (std::size_t i = 0; i <= p.degree; ++i) {
         const double w = p.h[i][3];
-        out[i] = {w * dot(e, de_casteljau::cartesian(p.h[i]) - o), w};
+        out[i] = {w * dot(e, de_casteljau::cartesian(p.h[i]) - ORIGIN), w};
     }
     return out;
 }
@@ -179,19 +181,19 @@ double fraction_at(const Abscissae& a, std::size_t degree, double target, double
 }
 
 // The fractions [lo, hi] of a piece whose ends lie at abscissae a0 < a1
-// along e (from the origin o), matched over [from, to] of the abscissae: an
+// along e, matched over [from, to] of the abscissae: an
 // end that is the shared stretch's end stays whole. `forward`: the piece runs
 // along e as its parameter grows (else it is read backwards). Without `exact`
 // the cuts are the chord's (enough to part pieces; a run needs its points
 // matched).
-std::array<double, 2> matched_fractions(const BezierPiece& p, Vector3D e, Point3D o, bool forward, double a0, double a1,
+std::array<double, 2> matched_fractions(const BezierPiece& p, Vector3D e, bool forward, double a0, double a1,
                                         double from, double to, bool exact) noexcept {
     const bool cut_lo = from > a0;
     const bool cut_hi = to < a1;
     const auto guess = [&](double target) { return std::clamp((target - a0) / (a1 - a0), 0.0, 1.0); };
     if (!exact || !(cut_lo || cut_hi)) return {cut_lo ? guess(from) : 0.0, cut_hi ? guess(to) : 1.0};
     // Read backwards, the piece runs along −e from its first point.
-    const Abscissae a = abscissae_of(p, forward ? e : -e, o);
+    const Abscissae a = abscissae_of(p, forward ? e : -e);
     const auto cut = [&](double target) {
         if (forward) return fraction_at(a, p.degree, target, guess(target));
         return 1.0 - fraction_at(a, p.degree, -target, 1.0 - guess(target));
@@ -237,13 +239,15 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     const bool reversed = dot(bx.axis, by.axis) < 0.0;
     const double cos_cone = common_cone(bx, by, reversed);
     if (!(cos_cone > 0.0)) return SideBySide::Unknown;
-    // The abscissae along e of the ends from x's first, y's in x's direction.
+    // The abscissae along e of the ends, y's in x's direction. They are
+    // measured from the origin: from x's first point instead, ends that
+    // coincide but for the last bits would no longer round to one abscissa,
+    // and a piece that is whole would be cut by nothing.
     const Vector3D e = bx.axis;
-    const Point3D o = bx.first;
-    const double ax0 = 0.0;
-    const double ax1 = dot(e, bx.last - o);
-    double ay0 = dot(e, by.first - o);
-    double ay1 = dot(e, by.last - o);
+    const double ax0 = dot(e, bx.first - ORIGIN);
+    const double ax1 = dot(e, bx.last - ORIGIN);
+    double ay0 = dot(e, by.first - ORIGIN);
+    double ay1 = dot(e, by.last - ORIGIN);
     if (reversed) std::swap(ay0, ay1);
     const double from = std::max(ax0, ay0);
     const double to = std::min(ax1, ay1);
@@ -261,8 +265,8 @@ SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const Bezi
     // stretch's ends (enough to part them), or where the pieces do (`exact`,
     // which a run needs); none when a cut leaves nothing.
     const auto matched = [&](bool exact, Ratios& out, bool& whole) -> std::size_t {
-        const std::array<double, 2> fx = matched_fractions(x, e, o, true, ax0, ax1, from, to, exact);
-        std::array<double, 2> fy = matched_fractions(y, e, o, !reversed, ay0, ay1, from, to, exact);
+        const std::array<double, 2> fx = matched_fractions(x, e, true, ax0, ax1, from, to, exact);
+        std::array<double, 2> fy = matched_fractions(y, e, !reversed, ay0, ay1, from, to, exact);
         if (!(fx[0] < fx[1]) || !(fy[0] < fy[1])) return 0;
         whole = (fx[0] == 0.0 && fx[1] == 1.0) || (fy[0] == 0.0 && fy[1] == 1.0);
         if (reversed) fy = {1.0 - fy[1], 1.0 - fy[0]};
