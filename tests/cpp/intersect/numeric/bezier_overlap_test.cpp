@@ -384,8 +384,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, SideBySideClaims,
 // (a shallow crossing). Every pair of their pieces (halved once) that the
 // matched bounds settle must agree with the samples: neither the cheap tests
 // in front of the bounds (ends that touch, the shared stretch, the cone) nor
-// the cuts measured from the pieces' own origin may let a false claim
-// through.
+// the cuts may let a false claim through.
 std::vector<SideCase> random_side_cases() {
     std::vector<SideCase> out;
     std::mt19937_64 rng(0x5eed55);
