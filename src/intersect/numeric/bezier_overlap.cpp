@@ -181,11 +181,10 @@ double fraction_at(const Abscissae& a, std::size_t degree, double target, double
 }
 
 // The fractions [lo, hi] of a piece whose ends lie at abscissae a0 < a1
-// along e, matched over [from, to] of the abscissae: an
-// end that is the shared stretch's end stays whole. `forward`: the piece runs
-// along e as its parameter grows (else it is read backwards). Without `exact`
-// the cuts are the chord's (enough to part pieces; a run needs its points
-// matched).
+// along e, matched over [from, to] of the abscissae: an end that is the
+// shared stretch's end stays whole. `forward`: the piece runs along e as its
+// parameter grows (else it is read backwards). Without `exact` the cuts are
+// the chord's (enough to part pieces; a run needs its points matched).
 std::array<double, 2> matched_fractions(const BezierPiece& p, Vector3D e, bool forward, double a0, double a1,
                                         double from, double to, bool exact) noexcept {
     const bool cut_lo = from > a0;
