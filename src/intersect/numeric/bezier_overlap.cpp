@@ -13,23 +13,36 @@ namespace tavrilon {
 
 namespace {
 
+// Coordinates of points or vectors, left uninitialised (only the first few
+// are read): filling the whole capacity would cost more than the bounds.
+using Coordinates = std::array<double, 3>;
+
+Coordinates coordinates(Point3D p) noexcept { return {p.x, p.y, p.z}; }
+Coordinates coordinates(Vector3D v) noexcept { return {v.x, v.y, v.z}; }
+Vector3D difference(const Coordinates& p, const Coordinates& q) noexcept {
+    return {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+}
+
 // The ratios M_k of the header for pieces of one degree n, y read backwards
 // when `reversed`: 2n + 1 of them, or none when a weight is not positive.
-using Ratios = std::array<Vector3D, 2 * PIECE_CAPACITY>;
+struct Ratios {
+    std::array<Coordinates, 2 * PIECE_CAPACITY> m;
+    Vector3D operator[](std::size_t k) const noexcept { return {m[k][0], m[k][1], m[k][2]}; }
+};
 
 std::size_t matched_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
     const std::size_t n = x.degree;
-    std::array<double, PIECE_CAPACITY> binomial{};
+    std::array<double, PIECE_CAPACITY> binomial;
     binomial_row(n, binomial);
-    std::array<Point3D, PIECE_CAPACITY> p;
-    std::array<Point3D, PIECE_CAPACITY> q;
+    std::array<Coordinates, PIECE_CAPACITY> p;
+    std::array<Coordinates, PIECE_CAPACITY> q;
     std::array<double, PIECE_CAPACITY> wp;
     std::array<double, PIECE_CAPACITY> wq;
     for (std::size_t i = 0; i <= n; ++i) {
         const HomogeneousPoint& hy = y.h[reversed ? n - i : i];
         if (!(x.h[i][3] > 0.0) || !(hy[3] > 0.0)) return 0;
-        p[i] = de_casteljau::cartesian(x.h[i]);
-        q[i] = de_casteljau::cartesian(hy);
+        p[i] = coordinates(de_casteljau::cartesian(x.h[i]));
+        q[i] = coordinates(de_casteljau::cartesian(hy));
         wp[i] = binomial[i] * x.h[i][3];
         wq[i] = binomial[i] * hy[3];
     }
@@ -38,10 +51,10 @@ std::size_t matched_ratios(const BezierPiece& x, const BezierPiece& y, bool reve
         double weight = 0.0;
         for (std::size_t i = k > n ? k - n : 0; i <= std::min(k, n); ++i) {
             const double w = wp[i] * wq[k - i];
-            sum = sum + w * (p[i] - q[k - i]);
+            sum = sum + w * difference(p[i], q[k - i]);
             weight += w;
         }
-        out[k] = (1.0 / weight) * sum;
+        out.m[k] = coordinates((1.0 / weight) * sum);
     }
     return 2 * n + 1;
 }
@@ -75,12 +88,36 @@ std::size_t ratios_of(const BezierPiece& x, const BezierPiece& y, bool reversed,
     return matched_ratios(x, y, reversed, out);
 }
 
+// The rounding of the pieces' coordinates.
+double pieces_rounding(const BezierBounds& bx, const BezierBounds& by, double confusion) noexcept {
+    return rounding_of(std::max(bx.box.largest_magnitude(), by.box.largest_magnitude()), confusion);
+}
+
 bool within(double limit, Point3D p, Point3D q) noexcept { return squared_magnitude(p - q) <= limit * limit; }
 
-// The confusion and the rounding of the pieces' coordinates.
-double limit_of(const BezierBounds& bx, const BezierBounds& by, double confusion) noexcept {
-    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
-    return confusion + rounding_of(reach, confusion);
+// Which ends of two pieces lie within `limit` of each other: the first with
+// the first and the last with the last (`ahead`), or crosswise (`back`); and
+// the squared distance of the closest two ends.
+struct EndsNear {
+    bool ahead;
+    bool back;
+    double closest2;
+};
+
+EndsNear ends_near(const BezierBounds& bx, const BezierBounds& by, double limit) noexcept {
+    const double limit2 = limit * limit;
+    const double ff = squared_magnitude(bx.first - by.first);
+    const double ll = squared_magnitude(bx.last - by.last);
+    const double fl = squared_magnitude(bx.first - by.last);
+    const double lf = squared_magnitude(bx.last - by.first);
+    return {ff <= limit2 && ll <= limit2, fl <= limit2 && lf <= limit2, std::min({ff, ll, fl, lf})};
+}
+
+// overlap_within for pieces whose ends `near` allow it.
+bool ends_within(const BezierPiece& x, const BezierPiece& y, const EndsNear& near, double limit) noexcept {
+    Ratios m;
+    return (near.ahead && ratios_within(m, ratios_of(x, y, false, m), limit)) ||
+           (near.back && ratios_within(m, ratios_of(x, y, true, m), limit));
 }
 
 // The cosine of an angle within which every leg of both pieces lies from x's
@@ -103,25 +140,39 @@ double common_cone(const BezierBounds& bx, const BezierBounds& by, bool reversed
 // tight the bounds are).
 constexpr int CUT_STEPS = 6;
 constexpr double CUT_SETTLED = 1e-13;
+// Abscissae are measured from the origin (see side_by_side).
+constexpr Point3D ORIGIN{0.0, 0.0, 0.0};
 // The cosine of the widest cone of legs for which pieces are told apart.
 constexpr double APART_COS = 0.8775825618903728;  // cos 0.5
 
-double fraction_at(const BezierPiece& p, Vector3D e, double target, double guess) noexcept {
+// A piece's abscissae along e, as the homogeneous scalars (w·(e·P), w) of its
+// points, projected once: each step of Newton's method then runs de Casteljau
+// on two numbers a point, not four.
+using Abscissae = std::array<std::array<double, 2>, PIECE_CAPACITY>;
+
+Abscissae abscissae_of(const BezierPiece& p, Vector3D e) noexcept {
+    Abscissae out;
+    for (std::size_t i = 0; i <= p.degree; ++i) {
+        const double w = p.h[i][3];
+        out[i] = {w * dot(e, de_casteljau::cartesian(p.h[i]) - ORIGIN), w};
+    }
+    return out;
+}
+
+double fraction_at(const Abscissae& a, std::size_t degree, double target, double guess) noexcept {
     double f = guess;
     for (int k = 0; k < CUT_STEPS; ++k) {
-        std::array<HomogeneousPoint, PIECE_CAPACITY> q;
-        std::copy_n(p.h.begin(), p.degree + 1, q.begin());
-        HomogeneousPoint h;
-        HomogeneousPoint dh;
-        HomogeneousPoint unused;
-        de_casteljau::jet(q, p.degree, f, 1, h, dh, unused);
-        if (!(h[3] > 0.0)) return guess;
-        const Point3D at = de_casteljau::cartesian(h);
-        const Vector3D along{(dh[0] - dh[3] * at.x) / h[3], (dh[1] - dh[3] * at.y) / h[3],
-                             (dh[2] - dh[3] * at.z) / h[3]};
-        const double slope = dot(e, along);
+        Abscissae q;
+        std::copy_n(a.begin(), degree + 1, q.begin());
+        std::array<double, 2> h;
+        std::array<double, 2> dh;
+        std::array<double, 2> unused;
+        de_casteljau::jet(q, degree, f, 1, h, dh, unused);
+        if (!(h[1] > 0.0)) return guess;
+        const double at = h[0] / h[1];
+        const double slope = (dh[0] - dh[1] * at) / h[1];
         if (!(slope > 0.0)) return f;
-        const double next = std::clamp(f - (dot(e, at - Point3D{0.0, 0.0, 0.0}) - target) / slope, 0.0, 1.0);
+        const double next = std::clamp(f - (at - target) / slope, 0.0, 1.0);
         const bool settled = std::abs(next - f) <= CUT_SETTLED;
         f = next;
         if (settled) break;
@@ -136,15 +187,17 @@ double fraction_at(const BezierPiece& p, Vector3D e, double target, double guess
 // the chord's (enough to part pieces; a run needs its points matched).
 std::array<double, 2> matched_fractions(const BezierPiece& p, Vector3D e, bool forward, double a0, double a1,
                                         double from, double to, bool exact) noexcept {
+    const bool cut_lo = from > a0;
+    const bool cut_hi = to < a1;
+    const auto guess = [&](double target) { return std::clamp((target - a0) / (a1 - a0), 0.0, 1.0); };
+    if (!exact || !(cut_lo || cut_hi)) return {cut_lo ? guess(from) : 0.0, cut_hi ? guess(to) : 1.0};
+    // Read backwards, the piece runs along −e from its first point.
+    const Abscissae a = abscissae_of(p, forward ? e : -e);
     const auto cut = [&](double target) {
-        const double guess = std::clamp((target - a0) / (a1 - a0), 0.0, 1.0);
-        if (!exact) return guess;
-        if (forward) return fraction_at(p, e, target, guess);
-        return 1.0 - fraction_at(p, -e, -target, 1.0 - guess);
+        if (forward) return fraction_at(a, p.degree, target, guess(target));
+        return 1.0 - fraction_at(a, p.degree, -target, 1.0 - guess(target));
     };
-    const double lo = from <= a0 ? 0.0 : cut(from);
-    const double hi = to >= a1 ? 1.0 : cut(to);
-    return {lo, hi};
+    return {cut_lo ? cut(from) : 0.0, cut_hi ? cut(to) : 1.0};
 }
 
 // Whether p lies within `limit` of the chord of a piece widened by its
@@ -167,38 +220,46 @@ BezierPiece part_of(const BezierPiece& p, const std::array<double, 2>& f) noexce
 bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
                     double confusion) noexcept {
     // The ends are M_0 and M_2n: first the direction they allow.
-    const double limit = limit_of(bx, by, confusion);
-    const bool ahead = within(limit, bx.first, by.first) && within(limit, bx.last, by.last);
-    const bool back = within(limit, bx.first, by.last) && within(limit, bx.last, by.first);
-    if (!ahead && !back) return false;
-    Ratios m;
-    return (ahead && ratios_within(m, ratios_of(x, y, false, m), limit)) ||
-           (back && ratios_within(m, ratios_of(x, y, true, m), limit));
+    const double limit = confusion + pieces_rounding(bx, by, confusion);
+    const EndsNear near = ends_near(bx, by, limit);
+    return (near.ahead || near.back) && ends_within(x, y, near, limit);
 }
 
 SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
                         double confusion, bool apart) noexcept {
-    const double limit = limit_of(bx, by, confusion);
+    const double rounding = pieces_rounding(bx, by, confusion);
+    const double limit = confusion + rounding;
     if (bx.box.gap(by.box) > limit) return SideBySide::Apart;
-    if (overlap_within(x, bx, y, by, confusion)) return SideBySide::Within;
-    // A piece within confusion of the other has its ends so near it.
-    const bool may_run = (near_piece(bx.first, by, limit) && near_piece(bx.last, by, limit)) ||
-                         (near_piece(by.first, bx, limit) && near_piece(by.last, bx, limit));
-    if (!may_run && !apart) return SideBySide::Unknown;
+    const EndsNear near = ends_near(bx, by, limit);
+    if ((near.ahead || near.back) && ends_within(x, y, near, limit)) return SideBySide::Within;
+    // Each test below that fails leaves the pair Unknown, whatever the
+    // others tell: the cheap ones go first. Neither bound holds for pieces
+    // whose legs do not lie within a right angle of one direction.
     const bool reversed = dot(bx.axis, by.axis) < 0.0;
     const double cos_cone = common_cone(bx, by, reversed);
-    // Apart is told only of narrow pairs, whose cone costs the bound little.
-    if (!(cos_cone > 0.0) || (!may_run && !(cos_cone > APART_COS))) return SideBySide::Unknown;
-    // The abscissae along e of the ends, y's in x's direction.
+    if (!(cos_cone > 0.0)) return SideBySide::Unknown;
+    // The abscissae along e of the ends, y's in x's direction. They are
+    // measured from the origin: from x's first point instead, ends that
+    // coincide but for the last bits would no longer round to one abscissa,
+    // and a piece that is whole would be cut by nothing.
     const Vector3D e = bx.axis;
-    const double ax0 = dot(e, bx.first - Point3D{0.0, 0.0, 0.0});
-    const double ax1 = dot(e, bx.last - Point3D{0.0, 0.0, 0.0});
-    double ay0 = dot(e, by.first - Point3D{0.0, 0.0, 0.0});
-    double ay1 = dot(e, by.last - Point3D{0.0, 0.0, 0.0});
+    const double ax0 = dot(e, bx.first - ORIGIN);
+    const double ax1 = dot(e, bx.last - ORIGIN);
+    double ay0 = dot(e, by.first - ORIGIN);
+    double ay1 = dot(e, by.last - ORIGIN);
     if (reversed) std::swap(ay0, ay1);
     const double from = std::max(ax0, ay0);
     const double to = std::min(ax1, ay1);
     if (!(ax0 < ax1) || !(ay0 < ay1) || !(from < to)) return SideBySide::Unknown;
+    // Pieces whose ends touch (within confusion, with room for the bound's
+    // rounding) come that close: no bound parts them.
+    const double touch = confusion + 0.5 * rounding;
+    if (near.closest2 <= touch * touch) apart = false;
+    // A piece within confusion of the other has its ends so near it.
+    const bool may_run = (near_piece(bx.first, by, limit) && near_piece(bx.last, by, limit)) ||
+                         (near_piece(by.first, bx, limit) && near_piece(by.last, bx, limit));
+    // Apart is told only of narrow pairs, whose cone costs the bound little.
+    if (!may_run && (!apart || !(cos_cone > APART_COS))) return SideBySide::Unknown;
     // The ratios of the pieces cut where their chords reach the shared
     // stretch's ends (enough to part them), or where the pieces do (`exact`,
     // which a run needs); none when a cut leaves nothing.

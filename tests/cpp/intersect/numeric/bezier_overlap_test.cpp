@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,11 +264,15 @@ std::vector<SideCase> side_cases(std::initializer_list<double> scales, std::init
 }
 
 // The distance from p to the curve over [lo, hi]: the nearest of dense
-// samples, then rounds of samples between the nearest one's neighbours.
+// samples, then rounds of samples between the nearest one's neighbours, then
+// Newton's method on the foot (samples alone leave the foot off along the
+// curve by more than a small confusion on a fast curve).
 double distance_to(const BSplineCurve3D& c, double lo, double hi, Point3D p) {
+    const double first = lo;
+    const double last = hi;
     double best_d = INFINITY;
+    double best_t = lo;
     for (int round = 0, samples = 160; round < 5; ++round, samples = 32) {
-        double best_t = lo;
         for (int i = 0; i <= samples; ++i) {
             const double t = lo + (hi - lo) * i / samples;
             const double d = distance(p, c.eval_point(t));
@@ -279,6 +284,15 @@ double distance_to(const BSplineCurve3D& c, double lo, double hi, Point3D p) {
         const double step = (hi - lo) / samples;
         lo = std::max(lo, best_t - step);
         hi = std::min(hi, best_t + step);
+    }
+    double t = best_t;
+    for (int k = 0; k < 8; ++k) {
+        const Vector3D r = c.eval_point(t) - p;
+        const Vector3D d1 = c.eval_derivative(t, 1);
+        const double slope = squared_magnitude(d1) + dot(r, c.eval_derivative(t, 2));
+        if (!(slope > 0.0)) break;
+        t = std::clamp(t - dot(r, d1) / slope, first, last);
+        best_d = std::min(best_d, distance(p, c.eval_point(t)));
     }
     return best_d;
 }
@@ -316,49 +330,116 @@ std::vector<BezierPiece> cut_pieces(const BSplineCurve3D& c, int level) {
     return out;
 }
 
-class SideBySideClaims : public ::testing::TestWithParam<SideCase> {};
-
-// A pair called a run has one piece within confusion of the other all along
-// by the samples; a pair called apart has no sample within confusion of the
-// other piece. Pairs whose boxes lie over twice the confusion apart are
-// left out (the boxes tell them).
-TEST_P(SideBySideClaims, AgreeWithDenseSampling) {
-    const SideCase& c = GetParam();
-    std::size_t within = 0;
-    std::size_t apart = 0;
-    for (const int level : {1, 3}) {
-        const std::vector<BezierPiece> xs = cut_pieces(c.a, level);
-        const std::vector<BezierPiece> ys = cut_pieces(c.b, level);
-        for (const BezierPiece& x : xs) {
-            const BezierBounds bx = BezierBounds::of(x);
-            for (const BezierPiece& y : ys) {
-                const BezierBounds by = BezierBounds::of(y);
-                if (bx.box.gap(by.box) > 2 * c.confusion) continue;
-                const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);
-                if (side == SideBySide::Unknown) continue;
-                const double rounding = 1e-14 * std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
-                const std::array<double, 2> from_x = sampled_reach(c.a, x, c.b, y);
-                const std::array<double, 2> from_y = sampled_reach(c.b, y, c.a, x);
-                if (side == SideBySide::Within) {
-                    ++within;
-                    EXPECT_LE(std::min(from_x[0], from_y[0]), c.confusion + rounding)
-                        << "run claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
-                        << y.hi << "]";
-                } else {
-                    ++apart;
-                    EXPECT_GT(std::min(from_x[1], from_y[1]), c.confusion)
-                        << "apart claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
-                        << y.hi << "]";
-                }
+// The claims side_by_side makes of the pairs of the curves' pieces (cut
+// into 2^level parts) whose boxes lie within twice the confusion, each
+// checked: a pair called a run has one piece within confusion of the other
+// all along by the samples; a pair called apart has no sample within
+// confusion of the other piece. How many it made.
+std::size_t checked_claims(const SideCase& c, int level) {
+    std::size_t claims = 0;
+    const std::vector<BezierPiece> xs = cut_pieces(c.a, level);
+    const std::vector<BezierPiece> ys = cut_pieces(c.b, level);
+    for (const BezierPiece& x : xs) {
+        const BezierBounds bx = BezierBounds::of(x);
+        for (const BezierPiece& y : ys) {
+            const BezierBounds by = BezierBounds::of(y);
+            if (bx.box.gap(by.box) > 2 * c.confusion) continue;
+            const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);
+            if (side == SideBySide::Unknown) continue;
+            ++claims;
+            const double rounding = 1e-14 * std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+            const std::array<double, 2> from_x = sampled_reach(c.a, x, c.b, y);
+            const std::array<double, 2> from_y = sampled_reach(c.b, y, c.a, x);
+            if (side == SideBySide::Within) {
+                EXPECT_LE(std::min(from_x[0], from_y[0]), c.confusion + rounding)
+                    << "run claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
+                    << y.hi << "]";
+            } else {
+                EXPECT_GT(std::min(from_x[1], from_y[1]), c.confusion)
+                    << "apart claimed: level " << level << " x [" << x.lo << ", " << x.hi << "] y [" << y.lo << ", "
+                    << y.hi << "]";
             }
         }
     }
+    return claims;
+}
+
+class SideBySideClaims : public ::testing::TestWithParam<SideCase> {};
+
+// Claims that agree with dense sampling; pairs whose boxes lie over twice
+// the confusion apart are left out (the boxes tell them).
+TEST_P(SideBySideClaims, AgreeWithDenseSampling) {
+    const SideCase& c = GetParam();
     // The shapes give the bounds something to settle.
-    EXPECT_GT(within + apart, 0u);
+    EXPECT_GT(checked_claims(c, 1) + checked_claims(c, 3), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, SideBySideClaims,
                          ::testing::ValuesIn(side_cases({1.0, std::ldexp(1.0, 26)}, {1e-7, 1e-4, 1e-2}, {0.0, 1e6})));
+
+// Seeded random near-copies of a gently waving cubic (rational for odd
+// seeds), placed at scale k and moved by `off` in every coordinate: moved
+// across by a share of the confusion, poles nudged by it, either one read
+// backwards, and the copy turned by a small angle about a point of the curve
+// (a shallow crossing). Every pair of their pieces (halved once) that the
+// matched bounds settle must agree with the samples: neither the cheap tests
+// in front of the bounds (ends that touch, the shared stretch, the cone) nor
+// the cuts may let a false claim through.
+std::vector<SideCase> random_side_cases() {
+    std::vector<SideCase> out;
+    std::mt19937_64 rng(0x5eed55);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int seed = 0; seed < 12; ++seed) {
+        std::vector<Point3D> poles;
+        std::vector<double> weights;
+        for (int i = 0; i < 6; ++i) {
+            poles.push_back(P(i - 2.5 + 0.2 * unit(rng), 0.6 * unit(rng), 0.2 * unit(rng)));
+            weights.push_back(seed % 2 == 1 ? 1.0 + 0.3 * unit(rng) : 1.0);
+        }
+        const std::size_t kind = static_cast<std::size_t>(seed) % 4;
+        const double share = std::array{0.25, 0.75, 1.5, 3.0}[static_cast<std::size_t>(seed / 4) % 4];
+        for (const double k : {1.0, std::ldexp(1.0, -20), std::ldexp(1.0, 26)}) {
+            for (const double off : {0.0, 1e6}) {
+                for (const double unit_c : {1e-7, 1e-3}) {
+                    if (off != 0.0 && k * unit_c < 1e-12 * off) continue;
+                    const double h = share * unit_c;
+                    std::vector<Point3D> moved = poles;
+                    for (Point3D& q : moved) {
+                        if (kind == 1) {
+                            q = q + h * V(unit(rng), unit(rng), unit(rng));
+                        } else if (kind == 3) {
+                            // Turned by h/2 radians about the curve's middle pole.
+                            const double x = q.x - poles[2].x;
+                            const double y = q.y - poles[2].y;
+                            q = P(poles[2].x + x * std::cos(h / 2) - y * std::sin(h / 2),
+                                  poles[2].y + x * std::sin(h / 2) + y * std::cos(h / 2), q.z);
+                        } else {
+                            q = q + V(0, h, 0);
+                        }
+                    }
+                    const std::optional<std::vector<double>> w = seed % 2 == 1 ? std::optional(weights)
+                                                                               : std::optional<std::vector<double>>();
+                    const BSplineCurve3D a = placed(bspline(3, poles, clamped_uniform(6, 3), w), k, off);
+                    BSplineCurve3D b = placed(bspline(3, moved, clamped_uniform(6, 3), w), k, off);
+                    if (kind == 2 || seed % 3 == 0) b = reversed(b);
+                    const std::string tag = "seed " + std::to_string(seed) + " k " + std::to_string(k) + " off " +
+                                            std::to_string(off) + " c " + std::to_string(unit_c);
+                    out.push_back({tag, a, b, k * unit_c});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+class SideBySideRandom : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(SideBySideRandom, ClaimsAgreeWithDenseSampling) {
+    // Every placement gives the bounds something to settle.
+    EXPECT_GT(checked_claims(GetParam(), 1), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, SideBySideRandom, ::testing::ValuesIn(random_side_cases()));
 
 class SideBySideSearch : public ::testing::TestWithParam<SideCase> {};
 
