@@ -39,7 +39,8 @@ template <class A, class B, class Out, class Op>
 void product(const A& a, std::size_t da, const B& b, std::size_t db, Row<Out>& out, const Op& op) noexcept {
     for (std::size_t k = 0; k <= da + db; ++k) out[k] = Out{};
     for (std::size_t i = 0; i <= da; ++i) {
-        for (std::size_t j = 0; j <= db; ++j) out[i + j] = out[i + j] + (C[da][i] * C[db][j] / C[da + db][i + j]) * op(a[i], b[j]);
+        for (std::size_t j = 0; j <= db; ++j)
+            out[i + j] = out[i + j] + (C[da][i] * C[db][j] / C[da + db][i + j]) * op(a[i], b[j]);
     }
 }
 
@@ -83,6 +84,47 @@ BezierPiece extended(const BezierPiece& p, double f0, double f1) noexcept {
     const double width = p.hi - p.lo;
     out.lo = p.lo + f0 * width;
     out.hi = p.lo + f1 * width;
+    return out;
+}
+
+// The fraction f of a piece, beyond [0, 1] on the side of `end` (0 or 1),
+// at which the piece extended reaches abscissa `target` along e: the
+// secant from the end and the chord's guess, a few steps (how close it gets
+// only decides μ).
+constexpr int REACH_STEPS = 4;
+
+double fraction_reaching(const BezierPiece& p, Vector3D e, double end, double at_end, double guess,
+                         double target) noexcept {
+    double f0 = end;
+    double a0 = at_end;
+    double f1 = guess;
+    for (int k = 0; k < REACH_STEPS; ++k) {
+        std::array<HomogeneousPoint, PIECE_CAPACITY> q = p.h;
+        const double a1 = abscissa(e, de_casteljau::value(q, p.degree, f1));
+        if (a1 == target || !(a1 != a0)) break;
+        const double f2 = f1 + (target - a1) * (f1 - f0) / (a1 - a0);
+        if (!is_finite(f2)) break;
+        f0 = f1;
+        a0 = a1;
+        f1 = f2;
+    }
+    return f1;
+}
+
+// The piece with its end weights made one (a Möbius change of its
+// parameter, the points kept): two pieces of one conic over one stretch
+// then run in step, whatever stretches they were cut from.
+BezierPiece even_ends(const BezierPiece& p) noexcept {
+    const std::size_t n = p.degree;
+    const double w0 = p.h[0][3];
+    const double wn = p.h[n][3];
+    if (!(w0 > 0.0) || !(wn > 0.0) || w0 == wn) return p;
+    const double rho = std::pow(w0 / wn, 1.0 / static_cast<double>(n));
+    BezierPiece out = p;
+    double scale = 1.0 / w0;
+    for (std::size_t i = 0; i <= n; ++i, scale *= rho) {
+        for (std::size_t c = 0; c < 4; ++c) out.h[i][c] = p.h[i][c] * scale;
+    }
     return out;
 }
 
@@ -225,8 +267,8 @@ bool band_keeps_sign(const BezierPiece& a, const BezierPiece& b, Vector3D e, dou
 
 }  // namespace
 
-bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y,
-                           const BezierBounds& by) noexcept {
+bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+                           double band_scale) noexcept {
     if (bx.spread != 0.0 || by.spread != 0.0) return false;
     const Vector3D e = bx.axis;
     const BezierPiece yr = dot(bx.axis, by.axis) < 0.0 ? reversed_piece(y) : y;
@@ -244,8 +286,13 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
     if (!(fx[0] >= -MOST_REACH && fx[1] <= 1.0 + MOST_REACH && fy[0] >= -MOST_REACH && fy[1] <= 1.0 + MOST_REACH)) {
         return false;
     }
-    const BezierPiece px = extended(x, fx[0], fx[1]);
-    const BezierPiece py = extended(yr, fy[0], fy[1]);
+    const auto reaching = [&](const BezierPiece& p, double a0, double a1, std::array<double, 2> f) {
+        if (f[0] < 0.0) f[0] = std::min(0.0, fraction_reaching(p, e, 0.0, a0, f[0], lo));
+        if (f[1] > 1.0) f[1] = std::max(1.0, fraction_reaching(p, e, 1.0, a1, f[1], hi));
+        return even_ends(extended(p, f[0], f[1]));
+    };
+    const BezierPiece px = reaching(x, ax0, ax1, fx);
+    const BezierPiece py = reaching(yr, ay0, ay1, fy);
     const double k = std::max(leg_slope(px, e), leg_slope(py, e));
     if (!(k <= MOST_SLOPE)) return false;
     DifferenceRatios m;
@@ -277,7 +324,7 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
     // Widened by a whisker for the rounding of the sums above.
     const double width = (k * r + mu) / beta * (1.0 + 1e-9);
     if (!(width <= MOST_BAND)) return false;
-    return band_keeps_sign(px, py, e, width, reach);
+    return band_keeps_sign(px, py, e, width * band_scale, reach);
 }
 
 }  // namespace tavrilon

@@ -46,8 +46,9 @@ namespace tavrilon {
 // stationary point of the distance between them. False for pieces whose legs
 // do not lie within a cone narrower than a right angle about one direction,
 // that are not matched closely enough along it, or that the bound cannot
-// settle. Weights must be positive.
-bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y,
-                           const BezierBounds& by) noexcept;
+// settle. Weights must be positive. `band_scale` scales the band's proven
+// width (1): below 1 the claim is no longer proven (for tests of the bound).
+bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+                           double band_scale = 1.0) noexcept;
 
 }  // namespace tavrilon
