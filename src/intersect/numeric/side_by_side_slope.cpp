@@ -21,8 +21,12 @@ namespace {
 // bound fails anyway (k² must stay below 1).
 constexpr double MOST_SLOPE = 0.75;
 // How far beyond its ends, in fractions of itself, a piece is extended to
-// match the other: pieces farther out of step are halved first.
+// match the window: pieces farther out of step are halved first.
 constexpr double MOST_REACH = 0.25;
+// The least margin of the window beyond the shared stretch, a share of the
+// shorter piece, and how far beyond the window the cuts aim.
+constexpr double WINDOW_SHARE = 0.125;
+constexpr double COVER_SHARE = 1e-6;
 // The widest band taken, in fractions of the second piece.
 constexpr double MOST_BAND = 0.125;
 
@@ -68,16 +72,17 @@ BezierPiece reversed_piece(const BezierPiece& p) noexcept {
     return out;
 }
 
-// The piece over fractions [f0, f1] ⊇ [0, 1] of its own parameter (de
-// Casteljau's steps beyond the piece extend it as the same polynomial).
-BezierPiece extended(const BezierPiece& p, double f0, double f1) noexcept {
+// The piece over fractions [f0, f1] of its own parameter, cut from it or
+// reaching beyond it (de Casteljau's steps beyond the piece extend it as
+// the same polynomial).
+BezierPiece recut(const BezierPiece& p, double f0, double f1) noexcept {
     BezierPiece out = p;
     std::array<HomogeneousPoint, PIECE_CAPACITY> cut;
-    if (f0 < 0.0) {
+    if (f0 != 0.0) {
         std::array<HomogeneousPoint, PIECE_CAPACITY> w = out.h;
         de_casteljau::split(w, p.degree, f0, cut, out.h);
     }
-    if (f1 > 1.0) {
+    if (f1 != 1.0) {
         std::array<HomogeneousPoint, PIECE_CAPACITY> w = out.h;
         de_casteljau::split(w, p.degree, (f1 - f0) / (1.0 - f0), out.h, cut);
     }
@@ -87,10 +92,9 @@ BezierPiece extended(const BezierPiece& p, double f0, double f1) noexcept {
     return out;
 }
 
-// The fraction f of a piece, beyond [0, 1] on the side of `end` (0 or 1),
-// at which the piece extended reaches abscissa `target` along e: the
-// secant from the end and the chord's guess, a few steps (how close it gets
-// only decides μ).
+// The fraction f of a piece at which it (extended beyond an end if need
+// be) reaches abscissa `target` along e: the secant from the end (0 or 1)
+// and the chord's guess, a few steps (the caller checks what it covers).
 constexpr int REACH_STEPS = 4;
 
 double fraction_reaching(const BezierPiece& p, Vector3D e, double end, double at_end, double guess,
@@ -277,29 +281,54 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
     const double ay0 = abscissa(e, yr.h[0]);
     const double ay1 = abscissa(e, yr.h[yr.degree]);
     if (!(ax0 < ax1) || !(ay0 < ay1)) return false;
-    // Each extended to about the union of the abscissae (the chords' guess:
-    // how well they match only decides μ).
-    const double lo = std::min(ax0, ay0);
-    const double hi = std::max(ax1, ay1);
-    const std::array<double, 2> fx{(lo - ax0) / (ax1 - ax0), (hi - ax0) / (ax1 - ax0)};
-    const std::array<double, 2> fy{(lo - ay0) / (ay1 - ay0), (hi - ay0) / (ay1 - ay0)};
-    if (!(fx[0] >= -MOST_REACH && fx[1] <= 1.0 + MOST_REACH && fy[0] >= -MOST_REACH && fy[1] <= 1.0 + MOST_REACH)) {
-        return false;
+    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+    // Every point of one piece minus one of the other lies in the hull of
+    // P_i − Q_j: at a stationary point |a − b| ≤ k0·|v⊥| ≤ k0·across, so both
+    // abscissae lie within that of the stretch the pieces share.
+    const double k0 = std::max(leg_slope(x, e), leg_slope(yr, e));
+    if (!(k0 <= MOST_SLOPE)) return false;
+    double across = 0.0;
+    for (std::size_t i = 0; i <= x.degree; ++i) {
+        for (std::size_t j = 0; j <= yr.degree; ++j) {
+            const Vector3D v = de_casteljau::cartesian(x.h[i]) - de_casteljau::cartesian(yr.h[j]);
+            across = std::max(across, magnitude(v - dot(e, v) * e));
+        }
     }
-    const auto reaching = [&](const BezierPiece& p, double a0, double a1, std::array<double, 2> f) {
-        if (f[0] < 0.0) f[0] = std::min(0.0, fraction_reaching(p, e, 0.0, a0, f[0], lo));
-        if (f[1] > 1.0) f[1] = std::max(1.0, fraction_reaching(p, e, 1.0, a1, f[1], hi));
-        return even_ends(extended(p, f[0], f[1]));
+    const double from = std::max(ax0, ay0);
+    const double to = std::min(ax1, ay1);
+    const double band = k0 * across * (1.0 + 1e-9) + rounding_of(reach, across);
+    if (from - to > band) return true;
+    // The window both pieces are cut or extended to: that stretch widened by
+    // the band (and by a share of the pieces, for the rounding of short
+    // cuts), within their union.
+    const double margin = std::max(band, WINDOW_SHARE * std::min(ax1 - ax0, ay1 - ay0));
+    const double lo = std::max(from - margin, std::min(ax0, ay0));
+    const double hi = std::min(to + margin, std::max(ax1, ay1));
+    const double cover = COVER_SHARE * (hi - lo);
+    // The fractions reaching the window a little beyond it; false when a cut
+    // inside a piece falls short of the window, or a piece would reach too
+    // far beyond itself.
+    const auto fit = [&](const BezierPiece& p, double a0, double a1, BezierPiece& out) {
+        const double g0 = (lo - cover - a0) / (a1 - a0);
+        const double g1 = (hi + cover - a0) / (a1 - a0);
+        const double f0 = g0 == 0.0 ? 0.0 : fraction_reaching(p, e, 0.0, a0, g0, lo - cover);
+        const double f1 = g1 == 1.0 ? 1.0 : fraction_reaching(p, e, 1.0, a1, g1, hi + cover);
+        if (!(f0 >= -MOST_REACH && f1 <= 1.0 + MOST_REACH && f0 < f1)) return false;
+        out = recut(p, f0, f1);
+        if (f0 > 0.0 && !(abscissa(e, out.h[0]) <= lo)) return false;
+        if (f1 < 1.0 && !(abscissa(e, out.h[out.degree]) >= hi)) return false;
+        out = even_ends(out);
+        return true;
     };
-    const BezierPiece px = reaching(x, ax0, ax1, fx);
-    const BezierPiece py = reaching(yr, ay0, ay1, fy);
+    BezierPiece px;
+    BezierPiece py;
+    if (!fit(x, ax0, ax1, px) || !fit(yr, ay0, ay1, py)) return false;
     const double k = std::max(leg_slope(px, e), leg_slope(py, e));
     if (!(k <= MOST_SLOPE)) return false;
     DifferenceRatios m;
     const std::size_t count = difference_ratios(px, py, false, m);
     if (count == 0) return false;
     // The ratios' own rounding: that of the points' coordinates.
-    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
     double mu = 0.0;
     double d = 0.0;
     for (std::size_t i = 0; i < count; ++i) {

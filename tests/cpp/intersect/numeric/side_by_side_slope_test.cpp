@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <string>
@@ -66,6 +67,10 @@ struct SlopeCase {
     BSplineCurve3D b;
     // Whether the bound must claim some pair (curves that part steadily).
     bool claims;
+    // Concentric circles of one parametrisation over [0, 2π]: every pair of
+    // points at one angle, or half a turn apart, is stationary (a continuum
+    // the oracle's Newton and feet cannot tell).
+    bool concentric = false;
 };
 
 void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.name; }
@@ -79,26 +84,26 @@ std::vector<SlopeCase> slope_cases() {
             for (const double unit : {1e-7, 1e-4, 1e-2}) {
                 if (off != 0.0 && k * unit < 1e-9 * off) continue;
                 const auto at = [&](const BSplineCurve3D& x) { return placed(x, k, off); };
-                const std::string tag =
-                    " k " + std::to_string(k) + " off " + std::to_string(off) + " c " + std::to_string(unit);
+                const std::string tag = " k " + std::to_string(k) + " off " + std::to_string(off) + " c " +
+                                        std::to_string(unit);
                 const double h = 4 * unit;
                 const BSplineCurve3D ring = at(circle_image(P(0, 0, 0), 1));
                 out.push_back({"circles apart" + tag, ring, at(circle_image(P(h, 0, 0), 1)), true});
-                out.push_back({"circles apart aslant" + tag, ring, at(circle_image(P(0.6 * h, 0.6 * h, 0.3 * h), 1)),
-                               true});
-                out.push_back({"ellipse apart" + tag, at(ellipse_image(1.0, 1.0)), at(ellipse_image(1.0, 1.0 - h)),
-                               true});
+                out.push_back(
+                    {"circles apart aslant" + tag, ring, at(circle_image(P(0.6 * h, 0.6 * h, 0.3 * h), 1)), true});
+                out.push_back(
+                    {"ellipse apart" + tag, at(ellipse_image(1.0, 1.0)), at(ellipse_image(1.0, 1.0 - h)), true});
                 const Transform turn = Transform::rotation(Axis3D::make(P(off, off, off), kZ).value(), 0.02);
                 out.push_back(
                     {"moved and turned" + tag, ring, at(circle_image(P(h, 0, 0), 1)).transformed(turn), true});
-                out.push_back({"concentric" + tag, ring, at(circle_image(P(0, 0, 0), 1 + h)), false});
+                out.push_back({"concentric" + tag, ring, at(circle_image(P(0, 0, 0), 1 + h)), false, true});
                 out.push_back({"touching arcs" + tag, at(arc_image(P(0, 0, 0), 1, -1.0, 1.5)),
                                at(arc_image(P(-0.05, 0, 0), 1.05, -1.2, 1.2)), false});
                 const double nudge = unit_draw(rng) * unit;
                 out.push_back({"nudged wave" + tag, at(wave(0.0)), at(wave(nudge, 0.4, 0.3 * nudge)), false});
-                out.push_back(
-                    {"wave moved across" + tag, at(wave(0.0)),
-                     at(wave(0.0)).transformed(Transform::translation(V(0, k * unit_draw(rng) * unit, 0))), false});
+                out.push_back({"wave moved across" + tag, at(wave(0.0)),
+                               at(wave(0.0)).transformed(Transform::translation(V(0, k * unit_draw(rng) * unit, 0))),
+                               false});
             }
         }
     }
@@ -194,7 +199,8 @@ std::optional<Found> oracle_stationary(const BSplineCurve3D& a, const BezierPiec
                                        const BezierPiece& y) {
     // What doubles resolve of the slope along a: the points' rounding times
     // its speed.
-    const double reach = std::max(BezierBounds::of(x).box.largest_magnitude(), BezierBounds::of(y).box.largest_magnitude());
+    const double reach = std::max(BezierBounds::of(x).box.largest_magnitude(),
+                                  BezierBounds::of(y).box.largest_magnitude());
     const double resolved = 1e-13 * reach;
     // Along the curve of feet.
     constexpr int kSamples = 160;
@@ -255,7 +261,16 @@ struct Claims {
     std::string first_wrong;
 };
 
-Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double band_scale) {
+// Whether pieces of concentric circles share an angle, or one half a turn
+// away.
+bool shares_angle(const BezierPiece& x, const BezierPiece& y) {
+    for (const double turn : {-std::numbers::pi, 0.0, std::numbers::pi}) {
+        if (x.lo + turn <= y.hi && y.lo <= x.hi + turn) return true;
+    }
+    return false;
+}
+
+Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double band_scale, bool concentric = false) {
     Claims out;
     const std::array<std::array<int, 2>, 4> levels{{{0, 0}, {1, 2}, {3, 3}, {4, 3}}};
     for (const auto& [la, lb] : levels) {
@@ -267,7 +282,13 @@ Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double ban
                 const BezierBounds by = BezierBounds::of(y);
                 if (!side_by_side_monotone(x, bx, y, by, band_scale)) continue;
                 ++out.claimed;
-                if (const std::optional<Found> f = oracle_stationary(a, x, b, y)) {
+                if (concentric && shares_angle(x, y)) {
+                    if (out.wrong++ == 0) {
+                        out.first_wrong = "concentric pieces at one angle: x [" + std::to_string(x.lo) + ", " +
+                                          std::to_string(x.hi) + "] y [" + std::to_string(y.lo) + ", " +
+                                          std::to_string(y.hi) + "]";
+                    }
+                } else if (const std::optional<Found> f = oracle_stationary(a, x, b, y)) {
                     if (out.wrong++ == 0) {
                         out.first_wrong = std::string(f->how) + " at (" + std::to_string(f->s) + ", " +
                                           std::to_string(f->t) + ") in x [" + std::to_string(x.lo) + ", " +
@@ -284,18 +305,15 @@ Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double ban
 class SideBySideSlope : public ::testing::TestWithParam<SlopeCase> {};
 
 // No pair the bound claims holds a stationary point the oracle finds, in
-// either order; curves that part steadily have pairs claimed, concentric
-// circles none.
+// either order (for concentric circles, no pair sharing an angle); curves
+// that part steadily have pairs claimed.
 TEST_P(SideBySideSlope, ClaimsHoldNoStationaryPoint) {
     const SlopeCase& c = GetParam();
     for (const bool swap : {false, true}) {
-        const Claims claims = check_claims(swap ? c.b : c.a, swap ? c.a : c.b, 1.0);
+        const Claims claims = check_claims(swap ? c.b : c.a, swap ? c.a : c.b, 1.0, c.concentric);
         EXPECT_EQ(claims.wrong, 0u) << "swap " << swap << ": " << claims.first_wrong;
         if (c.claims) {
             EXPECT_GT(claims.claimed, 0u) << "swap " << swap;
-        }
-        if (c.name.starts_with("concentric")) {
-            EXPECT_EQ(claims.claimed, 0u) << "swap " << swap;
         }
     }
 }
