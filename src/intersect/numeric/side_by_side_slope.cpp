@@ -27,6 +27,8 @@ constexpr double MOST_REACH = 0.25;
 // shorter piece, and how far beyond the window the cuts aim.
 constexpr double WINDOW_SHARE = 0.125;
 constexpr double COVER_SHARE = 1e-6;
+// The widest the pieces may lie apart across e, a share of the shorter.
+constexpr double MOST_ACROSS = 0.125;
 // The widest band taken, in fractions of the second piece.
 constexpr double MOST_BAND = 0.125;
 
@@ -53,6 +55,12 @@ double largest_of(const T& v, std::size_t count) noexcept {
     double m = 0.0;
     for (std::size_t k = 0; k < count; ++k) m = std::max(m, magnitude(v[k]));
     return m;
+}
+
+double largest_weight(const BezierPiece& p) noexcept {
+    double w = 0.0;
+    for (std::size_t i = 0; i <= p.degree; ++i) w = std::max(w, p.h[i][3]);
+    return w;
 }
 
 // The slope along the pair's first parameter of a numerator N: its degree
@@ -175,11 +183,10 @@ bool band_keeps_sign(const BezierPiece& a, const BezierPiece& b, Vector3D e, dou
     double fy_far = 0.0;
     double fyy_far = 0.0;
     double span = 0.0;
-    double wa_top = 0.0;
-    double wb_top = 0.0;
+    const double wa_top = largest_weight(a);
+    const double wb_top = largest_weight(b);
     for (std::size_t i = 0; i <= p; ++i) {
         const Point3D pi = de_casteljau::cartesian(a.h[i]);
-        wa_top = std::max(wa_top, a.h[i][3]);
         for (std::size_t j = 0; j <= q; ++j) {
             const Point3D qj = de_casteljau::cartesian(b.h[j]);
             const double w = a.h[i][3] * b.h[j][3];
@@ -190,7 +197,6 @@ bool band_keeps_sign(const BezierPiece& a, const BezierPiece& b, Vector3D e, dou
         }
         for (std::size_t k = 0; k <= p; ++k) span = std::max(span, magnitude(pi - de_casteljau::cartesian(a.h[k])));
     }
-    for (std::size_t j = 0; j <= q; ++j) wb_top = std::max(wb_top, b.h[j][3]);
     for (std::size_t i = 0; i <= p; ++i) {
         for (std::size_t j = 0; j < q; ++j) {
             fy_far = std::max(fy_far, static_cast<double>(q) * magnitude(g[i][j + 1] - g[i][j]));
@@ -274,6 +280,15 @@ bool band_keeps_sign(const BezierPiece& a, const BezierPiece& b, Vector3D e, dou
 bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
                            double band_scale) noexcept {
     if (bx.spread != 0.0 || by.spread != 0.0) return false;
+    // Cheap refusals of pairs the bound cannot settle: legs in cones that do
+    // not meet (pieces across each other), or pieces that share an end (a
+    // curve beside itself, where the distance vanishes).
+    const double sx = std::sqrt(std::max(0.0, 1.0 - bx.cos_spread * bx.cos_spread));
+    const double sy = std::sqrt(std::max(0.0, 1.0 - by.cos_spread * by.cos_spread));
+    if (!(std::abs(dot(bx.axis, by.axis)) >= bx.cos_spread * by.cos_spread - sx * sy)) return false;
+    for (const Point3D p : {bx.first, bx.last}) {
+        if (p == by.first || p == by.last) return false;
+    }
     const Vector3D e = bx.axis;
     const BezierPiece yr = dot(bx.axis, by.axis) < 0.0 ? reversed_piece(y) : y;
     const double ax0 = abscissa(e, x.h[0]);
@@ -298,6 +313,9 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
     const double to = std::min(ax1, ay1);
     const double band = k0 * across * (1.0 + 1e-9) + rounding_of(reach, across);
     if (from - to > band) return true;
+    // Pieces far apart or across each other for their length are left to
+    // halving, which parts them quickly.
+    if (!(across <= MOST_ACROSS * std::min(ax1 - ax0, ay1 - ay0))) return false;
     // The window both pieces are cut or extended to: that stretch widened by
     // the band (and by a share of the pieces, for the rounding of short
     // cuts), within their union.
@@ -331,12 +349,19 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
     // The ratios' own rounding: that of the points' coordinates.
     double mu = 0.0;
     double d = 0.0;
+    Vector3D side{0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < count; ++i) {
         const double along = dot(e, m[i]);
         mu = std::max(mu, std::abs(along));
         d = std::max(d, magnitude(m[i] - along * e));
+        side = side + (m[i] - along * e);
     }
     const double rounding = rounding_of(reach, d + mu);
+    // Pieces that may cross or touch (the across parts of the ratios not all
+    // to one side) make Ψ vanish with F: the bound cannot settle them.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(dot(side, m[i] - dot(e, m[i]) * e) > rounding * magnitude(side))) return false;
+    }
     mu += rounding;
     d += rounding;
     // Y′ = q·E/w² advances along e by at least q·min(e·E_k)/max(w)².
@@ -344,9 +369,8 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
     const std::size_t terms = tangent_numerator(py, ny);
     if (terms == 0) return false;
     double least = INFINITY;
-    double top = 0.0;
     for (std::size_t i = 0; i < terms; ++i) least = std::min(least, dot(e, ny[i]));
-    for (std::size_t j = 0; j <= py.degree; ++j) top = std::max(top, py.h[j][3]);
+    const double top = largest_weight(py);
     const double beta = static_cast<double>(py.degree) * least / (top * top);
     if (!(beta > 0.0)) return false;
     const double r = (d + k * mu) / (1.0 - k * k);

@@ -110,24 +110,32 @@ std::vector<SlopeCase> slope_cases() {
     return out;
 }
 
-// The pieces of a curve, each cut into 2^level parts, and, with `ends`,
-// parts cut from each piece's ends inwards (pieces that start or stop at a
+// A piece halved `level` times over, its parts in order.
+void halved(const BezierPiece& p, int level, std::vector<BezierPiece>& out) {
+    if (level == 0) {
+        out.push_back(p);
+        return;
+    }
+    BezierPiece low;
+    BezierPiece high;
+    p.halve(low, high);
+    halved(low, level - 1, out);
+    halved(high, level - 1, out);
+}
+
+// The pieces of a curve, each halved `level` times, and, with `ends`, parts
+// cut from each piece's ends inwards (pieces that start or stop at a
 // stationary point of the pair, or just short of it or beyond it).
-std::vector<BezierPiece> cut_pieces(const BSplineCurve3D& c, int level, bool ends) {
+std::vector<BezierPiece> pieces_of(const BSplineCurve3D& c, int level, bool ends) {
     const CurveArg arg = whole(c);
     const std::optional<CurveBeziers> pieces = CurveBeziers::of(arg, ParamDomain::of(arg));
     std::vector<BezierPiece> out;
     if (!pieces) return out;
-    const int parts = 1 << level;
     for (std::size_t i = 0; i < pieces->size(); ++i) {
         const BezierPiece p = pieces->bezier(i);
-        const double w = p.hi - p.lo;
-        for (int j = 0; j < parts; ++j) {
-            const double lo = j == 0 ? p.lo : p.lo + w * j / parts;
-            const double hi = j + 1 == parts ? p.hi : p.lo + w * (j + 1) / parts;
-            out.push_back(j == 0 && parts == 1 ? p : p.restricted(lo, hi));
-        }
+        halved(p, level, out);
         if (!ends) continue;
+        const double w = p.hi - p.lo;
         for (const double f : {1.0 / 64.0, 1.0 / 16.0}) {
             for (const double nudge : {0.0, 1e-9, 1e-6}) {
                 out.push_back(p.restricted(p.lo + nudge * w, p.lo + f * w));
@@ -274,8 +282,8 @@ Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double ban
     Claims out;
     const std::array<std::array<int, 2>, 4> levels{{{0, 0}, {1, 2}, {3, 3}, {4, 3}}};
     for (const auto& [la, lb] : levels) {
-        const std::vector<BezierPiece> xs = cut_pieces(a, la, la == 3 && lb == 3);
-        const std::vector<BezierPiece> ys = cut_pieces(b, lb, la == 3 && lb == 3);
+        const std::vector<BezierPiece> xs = pieces_of(a, la, la == 3 && lb == 3);
+        const std::vector<BezierPiece> ys = pieces_of(b, lb, la == 3 && lb == 3);
         for (const BezierPiece& x : xs) {
             const BezierBounds bx = BezierBounds::of(x);
             for (const BezierPiece& y : ys) {
