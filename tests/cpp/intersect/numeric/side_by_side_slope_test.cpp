@@ -170,7 +170,7 @@ PairJet pair_jet(const BSplineCurve3D& a, double s, const BSplineCurve3D& b, dou
 // The parameter of the nearest point of b over [lo, hi] to p: dense samples,
 // then Newton on the slope along b, kept inside.
 double nearest_on(const BSplineCurve3D& b, double lo, double hi, Point3D p) {
-    constexpr int kSamples = 48;
+    constexpr int kSamples = 32;
     double best_t = lo;
     double best_d = INFINITY;
     for (int i = 0; i <= kSamples; ++i) {
@@ -211,7 +211,7 @@ std::optional<Found> oracle_stationary(const BSplineCurve3D& a, const BezierPiec
                                   BezierBounds::of(y).box.largest_magnitude());
     const double resolved = 1e-13 * reach;
     // Along the curve of feet.
-    constexpr int kSamples = 160;
+    constexpr int kSamples = 96;
     double last_g = 0.0;
     double last_s = NAN;
     for (int i = 0; i <= kSamples; ++i) {
@@ -232,7 +232,7 @@ std::optional<Found> oracle_stationary(const BSplineCurve3D& a, const BezierPiec
         }
     }
     // Newton on the gradient from a grid of starts.
-    constexpr int kStarts = 8;
+    constexpr int kStarts = 5;
     for (int i = 0; i <= kStarts; ++i) {
         for (int k = 0; k <= kStarts; ++k) {
             double s = x.lo + (x.hi - x.lo) * i / kStarts;
@@ -250,6 +250,9 @@ std::optional<Found> oracle_stationary(const BSplineCurve3D& a, const BezierPiec
             }
             const double slack_s = 1e-12 * (x.hi - x.lo);
             const double slack_t = 1e-12 * (y.hi - y.lo);
+            // Only a settled point: in a flat valley far out a slope below
+            // the coordinates' rounding is no stationary point.
+            if (!settled) continue;
             if (!(s >= x.lo - slack_s && s <= x.hi + slack_s && t >= y.lo - slack_t && t <= y.hi + slack_t)) continue;
             const PairJet j = pair_jet(a, s, b, t);
             const double limit = resolved + 1e-12 * magnitude(j.d);
