@@ -171,17 +171,10 @@ PairJet pair_jet(const BSplineCurve3D& a, double s, const BSplineCurve3D& b, dou
 // then Newton on the slope along b, kept inside.
 double nearest_on(const BSplineCurve3D& b, double lo, double hi, Point3D p) {
     constexpr int kSamples = 32;
-    double best_t = lo;
-    double best_d = INFINITY;
-    for (int i = 0; i <= kSamples; ++i) {
-        const double t = lo + (hi - lo) * i / kSamples;
-        const double d = distance(p, b.eval_point(t));
-        if (d < best_d) {
-            best_d = d;
-            best_t = t;
-        }
-    }
-    double t = best_t;
+    std::array<double, kSamples + 1> far;
+    for (int i = 0; i <= kSamples; ++i) far[i] = distance(p, b.eval_point(lo + (hi - lo) * i / kSamples));
+    const auto nearest = std::min_element(far.begin(), far.end()) - far.begin();
+    double t = lo + (hi - lo) * static_cast<double>(nearest) / kSamples;
     for (int k = 0; k < 30; ++k) {
         const CurveJet j = b.derivatives(t, 2);
         const Vector3D d = j.point - p;
