@@ -217,6 +217,11 @@ BezierPiece part_of(const BezierPiece& p, const std::array<double, 2>& f) noexce
 
 }  // namespace
 
+std::size_t difference_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed,
+                              DifferenceRatios& out) noexcept {
+    return ratios_of(x, y, reversed, out);
+}
+
 bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
                     double confusion) noexcept {
     // The ends are M_0 and M_2n: first the direction they allow.

@@ -29,6 +29,9 @@
 // which is at least (n·D)·cos α − |e·D|·sin α for any unit n square to e:
 // concave in D, so its least value over the M_k bounds it for every u.
 
+#include <array>
+#include <cstddef>
+
 #include "bspline/span_bezier.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
 
@@ -41,6 +44,13 @@ namespace tavrilon {
 // cheap for pairs that are not.
 bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
                     double confusion) noexcept;
+
+// The ratios M_k above of two pieces raised to one degree n, y read backwards
+// when `reversed`: their count 2n + 1 into `out`, or none for pieces above
+// degree 25 (or raised beyond it) or a weight that is not positive.
+using DifferenceRatios = std::array<Vector3D, 2 * PIECE_CAPACITY>;
+std::size_t difference_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed,
+                              DifferenceRatios& out) noexcept;
 
 // What the matched difference of two pieces proves about them.
 enum class SideBySide {

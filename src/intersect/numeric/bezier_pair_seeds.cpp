@@ -14,6 +14,7 @@
 #include "intersect/numeric/bezier_overlap.hpp"
 #include "intersect/numeric/curve_evaluator.hpp"
 #include "intersect/numeric/same_double.hpp"
+#include "intersect/numeric/side_by_side_slope.hpp"
 #include "intersect/numeric/stationary_bounds.hpp"
 #include "math/curve_sides.hpp"
 #include "math/newton_min_1d.hpp"
@@ -589,6 +590,9 @@ private:
             return;
         }
         if (R.gap && side == SideBySide::Apart) return;
+        // Side by side beyond confusion of each other, pieces whose distance
+        // keeps one slope along them hold no stationary point.
+        if (R.minima && side_by_side_monotone(pa, ba, pb, bb)) return;
         halve_pair<R>(pa, ba, na, pb, bb, nb, depth, *sizes);
     }
 

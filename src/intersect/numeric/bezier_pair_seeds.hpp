@@ -16,7 +16,9 @@
 //   point is dropped when the distance is concave along a parameter whose
 //   piece stays off its curve's ends (that point is then no minimum), and so
 //   is any pair with a circular arc, off its curve's ends, that lies beyond
-//   its centre from the other piece (bezier_families.hpp);
+//   its centre from the other piece (bezier_families.hpp), and so is a pair
+//   side by side whose distance keeps one slope along both pieces over the
+//   band that can hold its stationary points (side_by_side_slope.hpp);
 //   otherwise it, a far pair convex along each parameter, and pairs of small
 //   or straight pieces stop with one seed box each, and such a leaf within
 //   confusion of itself is also searched for crossings as above (touching

@@ -614,4 +614,21 @@ Concavity concave_along(const BezierPiece& a, const BezierPiece& b) noexcept {
     return {concave_along_x(sa, sb, 24.0 * bend_a * far), concave_along_x(sb, sa, 24.0 * bend_b * far)};
 }
 
+std::size_t tangent_numerator(const BezierPiece& p, std::span<Vector3D, 2 * STATIONARY_DEGREE> out) noexcept {
+    if (p.degree == 0 || p.degree > STATIONARY_DEGREE) return 0;
+    for (std::size_t i = 0; i <= p.degree; ++i) {
+        if (!(p.h[i][3] > 0.0)) return 0;
+    }
+    return basis::with_degree<STATIONARY_DEGREE>(p.degree, [&](auto d) -> std::size_t {
+        constexpr std::size_t N = basis::fixed_count<decltype(d)>;
+        if constexpr (N == 0) {
+            return 0;
+        } else {
+            const std::array<Vector3D, 2 * N> e = direction_of<N, true>(p, cartesian_points<N>(p));
+            std::copy(e.begin(), e.end(), out.begin());
+            return 2 * N;
+        }
+    });
+}
+
 }  // namespace tavrilon

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "intersect/numeric/curve_beziers.hpp"
 
@@ -40,6 +41,13 @@ enum class StationaryCount {
 // What the bounds say about a pair of pieces (both of degree at most
 // STATIONARY_DEGREE with positive weights and finite points, else Unknown).
 StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noexcept;
+
+// The Bernstein coefficients, of degree 2p − 1, of the numerator
+// E = N′·w − N·w′ of the quotient rule over p for a piece of degree p (1 to
+// STATIONARY_DEGREE, positive weights), so that its derivative is p·E/w²,
+// written with the Cartesian points (it does not grow with their distance
+// from the origin): their count, none for another piece.
+std::size_t tangent_numerator(const BezierPiece& p, std::span<Vector3D, 2 * STATIONARY_DEGREE> out) noexcept;
 
 // Whether the distance, squared and halved, is convex along each of the two
 // parameters separately over the whole pair (polynomial pieces up to cubics;
