@@ -13,8 +13,7 @@ namespace tavrilon {
 
 namespace {
 
-// Coordinates of points or vectors, left uninitialised (only the first few
-// are read): filling the whole capacity would cost more than the bounds.
+// Coordinates of points or vectors, as the ratios keep them.
 using Coordinates = std::array<double, 3>;
 
 Coordinates coordinates(Point3D p) noexcept { return {p.x, p.y, p.z}; }
@@ -25,10 +24,7 @@ Vector3D difference(const Coordinates& p, const Coordinates& q) noexcept {
 
 // The ratios M_k of the header for pieces of one degree n, y read backwards
 // when `reversed`: 2n + 1 of them, or none when a weight is not positive.
-struct Ratios {
-    std::array<Coordinates, 2 * PIECE_CAPACITY> m;
-    Vector3D operator[](std::size_t k) const noexcept { return {m[k][0], m[k][1], m[k][2]}; }
-};
+using Ratios = DifferenceRatios;
 
 std::size_t matched_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
     const std::size_t n = x.degree;

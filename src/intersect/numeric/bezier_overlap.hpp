@@ -48,7 +48,12 @@ bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPi
 // The ratios M_k above of two pieces raised to one degree n, y read backwards
 // when `reversed`: their count 2n + 1 into `out`, or none for pieces above
 // degree 25 (or raised beyond it) or a weight that is not positive.
-using DifferenceRatios = std::array<Vector3D, 2 * PIECE_CAPACITY>;
+// Their coordinates are left uninitialised (only the first 2n + 1 are read):
+// filling the whole capacity would cost more than the bounds.
+struct DifferenceRatios {
+    std::array<std::array<double, 3>, 2 * PIECE_CAPACITY> m;
+    Vector3D operator[](std::size_t k) const noexcept { return {m[k][0], m[k][1], m[k][2]}; }
+};
 std::size_t difference_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed,
                               DifferenceRatios& out) noexcept;
 
