@@ -310,8 +310,52 @@ bool BSplineCurve3D::contains(Point3D point, const Tolerance& tol) const {
     return project_point(point, tol).distance <= tol.confusion;
 }
 
-std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolerance& tol) const {
+std::vector<double> BSplineCurve3D::extremum_candidates(Point3D point, const Tolerance& tol) const {
+    const SpanTree& tree = span_tree();
+    if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
+        return extremum_candidates(*stand_in, tol);
+    }
+    std::vector<double> candidates;
+    append_extremum_candidates(point, tol, false, candidates);
+    return candidates;
+}
+
+void BSplineCurve3D::append_extremum_candidates(Point3D point, const Tolerance& tol, bool judge_breaks,
+                                                std::vector<double>& candidates) const {
     const Domain domain = bounds();
+    const SpanTree& tree = span_tree();
+    const SpanNearestData& data = tree.nearest_data.get_or_init(
+        [&] { return build_span_nearest(tree, degree(), is_rational()); });
+
+    const std::size_t spans = tree.breaks.size() - 1;
+    std::array<EndSlopes, DIRECT_SCAN_SPANS> few;
+    std::vector<EndSlopes> many(spans <= DIRECT_SCAN_SPANS ? 0 : spans);
+    const std::span<EndSlopes> ends = spans <= DIRECT_SCAN_SPANS ? std::span<EndSlopes>(few.data(), spans)
+                                                                 : std::span<EndSlopes>(many);
+    for (std::size_t i = 0; i < spans; ++i) {
+        ends[i] = span_minima(*this, tree, data, i, point, [&](double t, Point3D) { candidates.push_back(t); });
+    }
+    // A break where the distance does not fall on either side (the spans'
+    // polynomials tell, cheaply) and that the one-sided test keeps.
+    for (std::size_t i = 1; i < spans; ++i) {
+        const double t = tree.breaks[i];
+        if (ends[i - 1].falling_at_end && ends[i].rising_at_start &&
+            (!judge_breaks || break_minimum(*this, tree, i, point, tol.confusion))) {
+            candidates.push_back(t);
+        }
+    }
+    if (basis_.is_periodic()) {
+        if (ends[spans - 1].falling_at_end && ends[0].rising_at_start &&
+            (!judge_breaks || break_minimum(*this, tree, 0, point, tol.confusion))) {
+            candidates.push_back(domain.start);
+        }
+    } else {
+        candidates.push_back(domain.start);
+        candidates.push_back(domain.end);
+    }
+}
+
+std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolerance& tol) const {
     const SpanTree& tree = span_tree();
     if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
         std::vector<CurveProjection> found = extrema(*stand_in, tol);
@@ -324,33 +368,7 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
     }
     std::vector<double> candidates{project_point(point, tol).parameter};
     // The projection has built every span's affine terms.
-    const SpanNearestData& data = tree.nearest_data.get_or_init(
-        [&] { return build_span_nearest(tree, degree(), is_rational()); });
-
-    const std::size_t spans = tree.breaks.size() - 1;
-    std::vector<EndSlopes> ends;
-    ends.reserve(spans);
-    for (std::size_t i = 0; i < spans; ++i) {
-        ends.push_back(span_minima(*this, tree, data, i, point, [&](double t, Point3D) { candidates.push_back(t); }));
-    }
-    // A break where the distance does not fall on either side (the spans'
-    // polynomials tell, cheaply) and that the one-sided test keeps.
-    for (std::size_t i = 1; i < spans; ++i) {
-        const double t = tree.breaks[i];
-        if (ends[i - 1].falling_at_end && ends[i].rising_at_start &&
-            break_minimum(*this, tree, i, point, tol.confusion)) {
-            candidates.push_back(t);
-        }
-    }
-    if (basis_.is_periodic()) {
-        if (ends[spans - 1].falling_at_end && ends[0].rising_at_start &&
-            break_minimum(*this, tree, 0, point, tol.confusion)) {
-            candidates.push_back(domain.start);
-        }
-    } else {
-        candidates.push_back(domain.start);
-        candidates.push_back(domain.end);
-    }
+    append_extremum_candidates(point, tol, true, candidates);
 
     // Keep one candidate per curve point.
     std::vector<Point3D> kept;
