@@ -9,6 +9,7 @@
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/minima_families.hpp"
 #include "intersect/numeric/refine_minima.hpp"
+#include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 
 namespace tavrilon {
@@ -20,7 +21,7 @@ namespace {
 // there, and its minima may form a family.
 constexpr double STANDSTILL = 1e-6;
 // A stationary point farther from the line than this many confusion
-// distances leads to no crossing.
+// distances and roundings of its coordinates leads to no crossing.
 constexpr double NEAR_SHARE = 4.0;
 
 const Line3D* whole_line(const CurveArg& c) noexcept {
@@ -88,8 +89,10 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     const BSplineCurve3D* spline = traced_spline(c, image);
     if (spline == nullptr) return std::nullopt;
 
-    // P: the foot on the line of the middle of the poles' box, which keeps
-    // the projected poles' digits where the line's origin lies far away.
+    // P: the foot on the line of the middle of the poles' box. The curve is
+    // projected into the plane through P and moved by -P, so that its
+    // coordinates are of its own size wherever it lies, and searched from
+    // the origin.
     const std::span<const Point3D> poles = spline->poles();
     const std::optional<BoundingBox3D> hull = BoundingBox3D::of_points(poles);
     if (!hull) return std::nullopt;
@@ -99,7 +102,10 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     const Point3D p = line->eval_point(line->parameter_of(centre));
     if (!is_finite(p.x) || !is_finite(p.y) || !is_finite(p.z)) return std::nullopt;
     std::vector<Point3D> projected(poles.size());
-    for (std::size_t i = 0; i < poles.size(); ++i) projected[i] = poles[i] - dot(poles[i] - p, d) * d;
+    for (std::size_t i = 0; i < poles.size(); ++i) {
+        const Vector3D w = poles[i] - p;
+        projected[i] = Point3D{} + (w - dot(w, d) * d);
+    }
     if (stands_still(spline->knot_vector(), poles, projected)) return std::nullopt;
     const BSplineCurve3D q = BSplineCurve3D::from_parts(spline->knot_vector(), std::span<const Point3D>(projected),
                                                         spline->weights());
@@ -107,13 +113,14 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     const std::span<const double> knots = q.knots();
     std::vector<RefinedMinimum> minima;
     std::vector<double> seen;
-    for (const double u : q.extremum_candidates(p, tol)) {
+    for (const double u : q.extremum_candidates(Point3D{}, tol)) {
         const double s = dc.wrap(image ? image->to_curve(u) : u);
         if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
         seen.push_back(s);
         const Point3D at = c.eval_point(s);
         const double t = line->parameter_of(at);
-        if (crossings_only && !(distance(at, line->eval_point(t)) <= NEAR_SHARE * tol.confusion)) continue;
+        const double near = NEAR_SHARE * (tol.confusion + rounding_of(reach_of(at), 0.0));
+        if (crossings_only && !(distance(at, line->eval_point(t)) <= near)) continue;
         const SeedPair seed = line_first ? SeedPair{t, s} : SeedPair{s, t};
         const std::vector<RefinedMinimum> r = refine_candidates(a, da, b, db, std::span<const SeedPair>(&seed, 1), tol);
         // A stationary point of the projected distance inside a span is a
