@@ -336,8 +336,8 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const std::optional<Straight> lb = Straight::of(b, db);
     if (la && lb) return CurveCurveExtrema::by_distance({straight_pair(a, da, *la, b, db, *lb, tol)});
     // A whole line against a bounded curve: a search along that curve alone.
-    if (std::optional<std::vector<CurveCurveExtremum>> found =
-            whole_line_minima(a, da, b, db, tol, mode == SeedMode::Crossings)) {
+    if (std::optional<std::vector<CurveCurveExtremum>> found = whole_line_minima(a, da, b, db, tol,
+                                                                                 mode == SeedMode::Crossings)) {
         return CurveCurveExtrema::by_distance(std::move(*found));
     }
     const PairStraightness straight{la, lb};
