@@ -6,7 +6,6 @@
 
 #include "curves/bspline/bspline_curve.hpp"
 #include "intersect/numeric/box_seeds.hpp"
-#include "intersect/numeric/coinciding_minima.hpp"
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/minima_families.hpp"
 #include "intersect/numeric/refine_minima.hpp"
@@ -21,8 +20,9 @@ namespace {
 // share of their own spread runs along the line: the distance stands still
 // there, and its minima may form a family.
 constexpr double STANDSTILL = 1e-6;
-// A stationary point farther from the line than this many confusion
-// distances and roundings of its coordinates leads to no crossing.
+// Within this many confusion distances and roundings of its coordinates a
+// stationary point lies on the line (else it leads to no crossing), and a
+// minimum the search reaches from it is its own.
 constexpr double NEAR_SHARE = 4.0;
 
 const Line3D* whole_line(const CurveArg& c) noexcept {
@@ -112,19 +112,12 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
                                                         spline->weights());
 
     const std::span<const double> knots = q.knots();
-    const SameMinimum same{da, db, tol.parametric};
+    const auto on_curve = [&](const RefinedMinimum& m) {
+        return line_first ? m.extremum.second_param : m.extremum.first_param;
+    };
     std::vector<RefinedMinimum> minima;
     std::vector<double> seen;
-    // Nearest first: a candidate that is no minimum (a stationary break
-    // where the distance peaks) leads down to one that lies nearer, whose
-    // own candidate then comes first and is the one the merging keeps.
-    std::vector<std::pair<double, double>> order;
     for (const double u : q.extremum_candidates(Point3D{}, tol)) {
-        order.emplace_back(squared_magnitude(q.eval_point(u) - Point3D{}), u);
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& x, const auto& y) { return total_order_less(x.first, y.first); });
-    for (const auto& [_, u] : order) {
         const double s = dc.wrap(image ? image->to_curve(u) : u);
         if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
         seen.push_back(s);
@@ -136,10 +129,10 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
         const std::vector<RefinedMinimum> r = refine_candidates(a, da, b, db, std::span<const SeedPair>(&seed, 1), tol);
         // A stationary point of the projected distance inside a span is a
         // minimum of the pair; one on a knot or an end may be none: where it
-        // is a peak the search leads away from it, down to a minimum that is
-        // a candidate of its own.
+        // is a peak the search leads away from its point, down to a minimum
+        // that is a candidate of its own.
         const bool on_knot = std::binary_search(knots.begin(), knots.end(), u);
-        const bool none = r.empty() || (on_knot && !same({seed[0], seed[1], 0.0}, r[0].extremum));
+        const bool none = r.empty() || (on_knot && !(distance(c.eval_point(on_curve(r[0])), at) <= near));
         if (none && !on_knot) return std::nullopt;
         if (none) continue;
         if (!r[0].isolated) return std::nullopt;
