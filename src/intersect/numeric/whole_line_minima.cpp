@@ -58,17 +58,18 @@ const BSplineCurve3D* traced_spline(const CurveArg& c, std::optional<SearchedCur
     return image->arg().curve().get_if<BSplineCurve3D>();
 }
 
-// Whether the poles of some span project to nearly one point.
-bool stands_still(const KnotVector& knots, std::span<const Point3D> poles, std::span<const Point3D> projected) {
+// Whether the poles of some span project along the unit `d` to nearly one
+// point.
+bool stands_still(const KnotVector& knots, std::span<const Point3D> poles, Vector3D d) {
     const std::size_t n = poles.size();
     for (const std::size_t span : knots.span_starts()) {
         const std::size_t i = knots.first_pole(span);
         double spread = 0.0;
         double moved = 0.0;
         for (std::size_t k = 1; k <= knots.degree(); ++k) {
-            const std::size_t j = (i + k) % n;
-            spread = std::max(spread, distance(poles[j], poles[i]));
-            moved = std::max(moved, distance(projected[j], projected[i]));
+            const Vector3D w = poles[(i + k) % n] - poles[i];
+            spread = std::max(spread, magnitude(w));
+            moved = std::max(moved, magnitude(w - dot(w, d) * d));
         }
         if (!(moved > STANDSTILL * spread)) return true;
     }
@@ -91,33 +92,24 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     if (spline == nullptr) return std::nullopt;
 
     // P: the foot on the line of the middle of the poles' box. The curve is
-    // projected into the plane through P and moved by -P, so that its
-    // coordinates are of its own size wherever it lies, and searched from
-    // the origin.
+    // projected into the plane through P and searched from P, so that its
+    // coordinates are of its own size wherever it lies.
     const std::span<const Point3D> poles = spline->poles();
     const std::optional<BoundingBox3D> hull = BoundingBox3D::of_points(poles);
     if (!hull) return std::nullopt;
     const BoundingBox3D& box = *hull;
     const Vector3D d = line->direction();
-    const Point3D centre = box.center();
-    const Point3D p = line->eval_point(line->parameter_of(centre));
+    const Point3D p = line->eval_point(line->parameter_of(box.center()));
     if (!is_finite(p.x) || !is_finite(p.y) || !is_finite(p.z)) return std::nullopt;
-    std::vector<Point3D> projected(poles.size());
-    for (std::size_t i = 0; i < poles.size(); ++i) {
-        const Vector3D w = poles[i] - p;
-        projected[i] = Point3D{} + (w - dot(w, d) * d);
-    }
-    if (stands_still(spline->knot_vector(), poles, projected)) return std::nullopt;
-    const BSplineCurve3D q = BSplineCurve3D::from_parts(spline->knot_vector(), std::span<const Point3D>(projected),
-                                                        spline->weights());
+    if (stands_still(spline->knot_vector(), poles, d)) return std::nullopt;
 
-    const std::span<const double> knots = q.knots();
+    const std::span<const double> knots = spline->knots();
     const auto on_curve = [&](const RefinedMinimum& m) {
         return line_first ? m.extremum.second_param : m.extremum.first_param;
     };
     std::vector<RefinedMinimum> minima;
     std::vector<double> seen;
-    for (const double u : q.extremum_candidates(Point3D{}, tol)) {
+    for (const double u : spline->extremum_candidates(p, d)) {
         const double s = dc.wrap(image ? image->to_curve(u) : u);
         if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
         seen.push_back(s);
