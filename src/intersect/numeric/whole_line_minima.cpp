@@ -123,11 +123,12 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
         // minimum of the pair; one on a knot or an end may be none: where it
         // is a peak the search leads away from its point, down to a minimum
         // that is a candidate of its own.
+        // A minimum that is not isolated may have slid along its valley.
+        if (!r.empty() && !r[0].isolated) return std::nullopt;
         const bool on_knot = std::binary_search(knots.begin(), knots.end(), u);
         const bool none = r.empty() || (on_knot && !(distance(c.eval_point(on_curve(r[0])), at) <= near));
         if (none && !on_knot) return std::nullopt;
         if (none) continue;
-        if (!r[0].isolated) return std::nullopt;
         minima.push_back(r[0]);
     }
     const BoundingBox3D both = box.union_with(BoundingBox3D::at(p));
