@@ -292,8 +292,7 @@ TEST(ProjectionCorpus, LineCandidatesHoldEveryMinimumOfTheProfile) {
                     const double gap = std::abs(u - ts[j]);
                     return gap <= reach || (periodic && std::abs(gap - period) <= reach);
                 });
-                EXPECT_TRUE(held) << "curve " << c << " line " << i << " minimum near " << ts[j] << " of "
-                                  << f[j];
+                EXPECT_TRUE(held) << "curve " << c << " line " << i << " minimum near " << ts[j] << " of " << f[j];
             }
         }
     }
