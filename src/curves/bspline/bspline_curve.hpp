@@ -124,6 +124,16 @@ public:
     // Local minima of the distance to `point` (with both ends of an open
     // curve), ascending by distance; never empty.
     std::vector<CurveProjection> extrema(Point3D point, const Tolerance& tol) const;
+    // The parameters where the distance from the line through `origin`
+    // along the unit `direction` may have a local minimum: those of the
+    // distance from `origin` to the curve projected along the line into the
+    // plane through it, in span order and not merged. Each refined minimum
+    // inside a span, each break where that distance falls on neither side
+    // (the spans' polynomials tell; the caller judges it), the ends of an
+    // open curve; points that are one on the curve may repeat. The origin is
+    // best a point near the curve's foot on the line: the projected
+    // coordinates are then of the curve's own size.
+    std::vector<double> extremum_candidates(Point3D origin, Vector3D direction) const;
     // Arc length over the whole domain, integrated to within `max_error`.
     double length(double max_error) const;
 

@@ -229,6 +229,26 @@ bool break_minimum(const BSplineCurve3D& curve, const SpanTree& tree, std::size_
     return one_sided_minimum(ParamSides::fixed(), sides.view(), d, slack, slack).minimum;
 }
 
+// The breaks where the distance falls on neither side (the spans'
+// polynomials tell, cheaply, in `ends`) and that `keep` keeps (at a periodic
+// curve's seam: break 0, the domain start), then both ends of an open curve.
+template <class Keep>
+void append_breaks(const SpanTree& tree, std::span<const EndSlopes> ends, bool periodic, Keep&& keep,
+                   std::vector<double>& candidates) {
+    const std::size_t spans = ends.size();
+    for (std::size_t i = 1; i < spans; ++i) {
+        if (ends[i - 1].falling_at_end && ends[i].rising_at_start && keep(i)) candidates.push_back(tree.breaks[i]);
+    }
+    if (periodic) {
+        if (ends[spans - 1].falling_at_end && ends[0].rising_at_start && keep(0)) {
+            candidates.push_back(tree.breaks.front());
+        }
+    } else {
+        candidates.push_back(tree.breaks.front());
+        candidates.push_back(tree.breaks.back());
+    }
+}
+
 }  // namespace
 
 const SpanTree& BSplineCurve3D::span_tree() const {
@@ -311,7 +331,6 @@ bool BSplineCurve3D::contains(Point3D point, const Tolerance& tol) const {
 }
 
 std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolerance& tol) const {
-    const Domain domain = bounds();
     const SpanTree& tree = span_tree();
     if (const std::optional<Point3D> stand_in = far_stand_in(tree.boxes.nodes()[0].box, point)) {
         std::vector<CurveProjection> found = extrema(*stand_in, tol);
@@ -333,24 +352,10 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
     for (std::size_t i = 0; i < spans; ++i) {
         ends.push_back(span_minima(*this, tree, data, i, point, [&](double t, Point3D) { candidates.push_back(t); }));
     }
-    // A break where the distance does not fall on either side (the spans'
-    // polynomials tell, cheaply) and that the one-sided test keeps.
-    for (std::size_t i = 1; i < spans; ++i) {
-        const double t = tree.breaks[i];
-        if (ends[i - 1].falling_at_end && ends[i].rising_at_start &&
-            break_minimum(*this, tree, i, point, tol.confusion)) {
-            candidates.push_back(t);
-        }
-    }
-    if (basis_.is_periodic()) {
-        if (ends[spans - 1].falling_at_end && ends[0].rising_at_start &&
-            break_minimum(*this, tree, 0, point, tol.confusion)) {
-            candidates.push_back(domain.start);
-        }
-    } else {
-        candidates.push_back(domain.start);
-        candidates.push_back(domain.end);
-    }
+    // A break that the one-sided test keeps.
+    append_breaks(
+        tree, ends, basis_.is_periodic(),
+        [&](std::size_t i) { return break_minimum(*this, tree, i, point, tol.confusion); }, candidates);
 
     // Keep one candidate per curve point.
     std::vector<Point3D> kept;
@@ -367,6 +372,48 @@ std::vector<CurveProjection> BSplineCurve3D::extrema(Point3D point, const Tolera
         return total_order_less(a.distance, b.distance);
     });
     return out;
+}
+
+std::vector<double> BSplineCurve3D::extremum_candidates(Point3D origin, Vector3D direction) const {
+    const SpanTree& tree = span_tree();
+    const std::size_t spans = tree.breaks.size() - 1;
+    const std::size_t p = degree();
+    const bool rational = is_rational();
+    std::vector<double> candidates;
+    std::array<EndSlopes, DIRECT_SCAN_SPANS> few;
+    std::vector<EndSlopes> many(spans <= DIRECT_SCAN_SPANS ? 0 : spans);
+    const std::span<EndSlopes> ends = spans <= DIRECT_SCAN_SPANS ? std::span<EndSlopes>(few.data(), spans)
+                                                                 : std::span<EndSlopes>(many);
+    with_span_buffer(p, [&](auto& poly, auto degree) {
+        constexpr std::size_t C = std::tuple_size_v<std::remove_cvref_t<decltype(poly.coefficients)>>;
+        // Each span's Bezier points projected along the direction into the
+        // plane through the origin, moved by -origin: the homogeneous
+        // coordinates (w·(x - o) minus its part along the direction, w).
+        std::array<HomogeneousPoint, LARGE_BASIS> across;
+        for (std::size_t i = 0; i < spans; ++i) {
+            const std::span<const HomogeneousPoint> bez = tree.span_bezier(i, p);
+            for (std::size_t k = 0; k <= p; ++k) {
+                const double w = bez[k][3];
+                const Vector3D v{bez[k][0] - w * origin.x, bez[k][1] - w * origin.y, bez[k][2] - w * origin.z};
+                const Vector3D q = v - dot(v, direction) * direction;
+                across[k] = {q.x, q.y, q.z, w};
+            }
+            const std::span<const HomogeneousPoint> projected(across.data(), p + 1);
+            projection_polynomial::evaluate(rational, degree, projected, Point3D{}, poly);
+            const double t0 = tree.breaks[i];
+            const double t1 = tree.breaks[i + 1];
+            const double inverse_width = 1.0 / (t1 - t0);
+            refine_minima<C>(
+                *this, std::span<const double>(poly.coefficients.data(), poly.count), poly.tol, t0, t1,
+                [&](double x, double) {
+                    return span_objective(projected, degree, rational, t0, inverse_width, Point3D{}, x);
+                },
+                [&](double t) { candidates.push_back(t); });
+            ends[i] = {poly.coefficients[0] >= -poly.tol, poly.coefficients[poly.count - 1] <= poly.tol};
+        }
+    });
+    append_breaks(tree, ends, basis_.is_periodic(), [](std::size_t) { return true; }, candidates);
+    return candidates;
 }
 
 }  // namespace tavrilon

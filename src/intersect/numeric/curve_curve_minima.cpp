@@ -18,6 +18,7 @@
 #include "intersect/numeric/straight_curve.hpp"
 #include "intersect/numeric/valley_gap.hpp"
 #include "intersect/numeric/valley_merge.hpp"
+#include "intersect/numeric/whole_line_minima.hpp"
 #include "math/stationary_slack.hpp"
 
 namespace tavrilon {
@@ -336,6 +337,11 @@ CurveCurveExtrema minima_of(const CurveArg& a, const CurveArg& b, const Toleranc
     const std::optional<Straight> la = Straight::of(a, da);
     const std::optional<Straight> lb = Straight::of(b, db);
     if (la && lb) return CurveCurveExtrema::by_distance({straight_pair(a, da, *la, b, db, *lb, tol)});
+    // A whole line against a bounded curve: a search along that curve alone.
+    if (std::optional<std::vector<CurveCurveExtremum>> found = whole_line_minima(a, da, b, db, tol,
+                                                                                 mode == SeedMode::Crossings)) {
+        return CurveCurveExtrema::by_distance(std::move(*found));
+    }
     const PairStraightness straight{la, lb};
     // Curves with Bezier pieces of their own need no searched forms.
     if (SearchedCurve::as_is(a) && SearchedCurve::as_is(b)) {

@@ -232,6 +232,72 @@ TEST(ProjectionCorpus, NearestOfAllMinimaAndSamples) {
     }
 }
 
+// The distance from the line through o along the unit d.
+double line_gap(Point3D o, Vector3D d, Point3D q) {
+    const Vector3D w = q - o;
+    return magnitude(w - dot(w, d) * d);
+}
+
+// Every local minimum of a dense profile of the distance from a line (each
+// sample no higher than its neighbours, across the seam of a periodic curve)
+// lies within a sample of a candidate: minima inside spans, at corners and
+// on the ends. Lines in random and axis directions, through a curve point and
+// beside it, their origin near the curve or far along the line.
+TEST(ProjectionCorpus, LineCandidatesHoldEveryMinimumOfTheProfile) {
+    testing_support::Random rng(4711);
+    for (int c = 0; c < 40; ++c) {
+        const CorpusCurve cc = corpus_curve(rng);
+        const BSplineCurve3D& curve = cc.curve;
+        const std::vector<double> breaks = curve.knot_vector().breaks();
+        if (breaks.size() > 40) continue;
+        const bool periodic = curve.is_periodic();
+        for (int i = 0; i < 6; ++i) {
+            const Domain dom = curve.bounds();
+            const Point3D on = curve.eval_point(rng.uniform(dom.start, dom.end));
+            const Vector3D axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            const Vector3D d = i < 3 ? axes[i] : *normalized(rng.direction());
+            const Point3D through = i % 2 == 0 ? on : on + rng.vector(0.2 * cc.size);
+            const Point3D o = through + rng.uniform(-2.0, 2.0) * cc.size * d;
+            const std::vector<double> got = curve.extremum_candidates(o, d);
+            // The samples: 200 per span; a candidate within a sample of each
+            // minimum found.
+            std::vector<double> ts;
+            std::vector<double> step;
+            for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
+                const double h = (breaks[k + 1] - breaks[k]) / 200.0;
+                for (int j = 0; j < 200; ++j) {
+                    ts.push_back(breaks[k] + h * j);
+                    step.push_back(h);
+                }
+            }
+            if (!periodic) {
+                ts.push_back(breaks.back());
+                step.push_back(step.back());
+            }
+            std::vector<double> f;
+            for (const double t : ts) f.push_back(line_gap(o, d, curve.eval_point(t)));
+            const std::size_t n = ts.size();
+            const double period = dom.end - dom.start;
+            for (std::size_t j = 0; j < n; ++j) {
+                const bool first = j == 0;
+                const bool last = j + 1 == n;
+                const double left = first ? (periodic ? f[n - 1] : kInf) : f[j - 1];
+                const double right = last ? (periodic ? f[0] : kInf) : f[j + 1];
+                // Clearly below one side: runs of equal samples, and the
+                // rounding of a curve that stands still, are skipped.
+                const double clear = 1e-12 * cc.size;
+                if (!(f[j] <= left && f[j] <= right && (f[j] + clear < left || f[j] + clear < right))) continue;
+                const double reach = 1.01 * std::max(step[j], step[first ? n - 1 : j - 1]);
+                const bool held = std::any_of(got.begin(), got.end(), [&](double u) {
+                    const double gap = std::abs(u - ts[j]);
+                    return gap <= reach || (periodic && std::abs(gap - period) <= reach);
+                });
+                EXPECT_TRUE(held) << "curve " << c << " line " << i << " minimum near " << ts[j] << " of " << f[j];
+            }
+        }
+    }
+}
+
 // ---- edge cases ----
 
 BSplineCurve3D arc() {
