@@ -10,9 +10,9 @@
 
 namespace tavrilon {
 
-void BezierPiece::halve(BezierPiece& low, BezierPiece& high) const noexcept {
+void Bezier::halve(Bezier& low, Bezier& high) const noexcept {
     const std::size_t n = degree;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> w;
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> w;
     std::copy(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(n + 1), w.begin());
     low.degree = high.degree = n;
     low.lo = lo;
@@ -23,19 +23,19 @@ void BezierPiece::halve(BezierPiece& low, BezierPiece& high) const noexcept {
     de_casteljau::split(w, n, 0.5, low.h, high.h);
 }
 
-BezierPiece BezierPiece::restricted(double a, double b) const noexcept {
+Bezier Bezier::restricted(double a, double b) const noexcept {
     const std::size_t n = degree;
-    BezierPiece out = *this;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> dropped;  // the part cut off
+    Bezier out = *this;
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> dropped;  // the part cut off
     // Keep [x, 1] then [0, y'] of the rest.
     const double x = (a - lo) / (hi - lo);
     if (x > 0.0) {
-        std::array<HomogeneousPoint, PIECE_CAPACITY> w = out.h;
+        std::array<HomogeneousPoint, BEZIER_CAPACITY> w = out.h;
         de_casteljau::split(w, n, x, dropped, out.h);
     }
     const double y = (b - a) / (hi - a);
     if (y < 1.0) {
-        std::array<HomogeneousPoint, PIECE_CAPACITY> w = out.h;
+        std::array<HomogeneousPoint, BEZIER_CAPACITY> w = out.h;
         de_casteljau::split(w, n, y, out.h, dropped);
     }
     out.lo = a;
@@ -91,7 +91,7 @@ void span_poles(const KnotVector& knots, std::span<const Point3D> poles, std::sp
 // point k continues from the state of its leading levels with the others.
 template <std::size_t D, BlossomOrder O>
 void blossom(std::size_t degree, const double* kn, const H* base, H* out, std::size_t count) noexcept {
-    constexpr std::size_t CAP = D > 0 ? D + 1 : PIECE_CAPACITY;
+    constexpr std::size_t CAP = D > 0 ? D + 1 : BEZIER_CAPACITY;
     constexpr bool low_first = O == BlossomOrder::low_end_first;
     const std::size_t p = D > 0 ? D : degree;
     count = std::min(count, p + 1);
@@ -133,7 +133,7 @@ void blossom(std::size_t degree, const double* kn, const H* base, H* out, std::s
 template <std::size_t D, BlossomOrder O>
 TAVRILON_NOINLINE void convert(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                                std::size_t s, H* out, std::size_t count) noexcept {
-    constexpr std::size_t CAP = D > 0 ? D + 1 : PIECE_CAPACITY;
+    constexpr std::size_t CAP = D > 0 ? D + 1 : BEZIER_CAPACITY;
     const std::size_t p = D > 0 ? D : knots.degree();
     std::array<double, 2 * CAP> kn;
     std::array<H, CAP> base;
@@ -241,7 +241,7 @@ TAVRILON_NOINLINE void by_degree(const KnotVector& knots, std::span<const Point3
                                  std::size_t count) noexcept {
     const std::size_t p = knots.degree();
     count = std::min(count, p + 1);
-    if (p == 0 || p >= PIECE_CAPACITY || count == 0) return;
+    if (p == 0 || p >= BEZIER_CAPACITY || count == 0) return;
     basis::with_degree<5>(p, [&](auto d) {
         constexpr std::size_t D = basis::fixed_count<decltype(d)>;
         if (order == BlossomOrder::low_end_first) {

@@ -17,21 +17,21 @@
 namespace tavrilon {
 
 // Control point slots of a piece: every degree up to 25, as the core allows.
-inline constexpr std::size_t PIECE_CAPACITY = 26;
+inline constexpr std::size_t BEZIER_CAPACITY = 26;
 
 // One Bezier piece: its parameter interval and control points (the first
 // `degree + 1` entries of `h`).
-struct BezierPiece {
+struct Bezier {
     double lo = 0.0;
     double hi = 0.0;
     std::size_t degree = 0;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> h;  // left uninitialised: only degree + 1 are used
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> h;  // left uninitialised: only degree + 1 are used
 
     // The two halves at the middle of the parameter interval.
-    void halve(BezierPiece& low, BezierPiece& high) const noexcept;
+    void halve(Bezier& low, Bezier& high) const noexcept;
     // The piece restricted to [a, b] ⊂ [lo, hi]: cut at a, then the rest at
     // b, the second fraction taken from a; the ends are set to a and b.
-    BezierPiece restricted(double a, double b) const noexcept;
+    Bezier restricted(double a, double b) const noexcept;
 };
 
 // Bezier point k of a span [a, b] is the blossom at (a repeated p − k times,
@@ -51,12 +51,12 @@ enum class BlossomOrder { low_end_first, high_end_first };
 // operations in the same order.
 void span_bezier_points(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
                         std::size_t span, HomogeneousPoint* out, BlossomOrder order = BlossomOrder::low_end_first,
-                        std::size_t count = PIECE_CAPACITY) noexcept;
+                        std::size_t count = BEZIER_CAPACITY) noexcept;
 
 // The piece of that span over its own knots [flat[span], flat[span + 1]],
 // from its low end.
 inline void span_piece_into(const KnotVector& knots, std::span<const Point3D> poles, std::span<const double> weights,
-                            std::size_t span, BezierPiece& out) noexcept {
+                            std::size_t span, Bezier& out) noexcept {
     const std::span<const double> flat = knots.flat();
     out.degree = knots.degree();
     out.lo = flat[span];

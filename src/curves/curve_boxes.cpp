@@ -139,7 +139,7 @@ BoundingBox3D range_box(const BSplineCurve3D& curve, double first, double last) 
     double d = periodic ? a + static_cast<double>(k_first) * period : a;
     std::optional<std::size_t> first_full;
     std::size_t last_full = 0;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> bez;
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> bez;
     const std::span<const double> weights = curve.weights() ? *curve.weights() : std::span<const double>{};
     for (std::int64_t k = k_first;; ++k) {
         for (std::size_t s = lo; s <= hi; ++s) {

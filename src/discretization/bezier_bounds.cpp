@@ -29,7 +29,7 @@ Products Products::make(std::size_t a, std::size_t b) {
 Context Context::make(const DiscretizationCriteria& criteria, std::size_t degree, bool rational) {
     const std::size_t p = degree < 1 ? 1 : degree;
     const std::size_t d = rational ? 2 * p - 1 : p - 1;
-    if (p >= PIECE_CAPACITY) throw InternalFailure("Context::make: degree above 25");
+    if (p >= BEZIER_CAPACITY) throw InternalFailure("Context::make: degree above 25");
     Context context;
     context.criteria = criteria;
     context.derivative = rational ? Products::make(p - 1, p) : Products::make(p - 1, 0);
@@ -63,17 +63,17 @@ Context Context::make(const DiscretizationCriteria& criteria, std::size_t degree
     return context;
 }
 
-std::optional<double> piece_turning(const BezierPiece& piece, bool rational, const Context& context) {
+std::optional<double> piece_turning(const Bezier& piece, bool rational, const Context& context) {
     const std::size_t degree = piece.degree;
     if (degree == 0) return std::nullopt;
-    if (degree >= PIECE_CAPACITY) throw InternalFailure("piece_turning: degree above 25");
+    if (degree >= BEZIER_CAPACITY) throw InternalFailure("piece_turning: degree above 25");
     const std::size_t d = rational ? 2 * degree - 1 : degree - 1;
     if (d != context.hodograph_degree) throw InternalFailure("piece_turning: piece and context degrees differ");
     return rational ? kernels::turning<0, true>(piece.h.data(), degree, context)
                     : kernels::turning<0, false>(piece.h.data(), degree, context);
 }
 
-SegmentBounds piece_bounds(const BezierPiece& piece, bool rational, const Context& context) {
+SegmentBounds piece_bounds(const Bezier& piece, bool rational, const Context& context) {
     SegmentBounds b;
     b.chord = rational ? kernels::chord_bound<0, true>(piece.h.data(), piece.degree)
                        : kernels::chord_bound<0, false>(piece.h.data(), piece.degree);

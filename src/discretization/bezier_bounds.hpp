@@ -47,8 +47,8 @@ struct Context {
     // rational hodograph at i·FACTOR_STRIDE + j, term (j, i) of the tangent
     // times its derivative (with the factor d) at j·FACTOR_STRIDE + i, pair
     // (i, j) of the squared tangent at i·FACTOR_STRIDE + j.
-    static constexpr std::size_t FACTOR_STRIDE = 2 * (PIECE_CAPACITY - 1);
-    std::array<double, PIECE_CAPACITY * FACTOR_STRIDE> derivative_factors;
+    static constexpr std::size_t FACTOR_STRIDE = 2 * (BEZIER_CAPACITY - 1);
+    std::array<double, BEZIER_CAPACITY * FACTOR_STRIDE> derivative_factors;
     std::array<double, FACTOR_STRIDE * FACTOR_STRIDE> cross_factors;
     std::array<double, FACTOR_STRIDE * FACTOR_STRIDE> square_factors;
 
@@ -70,8 +70,8 @@ struct SegmentBounds {
 //
 // Bound on the turning rate of the tangent; nothing when the hodograph
 // vanishes, reverses or comes within 1e-6 of its size of the origin.
-std::optional<double> piece_turning(const BezierPiece& piece, bool rational, const Context& context);
-SegmentBounds piece_bounds(const BezierPiece& piece, bool rational, const Context& context);
+std::optional<double> piece_turning(const Bezier& piece, bool rational, const Context& context);
+SegmentBounds piece_bounds(const Bezier& piece, bool rational, const Context& context);
 
 // The angle deviation reported for a segment of a piece of this degree whose
 // tangent turns by at most x: the chord of a conic or of a non-rational

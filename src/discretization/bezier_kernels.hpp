@@ -26,14 +26,14 @@ namespace tavrilon::discretization::kernels {
 // are unrolled (TAVRILON_UNROLL).
 
 // Hodograph vectors: up to 2 · 25.
-inline constexpr std::size_t HODOGRAPH_CAPACITY = 2 * (PIECE_CAPACITY - 1);
+inline constexpr std::size_t HODOGRAPH_CAPACITY = 2 * (BEZIER_CAPACITY - 1);
 
 // Control point slots a piece of degree M needs (all of them for M = 0).
 template <std::size_t M>
-inline constexpr std::size_t SLOTS = M > 0 ? M + 1 : PIECE_CAPACITY;
+inline constexpr std::size_t SLOTS = M > 0 ? M + 1 : BEZIER_CAPACITY;
 
 // De Casteljau subdivision of q[0..m] at t into left[0..m] and right[0..m]
-// (with M = 0, left and right have PIECE_CAPACITY slots).
+// (with M = 0, left and right have BEZIER_CAPACITY slots).
 template <std::size_t M>
 inline void split(const HomogeneousPoint* src, std::size_t degree, double t, HomogeneousPoint* left,
                   HomogeneousPoint* right) noexcept {
@@ -43,7 +43,7 @@ inline void split(const HomogeneousPoint* src, std::size_t degree, double t, Hom
     de_casteljau::split(q, m, t, left, right);
     if constexpr (M == 0) {
         // Slots above the degree stay zero, as in a piece.
-        for (std::size_t i = m + 1; i < PIECE_CAPACITY; ++i) left[i] = right[i] = HomogeneousPoint{};
+        for (std::size_t i = m + 1; i < BEZIER_CAPACITY; ++i) left[i] = right[i] = HomogeneousPoint{};
     }
 }
 

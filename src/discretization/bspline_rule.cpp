@@ -53,7 +53,7 @@ public:
           sink_(sink),
           alpha_(context.criteria.angle_limit()) {
         const std::size_t d = Rational ? 2 * degree_ - 1 : degree_ - 1;
-        if (degree_ == 0 || degree_ >= PIECE_CAPACITY || d != context.hodograph_degree) {
+        if (degree_ == 0 || degree_ >= BEZIER_CAPACITY || d != context.hodograph_degree) {
             throw InternalFailure("visit_leaves: the piece degree must be 1 to 25 and match the context");
         }
     }
@@ -357,14 +357,14 @@ struct WalkSpans {
 
 }  // namespace
 
-void visit_leaves(const BezierPiece& piece, bool rational, const SegmentBounds& bounds, const Context& context,
+void visit_leaves(const Bezier& piece, bool rational, const SegmentBounds& bounds, const Context& context,
                   unsigned depth, std::uint64_t minimum, RunCollector<Point3D>& sink) {
     const auto visit = [&]<bool Rational>() {
         LeafWalker<0, Rational> walker(context, piece.degree, minimum, sink);
         typename LeafWalker<0, Rational>::Node node{};
         node.first = piece.lo;
         node.last = piece.hi;
-        std::copy_n(piece.h.begin(), std::min(piece.degree + 1, PIECE_CAPACITY), node.q.begin());
+        std::copy_n(piece.h.begin(), std::min(piece.degree + 1, BEZIER_CAPACITY), node.q.begin());
         walker.visit(node, bounds, depth);
         walker.flush();
     };

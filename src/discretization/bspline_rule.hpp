@@ -27,7 +27,7 @@ void for_each_run(const BSplineCurve3D& curve, const DiscretizationCriteria& cri
 // turning bound under an angle bound. A half's turning bound is the smaller of
 // its own and half its parent's, so the halves of a bounded piece are bounded.
 // `rational` picks the kernels that read the weights.
-void visit_leaves(const BezierPiece& piece, bool rational, const SegmentBounds& bounds, const Context& context,
+void visit_leaves(const Bezier& piece, bool rational, const SegmentBounds& bounds, const Context& context,
                   unsigned depth, std::uint64_t minimum, RunCollector<Point3D>& sink);
 
 }  // namespace tavrilon::discretization

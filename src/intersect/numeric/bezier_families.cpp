@@ -35,7 +35,7 @@ struct Poles {
     std::array<double, MOST_DEGREE + 1> w;
     double reach = 0.0;
 
-    static std::optional<Poles> of(const BezierPiece& piece) noexcept {
+    static std::optional<Poles> of(const Bezier& piece) noexcept {
         if (piece.degree == 0 || piece.degree > MOST_DEGREE) return std::nullopt;
         Poles out;
         out.degree = piece.degree;
@@ -152,7 +152,7 @@ bool keeps_distance(const Poles& x, const Poles& y) noexcept {
 
 }  // namespace
 
-bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept {
+bool keeps_distance_from(const Bezier& piece, Point3D p) noexcept {
     if (piece.degree != 2) return false;
     const std::optional<Poles> x = Poles::of(piece);
     if (!x || !is_finite(p) || !circle_axis(*x)) return false;
@@ -160,7 +160,7 @@ bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept {
     return level(level_about(*x, {p, Vector3D{0.0, 0.0, 0.0}}), std::max(x->reach, reach_of(p)), false);
 }
 
-bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept {
+bool beyond_centre(const Bezier& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept {
     // Boxes that meet share a point z, where (z − o)·(z − o) is not below zero.
     if (arc.degree != 2 || !(arc_box.gap(other) > 0.0)) return false;
     const std::optional<Poles> x = Poles::of(arc);
@@ -181,7 +181,7 @@ bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const B
     return top < -4.0 * rounding_of(reach, 0.0) * reach && on_circle(*x, *axis);
 }
 
-bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept {
+bool one_distance_pair(const Bezier& a, const Bezier& b) noexcept {
     // One of them must be a circular arc, a rational quadratic.
     if (a.degree != 2 && b.degree != 2) return false;
     const std::optional<Poles> pa = Poles::of(a);

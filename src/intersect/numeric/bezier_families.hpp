@@ -22,12 +22,12 @@ namespace tavrilon {
 // Whether the minima of the distance inside the pair can only be one family
 // of equal minima (as above), in either order of the pieces. Pieces of degree
 // above 5, or with weights that are not positive, are never such a pair.
-bool one_distance_pair(const BezierPiece& a, const BezierPiece& b) noexcept;
+bool one_distance_pair(const Bezier& a, const Bezier& b) noexcept;
 
 // Whether every point of a piece, a circular arc, lies at one distance from
 // p, to within rounding (p on its axis): each is a minimum of the distance
 // from p if one is.
-bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept;
+bool keeps_distance_from(const Bezier& piece, Point3D p) noexcept;
 
 // Whether a piece, a circular arc within the box `arc_box`, lies on the far
 // side of its circle's centre o from every point q of `other`: (p − o)·(q − o)
@@ -35,6 +35,6 @@ bool keeps_distance_from(const BezierPiece& piece, Point3D p) noexcept;
 // such a q along the arc, r² + |q − o|² − 2(p − o)·(q − o), then has the
 // second derivative 2(p − o)·(q − o) in the angle: it is concave there, with
 // no minimum inside the arc (only at its ends).
-bool beyond_centre(const BezierPiece& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept;
+bool beyond_centre(const Bezier& arc, const BoundingBox3D& arc_box, const BoundingBox3D& other) noexcept;
 
 }  // namespace tavrilon

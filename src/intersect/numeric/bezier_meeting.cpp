@@ -25,7 +25,7 @@ constexpr double SLACK = 1e-9;
 // compile-time constant or not) by the core's de Casteljau steps and
 // quotient rule.
 template <class Degree>
-TAVRILON_FORCE_INLINE void point_tangent(const BezierPiece& p, Degree degree, double x, Point3D& point,
+TAVRILON_FORCE_INLINE void point_tangent(const Bezier& p, Degree degree, double x, Point3D& point,
                                          Vector3D& tangent) noexcept {
     const std::size_t n = degree;
     std::array<HomogeneousPoint, PIECE_SLOTS<Degree>> w;
@@ -39,7 +39,7 @@ TAVRILON_FORCE_INLINE void point_tangent(const BezierPiece& p, Degree degree, do
 }
 
 // Whether every weight of a piece is exactly 1 (a polynomial piece).
-bool unit_weights(const BezierPiece& p) noexcept {
+bool unit_weights(const Bezier& p) noexcept {
     for (std::size_t i = 0; i <= p.degree; ++i) {
         if (p.h[i][3] != 1.0) return false;
     }
@@ -53,8 +53,8 @@ bool unit_weights(const BezierPiece& p) noexcept {
 // done here (c·0 kept for the sign of a zero). Each lane does the scalar
 // operations, so the bits are point_tangent's.
 template <std::size_t N>
-TAVRILON_FORCE_INLINE void plain_pair_point_tangent(const BezierPiece& pa, const BezierPiece& pb, double x, double y,
-                                                    Point3D& a, Vector3D& u, Point3D& b, Vector3D& v) noexcept {
+TAVRILON_FORCE_INLINE void plain_pair_point_tangent(const Bezier& pa, const Bezier& pb, double x, double y, Point3D& a,
+                                                    Vector3D& u, Point3D& b, Vector3D& v) noexcept {
     using platform::F64x2;
     std::array<std::array<F64x2, 3>, N + 1> q;
     for (std::size_t i = 0; i <= N; ++i) {
@@ -130,11 +130,11 @@ std::optional<std::array<double, 2>> meet(double x, double y, Eval&& eval) {
 
 }  // namespace
 
-void bezier_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept {
+void bezier_point_tangent(const Bezier& p, double x, Point3D& point, Vector3D& tangent) noexcept {
     basis::with_degree<5>(p.degree, [&](auto d) { point_tangent(p, d, x, point, tangent); });
 }
 
-std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
+std::optional<std::array<double, 2>> meet_in_pair(const Bezier& pa, const Bezier& pb, double x, double y) {
     // Two cubics (the common case) evaluated in line, side by side without
     // the weight channel when both are polynomial.
     if (pa.degree == 3 && pb.degree == 3) {

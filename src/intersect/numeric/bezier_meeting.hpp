@@ -12,7 +12,7 @@ namespace tavrilon {
 
 // The point and derivative (per unit of the piece's own [0, 1]) of a piece's
 // polynomial at x, which may lie outside [0, 1].
-void bezier_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector3D& tangent) noexcept;
+void bezier_point_tangent(const Bezier& p, double x, Point3D& point, Vector3D& tangent) noexcept;
 
 // At most 40 Gauss–Newton steps from (x, y), stopping after a step of at most
 // 1e-15 (|dx| + |dy|); nothing when the tangents turn parallel or a step
@@ -23,6 +23,6 @@ void bezier_point_tangent(const BezierPiece& p, double x, Point3D& point, Vector
 // without ever getting that small; the iteration is a function of its state,
 // so once a state comes round again the rest is a cycle and the end state is
 // read off it instead of being stepped to.
-std::optional<std::array<double, 2>> meet_in_pair(const BezierPiece& pa, const BezierPiece& pb, double x, double y);
+std::optional<std::array<double, 2>> meet_in_pair(const Bezier& pa, const Bezier& pb, double x, double y);
 
 }  // namespace tavrilon

@@ -48,8 +48,8 @@ void basis_along(const std::array<double, 3>& x, std::size_t d, std::span<Poly> 
         path.c[k] = f * x[k];
         rest.c[k] = f * (1.0 - x[k]);
     }
-    std::array<Poly, PIECE_CAPACITY> up;
-    std::array<Poly, PIECE_CAPACITY> down;
+    std::array<Poly, BEZIER_CAPACITY> up;
+    std::array<Poly, BEZIER_CAPACITY> down;
     up[0].n = down[0].n = 1;
     up[0].c[0] = down[0].c[0] = 1.0;
     for (std::size_t k = 1; k <= d; ++k) {
@@ -71,13 +71,13 @@ std::array<double, 3> path_through(double a, double m, double b) noexcept {
 // An upper bound of the distance between the piece q (over its own interval)
 // and the patch along the quadratic paths (alpha, beta) in its local
 // parameters, both in the unit; infinity where no bound holds.
-double difference_bound(const BezierPiece& q, const PatchNetView& view, const std::array<double, 3>& alpha,
+double difference_bound(const Bezier& q, const PatchNetView& view, const std::array<double, 3>& alpha,
                         const std::array<double, 3>& beta) noexcept {
     const std::size_t p = q.degree;
     const std::size_t m = view.rows - 1;
     const std::size_t n = view.cols - 1;
     const std::size_t total = p + 2 * m + 2 * n + 1;
-    if (total > CAP || m >= PIECE_CAPACITY || n >= PIECE_CAPACITY) return INFINITY;
+    if (total > CAP || m >= BEZIER_CAPACITY || n >= BEZIER_CAPACITY) return INFINITY;
     // Coordinates from the piece's first point, which keeps the differences
     // of nearby points free of the rounding of their size.
     const double w0 = q.h[0][3];
@@ -93,8 +93,8 @@ double difference_bound(const BezierPiece& q, const PatchNetView& view, const st
         curve[3].c[i] = b * w;
         reach = std::max(reach, std::hypot(d[0], d[1], d[2]) / w);
     }
-    std::array<Poly, PIECE_CAPACITY> us;
-    std::array<Poly, PIECE_CAPACITY> vs;
+    std::array<Poly, BEZIER_CAPACITY> us;
+    std::array<Poly, BEZIER_CAPACITY> vs;
     basis_along(alpha, m, us);
     basis_along(beta, n, vs);
     std::array<Poly, 4> patch;
@@ -170,8 +170,7 @@ BezierOnPatch::Foot BezierOnPatch::foot(double t, double u, double v, const Patc
     return {u, v, magnitude(unit * (surface_.eval_point(u, v) - c))};
 }
 
-std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const PatchNetView& view, double u,
-                                             double v) const {
+std::array<double, 4> BezierOnPatch::nearest(const Bezier& piece, const PatchNetView& view, double u, double v) const {
     // A touch is resolved along the curve to about the square root of what
     // doubles resolve of its distance: far finer than this is not seen.
     const double resolved = NEAREST_RESOLUTION * (piece.hi - piece.lo);
@@ -184,9 +183,9 @@ std::array<double, 4> BezierOnPatch::nearest(const BezierPiece& piece, const Pat
     return {best.x, best.value.u, best.value.v, best.value.gap};
 }
 
-std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, const PatchNetView& view,
-                                                      double distance, double u, double v) const {
-    if (view.rows + view.cols > PIECE_CAPACITY || !(view.rect.u_end > view.rect.u_start) ||
+std::optional<LyingBezier> BezierOnPatch::lies_within(const Bezier& piece, const PatchNetView& view, double distance,
+                                                      double u, double v) const {
+    if (view.rows + view.cols > BEZIER_CAPACITY || !(view.rect.u_end > view.rect.u_start) ||
         !(view.rect.v_end > view.rect.v_start))
         return std::nullopt;
     const auto local_u = [&](double x) { return (x - view.rect.u_start) / (view.rect.u_end - view.rect.u_start); };
@@ -225,7 +224,7 @@ std::optional<LyingBezier> BezierOnPatch::lies_within(const BezierPiece& piece, 
         const Foot fm = foot(mid, 0.5 * (s.fa.u + s.fb.u), 0.5 * (s.fa.v + s.fb.v), view);
         if (!(fm.gap <= distance)) return std::nullopt;
         sampled(mid, fm);
-        const BezierPiece q = piece.restricted(s.a, s.b);
+        const Bezier q = piece.restricted(s.a, s.b);
         const std::array<double, 3> alpha = path_through(local_u(s.fa.u), local_u(fm.u), local_u(s.fb.u));
         const std::array<double, 3> beta = path_through(local_v(s.fa.v), local_v(fm.v), local_v(s.fb.v));
         if (difference_bound(q, view, alpha, beta) <= distance) continue;

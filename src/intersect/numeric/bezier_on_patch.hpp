@@ -55,14 +55,14 @@ public:
     // point lies farther, when the degrees are too high for the bound, or
     // when the budget of intervals runs out.
     // The feet are sought from (u, v) on.
-    std::optional<LyingBezier> lies_within(const BezierPiece& piece, const PatchNetView& view, double distance,
-                                           double u, double v) const;
+    std::optional<LyingBezier> lies_within(const Bezier& piece, const PatchNetView& view, double distance, double u,
+                                           double v) const;
 
     // The point of the piece nearest the patch, by golden sections of the
     // distance over the piece from its foot at `start` on: (t, u, v, distance
     // in the unit). For a piece along which the distance varies (a touch),
     // where the contact is reported.
-    std::array<double, 4> nearest(const BezierPiece& piece, const PatchNetView& view, double u, double v) const;
+    std::array<double, 4> nearest(const Bezier& piece, const PatchNetView& view, double u, double v) const;
 
 private:
     struct Foot {

@@ -26,14 +26,14 @@ Vector3D difference(const Coordinates& p, const Coordinates& q) noexcept {
 // when `reversed`: 2n + 1 of them, or none when a weight is not positive.
 using Ratios = DifferenceRatios;
 
-std::size_t matched_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
+std::size_t matched_ratios(const Bezier& x, const Bezier& y, bool reversed, Ratios& out) noexcept {
     const std::size_t n = x.degree;
-    std::array<double, PIECE_CAPACITY> binomial;
+    std::array<double, BEZIER_CAPACITY> binomial;
     binomial_row(n, binomial);
-    std::array<Coordinates, PIECE_CAPACITY> p;
-    std::array<Coordinates, PIECE_CAPACITY> q;
-    std::array<double, PIECE_CAPACITY> wp;
-    std::array<double, PIECE_CAPACITY> wq;
+    std::array<Coordinates, BEZIER_CAPACITY> p;
+    std::array<Coordinates, BEZIER_CAPACITY> q;
+    std::array<double, BEZIER_CAPACITY> wp;
+    std::array<double, BEZIER_CAPACITY> wq;
     for (std::size_t i = 0; i <= n; ++i) {
         const HomogeneousPoint& hy = y.h[reversed ? n - i : i];
         if (!(x.h[i][3] > 0.0) || !(hy[3] > 0.0)) return 0;
@@ -77,8 +77,8 @@ bool across_within(const Ratios& m, std::size_t count, Vector3D e, double slope,
 }
 
 // The ratios of two pieces raised to one degree; none above degree 25.
-std::size_t ratios_of(const BezierPiece& x, const BezierPiece& y, bool reversed, Ratios& out) noexcept {
-    if (std::max(x.degree, y.degree) >= PIECE_CAPACITY) return 0;
+std::size_t ratios_of(const Bezier& x, const Bezier& y, bool reversed, Ratios& out) noexcept {
+    if (std::max(x.degree, y.degree) >= BEZIER_CAPACITY) return 0;
     if (x.degree < y.degree) return matched_ratios(raised_bezier(x, y.degree), y, reversed, out);
     if (y.degree < x.degree) return matched_ratios(x, raised_bezier(y, x.degree), reversed, out);
     return matched_ratios(x, y, reversed, out);
@@ -110,7 +110,7 @@ EndsNear ends_near(const BezierBounds& bx, const BezierBounds& by, double limit)
 }
 
 // overlap_within for pieces whose ends `near` allow it.
-bool ends_within(const BezierPiece& x, const BezierPiece& y, const EndsNear& near, double limit) noexcept {
+bool ends_within(const Bezier& x, const Bezier& y, const EndsNear& near, double limit) noexcept {
     Ratios m;
     return (near.ahead && ratios_within(m, ratios_of(x, y, false, m), limit)) ||
            (near.back && ratios_within(m, ratios_of(x, y, true, m), limit));
@@ -144,9 +144,9 @@ constexpr double APART_COS = 0.8775825618903728;  // cos 0.5
 // A piece's abscissae along e, as the homogeneous scalars (w·(e·P), w) of its
 // points, projected once: each step of Newton's method then runs de Casteljau
 // on two numbers a point, not four.
-using Abscissae = std::array<std::array<double, 2>, PIECE_CAPACITY>;
+using Abscissae = std::array<std::array<double, 2>, BEZIER_CAPACITY>;
 
-Abscissae abscissae_of(const BezierPiece& p, Vector3D e) noexcept {
+Abscissae abscissae_of(const Bezier& p, Vector3D e) noexcept {
     Abscissae out;
     for (std::size_t i = 0; i <= p.degree; ++i) {
         const double w = p.h[i][3];
@@ -181,8 +181,8 @@ double fraction_at(const Abscissae& a, std::size_t degree, double target, double
 // shared stretch's end stays whole. `forward`: the piece runs along e as its
 // parameter grows (else it is read backwards). Without `exact` the cuts are
 // the chord's (enough to part pieces; a run needs its points matched).
-std::array<double, 2> matched_fractions(const BezierPiece& p, Vector3D e, bool forward, double a0, double a1,
-                                        double from, double to, bool exact) noexcept {
+std::array<double, 2> matched_fractions(const Bezier& p, Vector3D e, bool forward, double a0, double a1, double from,
+                                        double to, bool exact) noexcept {
     const bool cut_lo = from > a0;
     const bool cut_hi = to < a1;
     const auto guess = [&](double target) { return std::clamp((target - a0) / (a1 - a0), 0.0, 1.0); };
@@ -205,7 +205,7 @@ bool near_piece(Point3D p, const BezierBounds& b, double limit) noexcept {
     return within(limit + b.deviation, p, b.first + f * chord);
 }
 
-BezierPiece part_of(const BezierPiece& p, const std::array<double, 2>& f) noexcept {
+Bezier part_of(const Bezier& p, const std::array<double, 2>& f) noexcept {
     if (f[0] == 0.0 && f[1] == 1.0) return p;
     const double w = p.hi - p.lo;
     return p.restricted(f[0] == 0.0 ? p.lo : p.lo + f[0] * w, f[1] == 1.0 ? p.hi : p.lo + f[1] * w);
@@ -213,12 +213,11 @@ BezierPiece part_of(const BezierPiece& p, const std::array<double, 2>& f) noexce
 
 }  // namespace
 
-std::size_t difference_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed,
-                              DifferenceRatios& out) noexcept {
+std::size_t difference_ratios(const Bezier& x, const Bezier& y, bool reversed, DifferenceRatios& out) noexcept {
     return ratios_of(x, y, reversed, out);
 }
 
-bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+bool overlap_within(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                     double confusion) noexcept {
     // The ends are M_0 and M_2n: first the direction they allow.
     const double limit = confusion + pieces_rounding(bx, by, confusion);
@@ -226,7 +225,7 @@ bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPi
     return (near.ahead || near.back) && ends_within(x, y, near, limit);
 }
 
-SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+SideBySide side_by_side(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                         double confusion, bool apart) noexcept {
     const double rounding = pieces_rounding(bx, by, confusion);
     const double limit = confusion + rounding;

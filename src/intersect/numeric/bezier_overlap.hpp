@@ -42,7 +42,7 @@ namespace tavrilon {
 // or of the reversed y. Weights must be positive; pieces above degree 25 (or
 // raised beyond it) are never such a pair. The bounds' ends make the test
 // cheap for pairs that are not.
-bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+bool overlap_within(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                     double confusion) noexcept;
 
 // The ratios M_k above of two pieces raised to one degree n, y read backwards
@@ -51,11 +51,10 @@ bool overlap_within(const BezierPiece& x, const BezierBounds& bx, const BezierPi
 // Their coordinates are left uninitialised (only the first 2n + 1 are read):
 // filling the whole capacity would cost more than the bounds.
 struct DifferenceRatios {
-    std::array<std::array<double, 3>, 2 * PIECE_CAPACITY> m;
+    std::array<std::array<double, 3>, 2 * BEZIER_CAPACITY> m;
     Vector3D operator[](std::size_t k) const noexcept { return {m[k][0], m[k][1], m[k][2]}; }
 };
-std::size_t difference_ratios(const BezierPiece& x, const BezierPiece& y, bool reversed,
-                              DifferenceRatios& out) noexcept;
+std::size_t difference_ratios(const Bezier& x, const Bezier& y, bool reversed, DifferenceRatios& out) noexcept;
 
 // What the matched difference of two pieces proves about them.
 enum class SideBySide {
@@ -72,7 +71,7 @@ enum class SideBySide {
 // within a right angle of one direction, that share no stretch along it, or
 // that neither bound settles. Apart is told for pieces side by side only
 // with `apart` (else only for boxes apart). Weights must be positive.
-SideBySide side_by_side(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+SideBySide side_by_side(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                         double confusion, bool apart) noexcept;
 
 }  // namespace tavrilon

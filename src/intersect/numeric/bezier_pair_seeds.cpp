@@ -78,7 +78,7 @@ Leaves leaves_of(const CurveBeziers& a, const CurveBeziers& b) noexcept {
 // Whether a dot product bound keeps one strict sign.
 bool one_sign(const std::array<double, 2>& b) noexcept { return b[0] > 0.0 || b[1] < 0.0; }
 
-BoundingBox3D control_box(const BezierPiece& piece) noexcept {
+BoundingBox3D control_box(const Bezier& piece) noexcept {
     BoundingBox3D b = BoundingBox3D::at(de_casteljau::cartesian(piece.h[0]));
     for (std::size_t i = 1; i <= piece.degree; ++i) b.add_else_keep(de_casteljau::cartesian(piece.h[i]));
     return b;
@@ -131,7 +131,7 @@ std::array<double, 2> chord_closest(Point3D p0, Point3D p1, Point3D q0, Point3D 
     return {s, t};
 }
 
-double at_fraction(const BezierPiece& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
+double at_fraction(const Bezier& p, double f) noexcept { return p.lo + f * (p.hi - p.lo); }
 
 // Whether two points lie within `c` of each other in each coordinate.
 bool within_each(Point3D p, Point3D q, double c) noexcept {
@@ -148,7 +148,7 @@ bool ends_meet(const BezierBounds& x, const BezierBounds& y, double c) noexcept 
 // same or the opposite direction: the same degree, weights in proportion and
 // control points within c of each other (the points at every parameter are
 // then the same combinations of them).
-TAVRILON_FORCE_INLINE bool coincide_as_is(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
+TAVRILON_FORCE_INLINE bool coincide_as_is(const Bezier& x, const Bezier& y, double c) noexcept {
     const std::size_t n = x.degree;
     if (y.degree != n) return false;
     for (const bool reversed : {false, true}) {
@@ -171,14 +171,14 @@ TAVRILON_FORCE_INLINE bool coincide_as_is(const BezierPiece& x, const BezierPiec
 // Whether y's parameter range lies strictly within x's, both of one degree:
 // on a copy of a curve with knots inserted, split or extracted, y is then the
 // piece of x over it.
-bool nests(const BezierPiece& x, const BezierPiece& y) noexcept {
+bool nests(const Bezier& x, const Bezier& y) noexcept {
     return x.degree == y.degree && x.lo <= y.lo && y.hi <= x.hi && (x.lo < y.lo || y.hi < x.hi);
 }
 
 // The same with a piece of lower degree raised to the other's first (a copy
 // of a curve with its degree elevated), and a piece whose range holds the
 // other's cut down to it (a copy with knots inserted, split or extracted).
-bool coincide(const BezierPiece& x, const BezierPiece& y, double c) noexcept {
+bool coincide(const Bezier& x, const Bezier& y, double c) noexcept {
     if (nests(x, y)) return coincide(x.restricted(y.lo, y.hi), y, c);
     if (nests(y, x)) return coincide(x, y.restricted(x.lo, x.hi), c);
     if (x.degree < y.degree) return coincide_as_is(raised_bezier(x, y.degree), y, c);
@@ -203,7 +203,7 @@ struct FootRange {
     double reach;
 };
 
-std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPiece& other) noexcept {
+std::optional<FootRange> foot_range(const Bezier& straight, const Bezier& other) noexcept {
     if (straight.degree != 1 || other.degree < 2 || !(straight.h[0][3] == straight.h[1][3])) return std::nullopt;
     const Point3D p0 = de_casteljau::cartesian(straight.h[0]);
     const Vector3D v = de_casteljau::cartesian(straight.h[1]) - p0;
@@ -238,7 +238,7 @@ std::optional<FootRange> foot_range(const BezierPiece& straight, const BezierPie
 // ends (its end legs dotted with its end points' offsets from the line) with
 // one sign, clear of rounding, leaves only a zero it does not cross: the
 // distance does not turn there, no minimum.
-bool no_minimum_between_feet(const BezierPiece& straight, const BezierPiece& other) noexcept {
+bool no_minimum_between_feet(const Bezier& straight, const Bezier& other) noexcept {
     const std::optional<FootRange> feet = foot_range(straight, other);
     if (!feet || feet->lo < 0.0 || feet->hi > 1.0) return false;
     const Point3D p0 = feet->origin;
@@ -295,14 +295,14 @@ constexpr std::int32_t NO_SPLIT = -1;
 constexpr std::size_t SPLIT_CAP = 4096;
 
 struct Split {
-    BezierPiece piece;
+    Bezier piece;
     BezierBounds bounds;
     std::int32_t halves = NO_SPLIT;  // index of the low half; the high one follows it
 };
 
 // Whether a piece reaches an end of its curve's pieces; a whole periodic
 // curve has none.
-bool at_end(const CurveBeziers& c, const BezierPiece& p) noexcept {
+bool at_end(const CurveBeziers& c, const Bezier& p) noexcept {
     return !c.periodic() && (p.lo <= c.bezier_lo(0) || p.hi >= c.bezier_hi(c.size() - 1));
 }
 
@@ -313,7 +313,7 @@ struct Block {
     std::size_t count;
     std::array<BoundingBox3D, CurveBeziers::BLOCK> coarse;
     std::array<bool, CurveBeziers::BLOCK> converted;
-    std::array<BezierPiece, CurveBeziers::BLOCK> pieces;
+    std::array<Bezier, CurveBeziers::BLOCK> pieces;
     std::array<BezierBounds, CurveBeziers::BLOCK> bounds;
 };
 
@@ -521,13 +521,13 @@ private:
     }
 
     // A seed of `kind` at fractions f along the two pieces.
-    void seed(const BezierPiece& pa, const BezierPiece& pb, const std::array<double, 2>& f, SeedKind kind) {
+    void seed(const Bezier& pa, const Bezier& pb, const std::array<double, 2>& f, SeedKind kind) {
         seeds_.push_back(
             {{at_fraction(pa, f[0]), at_fraction(pb, f[1])}, pa.lo, pa.hi, pb.lo, pb.hi, kind, width_a_, width_b_});
     }
 
     // A leaf seed at the closest points of the two pieces' chords.
-    void seed_at_chords(const BezierPiece& pa, const BezierBounds& ba, const BezierPiece& pb, const BezierBounds& bb) {
+    void seed_at_chords(const Bezier& pa, const BezierBounds& ba, const Bezier& pb, const BezierBounds& bb) {
         seed(pa, pb, chord_closest(ba.first, ba.last, bb.first, bb.last), SeedKind::Leaf);
     }
 
@@ -535,7 +535,7 @@ private:
     // that is a run whose box meets it in both parameters (the halving meets
     // the pairs along a run one after the other; one start reaches the run's
     // minimum), else it is seeded at its chords.
-    void seed_run(const BezierPiece& pa, const BezierBounds& ba, const BezierPiece& pb, const BezierBounds& bb) {
+    void seed_run(const Bezier& pa, const BezierBounds& ba, const Bezier& pb, const BezierBounds& bb) {
         if (joins_run(pa, pb)) return;
         seed_at_chords(pa, ba, pb, bb);
         last_run_ = seeds_.size() - 1;
@@ -543,7 +543,7 @@ private:
 
     // Whether the last seed is a contact run whose box meets the pair's in
     // both parameters; the pair's box then joins it.
-    bool joins_run(const BezierPiece& pa, const BezierPiece& pb) {
+    bool joins_run(const Bezier& pa, const Bezier& pb) {
         if (last_run_ + 1 != seeds_.size()) return false;
         SeedBox& run = seeds_.back();
         if (!(run.s_lo <= pa.hi && pa.lo <= run.s_hi && run.t_lo <= pb.hi && pb.lo <= run.t_hi)) return false;
@@ -560,8 +560,8 @@ private:
     // R: the search's own rules, or CROSSINGS inside a leaf of the
     // extrema search that may hold a crossing.
     template <const Rules& R>
-    void pieces(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na, const BezierPiece& pb,
-                const BezierBounds& bb, std::int32_t nb, int depth) {
+    void pieces(const Bezier& pa, const BezierBounds& ba, std::int32_t na, const Bezier& pb, const BezierBounds& bb,
+                std::int32_t nb, int depth) {
         if (!keep<R>(ba, bb)) return;
         const std::optional<Sizes> sizes = R.minima ? extrema_open(pa, ba, na, pb, bb, nb, depth)
                                                     : crossings_open(pa, ba, pb, bb, depth);
@@ -599,9 +599,8 @@ private:
     // The crossings search on a pair: seeded or dropped when its one meeting
     // point is found or ruled out, or its pieces are within confusion of
     // their chords; else the pair's sizes, to halve it.
-    TAVRILON_FORCE_INLINE std::optional<Sizes> crossings_open(const BezierPiece& pa, const BezierBounds& ba,
-                                                              const BezierPiece& pb, const BezierBounds& bb,
-                                                              int depth) {
+    TAVRILON_FORCE_INLINE std::optional<Sizes> crossings_open(const Bezier& pa, const BezierBounds& ba,
+                                                              const Bezier& pb, const BezierBounds& bb, int depth) {
         const std::array<double, 2> f = chord_closest(ba.first, ba.last, bb.first, bb.last);
         const bool apart = cones_apart(ba, bb);
         if (apart) {
@@ -644,9 +643,9 @@ private:
     // piece whose feet rule it out or narrow it, dropped or seeded when it
     // holds at most one stationary point, seeded when it is a leaf; else the
     // pair's sizes, to halve it.
-    TAVRILON_FORCE_INLINE std::optional<Sizes> extrema_open(const BezierPiece& pa, const BezierBounds& ba,
-                                                            std::int32_t na, const BezierPiece& pb,
-                                                            const BezierBounds& bb, std::int32_t nb, int depth) {
+    TAVRILON_FORCE_INLINE std::optional<Sizes> extrema_open(const Bezier& pa, const BezierBounds& ba, std::int32_t na,
+                                                            const Bezier& pb, const BezierBounds& bb, std::int32_t nb,
+                                                            int depth) {
         // Only a pair with a straight piece (degree 1) is cut.
         const bool with_straight = pa.degree == 1 || pb.degree == 1;
         if (with_straight && depth < MAX_DEPTH &&
@@ -681,7 +680,7 @@ private:
     // no minimum, the distance concave along a parameter that stays off its
     // curve's ends (a minimum at a corner is corner_minima's) or turning
     // nowhere between a straight piece's feet.
-    TAVRILON_FORCE_INLINE void seed_unique(const BezierPiece& pa, const BezierPiece& pb, bool with_straight) {
+    TAVRILON_FORCE_INLINE void seed_unique(const Bezier& pa, const Bezier& pb, bool with_straight) {
         const Concavity concave = concave_along(pa, pb);
         if ((concave.along_first && !at_end(a_, pa)) || (concave.along_second && !at_end(b_, pb))) return;
         if (with_straight && (no_minimum_between_feet(pa, pb) || no_minimum_between_feet(pb, pa))) return;
@@ -694,7 +693,7 @@ private:
     // A pair that holds `several` stationary points apart is no small leaf:
     // one seed would lead to one of them (or fall from a saddle onto a side),
     // and halving parts them.
-    TAVRILON_FORCE_INLINE bool extrema_leaf(const BezierPiece& pa, const BezierBounds& ba, const BezierPiece& pb,
+    TAVRILON_FORCE_INLINE bool extrema_leaf(const Bezier& pa, const BezierBounds& ba, const Bezier& pb,
                                             const BezierBounds& bb, const Sizes& d, int depth, bool several) {
         const bool small = !several && d.a <= leaves_.a && d.b <= leaves_.b;
         const bool straight = ba.deviation <= STRAIGHT_FRACTION * d.a && bb.deviation <= STRAIGHT_FRACTION * d.b;
@@ -715,24 +714,21 @@ private:
     // The longer piece is halved; with leaves of two sizes (R.uneven), the
     // one not yet a leaf when the other is.
     template <const Rules& R>
-    TAVRILON_FORCE_INLINE void halve_pair(const BezierPiece& pa, const BezierBounds& ba, std::int32_t na,
-                                          const BezierPiece& pb, const BezierBounds& bb, std::int32_t nb, int depth,
-                                          const Sizes& d) {
+    TAVRILON_FORCE_INLINE void halve_pair(const Bezier& pa, const BezierBounds& ba, std::int32_t na, const Bezier& pb,
+                                          const BezierBounds& bb, std::int32_t nb, int depth, const Sizes& d) {
         ++halvings_;
         bool halve_a = d.a >= d.b;
         if (uneven_ && R.uneven && (d.a <= leaves_.a) != (d.b <= leaves_.b)) {
             halve_a = d.b <= leaves_.b;
         }
         if (halve_a) {
-            halves<R>(pa, na, pieces_a_, bb.box, true,
-                      [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
-                          pieces<R>(h, bh, nh, pb, bb, nh == NO_SPLIT ? NO_SPLIT : nb, depth + 1);
-                      });
+            halves<R>(pa, na, pieces_a_, bb.box, true, [&](const Bezier& h, const BezierBounds& bh, std::int32_t nh) {
+                pieces<R>(h, bh, nh, pb, bb, nh == NO_SPLIT ? NO_SPLIT : nb, depth + 1);
+            });
         } else {
-            halves<R>(pb, nb, pieces_b_, ba.box, false,
-                      [&](const BezierPiece& h, const BezierBounds& bh, std::int32_t nh) {
-                          pieces<R>(pa, ba, nh == NO_SPLIT ? NO_SPLIT : na, h, bh, nh, depth + 1);
-                      });
+            halves<R>(pb, nb, pieces_b_, ba.box, false, [&](const Bezier& h, const BezierBounds& bh, std::int32_t nh) {
+                pieces<R>(pa, ba, nh == NO_SPLIT ? NO_SPLIT : na, h, bh, nh, depth + 1);
+            });
         }
     }
 
@@ -741,16 +737,16 @@ private:
     // entry for either piece (R.gap drops a half whose control box misses
     // the other piece's box, `other`; `first`: p is the pair's first piece).
     template <const Rules& R, class Visit>
-    TAVRILON_FORCE_INLINE void halves(const BezierPiece& p, std::int32_t n, BezierCache& memo,
-                                      const BoundingBox3D& other, bool first, const Visit& visit) {
+    TAVRILON_FORCE_INLINE void halves(const Bezier& p, std::int32_t n, BezierCache& memo, const BoundingBox3D& other,
+                                      bool first, const Visit& visit) {
         if (const std::int32_t k = memo.halves(n); k != NO_SPLIT) {
             for (std::int32_t h = k; h < k + 2; ++h) visit(memo.split(h).piece, memo.split(h).bounds, h);
             return;
         }
-        BezierPiece low;
-        BezierPiece high;
+        Bezier low;
+        Bezier high;
         p.halve(low, high);
-        for (const BezierPiece* half : {&low, &high}) {
+        for (const Bezier* half : {&low, &high}) {
             if (R.gap && (first ? control_box(*half).gap(other) : other.gap(control_box(*half))) > c_) continue;
             visit(*half, BezierBounds::of(*half, directions_), NO_SPLIT);
         }
@@ -761,8 +757,8 @@ private:
     // the other, so the pair is dropped when they miss it and the straight
     // piece cut to them when they keep at most half of it (rather than
     // halved again and again along a long segment). True when done.
-    bool cut_straight(const BezierPiece& straight, const BezierPiece& other, std::int32_t n_other,
-                      const BezierBounds& b_other, int depth, bool straight_first) {
+    bool cut_straight(const Bezier& straight, const Bezier& other, std::int32_t n_other, const BezierBounds& b_other,
+                      int depth, bool straight_first) {
         const std::optional<FootRange> feet = foot_range(straight, other);
         if (!feet) return false;
         if (feet->hi < 0.0 || feet->lo > 1.0) return true;
@@ -791,7 +787,7 @@ private:
         const double s_lo = lo > 0.0 ? straight.lo + lo * w : straight.lo;
         const double s_hi = hi < 1.0 ? straight.lo + hi * w : straight.hi;
         if (!(s_lo < s_hi)) return false;
-        const BezierPiece cut = straight.restricted(s_lo, s_hi);
+        const Bezier cut = straight.restricted(s_lo, s_hi);
         const BezierBounds bounds = BezierBounds::of(cut, directions_);
         double& width = straight_first ? width_a_ : width_b_;
         const double kept = width;
@@ -898,14 +894,14 @@ private:
         }
     }
 
-    void piece(const BezierPiece& p, int depth) {
+    void piece(const Bezier& p, int depth) {
         const BezierBounds b = BezierBounds::of(p);
         if (keep(b.box, b.dirs, b.legs, p.lo, p.hi)) kept_piece(p, b, depth);
     }
 
     // A piece that keep() let through: a start where it is a leaf, else its
     // halves searched.
-    void kept_piece(const BezierPiece& p, const BezierBounds& b, int depth) {
+    void kept_piece(const Bezier& p, const BezierBounds& b, int depth) {
         const double d = b.diagonal();
         // A piece all at one distance from the point needs one start, not
         // halving down to leaves.
@@ -924,8 +920,8 @@ private:
             }
             return;
         }
-        BezierPiece low;
-        BezierPiece high;
+        Bezier low;
+        Bezier high;
         p.halve(low, high);
         piece(low, depth + 1);
         piece(high, depth + 1);

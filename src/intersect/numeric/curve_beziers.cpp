@@ -19,7 +19,7 @@ constexpr double CORNER_RELATIVE = 1e-9;
 
 // The one-sided derivative direction at an end of a piece (per unit of the
 // piece's own [0, 1]): the first or last nonzero leg, scaled by the weights.
-Vector3D end_derivative(const BezierPiece& p, bool at_end) {
+Vector3D end_derivative(const Bezier& p, bool at_end) {
     const std::size_t n = p.degree;
     const H& e = at_end ? p.h[n] : p.h[0];
     const H& f = at_end ? p.h[n - 1] : p.h[1];
@@ -38,8 +38,8 @@ namespace {
 
 // The bounds with the degree N known at compile time (0: the piece's own).
 template <std::size_t N>
-BezierBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
-    constexpr std::size_t CAP = N > 0 ? N + 1 : PIECE_CAPACITY;
+BezierBounds bounds_of(const Bezier& piece, bool directions) noexcept {
+    constexpr std::size_t CAP = N > 0 ? N + 1 : BEZIER_CAPACITY;
     BezierBounds b;
     const std::size_t n = N > 0 ? N : piece.degree;
     // Raw storage: Point3D and Vector3D would zero all 26 entries first.
@@ -110,7 +110,7 @@ BezierBounds bounds_of(const BezierPiece& piece, bool directions) noexcept {
 
 }  // namespace
 
-BezierBounds BezierBounds::of(const BezierPiece& piece, bool directions) noexcept {
+BezierBounds BezierBounds::of(const Bezier& piece, bool directions) noexcept {
     return basis::with_degree<3>(piece.degree,
                                  [&](auto d) { return bounds_of<basis::fixed_count<decltype(d)>>(piece, directions); });
 }
@@ -164,7 +164,7 @@ TAVRILON_FORCE_INLINE void add_to_level(std::vector<CurveBeziers::Node>& level, 
 
 // The parts of `of`, each written out in it (it runs once per curve of a query).
 TAVRILON_FORCE_INLINE bool CurveBeziers::take_spline(const BSplineCurve3D& spline, double lo, double hi, bool trimmed) {
-    if (spline.degree() + 1 > PIECE_CAPACITY) return false;
+    if (spline.degree() + 1 > BEZIER_CAPACITY) return false;
     const auto [blo, bhi] = spline.bounds();
     if (lo < blo || hi > bhi) return false;
     degree_ = spline.degree();
@@ -271,7 +271,7 @@ TAVRILON_FORCE_INLINE bool CurveBeziers::box_spans_by_beziers(std::vector<Node>&
     if (keep) bounds_.reserve(count_);
     Vector3D previous_end{};
     for (std::size_t i = 0; i < count_; ++i) {
-        const BezierPiece p = bezier(i);
+        const Bezier p = bezier(i);
         const BezierBounds b = BezierBounds::of(p);
         if (!b.finite) return false;
         if (i > 0 && turns(previous_end, end_derivative(p, false))) corners_.push_back(p.lo);
@@ -349,7 +349,7 @@ bool large_spline(const BSplineCurve3D& spline) noexcept {
 }
 
 // Only the degree + 1 points in use are written, not the whole piece.
-void CurveBeziers::bezier_into(std::size_t i, BezierPiece& out) const noexcept {
+void CurveBeziers::bezier_into(std::size_t i, Bezier& out) const noexcept {
     if (light_ && !clip_) {
         span_piece_into(*knots_, poles_, weights_, starts_[first_span_ + i], out);
         return;
@@ -374,8 +374,8 @@ void CurveBeziers::bezier_into(std::size_t i, BezierPiece& out) const noexcept {
     if (clip_ && (out.lo < lo_ || out.hi > hi_)) out = out.restricted(std::max(out.lo, lo_), std::min(out.hi, hi_));
 }
 
-BezierPiece CurveBeziers::bezier(std::size_t i) const noexcept {
-    BezierPiece p;
+Bezier CurveBeziers::bezier(std::size_t i) const noexcept {
+    Bezier p;
     bezier_into(i, p);
     return p;
 }
@@ -414,11 +414,11 @@ std::array<double, 2> dot_bounds(const BoundingBox3D& dirs, const BoundingBox3D&
     return {lo, hi};
 }
 
-BezierPiece raised_bezier(const BezierPiece& p, std::size_t degree) noexcept {
-    BezierPiece out = p;
-    for (std::size_t n = p.degree; n < std::min(degree, PIECE_CAPACITY - 1); ++n) {
+Bezier raised_bezier(const Bezier& p, std::size_t degree) noexcept {
+    Bezier out = p;
+    for (std::size_t n = p.degree; n < std::min(degree, BEZIER_CAPACITY - 1); ++n) {
         // Degree n to n + 1: q_i = (i / (n + 1))·p_{i−1} + (1 − i / (n + 1))·p_i.
-        const BezierPiece low = out;
+        const Bezier low = out;
         const double dn = static_cast<double>(n + 1);
         for (std::size_t i = 0; i <= n + 1; ++i) {
             const double f = static_cast<double>(i) / dn;

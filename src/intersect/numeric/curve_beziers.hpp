@@ -27,10 +27,10 @@
 namespace tavrilon {
 
 // The points a piece of degree Degree needs room for: Degree + 1 for a
-// compile-time std::integral_constant degree, PIECE_CAPACITY for a run-time
+// compile-time std::integral_constant degree, BEZIER_CAPACITY for a run-time
 // one (basis::with_degree).
 template <class Degree>
-inline constexpr std::size_t PIECE_SLOTS = PIECE_CAPACITY;
+inline constexpr std::size_t PIECE_SLOTS = BEZIER_CAPACITY;
 template <std::size_t P>
 inline constexpr std::size_t PIECE_SLOTS<std::integral_constant<std::size_t, P>> = P + 1;
 
@@ -38,9 +38,9 @@ inline constexpr std::size_t PIECE_SLOTS<std::integral_constant<std::size_t, P>>
 // Bezier pieces converted on demand).
 bool large_spline(const BSplineCurve3D& spline) noexcept;
 
-// The piece raised to `degree` (none above PIECE_CAPACITY − 1; a piece of
+// The piece raised to `degree` (none above BEZIER_CAPACITY − 1; a piece of
 // that degree or more as it is), its curve and parametrisation unchanged.
-BezierPiece raised_bezier(const BezierPiece& p, std::size_t degree) noexcept;
+Bezier raised_bezier(const Bezier& p, std::size_t degree) noexcept;
 
 // What the bounds of a piece say: the box of its Cartesian control points,
 // the chord from its first to its last point, how far the control points
@@ -66,7 +66,7 @@ struct BezierBounds {
     double diagonal() const noexcept;
     // Without `directions` the box of leg directions is left empty (dirs
     // unset, legs still told).
-    static BezierBounds of(const BezierPiece& piece, bool directions = true) noexcept;
+    static BezierBounds of(const Bezier& piece, bool directions = true) noexcept;
 };
 
 // The pieces of a curve argument over its domain, in parameter order, with a
@@ -89,12 +89,12 @@ public:
                                           bool legs = true);
 
     std::size_t size() const noexcept { return count_; }
-    BezierPiece bezier(std::size_t i) const noexcept;
+    Bezier bezier(std::size_t i) const noexcept;
     // The parameters where piece i starts and ends, without converting it.
     double bezier_lo(std::size_t i) const noexcept;
     double bezier_hi(std::size_t i) const noexcept;
     // The same written into `out`.
-    void bezier_into(std::size_t i, BezierPiece& out) const noexcept;
+    void bezier_into(std::size_t i, Bezier& out) const noexcept;
     // The bounds of piece i (BezierBounds::of with directions), where the
     // level-0 boxes were made from them with `directions` and the curve has
     // a span tree: the pair and corner searches read them rather than
@@ -162,7 +162,7 @@ private:
     double lo_ = 0.0;
     double hi_ = 0.0;
     bool clip_ = false;
-    BezierPiece single_{};
+    Bezier single_{};
     bool from_poles_ = false;
     bool periodic_ = false;
     bool light_ = false;

@@ -77,7 +77,7 @@ CurveEvaluator::CurveEvaluator(const CurveArg& curve) : curve_(curve) {
     // A very large curve is evaluated without a span tree: the tree would
     // cost more than the search that uses it.
     if (large_spline(*spline)) {
-        if (degree_ + 1 <= PIECE_CAPACITY) light_ = spline;
+        if (degree_ + 1 <= BEZIER_CAPACITY) light_ = spline;
         spans_.pieces = spline->knot_vector().flat().size();
     } else {
         tree_ = &spline->span_tree();

@@ -49,7 +49,7 @@ BoundingBox3D scaled(const BoundingBox3D& box, double unit) noexcept {
 }
 
 // The piece's Cartesian coordinates in the unit (weights unchanged).
-void to_unit(BezierPiece& piece, double unit) noexcept {
+void to_unit(Bezier& piece, double unit) noexcept {
     if (unit == 1.0) return;
     for (std::size_t i = 0; i <= piece.degree; ++i) {
         for (std::size_t c = 0; c < 3; ++c) piece.h[i][c] *= unit;
@@ -61,7 +61,7 @@ void to_unit(BezierPiece& piece, double unit) noexcept {
 
 // Coefficients of w^k·F(C) on a piece: degree k·p for a surface of order k
 // and a piece of degree p.
-constexpr std::size_t MAX_COEFFICIENTS = 4 * (PIECE_CAPACITY - 1) + 1;
+constexpr std::size_t MAX_COEFFICIENTS = 4 * (BEZIER_CAPACITY - 1) + 1;
 
 template <std::size_t CAP>
 using Poly = ScaledBernstein<CAP>;
@@ -217,7 +217,7 @@ struct Implicit {
     // `in` holds the binomials of the piece's degree, `out` those of the
     // polynomial's (order times as high).
     template <std::size_t CAP>
-    bool polynomials(const BezierPiece& p, std::span<const double> in, std::span<const double> out, Poly<CAP>& g,
+    bool polynomials(const Bezier& p, std::span<const double> in, std::span<const double> out, Poly<CAP>& g,
                      Poly<CAP>& wk, Bands& bands) const noexcept {
         const std::size_t n = p.degree;
         // Local homogeneous coordinates times the binomials C(n, i).
@@ -367,7 +367,7 @@ public:
                    std::vector<LyingStretch>& stretches)
         : f_(f), curve_(curve), out_(out), stretches_(stretches) {}
 
-    void bezier(const BezierPiece& p) {
+    void bezier(const Bezier& p) {
         if (f_.order() * p.degree + 1 <= SMALL) {
             bezier_of<SMALL>(p);
         } else {
@@ -380,7 +380,7 @@ private:
     static constexpr std::size_t SMALL = 13;
 
     template <std::size_t CAP>
-    void bezier_of(const BezierPiece& p) {
+    void bezier_of(const Bezier& p) {
         if (p.degree != degree_) {
             degree_ = p.degree;
             binomial_row(degree_, in_);
@@ -533,7 +533,7 @@ private:
     // The binomials of the last piece's degree and of its polynomial's (none
     // before the first piece).
     std::size_t degree_ = std::numeric_limits<std::size_t>::max();
-    std::array<double, PIECE_CAPACITY> in_{};
+    std::array<double, BEZIER_CAPACITY> in_{};
     std::array<double, MAX_COEFFICIENTS> out_binomials_{};
 };
 
@@ -558,7 +558,7 @@ TAVRILON_FORCE_INLINE bool within(double x, double from, double to, double slack
 
 // Whether (t, u, w) lies in the pair of a piece and a net over `r`, up to
 // slack for the rounding of the parameters.
-TAVRILON_FORCE_INLINE bool inside(double t, double u, double w, const BezierPiece& piece, const ParameterRect& r) {
+TAVRILON_FORCE_INLINE bool inside(double t, double u, double w, const Bezier& piece, const ParameterRect& r) {
     return within(t, piece.lo, piece.hi, BOX_SLACK * (std::abs(piece.hi) + 1.0)) &&
            within(u, r.u_start, r.u_end, BOX_SLACK * (std::abs(r.u_end) + 1.0)) &&
            within(w, r.v_start, r.v_end, BOX_SLACK * (std::abs(r.v_end) + 1.0));
@@ -593,7 +593,7 @@ public:
     // it to the net's binade, so that the steps and pivots weigh the three
     // parameters alike at any scale. Its relative tolerance, for its pivots
     // and its last step, is the confusion as a share of the pair's size.
-    bool newton_inside(const BezierPiece& piece, const ParameterRect& v, double size) {
+    bool newton_inside(const Bezier& piece, const ParameterRect& v, double size) {
         const double wt = piece.hi - piece.lo;
         const double wn = std::max(v.u_end - v.u_start, v.v_end - v.v_start);
         if (wt > PARAMETER_RATIO * wn || wn > PARAMETER_RATIO * wt) {
@@ -611,7 +611,7 @@ public:
     // than the piece is long (plus confusion) has no contact in the piece.
     // The result is the same for every net a piece meets at the halving's
     // end: it is kept for the next pair of the same piece.
-    void touching(const BezierPiece& piece, double piece_diagonal, const ParameterRect& v) {
+    void touching(const Bezier& piece, double piece_diagonal, const ParameterRect& v) {
         if (!(touch_.lo == piece.lo && touch_.hi == piece.hi)) touch_ = touch_of(piece, piece_diagonal);
         const Touch& x = touch_;
         if (x.met_gap < x.gap && inside(x.met.t, x.met.u, x.met.v, piece, v)) {
@@ -659,7 +659,7 @@ private:
     // Kept only where Newton lands inside the pair and nearer the surface;
     // a hit already on the surface within a small share of confusion stays.
     template <bool RESCALED>
-    void polish(std::array<double, 3> x, CurveScale<RESCALED> cs, const BezierPiece& piece, const ParameterRect& v,
+    void polish(std::array<double, 3> x, CurveScale<RESCALED> cs, const Bezier& piece, const ParameterRect& v,
                 CurveSurfaceHit& hit, double& gap) {
         if (!(gap > HIT_RESOLUTION * c_.tol.confusion)) return;
         std::array<double, 3> r = descend(x, cs);
@@ -674,7 +674,7 @@ private:
 
     // Whether the point at (t, u, w) moves by at most what hits are resolved
     // to, on the curve and on the surface, when clamped into the pair.
-    bool on_side(double t, double u, double w, const BezierPiece& piece, const ParameterRect& v) const {
+    bool on_side(double t, double u, double w, const Bezier& piece, const ParameterRect& v) const {
         const double tc = std::clamp(t, piece.lo, piece.hi);
         const double uc = std::clamp(u, v.u_start, v.u_end);
         const double wc = std::clamp(w, v.v_start, v.v_end);
@@ -686,7 +686,7 @@ private:
 
     // newton_inside with the curve's parameter scaled by `cs`.
     template <bool RESCALED>
-    bool newton_from(const BezierPiece& piece, const ParameterRect& v, double size, CurveScale<RESCALED> cs) {
+    bool newton_from(const Bezier& piece, const ParameterRect& v, double size, CurveScale<RESCALED> cs) {
         const double mid = piece.lo + 0.5 * (piece.hi - piece.lo);
         const std::array<double, 3> start{cs.x(mid), v.u_start + 0.5 * (v.u_end - v.u_start),
                                           v.v_start + 0.5 * (v.v_end - v.v_start)};
@@ -750,7 +750,7 @@ private:
         double met_gap = std::numeric_limits<double>::infinity();
     };
 
-    Touch touch_of(const BezierPiece& piece, double piece_diagonal) {
+    Touch touch_of(const Bezier& piece, double piece_diagonal) {
         Touch x;
         x.lo = piece.lo;
         x.hi = piece.hi;
@@ -907,7 +907,7 @@ public:
                     i = (block + 1) * CurveBeziers::BLOCK - 1;
                     continue;
                 }
-                BezierPiece piece = pieces.bezier(i);
+                Bezier piece = pieces.bezier(i);
                 to_unit(piece, c_.unit);
                 const BezierBounds pb = BezierBounds::of(piece);
                 // No bound holds for a weight that is not positive or a point
@@ -990,7 +990,7 @@ private:
 
     // Whether the piece lies within a stretch proven before (against another
     // patch): every hit it holds belongs to that stretch.
-    bool proven(const BezierPiece& piece) const noexcept {
+    bool proven(const Bezier& piece) const noexcept {
         return std::any_of(stretches_.begin(), stretches_.end(),
                            [&](const LyingStretch& s) { return s.t_lo <= piece.lo && piece.hi <= s.t_hi; });
     }
@@ -1001,7 +1001,7 @@ private:
     // the pair holds: then it is one stretch, searched no further, with the
     // crossing Newton finds in the pair unless the distance stays level along
     // it (where the curve lies on the surface).
-    bool lies_on(const BezierPiece& piece, const BezierBounds& pb, const NetBounds& nb, const ParameterRect& rect) {
+    bool lies_on(const Bezier& piece, const BezierBounds& pb, const NetBounds& nb, const ParameterRect& rect) {
         if (!patch_box_.encloses(pb.first) || !patch_box_.encloses(pb.last)) return false;
         const BezierOnPatch on_patch(c_.surface, c_.curve, c_.unit);
         const std::optional<LyingBezier> l = on_patch.lies_within(
@@ -1021,7 +1021,7 @@ private:
 
     // `asked`: whether the piece was asked to lie on the patch before (its
     // answer, against the whole patch, holds for every part of the net).
-    void pair(const BezierPiece& piece, const BezierBounds& pb, std::span<const double> net, const ParameterRect& rect,
+    void pair(const Bezier& piece, const BezierBounds& pb, std::span<const double> net, const ParameterRect& rect,
               int depth, bool asked = false) {
         const NetBounds nb = bounds(net);
         if (pb.box.gap(nb.box) > c_.confusion) return;
@@ -1043,8 +1043,8 @@ private:
             return;
         }
         if (piece_diagonal >= nb.diagonal) {
-            BezierPiece low;
-            BezierPiece high;
+            Bezier low;
+            Bezier high;
             piece.halve(low, high);
             pair(low, BezierBounds::of(low), net, rect, depth + 1);
             pair(high, BezierBounds::of(high), net, rect, depth + 1);
@@ -1086,7 +1086,7 @@ TAVRILON_FORCE_INLINE bool search_hits(const CurveArg& curve, const Surface& sur
     if (const std::optional<Implicit> f = implicit_of(surface, tol, curve_box)) {
         std::vector<double> candidates;
         ImplicitSearch search(*f, eval, candidates, found.stretches);
-        BezierPiece piece;
+        Bezier piece;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             pieces.bezier_into(i, piece);
             search.bezier(piece);

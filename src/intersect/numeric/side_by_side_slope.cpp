@@ -57,7 +57,7 @@ double largest_of(const T& v, std::size_t count) noexcept {
     return m;
 }
 
-double largest_weight(const BezierPiece& p) noexcept {
+double largest_weight(const Bezier& p) noexcept {
     double w = 0.0;
     for (std::size_t i = 0; i <= p.degree; ++i) w = std::max(w, p.h[i][3]);
     return w;
@@ -74,8 +74,8 @@ double abscissa(Vector3D e, const HomogeneousPoint& h) noexcept {
 }
 
 // The piece read backwards.
-BezierPiece reversed_piece(const BezierPiece& p) noexcept {
-    BezierPiece out = p;
+Bezier reversed_piece(const Bezier& p) noexcept {
+    Bezier out = p;
     for (std::size_t i = 0; i <= p.degree; ++i) out.h[i] = p.h[p.degree - i];
     return out;
 }
@@ -83,15 +83,15 @@ BezierPiece reversed_piece(const BezierPiece& p) noexcept {
 // The piece over fractions [f0, f1] of its own parameter, cut from it or
 // reaching beyond it (de Casteljau's steps beyond the piece extend it as
 // the same polynomial).
-BezierPiece recut(const BezierPiece& p, double f0, double f1) noexcept {
-    BezierPiece out = p;
-    std::array<HomogeneousPoint, PIECE_CAPACITY> cut;
+Bezier recut(const Bezier& p, double f0, double f1) noexcept {
+    Bezier out = p;
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> cut;
     if (f0 != 0.0) {
-        std::array<HomogeneousPoint, PIECE_CAPACITY> w = out.h;
+        std::array<HomogeneousPoint, BEZIER_CAPACITY> w = out.h;
         de_casteljau::split(w, p.degree, f0, cut, out.h);
     }
     if (f1 != 1.0) {
-        std::array<HomogeneousPoint, PIECE_CAPACITY> w = out.h;
+        std::array<HomogeneousPoint, BEZIER_CAPACITY> w = out.h;
         de_casteljau::split(w, p.degree, (f1 - f0) / (1.0 - f0), out.h, cut);
     }
     const double width = p.hi - p.lo;
@@ -105,13 +105,12 @@ BezierPiece recut(const BezierPiece& p, double f0, double f1) noexcept {
 // and the chord's guess, a few steps (the caller checks what it covers).
 constexpr int REACH_STEPS = 4;
 
-double fraction_reaching(const BezierPiece& p, Vector3D e, double end, double at_end, double guess,
-                         double target) noexcept {
+double fraction_reaching(const Bezier& p, Vector3D e, double end, double at_end, double guess, double target) noexcept {
     double f0 = end;
     double a0 = at_end;
     double f1 = guess;
     for (int k = 0; k < REACH_STEPS; ++k) {
-        std::array<HomogeneousPoint, PIECE_CAPACITY> q = p.h;
+        std::array<HomogeneousPoint, BEZIER_CAPACITY> q = p.h;
         const double a1 = abscissa(e, de_casteljau::value(q, p.degree, f1));
         if (a1 == target || !(a1 != a0)) break;
         const double f2 = f1 + (target - a1) * (f1 - f0) / (a1 - a0);
@@ -126,13 +125,13 @@ double fraction_reaching(const BezierPiece& p, Vector3D e, double end, double at
 // The piece with its end weights made one (a Möbius change of its
 // parameter, the points kept): two pieces of one conic over one stretch
 // then run in step, whatever stretches they were cut from.
-BezierPiece even_ends(const BezierPiece& p) noexcept {
+Bezier even_ends(const Bezier& p) noexcept {
     const std::size_t n = p.degree;
     const double w0 = p.h[0][3];
     const double wn = p.h[n][3];
     if (!(w0 > 0.0) || !(wn > 0.0) || w0 == wn) return p;
     const double rho = std::pow(w0 / wn, 1.0 / static_cast<double>(n));
-    BezierPiece out = p;
+    Bezier out = p;
     double scale = 1.0 / w0;
     for (std::size_t i = 0; i <= n; ++i, scale *= rho) {
         for (std::size_t c = 0; c < 4; ++c) out.h[i][c] = p.h[i][c] * scale;
@@ -142,7 +141,7 @@ BezierPiece even_ends(const BezierPiece& p) noexcept {
 
 // The largest slope across e of the legs of a piece, each ahead along e;
 // infinite when one is not, or a weight is not positive.
-double leg_slope(const BezierPiece& p, Vector3D e) noexcept {
+double leg_slope(const Bezier& p, Vector3D e) noexcept {
     double slope = 0.0;
     for (std::size_t i = 0; i <= p.degree; ++i) {
         if (!(p.h[i][3] > 0.0)) return INFINITY;
@@ -168,7 +167,7 @@ double leg_slope(const BezierPiece& p, Vector3D e) noexcept {
 // by the control points' differences along y. Each product's rounding is
 // bounded by the rounding of one factor times the size of the other, from
 // the points' coordinates up to `reach`.
-bool band_keeps_sign(const BezierPiece& a, const BezierPiece& b, Vector3D e, double width, double reach) noexcept {
+bool band_keeps_sign(const Bezier& a, const Bezier& b, Vector3D e, double width, double reach) noexcept {
     const std::size_t p = a.degree;
     const std::size_t q = b.degree;
     Numerator ea;
@@ -277,7 +276,7 @@ bool band_keeps_sign(const BezierPiece& a, const BezierPiece& b, Vector3D e, dou
 
 }  // namespace
 
-bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                            double band_scale) noexcept {
     if (bx.spread != 0.0 || by.spread != 0.0) return false;
     // Cheap refusals of pairs the bound cannot settle: legs in cones that do
@@ -290,7 +289,7 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
         if (p == by.first || p == by.last) return false;
     }
     const Vector3D e = bx.axis;
-    const BezierPiece yr = dot(bx.axis, by.axis) < 0.0 ? reversed_piece(y) : y;
+    const Bezier yr = dot(bx.axis, by.axis) < 0.0 ? reversed_piece(y) : y;
     const double ax0 = abscissa(e, x.h[0]);
     const double ax1 = abscissa(e, x.h[x.degree]);
     const double ay0 = abscissa(e, yr.h[0]);
@@ -326,7 +325,7 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
     // The fractions reaching the window a little beyond it; false when a cut
     // inside a piece falls short of the window, or a piece would reach too
     // far beyond itself.
-    const auto fit = [&](const BezierPiece& p, double a0, double a1, BezierPiece& out) {
+    const auto fit = [&](const Bezier& p, double a0, double a1, Bezier& out) {
         const double g0 = (lo - cover - a0) / (a1 - a0);
         const double g1 = (hi + cover - a0) / (a1 - a0);
         const double f0 = g0 == 0.0 ? 0.0 : fraction_reaching(p, e, 0.0, a0, g0, lo - cover);
@@ -338,8 +337,8 @@ bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const B
         out = even_ends(out);
         return true;
     };
-    BezierPiece px;
-    BezierPiece py;
+    Bezier px;
+    Bezier py;
     if (!fit(x, ax0, ax1, px) || !fit(yr, ay0, ay1, py)) return false;
     const double k = std::max(leg_slope(px, e), leg_slope(py, e));
     if (!(k <= MOST_SLOPE)) return false;

@@ -52,7 +52,7 @@ namespace tavrilon {
 // that are not matched closely enough along it, or that the bound cannot
 // settle. Weights must be positive. `band_scale` scales the band's proven
 // width (1): below 1 the claim is no longer proven (for tests of the bound).
-bool side_by_side_monotone(const BezierPiece& x, const BezierBounds& bx, const BezierPiece& y, const BezierBounds& by,
+bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                            double band_scale = 1.0) noexcept;
 
 }  // namespace tavrilon

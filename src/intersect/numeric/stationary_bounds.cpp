@@ -162,7 +162,7 @@ double largest(const Vector3D* v, std::size_t count) noexcept {
 
 // The Cartesian control points of a piece of degree N.
 template <std::size_t N>
-std::array<Point3D, N + 1> cartesian_points(const BezierPiece& p) noexcept {
+std::array<Point3D, N + 1> cartesian_points(const Bezier& p) noexcept {
     std::array<Point3D, N + 1> out;
     for (std::size_t i = 0; i <= N; ++i) out[i] = de_casteljau::cartesian(p.h[i]);
     return out;
@@ -210,7 +210,7 @@ struct PairWeights {
 // it does not grow with their distance from the origin:
 // Σ over i + k = m of C(N − 1, i)·C(N, k) / C(2N − 1, m)·w_k·(w_{i+1}(P_{i+1} − P_k) − w_i(P_i − P_k)).
 template <std::size_t N, bool RATIONAL>
-std::array<Vector3D, RATIONAL ? 2 * N : N> direction_of(const BezierPiece& p,
+std::array<Vector3D, RATIONAL ? 2 * N : N> direction_of(const Bezier& p,
                                                         const std::array<Point3D, N + 1>& pts) noexcept {
     std::array<Vector3D, RATIONAL ? 2 * N : N> e{};
     if constexpr (!RATIONAL) {
@@ -232,7 +232,7 @@ std::array<Vector3D, RATIONAL ? 2 * N : N> direction_of(const BezierPiece& p,
 // (EA + P, Q) and G2 = −Eb·F over (P, EB + Q), both raised to
 // (EA + P, EB + Q).
 template <std::size_t P, std::size_t Q, bool RA, bool RB>
-StationaryCount pair_count(const BezierPiece& a, const BezierPiece& b) noexcept {
+StationaryCount pair_count(const Bezier& a, const Bezier& b) noexcept {
     constexpr std::size_t EA = RA ? 2 * P - 1 : P - 1;
     constexpr std::size_t EB = RB ? 2 * Q - 1 : Q - 1;
     static constexpr PairWeights<P, Q, EA, EB> W{};
@@ -337,7 +337,7 @@ std::array<double, (2 * P - 1) * (Q + 1)> bend_grid(const std::array<Point3D, P 
 // Bernstein coefficients): hxx over (2P − 2, Q) and hyy = |B′|² + B″·(B − A)
 // over (2Q − 2, P), per unit of the pieces' own parameters.
 template <std::size_t P, std::size_t Q>
-bool convex_along_both(const BezierPiece& a, const BezierPiece& b) noexcept {
+bool convex_along_both(const Bezier& a, const Bezier& b) noexcept {
     const std::array<Point3D, P + 1> pa = cartesian_points<P>(a);
     const std::array<Point3D, Q + 1> pb = cartesian_points<Q>(b);
     const auto hxx = bend_grid<P, Q>(pa, pb);
@@ -425,7 +425,7 @@ auto with_cubic_degrees(std::size_t p, std::size_t q, F&& f) {
 // of products, far less than the rounding margin (the span conversion of a
 // curve without weights leaves them within an ulp of 1): the piece is then a
 // polynomial one.
-bool even_weights(const BezierPiece& p) noexcept {
+bool even_weights(const Bezier& p) noexcept {
     const double w0 = p.h[0][3];
     for (std::size_t i = 1; i <= p.degree; ++i) {
         if (!(std::abs(p.h[i][3] - w0) <= ulps(SUMMED_ULPS, w0))) return false;
@@ -477,7 +477,7 @@ TAVRILON_FORCE_INLINE void bernstein_product(Product&& product, std::array<doubl
 // Unknown where a coefficient is within rounding of zero (a double root, a
 // stretch parallel to the line) or a change of sign leaves the pair.
 template <std::size_t N>
-StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curved) noexcept {
+StationaryCount straight_count(const Bezier& line, const Bezier& curved) noexcept {
     const Point3D p0 = de_casteljau::cartesian(line.h[0]);
     const Vector3D v = de_casteljau::cartesian(line.h[1]) - p0;
     const double v2 = squared_magnitude(v);
@@ -539,7 +539,7 @@ StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curve
 }
 
 // straight_count for a curved piece of degree 2 to STATIONARY_DEGREE.
-StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curved) noexcept {
+StationaryCount straight_count(const Bezier& line, const Bezier& curved) noexcept {
     switch (curved.degree) {
         case 2: return straight_count<2>(line, curved);
         case 3: return straight_count<3>(line, curved);
@@ -551,7 +551,7 @@ StationaryCount straight_count(const BezierPiece& line, const BezierPiece& curve
 
 }  // namespace
 
-StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noexcept {
+StationaryCount stationary_count(const Bezier& a, const Bezier& b) noexcept {
     const std::size_t p = a.degree;
     const std::size_t q = b.degree;
     if (p == 0 || q == 0 || p > STATIONARY_DEGREE || q > STATIONARY_DEGREE) return StationaryCount::Unknown;
@@ -569,7 +569,7 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
     if (along == StationaryCount::None || along == StationaryCount::AtMostOne) return along;
     const bool ra = !even_weights(a);
     const bool rb = !even_weights(b);
-    const auto kinds = [&]<std::size_t P, std::size_t Q>(const BezierPiece& x, const BezierPiece& y) {
+    const auto kinds = [&]<std::size_t P, std::size_t Q>(const Bezier& x, const Bezier& y) {
         if (!ra && !rb) return pair_count<P, Q, false, false>(x, y);
         if (ra && rb) return pair_count<P, Q, true, true>(x, y);
         return ra ? pair_count<P, Q, true, false>(x, y) : pair_count<P, Q, false, true>(x, y);
@@ -585,7 +585,7 @@ StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noe
     return bounded == StationaryCount::Unknown ? along : bounded;
 }
 
-bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept {
+bool convex_along_each(const Bezier& a, const Bezier& b) noexcept {
     if (a.degree == 0 || b.degree == 0 || a.degree > 3 || b.degree > 3 || !even_weights(a) || !even_weights(b)) {
         return false;
     }
@@ -593,7 +593,7 @@ bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept {
                               [&]<std::size_t P, std::size_t Q>() { return convex_along_both<P, Q>(a, b); });
 }
 
-Concavity concave_along(const BezierPiece& a, const BezierPiece& b) noexcept {
+Concavity concave_along(const Bezier& a, const Bezier& b) noexcept {
     if (a.degree == 0 || b.degree == 0 || a.degree > 3 || b.degree > 3 || !even_weights(a) || !even_weights(b)) {
         return {};
     }
@@ -614,7 +614,7 @@ Concavity concave_along(const BezierPiece& a, const BezierPiece& b) noexcept {
     return {concave_along_x(sa, sb, 24.0 * bend_a * far), concave_along_x(sb, sa, 24.0 * bend_b * far)};
 }
 
-std::size_t tangent_numerator(const BezierPiece& p, std::span<Vector3D, 2 * STATIONARY_DEGREE> out) noexcept {
+std::size_t tangent_numerator(const Bezier& p, std::span<Vector3D, 2 * STATIONARY_DEGREE> out) noexcept {
     if (p.degree == 0 || p.degree > STATIONARY_DEGREE) return 0;
     for (std::size_t i = 0; i <= p.degree; ++i) {
         if (!(p.h[i][3] > 0.0)) return 0;

@@ -40,21 +40,21 @@ enum class StationaryCount {
 
 // What the bounds say about a pair of pieces (both of degree at most
 // STATIONARY_DEGREE with positive weights and finite points, else Unknown).
-StationaryCount stationary_count(const BezierPiece& a, const BezierPiece& b) noexcept;
+StationaryCount stationary_count(const Bezier& a, const Bezier& b) noexcept;
 
 // The Bernstein coefficients, of degree 2p − 1, of the numerator
 // E = N′·w − N·w′ of the quotient rule over p for a piece of degree p (1 to
 // STATIONARY_DEGREE, positive weights), so that its derivative is p·E/w²,
 // written with the Cartesian points (it does not grow with their distance
 // from the origin): their count, none for another piece.
-std::size_t tangent_numerator(const BezierPiece& p, std::span<Vector3D, 2 * STATIONARY_DEGREE> out) noexcept;
+std::size_t tangent_numerator(const Bezier& p, std::span<Vector3D, 2 * STATIONARY_DEGREE> out) noexcept;
 
 // Whether the distance, squared and halved, is convex along each of the two
 // parameters separately over the whole pair (polynomial pieces up to cubics;
 // false for any other pair): then for each point of one piece the nearest
 // point of the other is unique, and a descent from one start meets the
 // pair's minimum. Bounded by Bernstein coefficients as above.
-bool convex_along_each(const BezierPiece& a, const BezierPiece& b) noexcept;
+bool convex_along_each(const Bezier& a, const Bezier& b) noexcept;
 
 // Whether the distance, squared, is strictly concave along the first
 // piece's parameter, and along the second's, over the whole pair (polynomial
@@ -67,6 +67,6 @@ struct Concavity {
     bool along_first = false;
     bool along_second = false;
 };
-Concavity concave_along(const BezierPiece& a, const BezierPiece& b) noexcept;
+Concavity concave_along(const Bezier& a, const Bezier& b) noexcept;
 
 }  // namespace tavrilon

@@ -76,17 +76,17 @@ TEST_P(SpanPieces, TraceTheCurveOfTheDeBoorOracle) {
         const double tol = (p > 9 ? 1e-8 : 1e-11) * 5.0;
         for (const std::size_t s : span_indices(curve)) {
             for (const BlossomOrder order : {BlossomOrder::low_end_first, BlossomOrder::high_end_first}) {
-                BezierPiece piece;
+                Bezier piece;
                 piece.degree = p;
                 piece.lo = flat[s];
                 piece.hi = flat[s + 1];
                 span_bezier_points(kv, curve.poles(), weights_of(curve), s, piece.h.data(), order);
-                BezierPiece low;
-                BezierPiece high;
+                Bezier low;
+                Bezier high;
                 piece.halve(low, high);
                 const double w = piece.hi - piece.lo;
-                const BezierPiece mid = piece.restricted(piece.lo + 0.2 * w, piece.lo + 0.7 * w);
-                for (const BezierPiece* q : std::initializer_list<const BezierPiece*>{&piece, &low, &high, &mid}) {
+                const Bezier mid = piece.restricted(piece.lo + 0.2 * w, piece.lo + 0.7 * w);
+                for (const Bezier* q : std::initializer_list<const Bezier*>{&piece, &low, &high, &mid}) {
                     const std::span<const HomogeneousPoint> h(q->h.data(), p + 1);
                     for (const double f : {0.0, 0.3, 0.5, 0.9, 1.0}) {
                         const double u = q->lo + f * (q->hi - q->lo);
@@ -111,24 +111,24 @@ TEST_P(SpanPieces, FastFormsGiveTheBitsOfTheLoops) {
     const std::size_t p = curve.degree();
     const std::vector<double> ones(curve.poles().size(), 1.0);
     for (const std::size_t s : span_indices(curve)) {
-        std::array<HomogeneousPoint, PIECE_CAPACITY> low;
-        std::array<HomogeneousPoint, PIECE_CAPACITY> high;
+        std::array<HomogeneousPoint, BEZIER_CAPACITY> low;
+        std::array<HomogeneousPoint, BEZIER_CAPACITY> high;
         span_bezier_points(kv, curve.poles(), weights_of(curve), s, low.data(), BlossomOrder::low_end_first);
         span_bezier_points(kv, curve.poles(), weights_of(curve), s, high.data(), BlossomOrder::high_end_first);
         EXPECT_TRUE(same_bits(low[0], high[0])) << "span " << s;
         EXPECT_TRUE(same_bits(low[p], high[p])) << "span " << s;
         for (const BlossomOrder order : {BlossomOrder::low_end_first, BlossomOrder::high_end_first}) {
-            std::array<HomogeneousPoint, PIECE_CAPACITY> all;
+            std::array<HomogeneousPoint, BEZIER_CAPACITY> all;
             span_bezier_points(kv, curve.poles(), weights_of(curve), s, all.data(), order);
             for (std::size_t count = 1; count <= p; ++count) {
-                std::array<HomogeneousPoint, PIECE_CAPACITY> part;
+                std::array<HomogeneousPoint, BEZIER_CAPACITY> part;
                 span_bezier_points(kv, curve.poles(), weights_of(curve), s, part.data(), order, count);
                 for (std::size_t k = 0; k < count; ++k) {
                     EXPECT_TRUE(same_bits(part[k], all[k])) << "span " << s << " count " << count << " point " << k;
                 }
             }
             if (!curve.weights()) {
-                std::array<HomogeneousPoint, PIECE_CAPACITY> unit;
+                std::array<HomogeneousPoint, BEZIER_CAPACITY> unit;
                 span_bezier_points(kv, curve.poles(), ones, s, unit.data(), order);
                 for (std::size_t k = 0; k <= p; ++k) EXPECT_TRUE(same_bits(unit[k], all[k])) << "span " << s;
             }
@@ -165,7 +165,7 @@ TEST(SpanPieces, NarrowSpansAtAnyScale) {
             const BSplineCurve3D curve = *BSplineCurve3D::make(p, poles, weights, knots, mults, false);
             const auto flat = curve.flat_knots();
             for (const std::size_t s : span_indices(curve)) {
-                std::array<HomogeneousPoint, PIECE_CAPACITY> h;
+                std::array<HomogeneousPoint, BEZIER_CAPACITY> h;
                 span_bezier_points(curve.knot_vector(), curve.poles(), weights, s, h.data());
                 for (const double f : {0.0, 0.3, 0.5, 1.0}) {
                     // The fraction of the parameter as rounded, so that the

@@ -24,8 +24,8 @@ DiscretizationCriteria criteria(double chord, std::optional<double> angle = std:
     return *DiscretizationCriteria::make(chord, angle);
 }
 
-BezierPiece piece(const std::vector<Point3D>& points, const std::vector<double>& weights = {}) {
-    BezierPiece b{};
+Bezier piece(const std::vector<Point3D>& points, const std::vector<double>& weights = {}) {
+    Bezier b{};
     b.lo = 0.0;
     b.hi = 1.0;
     b.degree = points.size() - 1;
@@ -37,12 +37,12 @@ BezierPiece piece(const std::vector<Point3D>& points, const std::vector<double>&
 }
 
 // The point of a piece at local fraction u by de Casteljau.
-Point3D point_at(const BezierPiece& b, double u) {
-    std::array<HomogeneousPoint, PIECE_CAPACITY> q = b.h;
+Point3D point_at(const Bezier& b, double u) {
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> q = b.h;
     return de_casteljau::cartesian(de_casteljau::value(q, b.degree, u));
 }
 
-TEST(BezierPiece, DegreeOneIsStraightUnlessItsPointsCoincide) {
+TEST(Bezier, DegreeOneIsStraightUnlessItsPointsCoincide) {
     const Context plain = Context::make(criteria(1e-9, 0.01), 1, false);
     const auto line = piece({{0, 0, 0}, {3, 1, 0}});
     const auto b = piece_bounds(line, false, plain);
@@ -57,7 +57,7 @@ TEST(BezierPiece, DegreeOneIsStraightUnlessItsPointsCoincide) {
     EXPECT_EQ(piece_turning(piece({{0, 0, 0}, {3, 1, 0}}, {1.0, 4.0}), true, rational), 0.0);
 }
 
-TEST(BezierPiece, QuadraticChordBoundAndCount) {
+TEST(Bezier, QuadraticChordBoundAndCount) {
     const auto q = piece({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
     const auto b = piece_bounds(q, false, Context::make(criteria(0.1), 2, false));
     EXPECT_EQ(b.chord, 0.5);
@@ -66,12 +66,12 @@ TEST(BezierPiece, QuadraticChordBoundAndCount) {
     EXPECT_EQ(chord_segments(0.0, 0.1), 1u);
 }
 
-TEST(BezierPiece, CollinearIncreasingPointsDoNotTurn) {
+TEST(Bezier, CollinearIncreasingPointsDoNotTurn) {
     const auto q = piece({{0, 0, 0}, {1, 1, 1}, {1.5, 1.5, 1.5}, {4, 4, 4}});
     EXPECT_EQ(piece_turning(q, false, Context::make(criteria(0.1), 3, false)), 0.0);
 }
 
-TEST(BezierPiece, AngleOfTurning) {
+TEST(Bezier, AngleOfTurning) {
     EXPECT_EQ(angle_of_turning(HALF_PI), 0.7853981633974483);
     const double above = std::nextafter(HALF_PI, 4.0);
     EXPECT_EQ(angle_of_turning(above), above);
@@ -81,10 +81,10 @@ TEST(BezierPiece, AngleOfTurning) {
     EXPECT_EQ(discretization::angle_of_full_turning(NAN), PI);
 }
 
-TEST(BezierPiece, SplitAndRestrictKeepTheCurve) {
+TEST(Bezier, SplitAndRestrictKeepTheCurve) {
     const auto q = piece({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 2}}, {1.0, 2.0, 0.5, 1.5});
-    BezierPiece left;
-    BezierPiece right;
+    Bezier left;
+    Bezier right;
     q.halve(left, right);
     EXPECT_EQ(left.hi, 0.5);
     EXPECT_EQ(right.lo, 0.5);
@@ -93,9 +93,9 @@ TEST(BezierPiece, SplitAndRestrictKeepTheCurve) {
     EXPECT_TRUE(close(point_at(left, 1.0), point_at(q, 0.5)));
     EXPECT_TRUE(close(point_at(right, 0.0), point_at(q, 0.5)));
     EXPECT_TRUE(close(point_at(right, 1.0), point_at(q, 1.0)));
-    const BezierPiece same = q.restricted(0.0, 1.0);
+    const Bezier same = q.restricted(0.0, 1.0);
     for (std::size_t i = 0; i <= q.degree; ++i) EXPECT_EQ(same.h[i], q.h[i]);
-    const BezierPiece mid = q.restricted(0.25, 0.75);
+    const Bezier mid = q.restricted(0.25, 0.75);
     EXPECT_EQ(mid.lo, 0.25);
     EXPECT_EQ(mid.hi, 0.75);
     for (double u : {0.0, 0.3, 1.0}) EXPECT_TRUE(close(point_at(mid, u), point_at(q, 0.25 + 0.5 * u)));
@@ -104,7 +104,7 @@ TEST(BezierPiece, SplitAndRestrictKeepTheCurve) {
 // The chord bound of a piece holds over each of n equal steps as chord / n²,
 // and the turning bound holds for the tangent's turning rate, on a range of
 // rational and non-rational pieces of several degrees.
-TEST(BezierPiece, BoundsHoldBySampling) {
+TEST(Bezier, BoundsHoldBySampling) {
     std::uint64_t state = 12345;
     const auto next = [&]() {
         state = state * 6364136223846793005ull + 1442695040888963407ull;

@@ -28,8 +28,8 @@ struct Lcg {
     }
 };
 
-BezierPiece random_piece(Lcg& rng, std::size_t m, bool rational, int shape) {
-    BezierPiece b{};
+Bezier random_piece(Lcg& rng, std::size_t m, bool rational, int shape) {
+    Bezier b{};
     b.lo = 0.0;
     b.hi = 1.0;
     b.degree = m;
@@ -57,7 +57,7 @@ BezierPiece random_piece(Lcg& rng, std::size_t m, bool rational, int shape) {
 }
 
 template <std::size_t M, bool Rational>
-void check_pairs_match_singles(const BezierPiece& a, const BezierPiece& b, const Context& context) {
+void check_pairs_match_singles(const Bezier& a, const Bezier& b, const Context& context) {
     const std::size_t m = a.degree;
     const auto q = kernels::pair_points<M>(a.h.data(), b.h.data(), m);
     const kernels::Pair chord = kernels::chord_bound_lanes<M, Rational, kernels::Pair>(q.data(), m);
@@ -92,8 +92,8 @@ void check_degree(Lcg& rng, std::size_t m) {
         const Context context = Context::make(*DiscretizationCriteria::make(1e-3, 0.1), m, rational == 1);
         for (int shape = 0; shape < 4; ++shape) {
             for (int trial = 0; trial < 20; ++trial) {
-                const BezierPiece a = random_piece(rng, m, rational == 1, shape);
-                const BezierPiece b = random_piece(rng, m, rational == 1, trial % 4);
+                const Bezier a = random_piece(rng, m, rational == 1, shape);
+                const Bezier b = random_piece(rng, m, rational == 1, trial % 4);
                 if (rational == 1) {
                     check_pairs_match_singles<M, true>(a, b, context);
                 } else {
@@ -104,7 +104,7 @@ void check_degree(Lcg& rng, std::size_t m) {
                 for (int k = 0; k <= 16; ++k) {
                     const double u = k / 16.0;
                     const Point3D p = eval(u);
-                    std::array<HomogeneousPoint, PIECE_CAPACITY> q = a.h;
+                    std::array<HomogeneousPoint, BEZIER_CAPACITY> q = a.h;
                     const Point3D r = de_casteljau::cartesian(de_casteljau::value(q, m, u));
                     EXPECT_EQ(bits(p.x), bits(r.x));
                     EXPECT_EQ(bits(p.y), bits(r.y));

@@ -320,13 +320,13 @@ TEST(BSplineDiscretization, HalvesInheritHalfTheirParentsTurning) {
     // has none. Visited alone it is cut into a few hundred segments.
     const DiscretizationCriteria c = criteria(0.12109185669824635, 0.01);
     const discretization::Context context = discretization::Context::make(c, 5, true);
-    BezierPiece piece;
+    Bezier piece;
     piece.degree = 5;
     piece.lo = 0.0;
     piece.hi = 0.07945139364008483;
     span_points(curve, 5, piece.h);
-    BezierPiece left;
-    BezierPiece right;
+    Bezier left;
+    Bezier right;
     piece.halve(left, right);
     ASSERT_TRUE(discretization::piece_turning(piece, true, context).has_value());
     EXPECT_NE(discretization::piece_turning(left, true, context).has_value(),

@@ -24,34 +24,34 @@ namespace tavrilon::itest {
 namespace {
 
 // The pieces of a curve argument, in order.
-std::vector<BezierPiece> pieces_of(const CurveArg& c) {
+std::vector<Bezier> pieces_of(const CurveArg& c) {
     const std::optional<CurveBeziers> p = CurveBeziers::of(c, ParamDomain::of(c));
     EXPECT_TRUE(p.has_value());
-    std::vector<BezierPiece> out;
+    std::vector<Bezier> out;
     if (p) {
         for (std::size_t i = 0; i < p->size(); ++i) out.push_back(p->bezier(i));
     }
     return out;
 }
 
-std::vector<BezierPiece> circle_pieces(Point3D centre, Vector3D normal, double radius) {
+std::vector<Bezier> circle_pieces(Point3D centre, Vector3D normal, double radius) {
     return pieces_of(whole(Curve3D(to_bspline(*Circle3D::make(centre, normal, radius)).value())));
 }
 
-std::vector<BezierPiece> segment_pieces(Point3D from, Point3D to) {
+std::vector<Bezier> segment_pieces(Point3D from, Point3D to) {
     return pieces_of(trimmed(Curve3D(*Line3D::make(from, to - from)), 0.0, distance(from, to)));
 }
 
 // The point of a piece at x in [0, 1] of its own parameter.
-Point3D at(const BezierPiece& p, double x) {
-    std::array<HomogeneousPoint, PIECE_CAPACITY> q;
+Point3D at(const Bezier& p, double x) {
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> q;
     for (std::size_t i = 0; i <= p.degree; ++i) q[i] = p.h[i];
     return de_casteljau::cartesian(de_casteljau::value(q, p.degree, x));
 }
 
 // The distances at the grid samples that are lowest among their eight
 // neighbours, inside the pair.
-std::vector<double> grid_minima(const BezierPiece& a, const BezierPiece& b) {
+std::vector<double> grid_minima(const Bezier& a, const Bezier& b) {
     constexpr int N = 200;
     std::vector<Point3D> pa;
     std::vector<Point3D> pb;
@@ -77,8 +77,8 @@ std::vector<double> grid_minima(const BezierPiece& a, const BezierPiece& b) {
 
 struct FamilyCase {
     const char* name;
-    std::vector<BezierPiece> a;
-    std::vector<BezierPiece> b;
+    std::vector<Bezier> a;
+    std::vector<Bezier> b;
     bool every_pair;  // each pair recognised, else none
 };
 
@@ -107,8 +107,8 @@ TEST(PieceFamilies, RecognisedOnlyWhereOneDistanceHolds) {
     for (const double scale : {1.0, 0x1p-20, 0x1p20}) {
         for (const Vector3D off : {Vector3D{0.0, 0.0, 0.0}, Vector3D{1e6, -2e6, 3e5}}) {
             for (const FamilyCase& c : cases_at(scale, off * scale)) {
-                for (const BezierPiece& x : c.a) {
-                    for (const BezierPiece& y : c.b) {
+                for (const Bezier& x : c.a) {
+                    for (const Bezier& y : c.b) {
                         EXPECT_EQ(one_distance_pair(x, y), c.every_pair) << c.name << " at scale " << scale;
                         EXPECT_EQ(one_distance_pair(y, x), c.every_pair) << c.name << " swapped";
                     }
@@ -121,8 +121,8 @@ TEST(PieceFamilies, RecognisedOnlyWhereOneDistanceHolds) {
 TEST(PieceFamilies, EveryMinimumOfARecognisedPairLiesAtOneDistance) {
     for (const FamilyCase& c : cases_at(1.0, {0.0, 0.0, 0.0})) {
         if (!c.every_pair) continue;
-        for (const BezierPiece& x : c.a) {
-            for (const BezierPiece& y : c.b) {
+        for (const Bezier& x : c.a) {
+            for (const Bezier& y : c.b) {
                 const std::vector<double> minima = grid_minima(x, y);
                 for (const double d : minima) EXPECT_NEAR(d, minima.front(), 1e-9) << c.name;
             }
@@ -131,9 +131,9 @@ TEST(PieceFamilies, EveryMinimumOfARecognisedPairLiesAtOneDistance) {
 }
 
 TEST(PieceFamilies, RaisedPieceTracesTheSamePoints) {
-    const std::vector<BezierPiece> arcs = circle_pieces({1.0, 2.0, 3.0}, {0.3, -0.2, 1.0}, 2.0);
+    const std::vector<Bezier> arcs = circle_pieces({1.0, 2.0, 3.0}, {0.3, -0.2, 1.0}, 2.0);
     for (const std::size_t degree : {2u, 3u, 5u}) {
-        const BezierPiece raised = raised_bezier(arcs[1], degree);
+        const Bezier raised = raised_bezier(arcs[1], degree);
         EXPECT_EQ(raised.degree, degree);
         for (int k = 0; k <= 16; ++k) {
             const double x = k / 16.0;
@@ -150,16 +150,16 @@ TEST(PieceFamilies, RaisedPieceTracesTheSamePoints) {
 // or straddle it, are not.
 struct BeyondCase {
     const char* name;
-    BezierPiece arc;
-    BezierPiece other;
+    Bezier arc;
+    Bezier other;
     bool beyond;
 };
 
 // Piece k of a piece halved `depth` times, the lower half first.
-BezierPiece part(BezierPiece p, int depth, int k) {
+Bezier part(Bezier p, int depth, int k) {
     for (int level = depth - 1; level >= 0; --level) {
-        BezierPiece low;
-        BezierPiece high;
+        Bezier low;
+        Bezier high;
         p.halve(low, high);
         p = ((k >> level) & 1) != 0 ? high : low;
     }
@@ -169,11 +169,11 @@ BezierPiece part(BezierPiece p, int depth, int k) {
 std::vector<BeyondCase> beyond_cases(double scale, Vector3D off) {
     const Vector3D z{0.0, 0.0, 1.0};
     const auto p = [&](double x, double y, double zz) { return Point3D{x * scale, y * scale, zz * scale} + off; };
-    const std::vector<BezierPiece> ring = circle_pieces(p(0, 0, 0), z, scale);
-    const std::vector<BezierPiece> moved = circle_pieces(p(1e-7, 0, 0), z, scale);
-    const std::vector<BezierPiece> small = circle_pieces(p(0.05, 0, 0), z, 0.1 * scale);
-    const std::vector<BezierPiece> far = segment_pieces(p(-5, -1, 0), p(-5, -1.5, 0.5));
-    const std::vector<BezierPiece> wave = segment_pieces(p(1, 0, 0), p(1.2, 0.1, 0));
+    const std::vector<Bezier> ring = circle_pieces(p(0, 0, 0), z, scale);
+    const std::vector<Bezier> moved = circle_pieces(p(1e-7, 0, 0), z, scale);
+    const std::vector<Bezier> small = circle_pieces(p(0.05, 0, 0), z, 0.1 * scale);
+    const std::vector<Bezier> far = segment_pieces(p(-5, -1, 0), p(-5, -1.5, 0.5));
+    const std::vector<Bezier> wave = segment_pieces(p(1, 0, 0), p(1.2, 0.1, 0));
     return {
         {"antipodal eighths", part(ring[0], 1, 0), part(moved[2], 1, 0), true},
         {"antipodal sixteenths", part(ring[1], 2, 3), part(moved[3], 2, 3), true},

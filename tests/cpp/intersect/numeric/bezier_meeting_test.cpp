@@ -24,7 +24,7 @@ struct Plain {
 };
 
 // Every one of the 40 steps taken.
-Plain plain_meeting(const BezierPiece& pa, const BezierPiece& pb, double x, double y) {
+Plain plain_meeting(const Bezier& pa, const Bezier& pb, double x, double y) {
     int k = 0;
     for (; k < 40; ++k) {
         Point3D a;
@@ -45,8 +45,8 @@ Plain plain_meeting(const BezierPiece& pa, const BezierPiece& pb, double x, doub
 
 // Along x near `offset`, or along y when `across`; nearly on the x axis when
 // `flat` (a wave across a straight curve, as in a long wave's pieces).
-BezierPiece random_piece(Random& rng, std::size_t degree, Point3D offset, bool rational, bool across, bool flat) {
-    BezierPiece p;
+Bezier random_piece(Random& rng, std::size_t degree, Point3D offset, bool rational, bool across, bool flat) {
+    Bezier p;
     p.degree = degree;
     p.lo = 0.0;
     p.hi = 1.0;
@@ -71,9 +71,8 @@ TEST(PieceMeetingTest, CyclesEndWhereSteppingEnds) {
         const Point3D offset{far, 0.0, 0.0};
         const bool wave = rng.index(2) == 0;
         const std::size_t degree = 1 + rng.index(5);
-        BezierPiece pa = random_piece(rng, degree, offset, rng.index(3) == 0, false, false);
-        const BezierPiece pb = random_piece(rng, wave ? degree : 1 + rng.index(5), offset, rng.index(3) == 0, !wave,
-                                            wave);
+        Bezier pa = random_piece(rng, degree, offset, rng.index(3) == 0, false, false);
+        const Bezier pb = random_piece(rng, wave ? degree : 1 + rng.index(5), offset, rng.index(3) == 0, !wave, wave);
         if (wave) {
             // The wave's poles evenly spaced along x too, without weights.
             for (std::size_t i = 0; i <= degree; ++i) pa.h[i] = {pb.h[i][0], pa.h[i][1] / pa.h[i][3], 0.0, 1.0};

@@ -39,8 +39,8 @@ std::vector<double> net_of(const BSplineSurface& s) {
 }
 
 // The one Bezier piece of a single-span curve.
-BezierPiece piece_of(const BSplineCurve3D& c) {
-    BezierPiece out;
+Bezier piece_of(const BSplineCurve3D& c) {
+    Bezier out;
     out.degree = c.degree();
     out.lo = c.bounds().start;
     out.hi = c.bounds().end;
@@ -72,7 +72,7 @@ std::optional<LyingBezier> lies(const BSplineSurface& surface, const Case& c) {
         surface.v_pole_count(),
         surface.is_rational() ? 4u : 3u,
         {surface.u_bounds().start, surface.u_bounds().end, surface.v_bounds().start, surface.v_bounds().end}};
-    const BezierPiece piece = piece_of(std::get<BSplineCurve3D>(curve.curve().variant()));
+    const Bezier piece = piece_of(std::get<BSplineCurve3D>(curve.curve().variant()));
     // The feet are sought from the start's projection, as the search asks
     // from a part of the patch beside the piece.
     const SurfaceProjection start = surface.project_point(c.poles.front(), Tolerance{});

@@ -106,8 +106,7 @@ class OverlapWithin : public ::testing::TestWithParam<PieceCase> {};
 
 // The largest distance between the curves' points at the same fraction of
 // the two pieces' ranges (the second read backwards with `reversed`).
-double sampled_gap(const BSplineCurve3D& a, const BezierPiece& x, const BSplineCurve3D& b, const BezierPiece& y,
-                   bool reversed) {
+double sampled_gap(const BSplineCurve3D& a, const Bezier& x, const BSplineCurve3D& b, const Bezier& y, bool reversed) {
     double gap = 0.0;
     constexpr int kSamples = 4000;
     for (int i = 0; i <= kSamples; ++i) {
@@ -127,15 +126,15 @@ TEST_P(OverlapWithin, MatchesDenseSampling) {
     ASSERT_TRUE(pa && pb);
     ASSERT_LT(c.ia, pa->size());
     ASSERT_LT(c.ib, pb->size());
-    const BezierPiece x = pa->bezier(c.ia);
-    const BezierPiece y = pb->bezier(c.ib);
+    const Bezier x = pa->bezier(c.ia);
+    const Bezier y = pb->bezier(c.ib);
     // What doubles resolve of the pieces' coordinates.
     const double rounding = 1e-14 * std::max(BezierBounds::of(x).box.largest_magnitude(),
                                              BezierBounds::of(y).box.largest_magnitude());
     const double gap = std::min(sampled_gap(c.a, x, c.b, y, false), sampled_gap(c.a, x, c.b, y, true));
     for (const bool swap : {false, true}) {
-        const BezierPiece& u = swap ? y : x;
-        const BezierPiece& v = swap ? x : y;
+        const Bezier& u = swap ? y : x;
+        const Bezier& v = swap ? x : y;
         const bool found = overlap_within(u, BezierBounds::of(u), v, BezierBounds::of(v), c.confusion);
         EXPECT_EQ(found, c.within) << "sampled gap " << gap << " swap " << swap;
         // Never a pair the samples put farther apart than the confusion
@@ -299,8 +298,8 @@ double distance_to(const BSplineCurve3D& c, double lo, double hi, Point3D p) {
 
 // The farthest and the nearest that samples of x come to the curve y over
 // its piece's range.
-std::array<double, 2> sampled_reach(const BSplineCurve3D& cx, const BezierPiece& x, const BSplineCurve3D& cy,
-                                    const BezierPiece& y) {
+std::array<double, 2> sampled_reach(const BSplineCurve3D& cx, const Bezier& x, const BSplineCurve3D& cy,
+                                    const Bezier& y) {
     constexpr int kSamples = 120;
     double far = 0.0;
     double near = INFINITY;
@@ -313,14 +312,14 @@ std::array<double, 2> sampled_reach(const BSplineCurve3D& cx, const BezierPiece&
 }
 
 // The pieces of a curve, each cut into 2^level parts.
-std::vector<BezierPiece> cut_pieces(const BSplineCurve3D& c, int level) {
+std::vector<Bezier> cut_pieces(const BSplineCurve3D& c, int level) {
     const CurveArg arg = whole(c);
     const std::optional<CurveBeziers> pieces = CurveBeziers::of(arg, ParamDomain::of(arg));
-    std::vector<BezierPiece> out;
+    std::vector<Bezier> out;
     if (!pieces) return out;
     const int parts = 1 << level;
     for (std::size_t i = 0; i < pieces->size(); ++i) {
-        const BezierPiece p = pieces->bezier(i);
+        const Bezier p = pieces->bezier(i);
         for (int j = 0; j < parts; ++j) {
             const double lo = j == 0 ? p.lo : p.lo + (p.hi - p.lo) * j / parts;
             const double hi = j + 1 == parts ? p.hi : p.lo + (p.hi - p.lo) * (j + 1) / parts;
@@ -337,11 +336,11 @@ std::vector<BezierPiece> cut_pieces(const BSplineCurve3D& c, int level) {
 // confusion of the other piece. How many it made.
 std::size_t checked_claims(const SideCase& c, int level) {
     std::size_t claims = 0;
-    const std::vector<BezierPiece> xs = cut_pieces(c.a, level);
-    const std::vector<BezierPiece> ys = cut_pieces(c.b, level);
-    for (const BezierPiece& x : xs) {
+    const std::vector<Bezier> xs = cut_pieces(c.a, level);
+    const std::vector<Bezier> ys = cut_pieces(c.b, level);
+    for (const Bezier& x : xs) {
         const BezierBounds bx = BezierBounds::of(x);
-        for (const BezierPiece& y : ys) {
+        for (const Bezier& y : ys) {
             const BezierBounds by = BezierBounds::of(y);
             if (bx.box.gap(by.box) > 2 * c.confusion) continue;
             const SideBySide side = side_by_side(x, bx, y, by, c.confusion, true);

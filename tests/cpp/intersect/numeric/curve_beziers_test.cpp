@@ -24,8 +24,8 @@
 namespace tavrilon::itest {
 namespace {
 
-Point3D eval_piece(const BezierPiece& p, double t) {
-    std::array<HomogeneousPoint, PIECE_CAPACITY> w;
+Point3D eval_piece(const Bezier& p, double t) {
+    std::array<HomogeneousPoint, BEZIER_CAPACITY> w;
     for (std::size_t i = 0; i <= p.degree; ++i) w[i] = p.h[i];
     const double x = (t - p.lo) / (p.hi - p.lo);
     for (std::size_t level = 1; level <= p.degree; ++level) {
@@ -46,12 +46,12 @@ TEST(CurveBeziersTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
             const std::optional<CurveBeziers> pieces = CurveBeziers::of(c, d);
             ASSERT_TRUE(pieces);
             for (std::size_t i = 0; i < pieces->size(); ++i) {
-                const BezierPiece p = pieces->bezier(i);
-                BezierPiece low;
-                BezierPiece high;
+                const Bezier p = pieces->bezier(i);
+                Bezier low;
+                Bezier high;
                 p.halve(low, high);
-                const BezierPiece mid = p.restricted(p.lo + 0.25 * (p.hi - p.lo), p.lo + 0.6 * (p.hi - p.lo));
-                for (const BezierPiece* q : std::initializer_list<const BezierPiece*>{&p, &low, &high, &mid}) {
+                const Bezier mid = p.restricted(p.lo + 0.25 * (p.hi - p.lo), p.lo + 0.6 * (p.hi - p.lo));
+                for (const Bezier* q : std::initializer_list<const Bezier*>{&p, &low, &high, &mid}) {
                     for (int k = 0; k <= 4; ++k) {
                         const double t = q->lo + (q->hi - q->lo) * k / 4.0;
                         EXPECT_LE(distance(eval_piece(*q, t), c.eval_point(t)), 1e-12) << degree << " " << t;
@@ -63,9 +63,9 @@ TEST(CurveBeziersTest, PiecesHalvesAndRestrictionsFollowTheCurve) {
             const std::vector<std::size_t> starts = s.knot_vector().span_starts();
             const std::span<const double> weights = s.weights() ? *s.weights() : std::span<const double>{};
             for (std::size_t i = 0; i < starts.size(); ++i) {
-                std::array<HomogeneousPoint, PIECE_CAPACITY> out;
+                std::array<HomogeneousPoint, BEZIER_CAPACITY> out;
                 span_bezier_points(s.knot_vector(), s.poles(), weights, starts[i], out.data());
-                const BezierPiece p = pieces->bezier(i);
+                const Bezier p = pieces->bezier(i);
                 for (std::size_t k = 0; k <= degree; ++k) {
                     EXPECT_LE(distance(de_casteljau::cartesian(out[k]), de_casteljau::cartesian(p.h[k])), 1e-12);
                 }
@@ -102,8 +102,8 @@ TEST(CurveBeziersTest, LargePolynomialShortcutsGiveTheSameBits) {
         const std::vector<double> ones(n, 1.0);
         const std::vector<std::size_t> starts = plain.knot_vector().span_starts();
         for (std::size_t i = 0; i < starts.size(); ++i) {
-            std::array<HomogeneousPoint, PIECE_CAPACITY> got;
-            std::array<HomogeneousPoint, PIECE_CAPACITY> want;
+            std::array<HomogeneousPoint, BEZIER_CAPACITY> got;
+            std::array<HomogeneousPoint, BEZIER_CAPACITY> want;
             span_bezier_points(plain.knot_vector(), plain.poles(), {}, starts[i], got.data());
             span_bezier_points(plain.knot_vector(), plain.poles(), ones, starts[i], want.data());
             for (std::size_t k = 0; k <= degree; ++k) {
@@ -182,7 +182,7 @@ TEST(CurveBeziersTest, TrimmedPiecesCoverTheRange) {
     EXPECT_EQ(p->bezier(0).lo, 0.23);
     EXPECT_EQ(p->bezier(p->size() - 1).hi, 0.81);
     for (std::size_t i = 0; i < p->size(); ++i) {
-        const BezierPiece q = p->bezier(i);
+        const Bezier q = p->bezier(i);
         EXPECT_LE(distance(eval_piece(q, q.lo + 0.3 * (q.hi - q.lo)), c.eval_point(q.lo + 0.3 * (q.hi - q.lo))), 1e-12);
     }
 }
@@ -230,7 +230,7 @@ TEST(CurveBeziersTest, PieceRangesAreThoseOfThePieces) {
         const std::optional<CurveBeziers> p = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]));
         ASSERT_TRUE(p) << k;
         for (std::size_t i = 0; i < p->size(); ++i) {
-            const BezierPiece q = p->bezier(i);
+            const Bezier q = p->bezier(i);
             ASSERT_EQ(bits(p->bezier_lo(i)), bits(q.lo)) << k << " " << i;
             ASSERT_EQ(bits(p->bezier_hi(i)), bits(q.hi)) << k << " " << i;
         }
@@ -250,8 +250,8 @@ TEST(CurveBeziersTest, KeptBoundsAndWrittenPiecesAreThoseOfThePieces) {
             const std::optional<CurveBeziers> p = CurveBeziers::of(curves[k], ParamDomain::of(curves[k]), directions);
             ASSERT_TRUE(p) << k;
             for (std::size_t i = 0; i < p->size(); ++i) {
-                const BezierPiece q = p->bezier(i);
-                BezierPiece out = raised_bezier(q, 5);
+                const Bezier q = p->bezier(i);
+                Bezier out = raised_bezier(q, 5);
                 out.lo = -7.0;
                 out.hi = 9.0;
                 p->bezier_into(i, out);

@@ -253,7 +253,7 @@ TEST(CurveEvaluator, EveryDegreeGivesTheCoreDeCasteljauBits) {
             for (const double t : {lo, lo + 0.5 * (hi - lo), rng.uniform(lo, hi)}) {
                 if (!(t < hi)) continue;
                 SCOPED_TRACE("t = " + std::to_string(t));
-                std::array<HomogeneousPoint, PIECE_CAPACITY> q;
+                std::array<HomogeneousPoint, BEZIER_CAPACITY> q;
                 if (large) {
                     span_bezier_points(knots, c.curve.poles(), c.curve.weights().value_or(std::span<const double>()),
                                        starts[k], q.data());
@@ -323,8 +323,8 @@ TEST(CurveEvaluator, TrimmedCurvesEvaluateTheirBasisCurve) {
 
 // A random piece of the given degree: control points within `scale`, weights
 // in [0.5, 2] or all 1.
-BezierPiece random_piece(SampleSource& rng, std::size_t degree, bool rational, double scale) {
-    BezierPiece p;
+Bezier random_piece(SampleSource& rng, std::size_t degree, bool rational, double scale) {
+    Bezier p;
     p.degree = degree;
     p.lo = rng.uniform(-1.0, 0.0);
     p.hi = p.lo + rng.uniform(0.01, 2.0);
@@ -341,7 +341,7 @@ using Wide = std::array<long double, 4>;
 
 // The homogeneous value of the piece's polynomial at x and its derivative in
 // x, by Bernstein sums in long double.
-std::pair<Wide, Wide> bernstein_value_and_slope(const BezierPiece& p, long double x) {
+std::pair<Wide, Wide> bernstein_value_and_slope(const Bezier& p, long double x) {
     const std::size_t n = p.degree;
     const auto bernstein = [&](std::size_t m, std::size_t i) {
         long double choose = 1.0L;
@@ -370,7 +370,7 @@ TEST(CurveEvaluator, PieceFormsAgreeWithLongDoubleBezierForms) {
         const std::size_t degree = 1 + rng.below(7);
         const bool rational = rng.chance(0.5);
         const double scale = rng.chance(0.5) ? 1.0 : 1e3;
-        const BezierPiece p = random_piece(rng, degree, rational, scale);
+        const Bezier p = random_piece(rng, degree, rational, scale);
         SCOPED_TRACE("degree " + std::to_string(degree) + (rational ? " rational" : ""));
         for (double x : {0.0, 1.0, 0.5, rng.unit(), rng.unit(), -0.25, 1.25}) {
             // Rounding units: the control points' size, grown by the sum of
@@ -405,12 +405,12 @@ TEST(CurveEvaluator, PieceFormsAgreeWithLongDoubleBezierForms) {
         }
         // The halves: the first and last points of each level of de
         // Casteljau's triangle at 1/2, over the two halves of [lo, hi].
-        std::array<Wide, PIECE_CAPACITY> w{};
+        std::array<Wide, BEZIER_CAPACITY> w{};
         for (std::size_t i = 0; i <= degree; ++i) {
             for (std::size_t k = 0; k < 4; ++k) w[i][k] = p.h[i][k];
         }
-        std::array<Wide, PIECE_CAPACITY> low_want{};
-        std::array<Wide, PIECE_CAPACITY> high_want{};
+        std::array<Wide, BEZIER_CAPACITY> low_want{};
+        std::array<Wide, BEZIER_CAPACITY> high_want{};
         low_want[0] = w[0];
         high_want[degree] = w[degree];
         for (std::size_t level = 1; level <= degree; ++level) {
@@ -420,8 +420,8 @@ TEST(CurveEvaluator, PieceFormsAgreeWithLongDoubleBezierForms) {
             low_want[level] = w[0];
             high_want[degree - level] = w[degree - level];
         }
-        BezierPiece low;
-        BezierPiece high;
+        Bezier low;
+        Bezier high;
         p.halve(low, high);
         EXPECT_EQ(low.degree, degree);
         EXPECT_EQ(high.degree, degree);

@@ -111,13 +111,13 @@ std::vector<SlopeCase> slope_cases() {
 }
 
 // A piece halved `level` times over, its parts in order.
-void halved(const BezierPiece& p, int level, std::vector<BezierPiece>& out) {
+void halved(const Bezier& p, int level, std::vector<Bezier>& out) {
     if (level == 0) {
         out.push_back(p);
         return;
     }
-    BezierPiece low;
-    BezierPiece high;
+    Bezier low;
+    Bezier high;
     p.halve(low, high);
     halved(low, level - 1, out);
     halved(high, level - 1, out);
@@ -126,13 +126,13 @@ void halved(const BezierPiece& p, int level, std::vector<BezierPiece>& out) {
 // The pieces of a curve, each halved `level` times, and, with `ends`, parts
 // cut from each piece's ends inwards (pieces that start or stop at a
 // stationary point of the pair, or just short of it or beyond it).
-std::vector<BezierPiece> pieces_of(const BSplineCurve3D& c, int level, bool ends) {
+std::vector<Bezier> pieces_of(const BSplineCurve3D& c, int level, bool ends) {
     const CurveArg arg = whole(c);
     const std::optional<CurveBeziers> pieces = CurveBeziers::of(arg, ParamDomain::of(arg));
-    std::vector<BezierPiece> out;
+    std::vector<Bezier> out;
     if (!pieces) return out;
     for (std::size_t i = 0; i < pieces->size(); ++i) {
-        const BezierPiece p = pieces->bezier(i);
+        const Bezier p = pieces->bezier(i);
         halved(p, level, out);
         if (!ends) continue;
         const double w = p.hi - p.lo;
@@ -196,8 +196,8 @@ struct Found {
     const char* how;
 };
 
-std::optional<Found> oracle_stationary(const BSplineCurve3D& a, const BezierPiece& x, const BSplineCurve3D& b,
-                                       const BezierPiece& y) {
+std::optional<Found> oracle_stationary(const BSplineCurve3D& a, const Bezier& x, const BSplineCurve3D& b,
+                                       const Bezier& y) {
     // What doubles resolve of the slope along a: the points' rounding times
     // its speed.
     const double reach = std::max(BezierBounds::of(x).box.largest_magnitude(),
@@ -267,7 +267,7 @@ struct Claims {
 
 // Whether pieces of concentric circles share an angle, or one half a turn
 // away.
-bool shares_angle(const BezierPiece& x, const BezierPiece& y) {
+bool shares_angle(const Bezier& x, const Bezier& y) {
     for (const double turn : {-std::numbers::pi, 0.0, std::numbers::pi}) {
         if (x.lo + turn <= y.hi && y.lo <= x.hi + turn) return true;
     }
@@ -278,11 +278,11 @@ Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double ban
     Claims out;
     const std::array<std::array<int, 2>, 4> levels{{{0, 0}, {1, 2}, {3, 3}, {4, 3}}};
     for (const auto& [la, lb] : levels) {
-        const std::vector<BezierPiece> xs = pieces_of(a, la, la == 3 && lb == 3);
-        const std::vector<BezierPiece> ys = pieces_of(b, lb, la == 3 && lb == 3);
-        for (const BezierPiece& x : xs) {
+        const std::vector<Bezier> xs = pieces_of(a, la, la == 3 && lb == 3);
+        const std::vector<Bezier> ys = pieces_of(b, lb, la == 3 && lb == 3);
+        for (const Bezier& x : xs) {
             const BezierBounds bx = BezierBounds::of(x);
-            for (const BezierPiece& y : ys) {
+            for (const Bezier& y : ys) {
                 const BezierBounds by = BezierBounds::of(y);
                 if (!side_by_side_monotone(x, bx, y, by, band_scale)) continue;
                 ++out.claimed;

@@ -35,7 +35,7 @@ double binomial(std::size_t n, std::size_t k) {
     return c;
 }
 
-Jet jet_of(const BezierPiece& piece, double x) {
+Jet jet_of(const Bezier& piece, double x) {
     const std::size_t n = piece.degree;
     std::array<double, 4> s0{};
     std::array<double, 4> s1{};
@@ -70,7 +70,7 @@ Jet jet_of(const BezierPiece& piece, double x) {
 }
 
 // The stationary points of ½|a(x) − b(y)|² in [0, 1]², each once.
-std::vector<std::array<double, 2>> stationary_points(const BezierPiece& a, const BezierPiece& b) {
+std::vector<std::array<double, 2>> stationary_points(const Bezier& a, const Bezier& b) {
     constexpr int N = 48;
     std::vector<Jet> ja(N + 1);
     std::vector<Jet> jb(N + 1);
@@ -126,8 +126,8 @@ std::vector<std::array<double, 2>> stationary_points(const BezierPiece& a, const
     return found;
 }
 
-BezierPiece piece_of(const std::vector<Point3D>& points, const std::vector<double>& weights) {
-    BezierPiece p;
+Bezier piece_of(const std::vector<Point3D>& points, const std::vector<double>& weights) {
+    Bezier p;
     p.degree = points.size() - 1;
     p.lo = 0.0;
     p.hi = 1.0;
@@ -140,7 +140,7 @@ BezierPiece piece_of(const std::vector<Point3D>& points, const std::vector<doubl
 
 // A random piece of degree n from `start` roughly along `along`, bent by
 // `bend`, with weights from 0.5 to 2 when rational.
-BezierPiece random_piece(Random& rng, std::size_t n, Point3D start, Vector3D along, double bend, bool rational) {
+Bezier random_piece(Random& rng, std::size_t n, Point3D start, Vector3D along, double bend, bool rational) {
     std::vector<Point3D> points;
     std::vector<double> weights;
     for (std::size_t i = 0; i <= n; ++i) {
@@ -157,7 +157,7 @@ struct Tally {
     int unknown = 0;
 };
 
-void check_pair(const BezierPiece& a, const BezierPiece& b, Tally& tally, int seed) {
+void check_pair(const Bezier& a, const Bezier& b, Tally& tally, int seed) {
     const StationaryCount count = stationary_count(a, b);
     const std::size_t found = stationary_points(a, b).size();
     if (count == StationaryCount::None) {
@@ -182,8 +182,8 @@ TEST(StationaryBoundsTest, NeverDropsAStationaryPointNorCallsTwoOne) {
         const int kind = seed % 5;
         const Point3D origin = rng.point(1.0);
         const Vector3D u = rng.direction();
-        BezierPiece a = random_piece(rng, p, origin, u, 0.3, rational_a);
-        BezierPiece b;
+        Bezier a = random_piece(rng, p, origin, u, 0.3, rational_a);
+        Bezier b;
         if (kind == 0) {
             // Crossing or passing near.
             b = random_piece(rng, q, origin + 0.5 * u - 0.5 * rng.direction(), rng.direction(), 0.3, rational_b);
@@ -217,9 +217,9 @@ TEST(StationaryBoundsTest, ScaledWeightsSayTheSame) {
         const std::size_t p = 1 + static_cast<std::size_t>(rng.index(5));
         const std::size_t q = 1 + static_cast<std::size_t>(rng.index(5));
         const Point3D origin = rng.point(1.0);
-        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.3, true);
-        const BezierPiece b = random_piece(rng, q, origin + 0.4 * rng.direction(), rng.direction(), 0.3, seed % 2 == 0);
-        BezierPiece a3 = a;
+        const Bezier a = random_piece(rng, p, origin, rng.direction(), 0.3, true);
+        const Bezier b = random_piece(rng, q, origin + 0.4 * rng.direction(), rng.direction(), 0.3, seed % 2 == 0);
+        Bezier a3 = a;
         for (std::size_t i = 0; i <= p; ++i) {
             for (double& c : a3.h[i]) c *= 3.0;
         }
@@ -238,13 +238,13 @@ TEST(StationaryBoundsTest, HugePiecesSayTheSameOrUnknown) {
         const std::size_t p = 1 + static_cast<std::size_t>(rng.index(5));
         const std::size_t q = 1 + static_cast<std::size_t>(rng.index(5));
         const Point3D origin = rng.point(1.0);
-        const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.5, seed % 3 == 0);
-        const BezierPiece b = random_piece(rng, q, origin + 0.6 * rng.direction(), rng.direction(), 0.5, seed % 4 == 0);
+        const Bezier a = random_piece(rng, p, origin, rng.direction(), 0.5, seed % 3 == 0);
+        const Bezier b = random_piece(rng, q, origin + 0.6 * rng.direction(), rng.direction(), 0.5, seed % 4 == 0);
         const StationaryCount at_one = stationary_count(a, b);
         for (const int e : {-600, -100, 100, 300, 505, 508, 509, 510, 511, 512, 520}) {
             const double k = std::ldexp(1.0, e);
-            BezierPiece ka = a;
-            BezierPiece kb = b;
+            Bezier ka = a;
+            Bezier kb = b;
             for (std::size_t i = 0; i <= p; ++i) {
                 for (std::size_t c = 0; c < 3; ++c) ka.h[i][c] *= k;
             }
@@ -265,7 +265,7 @@ TEST(StationaryBoundsTest, HugePiecesSayTheSameOrUnknown) {
 
 // The second derivatives of ½|a(x) − b(y)|² along x and along y, from the
 // Bernstein evaluation above.
-std::array<double, 2> curvatures_at(const BezierPiece& a, double x, const BezierPiece& b, double y) {
+std::array<double, 2> curvatures_at(const Bezier& a, double x, const Bezier& b, double y) {
     const Jet p = jet_of(a, x);
     const Jet q = jet_of(b, y);
     const Vector3D d = p.p - q.p;
@@ -273,7 +273,7 @@ std::array<double, 2> curvatures_at(const BezierPiece& a, double x, const Bezier
 }
 
 // The largest of each over a 33 × 33 grid of the pair.
-std::array<double, 2> highest_curvatures(const BezierPiece& a, const BezierPiece& b) {
+std::array<double, 2> highest_curvatures(const Bezier& a, const Bezier& b) {
     constexpr int N = 32;
     std::array<double, 2> high{-INFINITY, -INFINITY};
     for (int i = 0; i <= N; ++i) {
@@ -286,7 +286,7 @@ std::array<double, 2> highest_curvatures(const BezierPiece& a, const BezierPiece
 }
 
 // The smallest of each over a 33 × 33 grid of the pair.
-std::array<double, 2> lowest_curvatures(const BezierPiece& a, const BezierPiece& b) {
+std::array<double, 2> lowest_curvatures(const Bezier& a, const Bezier& b) {
     constexpr int N = 32;
     std::array<double, 2> low{INFINITY, INFINITY};
     for (int i = 0; i <= N; ++i) {
@@ -298,7 +298,7 @@ std::array<double, 2> lowest_curvatures(const BezierPiece& a, const BezierPiece&
     return low;
 }
 
-BezierPiece moved(BezierPiece p, double scale, Vector3D shift) {
+Bezier moved(Bezier p, double scale, Vector3D shift) {
     for (std::size_t i = 0; i <= p.degree; ++i) {
         const double w = p.h[i][3];
         p.h[i] = {scale * p.h[i][0] + w * shift.x, scale * p.h[i][1] + w * shift.y, scale * p.h[i][2] + w * shift.z, w};
@@ -321,8 +321,8 @@ TEST(StationaryBoundsTest, AStraightPieceIsCountedAlongTheCurvedOne) {
         const Vector3D shift = seed % 4 == 3 ? V(5e5, 5e6, 100) : V(0, 0, 0);
         const Point3D origin = rng.point(1.0);
         const Vector3D u = rng.direction();
-        const BezierPiece a = moved(random_piece(rng, 1, origin, u, 0.0, false), 1.0, shift);
-        BezierPiece b;
+        const Bezier a = moved(random_piece(rng, 1, origin, u, 0.0, false), 1.0, shift);
+        Bezier b;
         const int kind = seed % 3;
         if (kind == 0) {
             b = random_piece(rng, q, origin + 0.5 * u - 0.5 * rng.direction(), rng.direction(), 0.3, rational);
@@ -352,18 +352,18 @@ constexpr std::array<std::array<double, 4>, 4> PLACEMENTS{{
 
 // f(a′, b′, scale, shift's x) for the pair moved to each placement.
 template <class F>
-void at_placements(const BezierPiece& a, const BezierPiece& b, F&& f) {
+void at_placements(const Bezier& a, const Bezier& b, F&& f) {
     for (const auto& [scale, x, y, z] : PLACEMENTS) f(moved(a, scale, {x, y, z}), moved(b, scale, {x, y, z}), scale, x);
 }
 
 // Polynomial pieces a and b of degrees 1 to 3, b near a (crossing, touching),
 // or a few sizes away on the side a bends towards (where the distance along a
 // curves down), or anywhere, by seed.
-std::array<BezierPiece, 2> bent_pair(Random& rng, int seed) {
+std::array<Bezier, 2> bent_pair(Random& rng, int seed) {
     const std::size_t p = 1 + static_cast<std::size_t>(rng.index(3));
     const std::size_t q = 1 + static_cast<std::size_t>(rng.index(3));
     const Point3D origin = rng.point(1.0);
-    const BezierPiece a = random_piece(rng, p, origin, rng.direction(), 0.6, false);
+    const Bezier a = random_piece(rng, p, origin, rng.direction(), 0.6, false);
     const Point3D a0 = P(a.h[0][0], a.h[0][1], a.h[0][2]);
     const Point3D a1 = P(a.h[1][0], a.h[1][1], a.h[1][2]);
     const Point3D a2 = P(a.h[std::min<std::size_t>(2, p)][0], a.h[std::min<std::size_t>(2, p)][1],
@@ -384,10 +384,10 @@ TEST(StationaryBoundsTest, ConcaveOnlyWhereTheDistanceCurvesDown) {
     int concave = 0;
     int moved_concave = 0;
     for (int seed = 0; seed < 1200; ++seed) {
-        const std::array<BezierPiece, 2> pair = bent_pair(rng, seed);
-        const BezierPiece& a = pair[0];
-        const BezierPiece& b = pair[1];
-        at_placements(a, b, [&](const BezierPiece& ma, const BezierPiece& mb, double scale, double x) {
+        const std::array<Bezier, 2> pair = bent_pair(rng, seed);
+        const Bezier& a = pair[0];
+        const Bezier& b = pair[1];
+        at_placements(a, b, [&](const Bezier& ma, const Bezier& mb, double scale, double x) {
             const Concavity c = concave_along(ma, mb);
             if (!c.along_first && !c.along_second) return;
             // The verdict rests on the curve's shape, not on where it lies:
@@ -417,10 +417,10 @@ TEST(StationaryBoundsTest, ConvexOnlyWhereTheDistanceCurvesUp) {
     int convex_unequal = 0;
     int not_convex = 0;
     for (int seed = 0; seed < 900; ++seed) {
-        const std::array<BezierPiece, 2> pair = bent_pair(rng, seed);
-        const BezierPiece& a = pair[0];
-        const BezierPiece& b = pair[1];
-        at_placements(a, b, [&](const BezierPiece& ma, const BezierPiece& mb, double scale, double x) {
+        const std::array<Bezier, 2> pair = bent_pair(rng, seed);
+        const Bezier& a = pair[0];
+        const Bezier& b = pair[1];
+        at_placements(a, b, [&](const Bezier& ma, const Bezier& mb, double scale, double x) {
             const bool verdict = convex_along_each(ma, mb);
             EXPECT_EQ(convex_along_each(mb, ma), verdict) << "seed " << seed << " scale " << scale << " x " << x;
             if (!verdict) {
@@ -445,8 +445,8 @@ TEST(StationaryBoundsTest, ConcaveKnownPairs) {
     // A cup (y = x², over [−1, 1]) below a segment high above it: along the
     // cup the distance is greatest at its bottom, along the segment it is
     // least above the bottom.
-    const BezierPiece cup = piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {});
-    const BezierPiece high = piece_of({P(-1, 10, 0), P(1, 10, 0)}, {});
+    const Bezier cup = piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {});
+    const Bezier high = piece_of({P(-1, 10, 0), P(1, 10, 0)}, {});
     const Concavity c = concave_along(cup, high);
     EXPECT_TRUE(c.along_first);
     EXPECT_FALSE(c.along_second);
@@ -457,12 +457,12 @@ TEST(StationaryBoundsTest, ConcaveKnownPairs) {
     EXPECT_FALSE(concave_along(cup, piece_of({P(-1, 0, 0), P(1, 0, 0)}, {})).along_first);
     // Rational pieces and pieces above cubics are left to the other bounds.
     EXPECT_FALSE(concave_along(piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {1.0, 2.0, 1.0}), high).along_first);
-    const BezierPiece quartic = piece_of({P(-1, 1, 0), P(-0.5, -1, 0), P(0, -1, 0), P(0.5, -1, 0), P(1, 1, 0)}, {});
+    const Bezier quartic = piece_of({P(-1, 1, 0), P(-0.5, -1, 0), P(0, -1, 0), P(0.5, -1, 0), P(1, 1, 0)}, {});
     EXPECT_FALSE(concave_along(quartic, high).along_first);
 }
 
 TEST(StationaryBoundsTest, KnownPairs) {
-    const BezierPiece x_axis = piece_of({P(-1, 0, 0), P(1, 0, 0)}, {});
+    const Bezier x_axis = piece_of({P(-1, 0, 0), P(1, 0, 0)}, {});
     // Two segments crossing: one stationary point, the crossing.
     EXPECT_EQ(stationary_count(x_axis, piece_of({P(0, -1, 0.5), P(0, 1, 0.5)}, {})), StationaryCount::AtMostOne);
     // Parallel segments: a whole valley of them.
@@ -470,7 +470,7 @@ TEST(StationaryBoundsTest, KnownPairs) {
     // A segment far along the axis, turned away: the distance only grows.
     EXPECT_EQ(stationary_count(x_axis, piece_of({P(5, 0, 0), P(6, 1, 0)}, {})), StationaryCount::None);
     // A parabola over a segment below its vertex: the vertex and its foot.
-    const BezierPiece cup = piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {});
+    const Bezier cup = piece_of({P(-1, 1, 0), P(0, -1, 0), P(1, 1, 0)}, {});
     EXPECT_NE(stationary_count(cup, piece_of({P(-1, -1, 0), P(1, -1, 0)}, {})), StationaryCount::None);
     // The same segment turned on end below the vertex: the nearest point is
     // its end, where the distance still falls, so nothing is stationary.
