@@ -1,6 +1,8 @@
 """The minima of a function of one parameter by dense sampling, for tests
 that judge a kernel's minima with no help from the kernel's own search."""
 
+import math
+
 
 def profile_minima(f, lo, hi, n=6000, closed=False):
     """The minima of f over [lo, hi] by dense sampling: runs of samples of
@@ -30,3 +32,10 @@ def profile_minima(f, lo, hi, n=6000, closed=False):
         return not higher(i) or runs[i % m][2] > r[2]
 
     return [(r[0], r[1], r[2]) for i, r in enumerate(runs) if rises(i - 1, r) and rises(i + 1, r)]
+
+
+def line_gap(o, d, p):
+    """The distance from p to the line through o along the unit d."""
+    w = [p[i] - o[i] for i in range(3)]
+    along = sum(w[i] * d[i] for i in range(3))
+    return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))

@@ -16,7 +16,7 @@ from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
 from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Line3D
 
 from numeric_oracle import golden_section
-from profile_minima import profile_minima
+from profile_minima import line_gap, profile_minima
 
 EPS = 2.0 ** -52
 SCALES = [2.0 ** -20, 1.0, 2.0 ** 26]
@@ -28,12 +28,6 @@ SEEDS = range(40)
 def unit(v):
     n = math.sqrt(sum(c * c for c in v))
     return tuple(c / n for c in v)
-
-
-def line_gap(o, d, p):
-    w = [p[i] - o[i] for i in range(3)]
-    along = sum(w[i] * d[i] for i in range(3))
-    return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))
 
 
 def xyz(p):

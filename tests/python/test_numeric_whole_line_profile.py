@@ -17,7 +17,7 @@ from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Line3D, Trimmed
 from tavrilon import Frame3D
 
 from numeric_oracle import golden_section
-from profile_minima import profile_minima
+from profile_minima import line_gap, profile_minima
 
 X = Vector3D(1, 0, 0)
 Y = Vector3D(0, 1, 0)
@@ -96,12 +96,6 @@ CASES = [
     ("polyline, line below the corners", (0, -2, 0), (1, 0, 0), ZIGZAG, None, None),
     ("cubic with a straight stretch, line parallel to it", (0, 1, 2), (1, 0, 0), SHELF, 1, 2.0),
 ]
-
-
-def line_gap(o, d, p):
-    w = [p[i] - o[i] for i in range(3)]
-    along = sum(w[i] * d[i] for i in range(3))
-    return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))
 
 
 def xyz(p):
