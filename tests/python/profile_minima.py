@@ -3,6 +3,8 @@ that judge a kernel's minima with no help from the kernel's own search."""
 
 import math
 
+from numeric_oracle import golden_section
+
 
 def profile_minima(f, lo, hi, n=6000, closed=False):
     """The minima of f over [lo, hi] by dense sampling: runs of samples of
@@ -39,3 +41,21 @@ def line_gap(o, d, p):
     w = [p[i] - o[i] for i in range(3)]
     along = sum(w[i] * d[i] for i in range(3))
     return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))
+
+
+def line_profile_minima(curve, lo, hi, closed, o, d):
+    """The local minima of the distance from the curve's points over
+    [lo, hi] to the line through o along the unit d, each (s lo, s hi,
+    distance): the sampled run widened by a sample each way, its least by
+    golden section."""
+
+    def g(s):
+        p = curve.eval_point(s)
+        return line_gap(o, d, (p.x, p.y, p.z))
+
+    h = (hi - lo) / 6000
+    found = []
+    for a, b, v in profile_minima(g, lo, hi, closed=closed):
+        s_lo, s_hi = (a - h, b + h) if closed else (max(lo, a - h), min(hi, b + h))
+        found.append((s_lo, s_hi, min(v, golden_section(g, s_lo, s_hi))))
+    return found

@@ -15,8 +15,7 @@ import tavrilon
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
 from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Line3D
 
-from numeric_oracle import golden_section
-from profile_minima import line_gap, profile_minima
+from profile_minima import line_gap, line_profile_minima
 
 EPS = 2.0 ** -52
 SCALES = [2.0 ** -20, 1.0, 2.0 ** 26]
@@ -97,18 +96,6 @@ def random_line(rng, curve0, lo, hi):
     return tuple(p[i] + shift * side[i] - rng.uniform(-3, 3) * d[i] for i in range(3)), d
 
 
-def oracle_minima(curve0, lo, hi, closed, o, d):
-    """Each minimum of the profile as (s lo, s hi, distance)."""
-    def g(s):
-        return line_gap(o, d, xyz(curve0.eval_point(s)))
-    h = (hi - lo) / 6000
-    found = []
-    for a, b, _ in profile_minima(g, lo, hi, closed=closed):
-        s_lo, s_hi = (a - h, b + h) if closed else (max(lo, a - h), min(hi, b + h))
-        found.append((s_lo, s_hi, golden_section(g, s_lo, s_hi)))
-    return found
-
-
 def within(s, s_lo, s_hi, lo, hi, closed):
     if closed:
         s = s_lo + (s - s_lo) % (hi - lo)
@@ -149,7 +136,7 @@ def test_whole_line_extrema_follow_the_dense_profile(seed, make, lo, hi, closed,
     conf = CONFUSION * k
     tol = Tolerance(confusion=conf)
     rounding = 256 * EPS * (max(abs(c) for c in off) + 8 * k)
-    wanted = oracle_minima(curve0, lo, hi, closed, o0, d)
+    wanted = line_profile_minima(curve0, lo, hi, closed, o0, d)
     if not clear(wanted, lo, hi) or any(1e-9 * k < v <= 16 * conf for _, _, v in wanted):
         # Dips the sampling cannot part, and near touches within the
         # confusion that do not cross (where the kernel may report a contact

@@ -16,8 +16,7 @@ from tavrilon import Point3D, Tolerance, Vector3D
 from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Line3D, TrimmedCurve3D
 from tavrilon import Frame3D
 
-from numeric_oracle import golden_section
-from profile_minima import line_gap, profile_minima
+from profile_minima import line_gap, line_profile_minima
 
 X = Vector3D(1, 0, 0)
 Y = Vector3D(0, 1, 0)
@@ -102,19 +101,6 @@ def xyz(p):
     return (p.x, p.y, p.z)
 
 
-def oracle_minima(curve, lo, hi, closed, o, d):
-    """The local minima of the profile, each (s lo, s hi, distance): the
-    sampled run widened by a sample each way, its least by golden section."""
-    def g(s):
-        return line_gap(o, d, xyz(curve.eval_point(s)))
-    h = (hi - lo) / 6000
-    found = []
-    for a, b, v in profile_minima(g, lo, hi, closed=closed):
-        s_lo, s_hi = (a - h, b + h) if closed else (max(lo, a - h), min(hi, b + h))
-        found.append((s_lo, s_hi, min(v, golden_section(g, s_lo, s_hi))))
-    return found
-
-
 def within(s, s_lo, s_hi, closed):
     if closed:
         s = s_lo + (s - s_lo) % (2 * math.pi)
@@ -145,7 +131,7 @@ def test_whole_line_minima_follow_the_profile(case, k, far, call):
     tol = Tolerance(confusion=conf)
     rounding = 256 * EPS * (max(abs(c) for c in off) + 8 * k)
     slack = conf + rounding
-    wanted = oracle_minima(curve0, lo, hi, closed, o0, dn)
+    wanted = line_profile_minima(curve0, lo, hi, closed, o0, dn)
     if name == "cubic, skew line" and far and k < 1.0 and call == "extrema":
         # Two of the cubic's minima a micron across at a million from the
         # origin differ by less than what doubles resolve there: one result.
