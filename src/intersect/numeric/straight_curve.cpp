@@ -21,16 +21,15 @@ double norm(Point3D p) noexcept { return magnitude(p - Point3D{}); }
 
 std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& domain) {
     if (domain.is_periodic()) return std::nullopt;
-    const double lo = domain.lo();
-    const double hi = domain.hi();
-    // Over an unbounded stretch only a line is straight (a parabola or a
+    // A line is straight by construction, whole or trimmed: no probe. Over
+    // an unbounded stretch only a line is straight (a parabola or a
     // hyperbola looks straight near its apex at a large enough scale).
-    const bool bounded = is_finite(lo) && is_finite(hi);
-    if (!bounded && curve.curve().get_if<Line3D>() == nullptr) return std::nullopt;
-    // A line is straight by construction, whole or trimmed: no probe.
     const bool line = curve.curve().get_if<Line3D>() != nullptr;
+    if (!line && domain.unbounded()) return std::nullopt;
     InlineList<double, 8> probes;
-    if (bounded && !line) {
+    if (!line) {
+        const double lo = domain.lo();
+        const double hi = domain.hi();
         for (double f : BOUNDED_PROBES) probes.push(f == 1.0 ? hi : lo + f * (hi - lo));
     }
 
@@ -48,8 +47,7 @@ std::optional<Straight> Straight::of(const CurveArg& curve, const ParamDomain& d
 }
 
 double curve_size(const CurveArg& curve, const ParamDomain& domain) {
-    const bool unbounded = !domain.is_periodic() && (!is_finite(domain.lo()) || !is_finite(domain.hi()));
-    if (unbounded) {
+    if (domain.unbounded()) {
         const CurveJet j = curve.derivatives(domain.base(), 2);
         const Vector3D n = cross(j.first, j.second);
         const double n2 = squared_magnitude(n);
