@@ -44,4 +44,11 @@ std::optional<BoundingBox3D> bounding_box(const Surface& surface) {
         surface.variant());
 }
 
+std::optional<SurfacePlacement> placement(const Surface& surface) {
+    if (const Plane* s = surface.get_if<Plane>()) return SurfacePlacement{s->frame().origin, 0.0};
+    if (const Cylinder* s = surface.get_if<Cylinder>()) return SurfacePlacement{s->frame().origin, s->radius()};
+    if (const Cone* s = surface.get_if<Cone>()) return SurfacePlacement{s->frame().origin, std::abs(s->ref_radius())};
+    return std::nullopt;
+}
+
 }  // namespace tavrilon

@@ -1,7 +1,7 @@
 #pragma once
 // Axis-aligned boxes of the surfaces: exact for the sphere and the torus, the
 // box of the poles for a B-spline surface, absent for the unbounded plane,
-// cylinder and cone.
+// cylinder and cone, which are placed by a point and a radius instead.
 
 #include <optional>
 
@@ -19,5 +19,14 @@ BoundingBox3D bounding_box(const Torus& torus);
 std::optional<BoundingBox3D> bounding_box(const BSplineSurface& surface);
 // The box of a bounded surface; nothing for an unbounded one.
 std::optional<BoundingBox3D> bounding_box(const Surface& surface);
+
+// Where an unbounded surface lies: its frame's origin (a plane's point, an
+// axis point) and its radius (|ref_radius| for a cone, 0 for a plane).
+struct SurfacePlacement {
+    Point3D origin;
+    double radius = 0.0;
+};
+// The placement of an unbounded surface; nothing for a bounded one.
+std::optional<SurfacePlacement> placement(const Surface& surface);
 
 }  // namespace tavrilon

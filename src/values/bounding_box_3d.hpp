@@ -53,6 +53,11 @@ struct BoundingBox3D {
     Point3D center() const noexcept { return min + (max - min) * 0.5; }
     // In line: the searches take the length of many node diagonals.
     constexpr Vector3D diagonal() const noexcept { return max - min; }
+    // Corner k of the eight (0 to 7): bit 0 of k takes max.x over min.x,
+    // bit 1 max.y, bit 2 max.z.
+    constexpr Point3D corner(int k) const noexcept {
+        return {(k & 1) ? max.x : min.x, (k & 2) ? max.y : min.y, (k & 4) ? max.z : min.z};
+    }
     bool encloses(Point3D p) const noexcept;
     bool overlaps(const BoundingBox3D& other) const noexcept;
     // Grown by d on every side; an axis that a negative d would turn inside out

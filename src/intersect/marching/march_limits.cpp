@@ -42,9 +42,7 @@ Range projected(const BoundingBox3D& box, Point3D origin, Vector3D direction, do
     double lo = INF;
     double hi = -INF;
     for (int k = 0; k < 8; ++k) {
-        const Point3D c{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
-                        (k & 4) ? box.max.z : box.min.z};
-        const double t = dot(c - origin, direction) / scale;
+        const double t = dot(box.corner(k) - origin, direction) / scale;
         lo = min_ignoring_nan(lo, t);
         hi = max_ignoring_nan(hi, t);
     }
@@ -88,18 +86,6 @@ TAVRILON_FORCE_INLINE std::array<Range, 4> ranges_within(const std::array<const 
         out[2 * k + 1] = r[1];
     }
     return out;
-}
-
-// The point an unbounded surface is placed by, and its radius (0 for a plane).
-struct Placement {
-    Point3D origin;
-    double radius = 0.0;
-};
-std::optional<Placement> placement(const Surface& s) {
-    if (const Plane* p = s.get_if<Plane>()) return Placement{p->frame().origin, 0.0};
-    if (const Cylinder* c = s.get_if<Cylinder>()) return Placement{c->frame().origin, c->radius()};
-    if (const Cone* c = s.get_if<Cone>()) return Placement{c->frame().origin, std::abs(c->ref_radius())};
-    return std::nullopt;
 }
 
 // The size of a surface's smallest features over its searched ranges (a
@@ -225,8 +211,8 @@ Reach reach_of(const Surface& a, const Surface& b) {
         r.region = box.enlarged(BOX_MARGIN * magnitude(box.diagonal()));
         return r;
     }
-    const Placement pa = *placement(a);
-    const Placement pb = *placement(b);
+    const SurfacePlacement pa = *placement(a);
+    const SurfacePlacement pb = *placement(b);
     r.centre = pa.origin + (pb.origin - pa.origin) * 0.5;
     const double apart = distance(pa.origin, pb.origin);
     const double radius = max_ignoring_nan(pa.radius, pb.radius);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "surfaces/surface_boxes.hpp"
 #include "values/fp.hpp"
 #include "values/resolution.hpp"
 
@@ -114,9 +115,7 @@ struct LocalRanges {
 LocalRanges local_ranges(const BoundingBox3D& box, const Frame3D& frame) noexcept {
     LocalRanges r{INFINITY, -INFINITY, INFINITY, -INFINITY};
     for (int k = 0; k < 8; ++k) {
-        const Point3D q{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
-                        (k & 4) ? box.max.z : box.min.z};
-        const Vector3D d = q - frame.origin;
+        const Vector3D d = box.corner(k) - frame.origin;
         const double x = dot(d, frame.x_direction);
         const double y = dot(d, frame.y_direction);
         r.x_lo = std::min(r.x_lo, x);
@@ -217,19 +216,6 @@ std::optional<double> roots_within(const Poly& p, const Poly& stationary) noexce
     return std::max(a.value_or(0.0), b.value_or(0.0));
 }
 
-double surface_size(const Surface& surface) noexcept {
-    if (const Cylinder* s = surface.get_if<Cylinder>()) return s->radius();
-    if (const Cone* s = surface.get_if<Cone>()) return std::abs(s->ref_radius());
-    return 0.0;
-}
-
-Point3D surface_origin(const Surface& surface) noexcept {
-    if (const Plane* s = surface.get_if<Plane>()) return s->frame().origin;
-    if (const Cylinder* s = surface.get_if<Cylinder>()) return s->frame().origin;
-    if (const Cone* s = surface.get_if<Cone>()) return s->frame().origin;
-    return Point3D{};
-}
-
 }  // namespace
 
 bool unbounded_curve(const Curve3D& curve) noexcept {
@@ -254,9 +240,7 @@ std::optional<Bounds1D> window_around_box(const Curve3D& curve, const BoundingBo
         double lo = INFINITY;
         double hi = -INFINITY;
         for (int k = 0; k < 8; ++k) {
-            const Point3D q{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
-                            (k & 4) ? box.max.z : box.min.z};
-            const double t = l->parameter_of(q);
+            const double t = l->parameter_of(box.corner(k));
             lo = std::min(lo, t);
             hi = std::max(hi, t);
         }
@@ -351,9 +335,10 @@ std::optional<Bounds1D> window_of_roots(const Curve3D& curve, const Poly& p, std
 std::optional<Bounds1D> window_against_surface(const Curve3D& curve, const Surface& surface, double confusion) {
     if (!unbounded_curve(curve)) return std::nullopt;
     const std::optional<std::pair<Poly, std::size_t>> f = composed(surface, curve);
-    if (!f) return std::nullopt;
-    const double scale = std::max({window_size(curve), surface_size(surface),
-                                   distance(window_reference(curve), surface_origin(surface)), confusion});
+    const std::optional<SurfacePlacement> place = placement(surface);
+    if (!f || !place) return std::nullopt;
+    const double scale = std::max(
+        {window_size(curve), place->radius, distance(window_reference(curve), place->origin), confusion});
     return window_of_roots(curve, f->first, f->second, scale);
 }
 

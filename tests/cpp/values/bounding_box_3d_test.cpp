@@ -198,6 +198,44 @@ TEST(BoxMeasures, CenterAndDiagonal) {
     EXPECT_EQ(box.diagonal(), (Vector3D{4, 4, 4}));
 }
 
+// The eight corners: 0 is min and 7 is max, corners whose indices differ in
+// one bit differ on that axis alone (bit 0 x, bit 1 y, bit 2 z), each lies in
+// the box, and together they span it exactly, for boxes anywhere, of any
+// size, flat on an axis or reaching infinity.
+TEST(BoxMeasures, CornersSpanTheBoxAxisByBit) {
+    const std::array<BoundingBox3D, 5> boxes{
+        BoundingBox3D::from_corners({-1, -2, -3}, {4, 5, 6}),
+        BoundingBox3D::from_corners({1e6, -1e6, 0x1p-40}, {1e6 + 0.5, -1e6 + 0x1p-20, 0x1p-39}),
+        BoundingBox3D::from_corners({0, 0, 0}, {0, 2, 0}),
+        BoundingBox3D::from_corners({-kMax, 3, -kInf}, {kMax, 7, kInf}),
+        BoundingBox3D::from_corners({-0x1p600, 0x1p-1000, -5}, {0x1p600, 0x1p-999, -5})};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const BoundingBox3D& box = boxes[i];
+        std::array<Point3D, 8> corners;
+        for (int k = 0; k < 8; ++k) corners[static_cast<std::size_t>(k)] = box.corner(k);
+        EXPECT_EQ(corners[0], box.min);
+        EXPECT_EQ(corners[7], box.max);
+        for (int k = 0; k < 8; ++k) {
+            const Point3D c = corners[static_cast<std::size_t>(k)];
+            EXPECT_TRUE(box.encloses(c)) << k;
+            for (int axis = 0; axis < 3; ++axis) {
+                const Point3D o = corners[static_cast<std::size_t>(k ^ (1 << axis))];
+                // The other two axes keep their coordinates.
+                EXPECT_TRUE(axis == 0 || o.x == c.x) << k << " " << axis;
+                EXPECT_TRUE(axis == 1 || o.y == c.y) << k << " " << axis;
+                EXPECT_TRUE(axis == 2 || o.z == c.z) << k << " " << axis;
+                // The bit set takes the upper bound on its axis.
+                const bool upper = (k >> axis & 1) != 0;
+                const double own = axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+                const double other = axis == 0 ? o.x : axis == 1 ? o.y : o.z;
+                EXPECT_TRUE(upper ? own >= other : own <= other) << k << " " << axis;
+            }
+        }
+        EXPECT_EQ(BoundingBox3D::of_points(corners), box);
+    }
+}
+
 TEST(BoxMeasures, CenterIsMinPlusHalfExtent) {
     // These ends give different last bits for min + (max - min) * 0.5 and
     // (min + max) * 0.5; the centre is the former.
