@@ -37,10 +37,12 @@ def profile_minima(f, lo, hi, n=6000, closed=False):
 
 
 def line_gap(o, d, p):
-    """The distance from p to the line through o along the unit d."""
+    """The distance from p to the line through o along the unit d: the
+    length of the part of p - o across d (the difference of squared lengths
+    would lose the gap of a point far along the line to cancellation)."""
     w = [p[i] - o[i] for i in range(3)]
     along = sum(w[i] * d[i] for i in range(3))
-    return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))
+    return math.sqrt(sum((w[i] - along * d[i]) ** 2 for i in range(3)))
 
 
 def line_profile_minima(curve, lo, hi, closed, o, d):
