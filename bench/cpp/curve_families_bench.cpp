@@ -283,4 +283,26 @@ BENCHMARK(BM_WholeLineParabolaHitsTrimmed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeLineParabolaExtrema)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeLineParabolaExtremaTrimmed)->Unit(benchmark::kMicrosecond);
 
+// A whole line along the major axis of an ellipse a million long and one
+// across, one unit above its plane (extrema) and in it (hits), beside the
+// same line trimmed to a segment holding every foot.
+Curve3D long_ellipse() { return Curve3D(*Ellipse3D::make({0.0, 0.0, 0.0}, kZ, kX, 1e6, 1.0)); }
+CurveArg long_segment(Point3D origin) { return CurveArg(*TrimmedCurve3D::make(line(origin, kX), -2e6, 2e6)); }
+void BM_WholeLineLongEllipseExtrema(benchmark::State& state) {
+    extrema(state, line({0.0, 0.0, 1.0}, kX), long_ellipse());
+}
+void BM_WholeLineLongEllipseExtremaTrimmed(benchmark::State& state) {
+    extrema(state, long_segment({0.0, 0.0, 1.0}), long_ellipse());
+}
+void BM_WholeLineLongEllipseHits(benchmark::State& state) {
+    crossings(state, line({0.0, 0.0, 0.0}, kX), long_ellipse());
+}
+void BM_WholeLineLongEllipseHitsTrimmed(benchmark::State& state) {
+    crossings(state, long_segment({0.0, 0.0, 0.0}), long_ellipse());
+}
+BENCHMARK(BM_WholeLineLongEllipseExtrema)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineLongEllipseExtremaTrimmed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineLongEllipseHits)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeLineLongEllipseHitsTrimmed)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

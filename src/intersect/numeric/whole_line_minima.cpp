@@ -16,10 +16,6 @@ namespace tavrilon {
 
 namespace {
 
-// A run of poles whose projection along the line spreads less than this
-// share of their own spread runs along the line: the distance stands still
-// there, and its minima may form a family.
-constexpr double STANDSTILL = 1e-6;
 // Within this many confusion distances and roundings of its coordinates a
 // stationary point lies on the line (else it leads to no crossing), and a
 // minimum the search reaches from it is its own.
@@ -58,20 +54,31 @@ const BSplineCurve3D* traced_spline(const CurveArg& c, std::optional<SearchedCur
     return image->arg().curve().get_if<BSplineCurve3D>();
 }
 
-// Whether the poles of some span project along the unit `d` to nearly one
-// point.
-bool stands_still(const KnotVector& knots, std::span<const Point3D> poles, Vector3D d) {
+// Whether the poles of some span project along the unit `d` to one point as
+// far as the distance resolves: their spread across the line within
+// confusion and what doubles resolve of the poles and their differences.
+// The distance then stands still over the span (its minima may form a
+// family), and the span's projected polynomial holds nothing but rounding.
+// A span that moves across the line by more, however little that is beside
+// its run along it (a long thin ellipse's flat side against a line along its
+// major axis), has a projection of its own shape, whose stationary points
+// the search finds as on any other span: moving little across for much
+// along is no family, only a distance that changes slowly.
+bool stands_still(const KnotVector& knots, std::span<const Point3D> poles, Vector3D d, double confusion) {
     const std::size_t n = poles.size();
     for (const std::size_t span : knots.span_starts()) {
         const std::size_t i = knots.first_pole(span);
         double spread = 0.0;
         double moved = 0.0;
+        double reach = reach_of(poles[i]);
         for (std::size_t k = 1; k <= knots.degree(); ++k) {
-            const Vector3D w = poles[(i + k) % n] - poles[i];
+            const Point3D q = poles[(i + k) % n];
+            const Vector3D w = q - poles[i];
             spread = std::max(spread, magnitude(w));
             moved = std::max(moved, magnitude(w - dot(w, d) * d));
+            reach = std::max(reach, reach_of(q));
         }
-        if (!(moved > STANDSTILL * spread)) return true;
+        if (!(moved > confusion + rounding_of(reach, spread))) return true;
     }
     return false;
 }
@@ -101,7 +108,7 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     const Vector3D d = line->direction();
     const Point3D p = line->eval_point(line->parameter_of(box.center()));
     if (!is_finite(p.x) || !is_finite(p.y) || !is_finite(p.z)) return std::nullopt;
-    if (stands_still(spline->knot_vector(), poles, d)) return std::nullopt;
+    if (stands_still(spline->knot_vector(), poles, d, tol.confusion)) return std::nullopt;
 
     const std::span<const double> knots = spline->knots();
     const auto on_curve = [&](const RefinedMinimum& m) {
