@@ -9,6 +9,7 @@
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/minima_families.hpp"
 #include "intersect/numeric/refine_minima.hpp"
+#include "intersect/numeric/search_window.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 
@@ -42,9 +43,12 @@ bool may_turn(const BSplineCurve3D& c) noexcept {
 }
 
 // The B-spline a curve is searched on: a whole B-spline without corners
-// itself, else the exact image of a whole circle or ellipse or of a trimmed
-// conic (`image` holds it, with the map back to the curve's parameter).
-const BSplineCurve3D* traced_spline(const CurveArg& c, std::optional<SearchedCurve>& image) {
+// itself, else the exact image of a whole circle or ellipse, of a trimmed
+// conic, or of a whole parabola or hyperbola over the window that holds
+// every stationary point of its distance to the line (`image` holds it, with
+// the map back to the curve's parameter).
+const BSplineCurve3D* traced_spline(const CurveArg& c, const Line3D& line, double confusion,
+                                    std::optional<SearchedCurve>& image) {
     const Curve3D& curve = c.curve();
     const bool whole = std::holds_alternative<Curve3D>(c.variant());
     if (const BSplineCurve3D* s = curve.get_if<BSplineCurve3D>()) {
@@ -52,8 +56,8 @@ const BSplineCurve3D* traced_spline(const CurveArg& c, std::optional<SearchedCur
     }
     const bool closed = curve.get_if<Circle3D>() != nullptr || curve.get_if<Ellipse3D>() != nullptr;
     const bool open = curve.get_if<Parabola3D>() != nullptr || curve.get_if<Hyperbola3D>() != nullptr;
-    if (!(closed || (open && !whole))) return nullptr;
-    image = SearchedCurve::of(c);
+    if (!(closed || open)) return nullptr;
+    image = SearchedCurve::of(c, open && whole ? window_against_line(curve, line, confusion) : std::nullopt);
     if (!image || !std::holds_alternative<Curve3D>(image->arg().variant())) return nullptr;
     return image->arg().curve().get_if<BSplineCurve3D>();
 }
@@ -88,7 +92,7 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     const CurveArg& c = line_first ? b : a;
     const ParamDomain& dc = line_first ? db : da;
     std::optional<SearchedCurve> image;
-    const BSplineCurve3D* spline = traced_spline(c, image);
+    const BSplineCurve3D* spline = traced_spline(c, *line, tol.confusion, image);
     if (spline == nullptr) return std::nullopt;
 
     // P: the foot on the line of the middle of the poles' box. The curve is
