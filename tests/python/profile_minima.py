@@ -39,8 +39,9 @@ def profile_minima(f, lo, hi, n=6000, closed=False):
 def line_gap(o, d, p):
     """The distance from p to the line through o along the unit d."""
     w = [p[i] - o[i] for i in range(3)]
-    along = sum(w[i] * d[i] for i in range(3))
-    return math.sqrt(max(0.0, sum(c * c for c in w) - along * along))
+    # |w × d|: no cancellation for points far along the line.
+    c = (w[1] * d[2] - w[2] * d[1], w[2] * d[0] - w[0] * d[2], w[0] * d[1] - w[1] * d[0])
+    return math.sqrt(sum(x * x for x in c))
 
 
 def line_profile_minima(curve, lo, hi, closed, o, d):
