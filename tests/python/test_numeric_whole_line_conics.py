@@ -18,11 +18,10 @@ import random
 
 import pytest
 
-import tavrilon
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
 from tavrilon.curves import Hyperbola3D, Line3D, Parabola3D
 
-from profile_minima import line_gap, line_profile_minima
+from profile_minima import line_gap, line_profile_minima, line_results, resolved_hits
 
 EPS = 2.0 ** -52
 SCALES = [2.0 ** -20, 1.0, 2.0 ** 26]
@@ -159,12 +158,6 @@ def clear(wanted, conic, curve0, k, o0, d, rounding):
     return True
 
 
-def results(call, first, second, tol):
-    if call == "extrema":
-        return [tuple(r) for r in tavrilon.curve_curve_extrema(first, second, tol)]
-    return [(r[0], r[2], 0.0) for r in tavrilon.intersect_curve_curve(first, second, tol)]
-
-
 def check(conic, o, d, k, far, call, skip_blurred):
     """Each dip of the profile is one result at its point and distance, and
     nothing else, in both orders; a hit is a dip within confusion."""
@@ -178,17 +171,16 @@ def check(conic, o, d, k, far, call, skip_blurred):
     tol = Tolerance(confusion=conf)
     rounding = 256 * EPS * (max(abs(c) for c in off) + 8 * k)
     wanted = wanted_minima(conic, curve0, k, o0, d)
-    if skip_blurred and (not clear(wanted, conic, curve0, k, o0, d, rounding) or any(1e-9 * k < v <= 16 * conf for _, _, v in wanted)):
+    touches = any(1e-9 * k < v <= 16 * conf for _, _, v in wanted)
+    if skip_blurred and (touches or not clear(wanted, conic, curve0, k, o0, d, rounding)):
         # Dips the sampling cannot part, and near touches within the
         # confusion that do not cross (a contact the kernel may report as
         # one), judge nothing here.
         pytest.skip("dips closer than the oracle resolves")
     if call == "hits":
-        # Doubles resolve no finer than the rounding where the shapes lie.
-        wanted = [w for w in wanted if w[2] <= max(conf, rounding)]
+        wanted = resolved_hits(wanted, conf, rounding)
     for swap in (False, True):
-        got = results(call, curve, line, tol) if swap else results(call, line, curve, tol)
-        got = [(t, s, dist) for s, t, dist in got] if swap else got
+        got = line_results(call, line, curve, tol, swap)
         where = (k, far, swap, got, wanted)
         assert len(got) == len(wanted), where
         for t, s, dist in got:
