@@ -3,6 +3,7 @@ that judge a kernel's minima with no help from the kernel's own search."""
 
 import math
 
+import tavrilon
 from numeric_oracle import golden_section
 
 
@@ -60,3 +61,21 @@ def line_profile_minima(curve, lo, hi, closed, o, d):
         s_lo, s_hi = (a - h, b + h) if closed else (max(lo, a - h), min(hi, b + h))
         found.append((s_lo, s_hi, min(v, golden_section(g, s_lo, s_hi))))
     return found
+
+
+def line_results(call, line, curve, tol, swap):
+    """The kernel's results for a whole line and a curve, the line given
+    first or (`swap`) second, each (line parameter, curve parameter,
+    distance); "extrema" or "hits" (whose distance is not reported: 0)."""
+    first, second = (curve, line) if swap else (line, curve)
+    if call == "extrema":
+        got = [tuple(r) for r in tavrilon.curve_curve_extrema(first, second, tol)]
+    else:
+        got = [(r[0], r[2], 0.0) for r in tavrilon.intersect_curve_curve(first, second, tol)]
+    return [(t, s, d) for s, t, d in got] if swap else got
+
+
+def resolved_hits(wanted, confusion, rounding):
+    """The profile's dips a hit search reports: those within confusion, or
+    within the rounding where the shapes lie (doubles resolve no finer)."""
+    return [w for w in wanted if w[2] <= max(confusion, rounding)]

@@ -11,12 +11,11 @@ import math
 
 import pytest
 
-import tavrilon
 from tavrilon import Point3D, Tolerance, Vector3D
 from tavrilon.curves import BSplineCurve3D, Circle3D, Ellipse3D, Line3D, TrimmedCurve3D
 from tavrilon import Frame3D
 
-from profile_minima import line_gap, line_profile_minima
+from profile_minima import line_gap, line_profile_minima, line_results, resolved_hits
 
 X = Vector3D(1, 0, 0)
 Y = Vector3D(0, 1, 0)
@@ -107,12 +106,6 @@ def within(s, s_lo, s_hi, closed):
     return s_lo <= s <= s_hi
 
 
-def results(call, first, second, tol):
-    if call == "extrema":
-        return [tuple(r) for r in tavrilon.curve_curve_extrema(first, second, tol)]
-    return [(r[0], r[2], 0.0) for r in tavrilon.intersect_curve_curve(first, second, tol)]
-
-
 @pytest.mark.parametrize("case", CASES, ids=[c[0] for c in CASES])
 @pytest.mark.parametrize("k", SCALES, ids=["2^-20", "1", "2^26"])
 @pytest.mark.parametrize("far", [False, True], ids=["origin", "far"])
@@ -137,11 +130,9 @@ def test_whole_line_minima_follow_the_profile(case, k, far, call):
         # origin differ by less than what doubles resolve there: one result.
         pytest.xfail("minima apart by less than the rounding where they lie")
     if call == "hits":
-        # Doubles resolve no finer than the rounding where the shapes lie.
-        wanted = [w for w in wanted if w[2] <= max(conf, rounding)]
+        wanted = resolved_hits(wanted, conf, rounding)
     for swap in (False, True):
-        got = results(call, curve, line, tol) if swap else results(call, line, curve, tol)
-        got = [(t, s, dist) for s, t, dist in got] if swap else got
+        got = line_results(call, line, curve, tol, swap)
         where = (name, call, k, far, swap, got, wanted)
         for t, s, dist in got:
             # Each result is a point of the curve and its foot on the line.

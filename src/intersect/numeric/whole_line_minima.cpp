@@ -9,6 +9,7 @@
 #include "intersect/numeric/curve_image.hpp"
 #include "intersect/numeric/minima_families.hpp"
 #include "intersect/numeric/refine_minima.hpp"
+#include "intersect/numeric/search_window.hpp"
 #include "math/stationary_slack.hpp"
 #include "values/fp.hpp"
 
@@ -38,9 +39,12 @@ bool may_turn(const BSplineCurve3D& c) noexcept {
 }
 
 // The B-spline a curve is searched on: a whole B-spline without corners
-// itself, else the exact image of a whole circle or ellipse or of a trimmed
-// conic (`image` holds it, with the map back to the curve's parameter).
-const BSplineCurve3D* traced_spline(const CurveArg& c, std::optional<SearchedCurve>& image) {
+// itself, else the exact image of a whole circle or ellipse, of a trimmed
+// conic, or of a whole parabola or hyperbola over the window that holds
+// every stationary point of its distance to the line (`image` holds it, with
+// the map back to the curve's parameter).
+const BSplineCurve3D* traced_spline(const CurveArg& c, const Line3D& line, double confusion,
+                                    std::optional<SearchedCurve>& image) {
     const Curve3D& curve = c.curve();
     const bool whole = std::holds_alternative<Curve3D>(c.variant());
     if (const BSplineCurve3D* s = curve.get_if<BSplineCurve3D>()) {
@@ -48,8 +52,8 @@ const BSplineCurve3D* traced_spline(const CurveArg& c, std::optional<SearchedCur
     }
     const bool closed = curve.get_if<Circle3D>() != nullptr || curve.get_if<Ellipse3D>() != nullptr;
     const bool open = curve.get_if<Parabola3D>() != nullptr || curve.get_if<Hyperbola3D>() != nullptr;
-    if (!(closed || (open && !whole))) return nullptr;
-    image = SearchedCurve::of(c);
+    if (!(closed || open)) return nullptr;
+    image = SearchedCurve::of(c, open && whole ? window_against_line(curve, line, confusion) : std::nullopt);
     if (!image || !std::holds_alternative<Curve3D>(image->arg().variant())) return nullptr;
     return image->arg().curve().get_if<BSplineCurve3D>();
 }
@@ -95,7 +99,7 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     const CurveArg& c = line_first ? b : a;
     const ParamDomain& dc = line_first ? db : da;
     std::optional<SearchedCurve> image;
-    const BSplineCurve3D* spline = traced_spline(c, image);
+    const BSplineCurve3D* spline = traced_spline(c, *line, tol.confusion, image);
     if (spline == nullptr) return std::nullopt;
 
     // P: the foot on the line of the middle of the poles' box. The curve is
@@ -110,6 +114,12 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     if (!is_finite(p.x) || !is_finite(p.y) || !is_finite(p.z)) return std::nullopt;
     if (stands_still(spline->knot_vector(), poles, d, tol.confusion)) return std::nullopt;
 
+    // A window of an unbounded curve holds every stationary point of its
+    // distance to the line: the search keeps to it, and a minimum it reaches
+    // on a cut end (where the distance goes on falling beyond) is none.
+    const ParamDomain& dw = image && image->windowed() ? image->domain() : dc;
+    const ParamDomain& wa = line_first ? da : dw;
+    const ParamDomain& wb = line_first ? dw : db;
     const std::span<const double> knots = spline->knots();
     const auto on_curve = [&](const RefinedMinimum& m) {
         return line_first ? m.extremum.second_param : m.extremum.first_param;
@@ -117,7 +127,7 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
     std::vector<RefinedMinimum> minima;
     std::vector<double> seen;
     for (const double u : spline->extremum_candidates(p, d)) {
-        const double s = dc.wrap(image ? image->to_curve(u) : u);
+        const double s = dw.wrap(image ? image->to_curve(u) : u);
         if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
         seen.push_back(s);
         const Point3D at = c.eval_point(s);
@@ -125,7 +135,7 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
         const double near = NEAR_SHARE * (tol.confusion + rounding_of(reach_of(at), 0.0));
         if (crossings_only && !(distance(at, line->eval_point(t)) <= near)) continue;
         const SeedPair seed = line_first ? SeedPair{t, s} : SeedPair{s, t};
-        const std::vector<RefinedMinimum> r = refine_candidates(a, da, b, db, std::span<const SeedPair>(&seed, 1), tol);
+        const std::vector<RefinedMinimum> r = refine_candidates(a, wa, b, wb, std::span<const SeedPair>(&seed, 1), tol);
         // A stationary point of the projected distance inside a span is a
         // minimum of the pair; one on a knot or an end may be none: where it
         // is a peak the search leads away from its point, down to a minimum
@@ -133,13 +143,14 @@ std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg&
         // A minimum that is not isolated may have slid along its valley.
         if (!r.empty() && !r[0].isolated) return std::nullopt;
         const bool on_knot = std::binary_search(knots.begin(), knots.end(), u);
-        const bool none = r.empty() || (on_knot && !(distance(c.eval_point(on_curve(r[0])), at) <= near));
+        const bool none = r.empty() || (image && image->at_cut(on_curve(r[0]))) ||
+                          (on_knot && !(distance(c.eval_point(on_curve(r[0])), at) <= near));
         if (none && !on_knot) return std::nullopt;
         if (none) continue;
         minima.push_back(r[0]);
     }
     const BoundingBox3D both = box.union_with(BoundingBox3D::at(p));
-    return absorb_minima(a, da, b, db, std::move(minima), {}, both.center(), tol);
+    return absorb_minima(a, wa, b, wb, std::move(minima), {}, both.center(), tol);
 }
 
 }  // namespace tavrilon

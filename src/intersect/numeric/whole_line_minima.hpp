@@ -20,9 +20,10 @@
 namespace tavrilon {
 
 // The minima (s on a, t on b) when one of a and b is a whole line and the
-// other a whole B-spline without corners or a bounded stretch of a circle,
-// an ellipse, a parabola or a hyperbola; with `crossings_only`, at least
-// those within confusion. Nothing where the search does not apply, or where
+// other a whole B-spline without corners, a circle, an ellipse, a parabola
+// or a hyperbola, whole or trimmed (a whole parabola or hyperbola over the
+// window that holds every stationary point of its distance to the line);
+// with `crossings_only`, at least those within confusion. Nothing where the search does not apply, or where
 // a minimum is not isolated (a contact or a family of equal minima, whose
 // extent the general search follows).
 std::optional<std::vector<CurveCurveExtremum>> whole_line_minima(const CurveArg& a, const ParamDomain& da,

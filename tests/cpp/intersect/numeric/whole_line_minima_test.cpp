@@ -287,5 +287,50 @@ TEST(WholeLineMinimaTest, EndsAndCrossingsAgainstDenseSampling) {
     }
 }
 
+// Whole parabolas and hyperbolas built in the line's frame, whose minima are
+// closed forms (s on the curve, t on the line): the apex or vertex facing the
+// line, a parabola beside its axis's line, a hyperbola crossing it twice.
+TEST(WholeLineMinimaTest, WholeParabolasAndHyperbolasMeetTheirClosedForms) {
+    struct Case {
+        const char* name;
+        Curve3D curve;
+        std::vector<CurveCurveExtremum> want;  // (t on the line, s, distance)
+    };
+    const double cross_t = std::acosh(3.0);
+    const double cross_x = 2.0 * std::sinh(cross_t);
+    // Parabola points apex + s²/4f·x + s·y, hyperbola points
+    // centre + a·cosh s·x + b·sinh s·y; kUp × kAcross = −kAlong,
+    // kUp × kAlong = kAcross, kAcross × kUp = kAlong.
+    const std::vector<Case> cases{
+        {"parabola facing the line: F(-s, 2 + s²/4, 0)",
+         Curve3D(*Parabola3D::make(F(0, 2, 0), kUp, kAcross, 1.0)),
+         {{0.0, 0.0, 2.0}}},
+        {"parabola along the line above it: F(s²/2, 3 + s, 1)",
+         Curve3D(*Parabola3D::make(F(0, 3, 1), kUp, kAlong, 0.5)),
+         {{4.5, -3.0, 1.0}}},
+        {"hyperbola facing the line: F(-sinh s / 2, 1.5 cosh s, 0)",
+         Curve3D(*Hyperbola3D::make(F(0, 0, 0), kUp, kAcross, 1.5, 0.5)),
+         {{0.0, 0.0, 1.5}}},
+        {"hyperbola above the line across its plane: F(2 + sinh s, 0, 0.7 cosh s)",
+         Curve3D(*Hyperbola3D::make(F(2, 0, 0), kAcross, kUp, 0.7, 1.0)),
+         {{2.0, 0.0, 0.7}}},
+        {"hyperbola crossing the line twice: F(-2 sinh s, cosh s - 3, 0)",
+         Curve3D(*Hyperbola3D::make(F(0, -3, 0), kUp, kAcross, 1.0, 2.0)),
+         {{-cross_x, cross_t, 0.0}, {cross_x, -cross_t, 0.0}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CurveCurveExtremum> found = minima_against(whole(c.curve));
+        std::sort(found.begin(), found.end(), [](const CurveCurveExtremum& x, const CurveCurveExtremum& y) {
+            return x.first_param < y.first_param;
+        });
+        ASSERT_EQ(found.size(), c.want.size()) << c.name;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_NEAR(found[i].first_param, c.want[i].first_param, 1e-9) << c.name;
+            EXPECT_NEAR(found[i].second_param, c.want[i].second_param, 1e-9) << c.name;
+            EXPECT_NEAR(found[i].distance, c.want[i].distance, 1e-12) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrilon::itest
