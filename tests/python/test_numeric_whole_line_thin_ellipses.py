@@ -9,11 +9,10 @@ import math
 
 import pytest
 
-import tavrilon
 from tavrilon import Frame3D, Point3D, Tolerance, Vector3D
 from tavrilon.curves import Ellipse3D, Line3D, TrimmedCurve3D
 
-from profile_minima import line_gap, line_profile_minima
+from profile_minima import line_gap, line_profile_minima, line_results, resolved_hits
 
 EPS = 2.0 ** -52
 FAR = (3e5, -7e5, 1e6)
@@ -112,12 +111,6 @@ def within(s, s_lo, s_hi):
     return s_lo <= s_lo + (s - s_lo) % (2 * math.pi) <= s_hi
 
 
-def results(call, first, second, tol):
-    if call == "extrema":
-        return [tuple(r) for r in tavrilon.curve_curve_extrema(first, second, tol)]
-    return [(r[0], r[2], 0.0) for r in tavrilon.intersect_curve_curve(first, second, tol)]
-
-
 WRONG = pytest.mark.xfail(reason="the pair search reports a minimum twice or a peak, or misses one")
 
 
@@ -151,11 +144,10 @@ def test_thin_ellipse_minima_follow_the_profile(shape, placed, far, call):
     rounding = 256 * EPS * (max(abs(c) for c in off) + 2.0 * a)
     wanted = line_profile_minima(ellipse0, 0.0, 2 * math.pi, True, o, d)
     if call == "hits":
-        wanted = [w for w in wanted if w[2] <= max(CONFUSION, rounding)]
+        wanted = resolved_hits(wanted, CONFUSION, rounding)
     for line in (whole, segment):
         for swap in (False, True):
-            got = results(call, ellipse, line, tol) if swap else results(call, line, ellipse, tol)
-            got = [(t, s, dist) for s, t, dist in got] if swap else got
+            got = line_results(call, line, ellipse, tol, swap)
             where = (name, a, b, far, call, line is segment, swap, got, wanted)
             for t, s, dist in got:
                 p = xyz(ellipse0.eval_point(s))
