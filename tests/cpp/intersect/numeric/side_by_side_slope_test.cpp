@@ -284,7 +284,7 @@ Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double ban
             const BezierBounds bx = BezierBounds::of(x);
             for (const Bezier& y : ys) {
                 const BezierBounds by = BezierBounds::of(y);
-                if (!side_by_side_monotone(x, bx, y, by, band_scale)) continue;
+                if (!side_by_side_monotone(x, bx, y, by, 0.0, band_scale)) continue;
                 ++out.claimed;
                 if (concentric && shares_angle(x, y)) {
                     if (out.wrong++ == 0) {
