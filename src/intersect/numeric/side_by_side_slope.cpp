@@ -380,21 +380,15 @@ bool window_keeps_sign(const Bezier& x, double ax0, double ax1, const Bezier& yr
 bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                            double confusion, double band_scale) noexcept {
     if (bx.spread != 0.0 || by.spread != 0.0) return false;
-    // Cheap refusals of pairs the bound cannot settle: legs in cones that do
-    // not meet (pieces across each other), or pieces whose ends lie within
-    // confusion of each other (a curve beside itself, curves that touch or
-    // cross there: the distance all but vanishes, and turns at a crossing).
+    // Cheap refusals of pairs the bound cannot settle, from their ends
+    // first: legs in cones that do not meet (pieces across each other),
+    // pieces far apart across their mean leg direction for their length, and
+    // pieces whose ends lie within confusion of each other (a curve beside
+    // itself, curves that touch or cross there: the distance all but
+    // vanishes, and turns at a crossing).
     const double sx = std::sqrt(std::max(0.0, 1.0 - bx.cos_spread * bx.cos_spread));
     const double sy = std::sqrt(std::max(0.0, 1.0 - by.cos_spread * by.cos_spread));
     if (!(std::abs(dot(bx.axis, by.axis)) >= bx.cos_spread * by.cos_spread - sx * sy)) return false;
-    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
-    const double c = confusion > 0.0 ? confusion : 0.0;
-    const double touch = c + rounding_of(reach, c);
-    for (const Point3D p : {bx.first, bx.last}) {
-        for (const Point3D q : {by.first, by.last}) {
-            if (squared_magnitude(p - q) <= touch * touch) return false;
-        }
-    }
     const Vector3D e = bx.axis;
     const bool reversed = dot(bx.axis, by.axis) < 0.0;
     const std::size_t p = x.degree;
@@ -416,14 +410,22 @@ bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier
         return magnitude(v - dot(e, v) * e);
     };
     // Pieces that share a stretch along e are not apart along it (below):
-    // those far apart across e at their ends are refused before their legs
+    // those whose ends lie far apart across e are refused before their legs
     // are read.
     if (!(from > to)) {
-        double ends = 0.0;
         for (const Point3D a : xe) {
-            for (const Point3D b : ye) ends = std::max(ends, across_of(a, b));
+            for (const Point3D b : ye) {
+                if (across_of(a, b) > MOST_ACROSS * shorter) return false;
+            }
         }
-        if (!(ends <= MOST_ACROSS * shorter)) return false;
+    }
+    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+    const double c = confusion > 0.0 ? confusion : 0.0;
+    const double touch = c + rounding_of(reach, c);
+    for (const Point3D a : {bx.first, bx.last}) {
+        for (const Point3D b : {by.first, by.last}) {
+            if (squared_magnitude(a - b) <= touch * touch) return false;
+        }
     }
     Points cx;
     Points cy;
