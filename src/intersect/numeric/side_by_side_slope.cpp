@@ -389,6 +389,10 @@ bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier
     const double sx = std::sqrt(std::max(0.0, 1.0 - bx.cos_spread * bx.cos_spread));
     const double sy = std::sqrt(std::max(0.0, 1.0 - by.cos_spread * by.cos_spread));
     if (!(std::abs(dot(bx.axis, by.axis)) >= bx.cos_spread * by.cos_spread - sx * sy)) return false;
+    // A curve beside itself, at once.
+    for (const Point3D a : {bx.first, bx.last}) {
+        if (a == by.first || a == by.last) return false;
+    }
     const Vector3D e = bx.axis;
     const bool reversed = dot(bx.axis, by.axis) < 0.0;
     const std::size_t p = x.degree;
