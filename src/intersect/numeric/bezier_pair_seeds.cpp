@@ -592,7 +592,7 @@ private:
         if (R.gap && side == SideBySide::Apart) return;
         // Side by side beyond confusion of each other, pieces whose distance
         // keeps one slope along them hold no stationary point.
-        if (R.minima && side_by_side_monotone(pa, ba, pb, bb)) return;
+        if (R.minima && side_by_side_monotone(pa, ba, pb, bb, c_)) return;
         halve_pair<R>(pa, ba, na, pb, bb, nb, depth, *sizes);
     }
 

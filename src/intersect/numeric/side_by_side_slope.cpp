@@ -69,9 +69,10 @@ void slope_of(const Numerator& n, std::size_t degree, Numerator& out) noexcept {
     for (std::size_t k = 0; k < degree; ++k) out[k] = static_cast<double>(degree) * (n[k + 1] - n[k]);
 }
 
-double abscissa(Vector3D e, const HomogeneousPoint& h) noexcept {
-    return dot(e, de_casteljau::cartesian(h) - Point3D{0.0, 0.0, 0.0});
-}
+// Abscissae are measured from the origin.
+constexpr Point3D ORIGIN{0.0, 0.0, 0.0};
+
+double abscissa(Vector3D e, const HomogeneousPoint& h) noexcept { return dot(e, de_casteljau::cartesian(h) - ORIGIN); }
 
 // The piece read backwards.
 Bezier reversed_piece(const Bezier& p) noexcept {
@@ -139,20 +140,44 @@ Bezier even_ends(const Bezier& p) noexcept {
     return out;
 }
 
-// The largest slope across e of the legs of a piece, each ahead along e;
-// infinite when one is not, or a weight is not positive.
-double leg_slope(const Bezier& p, Vector3D e) noexcept {
-    double slope = 0.0;
-    for (std::size_t i = 0; i <= p.degree; ++i) {
-        if (!(p.h[i][3] > 0.0)) return INFINITY;
+// A piece's Cartesian points, kept as bare coordinates (Point3D would zero
+// the whole capacity first, which costs more than the refusals that need
+// only the ends).
+struct Points {
+    std::array<std::array<double, 3>, BEZIER_CAPACITY> c;
+    Point3D operator[](std::size_t i) const noexcept { return {c[i][0], c[i][1], c[i][2]}; }
+};
+
+// The points of a piece, read backwards when `reversed`: false when a weight
+// is not positive.
+bool points_of(const Bezier& p, bool reversed, Points& out) noexcept {
+    const std::size_t n = p.degree;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const HomogeneousPoint& h = p.h[reversed ? n - i : i];
+        if (!(h[3] > 0.0)) return false;
+        const Point3D q = de_casteljau::cartesian(h);
+        out.c[i] = {q.x, q.y, q.z};
     }
-    for (std::size_t i = 0; i < p.degree; ++i) {
-        const Vector3D leg = de_casteljau::cartesian(p.h[i + 1]) - de_casteljau::cartesian(p.h[i]);
+    return true;
+}
+
+// The largest slope across e of the legs between points, each ahead along
+// e; infinite when one is not.
+double legs_slope(const Points& points, std::size_t degree, Vector3D e) noexcept {
+    double slope = 0.0;
+    for (std::size_t i = 0; i < degree; ++i) {
+        const Vector3D leg = points[i + 1] - points[i];
         const double along = dot(e, leg);
         if (!(along > 0.0)) return INFINITY;
         slope = std::max(slope, magnitude(leg - along * e) / along);
     }
     return slope;
+}
+
+// The same of a piece's legs; infinite when a weight is not positive.
+double leg_slope(const Bezier& p, Vector3D e) noexcept {
+    Points points;
+    return points_of(p, false, points) ? legs_slope(points, p.degree, e) : INFINITY;
 }
 
 // Whether Ψ = (F·Ea)·(e·Eb) − (F·Eb)·(e·Ea) keeps one strict sign over the
@@ -274,53 +299,24 @@ bool band_keeps_sign(const Bezier& a, const Bezier& b, Vector3D e, double width,
     return true;
 }
 
-}  // namespace
+// The window along e both pieces are cut or extended to, and what the bound
+// over it needs.
+struct SideWindow {
+    Vector3D e;
+    double lo;
+    double hi;
+    double reach;
+    double band_scale;
+};
 
-bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
-                           double band_scale) noexcept {
-    if (bx.spread != 0.0 || by.spread != 0.0) return false;
-    // Cheap refusals of pairs the bound cannot settle: legs in cones that do
-    // not meet (pieces across each other), or pieces that share an end (a
-    // curve beside itself, where the distance vanishes).
-    const double sx = std::sqrt(std::max(0.0, 1.0 - bx.cos_spread * bx.cos_spread));
-    const double sy = std::sqrt(std::max(0.0, 1.0 - by.cos_spread * by.cos_spread));
-    if (!(std::abs(dot(bx.axis, by.axis)) >= bx.cos_spread * by.cos_spread - sx * sy)) return false;
-    for (const Point3D p : {bx.first, bx.last}) {
-        if (p == by.first || p == by.last) return false;
-    }
-    const Vector3D e = bx.axis;
-    const Bezier yr = dot(bx.axis, by.axis) < 0.0 ? reversed_piece(y) : y;
-    const double ax0 = abscissa(e, x.h[0]);
-    const double ax1 = abscissa(e, x.h[x.degree]);
-    const double ay0 = abscissa(e, yr.h[0]);
-    const double ay1 = abscissa(e, yr.h[yr.degree]);
-    if (!(ax0 < ax1) || !(ay0 < ay1)) return false;
-    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
-    // Every point of one piece minus one of the other lies in the hull of
-    // P_i − Q_j: at a stationary point |a − b| ≤ k0·|v⊥| ≤ k0·across, so both
-    // abscissae lie within that of the stretch the pieces share.
-    const double k0 = std::max(leg_slope(x, e), leg_slope(yr, e));
-    if (!(k0 <= MOST_SLOPE)) return false;
-    double across = 0.0;
-    for (std::size_t i = 0; i <= x.degree; ++i) {
-        for (std::size_t j = 0; j <= yr.degree; ++j) {
-            const Vector3D v = de_casteljau::cartesian(x.h[i]) - de_casteljau::cartesian(yr.h[j]);
-            across = std::max(across, magnitude(v - dot(e, v) * e));
-        }
-    }
-    const double from = std::max(ax0, ay0);
-    const double to = std::min(ax1, ay1);
-    const double band = k0 * across * (1.0 + 1e-9) + rounding_of(reach, across);
-    if (from - to > band) return true;
-    // Pieces far apart or across each other for their length are left to
-    // halving, which parts them quickly.
-    if (!(across <= MOST_ACROSS * std::min(ax1 - ax0, ay1 - ay0))) return false;
-    // The window both pieces are cut or extended to: that stretch widened by
-    // the band (and by a share of the pieces, for the rounding of short
-    // cuts), within their union.
-    const double margin = std::max(band, WINDOW_SHARE * std::min(ax1 - ax0, ay1 - ay0));
-    const double lo = std::max(from - margin, std::min(ax0, ay0));
-    const double hi = std::min(to + margin, std::max(ax1, ay1));
+// The bound over the window: x and y (read in x's direction), their ends at
+// abscissae a0 < a1 along e, cut or extended to it; the band about their
+// matched diagonal that holds every stationary point, and Ψ over it.
+bool window_keeps_sign(const Bezier& x, double ax0, double ax1, const Bezier& yr, double ay0, double ay1,
+                       const SideWindow& w) noexcept {
+    const double lo = w.lo;
+    const double hi = w.hi;
+    const Vector3D e = w.e;
     const double cover = COVER_SHARE * (hi - lo);
     // The fractions reaching the window a little beyond it; false when a cut
     // inside a piece falls short of the window, or a piece would reach too
@@ -355,7 +351,7 @@ bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier
         d = std::max(d, magnitude(m[i] - along * e));
         side = side + (m[i] - along * e);
     }
-    const double rounding = rounding_of(reach, d + mu);
+    const double rounding = rounding_of(w.reach, d + mu);
     // Pieces that may cross or touch (the across parts of the ratios not all
     // to one side) make Ψ vanish with F: the bound cannot settle them.
     for (std::size_t i = 0; i < count; ++i) {
@@ -376,7 +372,90 @@ bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier
     // Widened by a whisker for the rounding of the sums above.
     const double width = (k * r + mu) / beta * (1.0 + 1e-9);
     if (!(width <= MOST_BAND)) return false;
-    return band_keeps_sign(px, py, e, width * band_scale, reach);
+    return band_keeps_sign(px, py, e, width * w.band_scale, w.reach);
+}
+
+}  // namespace
+
+bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
+                           double confusion, double band_scale) noexcept {
+    if (bx.spread != 0.0 || by.spread != 0.0) return false;
+    // Cheap refusals of pairs the bound cannot settle, from their ends
+    // first: legs in cones that do not meet (pieces across each other),
+    // pieces far apart across their mean leg direction for their length, and
+    // pieces whose ends lie within confusion of each other (a curve beside
+    // itself, curves that touch or cross there: the distance all but
+    // vanishes, and turns at a crossing).
+    const double sx = std::sqrt(std::max(0.0, 1.0 - bx.cos_spread * bx.cos_spread));
+    const double sy = std::sqrt(std::max(0.0, 1.0 - by.cos_spread * by.cos_spread));
+    if (!(std::abs(dot(bx.axis, by.axis)) >= bx.cos_spread * by.cos_spread - sx * sy)) return false;
+    // A curve beside itself, at once.
+    for (const Point3D a : {bx.first, bx.last}) {
+        if (a == by.first || a == by.last) return false;
+    }
+    const Vector3D e = bx.axis;
+    const bool reversed = dot(bx.axis, by.axis) < 0.0;
+    const std::size_t p = x.degree;
+    const std::size_t q = y.degree;
+    // The ends, y's read in x's direction.
+    const std::array<Point3D, 2> xe{de_casteljau::cartesian(x.h[0]), de_casteljau::cartesian(x.h[p])};
+    const std::array<Point3D, 2> ye{de_casteljau::cartesian(y.h[reversed ? q : 0]),
+                                    de_casteljau::cartesian(y.h[reversed ? 0 : q])};
+    const double ax0 = dot(e, xe[0] - ORIGIN);
+    const double ax1 = dot(e, xe[1] - ORIGIN);
+    const double ay0 = dot(e, ye[0] - ORIGIN);
+    const double ay1 = dot(e, ye[1] - ORIGIN);
+    if (!(ax0 < ax1) || !(ay0 < ay1)) return false;
+    const double from = std::max(ax0, ay0);
+    const double to = std::min(ax1, ay1);
+    const double shorter = std::min(ax1 - ax0, ay1 - ay0);
+    const auto across_of = [&](Point3D a, Point3D b) {
+        const Vector3D v = a - b;
+        return magnitude(v - dot(e, v) * e);
+    };
+    // Pieces that share a stretch along e are not apart along it (below):
+    // those whose ends lie far apart across e are refused before their legs
+    // are read.
+    if (!(from > to)) {
+        for (const Point3D a : xe) {
+            for (const Point3D b : ye) {
+                if (across_of(a, b) > MOST_ACROSS * shorter) return false;
+            }
+        }
+    }
+    const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+    const double c = confusion > 0.0 ? confusion : 0.0;
+    const double touch = c + rounding_of(reach, c);
+    for (const Point3D a : {bx.first, bx.last}) {
+        for (const Point3D b : {by.first, by.last}) {
+            if (squared_magnitude(a - b) <= touch * touch) return false;
+        }
+    }
+    Points cx;
+    Points cy;
+    if (!points_of(x, false, cx) || !points_of(y, reversed, cy)) return false;
+    // Every point of one piece minus one of the other lies in the hull of
+    // P_i − Q_j: at a stationary point |a − b| ≤ k0·|v⊥| ≤ k0·across, so both
+    // abscissae lie within that of the stretch the pieces share.
+    const double k0 = std::max(legs_slope(cx, p, e), legs_slope(cy, q, e));
+    if (!(k0 <= MOST_SLOPE)) return false;
+    double across = 0.0;
+    for (std::size_t i = 0; i <= p; ++i) {
+        for (std::size_t j = 0; j <= q; ++j) across = std::max(across, across_of(cx[i], cy[j]));
+    }
+    const double band = k0 * across * (1.0 + 1e-9) + rounding_of(reach, across);
+    if (from - to > band) return true;
+    // Pieces far apart or across each other for their length are left to
+    // halving, which parts them quickly.
+    if (!(across <= MOST_ACROSS * shorter)) return false;
+    // The window both pieces are cut or extended to: that stretch widened by
+    // the band (and by a share of the pieces, for the rounding of short
+    // cuts), within their union.
+    const double margin = std::max(band, WINDOW_SHARE * shorter);
+    const SideWindow w{e, std::max(from - margin, std::min(ax0, ay0)), std::min(to + margin, std::max(ax1, ay1)), reach,
+                       band_scale};
+    return reversed ? window_keeps_sign(x, ax0, ax1, reversed_piece(y), ay0, ay1, w)
+                    : window_keeps_sign(x, ax0, ax1, y, ay0, ay1, w);
 }
 
 }  // namespace tavrilon

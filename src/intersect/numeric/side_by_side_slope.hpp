@@ -49,10 +49,12 @@ namespace tavrilon {
 // Whether the pair of pieces, side by side as above, is proven to hold no
 // stationary point of the distance between them. False for pieces whose legs
 // do not lie within a cone narrower than a right angle about one direction,
-// that are not matched closely enough along it, or that the bound cannot
-// settle. Weights must be positive. `band_scale` scales the band's proven
-// width (1): below 1 the claim is no longer proven (for tests of the bound).
+// that are not matched closely enough along it, whose ends lie within
+// `confusion` of each other (and the rounding of their coordinates), or that
+// the bound cannot settle. Weights must be positive. `band_scale` scales the
+// band's proven width (1): below 1 the claim is no longer proven (for tests
+// of the bound).
 bool side_by_side_monotone(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
-                           double band_scale = 1.0) noexcept;
+                           double confusion, double band_scale = 1.0) noexcept;
 
 }  // namespace tavrilon

@@ -10,7 +10,10 @@
 // to be claimed), touching arcs, and pieces cut at the stationary points
 // themselves, at several scales and far from the origin. The bound with its
 // band narrowed to the diagonal claims pairs the oracle finds a stationary
-// point in: the band is what the proof needs.
+// point in: the band is what the proof needs. With the cases' confusion the
+// bound leaves alone the pairs whose ends lie within it of each other, and
+// the search, which halves them instead, reports no minimum inside one that
+// is not a contact.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 
 #include "curves/conversion.hpp"
 #include "intersect/numeric/curve_beziers.hpp"
+#include "intersect/numeric/curve_curve_minima.hpp"
 #include "intersect/numeric/param_domain.hpp"
 #include "intersect/numeric/side_by_side_slope.hpp"
 #include "numeric_support.hpp"
@@ -71,6 +75,8 @@ struct SlopeCase {
     // points at one angle, or half a turn apart, is stationary (a continuum
     // the oracle's Newton and feet cannot tell).
     bool concentric = false;
+    // The confusion of the case's scale.
+    double confusion = 0.0;
 };
 
 void PrintTo(const SlopeCase& c, std::ostream* os) { *os << c.name; }
@@ -86,6 +92,7 @@ std::vector<SlopeCase> slope_cases() {
                 const auto at = [&](const BSplineCurve3D& x) { return placed(x, k, off); };
                 const std::string tag = " k " + std::to_string(k) + " off " + std::to_string(off) + " c " +
                                         std::to_string(unit);
+                const std::size_t first = out.size();
                 const double h = 4 * unit;
                 const BSplineCurve3D ring = at(circle_image(P(0, 0, 0), 1));
                 out.push_back({"circles apart" + tag, ring, at(circle_image(P(h, 0, 0), 1)), true});
@@ -104,6 +111,7 @@ std::vector<SlopeCase> slope_cases() {
                 out.push_back({"wave moved across" + tag, at(wave(0.0)),
                                at(wave(0.0)).transformed(Transform::translation(V(0, k * unit_draw(rng) * unit, 0))),
                                false});
+                for (std::size_t i = first; i < out.size(); ++i) out[i].confusion = k * unit;
             }
         }
     }
@@ -274,36 +282,92 @@ bool shares_angle(const Bezier& x, const Bezier& y) {
     return false;
 }
 
-Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double band_scale, bool concentric = false) {
-    Claims out;
+// Every pair of pieces of a and b at the levels the bound is tried at, with
+// their bounds.
+template <class Visit>
+void for_each_pair(const BSplineCurve3D& a, const BSplineCurve3D& b, const Visit& visit) {
     const std::array<std::array<int, 2>, 4> levels{{{0, 0}, {1, 2}, {3, 3}, {4, 3}}};
     for (const auto& [la, lb] : levels) {
         const std::vector<Bezier> xs = pieces_of(a, la, la == 3 && lb == 3);
         const std::vector<Bezier> ys = pieces_of(b, lb, la == 3 && lb == 3);
         for (const Bezier& x : xs) {
             const BezierBounds bx = BezierBounds::of(x);
-            for (const Bezier& y : ys) {
-                const BezierBounds by = BezierBounds::of(y);
-                if (!side_by_side_monotone(x, bx, y, by, band_scale)) continue;
-                ++out.claimed;
-                if (concentric && shares_angle(x, y)) {
-                    if (out.wrong++ == 0) {
-                        out.first_wrong = "concentric pieces at one angle: x [" + std::to_string(x.lo) + ", " +
-                                          std::to_string(x.hi) + "] y [" + std::to_string(y.lo) + ", " +
-                                          std::to_string(y.hi) + "]";
-                    }
-                } else if (const std::optional<Found> f = oracle_stationary(a, x, b, y)) {
-                    if (out.wrong++ == 0) {
-                        out.first_wrong = std::string(f->how) + " at (" + std::to_string(f->s) + ", " +
-                                          std::to_string(f->t) + ") in x [" + std::to_string(x.lo) + ", " +
-                                          std::to_string(x.hi) + "] y [" + std::to_string(y.lo) + ", " +
-                                          std::to_string(y.hi) + "]";
-                    }
-                }
-            }
+            for (const Bezier& y : ys) visit(x, bx, y, BezierBounds::of(y));
         }
     }
+}
+
+std::string range_of(const Bezier& x, const Bezier& y) {
+    return "x [" + std::to_string(x.lo) + ", " + std::to_string(x.hi) + "] y [" + std::to_string(y.lo) + ", " +
+           std::to_string(y.hi) + "]";
+}
+
+Claims check_claims(const BSplineCurve3D& a, const BSplineCurve3D& b, double band_scale, bool concentric = false) {
+    Claims out;
+    for_each_pair(a, b, [&](const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by) {
+        if (!side_by_side_monotone(x, bx, y, by, 0.0, band_scale)) return;
+        ++out.claimed;
+        if (concentric && shares_angle(x, y)) {
+            if (out.wrong++ == 0) out.first_wrong = "concentric pieces at one angle: " + range_of(x, y);
+        } else if (const std::optional<Found> f = oracle_stationary(a, x, b, y)) {
+            if (out.wrong++ == 0) {
+                out.first_wrong = std::string(f->how) + " at (" + std::to_string(f->s) + ", " + std::to_string(f->t) +
+                                  ") in " + range_of(x, y);
+            }
+        }
+    });
     return out;
+}
+
+// The pairs the bound claims without confusion but leaves with `confusion`,
+// each checked to have an end of one piece within confusion of an end of the
+// other (the curves evaluated at the pieces' ends); and no pair claimed with
+// confusion that is not claimed without.
+struct Left {
+    std::vector<std::array<Bezier, 2>> pairs;
+    std::size_t wrong = 0;
+    std::string first_wrong;
+};
+
+Left left_to_search(const BSplineCurve3D& a, const BSplineCurve3D& b, double confusion) {
+    Left out;
+    for_each_pair(a, b, [&](const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by) {
+        const bool with = side_by_side_monotone(x, bx, y, by, confusion);
+        const bool without = side_by_side_monotone(x, bx, y, by, 0.0);
+        if (with == without) return;
+        double closest = INFINITY;
+        for (const double s : {x.lo, x.hi}) {
+            for (const double t : {y.lo, y.hi}) closest = std::min(closest, distance(a.eval_point(s), b.eval_point(t)));
+        }
+        const double reach = std::max(bx.box.largest_magnitude(), by.box.largest_magnitude());
+        // The ends' rounding, the pieces' own and the curves' evaluation.
+        if (with || !(closest <= confusion + 1e-12 * reach)) {
+            if (out.wrong++ == 0) {
+                out.first_wrong = std::string(with ? "claimed only with confusion: " : "ends apart: ") +
+                                  std::to_string(closest) + " in " + range_of(x, y);
+            }
+        }
+        out.pairs.push_back({x, y});
+    });
+    return out;
+}
+
+// Whether a minimum the search reports inside a pair the bound leaves to it
+// is a contact (reported at distance 0): the oracle finds no stationary point
+// there, so any other minimum inside would be false.
+std::size_t false_minima_in(const std::vector<std::array<Bezier, 2>>& pairs, const BSplineCurve3D& a,
+                            const BSplineCurve3D& b, double confusion) {
+    const Tolerance tol{confusion, 1e-12, 1e-9};
+    const CurveCurveExtrema found = curve_curve_minima(whole(a), whole(b), tol);
+    std::size_t wrong = 0;
+    for (const CurveCurveExtremum& m : found.minima()) {
+        for (const auto& [x, y] : pairs) {
+            const bool inside = m.first_param > x.lo && m.first_param < x.hi && m.second_param > y.lo &&
+                                m.second_param < y.hi;
+            if (inside && m.distance != 0.0) ++wrong;
+        }
+    }
+    return wrong;
 }
 
 class SideBySideSlope : public ::testing::TestWithParam<SlopeCase> {};
@@ -322,7 +386,41 @@ TEST_P(SideBySideSlope, ClaimsHoldNoStationaryPoint) {
     }
 }
 
+// With the case's confusion the bound leaves only pairs whose ends touch
+// within it, and the search reports no false minimum inside those.
+TEST_P(SideBySideSlope, TouchingEndsAreLeftToTheSearch) {
+    const SlopeCase& c = GetParam();
+    for (const bool swap : {false, true}) {
+        const BSplineCurve3D& a = swap ? c.b : c.a;
+        const BSplineCurve3D& b = swap ? c.a : c.b;
+        const Left left = left_to_search(a, b, c.confusion);
+        EXPECT_EQ(left.wrong, 0u) << "swap " << swap << ": " << left.first_wrong;
+        if (!left.pairs.empty() && !c.concentric) {
+            EXPECT_EQ(false_minima_in(left.pairs, a, b, c.confusion), 0u) << "swap " << swap;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, SideBySideSlope, ::testing::ValuesIn(slope_cases()));
+
+// The wave against a copy with its poles nudged by the confusion, scaled with
+// the confusion alike: the bound would claim pairs whose ends touch within
+// confusion, which it leaves to the search.
+TEST(SideBySideSlopeTouch, NudgedWaveLeavesTouchingPairs) {
+    std::size_t left_pairs = 0;
+    for (const double k : {1.0, std::ldexp(1.0, -20), std::ldexp(1.0, 26)}) {
+        const double c = 1e-7 * k;
+        const BSplineCurve3D a = placed(wave(0.0), k, 0.0);
+        const BSplineCurve3D b = placed(wave(1e-7), k, 0.0);
+        for (const bool swap : {false, true}) {
+            const Left left = left_to_search(swap ? b : a, swap ? a : b, c);
+            EXPECT_EQ(left.wrong, 0u) << "k " << k << " swap " << swap << ": " << left.first_wrong;
+            EXPECT_EQ(false_minima_in(left.pairs, swap ? b : a, swap ? a : b, c), 0u) << "k " << k;
+            left_pairs += left.pairs.size();
+        }
+    }
+    EXPECT_GT(left_pairs, 0u);
+}
 
 // The bound with its band narrowed to the diagonal: the oracle catches it
 // claiming pairs that hold a stationary point (pieces cut at or about the
