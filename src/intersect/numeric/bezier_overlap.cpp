@@ -229,10 +229,7 @@ SideBySide side_by_side(const Bezier& x, const BezierBounds& bx, const Bezier& y
                         double confusion, bool apart) noexcept {
     const double rounding = pieces_rounding(bx, by, confusion);
     const double limit = confusion + rounding;
-    // Without `apart` only a run is told, and pieces whose boxes lie
-    // farther apart than `limit` hold none: the cheapest test first. (With
-    // it the caller has already dropped such pairs.)
-    if (!apart && bx.box.gap(by.box) > limit) return SideBySide::Unknown;
+    if (bx.box.gap(by.box) > limit) return SideBySide::Apart;
     const EndsNear near = ends_near(bx, by, limit);
     if ((near.ahead || near.back) && ends_within(x, y, near, limit)) return SideBySide::Within;
     // Each test below that fails leaves the pair Unknown, whatever the

@@ -69,8 +69,8 @@ enum class SideBySide {
 // The pieces end to end as overlap_within has them, else matched over the
 // stretch they share (see above); Unknown for pieces whose legs do not lie
 // within a right angle of one direction, that share no stretch along it, or
-// that neither bound settles. Apart is told only with `apart` (the caller
-// has already dropped pairs whose boxes lie apart). Weights must be positive.
+// that neither bound settles. Apart is told for pieces side by side only
+// with `apart` (else only for boxes apart). Weights must be positive.
 SideBySide side_by_side(const Bezier& x, const BezierBounds& bx, const Bezier& y, const BezierBounds& by,
                         double confusion, bool apart) noexcept;
 
